@@ -1,0 +1,158 @@
+// qshost: the host's command-line front end. It loads the plug-ins of its plug-in folder,
+// runs their handshake and init, carries out a command, and unloads them at quit.
+#include <unistd.h>
+
+#include <climits>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include <hostimpl/ExtensionManager.h>
+#include <hostimpl/HostImpl.h>
+#include <hostimpl/PlugInHost.h>
+
+namespace {
+
+constexpr const char* kUsage =
+    "Usage: qshost [options] [command]\n"
+    "\n"
+    "Loads the plug-ins of the plug-in folder, runs their handshake and init, carries out\n"
+    "the command and unloads the plug-ins.\n"
+    "\n"
+    "Commands:\n"
+    "  info                  report each plug-in: extension name, handshake result and the\n"
+    "                        function tables it imported (the default)\n"
+    "\n"
+    "Options:\n"
+    "  --plugins DIR         load the plug-ins of DIR (default: plug_ins beside qshost)\n"
+    "  --handshake VERSION   offer this handshake version (default 0x20000)\n"
+    "  --table NAME=VERSION  offer the function table NAME at VERSION\n"
+    "  --without-table NAME  offer no function table NAME\n"
+    "  -h, --help            show this text\n";
+
+std::string Hex(ASUns32 value) {
+  char text[16];
+  std::snprintf(text, sizeof text, "0x%X", value);
+  return text;
+}
+
+bool ParseVersion(const std::string& text, ASUns32& version) {
+  if (text.empty()) return false;
+  char* end = nullptr;
+  const unsigned long value = std::strtoul(text.c_str(), &end, 0);
+  if (*end != '\0' || value > 0xFFFFFFFFul) return false;
+  version = static_cast<ASUns32>(value);
+  return true;
+}
+
+std::string DefaultPlugInFolder(const char* argv0) {
+  char self[PATH_MAX];
+  const ssize_t n = readlink("/proc/self/exe", self, sizeof self - 1);
+  std::filesystem::path exe = n > 0 ? std::filesystem::path(std::string(self, n)) : argv0;
+  return (exe.parent_path() / "plug_ins").string();
+}
+
+int Fail(const std::string& message) {
+  std::fprintf(stderr, "qshost: %s\n", message.c_str());
+  return 2;
+}
+
+const char* YesNo(bool value) { return value ? "succeeded" : "failed"; }
+
+void Report(const qs::host::PlugIn& plugIn) {
+  std::printf("Plug-in %s\n", std::filesystem::path(plugIn.path).filename().c_str());
+  std::printf("  Extension name: %s\n",
+              plugIn.extensionName.empty() ? "(none)" : plugIn.extensionName.c_str());
+  std::printf("  Handshake version: %s\n", Hex(plugIn.answeredHandshakeVersion).c_str());
+  std::printf("  Set-up: %s\n", YesNo(plugIn.setupSucceeded));
+  std::printf("  Handshake: %s\n", YesNo(plugIn.handshakeSucceeded));
+  if (plugIn.extension != nullptr && !plugIn.extension->requests.empty()) {
+    std::printf("  Table requests:\n");
+    for (const auto& request : plugIn.extension->requests) {
+      std::printf("    %-15s asked %-8s %s\n", request.table.c_str(), Hex(request.asked).c_str(),
+                  request.served != 0 ? ("served " + Hex(request.served)).c_str() : "not served");
+    }
+  }
+  if (plugIn.handshakeSucceeded) {
+    std::printf("  Export: %s\n", YesNo(plugIn.exported));
+    std::printf("  Import and register: %s\n", YesNo(plugIn.imported));
+    std::printf("  Init: %s\n", YesNo(plugIn.initialized));
+  }
+  if (!plugIn.error.empty()) std::printf("  Error: %s\n", plugIn.error.c_str());
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  std::string folder = DefaultPlugInFolder(argv[0]);
+  std::string command = "info";
+  ASUns32 handshake = kHandshakeV0200;
+  auto& manager = qs::host::ExtensionManager::Instance();
+
+  try {
+    for (int i = 1; i < argc; ++i) {
+      const std::string arg = argv[i];
+      const auto value = [&]() -> std::string {
+        if (i + 1 >= argc) throw std::runtime_error(arg + " needs a value");
+        return argv[++i];
+      };
+      if (arg == "-h" || arg == "--help") {
+        std::fputs(kUsage, stdout);
+        return 0;
+      } else if (arg == "--plugins") {
+        folder = value();
+      } else if (arg == "--handshake") {
+        if (!ParseVersion(value(), handshake)) return Fail("bad version for --handshake");
+      } else if (arg == "--table") {
+        const std::string spec = value();
+        const auto eq = spec.find('=');
+        ASUns32 version = 0;
+        if (eq == std::string::npos || !ParseVersion(spec.substr(eq + 1), version))
+          return Fail("--table takes NAME=VERSION, not \"" + spec + "\"");
+        manager.SetOfferedVersion(spec.substr(0, eq), version);
+      } else if (arg == "--without-table") {
+        manager.RemoveTable(value());
+      } else if (!arg.empty() && arg[0] == '-') {
+        return Fail("unknown option " + arg + " (see qshost --help)");
+      } else if (arg == "info") {
+        command = arg;
+      } else {
+        return Fail("unknown command " + arg + " (see qshost --help)");
+      }
+    }
+  } catch (const HostError& e) {
+    char text[256];
+    qs::host::impl::ASGetErrorString(e.Code(), text, sizeof text);
+    return Fail(std::string(text) + (e.Detail().empty() ? "" : " (" + e.Detail() + ")"));
+  } catch (const std::exception& e) {
+    return Fail(e.what());
+  }
+
+  qs::host::PlugInHost host;
+  host.SetHandshakeVersion(handshake);
+  try {
+    host.LoadFolder(folder);
+  } catch (const HostError& e) {
+    return Fail(e.Detail());
+  }
+  host.InitPlugIns();
+
+  bool allLoaded = true;
+  std::printf("Plug-in folder: %s\n", folder.c_str());
+  for (const auto& plugIn : host.PlugIns()) {
+    Report(*plugIn);
+    allLoaded = allLoaded && plugIn->initialized;
+  }
+  host.Quit();
+  for (const auto& plugIn : host.PlugIns())
+    if (plugIn->initialized)
+      std::printf("Unload %s: %s\n", std::filesystem::path(plugIn->path).filename().c_str(),
+                  YesNo(plugIn->unloaded));
+  if (!allLoaded) {
+    std::fprintf(stderr, "qshost: not every plug-in loaded\n");
+    return 1;
+  }
+  return 0;
+}
