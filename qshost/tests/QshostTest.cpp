@@ -1,0 +1,127 @@
+// qshost as a user runs it: the real plug-in from the build's plug-in folder, and folders
+// with no plug-in or broken ones.
+#include <gtest/gtest.h>
+
+#include <sys/wait.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+struct QshostRun {
+  int status = -1;
+  std::string output;  // standard output and error together
+};
+
+QshostRun Qshost(const std::string& args) {
+  QshostRun run;
+  const std::string command = std::string(QS_QSHOST_PATH) + " " + args + " 2>&1";
+  FILE* pipe = popen(command.c_str(), "r");
+  if (pipe == nullptr) return run;
+  char buffer[4096];
+  size_t n;
+  while ((n = fread(buffer, 1, sizeof buffer, pipe)) > 0) run.output.append(buffer, n);
+  const int status = pclose(pipe);
+  run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  return run;
+}
+
+class TempFolder {
+ public:
+  TempFolder() {
+    path_ = fs::temp_directory_path() /
+            ("qs-qshost-" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
+    fs::remove_all(path_);
+    fs::create_directories(path_);
+  }
+  ~TempFolder() { fs::remove_all(path_); }
+  const fs::path& path() const { return path_; }
+
+ private:
+  fs::path path_;
+};
+
+TEST(Qshost, HelpListsTheCommands) {
+  const QshostRun run = Qshost("--help");
+  EXPECT_EQ(run.status, 0);
+  EXPECT_NE(run.output.find("Commands:"), std::string::npos) << run.output;
+  EXPECT_NE(run.output.find("info"), std::string::npos);
+  EXPECT_NE(run.output.find("--plugins DIR"), std::string::npos);
+}
+
+TEST(Qshost, ReportsThePlugInsHandshakeAndTables) {
+  const QshostRun run = Qshost("");
+  EXPECT_EQ(run.status, 0) << run.output;
+  for (const char* line : {"Plug-in Quillshade.api", "Extension name: KRVN:Quillshade",
+                           "Handshake version: 0x20000", "Set-up: succeeded", "Handshake: succeeded",
+                           "AcroSupport     asked 0x60000  served 0x80000",
+                           "PDSysFont       asked 0x40000  served 0x60000",
+                           "Forms           asked 0x10002  served 0x10002", "Init: succeeded",
+                           "Unload Quillshade.api: succeeded"})
+    EXPECT_NE(run.output.find(line), std::string::npos) << "missing \"" << line << "\" in\n" << run.output;
+}
+
+TEST(Qshost, ActsAsAnOlderHost) {
+  const QshostRun oldHandshake = Qshost("--handshake 0x10000");
+  EXPECT_EQ(oldHandshake.status, 1);
+  EXPECT_NE(oldHandshake.output.find("Handshake version: 0x10000"), std::string::npos);
+  EXPECT_NE(oldHandshake.output.find("Set-up: failed"), std::string::npos) << oldHandshake.output;
+
+  const QshostRun oldFonts = Qshost("--table PDSysFont=0x40005");
+  EXPECT_EQ(oldFonts.status, 0) << oldFonts.output;
+  EXPECT_NE(oldFonts.output.find("PDSysFont       asked 0x40000  served 0x40005"), std::string::npos);
+
+  const QshostRun noForms = Qshost("--without-table Forms");
+  EXPECT_EQ(noForms.status, 1);
+  EXPECT_NE(noForms.output.find("Forms           asked 0x10002  not served"), std::string::npos)
+      << noForms.output;
+  EXPECT_NE(noForms.output.find("Import and register: failed"), std::string::npos);
+}
+
+TEST(Qshost, BadFoldersAndFilesGiveClearErrors) {
+  const QshostRun missing = Qshost("--plugins /nonexistent/plug_ins");
+  EXPECT_EQ(missing.status, 2);
+  EXPECT_NE(missing.output.find("\"/nonexistent/plug_ins\" does not exist"), std::string::npos)
+      << missing.output;
+
+  TempFolder empty;
+  const QshostRun none = Qshost("--plugins " + empty.path().string());
+  EXPECT_EQ(none.status, 2);
+  EXPECT_NE(none.output.find("no plug-in"), std::string::npos) << none.output;
+
+  TempFolder broken;
+  std::ofstream(broken.path() / "Broken.api") << "not a shared object";
+  const QshostRun bad = Qshost("--plugins " + broken.path().string());
+  EXPECT_EQ(bad.status, 1);
+  EXPECT_NE(bad.output.find("Plug-in Broken.api"), std::string::npos) << bad.output;
+  EXPECT_NE(bad.output.find("Error: cannot load"), std::string::npos) << bad.output;
+
+  // A real shared object that is not a plug-in, beside the real plug-in, which still loads.
+  TempFolder mixed;
+  fs::copy_file(fs::path(QS_PLUGIN_DIR) / "Quillshade.api", mixed.path() / "Quillshade.api");
+  fs::copy_file(QS_PLATFORM_LIB, mixed.path() / "NotAPlugIn.api");
+  const QshostRun mixedRun = Qshost("--plugins " + mixed.path().string());
+  EXPECT_EQ(mixedRun.status, 1);
+  EXPECT_NE(mixedRun.output.find("Error: not a plug-in: it has no PlugInMain"), std::string::npos)
+      << mixedRun.output;
+  EXPECT_NE(mixedRun.output.find("Unload Quillshade.api: succeeded"), std::string::npos)
+      << mixedRun.output;
+}
+
+TEST(Qshost, BadArgumentsAreRefused) {
+  EXPECT_EQ(Qshost("--table Cos").status, 2);
+  EXPECT_EQ(Qshost("--table NoSuchTable=0x10000").status, 2);
+  EXPECT_EQ(Qshost("--handshake lots").status, 2);
+  EXPECT_EQ(Qshost("frobnicate").status, 2);
+  EXPECT_EQ(Qshost("--plugins").status, 2);
+  const QshostRun unknown = Qshost("--unknown-option");
+  EXPECT_EQ(unknown.status, 2);
+  EXPECT_NE(unknown.output.find("unknown option --unknown-option"), std::string::npos);
+}
+
+}  // namespace
