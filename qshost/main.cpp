@@ -146,10 +146,13 @@ int main(int argc, char** argv) {
     allLoaded = allLoaded && plugIn->initialized;
   }
   host.Quit();
-  for (const auto& plugIn : host.PlugIns())
-    if (plugIn->initialized)
-      std::printf("Unload %s: %s\n", std::filesystem::path(plugIn->path).filename().c_str(),
-                  YesNo(plugIn->unloaded));
+  for (const auto& plugIn : host.PlugIns()) {
+    if (!plugIn->initialized) continue;
+    std::printf("Unload %s: %s", std::filesystem::path(plugIn->path).filename().c_str(),
+                YesNo(plugIn->unloaded));
+    if (!plugIn->unloaded && !plugIn->error.empty()) std::printf(" (%s)", plugIn->error.c_str());
+    std::printf("\n");
+  }
   if (!allLoaded) {
     std::fprintf(stderr, "qshost: not every plug-in loaded\n");
     return 1;

@@ -125,3 +125,21 @@ TEST(Qshost, BadArgumentsAreRefused) {
 }
 
 }  // namespace
+
+namespace {
+
+// Host errors are caught across the module boundary: the probe's init catches one the host
+// raised, and the host catches the one the probe's unload raises.
+TEST(Qshost, HostErrorsCrossTheModuleBoundary) {
+  TempFolder folder;
+  fs::copy_file(QS_PROBE_PLUGIN, folder.path() / "Probe.api");
+  const QshostRun run = Qshost("--plugins " + folder.path().string());
+  EXPECT_NE(run.output.find("Extension name: QS:Probe"), std::string::npos) << run.output;
+  EXPECT_NE(run.output.find("Init: succeeded"), std::string::npos) << run.output;
+  EXPECT_NE(run.output.find("Unload Probe.api: failed (unload raised: An error occurred.)"),
+            std::string::npos)
+      << run.output;
+  EXPECT_EQ(run.status, 0);
+}
+
+}  // namespace
