@@ -6,14 +6,14 @@
 namespace qs::test {
 
 void EnsurePlugInLoaded() {
-  static qs::host::PlugInHost* host = [] {
-    auto* plugInHost = new qs::host::PlugInHost;  // lives until the program ends
-    const qs::host::PlugIn& plugIn = plugInHost->LoadInProcess("Quillshade (in process)", &PlugInMain);
-    if (!plugIn.Loaded()) ADD_FAILURE() << "handshake failed: " << plugIn.error;
-    plugInHost->InitPlugIns();
-    return plugInHost;
+  // Loaded once; the host quits (and the plug-in unloads) when the program ends.
+  static qs::host::PlugInHost host;
+  static const bool loaded = [] {
+    const qs::host::PlugIn& plugIn = host.LoadInProcess("Quillshade (in process)", &PlugInMain);
+    host.InitPlugIns();
+    return plugIn.initialized;
   }();
-  (void)host;
+  ASSERT_TRUE(loaded) << "the plug-in's handshake or init failed: " << host.PlugIns().front()->error;
 }
 
 }  // namespace qs::test

@@ -1,0 +1,110 @@
+// The host-text owner and conversions, through the real host tables.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <memory>
+#include <string>
+
+#include <common/HostText.h>
+#include <testsupport/PlugInFixture.h>
+
+namespace {
+
+struct HostFree {
+  void operator()(void* block) const { ASfree(block); }
+};
+using HostBytes = std::unique_ptr<char, HostFree>;
+
+class HostTextTest : public qs::test::PlugInTest {};
+
+TEST_F(HostTextTest, NullAndEmptyConvertToNothing) {
+  EXPECT_EQ(HostTextToNarrow(nullptr), nullptr);
+  EXPECT_EQ(HostTextToWide(nullptr), u"");
+  EXPECT_EQ(PDTextToWide(nullptr, 5), u"");
+  CStringW out = u"old";
+  PDTextToWide(out, nullptr, 0);
+  EXPECT_EQ(out, u"");
+
+  ASText made = MakeHostTextW(u"");
+  EXPECT_TRUE(ASTextIsEmpty(made));
+  ASTextDestroy(made);
+  made = MakeHostText(nullptr);
+  EXPECT_STREQ(HostTextToNarrow(made), "");
+  ASTextDestroy(made);
+
+  CHostText fromNull(nullptr, 3);
+  EXPECT_TRUE(ASTextIsEmpty(fromNull.Handle()));
+  CHostText text(u"x");
+  text.SetPDText(nullptr);
+  EXPECT_TRUE(ASTextIsEmpty(text.Handle()));
+  text.CopyFrom(u"x");
+  text.SetSizedPDText(nullptr, 1);
+  EXPECT_TRUE(ASTextIsEmpty(text.Handle()));
+}
+
+TEST_F(HostTextTest, CopyUtf16BEFramesTheText) {
+  struct Case {
+    CStringW text;
+    std::string bytes;
+  } cases[] = {
+      {u"", std::string("\xFE\xFF\x00\x00", 4)},
+      {u"A\u20AC", std::string("\xFE\xFF\x00"
+                               "A\x20\xAC\x00\x00",
+                               8)},
+      {u"\U0001F600", std::string("\xFE\xFF\xD8\x3D\xDE\x00\x00\x00", 8)},
+  };
+  for (const auto& c : cases) {
+    const HostBytes copy(CHostText(c.text).CopyUtf16BE());
+    EXPECT_EQ(std::string(copy.get(), c.bytes.size()), c.bytes);
+  }
+}
+
+TEST_F(HostTextTest, PDTextRoundTrips) {
+  for (const CStringW& wide : {CStringW(u"plain"), CStringW(u"caf\u00E9 \u2022 \u20AC"),
+                               CStringW(u"\u4E2D\u6587 \U0001F600"), CStringW(u"")}) {
+    ASInt32 length = -1;
+    const HostBytes pd(CHostText(wide).CopyPDText(&length));
+    EXPECT_EQ(PDTextToWide(pd.get(), length), wide);
+    CHostText back(u"stale");
+    back.SetPDText(pd.get());  // zero-terminated form
+    EXPECT_EQ(HostTextToWide(back.Handle()), wide);
+  }
+  // PDFDocEncoding where it fits, FE FF + UTF-16BE where it does not.
+  ASInt32 length = 0;
+  HostBytes pd(CHostText(u"\u2022x").CopyPDText(&length));
+  EXPECT_EQ(std::string(pd.get(), static_cast<size_t>(length)), "\x80x");
+  pd.reset(CHostText(u"\u4E2D").CopyPDText(&length));
+  EXPECT_EQ(std::string(pd.get(), static_cast<size_t>(length)), "\xFE\xFF\x4E\x2D");
+}
+
+TEST_F(HostTextTest, NarrowAndWideForms) {
+  ASText made = MakeHostText(CString("caf\xC3\xA9"));
+  EXPECT_EQ(HostTextToWide(made), u"caf\u00E9");
+  EXPECT_STREQ(HostTextToNarrow(made), "caf\xC3\xA9");
+
+  CHostText dup(made);  // a duplicate: the original stays with its owner
+  ASTextMakeEmpty(made);
+  EXPECT_STREQ(dup.GetEncoded(), "caf\xC3\xA9");
+  EXPECT_EQ(CStringW(dup.GetUnicode()), u"caf\u00E9");
+  ASTextDestroy(made);
+
+  const HostBytes script(CHostText(u"\u4E2D").CopyUnicodeScriptText());
+  EXPECT_EQ(std::memcmp(script.get(), "\xFE\xFF\x4E\x2D\x00\x00", 6), 0);
+  const std::unique_ptr<ASUTF16Val, HostFree> host(CHostText(u"ab").CopyUnicode(kUTF16HostEndian));
+  EXPECT_EQ(CStringW(host.get()), u"ab");
+}
+
+TEST_F(HostTextTest, HostErrorsReachTheCallerAndReleaseTheText) {
+  try {
+    CHostText text("x", -1);  // the host refuses a negative length
+    FAIL() << "no host error";
+  } catch (const HostError& e) {
+    EXPECT_EQ(e.Code(), kASErrBadParameter);  // and the new text was destroyed (ASan)
+  }
+  CHostText moved(u"kept");
+  CHostText target(std::move(moved));
+  EXPECT_EQ(moved.Handle(), nullptr);
+  EXPECT_EQ(HostTextToWide(target.Handle()), u"kept");
+}
+
+}  // namespace
