@@ -9,7 +9,9 @@
 #include <string>
 #include <vector>
 
+#include <hostimpl/Alerts.h>
 #include <hostimpl/ExtensionManager.h>
+#include <hostimpl/Files.h>
 #include <hostimpl/HostImpl.h>
 #include <hostimpl/PlugInHost.h>
 
@@ -24,12 +26,16 @@ constexpr const char* kUsage =
     "Commands:\n"
     "  info                  report each plug-in: extension name, handshake result and the\n"
     "                        function tables it imported (the default)\n"
+    "  info FILE.pdf         report the document instead (no plug-ins are loaded): its\n"
+    "                        page count, and each page's boxes, rotation and number of\n"
+    "                        annotations, as the host reads them\n"
     "\n"
     "Options:\n"
     "  --plugins DIR         load the plug-ins of DIR (default: plug_ins beside qshost)\n"
     "  --handshake VERSION   offer this handshake version (default 0x20000)\n"
     "  --table NAME=VERSION  offer the function table NAME at VERSION\n"
     "  --without-table NAME  offer no function table NAME\n"
+    "  --password PASSWORD   open an encrypted FILE.pdf with this password\n"
     "  -h, --help            show this text\n";
 
 std::string Hex(ASUns32 value) {
@@ -61,6 +67,77 @@ int Fail(const std::string& message) {
 
 const char* YesNo(bool value) { return value ? "succeeded" : "failed"; }
 
+std::string ErrorText(const HostError& e) {
+  char text[256];
+  qs::host::impl::ASGetErrorString(e.Code(), text, sizeof text);
+  return std::string(text) + (e.Detail().empty() ? "" : " (" + e.Detail() + ")");
+}
+
+// A fixed number with up to four decimals, without trailing zeros.
+std::string Number(ASFixed value) {
+  char text[32];
+  std::snprintf(text, sizeof text, "%.4f", static_cast<double>(value) / 65536.0);
+  std::string out = text;
+  out.erase(out.find_last_not_of('0') + 1);
+  if (out.back() == '.') out.pop_back();
+  return out == "-0" ? "0" : out;
+}
+
+std::string Box(const ASFixedRect& box) {
+  return "[" + Number(box.left) + " " + Number(box.bottom) + " " + Number(box.right) + " " +
+         Number(box.top) + "]";
+}
+
+// qshost info FILE.pdf: the document as the host's own calls read it.
+int ReportDocument(const std::string& path, const char* password) {
+  namespace impl = qs::host::impl;
+  PDDoc doc = nullptr;
+  try {
+    ASPathName name = qs::host::NewPathName(path);
+    try {
+      doc = impl::PDDocOpen(name, nullptr, password, true);
+    } catch (...) {
+      impl::ASFileSysReleasePath(nullptr, name);
+      throw;
+    }
+    impl::ASFileSysReleasePath(nullptr, name);
+    const ASInt32 pages = impl::PDDocGetNumPages(doc);
+    std::printf("Document: %s\n", path.c_str());
+    if (impl::PDDocGetFlags(doc) & PDDocWasRepaired) std::printf("Repaired: yes\n");
+    std::printf("Pages: %d\n", pages);
+    for (ASInt32 i = 0; i < pages; ++i) {
+      PDPage page = impl::PDDocAcquirePage(doc, i);
+      try {
+        ASFixedRect box{};
+        impl::PDPageGetMediaBox(page, &box);
+        std::string line = "Page " + std::to_string(i + 1) + ": MediaBox " + Box(box);
+        impl::PDPageGetCropBox(page, &box);
+        line += " CropBox " + Box(box);
+        for (const char* named : {"BleedBox", "TrimBox", "ArtBox"}) {
+          if (impl::PDPageGetBox(page, impl::ASAtomFromString(named), &box))
+            line += std::string(" ") + named + " " + Box(box);
+        }
+        line += " Rotate " + std::to_string(impl::PDPageGetRotate(page));
+        line += " Annotations " + std::to_string(impl::PDPageGetNumAnnots(page));
+        std::printf("%s\n", line.c_str());
+      } catch (...) {
+        impl::PDPageRelease(page);
+        throw;
+      }
+      impl::PDPageRelease(page);
+    }
+    impl::PDDocClose(doc);
+    return 0;
+  } catch (const HostError& e) {
+    if (doc != nullptr) impl::PDDocClose(doc);
+    const std::string text = ErrorText(e);
+    return Fail(text.find(path) != std::string::npos ? text : path + ": " + text);
+  } catch (const std::exception& e) {
+    if (doc != nullptr) impl::PDDocClose(doc);
+    return Fail(path + ": " + e.what());
+  }
+}
+
 void Report(const qs::host::PlugIn& plugIn) {
   std::printf("Plug-in %s\n", std::filesystem::path(plugIn.path).filename().c_str());
   std::printf("  Extension name: %s\n",
@@ -88,6 +165,10 @@ void Report(const qs::host::PlugIn& plugIn) {
 int main(int argc, char** argv) {
   std::string folder = DefaultPlugInFolder(argv[0]);
   std::string command = "info";
+  bool infoGiven = false;
+  std::string documentPath;
+  std::string password;
+  bool passwordGiven = false;
   ASUns32 handshake = kHandshakeV0200;
   auto& manager = qs::host::ExtensionManager::Instance();
 
@@ -114,10 +195,16 @@ int main(int argc, char** argv) {
         manager.SetOfferedVersion(spec.substr(0, eq), version);
       } else if (arg == "--without-table") {
         manager.RemoveTable(value());
+      } else if (arg == "--password") {
+        password = value();
+        passwordGiven = true;
       } else if (!arg.empty() && arg[0] == '-') {
         return Fail("unknown option " + arg + " (see qshost --help)");
       } else if (arg == "info") {
         command = arg;
+        infoGiven = true;
+      } else if (infoGiven && documentPath.empty()) {
+        documentPath = arg;
       } else {
         return Fail("unknown command " + arg + " (see qshost --help)");
       }
@@ -130,6 +217,11 @@ int main(int argc, char** argv) {
     return Fail(e.what());
   }
 
+  if (!documentPath.empty())
+    return ReportDocument(documentPath, passwordGiven ? password.c_str() : nullptr);
+
+  // The host has no windows: the plug-ins' alerts are printed as they are shown.
+  qs::host::EchoAlertsTo(stdout);
   qs::host::PlugInHost host;
   host.SetHandshakeVersion(handshake);
   try {

@@ -25,6 +25,9 @@ struct ErrorStrings {
       {kASErrPlugInLoad, "The plug-in could not be loaded."},
       {kASErrCancelled, "The operation was cancelled."},
       {kASErrInternal, "An internal error occurred in the host."},
+      {kPDErrNotPDF, "The file is not a PDF file."},
+      {kPDErrDamaged, "The file is damaged and could not be repaired."},
+      {kPDErrNeedPassword, "The document is encrypted and cannot be opened without its password."},
   };
   ASErrorCode nextRegistered = kASErrClassRegistered;
 };

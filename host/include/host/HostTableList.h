@@ -9,7 +9,9 @@
 // where `raises` is RAISES when the call can raise a host error and NORAISE when it cannot.
 // Append new calls at the end of a table: the order is the record layout.
 
+#include <host/CosTypes.h>
 #include <host/HostTypes.h>
+#include <host/PDTypes.h>
 
 #define QS_HOST_TABLE_LIST(X) \
   X(Core, 0x60000)            \
@@ -170,15 +172,218 @@ using HFT = const HFTHeader*;
   X(T, RAISES, void, ASCabWriteToStream, (ASConstCab cab, ASStm stream), (cab, stream))
 
 // Tables whose calls come with the services that fill them.
-#define QS_CALLS_Cos(X, T)
-#define QS_CALLS_PDModel(X, T)
+// ---- Cos: PDF objects and their documents ----
+// Dictionary and array reads give the null object for a missing entry; puts replace.
+// Strings are raw bytes (zero bytes included). CosStringValue's pointer stays valid until
+// the object is read again with it or its document closes.
+#define QS_CALLS_Cos(X, T)                                                                    \
+  X(T, NORAISE, CosObj, CosNewNull, (), ())                                                   \
+  X(T, RAISES, CosType, CosObjGetType, (CosObj obj), (obj))                                   \
+  X(T, RAISES, ASBool, CosObjIsIndirect, (CosObj obj), (obj))                                 \
+  X(T, RAISES, ASUns32, CosObjGetID, (CosObj obj), (obj))                                     \
+  X(T, RAISES, ASUns16, CosObjGetGeneration, (CosObj obj), (obj))                             \
+  X(T, RAISES, CosDoc, CosObjGetDoc, (CosObj obj), (obj))                                     \
+  X(T, NORAISE, ASBool, CosObjEqual, (CosObj a, CosObj b), (a, b))                            \
+  X(T, RAISES, ASBool, CosObjEnum, (CosObj obj, CosObjEnumProc proc, void* clientData),       \
+    (obj, proc, clientData))                                                                  \
+  X(T, RAISES, CosObj, CosObjCopy, (CosObj obj, CosDoc toDoc, ASBool copyIndirect),           \
+    (obj, toDoc, copyIndirect))                                                               \
+  X(T, RAISES, CosObj, CosNewInteger, (CosDoc doc, ASBool indirect, ASInt32 value),           \
+    (doc, indirect, value))                                                                   \
+  X(T, RAISES, CosObj, CosNewFixed, (CosDoc doc, ASBool indirect, ASFixed value),             \
+    (doc, indirect, value))                                                                   \
+  X(T, RAISES, CosObj, CosNewReal, (CosDoc doc, ASBool indirect, double value),               \
+    (doc, indirect, value))                                                                   \
+  X(T, RAISES, CosObj, CosNewBoolean, (CosDoc doc, ASBool indirect, ASBool value),            \
+    (doc, indirect, value))                                                                   \
+  X(T, RAISES, CosObj, CosNewName, (CosDoc doc, ASBool indirect, ASAtom name),                \
+    (doc, indirect, name))                                                                    \
+  X(T, RAISES, CosObj, CosNewString, (CosDoc doc, ASBool indirect, const char* bytes,         \
+    ASTArraySize length), (doc, indirect, bytes, length))                                     \
+  X(T, RAISES, CosObj, CosNewDict, (CosDoc doc, ASBool indirect, ASTArraySize capacity),      \
+    (doc, indirect, capacity))                                                                \
+  X(T, RAISES, CosObj, CosNewArray, (CosDoc doc, ASBool indirect, ASTArraySize capacity),     \
+    (doc, indirect, capacity))                                                                \
+  X(T, RAISES, CosObj, CosNewStream, (CosDoc doc, ASBool indirect, ASStm source,              \
+    ASInt32 sourceStart, ASBool sourceIsEncoded, CosObj attributes, CosObj encodeParms,       \
+    ASInt32 sourceLength), (doc, indirect, source, sourceStart, sourceIsEncoded, attributes,  \
+    encodeParms, sourceLength))                                                               \
+  X(T, RAISES, ASInt32, CosIntegerValue, (CosObj obj), (obj))                                 \
+  X(T, RAISES, ASFixed, CosFixedValue, (CosObj obj), (obj))                                   \
+  X(T, RAISES, double, CosRealValue, (CosObj obj), (obj))                                     \
+  X(T, RAISES, ASBool, CosBooleanValue, (CosObj obj), (obj))                                  \
+  X(T, RAISES, ASAtom, CosNameValue, (CosObj obj), (obj))                                     \
+  X(T, RAISES, const char*, CosStringValue, (CosObj obj, ASTArraySize* length),               \
+    (obj, length))                                                                            \
+  X(T, RAISES, char*, CosCopyStringValue, (CosObj obj, ASTArraySize* length), (obj, length))  \
+  X(T, RAISES, CosObj, CosDictGet, (CosObj dict, ASAtom key), (dict, key))                    \
+  X(T, RAISES, void, CosDictPut, (CosObj dict, ASAtom key, CosObj value), (dict, key, value)) \
+  X(T, RAISES, void, CosDictRemove, (CosObj dict, ASAtom key), (dict, key))                   \
+  X(T, RAISES, ASBool, CosDictKnown, (CosObj dict, ASAtom key), (dict, key))                  \
+  X(T, RAISES, ASTArraySize, CosArrayLength, (CosObj array), (array))                         \
+  X(T, RAISES, CosObj, CosArrayGet, (CosObj array, ASTArraySize index), (array, index))       \
+  X(T, RAISES, void, CosArrayPut, (CosObj array, ASTArraySize index, CosObj value),           \
+    (array, index, value))                                                                    \
+  X(T, RAISES, void, CosArrayInsert, (CosObj array, ASTArraySize index, CosObj value),        \
+    (array, index, value))                                                                    \
+  X(T, RAISES, void, CosArrayRemoveNth, (CosObj array, ASTArraySize index), (array, index))   \
+  X(T, RAISES, CosObj, CosStreamDict, (CosObj stream), (stream))                              \
+  X(T, RAISES, ASInt32, CosStreamLength, (CosObj stream), (stream))                           \
+  X(T, RAISES, ASStm, CosStreamOpenStm, (CosObj stream, CosStreamOpenMode mode),              \
+    (stream, mode))                                                                           \
+  X(T, RAISES, CosObj, CosDocGetRoot, (CosDoc doc), (doc))                                    \
+  X(T, RAISES, CosObj, CosDocGetInfoDict, (CosDoc doc), (doc))
+// ---- PDModel: documents, pages, annotations, document structure ----
+#define QS_CALLS_PDModel(X, T)                                                                \
+  X(T, RAISES, PDDoc, PDDocOpen, (ASPathName path, ASFileSys fileSys, const char* password,   \
+    ASBool doRepair), (path, fileSys, password, doRepair))                                    \
+  X(T, RAISES, PDDoc, PDDocCreate, (), ())                                                    \
+  X(T, RAISES, void, PDDocClose, (PDDoc doc), (doc))                                          \
+  X(T, RAISES, void, PDDocAcquire, (PDDoc doc), (doc))                                        \
+  X(T, RAISES, void, PDDocRelease, (PDDoc doc), (doc))                                        \
+  X(T, RAISES, void, PDDocSave, (PDDoc doc, PDSaveFlags flags, ASPathName path,               \
+    ASFileSys fileSys), (doc, flags, path, fileSys))                                          \
+  X(T, RAISES, ASFile, PDDocGetFile, (PDDoc doc), (doc))                                      \
+  X(T, RAISES, CosDoc, PDDocGetCosDoc, (PDDoc doc), (doc))                                    \
+  X(T, RAISES, PDDoc, PDDocFromCosDoc, (CosDoc doc), (doc))                                   \
+  X(T, RAISES, PDDocFlags, PDDocGetFlags, (PDDoc doc), (doc))                                 \
+  X(T, RAISES, void, PDDocSetFlags, (PDDoc doc, PDDocFlags flags), (doc, flags))              \
+  X(T, RAISES, void, PDDocClearFlags, (PDDoc doc, PDDocFlags flags), (doc, flags))            \
+  X(T, RAISES, ASInt32, PDDocGetNumPages, (PDDoc doc), (doc))                                 \
+  X(T, RAISES, PDPage, PDDocAcquirePage, (PDDoc doc, ASInt32 pageNum), (doc, pageNum))        \
+  X(T, RAISES, ASInt32, PDDocGetInfo, (PDDoc doc, const char* key, char* buffer,              \
+    ASInt32 bufferSize), (doc, key, buffer, bufferSize))                                      \
+  X(T, RAISES, void, PDDocSetInfo, (PDDoc doc, const char* key, const char* value,            \
+    ASInt32 length), (doc, key, value, length))                                               \
+  X(T, RAISES, ASBool, PDDocGetInfoASText, (PDDoc doc, const char* key, ASText value),        \
+    (doc, key, value))                                                                        \
+  X(T, RAISES, void, PDDocSetInfoAsASText, (PDDoc doc, const char* key, ASConstText value),   \
+    (doc, key, value))                                                                        \
+  X(T, RAISES, ASInt32, PDDocGetID, (PDDoc doc, ASInt32 element, ASUns8* buffer,              \
+    ASInt32 bufferSize), (doc, element, buffer, bufferSize))                                  \
+  X(T, RAISES, PDPerms, PDDocGetPermissions, (PDDoc doc), (doc))                              \
+  X(T, RAISES, ASBool, PDDocGetSecurityPermissions, (PDDoc doc, ASUns32* permissions),        \
+    (doc, permissions))                                                                       \
+  X(T, RAISES, PDPermReqStatus, PDDocPermRequest, (PDDoc doc, PDPermReqObj object,            \
+    PDPermReqOpr operation, void* authData), (doc, object, operation, authData))              \
+  X(T, RAISES, ASBool, PDDocGetLabelForPageNum, (PDDoc doc, ASInt32 pageNum, ASText label),   \
+    (doc, pageNum, label))                                                                    \
+  X(T, RAISES, PDPageLabel, PDDocGetPageLabel, (PDDoc doc, ASInt32 pageNum,                   \
+    ASInt32* firstPage, ASInt32* lastPage), (doc, pageNum, firstPage, lastPage))              \
+  X(T, RAISES, ASBool, PDPageLabelIsValid, (PDPageLabel label), (label))                      \
+  X(T, RAISES, CosObj, PDPageLabelGetCosObj, (PDPageLabel label), (label))                    \
+  X(T, RAISES, PDBookmark, PDDocGetBookmarkRoot, (PDDoc doc), (doc))                          \
+  X(T, RAISES, ASBool, PDBookmarkIsValid, (PDBookmark bookmark), (bookmark))                  \
+  X(T, RAISES, ASBool, PDBookmarkHasChildren, (PDBookmark bookmark), (bookmark))              \
+  X(T, RAISES, CosObj, PDBookmarkGetCosObj, (PDBookmark bookmark), (bookmark))                \
+  X(T, RAISES, ASBool, PDDocHasAcroForm, (PDDoc doc), (doc))                                  \
+  X(T, RAISES, PDNameTree, PDDocGetNameTree, (PDDoc doc, ASAtom name), (doc, name))           \
+  X(T, RAISES, PDNameTree, PDDocCreateNameTree, (PDDoc doc, ASAtom name), (doc, name))        \
+  X(T, RAISES, void, PDDocRemoveNameTree, (PDDoc doc, ASAtom name), (doc, name))              \
+  X(T, RAISES, PDNameTree, PDNameTreeNew, (PDDoc doc), (doc))                                 \
+  X(T, RAISES, PDNameTree, PDNameTreeFromCosObj, (CosObj obj), (obj))                         \
+  X(T, RAISES, ASBool, PDNameTreeIsValid, (PDNameTree tree), (tree))                          \
+  X(T, RAISES, CosObj, PDNameTreeGetCosObj, (PDNameTree tree), (tree))                        \
+  X(T, RAISES, CosObj, PDNameTreeGet, (PDNameTree tree, const char* key, ASInt32 length),     \
+    (tree, key, length))                                                                      \
+  X(T, RAISES, void, PDNameTreePut, (PDNameTree tree, CosObj key, CosObj value),              \
+    (tree, key, value))                                                                       \
+  X(T, RAISES, ASBool, PDNameTreeRemove, (PDNameTree tree, const char* key, ASInt32 length),  \
+    (tree, key, length))                                                                      \
+  X(T, RAISES, ASBool, PDNameTreeEnum, (PDNameTree tree, CosObjEnumProc proc,                 \
+    void* clientData), (tree, proc, clientData))                                              \
+  X(T, RAISES, void, PDNameTreeNotifyNameRemoved, (PDNameTree tree, CosObj key), (tree, key)) \
+  X(T, RAISES, PDNumTree, PDNumTreeNew, (PDDoc doc), (doc))                                   \
+  X(T, RAISES, PDNumTree, PDNumTreeFromCosObj, (CosObj obj), (obj))                           \
+  X(T, RAISES, ASBool, PDNumTreeIsValid, (PDNumTree tree), (tree))                            \
+  X(T, RAISES, CosObj, PDNumTreeGetCosObj, (PDNumTree tree), (tree))                          \
+  X(T, RAISES, CosObj, PDNumTreeGet, (PDNumTree tree, ASInt32 key), (tree, key))              \
+  X(T, RAISES, void, PDNumTreePut, (PDNumTree tree, ASInt32 key, CosObj value),               \
+    (tree, key, value))                                                                       \
+  X(T, RAISES, ASBool, PDNumTreeRemove, (PDNumTree tree, ASInt32 key), (tree, key))           \
+  X(T, RAISES, ASBool, PDNumTreeEnum, (PDNumTree tree, CosObjEnumProc proc,                   \
+    void* clientData), (tree, proc, clientData))                                              \
+  X(T, RAISES, ASUns32, PDXlateToHostEx, (const char* pdText, ASUns32 length, char* hostText, \
+    ASUns32 hostSize), (pdText, length, hostText, hostSize))                                  \
+  X(T, RAISES, ASUns32, PDXlateToPDFDocEncEx, (ASBool useUnicode, const char* hostText,       \
+    ASUns32 length, char* pdText, ASUns32 pdSize), (useUnicode, hostText, length, pdText,     \
+    pdSize))                                                                                  \
+  X(T, RAISES, void, PDPageAcquire, (PDPage page), (page))                                    \
+  X(T, RAISES, void, PDPageRelease, (PDPage page), (page))                                    \
+  X(T, RAISES, PDDoc, PDPageGetDoc, (PDPage page), (page))                                    \
+  X(T, RAISES, CosObj, PDPageGetCosObj, (PDPage page), (page))                                \
+  X(T, RAISES, ASInt32, PDPageGetNumber, (PDPage page), (page))                               \
+  X(T, RAISES, ASBool, PDPageGetMediaBox, (PDPage page, ASFixedRect* box), (page, box))       \
+  X(T, RAISES, void, PDPageGetCropBox, (PDPage page, ASFixedRect* box), (page, box))          \
+  X(T, RAISES, ASBool, PDPageGetBox, (PDPage page, ASAtom boxName, ASFixedRect* box),         \
+    (page, boxName, box))                                                                     \
+  X(T, RAISES, void, PDPageSetMediaBox, (PDPage page, ASFixedRect box), (page, box))          \
+  X(T, RAISES, void, PDPageSetCropBox, (PDPage page, ASFixedRect box), (page, box))           \
+  X(T, RAISES, void, PDPageSetBox, (PDPage page, ASAtom boxName, ASFixedRect box),            \
+    (page, boxName, box))                                                                     \
+  X(T, RAISES, ASInt32, PDPageGetRotate, (PDPage page), (page))                               \
+  X(T, RAISES, void, PDPageSetRotate, (PDPage page, ASInt32 angle), (page, angle))            \
+  X(T, RAISES, void, PDPageGetDefaultMatrix, (PDPage page, ASFixedMatrix* matrix),            \
+    (page, matrix))                                                                           \
+  X(T, RAISES, ASFixed, PDPageGetDuration, (PDPage page), (page))                             \
+  X(T, RAISES, void, PDPageSetDuration, (PDPage page, ASFixed seconds), (page, seconds))      \
+  X(T, RAISES, PDTrans, PDPageGetTransition, (PDPage page), (page))                           \
+  X(T, RAISES, void, PDPageSetTransition, (PDPage page, PDTrans trans), (page, trans))        \
+  X(T, NORAISE, PDTrans, PDTransNull, (), ())                                                 \
+  X(T, RAISES, ASBool, PDTransIsValid, (PDTrans trans), (trans))                              \
+  X(T, NORAISE, ASBool, PDTransEqual, (PDTrans a, PDTrans b), (a, b))                         \
+  X(T, RAISES, CosObj, PDTransGetCosObj, (PDTrans trans), (trans))                            \
+  X(T, RAISES, ASInt32, PDPageGetNumAnnots, (PDPage page), (page))                            \
+  X(T, RAISES, PDAnnot, PDPageGetAnnot, (PDPage page, ASInt32 index), (page, index))          \
+  X(T, RAISES, PDAnnot, PDPageCreateAnnot, (PDPage page, ASAtom subtype,                      \
+    const ASFixedRect* rect), (page, subtype, rect))                                          \
+  X(T, RAISES, void, PDPageAddAnnot, (PDPage page, ASInt32 addAfter, PDAnnot annot),          \
+    (page, addAfter, annot))                                                                  \
+  X(T, RAISES, void, PDPageRemoveAnnot, (PDPage page, ASInt32 index), (page, index))          \
+  X(T, RAISES, ASInt32, PDPageGetAnnotIndex, (PDPage page, PDAnnot annot), (page, annot))     \
+  X(T, RAISES, ASBool, PDAnnotIsValid, (PDAnnot annot), (annot))                              \
+  X(T, NORAISE, ASBool, PDAnnotEqual, (PDAnnot a, PDAnnot b), (a, b))                         \
+  X(T, RAISES, CosObj, PDAnnotGetCosObj, (PDAnnot annot), (annot))                            \
+  X(T, RAISES, PDAnnot, PDAnnotFromCosObj, (CosObj obj), (obj))                               \
+  X(T, RAISES, ASAtom, PDAnnotGetSubtype, (PDAnnot annot), (annot))                           \
+  X(T, RAISES, void, PDAnnotGetRect, (PDAnnot annot, ASFixedRect* rect), (annot, rect))       \
+  X(T, RAISES, void, PDAnnotSetRect, (PDAnnot annot, const ASFixedRect* rect), (annot, rect)) \
+  X(T, RAISES, ASBool, PDAnnotGetColor, (PDAnnot annot, PDColorValue color), (annot, color))  \
+  X(T, RAISES, void, PDAnnotSetColor, (PDAnnot annot, const PDColorValueRec* color),          \
+    (annot, color))                                                                           \
+  X(T, RAISES, PDAnnotFlags, PDAnnotGetFlags, (PDAnnot annot), (annot))                       \
+  X(T, RAISES, void, PDAnnotSetFlags, (PDAnnot annot, PDAnnotFlags flags), (annot, flags))    \
+  X(T, RAISES, ASBool, PDAnnotGetDate, (PDAnnot annot, ASTimeRec* date), (annot, date))       \
+  X(T, RAISES, void, PDAnnotSetDate, (PDAnnot annot, const ASTimeRec* date), (annot, date))   \
+  X(T, RAISES, ASInt32, PDTextAnnotGetContents, (PDAnnot annot, char* buffer,                 \
+    ASInt32 bufferSize), (annot, buffer, bufferSize))                                         \
+  X(T, RAISES, void, PDTextAnnotSetContents, (PDAnnot annot, const char* bytes,               \
+    ASInt32 length), (annot, bytes, length))                                                  \
+  X(T, RAISES, PDAnnot, PDAnnotGetPopup, (PDAnnot annot), (annot))                            \
+  X(T, RAISES, PDAction, PDLinkAnnotGetAction, (PDAnnot annot), (annot))                      \
+  X(T, RAISES, void, PDLinkAnnotSetAction, (PDAnnot annot, PDAction action), (annot, action)) \
+  X(T, RAISES, ASBool, PDActionIsValid, (PDAction action), (action))                          \
+  X(T, RAISES, CosObj, PDActionGetCosObj, (PDAction action), (action))                        \
+  X(T, RAISES, PDAction, PDActionFromCosObj, (CosObj obj), (obj))
 #define QS_CALLS_PDFEditWrite(X, T)
 #define QS_CALLS_PDFEditRead(X, T)
 #define QS_CALLS_PDSysFont(X, T)
 #define QS_CALLS_PagePDEContent(X, T)
-#define QS_CALLS_AcroView(X, T)
+// ---- AcroView: alerts ----
+// An alert's message is host-encoded text, or big-endian UTF-16 when it begins with FE FF.
+#define QS_CALLS_AcroView(X, T)                                                               \
+  X(T, RAISES, void, AVAlertNote, (const char* message), (message))                           \
+  X(T, RAISES, ASBool, AVAlertConfirm, (const char* message), (message))                      \
+  X(T, NORAISE, ASInt32, AVAppGetPreference, (AVPrefsType preference), (preference))          \
+  X(T, RAISES, ASAtom, AVAppGetName, (), ())                                                  \
+  X(T, NORAISE, void, AVAppGetLanguage, (char* buffer, ASSize_t bufferSize),                  \
+    (buffer, bufferSize))                                                                     \
+  X(T, NORAISE, void, AVAppGetVersion, (ASInt16* major, ASInt16* minor), (major, minor))
 #define QS_CALLS_PDSWrite(X, T)
 #define QS_CALLS_PDSRead(X, T)
 #define QS_CALLS_Win(X, T)
-#define QS_CALLS_PDMetadata(X, T)
+// ---- PDMetadata: the document's XMP metadata, as text ----
+#define QS_CALLS_PDMetadata(X, T)                                                             \
+  X(T, RAISES, ASText, PDDocGetXAPMetadata, (PDDoc doc), (doc))                               \
+  X(T, RAISES, void, PDDocSetXAPMetadata, (PDDoc doc, ASConstText metadata), (doc, metadata))
 #define QS_CALLS_Forms(X, T)

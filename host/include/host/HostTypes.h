@@ -116,3 +116,21 @@ enum ASFileMode : ASUns16 {
   kASFileModeWrite = 0x2,
   kASFileModeCreate = 0x4,
 };
+
+// A date and time of the host, in local time.
+struct ASTimeRec {
+  ASInt16 year;
+  ASInt16 month;  // 1 to 12
+  ASInt16 date;   // day of the month, 1 to 31
+  ASInt16 hour;
+  ASInt16 minute;
+  ASInt16 second;
+  ASInt16 millisecond;
+  ASInt16 day;        // day of the week, 0 Sunday to 6 Saturday
+  ASInt16 gmtOffset;  // hours from GMT
+};
+
+// The viewer's preferences (AVAppGetPreference), by number.
+using AVPrefsType = ASInt32;
+// The unit of lengths shown to users: 0 points, 1 inches, 2 millimetres.
+constexpr AVPrefsType avpUnits = 39;

@@ -1,0 +1,612 @@
+#include <common/RegularExpression.h>
+
+#define PCRE2_CODE_UNIT_WIDTH 8
+#include <pcre2.h>
+
+#include <new>
+#include <string_view>
+#include <type_traits>
+#include <vector>
+
+#include <common/StringTable.h>
+#include <common/StringUtils.h>
+#include <common/TextEncoding.h>
+#include <jobs/PageTextQuery.h>
+#include <platform/Unicode.h>
+
+namespace {
+
+// The match vector has room for the whole match and 99 groups. When a match sets a group
+// beyond those, the engine says so with a result of 0 and the vector holds the first 100.
+constexpr std::uint32_t kVectorPairs = 100;
+
+constexpr char kEscapeSet[] = "[]\\^$.|?*+(){}:";
+
+std::uint32_t CompileOptions(int options) {
+  std::uint32_t engine = PCRE2_UTF | PCRE2_MATCH_INVALID_UTF | PCRE2_UCP | PCRE2_MULTILINE;
+  if ((options & PCRE_CASELESS) != 0) engine |= PCRE2_CASELESS;
+  if ((options & PCRE_DOTALL) != 0) engine |= PCRE2_DOTALL;
+  if ((options & PCRE_EXTENDED) != 0) engine |= PCRE2_EXTENDED;
+  if ((options & PCRE_ANCHORED) != 0) engine |= PCRE2_ANCHORED;
+  if ((options & PCRE_DOLLAR_ENDONLY) != 0) engine |= PCRE2_DOLLAR_ENDONLY;
+  if ((options & PCRE_UNGREEDY) != 0) engine |= PCRE2_UNGREEDY;
+  return engine;
+}
+
+std::uint32_t ExecOptions(int options) {
+  std::uint32_t engine = 0;
+  if ((options & PCRE_ANCHORED) != 0) engine |= PCRE2_ANCHORED;
+  if ((options & PCRE_NOTBOL) != 0) engine |= PCRE2_NOTBOL;
+  if ((options & PCRE_NOTEOL) != 0) engine |= PCRE2_NOTEOL;
+  if ((options & PCRE_NOTEMPTY) != 0) engine |= PCRE2_NOTEMPTY;
+  return engine;
+}
+
+// UTF-16 text with its UTF-8 form and, for every byte offset of that form, the UTF-16 index
+// it stands for, so that positions and texts come back from the caller's own units (a lone
+// surrogate, which the UTF-8 form holds as U+FFFD, comes back as it was).
+struct WideSubject {
+  explicit WideSubject(const CStringW& wide) : text(wide) {
+    utf8.reserve(wide.size());
+    unitOf.reserve(wide.size() + 1);
+    for (size_t i = 0; i < wide.size();) {
+      char32_t cp = wide[i];
+      size_t units = 1;
+      if (cp >= 0xD800 && cp <= 0xDBFF && i + 1 < wide.size() && wide[i + 1] >= 0xDC00 &&
+          wide[i + 1] <= 0xDFFF) {
+        cp = 0x10000 + ((cp - 0xD800) << 10) + (wide[i + 1] - 0xDC00);
+        units = 2;
+      }
+      const size_t before = utf8.size();
+      qs::platform::AppendUtf8(utf8, cp);
+      // An offset inside a character stands for the index after it.
+      unitOf.push_back(static_cast<int>(i));
+      for (size_t b = before + 1; b < utf8.size(); ++b)
+        unitOf.push_back(static_cast<int>(i + units));
+      i += units;
+    }
+    unitOf.push_back(static_cast<int>(wide.size()));
+  }
+
+  size_t ByteOffset(int index) const {
+    return static_cast<size_t>(Utf16IndexToUtf8Offset(utf8, index));
+  }
+  int Index(size_t byteOffset) const { return unitOf[byteOffset]; }
+  CStringW Slice(size_t begin, size_t end) const {
+    return text.substr(static_cast<size_t>(Index(begin)),
+                       static_cast<size_t>(Index(end) - Index(begin)));
+  }
+
+  const CStringW& text;
+  CString utf8;
+  std::vector<int> unitOf;
+};
+
+// Expands a replacement template; `group(n)` gives the text of group n (empty when it does
+// not exist or did not take part), `upper` and `lower` map a text's case.
+template <typename Str, typename Group, typename Upper, typename Lower>
+Str ExpandTemplate(const Str& replacement, Group group, Upper upper, Lower lower) {
+  using Ch = typename Str::value_type;
+  Str out;
+  for (size_t i = 0; i < replacement.size(); ++i) {
+    const Ch c = replacement[i];
+    if (c != Ch('\\')) {
+      out.push_back(c);
+      continue;
+    }
+    if (i + 1 >= replacement.size()) break;  // a backslash at the end adds nothing
+    const Ch next = replacement[++i];
+    if (next >= Ch('0') && next <= Ch('9')) {
+      Str text = group(static_cast<int>(next - Ch('0')));
+      if (i + 1 < replacement.size() && replacement[i + 1] == Ch('>')) {
+        text = upper(text);
+        ++i;
+      } else if (i + 1 < replacement.size() && replacement[i + 1] == Ch('<')) {
+        text = lower(text);
+        ++i;
+      }
+      out += text;
+    } else if (next == Ch('n')) {
+      out.push_back(Ch('\n'));
+    } else if (next == Ch('r')) {
+      out.push_back(Ch('\r'));
+    } else if (next == Ch('t')) {
+      out.push_back(Ch('\t'));
+    } else {
+      out.push_back(next);  // "\\" gives one backslash, "\x" gives "x"
+    }
+  }
+  return out;
+}
+
+CString UpperNarrow(const CString& text) {
+  CStringW wide = qs::platform::Utf8ToUtf16(text);
+  MakeUpperInvariant(wide);
+  return qs::platform::Utf16ToUtf8(wide);
+}
+
+CString LowerNarrow(const CString& text) {
+  CStringW wide = qs::platform::Utf8ToUtf16(text);
+  MakeLowerInvariant(wide);
+  return qs::platform::Utf16ToUtf8(wide);
+}
+
+CStringW UpperWide(CStringW text) {
+  MakeUpperInvariant(text);
+  return text;
+}
+
+CStringW LowerWide(CStringW text) {
+  MakeLowerInvariant(text);
+  return text;
+}
+
+template <typename Str>
+Str Escape(const Str& text) {
+  using Ch = typename Str::value_type;
+  const std::string_view set(kEscapeSet);
+  Str out;
+  out.reserve(text.size());
+  for (const Ch c : text) {
+    const auto code = static_cast<std::make_unsigned_t<Ch>>(c);
+    if (code < 0x80 && set.find(static_cast<char>(code)) != set.npos) out.push_back(Ch('\\'));
+    out.push_back(c);
+  }
+  return out;
+}
+
+}  // namespace
+
+struct CRegularExpression::Compiled {
+  explicit Compiled(pcre2_code* compiled) : code(compiled) {}
+  ~Compiled() { pcre2_code_free(code); }
+  Compiled(const Compiled&) = delete;
+  Compiled& operator=(const Compiled&) = delete;
+  pcre2_code* code;
+};
+
+// One run of the engine: its match vector over the subject.
+struct CRegularExpression::Match {
+  Match() : data(pcre2_match_data_create(kVectorPairs, nullptr)) {
+    if (data == nullptr) throw std::bad_alloc();
+  }
+  ~Match() { pcre2_match_data_free(data); }
+  Match(const Match&) = delete;
+  Match& operator=(const Match&) = delete;
+
+  // True when group g is in the vector and took part in the match.
+  bool Has(int g) const {
+    if (g < 0 || g >= count) return false;
+    return pcre2_get_ovector_pointer(data)[2 * g] != PCRE2_UNSET;
+  }
+  size_t Begin(int g) const { return pcre2_get_ovector_pointer(data)[2 * g]; }
+  size_t End(int g) const { return pcre2_get_ovector_pointer(data)[2 * g + 1]; }
+  // The group's bytes; empty when it did not take part.
+  std::string_view Group(int g) const {
+    if (!Has(g) || End(g) <= Begin(g)) return {};
+    return subject.substr(Begin(g), End(g) - Begin(g));
+  }
+
+  pcre2_match_data* data;
+  std::string_view subject;
+  int count = 0;  // the groups the vector holds: the engine's result, 100 when it overflowed
+};
+
+CRegularExpression::CRegularExpression() = default;
+
+CRegularExpression::~CRegularExpression() { Free(); }
+
+void CRegularExpression::Free() {
+  m_code.reset();
+  m_pattern.clear();
+}
+
+bool CRegularExpression::CompileUtf8(const CString& pattern, const CStringW& given, int options,
+                                     bool wide, bool allowNegation) {
+  Free();
+  std::string_view body = pattern;
+  m_negated = allowNegation && !body.empty() && body.front() == '!';
+  if (m_negated) body.remove_prefix(1);
+
+  int error = 0;
+  PCRE2_SIZE errorOffset = 0;
+  pcre2_code* code = pcre2_compile(reinterpret_cast<PCRE2_SPTR>(body.data()), body.size(),
+                                   CompileOptions(options), &error, &errorOffset, nullptr);
+  if (code == nullptr) {
+    PCRE2_UCHAR message[256] = {};
+    const int length = pcre2_get_error_message(error, message, sizeof message);
+    m_errorText = length > 0
+                      ? CString(reinterpret_cast<const char*>(message), static_cast<size_t>(length))
+                      : CString();
+    return false;
+  }
+  std::unique_ptr<Compiled> owner;
+  try {
+    owner = std::make_unique<Compiled>(code);
+  } catch (...) {
+    pcre2_code_free(code);
+    throw;
+  }
+  m_code = std::move(owner);
+  m_pattern = given;
+  if (wide) m_utf8 = true;
+  return true;
+}
+
+bool CRegularExpression::Compile(const CString& pattern, int options) {
+  return CompileUtf8(pattern, qs::platform::Utf8ToUtf16(pattern), options, false, true);
+}
+
+bool CRegularExpression::CompileNoCase(const CString& pattern) {
+  return Compile(pattern, PCRE_CASELESS);
+}
+
+bool CRegularExpression::CompileW(const CStringW& pattern, int options) {
+  return CompileUtf8(qs::platform::Utf16ToUtf8(pattern), pattern, options, true, true);
+}
+
+bool CRegularExpression::CompileNoCaseW(const CStringW& pattern) {
+  return CompileW(pattern, PCRE_CASELESS);
+}
+
+bool CRegularExpression::CompileSearchText(const char* text, bool isPattern, bool matchCase,
+                                           bool wholeWords) {
+  if (text == nullptr) return false;
+  return CompileSearchText(CString(text), isPattern, matchCase, wholeWords);
+}
+
+bool CRegularExpression::CompileSearchText(const CString& text, bool isPattern, bool matchCase,
+                                           bool wholeWords) {
+  CString body = isPattern ? text : EscapeRegexText(text);
+  if (wholeWords) body = "\\b" + body + "\\b";
+  return CompileUtf8(body, qs::platform::Utf8ToUtf16(body), matchCase ? 0 : PCRE_CASELESS, false,
+                     isPattern);
+}
+
+bool CRegularExpression::CompileSearchText(std::uint32_t stringId, bool isPattern, bool matchCase,
+                                           bool wholeWords) {
+  return CompileSearchText(LoadStringResource(stringId), isPattern, matchCase, wholeWords);
+}
+
+bool CRegularExpression::CompileSearchTextW(const CStringW& text, bool isPattern, bool matchCase,
+                                            bool wholeWords) {
+  CStringW body = isPattern ? text : EscapeRegexTextW(text);
+  if (wholeWords) body = u"\\b" + body + u"\\b";
+  return CompileUtf8(qs::platform::Utf16ToUtf8(body), body, matchCase ? 0 : PCRE_CASELESS, true,
+                     isPattern);
+}
+
+namespace {
+
+template <typename Str>
+Str WrapQuery(Str text, bool useRegExp, bool wholeWords, Str (*escape)(const Str&),
+              const Str& before, const Str& after) {
+  if (!useRegExp) text = escape(text);
+  if (wholeWords) text = before + text + after;
+  return text;
+}
+
+}  // namespace
+
+bool CRegularExpression::CompileTextQuery(const CPageTextQuery& query) {
+  const CString body =
+      WrapQuery<CString>(qs::platform::Utf16ToUtf8(query.Pattern), query.UseRegExp,
+                         query.WholeWords, &EscapeRegexText, "(?<=^|\\s)", "(?=$|\\s)");
+  return CompileUtf8(body, qs::platform::Utf8ToUtf16(body), query.MatchCase ? 0 : PCRE_CASELESS,
+                     false, query.UseRegExp);
+}
+
+bool CRegularExpression::CompileTextQueryW(const CPageTextQuery& query) {
+  const CStringW body = WrapQuery<CStringW>(query.Pattern, query.UseRegExp, query.WholeWords,
+                                            &EscapeRegexTextW, u"(?<=^|\\s)", u"(?=$|\\s)");
+  return CompileUtf8(qs::platform::Utf16ToUtf8(body), body, query.MatchCase ? 0 : PCRE_CASELESS,
+                     true, query.UseRegExp);
+}
+
+bool CRegularExpression::Exec(std::string_view subject, std::size_t start, std::uint32_t options,
+                              Match& match) const {
+  if (m_code == nullptr || start > subject.size()) return false;
+  // A string's data is never null, also when it is empty.
+  const int result = pcre2_match(m_code->code, reinterpret_cast<PCRE2_SPTR>(subject.data()),
+                                 subject.size(), start, options, match.data, nullptr);
+  if (result < 0) return false;  // no match, or an error such as an exceeded match limit
+  match.subject = subject;
+  match.count = result == 0 ? static_cast<int>(kVectorPairs) : result;
+  return true;
+}
+
+template <typename Sink>
+bool CRegularExpression::ForEachMatch(std::string_view subject, Sink sink) const {
+  // Empty matches are passed over rather than ending the search: each search asks for a
+  // non-empty match and goes on where the last one ended, in the one subject, so anchors
+  // and look-behinds see the text as it is.
+  Match match;
+  bool found = false;
+  for (size_t start = 0; Exec(subject, start, PCRE2_NOTEMPTY, match);) {
+    const size_t begin = match.Begin(0);
+    const size_t end = match.End(0);
+    if (end <= start || end <= begin) break;  // cannot happen without \K tricks; never loop
+    sink(match, begin, end);
+    found = true;
+    start = end;
+  }
+  return found;
+}
+
+// ---- Testing and finding ----
+
+bool CRegularExpression::IsMatch(const CString& text, int options) const {
+  if (m_code == nullptr) return false;
+  Match match;
+  return Exec(text, 0, ExecOptions(options), match) != m_negated;
+}
+
+bool CRegularExpression::IsMatchW(const CStringW& text, int options) const {
+  if (m_code == nullptr) return false;
+  return IsMatch(qs::platform::Utf16ToUtf8(text), options);
+}
+
+bool CRegularExpression::FindMatch(const CString& text, int start, int options, int& matchStart,
+                                   int& matchLength, CString& matchText) const {
+  matchStart = -1;
+  matchLength = 0;
+  matchText.clear();
+  if (m_code == nullptr || text.empty() || start < 0) return false;
+  Match match;
+  if (!Exec(text, static_cast<size_t>(start), ExecOptions(options), match)) return false;
+  const std::string_view found = match.Group(0);
+  if (found.empty()) return false;  // an empty match counts as no match
+  matchStart = static_cast<int>(match.Begin(0));
+  matchLength = static_cast<int>(found.size());
+  matchText = found;
+  return true;
+}
+
+bool CRegularExpression::FindMatchPos(const CString& text, int start, int options, int& matchStart,
+                                      int& matchLength) const {
+  CString ignored;
+  return FindMatch(text, start, options, matchStart, matchLength, ignored);
+}
+
+bool CRegularExpression::FindMatchW(const CStringW& text, int start, int options, int& matchStart,
+                                    int& matchLength, CStringW& matchText) const {
+  CStringArrayW ignored;
+  return FindMatchGroupsW(text, start, options, matchStart, matchLength, matchText, ignored);
+}
+
+bool CRegularExpression::FindMatchPosW(const CStringW& text, int start, int options,
+                                       int& matchStart, int& matchLength) const {
+  CStringW ignored;
+  return FindMatchW(text, start, options, matchStart, matchLength, ignored);
+}
+
+bool CRegularExpression::FindMatchGroupsW(const CStringW& text, int start, int options,
+                                          int& matchStart, int& matchLength, CStringW& matchText,
+                                          CStringArrayW& groups) const {
+  matchStart = -1;
+  matchLength = 0;
+  matchText.clear();
+  groups.clear();
+  if (m_code == nullptr || text.empty()) return false;
+  const WideSubject subject(text);
+  Match match;
+  if (!Exec(subject.utf8, subject.ByteOffset(start), ExecOptions(options), match)) return false;
+  if (match.Group(0).empty()) return false;
+  matchStart = subject.Index(match.Begin(0));
+  matchText = subject.Slice(match.Begin(0), match.End(0));
+  matchLength = static_cast<int>(matchText.size());
+  for (int g = 1; g < match.count; ++g)
+    if (!match.Group(g).empty()) groups.push_back(subject.Slice(match.Begin(g), match.End(g)));
+  return true;
+}
+
+bool CRegularExpression::FindMatchNamedW(const CStringW& text, int start, int options,
+                                         int& matchStart, int& matchLength, CStringW& matchText,
+                                         const CStringArrayW& names,
+                                         CMapStringToStringW& values) const {
+  matchStart = -1;
+  matchLength = 0;
+  matchText.clear();
+  values.clear();
+  if (m_code == nullptr || text.empty()) return false;
+  const WideSubject subject(text);
+  Match match;
+  if (!Exec(subject.utf8, subject.ByteOffset(start), ExecOptions(options), match)) return false;
+  if (match.Group(0).empty()) return false;
+  matchStart = subject.Index(match.Begin(0));
+  matchText = subject.Slice(match.Begin(0), match.End(0));
+  matchLength = static_cast<int>(matchText.size());
+  for (const CStringW& name : names) {
+    const CString utf8Name = qs::platform::Utf16ToUtf8(name);
+    const int g = pcre2_substring_number_from_name(m_code->code,
+                                                   reinterpret_cast<PCRE2_SPTR>(utf8Name.c_str()));
+    if (g > 0 && !match.Group(g).empty())
+      values[name] = subject.Slice(match.Begin(g), match.End(g));
+  }
+  return true;
+}
+
+bool CRegularExpression::GetSubMatch(const CString& text, int options, int group,
+                                     CString& out) const {
+  return GetSubMatchAt(text, 0, options, group, out);
+}
+
+bool CRegularExpression::GetSubMatchAt(const CString& text, int start, int options, int group,
+                                       CString& out) const {
+  out.clear();
+  if (m_code == nullptr || text.empty() || start < 0) return false;
+  Match match;
+  if (!Exec(text, static_cast<size_t>(start), ExecOptions(options), match)) return false;
+  out = match.Group(group);
+  return true;
+}
+
+bool CRegularExpression::GetSubMatchW(const CStringW& text, int options, int group,
+                                      CStringW& out) const {
+  return GetSubMatchAtW(text, 0, options, group, out);
+}
+
+bool CRegularExpression::GetSubMatchAtW(const CStringW& text, int start, int options, int group,
+                                        CStringW& out) const {
+  out.clear();
+  if (m_code == nullptr || text.empty()) return false;
+  const WideSubject subject(text);
+  Match match;
+  if (!Exec(subject.utf8, subject.ByteOffset(start), ExecOptions(options), match)) return false;
+  if (!match.Group(group).empty()) out = subject.Slice(match.Begin(group), match.End(group));
+  return true;
+}
+
+bool CRegularExpression::GetSubMatches(const CString& text, int options, CStringArray& out) const {
+  out.clear();
+  Match match;
+  if (!Exec(text, 0, ExecOptions(options), match)) return false;
+  for (int g = 1; g < match.count; ++g)
+    if (!match.Group(g).empty()) out.emplace_back(match.Group(g));
+  return true;
+}
+
+bool CRegularExpression::GetSubMatchesW(const CStringW& text, int options,
+                                        CStringArrayW& out) const {
+  out.clear();
+  if (m_code == nullptr) return false;
+  const WideSubject subject(text);
+  Match match;
+  if (!Exec(subject.utf8, 0, ExecOptions(options), match)) return false;
+  for (int g = 1; g < match.count; ++g)
+    if (!match.Group(g).empty()) out.push_back(subject.Slice(match.Begin(g), match.End(g)));
+  return true;
+}
+
+bool CRegularExpression::FindAllText(const CString& text, CStringArray& out) const {
+  out.clear();
+  if (m_code == nullptr || text.empty()) return false;
+  return ForEachMatch(
+      text, [&](const Match& match, size_t, size_t) { out.emplace_back(match.Group(0)); });
+}
+
+bool CRegularExpression::FindAllTextW(const CStringW& text, CStringArrayW& out) const {
+  out.clear();
+  if (m_code == nullptr || text.empty()) return false;
+  const WideSubject subject(text);
+  return ForEachMatch(subject.utf8, [&](const Match&, size_t begin, size_t end) {
+    out.push_back(subject.Slice(begin, end));
+  });
+}
+
+bool CRegularExpression::FindAllMatches(const CString& text, CRegexpMatchArray& out) const {
+  out.clear();
+  if (m_code == nullptr || text.empty()) return false;
+  return ForEachMatch(text, [&](const Match& match, size_t begin, size_t end) {
+    out.push_back(CRegexpMatch{static_cast<int>(begin), static_cast<int>(end - begin),
+                               CString(match.Group(0))});
+  });
+}
+
+bool CRegularExpression::FindAllMatchesW(const CStringW& text, CRegexpMatchArrayW& out) const {
+  out.clear();
+  if (m_code == nullptr || text.empty()) return false;
+  const WideSubject subject(text);
+  return ForEachMatch(subject.utf8, [&](const Match&, size_t begin, size_t end) {
+    CStringW found = subject.Slice(begin, end);
+    const int length = static_cast<int>(found.size());
+    out.push_back(CRegexpMatchW{subject.Index(begin), length, std::move(found)});
+  });
+}
+
+// ---- Replacing ----
+
+bool CRegularExpression::ReplaceAll(const CString& replacement, const CString& text,
+                                    CString& out) const {
+  const CString input = text;  // `out` may be `text`
+  out = input;
+  if (m_code == nullptr) return false;
+  CString result;
+  size_t copied = 0;
+  const bool found = ForEachMatch(input, [&](const Match& match, size_t begin, size_t end) {
+    result.append(input, copied, begin - copied);
+    result += ExpandTemplate(
+        replacement, [&](int g) { return CString(match.Group(g)); }, &UpperNarrow, &LowerNarrow);
+    copied = end;
+  });
+  if (!found) return false;
+  result.append(input, copied);
+  out = std::move(result);
+  return !out.empty();
+}
+
+bool CRegularExpression::ReplaceAllW(const CStringW& replacement, const CStringW& text,
+                                     CStringW& out) const {
+  const CStringW input = text;  // `out` may be `text`
+  out = input;
+  if (m_code == nullptr) return false;
+  const WideSubject subject(input);
+  CStringW result;
+  size_t copied = 0;  // in UTF-16 units
+  const bool found = ForEachMatch(subject.utf8, [&](const Match& match, size_t begin, size_t end) {
+    const auto from = static_cast<size_t>(subject.Index(begin));
+    result.append(input, copied, from - copied);
+    result += ExpandTemplate(
+        replacement,
+        [&](int g) {
+          return match.Group(g).empty() ? CStringW() : subject.Slice(match.Begin(g), match.End(g));
+        },
+        &UpperWide, &LowerWide);
+    copied = static_cast<size_t>(subject.Index(end));
+  });
+  if (!found) return false;
+  result.append(input, copied);
+  out = std::move(result);
+  return !out.empty();
+}
+
+bool CRegularExpression::ExpandReplacement(const CString& replacement, const CString& text,
+                                           int start, CString& out) const {
+  const CString input = text;
+  out = input;
+  if (m_code == nullptr || input.empty() || start < 0) return false;
+  Match match;
+  if (!Exec(input, static_cast<size_t>(start), 0, match) || match.Group(0).empty()) return false;
+  out = ExpandTemplate(
+      replacement, [&](int g) { return CString(match.Group(g)); }, &UpperNarrow, &LowerNarrow);
+  return !out.empty();
+}
+
+bool CRegularExpression::ExpandReplacementW(const CStringW& replacement, const CStringW& text,
+                                            int start, CStringW& out) const {
+  const CStringW input = text;
+  out = input;
+  if (m_code == nullptr || input.empty()) return false;
+  const WideSubject subject(input);
+  Match match;
+  if (!Exec(subject.utf8, subject.ByteOffset(start), 0, match) || match.Group(0).empty())
+    return false;
+  out = ExpandTemplate(
+      replacement,
+      [&](int g) {
+        return match.Group(g).empty() ? CStringW() : subject.Slice(match.Begin(g), match.End(g));
+      },
+      &UpperWide, &LowerWide);
+  return !out.empty();
+}
+
+// ---- Free functions ----
+
+CString EscapeRegexText(const CString& text) { return Escape(text); }
+
+CStringW EscapeRegexTextW(const CStringW& text) { return Escape(text); }
+
+bool CollectCapturedTextsW(std::string_view subject, const std::size_t* offsets, int count,
+                           CStringArrayW& out) {
+  if (offsets == nullptr) return true;
+  if (count <= 0) count = static_cast<int>(kVectorPairs);
+  for (int g = 0; g < count; ++g) {
+    const size_t begin = offsets[2 * g];
+    const size_t end = offsets[2 * g + 1];
+    if (begin == static_cast<size_t>(-1) || end <= begin || end > subject.size()) continue;
+    CStringW text;
+    if (Utf8ToWide(subject.substr(begin, end - begin), text) && !text.empty())
+      out.push_back(std::move(text));
+  }
+  return true;
+}

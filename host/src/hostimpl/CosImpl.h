@@ -1,0 +1,93 @@
+#pragma once
+// The host's Cos layer over qpdf: a Cos document owns one QPDF, and a CosObj names one of
+// its objects through the document's object table.
+//
+// A CosObj is (document serial, table index + 1). An indirect object has one table entry
+// per object number and generation; a direct object one entry per qpdf object (qpdf
+// shares a direct object between the container that holds it and every handle read from
+// it), so two reads of the same object give the same CosObj. Every direct null is the
+// zero CosObj. The table holds its handles until the document closes; that keeps the
+// identity of what a caller holds, and costs nothing in the files written (a save writes
+// only what the document references).
+
+#include <deque>
+#include <map>
+#include <memory>
+#include <string>
+#include <unordered_map>
+
+#include <qpdf/QPDF.hh>
+#include <qpdf/QPDFObjectHandle.hh>
+
+#include <host/CosTypes.h>
+#include <host/PDTypes.h>
+
+struct CosDocRec {
+  struct Entry {
+    QPDFObjectHandle handle;
+    std::string bytes;  // CosStringValue's copy of a string's bytes
+  };
+
+  ASUns32 serial = 0;
+  std::unique_ptr<QPDF> qpdf;
+  PDDocRec* pdDoc = nullptr;
+  PDDocFlags flags = 0;
+  unsigned long changes = 0;  // counts the changes made through the host's calls
+  std::deque<Entry> entries;
+  std::map<QPDFObjGen, ASUns32> indirectIndex;
+  std::unordered_map<const void*, ASUns32> directIndex;
+  // The name objects that CosObjEnum hands out for dictionary keys, one per key, so that
+  // enumerating again adds nothing to the table.
+  std::unordered_map<std::string, CosObj> keyNames;
+};
+
+namespace qs::host::cos {
+
+// A new Cos document over `qpdf`, registered under a new serial number.
+CosDocRec* NewDoc(std::unique_ptr<QPDF> qpdf, PDDocRec* pdDoc);
+// Unregisters and destroys the document; CosObj values of it raise from then on.
+void DestroyDoc(CosDocRec* doc);
+
+// The document behind a CosDoc handle; raises for null or a closed document.
+CosDocRec& Doc(CosDoc doc, const char* call);
+// The document of an object; raises for the null object and for a closed document.
+CosDocRec& DocOf(CosObj obj, const char* call);
+// The document of an object, or null for the null object; raises for a closed document.
+CosDocRec* FindDocOf(CosObj obj, const char* call);
+
+// The qpdf handle of an object (a new null for the null object).
+QPDFObjectHandle Handle(CosObj obj, const char* call);
+// The table entry of an object that is not null.
+CosDocRec::Entry& EntryOf(CosObj obj, const char* call);
+// The CosObj of a handle of `doc`.
+CosObj Wrap(CosDocRec& doc, const QPDFObjectHandle& handle);
+
+// Records that an object of the document changed.
+void MarkChanged(CosDocRec& doc);
+
+// Raises kASErrBadParameter: "<call>: <what>".
+[[noreturn]] void BadParameter(const char* call, const std::string& what);
+
+// The handle of `obj` when it has type `type` (a stream counts as a dictionary where
+// `streamAsDict`, and its dictionary is returned); raises otherwise.
+QPDFObjectHandle Expect(CosObj obj, CosType type, const char* call, bool streamAsDict = false);
+
+// The Cos type of a handle.
+CosType TypeOf(QPDFObjectHandle handle);
+
+// A value put into a container of `doc`: the null object, or an object of `doc`.
+QPDFObjectHandle ValueFor(CosDocRec& doc, CosObj value, const char* call);
+
+// "/Name" for an atom.
+std::string NameKey(ASAtom atom);
+
+// A number as a fixed value, clamped to the fixed range.
+ASFixed NumberToFixed(QPDFObjectHandle number);
+// A fixed value as a PDF number: an integer when it is whole.
+QPDFObjectHandle FixedToNumber(ASFixed value);
+
+// Every object of the document's own creation passes through here: made indirect when
+// asked, then wrapped.
+CosObj NewObject(CosDocRec& doc, QPDFObjectHandle handle, bool indirect);
+
+}  // namespace qs::host::cos

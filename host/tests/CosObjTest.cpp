@@ -1,0 +1,294 @@
+// Cos objects over qpdf: types, identity, dictionaries and arrays, enumeration, copies,
+// and the round trip of every type through a save and a reopen.
+#include <cstring>
+#include <type_traits>
+#include <vector>
+
+#include "PdfTestSupport.h"
+
+namespace {
+
+using namespace qs::test::pdf;
+
+static_assert(sizeof(CosObj) == 8 && std::is_trivially_copyable_v<CosObj>);
+static_assert(sizeof(PDAnnot) == 8 && std::is_trivially_copyable_v<PDAnnot>);
+
+const std::string kZeroBytes("a\0b\xff\0", 5);
+
+// Builds one object of every type under the catalog's /QSTest (an indirect dictionary).
+CosObj BuildEveryType(CosDoc cos) {
+  CosObj holder = impl::CosNewDict(cos, true, 10);
+  impl::CosDictPut(impl::CosDocGetRoot(cos), Atom("QSTest"), holder);
+  impl::CosDictPut(holder, Atom("Int"), impl::CosNewInteger(cos, false, -123456));
+  impl::CosDictPut(holder, Atom("Real"), impl::CosNewReal(cos, false, 3.25));
+  impl::CosDictPut(holder, Atom("Fixed"), impl::CosNewFixed(cos, false, 0x18000));  // 1.5
+  impl::CosDictPut(holder, Atom("True"), impl::CosNewBoolean(cos, false, true));
+  impl::CosDictPut(holder, Atom("False"), impl::CosNewBoolean(cos, false, false));
+  impl::CosDictPut(holder, Atom("Name"), impl::CosNewName(cos, false, Atom("Two Words")));
+  impl::CosDictPut(holder, Atom("String"), impl::CosNewString(cos, false, kZeroBytes.data(), 5));
+  CosObj array = impl::CosNewArray(cos, false, 3);
+  impl::CosArrayInsert(array, 0, impl::CosNewInteger(cos, false, 7));
+  impl::CosArrayPut(array, 2, impl::CosNewName(cos, false, Atom("Last")));  // grows by a null
+  impl::CosDictPut(holder, Atom("Array"), array);
+  CosObj inner = impl::CosNewDict(cos, false, 1);
+  impl::CosDictPut(inner, Atom("Deep"), impl::CosNewString(cos, false, "x", 1));
+  impl::CosDictPut(holder, Atom("Dict"), inner);
+  const std::string data("stream\0data", 11);
+  ASStm source = qs::host::NewMemoryReadStream(data);
+  CosObj attributes = impl::CosNewDict(cos, false, 1);
+  impl::CosDictPut(attributes, Atom("Filter"), impl::CosNewName(cos, false, Atom("FlateDecode")));
+  CosObj stream = impl::CosNewStream(cos, true, source, 0, false, attributes, CosObj{}, -1);
+  impl::ASStmClose(source);
+  impl::CosDictPut(holder, Atom("Stream"), stream);
+  return holder;
+}
+
+std::string StreamData(CosObj stream, CosStreamOpenMode mode) {
+  ASStm stm = impl::CosStreamOpenStm(stream, mode);
+  std::string data = qs::host::ReadAll(stm);
+  impl::ASStmClose(stm);
+  return data;
+}
+
+void ExpectEveryType(CosObj holder) {
+  const auto get = [holder](const char* key) { return impl::CosDictGet(holder, Atom(key)); };
+  EXPECT_EQ(impl::CosObjGetType(get("Int")), CosInteger);
+  EXPECT_EQ(impl::CosIntegerValue(get("Int")), -123456);
+  EXPECT_EQ(impl::CosObjGetType(get("Real")), CosReal);
+  EXPECT_DOUBLE_EQ(impl::CosRealValue(get("Real")), 3.25);
+  EXPECT_EQ(impl::CosFixedValue(get("Fixed")), 0x18000);
+  EXPECT_EQ(impl::CosObjGetType(get("True")), CosBoolean);
+  EXPECT_TRUE(impl::CosBooleanValue(get("True")));
+  EXPECT_FALSE(impl::CosBooleanValue(get("False")));
+  EXPECT_EQ(impl::CosObjGetType(get("Name")), CosName);
+  EXPECT_STREQ(impl::ASAtomGetString(impl::CosNameValue(get("Name"))), "Two Words");
+  ASTArraySize length = 0;
+  const char* bytes = impl::CosStringValue(get("String"), &length);
+  EXPECT_EQ(std::string(bytes, length), kZeroBytes);
+  CosObj array = get("Array");
+  ASSERT_EQ(impl::CosObjGetType(array), CosArray);
+  ASSERT_EQ(impl::CosArrayLength(array), 3);
+  EXPECT_EQ(impl::CosIntegerValue(impl::CosArrayGet(array, 0)), 7);
+  EXPECT_EQ(impl::CosObjGetType(impl::CosArrayGet(array, 1)), CosNull);
+  EXPECT_STREQ(impl::ASAtomGetString(impl::CosNameValue(impl::CosArrayGet(array, 2))), "Last");
+  CosObj inner = get("Dict");
+  ASSERT_EQ(impl::CosObjGetType(inner), CosDict);
+  EXPECT_EQ(impl::CosObjGetType(impl::CosDictGet(inner, Atom("Deep"))), CosString);
+  CosObj stream = get("Stream");
+  ASSERT_EQ(impl::CosObjGetType(stream), CosStream);
+  EXPECT_TRUE(impl::CosObjIsIndirect(stream));
+  EXPECT_EQ(StreamData(stream, cosOpenFiltered), std::string("stream\0data", 11));
+  // The dictionary's filter was applied on write: the raw data is Flate data.
+  EXPECT_NE(StreamData(stream, cosOpenRaw), std::string("stream\0data", 11));
+  EXPECT_EQ(impl::CosStreamLength(stream),
+            static_cast<ASInt32>(StreamData(stream, cosOpenRaw).size()));
+}
+
+TEST(CosObjects, EveryTypeRoundTripsThroughSaveAndReopen) {
+  TempFolder temp;
+  ASUns32 holderId = 0;
+  {
+    Doc doc(impl::PDDocCreate());
+    CosObj holder = BuildEveryType(doc.Cos());
+    ExpectEveryType(holder);
+    ASSERT_TRUE(impl::CosObjIsIndirect(holder));
+    holderId = impl::CosObjGetID(holder);
+    ASSERT_NE(holderId, 0u);
+    SaveDoc(doc, temp / "types.pdf");
+    // The open document is not renumbered by the save: its objects keep their numbers and
+    // the values held stay valid and equal to fresh reads.
+    EXPECT_EQ(impl::CosObjGetID(holder), holderId);
+    EXPECT_EQ(impl::CosDictGet(impl::CosDocGetRoot(doc.Cos()), Atom("QSTest")), holder);
+    ExpectEveryType(holder);
+  }
+  EXPECT_TRUE(PassesQpdfCheck(temp / "types.pdf"));
+  Doc reopened(temp / "types.pdf");
+  CosObj holder = impl::CosDictGet(impl::CosDocGetRoot(reopened.Cos()), Atom("QSTest"));
+  ASSERT_EQ(impl::CosObjGetType(holder), CosDict);
+  EXPECT_TRUE(impl::CosObjIsIndirect(holder));
+  EXPECT_NE(impl::CosObjGetID(holder), 0u);
+  ExpectEveryType(holder);
+}
+
+TEST(CosObjects, TwoReadsOfTheSameObjectAreEqual) {
+  Doc doc(Fixture("structure.pdf"));
+  CosObj root = impl::CosDocGetRoot(doc.Cos());
+  EXPECT_EQ(root, impl::CosDocGetRoot(doc.Cos()));
+  // Direct: the /AcroForm dictionary and its /Fields array live inside the catalog.
+  CosObj form = impl::CosDictGet(root, Atom("AcroForm"));
+  EXPECT_FALSE(impl::CosObjIsIndirect(form));
+  EXPECT_EQ(form, impl::CosDictGet(root, Atom("AcroForm")));
+  EXPECT_TRUE(impl::CosObjEqual(impl::CosDictGet(form, Atom("Fields")),
+                                impl::CosDictGet(form, Atom("Fields"))));
+  // Indirect, reached along two paths: the widget through /AcroForm and through /Annots.
+  CosObj viaForm = impl::CosArrayGet(impl::CosDictGet(form, Atom("Fields")), 0);
+  Page page(doc, 0);
+  CosObj annots = impl::CosDictGet(impl::PDPageGetCosObj(page), Atom("Annots"));
+  EXPECT_EQ(viaForm, impl::CosArrayGet(annots, 4));
+  EXPECT_EQ(impl::CosObjGetID(viaForm), 14u);
+  // Different objects of equal value are different; the documents are known.
+  CosObj a = impl::CosNewInteger(doc.Cos(), false, 1), b = impl::CosNewInteger(doc.Cos(), false, 1);
+  EXPECT_NE(a, b);
+  EXPECT_EQ(impl::CosObjGetDoc(a), doc.Cos());
+  EXPECT_EQ(impl::CosObjGetDoc(impl::CosNewNull()), nullptr);
+  EXPECT_EQ(impl::CosObjGetType(CosObj{}), CosNull);
+}
+
+TEST(CosObjects, DictionariesAndArraysGetNullWhenMissingAndPutReplaces) {
+  Doc doc(impl::PDDocCreate());
+  CosDoc cos = doc.Cos();
+  CosObj dict = impl::CosNewDict(cos, false, 2);
+  EXPECT_EQ(impl::CosDictGet(dict, Atom("Missing")), impl::CosNewNull());
+  impl::CosDictPut(dict, Atom("K"), impl::CosNewInteger(cos, false, 1));
+  impl::CosDictPut(dict, Atom("K"), impl::CosNewInteger(cos, false, 2));
+  EXPECT_EQ(impl::CosIntegerValue(impl::CosDictGet(dict, Atom("K"))), 2);
+  EXPECT_TRUE(impl::CosDictKnown(dict, Atom("K")));
+  impl::CosDictPut(dict, Atom("K"), impl::CosNewNull());  // a null value removes the entry
+  EXPECT_FALSE(impl::CosDictKnown(dict, Atom("K")));
+
+  CosObj array = impl::CosNewArray(cos, false, 2);
+  impl::CosArrayPut(array, 0, impl::CosNewInteger(cos, false, 1));
+  impl::CosArrayPut(array, 0, impl::CosNewInteger(cos, false, 5));
+  impl::CosArrayInsert(array, 0, impl::CosNewInteger(cos, false, 4));
+  EXPECT_EQ(impl::CosArrayLength(array), 2);
+  EXPECT_EQ(impl::CosIntegerValue(impl::CosArrayGet(array, 1)), 5);
+  EXPECT_EQ(impl::CosArrayGet(array, 2), CosObj{});
+  EXPECT_EQ(impl::CosArrayGet(array, -1), CosObj{});
+  impl::CosArrayRemoveNth(array, 0);
+  EXPECT_EQ(impl::CosIntegerValue(impl::CosArrayGet(array, 0)), 5);
+}
+
+TEST(CosObjects, MisuseRaisesBadParameter) {
+  Doc doc(impl::PDDocCreate());
+  Doc other(impl::PDDocCreate());
+  CosObj name = impl::CosNewName(doc.Cos(), false, Atom("N"));
+  CosObj array = impl::CosNewArray(doc.Cos(), false, 0);
+  CosObj foreign = impl::CosNewInteger(other.Cos(), false, 1);
+  const struct {
+    const char* what;
+    std::function<void()> action;
+  } cases[] = {
+      {"integer of a name", [&] { impl::CosIntegerValue(name); }},
+      {"dictionary get on an array", [&] { impl::CosDictGet(array, Atom("K")); }},
+      {"array get on a name", [&] { impl::CosArrayGet(name, 0); }},
+      {"value of another document", [&] { impl::CosArrayInsert(array, 0, foreign); }},
+      {"insert beyond the end", [&] { impl::CosArrayInsert(array, 5, name); }},
+      {"remove beyond the end", [&] { impl::CosArrayRemoveNth(array, 0); }},
+      {"string of the null object", [&] { impl::CosStringValue(CosObj{}, nullptr); }},
+  };
+  for (const auto& c : cases) EXPECT_EQ(ErrorOf(c.action), kASErrBadParameter) << c.what;
+
+  // An object of a document that is gone raises too.
+  PDDoc closed = impl::PDDocCreate();
+  CosObj stale = impl::CosNewInteger(impl::PDDocGetCosDoc(closed), false, 3);
+  impl::PDDocClose(closed);
+  EXPECT_EQ(ErrorOf([&] { impl::CosIntegerValue(stale); }), kASErrBadParameter);
+}
+
+struct Visit {
+  std::vector<std::string> keys;
+  size_t stopAfter = 100;
+};
+
+ASBool CollectKeys(CosObj key, CosObj /*value*/, void* data) {
+  auto* visit = static_cast<Visit*>(data);
+  visit->keys.push_back(impl::CosObjGetType(key) == CosName
+                            ? impl::ASAtomGetString(impl::CosNameValue(key))
+                            : std::to_string(impl::CosIntegerValue(key)));
+  return visit->keys.size() < visit->stopAfter;
+}
+
+TEST(CosObjects, EnumerationVisitsEntriesInOrderAndStopsEarly) {
+  Doc doc(impl::PDDocCreate());
+  CosDoc cos = doc.Cos();
+  CosObj dict = impl::CosNewDict(cos, false, 3);
+  for (const char* key : {"B", "A", "C"})
+    impl::CosDictPut(dict, Atom(key), impl::CosNewInteger(cos, false, 1));
+  Visit all;
+  EXPECT_TRUE(impl::CosObjEnum(dict, CollectKeys, &all));
+  EXPECT_EQ(all.keys, (std::vector<std::string>{"A", "B", "C"}));
+  Visit first;
+  first.stopAfter = 1;
+  EXPECT_FALSE(impl::CosObjEnum(dict, CollectKeys, &first));
+  EXPECT_EQ(first.keys.size(), 1u);
+
+  CosObj array = impl::CosNewArray(cos, false, 2);
+  for (int i : {3, 1, 2})
+    impl::CosArrayInsert(array, impl::CosArrayLength(array), impl::CosNewInteger(cos, false, i));
+  Visit items;
+  EXPECT_TRUE(impl::CosObjEnum(array, CollectKeys, &items));
+  EXPECT_EQ(items.keys, (std::vector<std::string>{"3", "1", "2"}));
+}
+
+TEST(CosObjects, CopiesIntoAnotherDocumentTakeWhatTheyReferTo) {
+  Doc source(Fixture("structure.pdf"));
+  Doc target(impl::PDDocCreate());
+  Page page(source, 0);
+  CosObj note = impl::CosArrayGet(impl::CosDictGet(impl::PDPageGetCosObj(page), Atom("Annots")), 0);
+  CosObj copy = impl::CosObjCopy(note, target.Cos(), true);
+  EXPECT_EQ(impl::CosObjGetDoc(copy), target.Cos());
+  EXPECT_TRUE(impl::CosObjIsIndirect(copy));
+  CosObj popup = impl::CosDictGet(copy, Atom("Popup"));
+  EXPECT_EQ(impl::CosObjGetDoc(popup), target.Cos());
+  EXPECT_EQ(impl::CosDictGet(popup, Atom("Parent")), copy);  // the cycle closes on the copy
+  ASTArraySize length = 0;
+  const char* author = impl::CosStringValue(impl::CosDictGet(copy, Atom("T")), &length);
+  EXPECT_EQ(std::string(author, length), "Reviewer");
+
+  // Within the document: a new object; without copyIndirect the references are shared.
+  CosObj shallow = impl::CosObjCopy(note, source.Cos(), false);
+  EXPECT_NE(shallow, note);
+  EXPECT_EQ(impl::CosDictGet(shallow, Atom("Popup")), impl::CosDictGet(note, Atom("Popup")));
+  CosObj deep = impl::CosObjCopy(note, source.Cos(), true);
+  EXPECT_NE(impl::CosDictGet(deep, Atom("Popup")), impl::CosDictGet(note, Atom("Popup")));
+  EXPECT_EQ(impl::CosDictGet(impl::CosDictGet(deep, Atom("Popup")), Atom("Parent")), deep);
+  // The page is shared, not copied.
+  EXPECT_EQ(impl::CosDictGet(deep, Atom("P")), impl::PDPageGetCosObj(page));
+}
+
+TEST(CosObjects, CopiedStreamsOutliveTheirDocument) {
+  TempFolder temp;
+  Doc target(impl::PDDocCreate());
+  {
+    Doc source(Fixture("pages.pdf"));
+    Page page(source, 0);
+    CosObj contents = impl::CosDictGet(impl::PDPageGetCosObj(page), Atom("Contents"));
+    impl::CosDictPut(impl::CosDocGetRoot(target.Cos()), Atom("Copied"),
+                     impl::CosObjCopy(contents, target.Cos(), false));
+  }
+  {
+    // A stream made in memory, with nothing of it in a file.
+    Doc source(impl::PDDocCreate());
+    ASStm made = qs::host::NewMemoryReadStream("made in memory");
+    CosObj stream = impl::CosNewStream(source.Cos(), true, made, 0, false, CosObj{}, CosObj{}, -1);
+    impl::ASStmClose(made);
+    impl::CosDictPut(impl::CosDocGetRoot(target.Cos()), Atom("Made"),
+                     impl::CosObjCopy(stream, target.Cos(), false));
+  }
+  const auto read = [&target](const char* key) {
+    CosObj copy = impl::CosDictGet(impl::CosDocGetRoot(target.Cos()), Atom(key));
+    ASStm data = impl::CosStreamOpenStm(copy, cosOpenFiltered);
+    std::string text = qs::host::ReadAll(data);
+    impl::ASStmClose(data);
+    return text;
+  };
+  EXPECT_NE(read("Copied").find("SECRET-TEXT-42"), std::string::npos);
+  EXPECT_EQ(read("Made"), "made in memory");
+  SaveDoc(target, temp / "copied.pdf");
+  EXPECT_TRUE(PassesQpdfCheck(temp / "copied.pdf"));
+}
+
+TEST(CosObjects, StringsAreRawBytes) {
+  Doc doc(impl::PDDocCreate());
+  CosObj text = impl::CosNewString(doc.Cos(), false, kZeroBytes.data(), 5);
+  ASTArraySize length = 0;
+  char* copy = impl::CosCopyStringValue(text, &length);
+  EXPECT_EQ(std::string(copy, length), kZeroBytes);
+  EXPECT_EQ(copy[length], '\0');
+  impl::ASfree(copy);
+  CosObj empty = impl::CosNewString(doc.Cos(), false, nullptr, 0);
+  EXPECT_STREQ(impl::CosStringValue(empty, &length), "");
+  EXPECT_EQ(length, 0);
+}
+
+}  // namespace

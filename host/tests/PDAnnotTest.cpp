@@ -1,0 +1,169 @@
+// Annotations: the /Annots entries in order (entries that are no dictionaries count and
+// are not valid), their entries, and adding and removing them.
+#include <cstring>
+
+#include "PdfTestSupport.h"
+
+namespace {
+
+using namespace qs::test::pdf;
+
+std::string SubtypeOf(PDAnnot annot) {
+  return impl::ASAtomGetString(impl::PDAnnotGetSubtype(annot));
+}
+
+TEST(PDAnnots, EntriesCountInArrayOrderWithInvalidOnes) {
+  Doc doc(Fixture("structure.pdf"));
+  Page page(doc, 0);
+  ASSERT_EQ(impl::PDPageGetNumAnnots(page), 6);
+  const struct {
+    bool valid;
+    const char* subtype;
+  } expected[] = {{true, "Text"}, {true, "Popup"},  {false, nullptr},
+                  {true, "Link"}, {true, "Widget"}, {false, nullptr}};
+  for (ASInt32 i = 0; i < 6; ++i) {
+    SCOPED_TRACE(i);
+    const PDAnnot annot = impl::PDPageGetAnnot(page, i);
+    EXPECT_EQ(impl::PDAnnotIsValid(annot), expected[i].valid);
+    if (expected[i].valid) {
+      EXPECT_EQ(SubtypeOf(annot), expected[i].subtype);
+      EXPECT_EQ(impl::PDPageGetAnnotIndex(page, annot), i);
+    } else {
+      EXPECT_EQ(ErrorOf([&] { impl::PDAnnotGetSubtype(annot); }), kASErrBadParameter);
+    }
+  }
+  EXPECT_EQ(ErrorOf([&] { impl::PDPageGetAnnot(page, 6); }), kASErrBadParameter);
+  Page bare(Doc(Fixture("pages.pdf")), 0);
+  EXPECT_EQ(impl::PDPageGetNumAnnots(bare), 0);
+}
+
+TEST(PDAnnots, ReadsTheEntriesOfAnAnnotation) {
+  Doc doc(Fixture("structure.pdf"));
+  Page page(doc, 0);
+  const PDAnnot note = impl::PDPageGetAnnot(page, 0);
+  ASFixedRect rect{};
+  impl::PDAnnotGetRect(note, &rect);
+  EXPECT_EQ(rect.left, Int16ToFixed(100));
+  EXPECT_EQ(rect.bottom, Int16ToFixed(700));
+  EXPECT_EQ(rect.right, Int16ToFixed(120));
+  EXPECT_EQ(rect.top, Int16ToFixed(720));
+  PDColorValueRec color{};
+  ASSERT_TRUE(impl::PDAnnotGetColor(note, &color));
+  EXPECT_EQ(color.space, PDDeviceRGB);
+  EXPECT_EQ(color.value[0], fixedOne);
+  EXPECT_EQ(color.value[1], fixedOne / 2);
+  EXPECT_EQ(color.value[2], 0);
+  EXPECT_EQ(impl::PDAnnotGetFlags(note), pdAnnotPrint);
+  ASTimeRec date{};
+  ASSERT_TRUE(impl::PDAnnotGetDate(note, &date));
+  EXPECT_EQ(date.year, 2024);
+  EXPECT_EQ(date.month, 3);
+  EXPECT_EQ(date.date, 5);
+  EXPECT_EQ(date.hour, 21);
+  EXPECT_EQ(date.minute, 15);
+  EXPECT_EQ(date.second, 0);
+  EXPECT_EQ(date.gmtOffset, 1);
+  // Contents are the PDF text string's bytes (here UTF-16 with its mark).
+  const ASInt32 length = impl::PDTextAnnotGetContents(note, nullptr, 0);
+  const std::string utf16("\xFE\xFF\0N\0o\0t\0e\0 \0\xE9\x4E\x2D", 16);
+  ASSERT_EQ(length, 16);
+  std::string buffer(length + 4, '\x7F');
+  EXPECT_EQ(impl::PDTextAnnotGetContents(note, buffer.data(), length + 3), 16);
+  EXPECT_EQ(buffer.substr(0, 17), utf16 + std::string(1, '\0'));
+  EXPECT_EQ(impl::PDTextAnnotGetContents(note, buffer.data(), 5), 4);  // cut to fit
+
+  const PDAnnot popup = impl::PDAnnotGetPopup(note);
+  EXPECT_EQ(impl::PDPageGetAnnotIndex(page, popup), 1);
+  EXPECT_FALSE(impl::PDAnnotIsValid(impl::PDAnnotGetPopup(popup)));
+
+  // The link: its action, and its rectangle as stored (corners not in order).
+  const PDAnnot link = impl::PDPageGetAnnot(page, 3);
+  const PDAction action = impl::PDLinkAnnotGetAction(link);
+  ASSERT_TRUE(impl::PDActionIsValid(action));
+  CosObj kind = impl::CosDictGet(impl::PDActionGetCosObj(action), Atom("S"));
+  EXPECT_STREQ(impl::ASAtomGetString(impl::CosNameValue(kind)), "URI");
+  impl::PDAnnotGetRect(link, &rect);
+  EXPECT_EQ(rect.left, Int16ToFixed(300));
+  EXPECT_EQ(rect.right, Int16ToFixed(200));
+  EXPECT_FALSE(impl::PDAnnotGetColor(link, &color));
+  EXPECT_FALSE(impl::PDActionIsValid(impl::PDLinkAnnotGetAction(note)));
+  EXPECT_EQ(impl::PDAnnotFromCosObj(impl::PDAnnotGetCosObj(link)), link);
+}
+
+TEST(PDAnnots, AddedAndRemovedAnnotationsAreSavedAndDroppedFromTheFile) {
+  TempFolder temp;
+  const ASFixedRect given{Int16ToFixed(300), Int16ToFixed(200), Int16ToFixed(100),
+                          Int16ToFixed(250)};
+  {
+    Doc doc(Fixture("structure.pdf"));
+    Page page(doc, 0);
+    const PDAnnot square = impl::PDPageCreateAnnot(page, Atom("Square"), &given);
+    EXPECT_TRUE(impl::PDAnnotIsValid(square));
+    EXPECT_EQ(impl::PDPageGetAnnotIndex(page, square), -1);  // not on the page yet
+    impl::PDPageAddAnnot(page, PDAnnotAddLast, square);
+    EXPECT_EQ(impl::PDPageGetAnnotIndex(page, square), 6);
+    EXPECT_EQ(ErrorOf([&] { impl::PDPageAddAnnot(page, PDAnnotAddLast, square); }),
+              kASErrBadParameter);
+    const PDAnnot highlight = impl::PDPageCreateAnnot(page, Atom("Highlight"), &given);
+    impl::PDPageAddAnnot(page, PDAnnotAddFirst, highlight);
+    const PDAnnot circle = impl::PDPageCreateAnnot(page, Atom("Circle"), &given);
+    impl::PDPageAddAnnot(page, 2, circle);  // after the third entry
+    ASSERT_EQ(impl::PDPageGetNumAnnots(page), 9);
+
+    const PDColorValueRec cmyk{PDDeviceCMYK, {0, fixedOne / 4, fixedOne / 2, fixedOne}};
+    impl::PDAnnotSetColor(square, &cmyk);
+    impl::PDAnnotSetFlags(square, pdAnnotPrint | pdAnnotLock);
+    const ASTimeRec date{2023, 12, 31, 23, 59, 58, 0, 0, -5};
+    impl::PDAnnotSetDate(square, &date);
+    const std::string contents("\xFE\xFF\0A\0\0\0B", 8);
+    impl::PDTextAnnotSetContents(square, contents.data(), 8);
+
+    // Now: highlight, note, pop-up, circle, null, link, widget, 42, square. Remove the
+    // null entry, the pop-up and the note.
+    impl::PDPageRemoveAnnot(page, 4);
+    impl::PDPageRemoveAnnot(page, 2);
+    impl::PDPageRemoveAnnot(page, 1);
+    EXPECT_EQ(ErrorOf([&] { impl::PDPageRemoveAnnot(page, 6); }), kASErrBadParameter);
+    SaveDoc(doc, temp / "annots.pdf");
+  }
+  EXPECT_TRUE(PassesQpdfCheck(temp / "annots.pdf"));
+  // Nothing references the removed note any more: it is not in the file.
+  EXPECT_EQ(Uncompressed(temp / "annots.pdf").find("Reviewer"), std::string::npos);
+
+  Doc doc(temp / "annots.pdf");
+  Page page(doc, 0);
+  const char* expected[] = {"Highlight", "Circle", "Link", "Widget", nullptr, "Square"};
+  ASSERT_EQ(impl::PDPageGetNumAnnots(page), 6);
+  for (ASInt32 i = 0; i < 6; ++i) {
+    const PDAnnot annot = impl::PDPageGetAnnot(page, i);
+    EXPECT_EQ(impl::PDAnnotIsValid(annot), expected[i] != nullptr) << i;
+    if (expected[i] != nullptr) {
+      EXPECT_EQ(SubtypeOf(annot), expected[i]) << i;
+    }
+  }
+  const PDAnnot square = impl::PDPageGetAnnot(page, 5);
+  ASFixedRect rect{};
+  impl::PDAnnotGetRect(square, &rect);  // written as given
+  EXPECT_EQ(rect.left, given.left);
+  EXPECT_EQ(rect.right, given.right);
+  EXPECT_EQ(rect.top, given.top);
+  EXPECT_EQ(rect.bottom, given.bottom);
+  PDColorValueRec color{};
+  ASSERT_TRUE(impl::PDAnnotGetColor(square, &color));
+  EXPECT_EQ(color.space, PDDeviceCMYK);
+  EXPECT_EQ(color.value[1], fixedOne / 4);
+  EXPECT_EQ(color.value[3], fixedOne);
+  EXPECT_EQ(impl::PDAnnotGetFlags(square), pdAnnotPrint | pdAnnotLock);
+  ASTimeRec date{};
+  ASSERT_TRUE(impl::PDAnnotGetDate(square, &date));
+  EXPECT_EQ(date.year, 2023);
+  EXPECT_EQ(date.second, 58);
+  EXPECT_EQ(date.gmtOffset, -5);
+  char buffer[16] = {};
+  EXPECT_EQ(impl::PDTextAnnotGetContents(square, buffer, sizeof buffer), 8);
+  EXPECT_EQ(std::string(buffer, 8), std::string("\xFE\xFF\0A\0\0\0B", 8));
+  EXPECT_EQ(impl::CosDictGet(impl::PDAnnotGetCosObj(square), Atom("P")),
+            impl::PDPageGetCosObj(page));
+}
+
+}  // namespace
