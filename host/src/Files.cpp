@@ -9,6 +9,7 @@
 #include <memory>
 #include <vector>
 
+#include <hostimpl/FileSysPaths.h>
 #include <hostimpl/Files.h>
 #include <hostimpl/HostImpl.h>
 #include <hostimpl/Streams.h>
@@ -113,15 +114,20 @@ namespace impl {
 
 ASFileSys ASGetDefaultFileSys() { return &gDefaultFileSys; }
 
+// The fourth argument is read only by "DIPath": the path name a relative path is taken from.
 ASPathName ASFileSysCreatePathName(ASFileSys fileSys, ASAtom pathType, const void* pathSpec,
-                                   const void* /*mustBeZero*/) {
+                                   const void* relativeTo) {
   CheckFileSys(fileSys);
   const std::string type = ASAtomGetString(pathType);
-  if (type == "Cstring") {
-    if (pathSpec == nullptr) Raise(kASErrBadParameter, "no path");
-    return NewPathName(static_cast<const char*>(pathSpec));
-  }
-  Raise(kASErrUnsupported, "path type \"" + type + "\" is not supported");
+  if (type != "Cstring" && type != "ASTextPath" && type != "DIPath")
+    Raise(kASErrUnsupported, "path type \"" + type + "\" is not supported");
+  if (pathSpec == nullptr) Raise(kASErrBadParameter, "no path");
+  if (type == "Cstring") return NewPathName(static_cast<const char*>(pathSpec));
+  if (type == "ASTextPath") return NewPathName(PathFromText(static_cast<ASConstText>(pathSpec)));
+  const std::string diPath = static_cast<const char*>(pathSpec);
+  if (diPath.empty()) Raise(kASErrBadParameter, "empty device-independent path");
+  auto* base = static_cast<ASPathName>(const_cast<void*>(relativeTo));
+  return NewPathName(PathFromDIPath(diPath, base));
 }
 
 void ASFileSysReleasePath(ASFileSys /*fileSys*/, ASPathName path) { delete path; }

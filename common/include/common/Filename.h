@@ -110,6 +110,8 @@ class CFilename {
   // then runs of "_" collapse; true when nothing was replaced.
   bool CleanName();
   bool MakeValid() { return MakeValidFileNameA(m_path); }
+  // True when the path is not empty and the host reports a folder there (HostPaths.h).
+  bool IsFolder() const;
 
  private:
   CString m_path;

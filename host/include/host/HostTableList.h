@@ -10,6 +10,7 @@
 // Append new calls at the end of a table: the order is the record layout.
 
 #include <host/CosTypes.h>
+#include <host/FileSysTypes.h>
 #include <host/HostTypes.h>
 #include <host/PDTypes.h>
 
@@ -88,7 +89,21 @@ using HFT = const HFTHeader*;
     ASStm stream), (buffer, itemSize, itemCount, stream))                                     \
   X(T, RAISES, ASInt32, ASStmWrite, (const char* buffer, ASInt32 itemSize,                    \
     ASInt32 itemCount, ASStm stream), (buffer, itemSize, itemCount, stream))                  \
-  X(T, RAISES, ASInt32, ASStmClose, (ASStm stream), (stream))
+  X(T, RAISES, ASInt32, ASStmClose, (ASStm stream), (stream))                                 \
+  X(T, NORAISE, ASFileSys, ASGetDefaultUnicodeFileSys, (), ())                                \
+  X(T, RAISES, ASFileSys, ASFileSysGetFileSysByPathName, (ASAtom pathType,                    \
+    const void* pathSpec), (pathType, pathSpec))                                              \
+  X(T, NORAISE, ASErrorCode, ASFileSysGetItemProps, (ASFileSys fileSys, ASPathName path,      \
+    ASFileSysItemProps props), (fileSys, path, props))                                        \
+  X(T, RAISES, ASPathName, ASFileSysAcquireParent, (ASFileSys fileSys, ASPathName path),      \
+    (fileSys, path))                                                                          \
+  X(T, RAISES, void, ASFileSysCreateFolder, (ASFileSys fileSys, ASPathName path,              \
+    ASBool createAncestors), (fileSys, path, createAncestors))                                \
+  X(T, NORAISE, ASErrorCode, ASFileSysGetPathAsASText, (ASFileSys fileSys, ASPathName path,   \
+    ASText text), (fileSys, path, text))                                                      \
+  X(T, NORAISE, ASErrorCode, ASFileSysDisplayASTextFromPath, (ASFileSys fileSys,              \
+    ASPathName path, ASPathName relativeTo, ASText text), (fileSys, path, relativeTo, text))  \
+  X(T, RAISES, ASPathName, ASFileAcquirePathName, (ASFile file), (file))
 
 // ---- ASExtra: host text, cabinets ----
 #define QS_CALLS_ASExtra(X, T)                                                                \

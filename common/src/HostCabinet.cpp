@@ -1,0 +1,486 @@
+#include <common/HostCabinet.h>
+
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+#include <string>
+#include <type_traits>
+
+#include <common/HostPaths.h>
+#include <common/HostText.h>
+#include <common/StringUtils.h>
+#include <platform/Unicode.h>
+
+namespace {
+
+constexpr char kNumItems[] = "NumItems";
+
+struct CabDestroy {
+  void operator()(ASCab cab) const { ASCabDestroy(cab); }
+};
+using CabPtr = std::unique_ptr<ASCabRec, CabDestroy>;
+
+struct TextDestroy {
+  void operator()(ASText text) const { ASTextDestroy(text); }
+};
+using TextPtr = std::unique_ptr<ASTextRec, TextDestroy>;
+
+std::string ItemKey(size_t index) { return std::to_string(index); }
+
+// Puts a new host text under the key; the cabinet takes it over once the put succeeds.
+void PutText(ASCab cab, const char* key, ASText text) {
+  TextPtr owned(text);
+  ASCabPutText(cab, key, owned.get());
+  owned.release();
+}
+
+void PutNarrowText(ASCab cab, const std::string& key, const CString& value) {
+  PutText(cab, key.c_str(), MakeHostText(value));
+}
+
+void PutWideText(ASCab cab, const std::string& key, const CStringW& value) {
+  PutText(cab, key.c_str(), MakeHostTextW(value));
+}
+
+void PutCount(ASCab cab, size_t count) { ASCabPutInt(cab, kNumItems, static_cast<ASInt32>(count)); }
+
+ASInt32 GetCount(ASConstCab cab) { return ASCabGetInt(cab, kNumItems, 0); }
+
+// Makes the sub-cabinet of a compound value, lets `fill` put its entries and hands it to
+// the parent under `name`. False when the host gives no cabinet.
+template <class Fill>
+bool PutCompound(const char* name, ASCab cab, Fill fill) {
+  CabPtr sub(ASCabNew());
+  if (!sub) return false;
+  fill(sub.get());
+  ASCabPutCab(cab, name, sub.get());
+  sub.release();
+  return true;
+}
+
+// The narrow text of an item: its text when it holds one, else the default.
+CString ItemString(ASConstCab cab, size_t index, const char* defaultValue = "") {
+  CString out;
+  return CabGetString(out, ItemKey(index).c_str(), cab, defaultValue);
+}
+
+CStringW ItemText(ASConstCab cab, size_t index) {
+  CStringW out;
+  return CabGetText(out, ItemKey(index).c_str(), cab, u"");
+}
+
+// An item's decimal text as a 32-bit number; values beyond the range give the largest.
+std::uint32_t ParseUnsigned(const CString& text) {
+  const unsigned long long value = std::strtoull(text.c_str(), nullptr, 10);
+  return value > 0xFFFFFFFFull ? 0xFFFFFFFFu : static_cast<std::uint32_t>(value);
+}
+
+double FixedToDouble(ASFixed value) { return static_cast<double>(ASFixedToFloat(value)); }
+
+template <class Map>
+bool PutMap(const char* name, ASCab cab, const Map& map) {
+  return PutCompound(name, cab, [&](ASCab sub) {
+    PutCount(sub, 2 * map.size());
+    size_t item = 0;
+    for (const auto& [key, value] : map) {
+      if constexpr (std::is_same_v<typename Map::key_type, CStringW>) {
+        PutWideText(sub, ItemKey(item++), key);
+        PutWideText(sub, ItemKey(item++), value);
+      } else {
+        PutNarrowText(sub, ItemKey(item++), key);
+        PutNarrowText(sub, ItemKey(item++), value);
+      }
+    }
+  });
+}
+
+// Frees a string entry's host copy when the cabinet did not take it.
+struct HostFree {
+  void operator()(char* block) const { ASfree(block); }
+};
+
+class HostFile {
+ public:
+  HostFile() = default;
+  ~HostFile() { Close(); }
+  HostFile(const HostFile&) = delete;
+  HostFile& operator=(const HostFile&) = delete;
+
+  // Opens the file; false on an error code.
+  bool Open(ASPathName path, ASUns16 mode) {
+    return ASFileSysOpenFile(ASGetDefaultFileSys(), path, mode, &m_file) == 0 && m_file != nullptr;
+  }
+  ASFile Get() const { return m_file; }
+  // Closes the file; false when the host reports that it could not be finished.
+  bool Close() {
+    if (m_file == nullptr) return true;
+    ASFile file = m_file;
+    m_file = nullptr;
+    return ASFileClose(file) == 0;
+  }
+
+ private:
+  ASFile m_file = nullptr;
+};
+
+class HostStream {
+ public:
+  HostStream() = default;
+  explicit HostStream(ASStm stream) : m_stream(stream) {}
+  ~HostStream() {
+    try {
+      Close();
+    } catch (const HostError&) {
+    }
+  }
+  HostStream(const HostStream&) = delete;
+  HostStream& operator=(const HostStream&) = delete;
+
+  void Reset(ASStm stream) { m_stream = stream; }
+  ASStm Get() const { return m_stream; }
+  explicit operator bool() const { return m_stream != nullptr; }
+  // Closes the stream; raises when the host cannot finish it.
+  void Close() {
+    if (m_stream == nullptr) return;
+    ASStm stream = m_stream;
+    m_stream = nullptr;
+    ASStmClose(stream);
+  }
+
+ private:
+  ASStm m_stream = nullptr;
+};
+
+// Reads a cabinet file from an open path name.
+ASCab LoadFrom(ASPathName path) {
+  HostFile file;
+  if (!file.Open(path, kASFileModeRead)) return nullptr;
+  HostStream stream(ASFileStmRdOpen(file.Get(), 0));
+  if (!stream) return nullptr;
+  CabPtr cab(ASCabReadFromStream(stream.Get()));
+  stream.Close();
+  file.Close();
+  return cab.release();
+}
+
+// Writes a cabinet file; true once the host finished the file.
+bool SaveTo(ASPathName path, ASConstCab cab) {
+  HostFile file;
+  if (!file.Open(path, kASFileModeWrite | kASFileModeCreate)) return false;
+  HostStream stream(ASFileStmWrOpen(file.Get(), 0));
+  if (!stream) return false;
+  ASCabWriteToStream(cab, stream.Get());
+  stream.Close();
+  // The host puts the file in place when it is closed: a close that fails wrote nothing.
+  return file.Close();
+}
+
+}  // namespace
+
+bool CabPutDWordArray(const char* name, ASCab cab, const CDWordArray& array) {
+  return PutCompound(name, cab, [&](ASCab sub) {
+    PutCount(sub, array.size());
+    for (size_t i = 0; i < array.size(); ++i)
+      PutNarrowText(sub, ItemKey(i), std::to_string(array[i]));
+  });
+}
+
+bool CabGetDWordArray(const char* name, ASConstCab cab, CDWordArray& array) {
+  array.clear();
+  ASConstCab sub = ASCabGetCab(cab, name);
+  if (sub == nullptr) return false;
+  const ASInt32 count = GetCount(sub);
+  for (ASInt32 i = 0; i < count; ++i) array.push_back(ParseUnsigned(ItemString(sub, i, "0")));
+  return true;
+}
+
+bool CabPutStringArray(const char* name, ASCab cab, const CStringArray& array) {
+  return PutCompound(name, cab, [&](ASCab sub) {
+    PutCount(sub, array.size());
+    for (size_t i = 0; i < array.size(); ++i) PutNarrowText(sub, ItemKey(i), array[i]);
+  });
+}
+
+bool CabGetStringArray(const char* name, ASConstCab cab, CStringArray& array) {
+  array.clear();
+  ASConstCab sub = ASCabGetCab(cab, name);
+  if (sub == nullptr) return false;
+  const ASInt32 count = GetCount(sub);
+  for (ASInt32 i = 0; i < count; ++i) {
+    const std::string key = ItemKey(i);
+    if (!ASCabKnown(sub, key.c_str())) continue;
+    const char* text = HostTextToNarrow(ASCabGetText(sub, key.c_str()));
+    array.push_back(text != nullptr ? text : "");
+  }
+  return true;
+}
+
+bool CabPutTextArray(const char* name, ASCab cab, const CStringArrayW& array) {
+  return PutCompound(name, cab, [&](ASCab sub) {
+    PutCount(sub, array.size());
+    for (size_t i = 0; i < array.size(); ++i) PutWideText(sub, ItemKey(i), array[i]);
+  });
+}
+
+bool CabGetTextArray(const char* name, ASConstCab cab, CStringArrayW& array) {
+  array.clear();
+  ASConstCab sub = ASCabGetCab(cab, name);
+  if (sub == nullptr) return false;
+  const ASInt32 count = GetCount(sub);
+  for (ASInt32 i = 0; i < count; ++i) array.push_back(ItemText(sub, i));
+  return true;
+}
+
+bool CabPutStringMap(const char* name, ASCab cab, const CMapStringToString& map) {
+  return PutMap(name, cab, map);
+}
+
+bool CabGetStringMap(const char* name, ASConstCab cab, CMapStringToString& map) {
+  map.clear();
+  ASConstCab sub = ASCabGetCab(cab, name);
+  if (sub == nullptr) return false;
+  const ASInt32 count = GetCount(sub);
+  for (ASInt32 i = 0; i < count; i += 2) map[ItemString(sub, i)] = ItemString(sub, i + 1);
+  return true;
+}
+
+bool CabPutTextMap(const char* name, ASCab cab, const CMapStringToStringW& map) {
+  return PutMap(name, cab, map);
+}
+
+bool CabGetTextMap(const char* name, ASConstCab cab, CMapStringToStringW& map) {
+  map.clear();
+  ASConstCab sub = ASCabGetCab(cab, name);
+  if (sub == nullptr) return false;
+  const ASInt32 count = GetCount(sub);
+  for (ASInt32 i = 0; i < count; i += 2) map[ItemText(sub, i)] = ItemText(sub, i + 1);
+  return true;
+}
+
+bool CabPutStringListMap(const char* name, ASCab cab, const CStringListMap& map) {
+  return PutCompound(name, cab, [&](ASCab sub) {
+    size_t item = 0;
+    for (const auto& [key, values] : map) {
+      for (const CString& value : values) {
+        PutNarrowText(sub, ItemKey(item++), key);
+        PutNarrowText(sub, ItemKey(item++), value);
+      }
+    }
+    PutCount(sub, item);
+  });
+}
+
+bool CabGetStringListMap(const char* name, ASConstCab cab, CStringListMap& map) {
+  StringListMapRemoveAll(map);
+  ASConstCab sub = ASCabGetCab(cab, name);
+  if (sub == nullptr) return false;
+  const ASInt32 count = GetCount(sub);
+  for (ASInt32 i = 0; i < count; i += 2)
+    StringListMapAdd(map, ItemString(sub, i), ItemString(sub, i + 1));
+  return true;
+}
+
+bool CabPutPoint(const char* name, ASCab cab, const ASFixedPoint& point) {
+  return PutCompound(name, cab, [&](ASCab sub) {
+    ASCabPutDouble(sub, "h", FixedToDouble(point.h));
+    ASCabPutDouble(sub, "v", FixedToDouble(point.v));
+  });
+}
+
+bool CabGetPoint(const char* name, ASConstCab cab, ASFixedPoint& point) {
+  ASConstCab sub = ASCabGetCab(cab, name);
+  if (sub == nullptr) return false;
+  point.h = ASFloatToFixed(ASCabGetDouble(sub, "h", 0.0));
+  point.v = ASFloatToFixed(ASCabGetDouble(sub, "v", 0.0));
+  return true;
+}
+
+bool CabPutRect(const char* name, ASCab cab, const ASFixedRect& rect) {
+  return PutCompound(name, cab, [&](ASCab sub) {
+    ASCabPutDouble(sub, "Left", FixedToDouble(rect.left));
+    ASCabPutDouble(sub, "Right", FixedToDouble(rect.right));
+    ASCabPutDouble(sub, "Top", FixedToDouble(rect.top));
+    ASCabPutDouble(sub, "Bottom", FixedToDouble(rect.bottom));
+  });
+}
+
+bool CabGetRect(const char* name, ASConstCab cab, ASFixedRect& rect) {
+  ASConstCab sub = ASCabGetCab(cab, name);
+  if (sub == nullptr) return false;
+  rect.left = ASFloatToFixed(ASCabGetDouble(sub, "Left", 0.0));
+  rect.right = ASFloatToFixed(ASCabGetDouble(sub, "Right", 0.0));
+  rect.top = ASFloatToFixed(ASCabGetDouble(sub, "Top", 0.0));
+  rect.bottom = ASFloatToFixed(ASCabGetDouble(sub, "Bottom", 0.0));
+  return true;
+}
+
+bool CabPutCosScalar(const char* name, ASCab cab, CosObj obj) {
+  const CosType type = CosObjGetType(obj);
+  if (type == CosNull) return false;
+  return PutCompound(name, cab, [&](ASCab sub) {
+    switch (type) {
+      case CosInteger:
+        ASCabPutInt(sub, "I", CosIntegerValue(obj));
+        break;
+      // The real's own value: a detour through 16.16 fixed would round it and clamp it
+      // to +-32768.
+      case CosReal:
+        ASCabPutDouble(sub, "F", CosRealValue(obj));
+        break;
+      case CosBoolean:
+        ASCabPutBool(sub, "B", CosBooleanValue(obj));
+        break;
+      default:
+        break;
+    }
+  });
+}
+
+bool CabPutString(const char* name, ASCab cab, const char* value) {
+  if (name == nullptr || value == nullptr) return false;
+  PutText(cab, name, MakeHostText(value));
+  return true;
+}
+
+CString& CabGetString(CString& out, const char* name, ASConstCab cab, const char* defaultValue) {
+  if (ASCabGetType(cab, name) == kASValueText) {
+    const char* text = HostTextToNarrow(ASCabGetText(cab, name));
+    out = text != nullptr ? text : "";
+  } else {
+    out = defaultValue != nullptr ? defaultValue : "";
+  }
+  return out;
+}
+
+bool CabPutText(const char* name, ASCab cab, const CStringW& value) {
+  if (name == nullptr) return false;
+  PutText(cab, name, MakeHostTextW(value));
+  return true;
+}
+
+CStringW& CabGetText(CStringW& out, const char* name, ASConstCab cab,
+                     const char16_t* defaultValue) {
+  if (ASCabKnown(cab, name)) {
+    HostTextToWide(out, ASCabGetText(cab, name));
+  } else {
+    out = defaultValue != nullptr ? defaultValue : u"";
+  }
+  return out;
+}
+
+bool CabPutRawString(ASCab cab, const char* name, const CString& value) {
+  const size_t length = std::strlen(value.c_str());
+  std::unique_ptr<char, HostFree> copy(static_cast<char*>(ASmalloc(length + 2)));
+  if (!copy) return false;
+  std::memcpy(copy.get(), value.c_str(), length + 1);
+  ASCabPutString(cab, name, copy.get());
+  copy.release();
+  return true;
+}
+
+ASCab CabFindPath(ASCab cab, const char* keyPath, bool create) {
+  CStringArray names;
+  TokenizeToArray(keyPath != nullptr ? keyPath : "", "/", names);
+  ASCab current = cab;
+  for (const CString& name : names) {
+    const ASCabValueType kind = ASCabGetType(current, name.c_str());
+    if (kind == kASValueCabinet) {
+      current = ASCabGetCab(current, name.c_str());
+      continue;
+    }
+    // Only a missing or null entry makes way for a new cabinet.
+    if (!create || (kind != kASValueUnknown && kind != kASValueNull)) return nullptr;
+    CabPtr made(ASCabNew());
+    if (!made) return nullptr;
+    ASCabPutCab(current, name.c_str(), made.get());
+    current = made.release();
+  }
+  return current;
+}
+
+bool CabMergeAtPath(ASCab cab, const char* keyPath, ASConstCab source, bool create) {
+  ASCab target = CabFindPath(cab, keyPath, create);
+  if (target == nullptr) return false;
+  ASCabMunge(target, source, kASMungeCopy);
+  return true;
+}
+
+ASCab CabLoadFromFileA(const char* path) {
+  try {
+    const CHostPathName name(
+        ASFileSysCreatePathName(ASGetDefaultFileSys(), ASAtomFromString("Cstring"), path, nullptr));
+    return LoadFrom(name.Get());
+  } catch (const HostError&) {
+    return nullptr;
+  }
+}
+
+ASCab CabLoadFromFile(const CStringW& path) {
+  try {
+    const CHostPathName name(AcquireHostPath(path));
+    return name ? LoadFrom(name.Get()) : nullptr;
+  } catch (const HostError&) {
+    return nullptr;
+  }
+}
+
+bool CabSaveToFileA(const char* path, ASConstCab cab) {
+  return CabSaveToFile(path != nullptr ? qs::platform::Utf8ToUtf16(path) : CStringW(), cab);
+}
+
+bool CabSaveToFile(const CStringW& path, ASConstCab cab) {
+  try {
+    const CHostPathName name(AcquireHostPath(path));
+    return name && SaveTo(name.Get(), cab);
+  } catch (const HostError&) {
+    return false;
+  }
+}
+
+ASCab CabReadFromCosStream(CosObj stream) {
+  try {
+    HostStream data(CosStreamOpenStm(stream, cosOpenFiltered));
+    if (!data) return nullptr;
+    CabPtr cab(ASCabReadFromStream(data.Get()));
+    data.Close();
+    return cab.release();
+  } catch (const HostError&) {
+    return nullptr;
+  }
+}
+
+CosObj CabWriteToCosStream(CosDoc doc, ASConstCab cab) {
+  CHostPathName temp;
+  bool remove = false;
+  try {
+    temp.Reset(ASFileSysGetTempPathName(ASGetDefaultFileSys(), nullptr));
+    if (!temp) return CosNewNull();
+    remove = true;
+    CosObj result = CosNewNull();
+    {
+      HostFile file;
+      if (file.Open(temp.Get(), kASFileModeRead | kASFileModeWrite | kASFileModeCreate)) {
+        HostStream out(ASFileStmWrOpen(file.Get(), 0));
+        if (out) {
+          ASCabWriteToStream(cab, out.Get());
+          out.Close();
+          if (file.Close()) {
+            HostFile back;
+            if (back.Open(temp.Get(), kASFileModeRead)) {
+              HostStream in(ASFileStmRdOpen(back.Get(), 0));
+              if (in)
+                result =
+                    CosNewStream(doc, true, in.Get(), 0, false, CosNewNull(), CosNewNull(), -1);
+            }
+          }
+        }
+      }
+    }
+    ASFileSysRemoveFile(ASGetDefaultFileSys(), temp.Get());
+    return result;
+  } catch (const HostError&) {
+    if (remove) ASFileSysRemoveFile(ASGetDefaultFileSys(), temp.Get());
+    return CosNewNull();
+  }
+}
