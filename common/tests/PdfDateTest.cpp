@@ -9,48 +9,20 @@
 #include <common/PdfDate.h>
 #include <platform/Locale.h>
 
+#include "FixedLocaleTest.h"
+
 namespace {
 
 using qs::platform::LocaleItem;
 
-class PdfDateTest : public ::testing::Test {
+class PdfDateTest : public qs::test::FixedLocaleTest {
  protected:
-  void SetUp() override {
-    if (const char* tz = std::getenv("TZ")) oldTz_ = tz;
-    setenv("TZ", "UTC0", 1);
-    tzset();
-    qs::platform::SetUserLocaleOverride("en-US");
-  }
-  void TearDown() override {
-    if (oldTz_) {
-      setenv("TZ", oldTz_->c_str(), 1);
-    } else {
-      unsetenv("TZ");
-    }
-    tzset();
-    qs::platform::SetUserLocaleOverride(nullptr);
-  }
-
-  static std::int64_t Utc(int year, int month, int day, int hour, int minute, int second) {
-    std::tm t{};
-    t.tm_year = year - 1900;
-    t.tm_mon = month - 1;
-    t.tm_mday = day;
-    t.tm_hour = hour;
-    t.tm_min = minute;
-    t.tm_sec = second;
-    return static_cast<std::int64_t>(timegm(&t));
-  }
-
   static int ThisYear() {
     const std::time_t now = std::time(nullptr);
     std::tm t{};
     gmtime_r(&now, &t);
     return t.tm_year + 1900;
   }
-
- private:
-  std::optional<std::string> oldTz_;
 };
 
 TEST_F(PdfDateTest, RecognisesPdfDateText) {
