@@ -15,33 +15,13 @@
 #include <host/HostCalls.h>
 #include <platform/Unicode.h>
 #include <testsupport/PlugInFixture.h>
+#include <testsupport/TestFiles.h>
 
 namespace fs = std::filesystem;
 
 namespace {
 
-// A fresh folder under the temporary folder, removed with its content afterwards.
-class TempFolder {
- public:
-  TempFolder() {
-    CString pattern = (fs::temp_directory_path() / "qs-digest-XXXXXX").string();
-    path_ = mkdtemp(pattern.data());
-  }
-  ~TempFolder() {
-    std::error_code error;
-    fs::remove_all(path_, error);
-  }
-  const CString& Path() const { return path_; }
-  CString Write(const CString& name, const CString& content) const {
-    const CString file = path_ + "/" + name;
-    fs::create_directories(fs::path(file).parent_path());
-    std::ofstream(file, std::ios::binary) << content;
-    return file;
-  }
-
- private:
-  CString path_;
-};
+using qs::test::TempFolder;
 
 CString ReadAll(const CString& path) {
   std::ifstream in(path, std::ios::binary);

@@ -14,6 +14,7 @@
 
 #include <host/HostCalls.h>
 #include <testsupport/PlugInFixture.h>
+#include <testsupport/TestFiles.h>
 
 namespace qs::test {
 
@@ -24,31 +25,16 @@ inline std::string CommonFixture(const std::string& name) {
 
 class HostPathTest : public PlugInTest {
  protected:
-  void SetUp() override {
-    PlugInTest::SetUp();
-    char pattern[] = "/tmp/qs-paths-XXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
-    root_ = pattern;
-  }
-  void TearDown() override {
-    std::error_code ignored;
-    std::filesystem::remove_all(root_, ignored);
-  }
-
   std::string Path(const std::string& relative = "") const {
-    return relative.empty() ? root_ : root_ + "/" + relative;
+    return relative.empty() ? folder_.Path() : folder_ / relative;
   }
   void Write(const std::string& relative, const std::string& bytes) const {
-    std::filesystem::create_directories(std::filesystem::path(Path(relative)).parent_path());
-    std::ofstream(Path(relative), std::ios::binary) << bytes;
+    folder_.Write(relative, bytes);
   }
-  std::string Read(const std::string& relative) const {
-    std::ifstream in(Path(relative), std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
-  }
+  std::string Read(const std::string& relative) const { return folder_.Read(relative); }
 
  private:
-  std::string root_;
+  TempFolder folder_;
 };
 
 // A host document, closed at the end of its scope.
@@ -93,20 +79,6 @@ inline void SavePdf(PDDoc doc, const std::string& path) {
     throw;
   }
   ASFileSysReleasePath(nullptr, name);
-}
-
-// qpdf --check passes without errors or warnings.
-inline ::testing::AssertionResult PassesQpdfCheck(const std::string& path) {
-  const std::string command = "qpdf --check '" + path + "' 2>&1";
-  std::string out;
-  FILE* pipe = popen(command.c_str(), "r");
-  if (pipe == nullptr) return ::testing::AssertionFailure() << "cannot run qpdf";
-  char buffer[4096];
-  size_t n = 0;
-  while ((n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0) out.append(buffer, n);
-  const int status = pclose(pipe);
-  if (WIFEXITED(status) && WEXITSTATUS(status) == 0) return ::testing::AssertionSuccess();
-  return ::testing::AssertionFailure() << "qpdf --check " << path << ":\n" << out;
 }
 
 // The decoded data of a Cos stream.

@@ -1,6 +1,6 @@
 #pragma once
-// Shared pieces of the document tests: fixture paths, the real-file corpus, a temporary
-// folder, running the independent tools (qpdf) and RAII owners of host documents.
+// Shared pieces of the document tests: fixture paths, the real-file corpus and RAII owners
+// of host documents (temporary folders and qpdf come from testsupport/TestFiles.h).
 #include <gtest/gtest.h>
 
 #include <sys/wait.h>
@@ -16,11 +16,19 @@
 #include <hostimpl/Files.h>
 #include <hostimpl/HostImpl.h>
 #include <hostimpl/Streams.h>
+#include <testsupport/TestFiles.h>
 
 namespace qs::test::pdf {
 
 namespace impl = qs::host::impl;
 namespace fs = std::filesystem;
+
+using qs::test::PassesQpdfCheck;
+using qs::test::Quote;
+using qs::test::RunCommand;
+using qs::test::Slurp;
+using qs::test::TempFolder;
+using qs::test::Uncompressed;
 
 // host/tests/data/<name>: the fixtures that host/tests/data/make_fixtures.py writes.
 inline std::string Fixture(const std::string& name) {
@@ -36,76 +44,6 @@ inline std::string CorpusDir() {
   const fs::path corpus = root / ".." / "shared" / "corpus";
   return fs::is_directory(corpus) ? fs::canonical(corpus).string() : "";
 }
-
-inline std::string Quote(const std::string& text) {
-  std::string out = "'";
-  for (char c : text) out += c == '\'' ? std::string("'\\''") : std::string(1, c);
-  return out + "'";
-}
-
-// Runs a shell command; returns its output (with its error output unless told not to)
-// and sets its exit status.
-inline std::string RunCommand(const std::string& command, int& status, bool withErrors = true) {
-  std::string out;
-  FILE* pipe = popen((command + (withErrors ? " 2>&1" : " 2>/dev/null")).c_str(), "r");
-  if (pipe == nullptr) {
-    status = -1;
-    return out;
-  }
-  char buffer[4096];
-  size_t n = 0;
-  while ((n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0) out.append(buffer, n);
-  const int raw = pclose(pipe);
-  status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
-  return out;
-}
-
-// qpdf --check passes without errors or warnings.
-inline ::testing::AssertionResult PassesQpdfCheck(const std::string& path,
-                                                  const std::string& password = "") {
-  int status = 0;
-  const std::string password_arg = password.empty() ? "" : " --password=" + Quote(password);
-  const std::string out = RunCommand("qpdf --check" + password_arg + " " + Quote(path), status);
-  if (status == 0) return ::testing::AssertionSuccess();
-  return ::testing::AssertionFailure() << "qpdf --check " << path << " (status " << status << "):\n"
-                                       << out;
-}
-
-// Every stream of the file decompressed and every object written out (qdf form).
-inline std::string Uncompressed(const std::string& path) {
-  int status = 0;
-  const std::string out =
-      RunCommand("qpdf --qdf --object-streams=disable " + Quote(path) + " -", status);
-  EXPECT_TRUE(status == 0 || status == 3) << out;
-  return out;
-}
-
-inline std::string Slurp(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream out;
-  out << in.rdbuf();
-  return out.str();
-}
-
-// A fresh folder for one test, removed at its end.
-class TempFolder {
- public:
-  TempFolder() {
-    const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-    std::string name = std::string("qs-pdf-") + info->test_suite_name() + "-" + info->name();
-    for (char& c : name)
-      if (c == '/') c = '_';
-    path_ = fs::temp_directory_path() / name;
-    fs::remove_all(path_);
-    fs::create_directories(path_);
-  }
-  ~TempFolder() { fs::remove_all(path_); }
-  std::string operator/(const std::string& name) const { return (path_ / name).string(); }
-  const fs::path& Path() const { return path_; }
-
- private:
-  fs::path path_;
-};
 
 // Opens a document; the caller owns the reference (see Doc).
 inline PDDoc OpenDoc(const std::string& path, const char* password = nullptr, bool repair = true) {

@@ -9,6 +9,8 @@
 #include <fstream>
 #include <string>
 
+#include <testsupport/TestFiles.h>
+
 namespace fs = std::filesystem;
 
 namespace {
@@ -31,20 +33,7 @@ QshostRun Qshost(const std::string& args) {
   return run;
 }
 
-class TempFolder {
- public:
-  TempFolder() {
-    path_ = fs::temp_directory_path() /
-            ("qs-qshost-" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
-    fs::remove_all(path_);
-    fs::create_directories(path_);
-  }
-  ~TempFolder() { fs::remove_all(path_); }
-  const fs::path& path() const { return path_; }
-
- private:
-  fs::path path_;
-};
+using qs::test::TempFolder;
 
 TEST(Qshost, HelpListsTheCommands) {
   const QshostRun run = Qshost("--help");
@@ -90,22 +79,22 @@ TEST(Qshost, BadFoldersAndFilesGiveClearErrors) {
       << missing.output;
 
   TempFolder empty;
-  const QshostRun none = Qshost("--plugins " + empty.path().string());
+  const QshostRun none = Qshost("--plugins " + empty.Path());
   EXPECT_EQ(none.status, 2);
   EXPECT_NE(none.output.find("no plug-in"), std::string::npos) << none.output;
 
   TempFolder broken;
-  std::ofstream(broken.path() / "Broken.api") << "not a shared object";
-  const QshostRun bad = Qshost("--plugins " + broken.path().string());
+  std::ofstream(broken / "Broken.api") << "not a shared object";
+  const QshostRun bad = Qshost("--plugins " + broken.Path());
   EXPECT_EQ(bad.status, 1);
   EXPECT_NE(bad.output.find("Plug-in Broken.api"), std::string::npos) << bad.output;
   EXPECT_NE(bad.output.find("Error: cannot load"), std::string::npos) << bad.output;
 
   // A real shared object that is not a plug-in, beside the real plug-in, which still loads.
   TempFolder mixed;
-  fs::copy_file(fs::path(QS_PLUGIN_DIR) / "Quillshade.api", mixed.path() / "Quillshade.api");
-  fs::copy_file(QS_PLATFORM_LIB, mixed.path() / "NotAPlugIn.api");
-  const QshostRun mixedRun = Qshost("--plugins " + mixed.path().string());
+  fs::copy_file(fs::path(QS_PLUGIN_DIR) / "Quillshade.api", mixed / "Quillshade.api");
+  fs::copy_file(QS_PLATFORM_LIB, mixed / "NotAPlugIn.api");
+  const QshostRun mixedRun = Qshost("--plugins " + mixed.Path());
   EXPECT_EQ(mixedRun.status, 1);
   EXPECT_NE(mixedRun.output.find("Error: not a plug-in: it has no PlugInMain"), std::string::npos)
       << mixedRun.output;
@@ -132,8 +121,8 @@ namespace {
 // raised, and the host catches the one the probe's unload raises.
 TEST(Qshost, HostErrorsCrossTheModuleBoundary) {
   TempFolder folder;
-  fs::copy_file(QS_PROBE_PLUGIN, folder.path() / "Probe.api");
-  const QshostRun run = Qshost("--plugins " + folder.path().string());
+  fs::copy_file(QS_PROBE_PLUGIN, folder / "Probe.api");
+  const QshostRun run = Qshost("--plugins " + folder.Path());
   EXPECT_NE(run.output.find("Extension name: QS:Probe"), std::string::npos) << run.output;
   EXPECT_NE(run.output.find("Init: succeeded"), std::string::npos) << run.output;
   EXPECT_NE(run.output.find("Unload Probe.api: failed (unload raised: An error occurred.)"),
