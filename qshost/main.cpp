@@ -10,6 +10,7 @@
 #include <vector>
 
 #include <hostimpl/Alerts.h>
+#include <hostimpl/ContentReport.h>
 #include <hostimpl/ExtensionManager.h>
 #include <hostimpl/Files.h>
 #include <hostimpl/HostImpl.h>
@@ -29,6 +30,11 @@ constexpr const char* kUsage =
     "  info FILE.pdf         report the document instead (no plug-ins are loaded): its\n"
     "                        page count, and each page's boxes, rotation and number of\n"
     "                        annotations, as the host reads them\n"
+    "  content FILE.pdf      print the page content model as JSON: each page's elements\n"
+    "                        (type, matrix, bounding box) and every character with its\n"
+    "                        text and box [left, bottom, right, top] in user space\n"
+    "  rewrite IN.pdf OUT.pdf  read and write back the content of every page, then save\n"
+    "                        the document in full to OUT.pdf\n"
     "\n"
     "Options:\n"
     "  --plugins DIR         load the plug-ins of DIR (default: plug_ins beside qshost)\n"
@@ -36,6 +42,7 @@ constexpr const char* kUsage =
     "  --table NAME=VERSION  offer the function table NAME at VERSION\n"
     "  --without-table NAME  offer no function table NAME\n"
     "  --password PASSWORD   open an encrypted FILE.pdf with this password\n"
+    "  --pages N-M           content: only pages N to M (or one page N)\n"
     "  -h, --help            show this text\n";
 
 std::string Hex(ASUns32 value) {
@@ -138,6 +145,34 @@ int ReportDocument(const std::string& path, const char* password) {
   }
 }
 
+bool ParsePages(const std::string& text, int& first, int& last) {
+  char* end = nullptr;
+  const long a = std::strtol(text.c_str(), &end, 10);
+  long b = a;
+  if (*end == '-') b = std::strtol(end + 1, &end, 10);
+  if (*end != '\0' || a < 1 || b < a || b > 1000000) return false;
+  first = static_cast<int>(a);
+  last = static_cast<int>(b);
+  return true;
+}
+
+// qshost content FILE.pdf and qshost rewrite IN.pdf OUT.pdf.
+int RunContentCommand(const std::string& command, const std::vector<std::string>& files, int first,
+                      int last, const char* password) {
+  try {
+    if (command == "content") {
+      std::fputs(qs::host::content::ContentJson(files[0], password, first, last).c_str(), stdout);
+    } else {
+      qs::host::content::RewriteDocument(files[0], files[1], password);
+    }
+    return 0;
+  } catch (const HostError& e) {
+    return Fail(files[0] + ": " + ErrorText(e));
+  } catch (const std::exception& e) {
+    return Fail(files[0] + ": " + e.what());
+  }
+}
+
 void Report(const qs::host::PlugIn& plugIn) {
   std::printf("Plug-in %s\n", std::filesystem::path(plugIn.path).filename().c_str());
   std::printf("  Extension name: %s\n",
@@ -169,6 +204,9 @@ int main(int argc, char** argv) {
   std::string documentPath;
   std::string password;
   bool passwordGiven = false;
+  std::vector<std::string> contentFiles;
+  int firstPage = 0;
+  int lastPage = 0;
   ASUns32 handshake = kHandshakeV0200;
   auto& manager = qs::host::ExtensionManager::Instance();
 
@@ -195,11 +233,17 @@ int main(int argc, char** argv) {
         manager.SetOfferedVersion(spec.substr(0, eq), version);
       } else if (arg == "--without-table") {
         manager.RemoveTable(value());
+      } else if (arg == "--pages") {
+        if (!ParsePages(value(), firstPage, lastPage)) return Fail("--pages takes N or N-M");
       } else if (arg == "--password") {
         password = value();
         passwordGiven = true;
       } else if (!arg.empty() && arg[0] == '-') {
         return Fail("unknown option " + arg + " (see qshost --help)");
+      } else if ((arg == "content" || arg == "rewrite") && command == "info" && !infoGiven) {
+        command = arg;
+      } else if ((command == "content" || command == "rewrite") && contentFiles.size() < (command == "content" ? 1u : 2u)) {
+        contentFiles.push_back(arg);
       } else if (arg == "info") {
         command = arg;
         infoGiven = true;
@@ -217,6 +261,12 @@ int main(int argc, char** argv) {
     return Fail(e.what());
   }
 
+  if (command == "content" || command == "rewrite") {
+    if (contentFiles.size() != (command == "content" ? 1u : 2u))
+      return Fail(command == "content" ? "content needs FILE.pdf" : "rewrite needs IN.pdf and OUT.pdf");
+    return RunContentCommand(command, contentFiles, firstPage, lastPage,
+                             passwordGiven ? password.c_str() : nullptr);
+  }
   if (!documentPath.empty())
     return ReportDocument(documentPath, passwordGiven ? password.c_str() : nullptr);
 

@@ -12,7 +12,10 @@
 #include <host/CosTypes.h>
 #include <host/FileSysTypes.h>
 #include <host/HostTypes.h>
+#include <host/NavTypes.h>
+#include <host/PDETypes.h>
 #include <host/PDTypes.h>
+#include <host/Progress.h>
 
 #define QS_HOST_TABLE_LIST(X) \
   X(Core, 0x60000)            \
@@ -379,12 +382,132 @@ using HFT = const HFTHeader*;
   X(T, RAISES, void, PDLinkAnnotSetAction, (PDAnnot annot, PDAction action), (annot, action)) \
   X(T, RAISES, ASBool, PDActionIsValid, (PDAction action), (action))                          \
   X(T, RAISES, CosObj, PDActionGetCosObj, (PDAction action), (action))                        \
-  X(T, RAISES, PDAction, PDActionFromCosObj, (CosObj obj), (obj))
-#define QS_CALLS_PDFEditWrite(X, T)
-#define QS_CALLS_PDFEditRead(X, T)
+  X(T, RAISES, PDAction, PDActionFromCosObj, (CosObj obj), (obj))                           \
+  X(T, RAISES, PDBookmark, PDBookmarkGetFirstChild, (PDBookmark bookmark), (bookmark))        \
+  X(T, RAISES, PDBookmark, PDBookmarkGetNext, (PDBookmark bookmark), (bookmark))              \
+  X(T, RAISES, PDBookmark, PDBookmarkGetParent, (PDBookmark bookmark), (bookmark))            \
+  X(T, RAISES, ASInt32, PDBookmarkGetTitle, (PDBookmark bookmark, char* buffer,               \
+    ASInt32 bufferSize), (bookmark, buffer, bufferSize))                                      \
+  X(T, RAISES, PDAction, PDBookmarkGetAction, (PDBookmark bookmark), (bookmark))              \
+  X(T, RAISES, ASAtom, PDActionGetSubtype, (PDAction action), (action))                       \
+  X(T, RAISES, PDViewDest, PDActionGetDest, (PDAction action), (action))                      \
+  X(T, RAISES, PDViewDest, PDViewDestFromCosObj, (CosObj obj), (obj))                         \
+  X(T, RAISES, ASBool, PDViewDestIsValid, (PDViewDest dest), (dest))                          \
+  X(T, RAISES, CosObj, PDViewDestGetCosObj, (PDViewDest dest), (dest))                        \
+  X(T, RAISES, PDViewDest, PDViewDestResolve, (PDViewDest dest, PDDoc doc), (dest, doc))      \
+  X(T, RAISES, void, PDViewDestGetAttr, (PDViewDest dest, ASInt32* pageNum, ASAtom* fitType,  \
+    ASFixedRect* destRect, ASFixed* zoom), (dest, pageNum, fitType, destRect, zoom))          \
+  X(T, RAISES, ASInt32, PDDocFindPageNumForLabel, (PDDoc doc, ASConstText label),             \
+    (doc, label))                                                                             \
+  X(T, RAISES, void, PDPageNotifyContentsDidChange, (PDPage page), (page))
+// ---- PDFEditWrite: editing the content model and writing it back ----
+#define QS_CALLS_PDFEditWrite(X, T)                                                           \
+  X(T, RAISES, void, PDEAcquire, (PDEObject object), (object))                                \
+  X(T, NORAISE, void, PDERelease, (PDEObject object), (object))                               \
+  X(T, RAISES, PDEContent, PDEContentCreate, (), ())                                          \
+  X(T, RAISES, void, PDEContentAddElem, (PDEContent content, ASInt32 addAfterIndex,           \
+    PDEElement element), (content, addAfterIndex, element))                                   \
+  X(T, RAISES, void, PDEContentRemoveElem, (PDEContent content, ASInt32 index),               \
+    (content, index))                                                                         \
+  X(T, RAISES, void, PDEElementSetMatrix, (PDEElement element, const ASFixedMatrix* matrix),  \
+    (element, matrix))                                                                        \
+  X(T, RAISES, PDEElement, PDEElementCopy, (PDEElement element, ASUns32 flags),               \
+    (element, flags))                                                                         \
+  X(T, RAISES, void, PDEClipRemoveElems, (PDEClip clip, ASInt32 index, ASInt32 count),        \
+    (clip, index, count))                                                                     \
+  X(T, RAISES, void, PDETextSetMatrix, (PDEText text, PDETextFlags flags, ASInt32 index,      \
+    const ASFixedMatrix* matrix), (text, flags, index, matrix))                               \
+  X(T, RAISES, void, PDETextSplitRunAt, (PDEText text, ASInt32 charIndex),                    \
+    (text, charIndex))                                                                        \
+  X(T, RAISES, void, PDETextRemoveChars, (PDEText text, PDETextFlags flags, ASInt32 index,    \
+    ASInt32 count), (text, flags, index, count))                                              \
+  X(T, RAISES, void, PDETextReplaceChars, (PDEText text, PDETextFlags flags, ASInt32 index,   \
+    const ASUns8* bytes, ASInt32 length), (text, flags, index, bytes, length))                \
+  X(T, RAISES, void, PDETextRunSetGState, (PDEText text, ASInt32 run,                         \
+    const PDEGraphicState* state, ASUns32 stateSize), (text, run, state, stateSize))          \
+  X(T, RAISES, void, PDEGroupSetContent, (PDEGroup group, PDEContent content),                \
+    (group, content))                                                                         \
+  X(T, RAISES, void, PDEContentToCosObj, (PDEContent content, PDEContentToCosObjFlags flags,  \
+    CosDoc doc, CosObj* stream, CosObj* resources), (content, flags, doc, stream, resources)) \
+  X(T, RAISES, PDEForm, PDEFormCreateFromCosObj, (const CosObj* stream,                       \
+    const CosObj* resources, const ASFixedMatrix* matrix), (stream, resources, matrix))         \
+  X(T, RAISES, PDEImage, PDEImageCreateFromImage, (PDEImage model, const ASUns8* samples,     \
+    ASInt32 length), (model, samples, length))
+// ---- PDFEditRead: the page content model's elements, text runs and characters, fonts,
+// images (host/include/host/PDETypes.h). Borrowed results live as long as the object they
+// were read from; indices out of range raise kASErrBadParameter.
+#define QS_CALLS_PDFEditRead(X, T)                                                            \
+  X(T, RAISES, PDEType, PDEObjectGetType, (PDEObject object), (object))                       \
+  X(T, RAISES, ASInt32, PDEContentGetNumElems, (PDEContent content), (content))               \
+  X(T, RAISES, PDEElement, PDEContentGetElem, (PDEContent content, ASInt32 index),            \
+    (content, index))                                                                         \
+  X(T, RAISES, void, PDEElementGetBBox, (PDEElement element, ASFixedRect* box),               \
+    (element, box))                                                                           \
+  X(T, RAISES, void, PDEElementGetMatrix, (PDEElement element, ASFixedMatrix* matrix),        \
+    (element, matrix))                                                                        \
+  X(T, RAISES, void, PDEElementGetGState, (PDEElement element, PDEGraphicState* state,        \
+    ASUns32 stateSize), (element, state, stateSize))                                          \
+  X(T, RAISES, PDEClip, PDEElementGetClip, (PDEElement element), (element))                   \
+  X(T, RAISES, ASInt32, PDEClipGetNumElems, (PDEClip clip), (clip))                           \
+  X(T, RAISES, ASBool, PDEElementIsAtPoint, (PDEElement element, ASFixedPoint point),         \
+    (element, point))                                                                         \
+  X(T, RAISES, ASBool, PDEElementIsAtRect, (PDEElement element, ASFixedRect rect),            \
+    (element, rect))                                                                          \
+  X(T, RAISES, PDEContent, PDEFormGetContent, (PDEForm form), (form))                         \
+  X(T, RAISES, CosObj, PDEFormGetCosObj, (PDEForm form), (form))                              \
+  X(T, RAISES, PDEContent, PDEContainerGetContent, (PDEContainer container), (container))     \
+  X(T, RAISES, ASAtom, PDEContainerGetMCTag, (PDEContainer container), (container))           \
+  X(T, RAISES, ASBool, PDEContainerGetDict, (PDEContainer container, CosObj* dict,            \
+    ASBool* isInline), (container, dict, isInline))                                           \
+  X(T, RAISES, PDEContent, PDEGroupGetContent, (PDEGroup group), (group))                     \
+  X(T, RAISES, ASInt32, PDETextGetNumRuns, (PDEText text), (text))                            \
+  X(T, RAISES, ASInt32, PDETextGetNumChars, (PDEText text), (text))                           \
+  X(T, RAISES, ASInt32, PDETextRunGetNumChars, (PDEText text, ASInt32 run), (text, run))      \
+  X(T, RAISES, ASInt32, PDETextRunGetCharOffset, (PDEText text, ASInt32 run), (text, run))    \
+  X(T, RAISES, ASInt32, PDETextGetRunForChar, (PDEText text, ASInt32 charIndex),              \
+    (text, charIndex))                                                                        \
+  X(T, RAISES, void, PDETextGetBBox, (PDEText text, PDETextFlags flags, ASInt32 index,        \
+    ASFixedRect* box), (text, flags, index, box))                                             \
+  X(T, RAISES, void, PDETextGetMatrix, (PDEText text, PDETextFlags flags, ASInt32 index,      \
+    ASFixedMatrix* matrix), (text, flags, index, matrix))                                     \
+  X(T, RAISES, ASInt32, PDETextGetText, (PDEText text, PDETextFlags flags, ASInt32 index,     \
+    ASUns8* buffer), (text, flags, index, buffer))                                            \
+  X(T, RAISES, ASInt32, PDETextGetUnicode, (PDEText text, PDETextFlags flags, ASInt32 index,  \
+    ASUTF16Val* buffer, ASInt32 bufferSize), (text, flags, index, buffer, bufferSize))        \
+  X(T, RAISES, ASBool, PDETextIsGeometryEstimated, (PDEText text, PDETextFlags flags,         \
+    ASInt32 index), (text, flags, index))                                                     \
+  X(T, RAISES, PDEFont, PDETextGetFont, (PDEText text, PDETextFlags flags, ASInt32 index),    \
+    (text, flags, index))                                                                     \
+  X(T, RAISES, void, PDETextGetTextState, (PDEText text, PDETextFlags flags, ASInt32 index,   \
+    PDETextState* state, ASUns32 stateSize), (text, flags, index, state, stateSize))          \
+  X(T, RAISES, void, PDETextGetGState, (PDEText text, PDETextFlags flags, ASInt32 index,      \
+    PDEGraphicState* state, ASUns32 stateSize), (text, flags, index, state, stateSize))       \
+  X(T, RAISES, void, PDEFontGetAttrs, (PDEFont font, PDEFontAttrs* attrs,                     \
+    ASUns32 attrsSize), (font, attrs, attrsSize))                                             \
+  X(T, RAISES, CosObj, PDEFontGetCosObj, (PDEFont font), (font))                              \
+  X(T, RAISES, void, PDEImageGetAttrs, (PDEImage image, PDEImageAttrs* attrs,                 \
+    ASUns32 attrsSize), (image, attrs, attrsSize))                                            \
+  X(T, RAISES, ASBool, PDEImageIsCosObj, (PDEImage image), (image))                           \
+  X(T, RAISES, CosObj, PDEImageGetCosObj, (PDEImage image), (image))                          \
+  X(T, RAISES, ASInt32, PDEImageGetDataLen, (PDEImage image), (image))                        \
+  X(T, RAISES, void, PDEImageGetData, (PDEImage image, ASUns32 flags, ASUns8* buffer),        \
+    (image, flags, buffer))                                                                   \
+  X(T, RAISES, ASInt32, PDEPathGetData, (PDEPath path, ASFixed* data, ASInt32 dataSize),      \
+    (path, data, dataSize))                                                                   \
+  X(T, RAISES, ASInt32, PDEPathGetPaintOp, (PDEPath path), (path))
 #define QS_CALLS_PDSysFont(X, T)
-#define QS_CALLS_PagePDEContent(X, T)
-// ---- AcroView: alerts ----
+// ---- PagePDEContent: a page's content model, one cached content object per page ----
+// Acquire gives a reference to the page's cached content (parsed on first use, and again
+// after its /Contents or /Resources were replaced); edits stay in the cache after a
+// release. Set writes the content as a new /Contents stream with new /Resources.
+#define QS_CALLS_PagePDEContent(X, T)                                                         \
+  X(T, RAISES, PDEContent, PDPageAcquirePDEContent, (PDPage page, ExtensionID extension),     \
+    (page, extension))                                                                        \
+  X(T, RAISES, ASInt32, PDPageReleasePDEContent, (PDPage page, ExtensionID extension),        \
+    (page, extension))                                                                        \
+  X(T, RAISES, void, PDPageSetPDEContent, (PDPage page, ExtensionID extension),               \
+    (page, extension))
+// ---- AcroView: alerts, the application, view documents ----
 // An alert's message is host-encoded text, or big-endian UTF-16 when it begins with FE FF.
 #define QS_CALLS_AcroView(X, T)                                                               \
   X(T, RAISES, void, AVAlertNote, (const char* message), (message))                           \
@@ -393,7 +516,13 @@ using HFT = const HFTHeader*;
   X(T, RAISES, ASAtom, AVAppGetName, (), ())                                                  \
   X(T, NORAISE, void, AVAppGetLanguage, (char* buffer, ASSize_t bufferSize),                  \
     (buffer, bufferSize))                                                                     \
-  X(T, NORAISE, void, AVAppGetVersion, (ASInt16* major, ASInt16* minor), (major, minor))
+  X(T, NORAISE, void, AVAppGetVersion, (ASInt16* major, ASInt16* minor), (major, minor))     \
+  X(T, NORAISE, AVDoc, AVAppGetActiveDoc, (), ())                                             \
+  X(T, RAISES, PDDoc, AVDocGetPDDoc, (AVDoc doc), (doc))                                      \
+  X(T, RAISES, AVDoc, AVDocOpenFromPDDoc, (PDDoc doc, ASConstText title), (doc, title))       \
+  X(T, RAISES, ASBool, AVDocClose, (AVDoc doc, ASBool noSave), (doc, noSave))                 \
+  X(T, NORAISE, ASProgressMonitor, AVAppGetDocProgressMonitor, (void** clientData),           \
+    (clientData))
 #define QS_CALLS_PDSWrite(X, T)
 #define QS_CALLS_PDSRead(X, T)
 #define QS_CALLS_Win(X, T)
@@ -401,4 +530,22 @@ using HFT = const HFTHeader*;
 #define QS_CALLS_PDMetadata(X, T)                                                             \
   X(T, RAISES, ASText, PDDocGetXAPMetadata, (PDDoc doc), (doc))                               \
   X(T, RAISES, void, PDDocSetXAPMetadata, (PDDoc doc, ASConstText metadata), (doc, metadata))
-#define QS_CALLS_Forms(X, T)
+// ---- Forms: the interactive form of a document ----
+// A field is named by its dictionary. AFPDFieldGetName gives the fully qualified name in
+// the host encoding (without a buffer: its length); AFPDFieldGetFlags gives the field flags
+// (/Ff, inherited) for flag type 0 and the annotation flags (/F) for 1; AFPDFieldGetValue
+// the value (/V, inherited).
+#define QS_CALLS_Forms(X, T)                                                                  \
+  X(T, RAISES, ASBool, IsPDDocAcroForm, (PDDoc doc), (doc))                                   \
+  X(T, RAISES, AFPDField, AFPDDocGetPDFieldFromName, (PDDoc doc, const char* name),           \
+    (doc, name))                                                                              \
+  X(T, RAISES, AFPDField, AFPDFieldFromCosObj, (CosObj obj), (obj))                           \
+  X(T, RAISES, ASBool, AFPDFieldIsValid, (AFPDField field), (field))                          \
+  X(T, RAISES, CosObj, AFPDFieldGetCosObj, (AFPDField field), (field))                        \
+  X(T, RAISES, ASInt32, AFPDFieldGetName, (AFPDField field, char* buffer,                    \
+    ASInt32 bufferSize), (field, buffer, bufferSize))                                         \
+  X(T, RAISES, ASBool, AFPDFieldIsTerminal, (AFPDField field), (field))                       \
+  X(T, RAISES, ASBool, AFPDFieldIsAnnot, (AFPDField field), (field))                          \
+  X(T, RAISES, ASUns32, AFPDFieldGetFlags, (AFPDField field, ASInt16 flagType),               \
+    (field, flagType))                                                                        \
+  X(T, RAISES, CosObj, AFPDFieldGetValue, (AFPDField field), (field))

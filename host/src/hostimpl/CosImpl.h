@@ -39,6 +39,9 @@ struct CosDocRec {
   // The name objects that CosObjEnum hands out for dictionary keys, one per key, so that
   // enumerating again adds nothing to the table.
   std::unordered_map<std::string, CosObj> keyNames;
+  // The page content model's state of the document (its fonts, the pages' cached content;
+  // PageContent.cpp). Declared last, so it goes before the QPDF whose objects it holds.
+  std::shared_ptr<void> content;
 };
 
 namespace qs::host::cos {

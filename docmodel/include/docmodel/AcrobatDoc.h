@@ -1,0 +1,148 @@
+#pragma once
+// One PDF document that the host holds open, owned (opened or created by the object and
+// closed by it), borrowed, or borrowed with one acquired host reference (given back on
+// close). Every subsystem works on a document through this class; its operation families
+// (open, create, attach, save, the page references, the form fields, ...) are defined by
+// the document toolkit, the core wrappers here.
+//
+// The object is not copied: callers create one for an operation or a batch step.
+
+#include <cstdint>
+#include <vector>
+
+#include <host/CosTypes.h>
+#include <host/HostCalls.h>
+#include <host/NavTypes.h>
+#include <host/PDTypes.h>
+#include <host/Progress.h>
+#include <platform/Containers.h>
+#include <platform/Strings.h>
+
+class CAcrobatPage;
+class CFormField;
+
+// The PD document of the host's active view document; null when no view document is active.
+PDDoc GetActiveHostDocument();
+
+// The display path of the document's file (empty when the host gives none).
+void GetHostDocFilePath(CString& out, PDDoc doc);
+// Fills the caller's host text with the display path of the document's file; true when
+// the host filled it.
+bool GetHostDocFilePathText(PDDoc doc, ASText text);
+
+class CAcrobatDoc {
+ public:
+  // Receives every message reported for the document, with MessageClientData.
+  using MessageProc = void (*)(const CStringW& message, void* clientData);
+
+  // Wraps a host document; with `keepOpen` the destructor leaves it alone.
+  CAcrobatDoc(PDDoc doc, bool keepOpen);
+  // Wraps the PD document of a view document, kept open (also when there is none).
+  explicit CAcrobatDoc(AVDoc viewDoc);
+  // With `useActive`, the active document of the host, kept open; otherwise empty.
+  explicit CAcrobatDoc(bool useActive);
+  virtual ~CAcrobatDoc();
+
+  CAcrobatDoc(const CAcrobatDoc&) = delete;
+  CAcrobatDoc& operator=(const CAcrobatDoc&) = delete;
+
+  // Every member empty, except Name and Messages, which are left as they are.
+  void Init();
+  // Gives an acquired reference back, closes an owned document; then holds none.
+  void Close();
+
+  // ---- Pages ----
+  int GetPageCount() const;
+  // Acquires the page into the page object (which then owns it); false without a document
+  // or when the host refuses (the page object is then unchanged).
+  bool AcquirePage(CAcrobatPage& page, int pageIndex) const;
+  bool GetPageLabel(int pageIndex, CStringW& label) const;
+  bool HasPageLabel(int pageIndex) const;
+
+  // ---- File path and names (call only while a document is held) ----
+  void GetFilePath(CString& path) const;
+  void GetFilePathW(CStringW& path) const;
+  void GetFileName(CString& name, bool withExtension) const;
+  // Name when set, else the file path.
+  void GetDocumentName(CString& name) const;
+
+  // ---- Document information ----
+  bool GetInfoString(const char* key, CString& value) const;
+  bool SetInfoString(const char* key, const CString& value) const;
+
+  // ---- Permission requests: the host's status (0 granted), -1 without a document ----
+  ASInt32 RequestDocPermission(PDPermReqOpr operation) const;
+  ASInt32 RequestPagePermission(PDPermReqOpr operation) const;
+  ASInt32 RequestLinkPermission(PDPermReqOpr operation) const;
+  ASInt32 RequestBookmarkPermission(PDPermReqOpr operation) const;
+  ASInt32 RequestAnnotPermission(PDPermReqOpr operation) const;
+  ASInt32 RequestFormPermission(PDPermReqOpr operation) const;
+
+  // ---- Structure tests ----
+  PDBookmark GetRootBookmark() const;
+  bool HasBookmarks() const;
+  bool HasUsageRights() const;
+  bool IsFormDocument() const;
+  bool HasFormFields() const;
+  bool HasFormField(const char* qualifiedName) const;
+  // The first element of the file identifier as lower-case hexadecimal text.
+  bool GetDocumentIdHex(CString& idHex) const;
+  // The permission set (P) of the standard security handler; false without one.
+  bool GetSecurityPermissions(ASUns32& permissions) const;
+
+  // ---- Progress ----
+  // ProgressMonitor when set, else the host's default document monitor (its client data
+  // then goes into ProgressClientData).
+  ASProgressMonitor GetProgressMonitor();
+  void SetProgressMonitor(ASProgressMonitor monitor, void* clientData) {
+    ProgressMonitor = monitor;
+    ProgressClientData = clientData;
+  }
+
+  // ---- Toolkit operations: opening, creating and attaching ----
+  bool CreateNew();
+  bool Attach(PDDoc doc, bool keepOpen);
+  bool Open(const CStringW& path);
+  bool Open(const CString& path);
+  bool OpenHostPath(ASPathName path);
+  bool AttachViewDocument(AVDoc viewDoc);
+  // Takes one host reference on a borrowed document (none needed for an owned one).
+  bool AcquireReference();
+  // Gives an acquired reference back.
+  void ReleaseReference();
+
+  // ---- Toolkit operations: messages and saving ----
+  void AddMessage(const CStringW& message);
+  void AddMessage(const CString& message);
+  // The text of a string-table entry (numbers 1 to 65535).
+  void AddMessage(std::uint32_t stringNumber);
+  bool SaveAs(const CStringW& path);
+  bool SaveAs(const CString& path);
+
+  // ---- Toolkit operations: catalog, form fields and page references ----
+  // The catalog of the document's Cos document; the null object without a document.
+  CosObj GetCatalog() const;
+  bool GetFormFields(std::vector<CFormField>& fields) const;
+  // A page expression ("3", "-1", "last", "before", "d:name", "b:title", "l:label") as a
+  // zero-based page index (-1: in front of the first page).
+  bool ParseInsertPosition(const CString& text, int& pageIndex) const;
+  bool FindPageByLabel(const CString& label, int& pageIndex) const;
+  bool FindPageByBookmarkTitle(const CString& title, int& pageIndex) const;
+  bool FindPageByBookmarkTitle(const CStringW& title, int& pageIndex) const;
+  bool FindPageByNamedDestination(const CString& name, int& pageIndex) const;
+
+  MessageProc MessageCallback;
+  void* MessageClientData;
+  void* ProgressClientData;
+  PDDoc HostDoc;
+  bool Acquired;
+  bool Owned;
+  CString Name;
+  PDSaveFlags SaveFlags;
+  ASProgressMonitor ProgressMonitor;
+  bool KeepOpen;
+  CStringArrayW Messages;
+
+ private:
+  ASInt32 RequestPermission(PDPermReqObj object, PDPermReqOpr operation) const;
+};

@@ -1,0 +1,79 @@
+#pragma once
+// One page of a host document, owned (released on close) or borrowed, with the getters and
+// setters every page operation needs and the conversion of rectangles between the page's
+// user space and view coordinates (from the crop-box corner that is top left after the
+// page's rotation, the vertical axis downward).
+//
+// The object is not copied: callers create one on the stack, fill it with
+// CAcrobatDoc::AcquirePage and let the destructor release the page.
+
+#include <host/CosTypes.h>
+#include <host/HostCalls.h>
+#include <host/PDETypes.h>
+#include <host/PDTypes.h>
+#include <platform/Strings.h>
+
+class CAcrobatPage {
+ public:
+  CAcrobatPage();
+  virtual ~CAcrobatPage();
+
+  CAcrobatPage(const CAcrobatPage&) = delete;
+  CAcrobatPage& operator=(const CAcrobatPage&) = delete;
+
+  // Closes what is held, then owns the page handle.
+  void AttachPage(PDPage page);
+  // Closes what is held, then borrows the page handle (not released on close).
+  void AttachPageUnowned(PDPage page);
+  // Forgets the page without any host call.
+  void Detach();
+  // Releases the content and an owned page; the object is empty afterwards, whatever the
+  // host did.
+  void Close();
+
+  // The page's editable content, acquired once for the plug-in (acquiring is not counted:
+  // the first release, by whichever operation, releases it).
+  bool AcquireContent();
+  // Sets a changed content into the page first; false when nothing is acquired.
+  bool ReleaseContent();
+  // Makes the content part of the page: acquire, set, notify, release.
+  bool CommitContent();
+
+  bool GetCropBox(ASFixedRect& box) const;
+  bool GetMediaBox(ASFixedRect& box) const;
+  // Call only while a page is held.
+  ASInt16 GetRotation() const;
+  void SetRotation(ASInt32 degrees) const;
+  // Zero-based; -1 without a page.
+  int GetPageNumber() const;
+  PDDoc GetDocument() const;
+  CosDoc GetCosDoc() const;
+  // -1 without a page.
+  int GetAnnotCount() const;
+  // Call only while a page is held.
+  PDAnnot GetAnnot(int index) const;
+  // Adds the annotation after the last one.
+  bool AddAnnot(PDAnnot annot) const;
+  bool RemoveAnnot(int index) const;
+  // The index on this page of the pop-up of the annotation at `index` (-1 when the pop-up
+  // is not on the page); false when the annotation has no "Popup".
+  bool GetPopupAnnotIndex(int index, int& popupIndex) const;
+
+  bool UserRectToViewRect(const ASFixedRect& user, ASFixedRect& view) const;
+  bool ViewRectToUserRect(const ASFixedRect& view, ASFixedRect& user) const;
+  bool ViewPointToUserPoint(const ASFixedPoint& view, ASFixedPoint& user) const;
+
+  // The page's private dictionary: an entry with an empty value under the key, and the test
+  // for a key.
+  bool SetPrivateMark(const char* key) const;
+  bool HasPrivateKey(const char* key) const;
+
+  PDPage HostPage;
+  PDEContent Content;    // meaningful only while ContentAcquired
+  bool ContentAcquired;
+  bool Borrowed;
+  bool ContentChanged;  // releasing sets the content into the page first
+  PDAnnot LastCreatedAnnot;  // the annotation the markup code created last
+  ASFixedRect AreaFilter;    // user space; the page-text area filter
+  bool AreaFilterOn;
+};

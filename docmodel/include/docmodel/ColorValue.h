@@ -1,0 +1,51 @@
+#pragma once
+// The one colour type of the system: a colour-space code with four fixed-point components,
+// stored in cabinets under a name and converted to and from the Windows colour value of the
+// colour picker and dialogs.
+
+#include <cstdint>
+
+#include <host/HostTypes.h>
+#include <host/PDETypes.h>
+
+// A Windows colour value: red in the low byte, then green, then blue.
+using COLORREF = std::uint32_t;
+
+class CColorValue {
+ public:
+  enum : ASInt16 { kGray = 0, kRGB = 1, kCMYK = 2 };
+
+  // RGB black.
+  CColorValue();
+  ~CColorValue();
+
+  void SetDefault();
+  // Gray level in component 0; components 1 to 3 keep their values.
+  void SetGray(double level);
+  void SetRGB(double r, double g, double b);
+  void SetCMYK(double c, double m, double y, double k);
+  void SetFromCOLORREF(COLORREF color);
+
+  // Gray, RGB or CMYK as a Windows colour (each channel truncated, not rounded); 0 for any
+  // other space.
+  COLORREF ToCOLORREF() const;
+  // Components 0 to 2 read as RGB, whatever the space.
+  COLORREF RgbToCOLORREF() const;
+  void GetComponents(double& c0, double& c1, double& c2, double& c3) const;
+  bool IsEqual(const CColorValue& other) const;
+  // The specification's first four colour values become the four components; its colour
+  // space is not touched.
+  void CopyComponentsTo(PDEColorSpec& spec) const;
+
+  // A sub-cabinet under the name with "Space" and "Item0" ... "Item3"; false when no new
+  // cabinet can be made.
+  bool SaveToCabinet(const char* name, ASCab cab) const;
+  // A name the cabinet does not hold gives the default; true in both cases.
+  bool LoadFromCabinet(const char* name, ASConstCab cab);
+
+  ASInt16 space = kRGB;
+  ASFixed component[4] = {0, 0, 0, 0};
+};
+
+COLORREF CmykToCOLORREF(double c, double m, double y, double k);
+void CmykToRgb(double c, double m, double y, double k, double& r, double& g, double& b);

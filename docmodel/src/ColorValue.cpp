@@ -1,0 +1,136 @@
+#include <docmodel/ColorValue.h>
+
+#include <host/HostCalls.h>
+#include <host/HostError.h>
+
+namespace {
+
+double ToDouble(ASFixed value) { return static_cast<double>(ASFixedToFloat(value)); }
+
+// The integer part of a level times 255 (truncated toward zero).
+std::int32_t Channel(double level) { return static_cast<std::int32_t>(level * 255.0); }
+
+COLORREF PackRGB(double r, double g, double b) {
+  const std::uint32_t red = static_cast<std::uint32_t>(Channel(r));
+  const std::uint32_t green = static_cast<std::uint32_t>(Channel(g));
+  const std::uint32_t blue = static_cast<std::uint32_t>(Channel(b));
+  return (red & 0xFF) | ((green << 8) & 0xFFFF) | ((blue << 16) & 0xFFFFFF);
+}
+
+const char* const kItemKeys[4] = {"Item0", "Item1", "Item2", "Item3"};
+
+}  // namespace
+
+CColorValue::CColorValue() = default;
+CColorValue::~CColorValue() = default;
+
+void CColorValue::SetDefault() {
+  space = kRGB;
+  for (ASFixed& c : component) c = 0;
+}
+
+void CColorValue::SetGray(double level) {
+  space = kGray;
+  component[0] = ASFloatToFixed(level);
+}
+
+void CColorValue::SetRGB(double r, double g, double b) {
+  space = kRGB;
+  component[0] = ASFloatToFixed(r);
+  component[1] = ASFloatToFixed(g);
+  component[2] = ASFloatToFixed(b);
+  component[3] = 0;
+}
+
+void CColorValue::SetCMYK(double c, double m, double y, double k) {
+  space = kCMYK;
+  component[0] = ASFloatToFixed(c);
+  component[1] = ASFloatToFixed(m);
+  component[2] = ASFloatToFixed(y);
+  component[3] = ASFloatToFixed(k);
+}
+
+void CColorValue::SetFromCOLORREF(COLORREF color) {
+  SetRGB((color & 0xFF) / 255.0, ((color >> 8) & 0xFF) / 255.0, ((color >> 16) & 0xFF) / 255.0);
+}
+
+COLORREF CColorValue::ToCOLORREF() const {
+  switch (space) {
+    case kGray: {
+      const std::uint32_t v = static_cast<std::uint32_t>(Channel(ToDouble(component[0]))) & 0xFF;
+      return v * 0x010101u;
+    }
+    case kRGB:
+      return RgbToCOLORREF();
+    case kCMYK:
+      return CmykToCOLORREF(ToDouble(component[0]), ToDouble(component[1]),
+                            ToDouble(component[2]), ToDouble(component[3]));
+    default:
+      return 0;
+  }
+}
+
+COLORREF CColorValue::RgbToCOLORREF() const {
+  return PackRGB(ToDouble(component[0]), ToDouble(component[1]), ToDouble(component[2]));
+}
+
+void CColorValue::GetComponents(double& c0, double& c1, double& c2, double& c3) const {
+  c0 = ToDouble(component[0]);
+  c1 = ToDouble(component[1]);
+  c2 = ToDouble(component[2]);
+  c3 = ToDouble(component[3]);
+}
+
+bool CColorValue::IsEqual(const CColorValue& other) const {
+  if (space != other.space) return false;
+  for (int i = 0; i < 4; ++i) {
+    if (component[i] != other.component[i]) return false;
+  }
+  return true;
+}
+
+void CColorValue::CopyComponentsTo(PDEColorSpec& spec) const {
+  for (int i = 0; i < 4; ++i) spec.value.color[i] = component[i];
+}
+
+bool CColorValue::SaveToCabinet(const char* name, ASCab cab) const {
+  ASCab sub = nullptr;
+  try {
+    sub = ASCabNew();
+  } catch (const HostError&) {
+    return false;
+  }
+  if (sub == nullptr) return false;
+  try {
+    ASCabPutInt(sub, "Space", space);
+    for (int i = 0; i < 4; ++i) ASCabPutDouble(sub, kItemKeys[i], ToDouble(component[i]));
+    ASCabPutCab(cab, name, sub);  // the cabinet takes the sub-cabinet over
+  } catch (...) {
+    ASCabDestroy(sub);
+    throw;
+  }
+  return true;
+}
+
+bool CColorValue::LoadFromCabinet(const char* name, ASConstCab cab) {
+  if (ASCabGetType(cab, name) != kASValueCabinet) {
+    SetDefault();
+    return true;
+  }
+  ASConstCab sub = ASCabGetCab(cab, name);
+  space = static_cast<ASInt16>(ASCabGetInt(sub, "Space", 0));
+  for (int i = 0; i < 4; ++i) component[i] = ASFloatToFixed(ASCabGetDouble(sub, kItemKeys[i], 0.0));
+  return true;
+}
+
+COLORREF CmykToCOLORREF(double c, double m, double y, double k) {
+  double r = 0, g = 0, b = 0;
+  CmykToRgb(c, m, y, k, r, g, b);
+  return PackRGB(r, g, b);
+}
+
+void CmykToRgb(double c, double m, double y, double k, double& r, double& g, double& b) {
+  r = 1.0 - ((1.0 - k) * c + k);
+  g = 1.0 - ((1.0 - k) * m + k);
+  b = 1.0 - ((1.0 - k) * y + k);
+}

@@ -1,0 +1,287 @@
+// Content element walks.
+#include <docmodel/ContentWalks.h>
+
+#include <docmodel/FixedGeometry.h>
+#include <docmodel/TextRunInfo.h>
+#include <platform/Unicode.h>
+
+namespace {
+
+// The matrix of a form's content in page space: the form's own matrix first, then the
+// matrix of the list that holds it.
+ASFixedMatrix Inside(PDEForm form, const ASFixedMatrix& outer) {
+  ASFixedMatrix own{};
+  PDEElementGetMatrix(form, &own);
+  ASFixedMatrix full{};
+  ConcatFixedMatrix(outer, own, full);
+  return full;
+}
+
+bool Enumerate(PDEContent content, ElementVisitor visitor, void* clientData, const ASFixedMatrix& m, bool intoForms) {
+  if (content == nullptr) return true;
+  const ASInt32 count = PDEContentGetNumElems(content);
+  for (ASInt32 i = 0; i < count; ++i) {
+    PDEElement element = PDEContentGetElem(content, i);
+    if (element == nullptr) continue;
+    const int type = PDEObjectGetType(element);
+    if (type == kPDEForm && intoForms) {
+      PDEContent inner = PDEFormGetContent(element);
+      try {
+        Enumerate(inner, visitor, clientData, Inside(element, m), true);
+      } catch (...) {
+        PDERelease(inner);
+        throw;
+      }
+      PDERelease(inner);
+    } else if (type == kPDEContainer || type == kPDEGroup) {
+      Enumerate(type == kPDEContainer ? PDEContainerGetContent(element) : PDEGroupGetContent(element), visitor,
+                clientData, m, intoForms);
+      continue;
+    }
+    CElementLocation location{content, i, m, element};
+    if (!visitor(location, element, type, clientData)) break;
+  }
+  return true;
+}
+
+bool HostBelowVersion10() {
+  ASInt16 major = 0, minor = 0;
+  AVAppGetVersion(&major, &minor);
+  return major < 10;
+}
+
+template <typename Walk>
+bool OnPage(CAcrobatPage& page, bool release, Walk walk) {
+  if (!page.AcquireContent()) return false;
+  const ASFixedMatrix identity{0x10000, 0, 0, 0x10000, 0, 0};
+  const bool result = walk(page.Content, identity);
+  if (release) page.ReleaseContent();
+  return result;
+}
+
+}  // namespace
+
+bool WalkContentElements(PDEContent content, ElementVisitor visitor, void* clientData, const ASFixedMatrix& matrix) {
+  return Enumerate(content, visitor, clientData, matrix, true);
+}
+
+bool WalkContentNoForms(PDEContent content, ElementVisitor visitor, void* clientData, const ASFixedMatrix& matrix) {
+  return Enumerate(content, visitor, clientData, matrix, false);
+}
+
+bool WalkContentDelete(PDEContent content, ElementVisitor visitor, void* clientData, const ASFixedMatrix& matrix) {
+  if (content == nullptr) return true;
+  for (ASInt32 i = PDEContentGetNumElems(content) - 1; i >= 0; --i) {
+    PDEElement element = PDEContentGetElem(content, i);
+    if (element == nullptr) continue;
+    const int type = PDEObjectGetType(element);
+    if (type == kPDEContainer || type == kPDEGroup) {
+      WalkContentDelete(type == kPDEContainer ? PDEContainerGetContent(element) : PDEGroupGetContent(element), visitor,
+                        clientData, matrix);
+      continue;
+    }
+    if (type == kPDEForm) {
+      PDEContent inner = PDEFormGetContent(element);
+      try {
+        WalkContentDelete(inner, visitor, clientData, Inside(element, matrix));
+      } catch (...) {
+        PDERelease(inner);
+        throw;
+      }
+      PDERelease(inner);
+    }
+    CElementLocation location{content, i, matrix, nullptr};
+    if (!visitor(location, element, type, clientData)) PDEContentRemoveElem(content, i);
+  }
+  return true;
+}
+
+bool WalkContentEdit(PDEContent content, ElementVisitor visitor, void* clientData, const ASFixedMatrix& matrix) {
+  if (content == nullptr) return true;
+  bool changed = false;
+  for (ASInt32 i = PDEContentGetNumElems(content) - 1; i >= 0; --i) {
+    PDEElement element = PDEContentGetElem(content, i);
+    if (element == nullptr) continue;
+    const int type = PDEObjectGetType(element);
+    if (type == kPDEGroup) {
+      PDEContent inner = PDEGroupGetContent(element);
+      if (WalkContentEdit(inner, visitor, clientData, matrix)) {
+        PDEGroupSetContent(element, inner);
+        changed = true;
+      }
+      continue;
+    }
+    if (type == kPDEContainer) {
+      if (WalkContentEdit(PDEContainerGetContent(element), visitor, clientData, matrix)) changed = true;
+      continue;
+    }
+    if (type == kPDEForm) {
+      PDEContent inner = PDEFormGetContent(element);
+      bool innerChanged = false;
+      try {
+        innerChanged = WalkContentEdit(inner, visitor, clientData, Inside(element, matrix));
+        if (innerChanged && HostBelowVersion10()) {
+          PDEForm rebuilt = RebuildFormFromContent(element, inner);
+          PDERelease(inner);
+          inner = nullptr;
+          PDEContentAddElem(content, i, rebuilt);
+          PDERelease(rebuilt);
+          PDEContentRemoveElem(content, i);
+          element = PDEContentGetElem(content, i);
+        }
+      } catch (...) {
+        if (inner != nullptr) PDERelease(inner);
+        throw;
+      }
+      if (inner != nullptr) PDERelease(inner);
+      if (innerChanged) changed = true;
+    }
+    CElementLocation location{content, i, matrix, nullptr};
+    if (visitor(location, element, type, clientData)) changed = true;
+  }
+  return changed;
+}
+
+PDEForm RebuildFormFromContent(PDEForm form, PDEContent content) {
+  const CosObj formObj = PDEFormGetCosObj(form);
+  CosDoc doc = CosObjGetDoc(formObj);
+  CosObj stream{}, resources{};
+  PDEContentToCosObj(content, kPDEContentToForm, doc, &stream, &resources);
+  ASFixedMatrix matrix{};
+  PDEElementGetMatrix(form, &matrix);
+  return PDEFormCreateFromCosObj(&stream, &resources, &matrix);
+}
+
+bool AppendRunTextsProc(CElementLocation& /*location*/, PDEElement element, int type, void* clientData) {
+  auto* out = static_cast<CString*>(clientData);
+  if (type != kPDEText || out == nullptr) return true;
+  out->clear();
+  const int runs = PDETextGetNumRuns(element);
+  for (int r = 0; r < runs; ++r) {
+    CTextRunInfo info;
+    if (info.ReadRun(element, r, false)) *out += qs::platform::Utf16ToUtf8(info.Text);
+  }
+  return true;
+}
+
+void GetFormElementText(PDEForm form, CString& out) {
+  out.clear();
+  ASFixedMatrix matrix{};
+  PDEElementGetMatrix(form, &matrix);
+  PDEContent content = PDEFormGetContent(form);
+  try {
+    WalkContentElements(content, AppendRunTextsProc, &out, matrix);
+  } catch (...) {
+    PDERelease(content);
+    throw;
+  }
+  PDERelease(content);
+}
+
+bool EnumPageElements(CAcrobatPage& page, ElementVisitor visitor, void* clientData) {
+  return OnPage(page, true, [&](PDEContent c, const ASFixedMatrix& m) {
+    WalkContentElements(c, visitor, clientData, m);
+    return true;
+  });
+}
+
+bool EnumPageElementsNoForms(CAcrobatPage& page, ElementVisitor visitor, void* clientData) {
+  return OnPage(page, true, [&](PDEContent c, const ASFixedMatrix& m) {
+    WalkContentNoForms(c, visitor, clientData, m);
+    return true;
+  });
+}
+
+bool DeletePageElementsWhere(CAcrobatPage& page, ElementVisitor visitor, void* clientData) {
+  return OnPage(page, true, [&](PDEContent c, const ASFixedMatrix& m) {
+    WalkContentDelete(c, visitor, clientData, m);
+    return true;
+  });
+}
+
+bool EditPageElements(CAcrobatPage& page, ElementVisitor visitor, void* clientData) {
+  return OnPage(page, true, [&](PDEContent c, const ASFixedMatrix& m) { return WalkContentEdit(c, visitor, clientData, m); });
+}
+
+bool EditPageElementsKeepContent(CAcrobatPage& page, ElementVisitor visitor, void* clientData) {
+  return OnPage(page, false, [&](PDEContent c, const ASFixedMatrix& m) { return WalkContentEdit(c, visitor, clientData, m); });
+}
+
+void EnumTaggedContainers(CAcrobatPage& page, ASAtom tag, TaggedContainerProc proc, void* clientData) {
+  if (!page.AcquireContent()) return;
+  PDEContent content = page.Content;
+  const ASInt32 count = PDEContentGetNumElems(content);
+  for (ASInt32 i = 0; i < count; ++i) {
+    PDEElement element = PDEContentGetElem(content, i);
+    if (element == nullptr || PDEObjectGetType(element) != kPDEContainer || PDEContainerGetMCTag(element) != tag) continue;
+    CElementLocation location{content, i, {0x10000, 0, 0, 0x10000, 0, 0}, nullptr};
+    proc(location, element, i, clientData);
+  }
+  page.ReleaseContent();
+}
+
+bool RemoveTaggedContainersWhere(CAcrobatPage& page, ASAtom tag, TaggedContainerProc proc, void* clientData) {
+  if (!page.AcquireContent()) return false;
+  PDEContent content = page.Content;
+  bool removed = false;
+  for (ASInt32 i = PDEContentGetNumElems(content) - 1; i >= 0; --i) {
+    PDEElement element = PDEContentGetElem(content, i);
+    if (element == nullptr || PDEObjectGetType(element) != kPDEContainer || PDEContainerGetMCTag(element) != tag) continue;
+    CElementLocation location{content, i, {0x10000, 0, 0, 0x10000, 0, 0}, nullptr};
+    if (proc(location, element, i, clientData)) {
+      PDEContentRemoveElem(content, i);
+      removed = true;
+    }
+  }
+  page.ReleaseContent();
+  return removed;
+}
+
+int GetPageElementCount(CAcrobatPage& page) {
+  if (!page.AcquireContent()) return -1;
+  const int count = PDEContentGetNumElems(page.Content);
+  page.ReleaseContent();
+  return count;
+}
+
+namespace {
+
+template <typename Action>
+bool Single(CAcrobatPage& page, Action action) {
+  if (!page.AcquireContent()) return false;
+  try {
+    action(page.Content);
+  } catch (const HostError&) {
+    try {
+      page.ReleaseContent();
+    } catch (const HostError&) {
+    }
+    return false;
+  }
+  page.ReleaseContent();
+  return true;
+}
+
+}  // namespace
+
+bool GetPageElement(CAcrobatPage& page, int index, CAcrobatElement& out) {
+  return Single(page, [&](PDEContent c) { out.Attach(PDEContentGetElem(c, index)); });
+}
+
+bool GetPageElementCopy(CAcrobatPage& page, int index, CAcrobatElement& out) {
+  return Single(page, [&](PDEContent c) { out.AttachCopy(PDEContentGetElem(c, index)); });
+}
+
+bool AddPageElement(CAcrobatPage& page, int index, CAcrobatElement& element) {
+  return Single(page, [&](PDEContent c) { PDEContentAddElem(c, index, element.Element); });
+}
+
+bool RemovePageElement(CAcrobatPage& page, int index) {
+  return Single(page, [&](PDEContent c) { PDEContentRemoveElem(c, index); });
+}
+
+bool RemoveAllPageElements(CAcrobatPage& page) {
+  return Single(page, [&](PDEContent c) {
+    for (ASInt32 i = PDEContentGetNumElems(c) - 1; i >= 0; --i) PDEContentRemoveElem(c, i);
+  });
+}

@@ -1,0 +1,10 @@
+#include <docmodel/SharedRecords.h>
+
+void CDocInfoRecord::Clear() {
+  Title.clear();
+  Author.clear();
+  Subject.clear();
+  Keywords.clear();
+}
+
+void DestroyOwnedPtrMap(COwnedStringMap& map) { FreeStringMapEntries(map); }

@@ -1,0 +1,92 @@
+// Putting a document into the document object: opening a file, creating a new document,
+// attaching a host document or a view document, and taking a reference.
+#include <docmodel/AcrobatDoc.h>
+
+#include <common/FileOps.h>
+#include <common/HostPaths.h>
+#include <host/HostError.h>
+#include <platform/Unicode.h>
+
+bool CAcrobatDoc::Open(const CStringW& path) {
+  Close();
+  Owned = false;
+  if (!FileExists(path)) return false;
+  ASFileSys fileSys = ASGetDefaultFileSys();
+  ASPathName hostPath = nullptr;
+  try {
+    hostPath = AcquireHostPath(path);
+    if (hostPath != nullptr) {
+      PDDoc doc = PDDocOpen(hostPath, fileSys, nullptr, true);
+      ASFileSysReleasePath(fileSys, hostPath);
+      hostPath = nullptr;
+      HostDoc = doc;
+      Owned = doc != nullptr;
+    }
+  } catch (const HostError&) {
+    if (hostPath != nullptr) ASFileSysReleasePath(fileSys, hostPath);
+    HostDoc = nullptr;
+    Owned = false;
+  }
+  KeepOpen = false;
+  return Owned;
+}
+
+bool CAcrobatDoc::Open(const CString& path) { return Open(qs::platform::Utf8ToUtf16(path)); }
+
+// The path stays the caller's.
+bool CAcrobatDoc::OpenHostPath(ASPathName path) {
+  Close();
+  Owned = false;
+  try {
+    PDDoc doc = PDDocOpen(path, ASGetDefaultFileSys(), nullptr, true);
+    HostDoc = doc;
+    Owned = doc != nullptr;
+  } catch (const HostError&) {
+    HostDoc = nullptr;
+    Owned = false;
+  }
+  KeepOpen = false;
+  return Owned;
+}
+
+bool CAcrobatDoc::CreateNew() {
+  Close();
+  try {
+    HostDoc = PDDocCreate();
+  } catch (const HostError&) {
+    HostDoc = nullptr;
+  }
+  Owned = HostDoc != nullptr;
+  return Owned;
+}
+
+bool CAcrobatDoc::Attach(PDDoc doc, bool keepOpen) {
+  Close();
+  KeepOpen = keepOpen;
+  HostDoc = doc;
+  Owned = !keepOpen;
+  return true;
+}
+
+bool CAcrobatDoc::AttachViewDocument(AVDoc viewDoc) {
+  Close();
+  Init();
+  HostDoc = viewDoc != nullptr ? AVDocGetPDDoc(viewDoc) : nullptr;
+  KeepOpen = true;
+  return HostDoc != nullptr;
+}
+
+bool CAcrobatDoc::AcquireReference() {
+  if (Acquired) return true;
+  if (HostDoc == nullptr) return false;
+  if (Owned) return true;
+  PDDocAcquire(HostDoc);
+  Acquired = true;
+  return true;
+}
+
+void CAcrobatDoc::ReleaseReference() {
+  if (!Acquired || HostDoc == nullptr) return;
+  Acquired = false;
+  PDDocRelease(HostDoc);
+}

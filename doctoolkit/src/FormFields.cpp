@@ -1,0 +1,55 @@
+// Collecting the terminal fields of a document's interactive form.
+#include <docmodel/AcrobatDoc.h>
+
+#include <jobs/FormField.h>
+#include <host/HostError.h>
+
+namespace {
+
+// Deeper field trees than this are taken as damaged (a field that is its own ancestor).
+constexpr int kMaxFieldDepth = 64;
+
+bool CollectFormFields(CosObj fields, std::vector<CFormField>& out, int depth) {
+  if (depth > kMaxFieldDepth) return false;
+  try {
+    const ASTArraySize count = CosArrayLength(fields);
+    for (ASTArraySize i = 0; i < count; ++i) {
+      CosObj element = CosArrayGet(fields, i);
+      if (CosObjGetType(element) == CosNull) continue;
+      AFPDField field = AFPDFieldFromCosObj(element);
+      if (field == AFPDField{0, 0}) continue;
+      if (AFPDFieldIsTerminal(field)) {
+        CFormField record;
+        if (record.LoadFromHostField(field)) out.push_back(record);
+      } else {
+        const ASAtom kidsKey = ASAtomFromString("Kids");
+        if (!CosDictKnown(element, kidsKey)) continue;
+        CosObj kids = CosDictGet(element, kidsKey);
+        if (CosObjGetType(kids) == CosArray) CollectFormFields(kids, out, depth + 1);
+      }
+    }
+    return true;
+  } catch (const HostError&) {
+    return false;
+  }
+}
+
+}  // namespace
+
+bool CAcrobatDoc::GetFormFields(std::vector<CFormField>& fields) const {
+  fields.clear();
+  if (HostDoc == nullptr) return false;
+  try {
+    CosObj catalog = GetCatalog();
+    const ASAtom formKey = ASAtomFromString("AcroForm");
+    if (CosObjGetType(catalog) != CosDict || !CosDictKnown(catalog, formKey)) return false;
+    CosObj form = CosDictGet(catalog, formKey);
+    const ASAtom fieldsKey = ASAtomFromString("Fields");
+    if (CosObjGetType(form) != CosDict || !CosDictKnown(form, fieldsKey)) return false;
+    CosObj array = CosDictGet(form, fieldsKey);
+    if (CosObjGetType(array) != CosArray || CosArrayLength(array) == 0) return false;
+    return CollectFormFields(array, fields, 0);
+  } catch (const HostError&) {
+    return false;
+  }
+}

@@ -1,0 +1,18 @@
+#pragma once
+// What qshost's inspection commands do with a document's page content: "content" prints
+// the content model of pages as JSON, "rewrite" parses and writes back the content of
+// every page and saves the document in full.
+
+#include <string>
+
+namespace qs::host::content {
+
+// Writes the JSON of pages first..last (1-based, inclusive; 0 and 0 for all) of the
+// document at `path`. Raises host errors (a document that cannot be opened, a page range
+// outside the document).
+std::string ContentJson(const std::string& path, const char* password, int first, int last);
+
+// Reads every page's content of `in`, sets it back and saves the document in full to `out`.
+void RewriteDocument(const std::string& in, const std::string& out, const char* password);
+
+}  // namespace qs::host::content

@@ -1,0 +1,22 @@
+#pragma once
+// Glyph names to Unicode: the Adobe glyph list (generated into FontGlyphListData.cpp by
+// gen_font_tables.py), then the "uniXXXX", "uXXXX[XX]" forms and the suffixes that name
+// variants (".sc", "_" ligatures of names).
+
+#include <cstddef>
+#include <string>
+
+namespace qs::host::content {
+
+struct GlyphListEntry {
+  const char* name;
+  char32_t value[3];  // up to three code points, zero-padded
+};
+
+extern const GlyphListEntry kGlyphList[];
+extern const size_t kGlyphListSize;
+
+// The Unicode text of a glyph name in UTF-16; empty when the name means nothing known.
+std::u16string UnicodeForGlyphName(const std::string& name);
+
+}  // namespace qs::host::content

@@ -1,0 +1,489 @@
+// The page content model through the host's calls: the element tree, character geometry
+// and its estimated flag, the interpreter's trace, editing text, and the acquire, release
+// and set rules with shared content.
+#include <hostimpl/ContentInterpreter.h>
+#include <hostimpl/PageContent.h>
+#include <hostimpl/TraceConsumer.h>
+
+#include "ContentTestSupport.h"
+
+namespace {
+
+using namespace qs::test::content;
+namespace model = qs::host::content;
+
+std::string Golden(const std::string& name) { return ContentFixture(name); }
+
+// Compares text with a golden file; QS_UPDATE_GOLDEN=1 rewrites the file instead.
+void ExpectGolden(const std::string& actual, const std::string& name) {
+  const std::string path = Golden(name);
+  if (std::getenv("QS_UPDATE_GOLDEN") != nullptr) {
+    std::ofstream(path, std::ios::binary) << actual;
+    return;
+  }
+  EXPECT_EQ(Slurp(path), actual) << "golden file " << path << " (QS_UPDATE_GOLDEN=1 rewrites it)";
+}
+
+std::string Trace(const std::string& file, int pageIndex) {
+  Doc doc(ContentFixture(file));
+  Page page(doc, pageIndex);
+  PDPageRec& p = *static_cast<PDPageRec*>(static_cast<PDPage>(page));
+  model::TraceConsumer trace;
+  model::ContentInterpreter interpreter(trace, model::DocContent::Of(*p.doc->cos)->Fonts());
+  std::vector<std::string> problems;
+  interpreter.Run(model::PageContentData(p.dict, problems), model::PageResources(p.dict));
+  return trace.Output();
+}
+
+TEST(ContentTrace, EventsOfTheFixturesMatchTheirGoldenFiles) {
+  ExpectGolden(Trace("standard14.pdf", 0), "standard14.trace");
+  ExpectGolden(Trace("type3.pdf", 0), "type3.trace");
+  ExpectGolden(Trace("structure.pdf", 0), "structure.trace");
+}
+
+// Damaged content: every problem is a warning, unknown operators are kept, q/Q and
+// BMC/EMC are balanced at the end, and the rest of the stream goes on.
+TEST(ContentTrace, DamagedContentBecomesWarnings) {
+  model::FontCache fonts;
+  model::TraceConsumer trace;
+  model::ContentInterpreter interpreter(trace, fonts);
+  interpreter.Run("q 1 0 0 1 10 10 cm 5 w /Tag BMC 0 0 m 10 10 l S 1 2 zz ] 3 re f ET Q Q (x) Tj /Missing gs /X Do",
+                  QPDFObjectHandle::newDictionary());
+  const std::string out = trace.Output();
+  EXPECT_NE(out.find("raw zz 1 2"), std::string::npos) << out;
+  EXPECT_NE(out.find("warning: unknown operator zz kept as it is"), std::string::npos) << out;
+  EXPECT_NE(out.find("warning: re needs 4 operands, has 1"), std::string::npos) << out;
+  EXPECT_NE(out.find("warning: content syntax: offset 55: unexpected ]"), std::string::npos) << out;
+  EXPECT_NE(out.find("warning: ET without BT"), std::string::npos) << out;
+  EXPECT_NE(out.find("warning: Q without q"), std::string::npos) << out;
+  EXPECT_NE(out.find("before any Tf"), std::string::npos) << out;
+  EXPECT_NE(out.find("/Missing: no such graphics state resource"), std::string::npos) << out;
+  EXPECT_NE(out.find("warning: BMC or BDC without EMC"), std::string::npos) << out;
+  // The refused re adds nothing: f paints an empty path.
+  EXPECT_NE(out.find("path f ctm [1 0 0 1 10 10] segments 0"), std::string::npos) << out;
+}
+
+// Hostile nesting: marked content nested beyond the limit is read flat, and an empty
+// content stream is no content.
+TEST(ContentTrace, DeepMarkedContentIsFlattenedAndEmptyContentIsEmpty) {
+  model::FontCache fonts;
+  model::TraceConsumer trace;
+  model::ContentInterpreter interpreter(trace, fonts);
+  std::string data;
+  for (int i = 0; i < 1000; ++i) data += "/A BMC ";
+  data += "0 0 1 1 re f ";
+  for (int i = 0; i < 1000; ++i) data += "EMC ";
+  interpreter.Run(data, QPDFObjectHandle::newDictionary());
+  const std::string out = trace.Output();
+  EXPECT_NE(out.find("nested deeper than 256"), std::string::npos);
+  EXPECT_EQ(out.find("EMC without BMC"), std::string::npos);
+  model::TraceConsumer empty;
+  model::ContentInterpreter nothing(empty, fonts);
+  nothing.Run("", QPDFObjectHandle::newDictionary());
+  EXPECT_EQ(empty.Output(), "");
+}
+
+// Damaged bytes never crash the interpreter, the builder or the writer: each of many
+// deterministic mutations of real content is read, replayed and written back.
+TEST(ContentTrace, MutatedContentIsReadAndWrittenWithoutFailing) {
+  Doc doc(ContentFixture("structure.pdf"));
+  Page page(doc, 0);
+  PDPageRec& p = *static_cast<PDPageRec*>(static_cast<PDPage>(page));
+  std::vector<std::string> problems;
+  const std::string original = model::PageContentData(p.dict, problems);
+  QPDFObjectHandle resources = model::PageResources(p.dict);
+  auto state = model::DocContent::Of(*p.doc->cos);
+  unsigned seed = 12345;
+  const auto next = [&] { return seed = seed * 1103515245u + 12345u; };
+  static const char kBytes[] = "()<>[]{}/%\\ \n0123456789.-+BTETqQcmTJTjBIDEIre";
+  for (int round = 0; round < 300; ++round) {
+    std::string data = original;
+    const int edits = 1 + static_cast<int>(next() % 8);
+    for (int e = 0; e < edits; ++e) {
+      const size_t at = next() % data.size();
+      switch (next() % 3) {
+        case 0: data[at] = kBytes[next() % (sizeof kBytes - 1)]; break;
+        case 1: data.erase(at, 1 + next() % 16); break;
+        default: data.insert(at, 1, kBytes[next() % (sizeof kBytes - 1)]); break;
+      }
+      if (data.empty()) data = "q";
+    }
+    PDEContentRec* content = nullptr;
+    try {
+      content = state->Parse(data, resources);
+      qs::host::content::WriteContent(*content, *p.doc->cos->qpdf);
+    } catch (const HostError&) {
+      // A damaged stream may be refused; it must not crash.
+    }
+    model::Release(content);
+  }
+}
+
+struct ElementShape {
+  PDEType type;
+  std::vector<ElementShape> children;  // containers, groups and forms
+};
+
+void ExpectShape(PDEContent content, const std::vector<ElementShape>& shape, const std::string& where) {
+  ASSERT_EQ(impl::PDEContentGetNumElems(content), static_cast<ASInt32>(shape.size())) << where;
+  for (size_t i = 0; i < shape.size(); ++i) {
+    PDEElement e = impl::PDEContentGetElem(content, static_cast<ASInt32>(i));
+    const std::string at = where + "/" + std::to_string(i);
+    ASSERT_EQ(impl::PDEObjectGetType(e), shape[i].type) << at;
+    if (shape[i].type == kPDEContainer) ExpectShape(impl::PDEContainerGetContent(e), shape[i].children, at);
+    if (shape[i].type == kPDEForm) {
+      PDEContent inner = impl::PDEFormGetContent(e);
+      ExpectShape(inner, shape[i].children, at);
+      impl::PDERelease(inner);
+    }
+  }
+}
+
+TEST(ContentElements, TreeHoldsContainersFormsImagesPathsAndShadings) {
+  Doc doc(ContentFixture("structure.pdf"));
+  Page page(doc, 0);
+  PageContent content(page);
+  const ElementShape form{kPDEForm, {{kPDEText, {}}, {kPDEForm, {{kPDEText, {}}, {kPDEPath, {}}}}}};
+  ExpectShape(content,
+              {{kPDEContainer, {{kPDEText, {}}}},
+               {kPDEContainer, {{kPDEPath, {}}}},
+               {kPDEContainer, {{kPDEText, {}}}},  // marked content inside BT splits the text
+               {kPDEText, {}},
+               form,
+               form,
+               {kPDEImage, {}},
+               {kPDEPath, {}},
+               {kPDEShading, {}},
+               {kPDEPath, {}}},
+              "page");
+  // The tags and the properties.
+  EXPECT_STREQ(impl::ASAtomGetString(impl::PDEContainerGetMCTag(impl::PDEContentGetElem(content, 0))), "Span");
+  CosObj props{};
+  ASBool isInline = false;
+  ASSERT_TRUE(impl::PDEContainerGetDict(impl::PDEContentGetElem(content, 2), &props, &isInline));
+  EXPECT_FALSE(isInline);
+  EXPECT_EQ(impl::CosIntegerValue(impl::CosDictGet(props, Atom("MCID"))), 1);
+
+  // A form's matrix: its /Matrix, then the CTM at its Do; an inner form's is relative to
+  // the outer form's space.
+  ASFixedMatrix m{};
+  impl::PDEElementGetMatrix(impl::PDEContentGetElem(content, 4), &m);
+  EXPECT_EQ(std::vector<double>({ToDouble(m.a), ToDouble(m.d), ToDouble(m.h), ToDouble(m.v)}),
+            std::vector<double>({2, 2, 110, 310}));
+  PDEContent outer = impl::PDEFormGetContent(impl::PDEContentGetElem(content, 4));
+  impl::PDEElementGetMatrix(impl::PDEContentGetElem(outer, 1), &m);
+  EXPECT_EQ(std::vector<double>({ToDouble(m.a), ToDouble(m.d), ToDouble(m.h), ToDouble(m.v)}),
+            std::vector<double>({0.5, 0.5, 20, 40}));
+  impl::PDERelease(outer);
+
+  // The inline image: its attributes and decoded samples.
+  PDEImage image = impl::PDEContentGetElem(content, 6);
+  EXPECT_FALSE(impl::PDEImageIsCosObj(image));
+  PDEImageAttrs attrs{};
+  impl::PDEImageGetAttrs(image, &attrs, sizeof attrs);
+  EXPECT_EQ(attrs.width, 4);
+  EXPECT_EQ(attrs.height, 2);
+  EXPECT_EQ(attrs.bitsPerComponent, 8);
+  EXPECT_EQ(attrs.components, 1);
+  ASSERT_EQ(impl::PDEImageGetDataLen(image), 8);
+  std::string samples(8, '\0');
+  impl::PDEImageGetData(image, 0, reinterpret_cast<ASUns8*>(samples.data()));
+  EXPECT_EQ(samples, std::string("\x00\x40\x80\xff\xff\x80\x40\x00", 8));
+  ASFixedRect box{};
+  impl::PDEElementGetBBox(image, &box);
+  EXPECT_EQ(std::vector<double>({ToDouble(box.left), ToDouble(box.bottom), ToDouble(box.right), ToDouble(box.top)}),
+            std::vector<double>({400, 600, 440, 620}));
+  // The clipped path carries its clip; the stroke's box reaches half the line width out.
+  EXPECT_NE(impl::PDEElementGetClip(impl::PDEContentGetElem(content, 7)), nullptr);
+  EXPECT_EQ(impl::PDEElementGetClip(impl::PDEContentGetElem(content, 9)), nullptr);
+  impl::PDEElementGetBBox(impl::PDEContentGetElem(content, 9), &box);
+  EXPECT_EQ(std::vector<double>({ToDouble(box.left), ToDouble(box.bottom), ToDouble(box.right), ToDouble(box.top)}),
+            std::vector<double>({70, 448, 274, 452}));
+}
+
+// Character boxes from the standard-14 metrics with Tc, Tw, Tz, TJ and Ts.
+TEST(ContentElements, CharacterBoxesFollowTheTextState) {
+  Doc doc(ContentFixture("standard14.pdf"));
+  Page page(doc, 0);
+  PageContent content(page);
+  PDEText text = impl::PDEContentGetElem(content, 0);
+  const auto left = [&](ASInt32 index) {
+    ASFixedRect box{};
+    impl::PDETextGetBBox(text, kPDETextChar, index, &box);
+    return std::round(ToDouble(box.left) * 1000) / 1000;
+  };
+  const auto charAt = [&](ASInt32 index) {
+    ASUTF16Val unit = 0;
+    impl::PDETextGetUnicode(text, kPDETextChar, index, &unit, 1);
+    return static_cast<char>(unit);
+  };
+  // Run 0 "Plain Helvetica text" at 72: P 667, l 222 (thousandths of 12 pt).
+  EXPECT_EQ(charAt(1), 'l');
+  EXPECT_DOUBLE_EQ(left(1), 80.004);
+  // Run 1 "Char spacing" with Tc 2: h starts after C (8.664) and 2 points.
+  const ASInt32 run1 = impl::PDETextRunGetCharOffset(text, 1);
+  EXPECT_EQ(charAt(run1 + 1), 'h');
+  EXPECT_DOUBLE_EQ(left(run1 + 1), 82.664);
+  // Run 2 "Word spacing here" with Tw 8: the letter after the space moves by 8 more.
+  const ASInt32 run2 = impl::PDETextRunGetCharOffset(text, 2);
+  EXPECT_EQ(charAt(run2 + 5), 's');
+  EXPECT_DOUBLE_EQ(left(run2 + 5), 112.004);
+  // Run 3 "Wide scale" with Tz 150: i starts after W (11.328 × 1.5).
+  const ASInt32 run3 = impl::PDETextRunGetCharOffset(text, 3);
+  EXPECT_DOUBLE_EQ(left(run3 + 1), 88.992);
+  // Run 4 [(Ke) 120 (rn) -300 (ed)]: r is 1.44 to the left of where it would be.
+  const ASInt32 run4 = impl::PDETextRunGetCharOffset(text, 4);
+  EXPECT_EQ(charAt(run4 + 2), 'r');
+  EXPECT_DOUBLE_EQ(left(run4 + 2), 72 + 8.004 + 6.672 - 1.44);
+  // Run 5 with Ts 5: the box is raised by 5.
+  ASFixedRect raised{}, plain{};
+  impl::PDETextGetBBox(text, kPDETextRun, 5, &raised);
+  impl::PDETextGetBBox(text, kPDETextRun, 4, &plain);
+  EXPECT_NEAR(ToDouble(raised.bottom) - (ToDouble(plain.bottom) - 20), 5, 0.001);
+  // A run's matrix includes the font size.
+  ASFixedMatrix m{};
+  impl::PDETextGetMatrix(text, kPDETextRun, 0, &m);
+  EXPECT_EQ(ToDouble(m.a), 12);
+  EXPECT_EQ(ToDouble(m.d), 12);
+  EXPECT_FALSE(impl::PDETextIsGeometryEstimated(text, kPDETextRun, 0));
+}
+
+// Vertical writing: each glyph hangs below its vertical origin (/DW2, or its /W2 entry) and
+// the next one follows by its vertical displacement w1.
+TEST(ContentElements, VerticalWritingPlacesGlyphsDownwards) {
+  Doc doc(ContentFixture("vertical.pdf"));
+  Page page(doc, 0);
+  PageContent content(page);
+  PDEText text = impl::PDEContentGetElem(content, 0);
+  ASSERT_EQ(impl::PDETextGetNumChars(text), 4);
+  // Font size 20, ascent 928 and descent -236, vertical origin 880 above the baseline;
+  // widths 684 686 698 770; w1 -1000 but for B (-1200).
+  const double tops[] = {700.96, 680.96, 656.96, 636.96};
+  const double halfWidths[] = {6.84, 6.86, 6.98, 7.7};
+  for (ASInt32 i = 0; i < 4; ++i) {
+    ASFixedRect box{};
+    impl::PDETextGetBBox(text, kPDETextChar, i, &box);
+    EXPECT_NEAR(ToDouble(box.top), tops[i], 0.001) << i;
+    EXPECT_NEAR(ToDouble(box.top) - ToDouble(box.bottom), 23.28, 0.001) << i;
+    EXPECT_NEAR(ToDouble(box.left), 300 - halfWidths[i], 0.001) << i;
+    EXPECT_NEAR(ToDouble(box.right), 300 + halfWidths[i], 0.001) << i;
+  }
+  ASUTF16Val units[4] = {};
+  ASSERT_EQ(impl::PDETextGetUnicode(text, kPDETextRun, 0, units, 4), 4);
+  EXPECT_EQ(std::u16string(units, units + 4), u"ABCD");
+  EXPECT_FALSE(impl::PDETextIsGeometryEstimated(text, kPDETextRun, 0));
+}
+
+// A font whose metrics cannot be read says so on every character it measures.
+TEST(ContentElements, GuessedMetricsAreFlagged) {
+  Doc doc(ContentFixture("fallbacks.pdf"));
+  Page page(doc, 0);
+  PageContent content(page);
+  PDEText text = impl::PDEContentGetElem(content, 0);
+  ASSERT_EQ(impl::PDETextGetNumRuns(text), 3);
+  EXPECT_TRUE(impl::PDETextIsGeometryEstimated(text, kPDETextRun, 0));  // no /Widths, no program
+  EXPECT_TRUE(impl::PDETextIsGeometryEstimated(text, kPDETextRun, 1));  // no such font resource
+  EXPECT_FALSE(impl::PDETextIsGeometryEstimated(text, kPDETextRun, 2));
+  PDEFontAttrs attrs{};
+  impl::PDEFontGetAttrs(impl::PDETextGetFont(text, kPDETextRun, 0), &attrs, sizeof attrs);
+  EXPECT_EQ(attrs.estimated, 1);
+  EXPECT_STREQ(impl::ASAtomGetString(attrs.name), "SomeUnknownFont");
+  impl::PDEFontGetAttrs(impl::PDETextGetFont(text, kPDETextRun, 2), &attrs, sizeof attrs);
+  EXPECT_EQ(attrs.estimated, 0);
+  EXPECT_STREQ(impl::ASAtomGetString(attrs.encoding), "StandardEncoding");
+}
+
+// The page text of a saved file as pdftotext reads it, one page.
+std::string PageText(const std::string& path, int page) {
+  int status = 0;
+  return RunCommand("pdftotext -layout -f " + std::to_string(page) + " -l " + std::to_string(page) + " " +
+                        Quote(path) + " -",
+                    status, false);
+}
+
+// Splitting a run into one run per character and removing or replacing characters keeps
+// every other character where it was.
+TEST(ContentEdit, RemovedAndReplacedCharactersLeaveTheOthersInPlace) {
+  TempFolder folder;
+  const std::string out = folder / "edited.pdf";
+  std::vector<ASFixedRect> before;
+  {
+    Doc doc(ContentFixture("standard14.pdf"));
+    Page page(doc, 0);
+    PageContent content(page);
+    PDEText text = impl::PDEContentGetElem(content, 0);
+    const ASInt32 n = impl::PDETextRunGetNumChars(text, 0);  // "Plain Helvetica text"
+    for (ASInt32 i = 0; i < n; ++i) {
+      ASFixedRect box{};
+      impl::PDETextGetBBox(text, kPDETextChar, i, &box);
+      before.push_back(box);
+    }
+    for (ASInt32 i = 1; i < n; ++i) impl::PDETextSplitRunAt(text, i);
+    EXPECT_EQ(impl::PDETextGetNumRuns(text), 10 + n - 1);
+    // "Helvetica" is characters 6 to 14: remove it, then star out "text" (16 to 19).
+    for (ASInt32 i = 14; i >= 6; --i) impl::PDETextRemoveChars(text, kPDETextChar, i, 1);
+    const ASUns8 star = '*';
+    for (ASInt32 i = 7; i <= 10; ++i) impl::PDETextReplaceChars(text, kPDETextChar, i, &star, 1);
+    const std::vector<ASInt32> kept = {0, 1, 2, 3, 4, 5, 15, 16, 17, 18, 19};
+    for (size_t k = 0; k < kept.size(); ++k) {
+      ASFixedRect box{};
+      impl::PDETextGetBBox(text, kPDETextChar, static_cast<ASInt32>(k), &box);
+      EXPECT_EQ(box.left, before[static_cast<size_t>(kept[k])].left) << k;
+    }
+    impl::PDPageSetPDEContent(page, nullptr);
+    SaveDoc(doc, out);
+  }
+  EXPECT_TRUE(PassesQpdfCheck(out));
+  const std::string text = PageText(out, 1);
+  EXPECT_EQ(text.find("Helvetica"), std::string::npos) << text;
+  EXPECT_NE(text.find("Plain"), std::string::npos) << text;
+  // The stars are narrower than the letters they replace and keep the letters' places.
+  const std::string firstLine = text.substr(0, text.find('\n'));
+  EXPECT_EQ(std::count(firstLine.begin(), firstLine.end(), '*'), 4) << text;
+  // Read back, the stars sit where "text" was.
+  Doc doc(out);
+  Page page(doc, 0);
+  PageContent content(page);
+  PDEText text0 = impl::PDEContentGetElem(content, 0);
+  ASFixedRect box{};
+  impl::PDETextGetBBox(text0, kPDETextChar, 7, &box);
+  EXPECT_NEAR(ToDouble(box.left), ToDouble(before[16].left), 0.001);
+}
+
+// One cached content per page: edits survive a release without a set; a set writes new
+// /Contents and /Resources; replacing /Contents through Cos makes the next acquire read
+// the page anew.
+TEST(ContentPage, AcquireReleaseAndSetRules) {
+  Doc doc(ContentFixture("structure.pdf"));
+  Page page(doc, 0);
+  PDEContent first = impl::PDPageAcquirePDEContent(page, nullptr);
+  PDEContent second = impl::PDPageAcquirePDEContent(page, nullptr);
+  EXPECT_EQ(first, second);
+  EXPECT_EQ(impl::PDPageReleasePDEContent(page, nullptr), 1);
+  impl::PDEContentRemoveElem(first, 0);
+  EXPECT_EQ(impl::PDPageReleasePDEContent(page, nullptr), 0);
+  {
+    PageContent again(page);
+    EXPECT_EQ(impl::PDEContentGetNumElems(again), 9) << "the removal survives the release";
+  }
+  const CosObj pageObj = impl::PDPageGetCosObj(page);
+  const CosObj oldContents = impl::CosDictGet(pageObj, Atom("Contents"));
+  impl::PDPageSetPDEContent(page, nullptr);
+  const CosObj newContents = impl::CosDictGet(pageObj, Atom("Contents"));
+  EXPECT_NE(oldContents, newContents);
+  {
+    PageContent again(page);
+    EXPECT_EQ(impl::PDEContentGetNumElems(again), 9) << "a set keeps the cached content";
+  }
+  // Put the old stream back through Cos: the next acquire reads it anew.
+  impl::CosDictPut(pageObj, Atom("Contents"), oldContents);
+  PageContent fresh(page);
+  EXPECT_EQ(impl::PDEContentGetNumElems(fresh), 10);
+}
+
+// Two pages share one content stream: editing one leaves the other as it was.
+TEST(ContentPage, SharedContentIsCopiedBeforeItChanges) {
+  TempFolder folder;
+  const std::string out = folder / "shared.pdf";
+  {
+    Doc doc(ContentFixture("shared.pdf"));
+    Page page(doc, 0);
+    {
+      PageContent content(page);
+      impl::PDETextRemoveChars(impl::PDEContentGetElem(content, 0), kPDETextChar, 0, 7);  // "Shared "
+    }
+    impl::PDPageSetPDEContent(page, nullptr);
+    SaveDoc(doc, out);
+  }
+  EXPECT_TRUE(PassesQpdfCheck(out));
+  EXPECT_EQ(PageText(out, 1).find("Shared"), std::string::npos);
+  EXPECT_NE(PageText(out, 1).find("content"), std::string::npos);
+  EXPECT_NE(PageText(out, 2).find("Shared content"), std::string::npos);
+}
+
+// A form's content edited and rebuilt into a new form keeps the old form's box and matrix,
+// so nothing the form clipped comes to light, and draws the same when nothing changed.
+TEST(ContentPage, FormRebuiltFromItsContentDrawsTheSame) {
+  TempFolder folder;
+  const std::string out = folder / "rebuilt.pdf";
+  {
+    Doc doc(ContentFixture("structure.pdf"));
+    Page page(doc, 0);
+    {
+      PageContent content(page);
+      PDEForm form = impl::PDEContentGetElem(content, 5);
+      PDEContent inner = impl::PDEFormGetContent(form);
+      CosObj stream{}, resources{};
+      impl::PDEContentToCosObj(inner, kPDEContentToForm, doc.Cos(), &stream, &resources);
+      impl::PDERelease(inner);
+      ASFixedMatrix m{};
+      impl::PDEElementGetMatrix(form, &m);
+      PDEForm rebuilt = impl::PDEFormCreateFromCosObj(&stream, &resources, &m);
+      impl::PDEContentAddElem(content, 5, rebuilt);
+      impl::PDERelease(rebuilt);
+      impl::PDEContentRemoveElem(content, 5);
+      EXPECT_EQ(impl::ASAtomGetString(impl::CosNameValue(impl::CosDictGet(impl::CosStreamDict(stream), Atom("Subtype")))),
+                std::string("Form"));
+      EXPECT_EQ(impl::CosArrayLength(impl::CosDictGet(impl::CosStreamDict(stream), Atom("BBox"))), 4);
+    }
+    impl::PDPageSetPDEContent(page, nullptr);
+    SaveDoc(doc, out);
+  }
+  EXPECT_TRUE(PassesQpdfCheck(out));
+  if (std::getenv("QS_KEEP")) fs::copy_file(out, "/tmp/rebuilt.pdf", fs::copy_options::overwrite_existing);
+  const auto before = RenderPages(ContentFixture("structure.pdf"));
+  const auto after = RenderPages(out);
+  ASSERT_EQ(before.size(), after.size());
+  EXPECT_LE(PixelDifference(before[0], after[0]), 0.0005);
+}
+
+// An image XObject replaced by a copy with new samples keeps its attributes, soft mask,
+// matrix and graphics state; the new samples are what is read back.
+TEST(ContentPage, ImageWithNewSamplesReplacesTheOld) {
+  TempFolder folder;
+  const std::string out = folder / "image.pdf";
+  std::string inverted;
+  {
+    Doc doc(ContentFixture("image.pdf"));
+    Page page(doc, 0);
+    {
+      PageContent content(page);
+      PDEImage image = impl::PDEContentGetElem(content, 0);
+      ASSERT_TRUE(impl::PDEImageIsCosObj(image));
+      PDEImageAttrs attrs{};
+      impl::PDEImageGetAttrs(image, &attrs, sizeof attrs);
+      EXPECT_EQ(attrs.components, 3);
+      EXPECT_TRUE(attrs.flags & kPDEImageHasSMask);
+      const ASInt32 length = impl::PDEImageGetDataLen(image);
+      ASSERT_EQ(length, 24);
+      inverted.resize(static_cast<size_t>(length));
+      impl::PDEImageGetData(image, 0, reinterpret_cast<ASUns8*>(inverted.data()));
+      for (char& c : inverted) c = static_cast<char>(255 - static_cast<unsigned char>(c));
+      EXPECT_THROW(impl::PDEImageCreateFromImage(image, reinterpret_cast<const ASUns8*>(inverted.data()), 5), HostError);
+      PDEImage replaced = impl::PDEImageCreateFromImage(image, reinterpret_cast<const ASUns8*>(inverted.data()), length);
+      impl::PDEContentAddElem(content, 0, replaced);
+      impl::PDERelease(replaced);
+      impl::PDEContentRemoveElem(content, 0);
+    }
+    impl::PDPageSetPDEContent(page, nullptr);
+    SaveDoc(doc, out);
+  }
+  EXPECT_TRUE(PassesQpdfCheck(out));
+  Doc doc(out);
+  Page page(doc, 0);
+  PageContent content(page);
+  ASSERT_EQ(impl::PDEContentGetNumElems(content), 1);
+  PDEImage image = impl::PDEContentGetElem(content, 0);
+  std::string samples(24, '\0');
+  impl::PDEImageGetData(image, 0, reinterpret_cast<ASUns8*>(samples.data()));
+  EXPECT_EQ(samples, inverted);
+  PDEImageAttrs attrs{};
+  impl::PDEImageGetAttrs(image, &attrs, sizeof attrs);
+  EXPECT_TRUE(attrs.flags & kPDEImageHasSMask);
+  ASFixedMatrix m{};
+  impl::PDEElementGetMatrix(image, &m);
+  EXPECT_EQ(std::vector<double>({ToDouble(m.a), ToDouble(m.b), ToDouble(m.c), ToDouble(m.d), ToDouble(m.h), ToDouble(m.v)}),
+            std::vector<double>({0, 100, -200, 0, 300, 400}));
+}
+
+}  // namespace

@@ -1,0 +1,111 @@
+// qshost content FILE.pdf and qshost rewrite IN.pdf OUT.pdf: the page content model as
+// JSON, and every page's content read and written back.
+#include <gtest/gtest.h>
+
+#include <sys/wait.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <string>
+
+#include <qpdf/JSON.hh>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::string ContentFixture(const std::string& name) {
+  return (fs::path(__FILE__).parent_path().parent_path().parent_path() / "host" / "tests" / "data" / "content" / name)
+      .string();
+}
+
+struct CommandRun {
+  int status = -1;
+  std::string out;
+};
+
+CommandRun Qshost(const std::string& args, bool withErrors = false) {
+  CommandRun run;
+  const std::string command = std::string(QS_QSHOST_PATH) + " " + args + (withErrors ? " 2>&1" : " 2>/dev/null");
+  FILE* pipe = popen(command.c_str(), "r");
+  if (pipe == nullptr) return run;
+  char buffer[4096];
+  size_t n;
+  while ((n = fread(buffer, 1, sizeof buffer, pipe)) > 0) run.out.append(buffer, n);
+  const int status = pclose(pipe);
+  run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  return run;
+}
+
+TEST(QshostContent, PrintsElementsAndCharactersAsJson) {
+  const CommandRun run = Qshost("content --pages 1 '" + ContentFixture("standard14.pdf") + "'");
+  ASSERT_EQ(run.status, 0) << run.out;
+  JSON json = JSON::parse(run.out);
+  int pages = 0;
+  std::string firstText;
+  std::vector<std::string> box;
+  std::string firstType;
+  json.forEachDictItem([&](const std::string& key, JSON value) {
+    if (key != "pages") return;
+    value.forEachArrayItem([&](JSON page) {
+      ++pages;
+      page.forEachDictItem([&](const std::string& k, JSON v) {
+        if (k == "elements") {
+          bool first = true;
+          v.forEachArrayItem([&](JSON e) {
+            if (!first) return;
+            first = false;
+            e.forEachDictItem([&](const std::string& ek, JSON ev) {
+              if (ek == "type") ev.getString(firstType);
+            });
+          });
+        }
+        if (k == "characters") {
+          bool first = true;
+          v.forEachArrayItem([&](JSON c) {
+            if (!first) return;
+            first = false;
+            c.forEachDictItem([&](const std::string& ck, JSON cv) {
+              if (ck == "text") cv.getString(firstText);
+              if (ck == "box")
+                cv.forEachArrayItem([&](JSON n) {
+                  std::string number;
+                  n.getNumber(number);
+                  box.push_back(number);
+                });
+            });
+          });
+        }
+      });
+    });
+  });
+  EXPECT_EQ(pages, 1);
+  EXPECT_EQ(firstType, "text");
+  EXPECT_EQ(firstText, "P");
+  // "P" of Helvetica 12 at (72, 720): 667 thousandths wide, from the descent to the ascent.
+  EXPECT_EQ(box, std::vector<std::string>({"72", "717.384", "80.004", "728.748"}));
+}
+
+TEST(QshostContent, RewriteWritesAFileThatPassesQpdfCheck) {
+  const std::string out = (fs::temp_directory_path() / "qshost-rewrite-test.pdf").string();
+  const CommandRun run = Qshost("rewrite '" + ContentFixture("structure.pdf") + "' '" + out + "'", true);
+  ASSERT_EQ(run.status, 0) << run.out;
+  FILE* pipe = popen(("qpdf --check '" + out + "' >/dev/null 2>&1; echo $?").c_str(), "r");
+  char result[8] = {};
+  ASSERT_NE(pipe, nullptr);
+  ASSERT_NE(fgets(result, sizeof result, pipe), nullptr);
+  pclose(pipe);
+  EXPECT_STREQ(result, "0\n");
+  fs::remove(out);
+}
+
+TEST(QshostContent, ErrorsAreReported) {
+  EXPECT_EQ(Qshost("content", true).status, 2);
+  EXPECT_EQ(Qshost("rewrite '" + ContentFixture("structure.pdf") + "'", true).status, 2);
+  const CommandRun missing = Qshost("content /nonexistent.pdf", true);
+  EXPECT_EQ(missing.status, 2);
+  EXPECT_NE(missing.out.find("/nonexistent.pdf"), std::string::npos) << missing.out;
+  EXPECT_EQ(Qshost("content --pages 5-9 '" + ContentFixture("structure.pdf") + "'", true).status, 2);
+}
+
+}  // namespace
