@@ -13,6 +13,8 @@
 #include <docmodel/TextRunInfo.h>
 #include <platform/Unicode.h>
 
+#include <hostimpl/AppSettings.h>
+
 #include "DocTestSupport.h"
 
 namespace {
@@ -122,6 +124,27 @@ TEST_F(ContentWalksTest, EditRebuildsChangedFormsOnOlderHosts) {
   // The text of the last text visited in the rebuilt form: its inner form's, changed too.
   CString text;
   GetFormElementText(PDEContentGetElem(page.Content, 4), text);
+  EXPECT_EQ(text, "nner form text");
+  ASSERT_TRUE(page.CommitContent());
+}
+
+// From version 10 on the form stays in place; its edited content is written with the page.
+TEST_F(ContentWalksTest, EditKeepsFormsInPlaceOnNewerHosts) {
+  Open("structure.pdf");
+  qs::host::SetHostVersion(10, 0);
+  ASSERT_TRUE(page.AcquireContent());
+  PDEElement formBefore = PDEContentGetElem(page.Content, 4);
+  auto dropFirstChar = [](CElementLocation& location, PDEElement element, int type, void*) {
+    if (type != kPDEText || location.matrix.h == 0) return false;
+    PDETextRemoveChars(element, kPDETextChar, 0, 1);
+    return true;
+  };
+  const bool changed = EditPageElementsKeepContent(page, dropFirstChar, nullptr);
+  qs::host::ResetAppSettings();
+  ASSERT_TRUE(changed);
+  EXPECT_EQ(PDEContentGetElem(page.Content, 4), formBefore);
+  CString text;
+  GetFormElementText(formBefore, text);
   EXPECT_EQ(text, "nner form text");
   ASSERT_TRUE(page.CommitContent());
 }

@@ -187,7 +187,7 @@ void SetElementMatrix(PDEElementRec& element, const Matrix& m) {
       auto& text = static_cast<PDETextRec&>(element);
       for (auto& run : text.runs) run.gs.ctm = run.gs.ctm.Then(m);
       text.gs.ctm = text.gs.ctm.Then(m);
-      text.changed = true;
+      text.edited = true;
       return;
     }
     case kPDEContainer: case kPDEGroup: case kPDEPlace:
@@ -210,7 +210,7 @@ using qs::host::content::Release;
 
 PDEElementRec::~PDEElementRec() { delete clipObject; }
 
-PDEElementRec::PDEElementRec(const PDEElementRec& other) : PDEObjectRec(other), gs(other.gs), doc(other.doc) {
+PDEElementRec::PDEElementRec(const PDEElementRec& other) : PDEObjectRec(other), gs(other.gs), doc(other.doc), edited(other.edited) {
   refs = 1;
   clipObject = nullptr;
 }
@@ -223,7 +223,7 @@ PDETextRec::~PDETextRec() {
   for (Run& run : runs) Release(run.fontObject);
 }
 
-PDETextRec::PDETextRec(const PDETextRec& other) : PDEElementRec(other), runs(other.runs), changed(other.changed) {
+PDETextRec::PDETextRec(const PDETextRec& other) : PDEElementRec(other), runs(other.runs) {
   for (Run& run : runs) run.fontObject = nullptr;
 }
 

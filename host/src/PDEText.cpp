@@ -61,7 +61,7 @@ void PDETextSplitRunAt(PDEText text, ASInt32 charIndex) {
   }
   run.glyphs.resize(k);
   t.runs.insert(t.runs.begin() + static_cast<long>(r) + 1, std::move(tail));
-  t.changed = true;
+  t.edited = true;
 }
 
 // Removes `count` characters from a character index, or `count` runs from a run index.
@@ -84,7 +84,7 @@ void PDETextRemoveChars(PDEText text, PDETextFlags flags, ASInt32 index, ASInt32
   } else {
     Bad("PDETextRemoveChars", "flags must be run (1) or character (2)");
   }
-  t.changed = true;
+  t.edited = true;
 }
 
 // Replaces one character by the characters that `bytes` encode in its run's font: the
@@ -111,7 +111,7 @@ void PDETextReplaceChars(PDEText text, PDETextFlags flags, ASInt32 index, const 
   }
   run.glyphs.erase(run.glyphs.begin() + static_cast<long>(k));
   run.glyphs.insert(run.glyphs.begin() + static_cast<long>(k), glyphs.begin(), glyphs.end());
-  t.changed = true;
+  t.edited = true;
 }
 
 // Sets a run's matrix (as PDETextGetMatrix gives it: the font size and the CTM included).
@@ -126,7 +126,7 @@ void PDETextSetMatrix(PDEText text, PDETextFlags flags, ASInt32 index, const ASF
   Matrix m = FromFixed(*matrix).Then(run.gs.ctm.Inverse());
   if (size != 0) m = Matrix::Scale(1 / size, 1 / size).Then(m);
   run.tm = m;
-  t.changed = true;
+  t.edited = true;
 }
 
 // Sets the colours and line style of a run. A colour with a null space is a device colour
@@ -142,7 +142,7 @@ void PDETextRunSetGState(PDEText text, ASInt32 run, const PDEGraphicState* state
   gs.lineCap = state->lineCap;
   gs.lineJoin = state->lineJoin;
   gs.miterLimit = FromFixed(state->miterLimit);
-  t.changed = true;
+  t.edited = true;
 }
 
 }  // namespace impl

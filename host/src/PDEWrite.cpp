@@ -17,8 +17,10 @@ QPDFObjectHandle NewStream(QPDF& qpdf, const std::string& data) {
   return stream;
 }
 
+// A form whose content was edited becomes a new form XObject (others keep theirs, so a
+// form drawn on many pages is not copied for each).
 Resource WriteForm(PDEFormRec& form, QPDF& qpdf) {
-  if (form.content == nullptr) return form.xobject;
+  if (form.content == nullptr || !ContentEdited(*form.content)) return form.xobject;
   QPDFObjectHandle old = form.xobject.object;
   WrittenContent written = WriteContent(*form.content, qpdf);
   QPDFObjectHandle dict = written.stream.getDict();
@@ -33,6 +35,19 @@ Resource WriteForm(PDEFormRec& form, QPDF& qpdf) {
 }
 
 }  // namespace
+
+bool ContentEdited(PDEContentRec& content) {
+  if (content.changed) return true;
+  for (PDEElementRec* e : content.elems) {
+    if (e->edited) return true;
+    PDEContentRec* inner = nullptr;
+    if (e->type == kPDEForm) inner = static_cast<PDEFormRec*>(e)->content;
+    if (e->type == kPDEContainer) inner = static_cast<PDEContainerRec*>(e)->content;
+    if (e->type == kPDEGroup) inner = static_cast<PDEGroupRec*>(e)->content;
+    if (inner != nullptr && ContentEdited(*inner)) return true;
+  }
+  return false;
+}
 
 WrittenContent WriteContent(PDEContentRec& content, QPDF& qpdf) {
   WriterConsumer writer;
@@ -86,6 +101,7 @@ void PDEElementSetMatrix(PDEElement element, const ASFixedMatrix* matrix) {
   PDEElementRec& e = ElementOf(element, "PDEElementSetMatrix");
   if (matrix == nullptr) Raise(kASErrBadParameter, "PDEElementSetMatrix: no matrix");
   SetElementMatrix(e, FromFixed(*matrix));
+  e.edited = true;
 }
 
 // A deep copy (forms, containers and groups with copies of their content) with one
@@ -116,6 +132,7 @@ void PDEClipRemoveElems(PDEClip clip, ASInt32 index, ASInt32 count) {
     for (auto& run : static_cast<PDETextRec&>(owner).runs) strip(run.gs);
   }
   strip(owner.gs);
+  owner.edited = true;
 }
 
 void PDEGroupSetContent(PDEGroup group, PDEContent content) {
@@ -125,6 +142,7 @@ void PDEGroupSetContent(PDEGroup group, PDEContent content) {
   content::Acquire(&c);
   content::Release(g.content);
   g.content = &c;
+  g.edited = true;
 }
 
 // The content as a new content stream of `doc` and its resources (a direct dictionary).
@@ -192,7 +210,9 @@ PDEForm PDEFormCreateFromCosObj(const CosObj* stream, const CosObj* resources, c
 void PDPageSetPDEContent(PDPage page, ExtensionID /*extension*/) {
   PDPageRec& p = pd::Page(page, "PDPageSetPDEContent");
   auto doc = DocContent::Of(*p.doc->cos);
-  PDEContentRec* content = doc->PageContent(p.dict);
+  // The content the callers hold, even when /Contents was replaced since it was read.
+  PDEContentRec* content = doc->Cached(p.dict);
+  if (content == nullptr) content = doc->PageContent(p.dict);
   WrittenContent written = WriteContent(*content, *p.doc->cos->qpdf);
   p.dict.replaceKey("/Contents", written.stream);
   p.dict.replaceKey("/Resources", written.resources);

@@ -1,6 +1,8 @@
 // The page content model through the host's calls: the element tree, character geometry
 // and its estimated flag, the interpreter's trace, editing text, and the acquire, release
 // and set rules with shared content.
+#include <set>
+
 #include <hostimpl/ContentInterpreter.h>
 #include <hostimpl/PageContent.h>
 #include <hostimpl/TraceConsumer.h>
@@ -379,6 +381,35 @@ TEST(ContentPage, AcquireReleaseAndSetRules) {
   impl::CosDictPut(pageObj, Atom("Contents"), oldContents);
   PageContent fresh(page);
   EXPECT_EQ(impl::PDEContentGetNumElems(fresh), 10);
+}
+
+// A form whose content was read but not edited keeps its XObject when the page is set; an
+// edited one gets a new XObject, so the old one (which other pages may draw) stays as it was.
+TEST(ContentPage, OnlyEditedFormsGetNewXObjects) {
+  Doc doc(ContentFixture("structure.pdf"));
+  Page page(doc, 0);
+  const auto outerId = [&](int which) {
+    PageContent content(page);
+    return impl::CosObjGetID(impl::PDEFormGetCosObj(impl::PDEContentGetElem(content, which)));
+  };
+  const ASUns32 before = outerId(4);
+  {
+    PageContent content(page);
+    PDEContent inner = impl::PDEFormGetContent(impl::PDEContentGetElem(content, 4));
+    impl::PDERelease(inner);
+    inner = impl::PDEFormGetContent(impl::PDEContentGetElem(content, 5));
+    impl::PDETextRemoveChars(impl::PDEContentGetElem(inner, 0), kPDETextChar, 0, 1);
+    impl::PDERelease(inner);
+  }
+  impl::PDPageSetPDEContent(page, nullptr);
+  const CosObj xobjects = impl::CosDictGet(impl::CosDictGet(impl::PDPageGetCosObj(page), Atom("Resources")), Atom("XObject"));
+  std::set<ASUns32> ids;
+  impl::CosObjEnum(xobjects, [](CosObj, CosObj value, void* client) {
+    static_cast<std::set<ASUns32>*>(client)->insert(impl::CosObjGetID(value));
+    return ASBool(true);
+  }, &ids);
+  EXPECT_EQ(ids.size(), 2u) << "the unedited form and the edited one's new XObject";
+  EXPECT_EQ(ids.count(before), 1u);
 }
 
 // Two pages share one content stream: editing one leaves the other as it was.

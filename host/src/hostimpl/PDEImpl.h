@@ -34,6 +34,7 @@ struct PDEElementRec : PDEObjectRec {
   // The document it was read from; not owned (the document's state owns the elements).
   std::weak_ptr<qs::host::content::DocContent> doc;
   PDEClipRec* clipObject = nullptr;  // made on demand by PDEElementGetClip, owned
+  bool edited = false;               // a write call changed it
   ~PDEElementRec() override;
   PDEElementRec(const PDEElementRec& other);
   // A deep copy with one reference.
@@ -71,7 +72,6 @@ struct PDETextRec : PDEElementRec {
   PDETextRec(const PDETextRec& other);
   PDEElementRec* Clone() const override { return new PDETextRec(*this); }
   std::vector<Run> runs;
-  bool changed = false;
 };
 
 struct PDEPathRec : PDEElementRec {
@@ -176,5 +176,7 @@ struct WrittenContent {
   QPDFObjectHandle resources = QPDFObjectHandle::newNull();  // a new direct dictionary
 };
 WrittenContent WriteContent(PDEContentRec& content, QPDF& qpdf);
+// Whether anything in the content (forms, containers and groups included) was edited.
+bool ContentEdited(PDEContentRec& content);
 
 }  // namespace qs::host::content
