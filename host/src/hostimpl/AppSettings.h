@@ -16,7 +16,7 @@ struct AppSettings {
   ASInt32 units = kHostUnitsInches;
   std::string name = "qshost";
   std::string language = "ENU";  // a three-letter language code
-  ASInt16 majorVersion = 6;      // the version the host's tables are offered at
+  ASInt16 majorVersion = 9;      // the viewer version the host reports
   ASInt16 minorVersion = 0;
 };
 

@@ -1,0 +1,20 @@
+// The host's application settings that the plug-in asks about.
+#include <gtest/gtest.h>
+
+#include <hostimpl/AppSettings.h>
+#include <hostimpl/HostImpl.h>
+
+namespace impl = qs::host::impl;
+
+TEST(AppSettings, ReportsViewerVersionNineUnlessSet) {
+  ASInt16 major = 0, minor = -1;
+  impl::AVAppGetVersion(&major, &minor);
+  EXPECT_EQ(major, 9);
+  EXPECT_EQ(minor, 0);
+
+  qs::host::SetHostVersion(10, 1);
+  impl::AVAppGetVersion(&major, &minor);
+  EXPECT_EQ(major, 10);
+  EXPECT_EQ(minor, 1);
+  qs::host::ResetAppSettings();
+}
