@@ -33,6 +33,32 @@ QPDFObjectHandle Finish(Level& level, bool& ok) {
   return dict;
 }
 
+// The object of a scalar token (number, name, string, boolean, null); false for any other.
+bool ScalarValue(const Token& token, QPDFObjectHandle& value) {
+  switch (token.getType()) {
+    case QPDFTokenizer::tt_integer:
+      value = QPDFObjectHandle::newInteger(QUtil::string_to_ll(token.getValue().c_str()));
+      return true;
+    case QPDFTokenizer::tt_real:
+      value = QPDFObjectHandle::newReal(token.getValue());
+      return true;
+    case QPDFTokenizer::tt_name:
+      value = QPDFObjectHandle::newName(token.getValue());
+      return true;
+    case QPDFTokenizer::tt_string:
+      value = QPDFObjectHandle::newString(token.getValue());
+      return true;
+    case QPDFTokenizer::tt_bool:
+      value = QPDFObjectHandle::newBool(token.getValue() == "true");
+      return true;
+    case QPDFTokenizer::tt_null:
+      value = QPDFObjectHandle::newNull();
+      return true;
+    default:
+      return false;
+  }
+}
+
 }  // namespace
 
 ContentTokenizer::ContentTokenizer(std::string data) : data_(std::move(data)) {
@@ -75,22 +101,12 @@ bool ContentTokenizer::Next(ContentOp& op) {
         started = false;
         continue;
       case QPDFTokenizer::tt_integer:
-        value = QPDFObjectHandle::newInteger(QUtil::string_to_ll(token.getValue().c_str()));
-        break;
       case QPDFTokenizer::tt_real:
-        value = QPDFObjectHandle::newReal(token.getValue());
-        break;
       case QPDFTokenizer::tt_name:
-        value = QPDFObjectHandle::newName(token.getValue());
-        break;
       case QPDFTokenizer::tt_string:
-        value = QPDFObjectHandle::newString(token.getValue());
-        break;
       case QPDFTokenizer::tt_bool:
-        value = QPDFObjectHandle::newBool(token.getValue() == "true");
-        break;
       case QPDFTokenizer::tt_null:
-        value = QPDFObjectHandle::newNull();
+        ScalarValue(token, value);
         break;
       case QPDFTokenizer::tt_array_open:
       case QPDFTokenizer::tt_dict_open:
@@ -181,22 +197,12 @@ bool ContentTokenizer::ReadInlineImage(ContentOp& op) {
         Error(at, "operator " + token.getValue() + " inside an inline image dictionary");
         continue;
       case QPDFTokenizer::tt_integer:
-        value = QPDFObjectHandle::newInteger(QUtil::string_to_ll(token.getValue().c_str()));
-        break;
       case QPDFTokenizer::tt_real:
-        value = QPDFObjectHandle::newReal(token.getValue());
-        break;
       case QPDFTokenizer::tt_name:
-        value = QPDFObjectHandle::newName(token.getValue());
-        break;
       case QPDFTokenizer::tt_string:
-        value = QPDFObjectHandle::newString(token.getValue());
-        break;
       case QPDFTokenizer::tt_bool:
-        value = QPDFObjectHandle::newBool(token.getValue() == "true");
-        break;
       case QPDFTokenizer::tt_null:
-        value = QPDFObjectHandle::newNull();
+        ScalarValue(token, value);
         break;
       case QPDFTokenizer::tt_array_open: {
         // Arrays in an inline image dictionary (/Decode, /Filter, /D) hold plain values.
@@ -209,17 +215,8 @@ bool ContentTokenizer::ReadInlineImage(ContentOp& op) {
             done_ = true;
             return false;
           }
-          if (item.getType() == QPDFTokenizer::tt_integer) {
-            array.push_back(QPDFObjectHandle::newInteger(QUtil::string_to_ll(item.getValue().c_str())));
-          } else if (item.getType() == QPDFTokenizer::tt_real) {
-            array.push_back(QPDFObjectHandle::newReal(item.getValue()));
-          } else if (item.getType() == QPDFTokenizer::tt_name) {
-            array.push_back(QPDFObjectHandle::newName(item.getValue()));
-          } else if (item.getType() == QPDFTokenizer::tt_null) {
-            array.push_back(QPDFObjectHandle::newNull());
-          } else if (item.getType() == QPDFTokenizer::tt_string) {
-            array.push_back(QPDFObjectHandle::newString(item.getValue()));
-          }
+          QPDFObjectHandle element;
+          if (ScalarValue(item, element)) array.push_back(element);
         }
         value = QPDFObjectHandle::newArray(array);
         break;
@@ -241,17 +238,7 @@ bool ContentTokenizer::ReadInlineImage(ContentOp& op) {
             key = item.getValue();
             continue;
           }
-          if (item.getType() == QPDFTokenizer::tt_integer) {
-            v = QPDFObjectHandle::newInteger(QUtil::string_to_ll(item.getValue().c_str()));
-          } else if (item.getType() == QPDFTokenizer::tt_real) {
-            v = QPDFObjectHandle::newReal(item.getValue());
-          } else if (item.getType() == QPDFTokenizer::tt_name) {
-            v = QPDFObjectHandle::newName(item.getValue());
-          } else if (item.getType() == QPDFTokenizer::tt_bool) {
-            v = QPDFObjectHandle::newBool(item.getValue() == "true");
-          } else {
-            v = QPDFObjectHandle::newNull();
-          }
+          if (!ScalarValue(item, v)) v = QPDFObjectHandle::newNull();
           if (!key.empty()) dict.replaceKey(key, v);
           key.clear();
         }
