@@ -3,6 +3,7 @@
 
 #include <hostimpl/HostImpl.h>
 #include <hostimpl/PDEImpl.h>
+#include <hostimpl/PDEState.h>
 #include <hostimpl/PageContent.h>
 
 namespace qs::host {
@@ -38,33 +39,10 @@ std::string CodeBytes(const FontChar& ch) {
   return out;
 }
 
-void FillColor(const ColorState& color, PDEColorSpec& spec) {
-  spec = PDEColorSpec{};
-  spec.space = nullptr;
-  const size_t n = std::min<size_t>(color.values.size(), 8);
-  for (size_t i = 0; i < n; ++i) spec.value.color[i] = ToFixed(color.values[i]);
-  spec.value.count = static_cast<ASInt32>(n);
-}
-
 void FillGState(const GraphicsState& gs, PDEGraphicState* out, ASUns32 size, const char* call) {
   if (out == nullptr) Bad(call, "no state record");
-  PDEGraphicState state{};
-  FillColor(gs.fill, state.fillColorSpec);
-  FillColor(gs.stroke, state.strokeColorSpec);
-  state.lineWidth = ToFixed(gs.lineWidth);
-  state.lineCap = gs.lineCap;
-  state.lineJoin = gs.lineJoin;
-  state.miterLimit = ToFixed(gs.miterLimit);
-  state.flatness = gs.flatness < 0 ? -fixedOne : ToFixed(gs.flatness);
-  state.renderIntent = gs.intent.empty() ? ASAtomNull : impl::ASAtomFromString(gs.intent.c_str() + 1);
-  QPDFObjectHandle dash = gs.dashArray;
-  if (dash.isArray()) {
-    for (QPDFObjectHandle item : dash.aitems()) {
-      if (state.dashCount >= 10) break;
-      state.dash[state.dashCount++] = item.isNumber() ? ToFixed(item.getNumericValue()) : 0;
-    }
-  }
-  state.dashPhase = ToFixed(gs.dashPhase);
+  PDEGraphicState state;
+  FillGStateRecord(gs, state);
   std::memcpy(out, &state, std::min<size_t>(size, sizeof state));
 }
 
@@ -305,8 +283,8 @@ PDEFont PDETextGetFont(PDEText text, PDETextFlags flags, ASInt32 index) {
 void PDETextGetTextState(PDEText text, PDETextFlags flags, ASInt32 index, PDETextState* state, ASUns32 stateSize) {
   const TextState& ts = RunOf(TextOf(text, "PDETextGetTextState"), flags, index, "PDETextGetTextState").gs.text;
   if (state == nullptr) Bad("PDETextGetTextState", "no state record");
-  PDETextState out{ToFixed(ts.charSpace), ToFixed(ts.wordSpace), ToFixed(ts.rise), ToFixed(ts.hscale),
-                   ts.render, ToFixed(ts.size), ToFixed(ts.leading)};
+  PDETextState out;
+  FillTextStateRecord(ts, out);
   std::memcpy(state, &out, std::min<size_t>(stateSize, sizeof out));
 }
 

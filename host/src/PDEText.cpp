@@ -3,6 +3,7 @@
 // one moves none of the others.
 #include <hostimpl/HostImpl.h>
 #include <hostimpl/PDEImpl.h>
+#include <hostimpl/PDEState.h>
 #include <hostimpl/TextLayout.h>
 
 namespace qs::host {
@@ -27,17 +28,6 @@ void DropEmptyRuns(PDETextRec& text) {
     Release(text.runs[r].fontObject);
     text.runs.erase(text.runs.begin() + static_cast<long>(r));
   }
-}
-
-ColorState ColorFrom(const PDEColorSpec& spec) {
-  ColorState color;
-  const ASInt32 n = std::max<ASInt32>(0, std::min<ASInt32>(spec.value.count, 8));
-  color.device = true;
-  color.valuesSet = true;
-  color.space = n == 4 ? "/DeviceCMYK" : n == 3 ? "/DeviceRGB" : "/DeviceGray";
-  color.values.clear();
-  for (ASInt32 i = 0; i < (n == 0 ? 1 : n); ++i) color.values.push_back(FromFixed(spec.value.color[i]));
-  return color;
 }
 
 }  // namespace
@@ -129,19 +119,11 @@ void PDETextSetMatrix(PDEText text, PDETextFlags flags, ASInt32 index, const ASF
   t.edited = true;
 }
 
-// Sets the colours and line style of a run. A colour with a null space is a device colour
-// of as many components as it gives (1 gray, 3 RGB, 4 CMYK).
+// Sets the colours, line style and ExtGState parameters of a run (see ApplyGStateRecord).
 void PDETextRunSetGState(PDEText text, ASInt32 run, const PDEGraphicState* state, ASUns32 stateSize) {
   PDETextRec& t = TextOf(text, "PDETextRunSetGState");
-  if (state == nullptr || stateSize < sizeof(PDEGraphicState)) Bad("PDETextRunSetGState", "no complete state record");
   if (run < 0 || static_cast<size_t>(run) >= t.runs.size()) Bad("PDETextRunSetGState", "run out of range");
-  GraphicsState& gs = t.runs[static_cast<size_t>(run)].gs;
-  gs.fill = ColorFrom(state->fillColorSpec);
-  gs.stroke = ColorFrom(state->strokeColorSpec);
-  gs.lineWidth = FromFixed(state->lineWidth);
-  gs.lineCap = state->lineCap;
-  gs.lineJoin = state->lineJoin;
-  gs.miterLimit = FromFixed(state->miterLimit);
+  ApplyGStateRecord(state, stateSize, t.runs[static_cast<size_t>(run)].gs, "PDETextRunSetGState");
   t.edited = true;
 }
 

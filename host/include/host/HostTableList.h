@@ -389,7 +389,6 @@ using HFT = const HFTHeader*;
   X(T, RAISES, ASInt32, PDBookmarkGetTitle, (PDBookmark bookmark, char* buffer,               \
     ASInt32 bufferSize), (bookmark, buffer, bufferSize))                                      \
   X(T, RAISES, PDAction, PDBookmarkGetAction, (PDBookmark bookmark), (bookmark))              \
-  X(T, RAISES, ASAtom, PDActionGetSubtype, (PDAction action), (action))                       \
   X(T, RAISES, PDViewDest, PDActionGetDest, (PDAction action), (action))                      \
   X(T, RAISES, PDViewDest, PDViewDestFromCosObj, (CosObj obj), (obj))                         \
   X(T, RAISES, ASBool, PDViewDestIsValid, (PDViewDest dest), (dest))                          \
@@ -399,7 +398,10 @@ using HFT = const HFTHeader*;
     ASFixedRect* destRect, ASFixed* zoom), (dest, pageNum, fitType, destRect, zoom))          \
   X(T, RAISES, ASInt32, PDDocFindPageNumForLabel, (PDDoc doc, ASConstText label),             \
     (doc, label))                                                                             \
-  X(T, RAISES, void, PDPageNotifyContentsDidChange, (PDPage page), (page))
+  X(T, RAISES, void, PDPageNotifyContentsDidChange, (PDPage page), (page))                   \
+  X(T, RAISES, ASAtom, PDActionGetSubtype, (PDAction action), (action))                       \
+  X(T, RAISES, ASBool, PDPageHasTransparency, (PDPage page, ASBool includeAppearances),       \
+    (page, includeAppearances))
 // ---- PDFEditWrite: editing the content model and writing it back ----
 #define QS_CALLS_PDFEditWrite(X, T)                                                           \
   X(T, RAISES, void, PDEAcquire, (PDEObject object), (object))                                \
@@ -432,7 +434,43 @@ using HFT = const HFTHeader*;
   X(T, RAISES, PDEForm, PDEFormCreateFromCosObj, (const CosObj* stream,                       \
     const CosObj* resources, const ASFixedMatrix* matrix), (stream, resources, matrix))         \
   X(T, RAISES, PDEImage, PDEImageCreateFromImage, (PDEImage model, const ASUns8* samples,     \
-    ASInt32 length), (model, samples, length))
+    ASInt32 length), (model, samples, length))                                                \
+  X(T, RAISES, PDEColorSpace, PDEColorSpaceCreateFromName, (ASAtom name), (name))            \
+  X(T, RAISES, PDEExtGState, PDEExtGStateNew, (CosDoc doc), (doc))                            \
+  X(T, RAISES, void, PDEExtGStateSetOpacityFill, (PDEExtGState state, ASFixed opacity),       \
+    (state, opacity))                                                                         \
+  X(T, RAISES, void, PDEExtGStateSetOpacityStroke, (PDEExtGState state, ASFixed opacity),     \
+    (state, opacity))                                                                         \
+  X(T, RAISES, PDEPath, PDEPathCreate, (), ())                                                \
+  X(T, RAISES, void, PDEPathSetPaintOp, (PDEPath path, ASInt32 op), (path, op))               \
+  X(T, RAISES, void, PDEPathSetData, (PDEPath path, const ASFixed* data, ASInt32 dataSize),   \
+    (path, data, dataSize))                                                                   \
+  X(T, RAISES, void, PDEPathAddSegment, (PDEPath path, ASInt32 segType, ASFixed x1,           \
+    ASFixed y1, ASFixed x2, ASFixed y2, ASFixed x3, ASFixed y3),                              \
+    (path, segType, x1, y1, x2, y2, x3, y3))                                                  \
+  X(T, RAISES, void, PDEElementSetGState, (PDEElement element, const PDEGraphicState* state,  \
+    ASUns32 stateSize), (element, state, stateSize))                                          \
+  X(T, RAISES, PDEContainer, PDEContainerCreate, (ASAtom tag, const CosObj* dict,            \
+    ASBool isInline), (tag, dict, isInline))                                                  \
+  X(T, RAISES, void, PDEContainerSetContent, (PDEContainer container, PDEContent content),    \
+    (container, content))                                                                     \
+  X(T, RAISES, PDEText, PDETextCreate, (), ())                                                \
+  X(T, RAISES, void, PDETextAdd, (PDEText text, PDETextFlags flags, ASInt32 index,            \
+    const ASUns8* bytes, ASInt32 length, PDEFont font, const PDEGraphicState* gstate,         \
+    ASUns32 gstateSize, const PDETextState* tstate, ASUns32 tstateSize,                       \
+    const ASFixedMatrix* textMatrix, const ASFixedMatrix* strokeMatrix),                      \
+    (text, flags, index, bytes, length, font, gstate, gstateSize, tstate, tstateSize,         \
+     textMatrix, strokeMatrix))                                                               \
+  X(T, RAISES, PDEFont, PDEFontCreate, (const PDEFontAttrs* attrs, ASUns32 attrsSize,         \
+    ASInt32 firstChar, ASInt32 lastChar, const ASInt16* widths, const char* const* encoding,  \
+    ASAtom encodingBaseName, ASStm fontStm, ASInt32 len1, ASInt32 len2, ASInt32 len3),       \
+    (attrs, attrsSize, firstChar, lastChar, widths, encoding, encodingBaseName, fontStm,      \
+     len1, len2, len3))                                                                       \
+  X(T, RAISES, PDEFont, PDEFontCreateFromSysFontAndEncoding, (PDSysFont sysFont,              \
+    PDSysEncoding encoding, ASAtom useThisName, ASUns32 createFlags),                         \
+    (sysFont, encoding, useThisName, createFlags))                                            \
+  X(T, RAISES, void, PDEFontEmbedNow, (PDEFont font, CosDoc doc), (font, doc))                \
+  X(T, RAISES, void, PDEFontSubsetNow, (PDEFont font, CosDoc doc), (font, doc))
 // ---- PDFEditRead: the page content model's elements, text runs and characters, fonts,
 // images (host/include/host/PDETypes.h). Borrowed results live as long as the object they
 // were read from; indices out of range raise kASErrBadParameter.
@@ -494,8 +532,18 @@ using HFT = const HFTHeader*;
     (image, flags, buffer))                                                                   \
   X(T, RAISES, ASInt32, PDEPathGetData, (PDEPath path, ASFixed* data, ASInt32 dataSize),      \
     (path, data, dataSize))                                                                   \
-  X(T, RAISES, ASInt32, PDEPathGetPaintOp, (PDEPath path), (path))
-#define QS_CALLS_PDSysFont(X, T)
+  X(T, RAISES, ASInt32, PDEPathGetPaintOp, (PDEPath path), (path))                           \
+  X(T, RAISES, ASAtom, PDEColorSpaceGetName, (PDEColorSpace space), (space))                  \
+  X(T, RAISES, ASInt32, PDEColorSpaceGetNumComps, (PDEColorSpace space), (space))
+// ---- PDSysFont: fonts installed on the system ----
+// PDFindSysFont looks a font up by name (a Windows face name such as "Arial" or
+// "Arial,Bold" maps to a metric-compatible face; see docs/fonts.md); null when none.
+#define QS_CALLS_PDSysFont(X, T)                                                              \
+  X(T, RAISES, PDSysFont, PDFindSysFont, (const PDEFontAttrs* attrs, ASUns32 attrsSize,       \
+    ASUns32 flags), (attrs, attrsSize, flags))                                                \
+  X(T, RAISES, void, PDSysFontGetAttrs, (PDSysFont font, PDEFontAttrs* attrs,                 \
+    ASUns32 attrsSize), (font, attrs, attrsSize))                                             \
+  X(T, RAISES, PDSysEncoding, PDSysEncodingCreateFromCMapName, (ASAtom cmapName), (cmapName))
 // ---- PagePDEContent: a page's content model, one cached content object per page ----
 // Acquire gives a reference to the page's cached content (parsed on first use, and again
 // after its /Contents or /Resources were replaced); edits stay in the cache after a

@@ -25,6 +25,10 @@ using PDEGroup = PDEObject;
 using PDEClip = PDEObject;
 using PDEFont = PDEObject;
 using PDEColorSpace = PDEObject;
+using PDEExtGState = PDEObject;
+using PDSysEncoding = PDEObject;
+// A font installed on the system (PDFindSysFont); owned by the host, never released.
+using PDSysFont = struct PDSysFontRec*;
 
 // Object types (PDEObjectGetType).
 using PDEType = ASInt32;
@@ -38,11 +42,13 @@ enum : PDEType {
   kPDEClip = 7,
   kPDEFont = 8,
   kPDEColorSpace = 9,
+  kPDEExtGState = 10,  // a graphics-state parameter dictionary (PDEExtGStateNew)
   kPDEPlace = 11,      // a marked-content point (MP, DP)
   kPDEContainer = 12,  // a marked-content sequence (BMC or BDC ... EMC)
-  kPDEShading = 13,    // a shading painted with sh
   kPDEUnknown = 15,    // an operator kept as it was written (unknown operators, BX, EX)
+  kPDEShading = 16,    // a shading painted with sh
   kPDEGroup = 17,
+  kPDESysEncoding = 21,  // the encoding of a font made from a system font
 };
 
 // The index PDEContentAddElem takes to append, and to insert before the first element.
@@ -61,42 +67,80 @@ struct PDEColorValueRec {
   ASInt32 count;  // the number of components given
 };
 struct PDEColorSpec {
-  PDEColorSpace space;  // borrowed; null means DeviceGray
+  // Read back: a colour-space object borrowed from the host (named after the family:
+  // "DeviceGray", "DeviceRGB", "DeviceCMYK", "ICCBased", "Separation", "Pattern", ...).
+  // Given: null, or one of PDEColorSpaceCreateFromName's device spaces; null means a
+  // device colour of as many components as `value.count` says (1 gray, 3 RGB, 4 CMYK).
+  PDEColorSpace space;
   PDEColorValueRec value;
 };
 
-// The graphics state of an element (PDEElementGetGState, PDETextGetGState). Line widths
-// and dash lengths are in the element's user space.
+// Bits of PDEGraphicState::wasSetFlags. The host fills every field when it reads a state
+// and takes every field of a state it is given; the flags are kept for the caller.
+enum : ASUns32 {
+  kPDEFillCSpaceWasSet = 0x0001,
+  kPDEFillCValueWasSet = 0x0002,
+  kPDEStrokeCSpaceWasSet = 0x0004,
+  kPDEStrokeCValueWasSet = 0x0008,
+  kPDEDashWasSet = 0x0010,
+  kPDELineWidthWasSet = 0x0020,
+  kPDELineCapWasSet = 0x0040,
+  kPDELineJoinWasSet = 0x0080,
+  kPDEMiterLimitWasSet = 0x0100,
+  kPDEFlatnessWasSet = 0x0200,
+  kPDERenderIntentWasSet = 0x0400,
+  kPDEExtGStateWasSet = 0x0800,
+};
+
+constexpr ASInt32 kPDEMaxDashes = 11;
+
+// The graphics state of an element (PDEElementGetGState, PDETextGetGState, and what the
+// set and create calls take). Line widths and dash lengths are in the element's user space.
 struct PDEGraphicState {
+  ASUns32 wasSetFlags;
   PDEColorSpec fillColorSpec;
   PDEColorSpec strokeColorSpec;
   ASFixed lineWidth;
+  ASFixed miterLimit;
+  ASFixed flatness;     // read back: negative when never set; given: 0 or less leaves it unset
   ASInt32 lineCap;
   ASInt32 lineJoin;
-  ASFixed miterLimit;
-  ASFixed flatness;   // negative: never set
   ASAtom renderIntent;  // ASAtomNull: never set
-  ASInt32 dashCount;    // the number of dash lengths (0: solid)
-  ASFixed dash[10];
   ASFixed dashPhase;
+  ASInt32 dashCount;    // the number of dash lengths (0: solid)
+  ASFixed dash[kPDEMaxDashes];
+  // Given: an ExtGState object whose parameters replace the element's own; null keeps the
+  // ExtGState parameters the element already has. Read back: always null.
+  PDEExtGState extGState;
 };
 
-// The text state of a run (PDETextGetTextState); spacing and rise in unscaled text space.
+// Bits of PDETextState::wasSetFlags (kept for the caller, as with PDEGraphicState).
+enum : ASUns32 {
+  kPDECharSpacingWasSet = 0x01,
+  kPDEWordSpacingWasSet = 0x02,
+  kPDERenderModeWasSet = 0x04,
+  kPDEFontSizeWasSet = 0x08,
+  kPDEHScaleWasSet = 0x10,
+  kPDETextRiseWasSet = 0x20,
+};
+
+// The text state of a run (PDETextGetTextState, PDETextAdd); spacing and rise in unscaled
+// text space.
 struct PDETextState {
+  ASUns32 wasSetFlags;
   ASFixed charSpacing;
   ASFixed wordSpacing;
-  ASFixed textRise;
-  ASFixed hScale;    // 1.0 is 100 per cent
   ASInt32 renderMode;
-  ASFixed fontSize;  // Tf's size (the run matrix includes it)
-  ASFixed leading;
+  ASFixed fontSize;  // Tf's size (a run's matrix includes it)
+  ASFixed hScale;    // per cent: 100.0 is normal width; 0 given means 100
+  ASFixed textRise;
 };
 
 // A font of the content model (PDEFontGetAttrs); pass sizeof(PDEFontAttrs).
 struct PDEFontAttrs {
   ASAtom name;      // the base font name without a subset tag
   ASAtom type;      // "Type1", "TrueType", "Type3", "Type0", ...
-  ASAtom encoding;  // "WinAnsiEncoding", "Identity-H", ..., or ASAtomNull
+  ASAtom encoding;  // "WinAnsiEncoding", "Identity-H", ..., or ASAtomNull (given as zero: none)
   ASUns32 flags;    // the descriptor's /Flags
   ASInt32 estimated;  // 1 when the font's metrics or encoding could not be read
   ASFixedRect fontBBox;  // the vertical extent used for character boxes: ascent, descent
@@ -130,4 +174,41 @@ using PDEContentToCosObjFlags = ASUns32;
 enum : PDEContentToCosObjFlags {
   kPDEContentToPage = 0x01,  // page content (the default)
   kPDEContentToForm = 0x02,  // a form XObject's content
+};
+
+// Paint operators of a path (PDEPathSetPaintOp, PDEPathGetPaintOp): stroke and/or fill, or
+// neither (the path is only drawn into the clip or not at all).
+enum : ASInt32 {
+  kPDEInvisible = 0,
+  kPDEStroke = 1,
+  kPDEFill = 2,
+  kPDEEoFill = 4,
+};
+
+// Segment types of path data (PDEPathSetData, PDEPathAddSegment, PDEPathGetData): each
+// segment is its type (32 bits) followed by its points, two fixed numbers each.
+enum : ASInt32 {
+  kPDEMoveTo = 0,
+  kPDELineTo = 1,
+  kPDECurveTo = 2,   // two control points and the end point
+  kPDECurveToV = 3,  // the first control point is the current point
+  kPDECurveToY = 4,  // the second control point is the end point
+  kPDERect = 5,      // x, y, then width, height
+  kPDEClosePath = 6,
+};
+
+// Flags of PDFindSysFont.
+enum : ASUns32 {
+  kPDSysFontMatchFontType = 1,  // the type must match too
+  kPDSysFontMatchNameAndCharSet = 2,
+};
+
+// Flags of PDEFontCreateFromSysFontAndEncoding.
+enum : ASUns32 {
+  kPDEFontCreateEmbedded = 0x0001,
+  kPDEFontWillSubset = 0x0002,
+  kPDEFontDoNotEmbed = 0x0004,
+  kPDEFontEncodeByGID = 0x0008,
+  kPDEFontDeferWidths = 0x0010,
+  kPDEFontCreateToUnicode = 0x0040,
 };
