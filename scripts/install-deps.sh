@@ -8,6 +8,8 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   libqpdf-dev libpcre2-dev libicu-dev nettle-dev zlib1g-dev
   qpdf poppler-utils libfreetype-dev fonts-urw-base35 poppler-data ghostscript python3-reportlab python3-cairo
+  libharfbuzz-dev libfontconfig-dev fonts-liberation2 fonts-crosextra-carlito fonts-crosextra-caladea
+  fonts-dejavu-core fonts-droid-fallback
 )
 
 missing=()

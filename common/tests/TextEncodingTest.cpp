@@ -79,6 +79,27 @@ TEST(TextEncoding, PositionHelpersCountUtf16Units) {
             static_cast<int>(kMixedW.find(u'b')));
 }
 
+TEST(TextEncoding, WinAnsiCodesOfUnicodeText) {
+  struct Case {
+    std::u16string_view text;
+    std::string codes;
+  } cases[] = {
+      {u"Draft 42 ~", "Draft 42 ~"},
+      // Latin-1 keeps its values; the typographic characters take 0x80 to 0x9F.
+      {u"\u00A0\u00E9 \u00FF", "\xA0\xE9 \xFF"},
+      {u"\u20AC\u201A\u0192\u2026\u2018\u2019\u201C\u201D\u2022\u2013\u2014\u2122\u0178",
+       "\x80\x82\x83\x85\x91\x92\x93\x94\x95\x96\x97\x99\x9F"},
+      {u"\u0160\u0161\u017D\u017E\u0152\u0153\u02C6\u02DC\u2039\u203A\u2020\u2021\u2030\u201E",
+       "\x8A\x9A\x8E\x9E\x8C\x9C\x88\x98\x8B\x9B\x86\x87\x89\x84"},
+      // Not in the encoding: C0 and C1 controls (also the holes 0x81, 0x8D, 0x8F, 0x90, 0x9D),
+      // Greek, CJK; a pair or a lone surrogate is one character.
+      {u"a\tb\u007F\u0081\u009D", "a?b???"},
+      {u"\u0395\u4E2D\U0001F600x\xD800", "???x?"},
+      {u"", ""},
+  };
+  for (const Case& c : cases) EXPECT_EQ(UnicodeToWinAnsi(c.text), c.codes) << c.codes;
+}
+
 class PdfTextStrings : public qs::test::PlugInTest {};
 
 TEST_F(PdfTextStrings, NarrowTextToPdfTextStrings) {

@@ -205,3 +205,8 @@ bool CAcrobatPage::ViewPointToUserPoint(const ASFixedPoint& view, ASFixedPoint& 
   }
   return true;
 }
+
+bool CAcrobatPage::HasTransition() const {
+  if (HostPage == nullptr) return false;
+  return !PDTransEqual(PDPageGetTransition(HostPage), PDTransNull());
+}

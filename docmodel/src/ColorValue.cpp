@@ -93,6 +93,55 @@ void CColorValue::CopyComponentsTo(PDEColorSpec& spec) const {
   for (int i = 0; i < 4; ++i) spec.value.color[i] = component[i];
 }
 
+void CColorValue::SetFromPDEColorSpec(const PDEColorSpec& spec) {
+  try {
+    const ASInt32 n = PDEColorSpaceGetNumComps(spec.space);
+    const ASFixed* v = spec.value.color;
+    if (n == 1) {
+      SetGray(ToDouble(v[0]));
+    } else if (n == 3) {
+      SetRGB(ToDouble(v[0]), ToDouble(v[1]), ToDouble(v[2]));
+    } else if (n == 4) {
+      SetCMYK(ToDouble(v[0]), ToDouble(v[1]), ToDouble(v[2]), ToDouble(v[3]));
+    }
+  } catch (const HostError&) {
+    SetDefault();
+  }
+}
+
+const char* CColorValue::DeviceSpaceName() const {
+  switch (space) {
+    case kGray: return "DeviceGray";
+    case kCMYK: return "DeviceCMYK";
+    default: return "DeviceRGB";
+  }
+}
+
+ASInt32 CColorValue::DeviceComponentCount() const {
+  switch (space) {
+    case kGray: return 1;
+    case kCMYK: return 4;
+    default: return 3;
+  }
+}
+
+PDEColorSpace CColorValue::CreatePDEColorSpace() const {
+  return PDEColorSpaceCreateFromName(ASAtomFromString(DeviceSpaceName()));
+}
+
+void CColorValue::FillPDEColorSpec(PDEColorSpec& spec, PDEColorSpace colorSpace) const {
+  spec.space = colorSpace;
+  const ASInt32 n = DeviceComponentCount();
+  for (ASInt32 i = 0; i < 8; ++i) spec.value.color[i] = i < n ? component[i] : 0;
+  spec.value.count = n;
+}
+
+PDEColorSpace CColorValue::ToPDEColorSpec(PDEColorSpec& spec) const {
+  PDEColorSpace colorSpace = CreatePDEColorSpace();
+  FillPDEColorSpec(spec, colorSpace);
+  return colorSpace;
+}
+
 bool CColorValue::SaveToCabinet(const char* name, ASCab cab) const {
   ASCab sub = nullptr;
   try {
@@ -133,4 +182,21 @@ void CmykToRgb(double c, double m, double y, double k, double& r, double& g, dou
   r = 1.0 - ((1.0 - k) * c + k);
   g = 1.0 - ((1.0 - k) * m + k);
   b = 1.0 - ((1.0 - k) * y + k);
+}
+
+bool PDEColorSpacesSameName(PDEColorSpace a, PDEColorSpace b) {
+  if (a == nullptr || b == nullptr) return a == b;
+  return PDEColorSpaceGetName(a) == PDEColorSpaceGetName(b);
+}
+
+bool PDEColorSpecsEqual(const PDEColorSpec& a, const PDEColorSpec& b) {
+  if (!PDEColorSpacesSameName(a.space, b.space)) return false;
+  ASInt32 n = a.space != nullptr ? PDEColorSpaceGetNumComps(a.space) : a.value.count;
+  const ASInt32 m = b.space != nullptr ? PDEColorSpaceGetNumComps(b.space) : b.value.count;
+  if (n != m) return false;
+  if (n > 8) n = 8;
+  for (ASInt32 i = 0; i < n; ++i) {
+    if (a.value.color[i] != b.value.color[i]) return false;
+  }
+  return true;
 }

@@ -21,10 +21,7 @@ namespace {
 
 using qs::test::Fixed;
 
-std::string HostContentFixture(const std::string& name) {
-  return std::filesystem::weakly_canonical(std::string(QS_DOCMODEL_TEST_DATA) + "/../../../host/tests/data/content/" + name)
-      .string();
-}
+using qs::test::HostContentFixture;
 
 double D(ASFixed f) { return std::round(f / 65536.0 * 1000) / 1000; }
 

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 
 #include <host/HostCalls.h>
@@ -16,6 +17,12 @@ namespace qs::test {
 // a nested outline, named destinations, a form, the identifier <0AFF01>; page 10 has
 // /Rotate 90.
 inline std::string NavigationPdf() { return std::string(QS_DOCMODEL_TEST_DATA) + "/navigation.pdf"; }
+
+// A fixture of the host's content-model tests (host/tests/data/content).
+inline std::string HostContentFixture(const std::string& name) {
+  return std::filesystem::weakly_canonical(std::string(QS_DOCMODEL_TEST_DATA) + "/../../../host/tests/data/content/" + name)
+      .string();
+}
 
 // A document opened by the host (one reference, the caller's).
 inline PDDoc OpenHostDoc(const std::string& path) {

@@ -305,6 +305,27 @@ class FontLoader {
     }
     f_.missingWidth_ = missing >= 0 ? missing * scale : 0;
 
+    // Which codes have a glyph: in the embedded program (by name, or by code through a
+    // TrueType program's character map), in the standard font's metrics, or (a font that
+    // is neither embedded nor standard) wherever the encoding names a glyph.
+    for (int c = 0; c < 256; ++c) {
+      const std::string& glyph = f_.glyphNames_[c];
+      bool present = false;
+      if (type3) {
+        present = !glyph.empty();
+      } else if (embedded) {
+        if (program_) {
+          present = (!glyph.empty() && glyph != ".notdef" && program_->AdvanceForName(glyph) >= 0) ||
+                    (f_.kind_ == Font::Kind::TrueType && program_->AdvanceForCode(static_cast<unsigned>(c)) >= 0);
+        }
+      } else if (standard != nullptr) {
+        present = !glyph.empty() && Standard14Width(*standard, glyph.c_str()) >= 0;
+      } else {
+        present = !glyph.empty();
+      }
+      f_.glyphPresent_[c] = present;
+    }
+
     // Unicode: ToUnicode first, then the glyph names.
     LoadToUnicode();
     int unnamed = 0;
@@ -323,6 +344,15 @@ class FontLoader {
           continue;
         }
         ++unnamed;
+      }
+    }
+    // An embedded symbolic font's codes mean what its program says, not what a standard
+    // encoding's glyph names say (subsets number their glyphs as they please): only its
+    // ToUnicode tells which code shows which character.
+    if (embedded && symbolic) {
+      for (int c = 0; c < 256; ++c) {
+        std::u16string text;
+        if (!f_.toUnicode_ || !f_.toUnicode_->Unicode(static_cast<uint32_t>(c), 1, text)) f_.glyphPresent_[c] = false;
       }
     }
     if (unnamed > 0 && !f_.toUnicode_)
@@ -489,6 +519,25 @@ std::shared_ptr<const Font> Font::Load(QPDFObjectHandle dict) {
 }
 
 Font::~Font() = default;
+
+bool Font::CodeFor(char32_t c, uint32_t& code) const {
+  if (kind_ == Kind::Type0 || kind_ == Kind::Unknown) return false;
+  std::u16string text;
+  if (c >= 0x10000) {
+    text.push_back(static_cast<char16_t>(0xD800 + ((c - 0x10000) >> 10)));
+    text.push_back(static_cast<char16_t>(0xDC00 + ((c - 0x10000) & 0x3FF)));
+  } else {
+    text.push_back(static_cast<char16_t>(c));
+  }
+  for (uint32_t k = 0; k < 256; ++k) {
+    if (!unicodeKnown_[k] || unicode_[k] != text || !glyphPresent_[k]) continue;
+    if (hasWidths_ && !widthKnown_[k]) continue;
+    if (kind_ == Kind::Type3 && CharProc(k).isNull()) continue;
+    code = k;
+    return true;
+  }
+  return false;
+}
 
 QPDFObjectHandle Font::CharProc(uint32_t code) const {
   if (kind_ != Kind::Type3 || code > 255 || !charProcs_.isDictionary()) return QPDFObjectHandle::newNull();

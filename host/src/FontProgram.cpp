@@ -7,9 +7,8 @@
 #include FT_FREETYPE_H
 
 namespace qs::host::content {
-namespace {
 
-FT_Library Library() {
+FT_LibraryRec_* FreeTypeLibrary() {
   static FT_Library library = [] {
     FT_Library lib = nullptr;
     if (FT_Init_FreeType(&lib) != 0) lib = nullptr;
@@ -17,6 +16,10 @@ FT_Library Library() {
   }();
   return library;
 }
+
+namespace {
+
+FT_Library Library() { return FreeTypeLibrary(); }
 
 }  // namespace
 

@@ -38,10 +38,11 @@ std::string FamilyOf(const ColorState& color) {
 
 PDEColorSpace BorrowedColorSpace(const ColorState& color) {
   static std::mutex lock;
-  static std::map<std::string, PDEColorSpaceRec*> spaces;  // never freed: handed out borrowed
+  // Never freed (not even at exit): the objects are handed out borrowed.
+  static auto* spaces = new std::map<std::string, PDEColorSpaceRec*>;
   const std::string family = FamilyOf(color);
   std::lock_guard<std::mutex> hold(lock);
-  PDEColorSpaceRec*& space = spaces[family];
+  PDEColorSpaceRec*& space = (*spaces)[family];
   if (space == nullptr) {
     int n = DeviceComponents(family);
     if (n == 0) n = static_cast<int>(color.values.size());

@@ -4,6 +4,7 @@
 #include <hostimpl/HostImpl.h>
 #include <hostimpl/PDImpl.h>
 #include <hostimpl/PageContent.h>
+#include <hostimpl/SysFonts.h>
 #include <hostimpl/WriterConsumer.h>
 
 namespace qs::host {
@@ -19,10 +20,10 @@ QPDFObjectHandle NewStream(QPDF& qpdf, const std::string& data) {
 
 // A form whose content was edited becomes a new form XObject (others keep theirs, so a
 // form drawn on many pages is not copied for each).
-Resource WriteForm(PDEFormRec& form, QPDF& qpdf) {
+Resource WriteForm(PDEFormRec& form, CosDocRec& doc) {
   if (form.content == nullptr || !ContentEdited(*form.content)) return form.xobject;
   QPDFObjectHandle old = form.xobject.object;
-  WrittenContent written = WriteContent(*form.content, qpdf);
+  WrittenContent written = WriteContent(*form.content, doc);
   QPDFObjectHandle dict = written.stream.getDict();
   if (old.isStream()) {
     for (auto& [key, value] : old.getDict().ditems())
@@ -32,6 +33,29 @@ Resource WriteForm(PDEFormRec& form, QPDF& qpdf) {
   dict.replaceKey("/Subtype", QPDFObjectHandle::newName("/Form"));
   dict.replaceKey("/Resources", written.resources);
   return Resource{form.xobject.name.empty() ? "/Fm" : form.xobject.name, written.stream};
+}
+
+// Runs in fonts made from system fonts name the font's object in the document written to:
+// one object per font and document, brought up to date with every glyph used so far. Runs
+// in other fonts made in memory (direct dictionaries: new standard-14 fonts) name the
+// document's indirect copy, as every font a document's resources name usually is.
+void ResolveSystemFonts(PDEContentRec& content, CosDocRec& doc) {
+  for (PDEElementRec* e : content.elems) {
+    if (e->type == kPDEText) {
+      for (PDETextRec::Run& run : static_cast<PDETextRec*>(e)->runs) {
+        TextState& ts = run.gs.text;
+        if (EmbeddedFont* font = EmbeddedFont::Of(ts.fontObject.get())) {
+          ts.font.object = font->ObjectFor(doc);
+        } else if (ts.fontObject && ts.font.object.isDictionary() && !ts.font.object.isIndirect()) {
+          ts.font.object = DocContent::Of(doc)->IndirectFont(ts.fontObject, ts.font.object);
+        }
+      }
+    }
+    PDEContentRec* inner = nullptr;
+    if (e->type == kPDEContainer) inner = static_cast<PDEContainerRec*>(e)->content;
+    if (e->type == kPDEGroup) inner = static_cast<PDEGroupRec*>(e)->content;
+    if (inner != nullptr) ResolveSystemFonts(*inner, doc);
+  }
 }
 
 }  // namespace
@@ -49,11 +73,12 @@ bool ContentEdited(PDEContentRec& content) {
   return false;
 }
 
-WrittenContent WriteContent(PDEContentRec& content, QPDF& qpdf) {
+WrittenContent WriteContent(PDEContentRec& content, CosDocRec& doc) {
+  ResolveSystemFonts(content, doc);
   WriterConsumer writer;
-  ReplayContent(content, writer, [&](PDEFormRec& form) { return WriteForm(form, qpdf); });
+  ReplayContent(content, writer, [&](PDEFormRec& form) { return WriteForm(form, doc); });
   writer.Finish();
-  return WrittenContent{NewStream(qpdf, writer.Bytes()), writer.Resources()};
+  return WrittenContent{NewStream(*doc.qpdf, writer.Bytes()), writer.Resources()};
 }
 
 }  // namespace content
@@ -152,7 +177,7 @@ void PDEContentToCosObj(PDEContent content, PDEContentToCosObjFlags flags, CosDo
                         CosObj* resources) {
   PDEContentRec& c = ContentOf(content, "PDEContentToCosObj");
   CosDocRec& d = cos::Doc(doc, "PDEContentToCosObj");
-  WrittenContent written = WriteContent(c, *d.qpdf);
+  WrittenContent written = WriteContent(c, d);
   if (flags & kPDEContentToForm) {
     QPDFObjectHandle dict = written.stream.getDict();
     dict.replaceKey("/Type", QPDFObjectHandle::newName("/XObject"));
@@ -213,7 +238,7 @@ void PDPageSetPDEContent(PDPage page, ExtensionID /*extension*/) {
   // The content the callers hold, even when /Contents was replaced since it was read.
   PDEContentRec* content = doc->Cached(p.dict);
   if (content == nullptr) content = doc->PageContent(p.dict);
-  WrittenContent written = WriteContent(*content, *p.doc->cos->qpdf);
+  WrittenContent written = WriteContent(*content, *p.doc->cos);
   p.dict.replaceKey("/Contents", written.stream);
   p.dict.replaceKey("/Resources", written.resources);
   cos::MarkChanged(*p.doc->cos);

@@ -17,6 +17,15 @@ DocContent::~DocContent() {
   for (auto& [og, entry] : pages_) Release(entry.content);
 }
 
+QPDFObjectHandle DocContent::IndirectFont(const std::shared_ptr<const Font>& font, QPDFObjectHandle dict) {
+  auto& entry = newFonts_[font.get()];
+  // A fresh object, sharing nothing with the dictionary in memory: objects that one QPDF
+  // holds must not be reachable from another's.
+  if (!entry.second.isInitialized())
+    entry = {font, cos_->qpdf->makeIndirectObject(QPDFObjectHandle::parse(dict.unparseResolved()))};
+  return entry.second;
+}
+
 void DocContent::Warn(const std::string& what) {
   if (warnings_.size() < kMaxWarnings) warnings_.push_back(what);
 }

@@ -27,6 +27,22 @@ bool SameDash(QPDFObjectHandle a, QPDFObjectHandle b) {
   return a.unparse() == b.unparse();
 }
 
+// Whether an object can be written into a content stream as it is: nothing inside it is
+// an indirect object (the object itself may be one; its value is written).
+bool WritableInline(QPDFObjectHandle value, int depth = 0) {
+  if (depth > 32) return false;
+  if (value.isArray()) {
+    for (QPDFObjectHandle item : value.aitems())
+      if (item.isIndirect() || !WritableInline(item, depth + 1)) return false;
+  } else if (value.isDictionary()) {
+    for (auto& [key, item] : value.ditems())
+      if (item.isIndirect() || !WritableInline(item, depth + 1)) return false;
+  } else if (value.isStream()) {
+    return false;
+  }
+  return true;
+}
+
 bool IsDeviceSpace(const std::string& name) {
   return name == "/DeviceGray" || name == "/DeviceRGB" || name == "/DeviceCMYK" || name == "/Pattern" ||
          name == "/G" || name == "/RGB" || name == "/CMYK" || name == "/I" || name == "/Indexed";
@@ -356,6 +372,7 @@ void WriterConsumer::Text(const TextEvent& event) {
 void WriterConsumer::Path(const PathEvent& event) {
   const std::string& paint = event.paint;
   if (paint == "n") return;  // a clip only: the elements it clips carry it
+  if (event.path.empty()) return;  // no segments: nothing to paint
   LeaveText();
   unsigned use = kIntent;
   if (paint == "f" || paint == "F" || paint == "f*") use |= kFill;
@@ -422,8 +439,12 @@ void WriterConsumer::BeginMarked(const MarkedEvent& event) {
     Op("BMC");
     return;
   }
-  if (event.inlineProperties.isDictionary()) {
-    out_ += event.inlineProperties.unparse() + " ";
+  QPDFObjectHandle inlined = event.inlineProperties;
+  if (inlined.isDictionary() && WritableInline(inlined)) {
+    out_ += inlined.unparseResolved() + " ";
+  } else if (inlined.isDictionary()) {
+    // A content stream cannot refer to objects: such a dictionary becomes a resource.
+    out_ += Name("/Properties", Resource{"/MC0", inlined}) + " ";
   } else {
     out_ += Name("/Properties", event.properties) + " ";
   }

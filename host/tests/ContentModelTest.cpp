@@ -113,7 +113,7 @@ TEST(ContentTrace, MutatedContentIsReadAndWrittenWithoutFailing) {
     PDEContentRec* content = nullptr;
     try {
       content = state->Parse(data, resources);
-      qs::host::content::WriteContent(*content, *p.doc->cos->qpdf);
+      qs::host::content::WriteContent(*content, *p.doc->cos);
     } catch (const HostError&) {
       // A damaged stream may be refused; it must not crash.
     }

@@ -62,5 +62,13 @@ char* ToUtf16BEWithBOM(const CStringW& text);
 // The same; `byteLength` receives 2 × count + 2 (the mark and the units).
 char* ToUtf16BEWithBOMSized(const char16_t* units, int count, ASInt32& byteLength);
 
+// Text as one-byte WinAnsiEncoding codes (the encoding of the standard fonts' new text):
+// printable ASCII and U+00A0 to U+00FF keep their values, the typographic characters of
+// 0x80 to 0x9F (€ ‚ ƒ „ … † ‡ ˆ ‰ Š ‹ Œ Ž ‘ ’ “ ” • – — ˜ ™ š › œ ž Ÿ) get their codes, and any
+// other character (control characters, characters outside the encoding, a surrogate pair
+// or a lone surrogate) becomes one "?". The result holds one byte per character; it is
+// not UTF-8.
+std::string UnicodeToWinAnsi(std::u16string_view text);
+
 // A new direct Cos string in the document holding the text as FE FF + big-endian UTF-16.
 CosObj MakeCosTextString(CosDoc doc, const CStringW& text);

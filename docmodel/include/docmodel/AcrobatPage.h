@@ -7,11 +7,17 @@
 // The object is not copied: callers create one on the stack, fill it with
 // CAcrobatDoc::AcquirePage and let the destructor release the page.
 
+#include <vector>
+
+#include <docmodel/ColorValue.h>
 #include <host/CosTypes.h>
 #include <host/HostCalls.h>
 #include <host/PDETypes.h>
 #include <host/PDTypes.h>
+#include <platform/Containers.h>
 #include <platform/Strings.h>
+
+class CPathObject;
 
 class CAcrobatPage {
  public:
@@ -67,6 +73,40 @@ class CAcrobatPage {
   // for a key.
   bool SetPrivateMark(const char* key) const;
   bool HasPrivateKey(const char* key) const;
+
+  // True when the page has a transition (false without a page).
+  bool HasTransition() const;
+
+  // ---- Drawing (PathObjects.cpp). Each returns false only without a page; host errors
+  // raise through to the caller. ----
+  // A filled rectangle over the crop box, before every element; commits the content.
+  bool FillBackground(const CColorValue& color);
+  // Draws the shape after the last element; commits the content.
+  bool DrawPath(CPathObject& shape);
+  // A container named `containerName` (tag number `tag`) holding one stroked polyline; the
+  // width is rounded to whole points, the opacity (fixed) applied below 0.9999.
+  bool DrawPolyline(const CString& containerName, const CColorValue& color, double lineWidth,
+                    const std::vector<ASFixedPoint>& points, ASInt32 tag, ASFixed opacity);
+  bool DrawDashedPolyline(const CString& containerName, const CColorValue& color, double lineWidth,
+                          const std::vector<ASFixedPoint>& points, ASInt32 tag, ASFixed opacity,
+                          const CDWordArray& dashPattern, ASInt32 dashPhase);
+  bool DrawPolyCurve(const CString& containerName, const CColorValue& color, double lineWidth,
+                     const std::vector<ASFixedPoint>& points, ASInt32 tag, ASFixed opacity);
+
+  // ---- Text (PageTextHelpers.cpp) ----
+  // Gives the characters whose centres lie in one of the user-space areas the colour (fill
+  // and stroke); true when a text run touched an area. The content stays acquired with
+  // ContentChanged set, written back when the page releases it. False on a host error.
+  bool SetTextColorInAreas(const std::vector<ASFixedRect>& areas, const CColorValue& color);
+  bool SetTextColorInRect(const ASFixedRect& rect, const CColorValue& color);
+  // Every character of every text element becomes a run of its own; commits the content.
+  // True when the page has text.
+  bool SplitTextIntoCharacterRuns();
+
+  // ---- Feature counts (PageFeatures.cpp) ----
+  // 53 counters (see PageFeatures.h); false when the content cannot be acquired or the host
+  // raised while counting.
+  bool CountFeatures(CDWordArray& counts);
 
   PDPage HostPage;
   PDEContent Content;    // meaningful only while ContentAcquired

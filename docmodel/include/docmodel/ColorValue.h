@@ -36,6 +36,24 @@ class CColorValue {
   // The specification's first four colour values become the four components; its colour
   // space is not touched.
   void CopyComponentsTo(PDEColorSpec& spec) const;
+  // Takes the colour of a host colour specification by its space's number of components:
+  // one is gray (an indexed space's index becomes the level), three RGB, four CMYK; any
+  // other count leaves the value as it is. A host error makes the value the default.
+  void SetFromPDEColorSpec(const PDEColorSpec& spec);
+
+  // The colour in its own device space: gray in DeviceGray from component 0, CMYK in
+  // DeviceCMYK from components 0 to 3, RGB (and any other space code) in DeviceRGB from
+  // components 0 to 2.
+  const char* DeviceSpaceName() const;
+  ASInt32 DeviceComponentCount() const;
+  // A new host colour space of DeviceSpaceName (the caller releases it with PDERelease).
+  PDEColorSpace CreatePDEColorSpace() const;
+  // Sets the specification's space (borrowed from the caller) and its values: as many
+  // components as DeviceComponentCount, the rest zero.
+  void FillPDEColorSpec(PDEColorSpec& spec, PDEColorSpace space) const;
+  // Both: the specification gets a new colour space, which is returned for the caller to
+  // release with PDERelease once the specification has been handed to the host.
+  PDEColorSpace ToPDEColorSpec(PDEColorSpec& spec) const;
 
   // A sub-cabinet under the name with "Space" and "Item0" ... "Item3"; false when no new
   // cabinet can be made.
@@ -49,3 +67,9 @@ class CColorValue {
 
 COLORREF CmykToCOLORREF(double c, double m, double y, double k);
 void CmykToRgb(double c, double m, double y, double k, double& r, double& g, double& b);
+
+// True when both host colour spaces have the same family name; two null spaces count as
+// the same, a null and a named one do not.
+bool PDEColorSpacesSameName(PDEColorSpace a, PDEColorSpace b);
+// Same space name, same number of components, and equal values of those components.
+bool PDEColorSpecsEqual(const PDEColorSpec& a, const PDEColorSpec& b);

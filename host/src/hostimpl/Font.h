@@ -62,6 +62,11 @@ class Font {
   // guess; the warnings say why.
   bool Estimated() const { return estimated_; }
   const std::vector<std::string>& Warnings() const { return warnings_; }
+  // The code of a simple font that shows the character `c`: the encoding has a code for
+  // it, its width is known and its glyph is there (in the embedded program, checked
+  // through FreeType; in the standard font's metrics; in the Type 3 font's procedures).
+  // False for composite fonts and for a font that cannot show it.
+  bool CodeFor(char32_t c, uint32_t& code) const;
   // The Type 3 glyph procedure of a code (null for others).
   QPDFObjectHandle CharProc(uint32_t code) const;
   QPDFObjectHandle Type3Resources() const { return type3Resources_; }
@@ -95,6 +100,7 @@ class Font {
   std::string glyphNames_[256];
   std::u16string unicode_[256];
   bool unicodeKnown_[256] = {};
+  bool glyphPresent_[256] = {};  // the font has a glyph for the code (see CodeFor)
   mutable QPDFObjectHandle charProcs_ = QPDFObjectHandle::newNull();
   mutable QPDFObjectHandle type3Resources_;
 

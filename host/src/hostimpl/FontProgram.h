@@ -5,7 +5,12 @@
 #include <memory>
 #include <string>
 
+struct FT_LibraryRec_;
+
 namespace qs::host::content {
+
+// The one FreeType library of the host (null when FreeType cannot start).
+FT_LibraryRec_* FreeTypeLibrary();
 
 class FontProgram {
  public:

@@ -168,14 +168,15 @@ Rect RunBox(const PDETextRec::Run& run);
 // The run and glyph of an element-wide character index; raises for one out of range.
 PlacedChar CharAt(PDETextRec& text, ASInt32 index, const char* call);
 
-// Writes content into a new content stream of `qpdf` with the resources it uses; forms
+// Writes content into a new content stream of `doc` with the resources it uses; forms
 // whose content was read are written as new form XObjects (so a form that other pages
-// share never changes).
+// share never changes). Fonts made from system fonts get their objects in `doc` (see
+// SysFonts.h).
 struct WrittenContent {
   QPDFObjectHandle stream = QPDFObjectHandle::newNull();     // a new indirect stream
   QPDFObjectHandle resources = QPDFObjectHandle::newNull();  // a new direct dictionary
 };
-WrittenContent WriteContent(PDEContentRec& content, QPDF& qpdf);
+WrittenContent WriteContent(PDEContentRec& content, CosDocRec& doc);
 // Whether anything in the content (forms, containers and groups included) was edited.
 bool ContentEdited(PDEContentRec& content);
 

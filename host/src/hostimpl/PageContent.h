@@ -42,6 +42,9 @@ class DocContent {
   void PageWritten(QPDFObjectHandle page);
   // Forgets the page's cached content (its last reference goes with the cache).
   void Forget(QPDFObjectHandle page);
+  // The document's indirect copy of a font made in memory (a direct font dictionary, such
+  // as a new standard-14 font): one object per font, so every page written names the same.
+  QPDFObjectHandle IndirectFont(const std::shared_ptr<const Font>& font, QPDFObjectHandle dict);
 
  private:
   struct PageEntry {
@@ -53,6 +56,7 @@ class DocContent {
   CosDocRec* cos_;
   FontCache fonts_;
   std::map<QPDFObjGen, PageEntry> pages_;
+  std::map<const Font*, std::pair<std::shared_ptr<const Font>, QPDFObjectHandle>> newFonts_;
   std::vector<std::string> warnings_;
 };
 

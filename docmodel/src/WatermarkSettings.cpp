@@ -1,0 +1,754 @@
+// The text stamp: its settings and stored form, the page-content objects built from them,
+// and the operations that draw the text into page content and remove it again.
+#include <docmodel/WatermarkSettings.h>
+
+#include <cmath>
+#include <cstdint>
+#include <cstring>
+#include <memory>
+#include <utility>
+#include <vector>
+
+#include <common/HostCabinet.h>
+#include <common/HostText.h>
+#include <common/TextCompare.h>
+#include <common/TextEncoding.h>
+#include <docmodel/AcrobatElement.h>
+#include <docmodel/AcrobatPage.h>
+#include <host/HostError.h>
+#include <shell/PlugInMain.h>
+
+namespace {
+
+struct StandardFont {
+  const char* display;
+  const char* type1;
+};
+
+constexpr StandardFont kStandardFonts[kNumStandardFonts] = {
+    {"Times New Roman", "Times-Roman"},
+    {"Times New Roman Bold", "Times-Bold"},
+    {"Times New Roman Italic", "Times-Italic"},
+    {"Times New Roman Bold Italic", "Times-BoldItalic"},
+    {"Arial", "Helvetica"},
+    {"Arial Bold", "Helvetica-Bold"},
+    {"Arial Italic", "Helvetica-Oblique"},
+    {"Arial Bold Italic", "Helvetica-BoldOblique"},
+    {"Courier New", "Courier"},
+    {"Courier New Bold", "Courier-Bold"},
+    {"Courier New Italic", "Courier-Oblique"},
+    {"Courier New Bold Italic", "Courier-BoldOblique"},
+    {"Symbol", "Symbol"},
+    {"ZapfDingbats", "ZapfDingbats"},
+};
+
+constexpr const char* kWatermarkTag = "Watermark";
+constexpr double kDegreesToRadians = 3.14 / 180.0;            // the drawing angle
+constexpr double kMeasureDegreesToRadians = 3.14159 / 180.0;  // the measuring angle
+
+// A whole number of points as a fixed number (wrapping as the 32-bit value does).
+ASFixed WholePoints(ASInt32 points) {
+  return static_cast<ASFixed>(static_cast<std::uint32_t>(points) << 16);
+}
+
+ASFixed FixedSum(std::int64_t value) {
+  return static_cast<ASFixed>(static_cast<std::uint32_t>(value));
+}
+
+// One reference of a page-content object, given back on every path.
+class PDEHold {
+ public:
+  explicit PDEHold(PDEObject object = nullptr) : m_object(object) {}
+  ~PDEHold() {
+    if (m_object != nullptr) PDERelease(m_object);
+  }
+  PDEHold(const PDEHold&) = delete;
+  PDEHold& operator=(const PDEHold&) = delete;
+  PDEObject Get() const { return m_object; }
+
+ private:
+  PDEObject m_object;
+};
+
+void ReleaseObject(PDEObject& object) {
+  if (object != nullptr) PDERelease(object);
+  object = nullptr;
+}
+
+// Translate to (x, y), turn by `degrees` × 3.14 / 180, scale by the font size.
+ASFixedMatrix TextMatrixFor(ASFixed x, ASFixed y, ASInt32 degrees, ASInt32 fontSize) {
+  const ASFixedMatrix translate = {fixedOne, 0, 0, fixedOne, x, y};
+  const double theta = degrees * kDegreesToRadians;
+  const ASFixedMatrix rotate = {ASFloatToFixed(std::cos(theta)),
+                                ASFloatToFixed(std::sin(theta)),
+                                ASFloatToFixed(std::sin(-theta)),
+                                ASFloatToFixed(std::cos(theta)),
+                                0,
+                                0};
+  ASFixedMatrix placed;
+  ASFixedMatrixConcat(&placed, &translate, &rotate);
+  const ASFixed size = WholePoints(fontSize);
+  const ASFixedMatrix scale = {size, 0, 0, size, 0, 0};
+  ASFixedMatrix result;
+  ASFixedMatrixConcat(&result, &placed, &scale);
+  return result;
+}
+
+void AddRun(PDEText text, ASInt32 index, const std::string& bytes, PDEFont font,
+            const PDEGraphicState* gstate, const PDETextState* tstate,
+            const ASFixedMatrix& matrix) {
+  PDETextAdd(text, kPDETextRun, index, reinterpret_cast<const ASUns8*>(bytes.data()),
+             static_cast<ASInt32>(bytes.size()), font, gstate,
+             gstate != nullptr ? sizeof(PDEGraphicState) : 0, tstate,
+             tstate != nullptr ? sizeof(PDETextState) : 0, &matrix, nullptr);
+}
+
+struct HostFree {
+  void operator()(void* block) const { ASfree(block); }
+};
+
+// True when the text element's first run reads `text` (ignoring case without the flag).
+bool FirstRunReads(PDEText element, const char* text, bool caseSensitive) {
+  int count = 0;
+  const std::unique_ptr<char, HostFree> runText(GetTextRunHostText(element, 0, count));
+  if (runText == nullptr || count <= 0) return false;
+  const CString run(runText.get(), static_cast<size_t>(count));
+  if (caseSensitive) return run == text;
+  CStringW a;
+  CStringW b;
+  Utf8ToWide(run, a);
+  Utf8ToWide(std::string_view(text), b);
+  return CompareNoCaseInvariantW(a.c_str(), b.c_str()) == 0;
+}
+
+}  // namespace
+
+const char* GetWatermarkFontDisplayName(int index) {
+  return index >= 0 && index < kNumStandardFonts ? kStandardFonts[index].display : nullptr;
+}
+
+const char* GetStandardFontName(int index) {
+  return index >= 0 && index < kNumStandardFonts ? kStandardFonts[index].type1 : nullptr;
+}
+
+std::string WatermarkTextCodes(ASConstText text) {
+  if (text == nullptr) return std::string();
+  return UnicodeToWinAnsi(HostTextToWide(text));
+}
+
+ASFixedRect MeasureWatermarkTextBox(ASConstText text, PDEFont font, ASInt32 size, double /*angle*/,
+                                    const PDEGraphicState& state) {
+  ASFixedRect box = {0, 0, 0, 0};
+  const std::string codes = WatermarkTextCodes(text);
+  if (codes.empty()) return box;
+  const PDEHold scratch(PDETextCreate());
+  PDEGraphicState copy = state;
+  const ASFixedMatrix matrix = {WholePoints(size), 0, 0, WholePoints(size), 0, 0};
+  AddRun(scratch.Get(), 0, codes, font, &copy, nullptr, matrix);
+  PDETextGetBBox(scratch.Get(), kPDETextRun, 0, &box);
+  return box;
+}
+
+void MeasureWatermarkCentreOffset(ASConstText text, PDEFont font, ASInt32 size, double angle,
+                                  const PDEGraphicState& state, ASInt32& dx, ASInt32& dy) {
+  const ASFixedRect box = MeasureWatermarkTextBox(text, font, size, angle, state);
+  const double w = ASFixedToFloat(FixedSum(static_cast<std::int64_t>(box.right) - box.left));
+  const double h = ASFixedToFloat(FixedSum(static_cast<std::int64_t>(box.top) - box.bottom));
+  const double m = std::atan2(h, w) + angle;
+  const double o = 0.5 * std::sqrt(w * w + h * h);
+  dx = static_cast<ASInt32>(o * std::cos(m));
+  dy = static_cast<ASInt32>(o * std::sin(m));
+}
+
+// ---- The record ----
+
+CWatermarkSettings::CWatermarkSettings() : CWatermarkSettings(96) {}
+
+CWatermarkSettings::CWatermarkSettings(ASInt32 fontSize) : Text(nullptr) {
+  ClearObjects();
+  SetDefaults(fontSize);
+  AlignH = 0;
+  AlignV = 1;
+}
+
+CWatermarkSettings::CWatermarkSettings(const CWatermarkSettings& other) : CWatermarkSettings(96) {
+  CopyFrom(other);  // gives the record its own text
+}
+
+CWatermarkSettings& CWatermarkSettings::operator=(const CWatermarkSettings& other) {
+  CopyFrom(other);
+  return *this;
+}
+
+CWatermarkSettings::~CWatermarkSettings() {
+  ReleaseObjects();
+  if (Text != nullptr) ASTextDestroy(Text);
+}
+
+void CWatermarkSettings::ClearObjects() {
+  TextElement = nullptr;
+  ColorSpace = nullptr;
+  StrokeColorSpace = nullptr;
+  Font = nullptr;
+  ExtGState = nullptr;
+  Document = nullptr;
+  FontAttrs = PDEFontAttrs{};
+  TextState = PDETextState{};
+  GraphicState = PDEGraphicState{};
+  SysEncoding = nullptr;
+  TextMatrix = ASFixedMatrix{fixedOne, 0, 0, fixedOne, 0, 0};
+  FontFlags = 4;
+}
+
+void CWatermarkSettings::SetDefaults(ASInt32 fontSize) {
+  FillOpacity = 1.0;
+  StrokeOpacity = 1.0;
+  RenderMode = 1;
+  Angle = 45;
+  FontSize = fontSize;
+  FontName = 0;
+  BehindText = false;
+  StrokeLineWidth = fixedOne;
+  PosX = WholePoints(10);
+  PosY = WholePoints(10);
+  PosOrigin = 1;
+  MCTag = kWatermarkTag;
+  FontFlags = 4;
+}
+
+void CWatermarkSettings::CopyFrom(const CWatermarkSettings& other) {
+  if (&other == this) return;
+  EnsureText();
+  if (other.Text != nullptr)
+    ASTextCopy(Text, other.Text);
+  else
+    ASTextMakeEmpty(Text);
+  FillOpacity = other.FillOpacity;
+  StrokeOpacity = other.StrokeOpacity;
+  FillColor = other.FillColor;
+  StrokeColor = other.StrokeColor;
+  RenderMode = other.RenderMode;
+  Angle = other.Angle;
+  FontSize = other.FontSize;
+  FontName = other.FontName;
+  FontNameString = other.FontNameString;
+  BehindText = other.BehindText;
+  StrokeLineWidth = other.StrokeLineWidth;
+  PosX = other.PosX;
+  PosY = other.PosY;
+  PosOrigin = other.PosOrigin;
+  AlignH = other.AlignH;
+  AlignV = other.AlignV;
+  MCTag = other.MCTag;
+  FontFlags = other.FontFlags;
+  Document = other.Document;
+}
+
+// ---- The text ----
+
+void CWatermarkSettings::EnsureText() {
+  if (Text == nullptr) Text = ASTextNew();
+}
+
+bool CWatermarkSettings::IsTextEmpty() const { return Text == nullptr || ASTextIsEmpty(Text); }
+
+void CWatermarkSettings::SetText(const CStringW& text) {
+  EnsureText();
+  ASTextSetSizedUnicode(Text, reinterpret_cast<const ASUTF16Val*>(text.data()), kUTF16HostEndian,
+                        static_cast<ASInt32>(2 * text.size()));
+}
+
+void CWatermarkSettings::SetTextBytes(const char* pdText) {
+  if (pdText == nullptr) {
+    if (Text != nullptr) ASTextMakeEmpty(Text);
+    return;
+  }
+  EnsureText();
+  ASTextSetPDText(Text, pdText);
+}
+
+void CWatermarkSettings::GetTextW(CStringW& out) const {
+  out.clear();
+  if (Text != nullptr) HostTextToWide(out, Text);
+}
+
+const char* CWatermarkSettings::GetTextEncoded() const {
+  if (IsTextEmpty()) return nullptr;
+  return ASTextGetEncoded(Text, ASTextGetBestEncoding(Text, nullptr));
+}
+
+CString CWatermarkSettings::GetFontDisplayName() const {
+  if (!FontNameString.empty()) return FontNameString;
+  const char* name = GetWatermarkFontDisplayName(FontName);
+  return name != nullptr ? CString(name) : CString();
+}
+
+CString CWatermarkSettings::GetFontDescription() const {
+  return GetFontDisplayName() + ", " + std::to_string(FontSize) + " pt";
+}
+
+// ---- Stored form ----
+
+bool CWatermarkSettings::SaveToCabinet(ASCab cab) const {
+  if (cab == nullptr) return false;
+  try {
+    ASCabPutDouble(cab, "FillOpacity", FillOpacity);
+    ASCabPutDouble(cab, "StrokeOpacity", StrokeOpacity);
+    if (!FillColor.SaveToCabinet("FillColor", cab) ||
+        !StrokeColor.SaveToCabinet("StrokeColor", cab))
+      return false;
+    ASCabPutInt(cab, "RenderMode", RenderMode);
+    ASCabPutInt(cab, "Angle", Angle);
+    ASCabPutInt(cab, "FontSize", FontSize);
+    ASCabPutInt(cab, "FontName", FontName);
+    ASCabPutBool(cab, "BehindText", BehindText);
+    ASCabPutDouble(cab, "StrokeLineWidth", ASFixedToFloat(StrokeLineWidth));
+    ASText copy = Text != nullptr ? ASTextDup(Text) : ASTextNew();
+    try {
+      ASCabPutText(cab, "Text", copy);  // the cabinet takes the copy over
+    } catch (...) {
+      ASTextDestroy(copy);
+      throw;
+    }
+    ASCabPutDouble(cab, "PosX", ASFixedToFloat(PosX));
+    ASCabPutDouble(cab, "PosY", ASFixedToFloat(PosY));
+    ASCabPutInt(cab, "PosOrigin", PosOrigin);
+    ASCabPutInt(cab, "AlignH", AlignH);
+    ASCabPutInt(cab, "AlignV", AlignV);
+    CabPutString("MCTag", cab, MCTag.c_str());
+    CabPutString("FontNameString", cab, FontNameString.c_str());
+  } catch (const HostError&) {
+    return false;
+  }
+  return true;
+}
+
+bool CWatermarkSettings::LoadFromCabinet(ASConstCab cab) {
+  if (cab == nullptr) return false;
+  try {
+    FillOpacity = ASCabGetDouble(cab, "FillOpacity", 1.0);
+    StrokeOpacity = ASCabGetDouble(cab, "StrokeOpacity", 1.0);
+    FillColor.LoadFromCabinet("FillColor", cab);
+    StrokeColor.LoadFromCabinet("StrokeColor", cab);
+    RenderMode = ASCabGetInt(cab, "RenderMode", 1);
+    Angle = ASCabGetInt(cab, "Angle", 0);
+    FontSize = ASCabGetInt(cab, "FontSize", 70);
+    FontName = ASCabGetInt(cab, "FontName", 0);
+    BehindText = ASCabGetBool(cab, "BehindText", false) != 0;
+    StrokeLineWidth = ASFloatToFixed(ASCabGetDouble(cab, "StrokeLineWidth", 1.0));
+    ASConstText stored = ASCabGetText(cab, "Text");
+    ASText text = stored != nullptr ? ASTextDup(stored) : ASTextNew();
+    if (Text != nullptr) ASTextDestroy(Text);
+    Text = text;
+    PosX = ASFloatToFixed(ASCabGetDouble(cab, "PosX", 0.0));
+    PosY = ASFloatToFixed(ASCabGetDouble(cab, "PosY", 0.0));
+    PosOrigin = ASCabGetInt(cab, "PosOrigin", 0);
+    AlignH = ASCabGetInt(cab, "AlignH", 0);
+    AlignV = ASCabGetInt(cab, "AlignV", 1);
+    CabGetString(MCTag, "MCTag", cab, kWatermarkTag);
+    CabGetString(FontNameString, "FontNameString", cab, nullptr);
+  } catch (const HostError&) {
+    return false;
+  }
+  return true;
+}
+
+bool CWatermarkSettings::SaveToCab(const char* key, ASCab parent) {
+  if (parent == nullptr || key == nullptr) return false;
+  ASCab cab = nullptr;
+  try {
+    EnsureText();
+    cab = ASCabNew();
+    if (!SaveToCabinet(cab)) {
+      ASCabDestroy(cab);
+      return false;
+    }
+    ASCabPutCab(parent, key, cab);  // the parent takes the cabinet over
+  } catch (const HostError&) {
+    if (cab != nullptr) ASCabDestroy(cab);
+    return false;
+  }
+  return true;
+}
+
+bool CWatermarkSettings::LoadFromCab(const char* key, ASConstCab parent) {
+  if (parent == nullptr || key == nullptr) return false;
+  try {
+    EnsureText();
+    if (ASCabGetType(parent, key) != kASValueCabinet) return false;
+    return LoadFromCabinet(ASCabGetCab(parent, key));
+  } catch (const HostError&) {
+    return false;
+  }
+}
+
+// ---- Page-content objects ----
+
+void CWatermarkSettings::ClampOpacities() {
+  for (double* opacity : {&FillOpacity, &StrokeOpacity}) {
+    if (*opacity < 0) *opacity = 0;
+    if (*opacity > 0.999) *opacity = 1.0;
+  }
+}
+
+void CWatermarkSettings::PrepareColors() {
+  // Each colour in its own device space.
+  ColorSpace = FillColor.CreatePDEColorSpace();
+  StrokeColorSpace = StrokeColor.CreatePDEColorSpace();
+  GraphicState = PDEGraphicState{};
+  GraphicState.wasSetFlags = 0x8EC;
+  FillColor.FillPDEColorSpec(GraphicState.fillColorSpec, ColorSpace);
+  StrokeColor.FillPDEColorSpec(GraphicState.strokeColorSpec, StrokeColorSpace);
+  GraphicState.lineWidth = StrokeLineWidth;
+  GraphicState.miterLimit = WholePoints(10);
+  GraphicState.flatness = fixedOne;
+  GraphicState.extGState = ExtGState;
+}
+
+void CWatermarkSettings::PrepareTextState() {
+  TextState = PDETextState{};
+  TextState.wasSetFlags = kPDERenderModeWasSet;
+  TextState.renderMode = RenderMode;
+  TextState.fontSize = fixedOne;
+  TextState.hScale = WholePoints(100);
+}
+
+bool CWatermarkSettings::PrepareObjects(PDDoc document, bool unicodeFont) {
+  ReleaseObjects();
+  Document = document;
+  ClampOpacities();
+  try {
+    FontAttrs = PDEFontAttrs{};
+    if (unicodeFont) {
+      FontAttrs.name = ASAtomFromString("Arial");
+      FontAttrs.type = ASAtomFromString("Type0");
+      PDSysFont sysFont =
+          PDFindSysFont(&FontAttrs, sizeof(PDEFontAttrs), kPDSysFontMatchNameAndCharSet);
+      if (sysFont == nullptr) return false;
+      FontFlags = 0x5C;
+      SysEncoding = PDSysEncodingCreateFromCMapName(ASAtomFromString("Identity-H"));
+      Font = PDEFontCreateFromSysFontAndEncoding(sysFont, SysEncoding, FontAttrs.name,
+                                                 static_cast<ASUns32>(FontFlags));
+      if (Font == nullptr) return false;
+    } else {
+      const char* name = GetStandardFontName(FontName);
+      if (name == nullptr) return false;
+      FontAttrs.name = ASAtomFromString(name);
+      FontAttrs.type = ASAtomFromString("Type1");
+      FontAttrs.encoding = ASAtomFromString("WinAnsiEncoding");
+      Font = PDEFontCreate(&FontAttrs, sizeof(PDEFontAttrs), 0, 255, nullptr, nullptr,
+                           FontAttrs.encoding, nullptr, 0, 0, 0);
+    }
+    ExtGState = PDEExtGStateNew(PDDocGetCosDoc(document));
+    PDEExtGStateSetOpacityFill(ExtGState, ASFloatToFixed(FillOpacity));
+    PDEExtGStateSetOpacityStroke(ExtGState, ASFloatToFixed(StrokeOpacity));
+    PrepareColors();
+    PrepareTextState();
+    SetTextMatrix(0, 0);
+    TextElement = PDETextCreate();
+  } catch (const HostError&) {
+    return false;
+  }
+  return true;
+}
+
+void CWatermarkSettings::ReleaseObjects() {
+  ReleaseObject(TextElement);
+  ReleaseObject(ColorSpace);
+  ReleaseObject(StrokeColorSpace);
+  ReleaseObject(Font);
+  ReleaseObject(ExtGState);
+  ReleaseObject(SysEncoding);
+  GraphicState.extGState = nullptr;
+  GraphicState.fillColorSpec.space = nullptr;
+  GraphicState.strokeColorSpec.space = nullptr;
+  Document = nullptr;
+  FontFlags = 4;
+}
+
+bool CWatermarkSettings::SetTextMatrix(ASFixed x, ASFixed y) {
+  TextMatrix = TextMatrixFor(x, y, Angle, FontSize);
+  return true;
+}
+
+ASInt32 CWatermarkSettings::InsertIndex() const {
+  return BehindText ? kPDEBeforeFirst : kPDEAfterLast;
+}
+
+void CWatermarkSettings::AddElement(PDEContent content, PDEElement element,
+                                    bool inContainer) const {
+  const ASInt32 index = InsertIndex();
+  if (!inContainer) {
+    PDEContentAddElem(content, index, element);
+    return;
+  }
+  const PDEHold inner(PDEContentCreate());
+  PDEContentAddElem(inner.Get(), index, element);
+  const PDEHold container(PDEContainerCreate(ASAtomFromString(MCTag.c_str()), nullptr, true));
+  PDEContainerSetContent(container.Get(), inner.Get());
+  PDEContentAddElem(content, index, container.Get());
+}
+
+// ---- Drawing ----
+
+bool CWatermarkSettings::AddToPageContent(PDDoc document, PDEContent content, ASFixed x, ASFixed y,
+                                          bool inContainer) {
+  try {
+    if (IsTextEmpty()) return true;
+  } catch (const HostError&) {
+    return false;
+  }
+  bool result = false;
+  try {
+    if (PrepareObjects(document, false)) {
+      SetTextMatrix(x, y);
+      AddRun(TextElement, 0, WatermarkTextCodes(Text), Font, &GraphicState, &TextState, TextMatrix);
+      AddElement(content, TextElement, inContainer);
+      result = true;
+    }
+  } catch (const HostError&) {
+    result = false;
+  }
+  ReleaseObjects();
+  return result;
+}
+
+bool CWatermarkSettings::AddAlignedToPageContent(PDDoc document, PDEContent content, ASFixed x,
+                                                 ASFixed y, int alignH, int alignV,
+                                                 bool inContainer) {
+  try {
+    if (IsTextEmpty()) return true;
+  } catch (const HostError&) {
+    return false;
+  }
+  ASFixedRect box;
+  if (!MeasureTextBoxAt(document, x, y, box)) return false;
+  const double phi = Angle * kMeasureDegreesToRadians;
+  const double width = ASFixedToFloat(FixedSum(static_cast<std::int64_t>(box.right) - box.left));
+  const double height = ASFixedToFloat(FixedSum(static_cast<std::int64_t>(box.top) - box.bottom));
+  if (alignH == 1 || alignH == 2) {
+    const double l = alignH == 1 ? width * 0.5 : width;
+    x = FixedSum(static_cast<std::int64_t>(x) - ASFloatToFixed(l * std::cos(phi)));
+    y = FixedSum(static_cast<std::int64_t>(y) - ASFloatToFixed(l * std::sin(phi)));
+  }
+  if (alignV == 0 || alignV == 2) {
+    const double o = alignV == 0 ? height : height * 0.5;
+    y = FixedSum(static_cast<std::int64_t>(y) - ASFloatToFixed(o * std::cos(phi)));
+    x = FixedSum(static_cast<std::int64_t>(x) + ASFloatToFixed(o * std::sin(phi)));
+  }
+  return AddToPageContent(document, content, x, y, inContainer);
+}
+
+bool CWatermarkSettings::MeasureTextBoxAt(PDDoc document, ASFixed x, ASFixed y, ASFixedRect& box) {
+  bool result = false;
+  try {
+    if (PrepareObjects(document, false)) {
+      box = MeasureWatermarkTextBox(Text, Font, FontSize, Angle * kMeasureDegreesToRadians,
+                                    GraphicState);
+      box.left = FixedSum(static_cast<std::int64_t>(box.left) + x);
+      box.right = FixedSum(static_cast<std::int64_t>(box.right) + x);
+      box.top = FixedSum(static_cast<std::int64_t>(box.top) + y);
+      box.bottom = FixedSum(static_cast<std::int64_t>(box.bottom) + y);
+      result = true;
+    }
+  } catch (const HostError&) {
+    result = false;
+  }
+  ReleaseObjects();
+  return result;
+}
+
+bool CWatermarkSettings::PrepareForPage(PDDoc document, ASInt32 pageIndex, bool allPages) {
+  try {
+    if (IsTextEmpty()) return true;
+  } catch (const HostError&) {
+    return false;
+  }
+  ReleaseObjects();
+  Document = document;
+  ClampOpacities();
+
+  // The box and rotation of the page at the index serve for every page.
+  ASFixedRect crop = {0, 0, 0, 0};
+  ASInt32 rotation = 0;
+  try {
+    PDPage page = PDDocAcquirePage(document, pageIndex);
+    try {
+      PDPageGetCropBox(page, &crop);
+      rotation = PDPageGetRotate(page);
+    } catch (...) {
+      PDPageRelease(page);
+      throw;
+    }
+    PDPageRelease(page);
+
+    FontAttrs = PDEFontAttrs{};
+    const char* name = GetStandardFontName(FontName);
+    if (name == nullptr) {
+      ReleaseObjects();
+      return false;
+    }
+    FontAttrs.name = ASAtomFromString(name);
+    FontAttrs.type = ASAtomFromString("Type1");
+    FontAttrs.encoding = ASAtomFromString("WinAnsiEncoding");
+    Font = PDEFontCreate(&FontAttrs, sizeof(PDEFontAttrs), 0, 255, nullptr, nullptr,
+                         FontAttrs.encoding, nullptr, 0, 0, 0);
+  } catch (const HostError&) {
+    ReleaseObjects();
+    return false;
+  }
+
+  // Without the opacity state the text is drawn opaque.
+  try {
+    ExtGState = PDEExtGStateNew(PDDocGetCosDoc(document));
+    PDEExtGStateSetOpacityFill(ExtGState, ASFloatToFixed(FillOpacity));
+    PDEExtGStateSetOpacityStroke(ExtGState, ASFloatToFixed(StrokeOpacity));
+  } catch (const HostError&) {
+    ReleaseObject(ExtGState);
+  }
+
+  bool result = false;
+  try {
+    PrepareColors();
+    const ASInt32 angle = Angle + rotation;
+    ASInt32 dx = 0;
+    ASInt32 dy = 0;
+    MeasureWatermarkCentreOffset(Text, Font, FontSize, angle * kDegreesToRadians, GraphicState, dx,
+                                 dy);
+    const ASFixed h =
+        FixedSum(static_cast<std::int64_t>(crop.left) +
+                 (static_cast<std::int64_t>(crop.right) - crop.left) / 2 - WholePoints(dx));
+    const ASFixed v =
+        FixedSum(static_cast<std::int64_t>(crop.bottom) +
+                 (static_cast<std::int64_t>(crop.top) - crop.bottom) / 2 - WholePoints(dy));
+    TextMatrix = TextMatrixFor(h, v, angle, FontSize);
+    PrepareTextState();
+
+    TextElement = PDETextCreate();
+    AddRun(TextElement, 0, WatermarkTextCodes(Text), Font, &GraphicState, &TextState, TextMatrix);
+    if (MCTag.empty()) MCTag = kWatermarkTag;
+
+    const ASInt32 first = allPages ? 0 : pageIndex;
+    const ASInt32 last = allPages ? PDDocGetNumPages(document) - 1 : pageIndex;
+    for (ASInt32 i = first; i <= last; ++i) {
+      CAcrobatPage page;
+      page.AttachPage(PDDocAcquirePage(document, i));
+      page.AcquireContent();
+      AddElement(page.Content, TextElement, true);
+      page.ContentChanged = true;  // the release writes the content into the page
+      page.ReleaseContent();
+    }
+    result = true;
+  } catch (const HostError&) {
+    result = false;
+  }
+  ReleaseObjects();
+  return result;
+}
+
+template <typename Line, typename Bytes>
+bool CWatermarkSettings::DrawLines(PDDoc document, PDPage page, PDEContent content, ASFixed x,
+                                   ASFixed y, ASFixed lineStep, const std::vector<Line>& lines,
+                                   bool unicodeFont, Bytes bytesOf) {
+  bool result = false;
+  try {
+    EnsureText();
+    if (PrepareObjects(document, unicodeFont)) {
+      for (size_t i = 0; i < lines.size(); ++i) {
+        SetTextMatrix(
+            x, FixedSum(static_cast<std::int64_t>(y) - static_cast<std::int64_t>(i) * lineStep));
+        // After the last run (a line may become several runs when fallback fonts draw
+        // some of its characters).
+        const ASInt32 runs = PDETextGetNumRuns(TextElement);
+        AddRun(TextElement, runs > 0 ? runs - 1 : 0, bytesOf(lines[i]), Font, &GraphicState,
+               &TextState, TextMatrix);
+      }
+      PDEContentAddElem(content, InsertIndex(), TextElement);
+      PDPageSetPDEContent(page, gExtensionID);
+      if (unicodeFont) EmbedFontNow();
+      PDPageNotifyContentsDidChange(page);
+      result = true;
+    }
+  } catch (const HostError&) {
+    result = false;
+  }
+  ReleaseObjects();
+  return result;
+}
+
+bool CWatermarkSettings::AddTextLines(PDDoc document, PDPage page, PDEContent content, ASFixed x,
+                                      ASFixed y, ASFixed lineStep, const CStringArray& lines) {
+  return DrawLines(document, page, content, x, y, lineStep, lines, false, [](const CString& line) {
+    CStringW wide;
+    Utf8ToWide(line, wide);
+    return UnicodeToWinAnsi(wide);
+  });
+}
+
+bool CWatermarkSettings::AddTextLinesW(PDDoc document, PDPage page, PDEContent content, ASFixed x,
+                                       ASFixed y, ASFixed lineStep, const CStringArrayW& lines) {
+  // The font made from a system font takes the UTF-16 units in host byte order.
+  return DrawLines(document, page, content, x, y, lineStep, lines, true, [](const CStringW& line) {
+    return std::string(reinterpret_cast<const char*>(line.data()), 2 * line.size());
+  });
+}
+
+bool CWatermarkSettings::EmbedFontNow() {
+  try {
+    if (Font != nullptr && (FontFlags & 3) == 3)
+      PDEFontSubsetNow(Font, PDDocGetCosDoc(Document));
+    else if (Font != nullptr && (FontFlags & 3) == 1)
+      PDEFontEmbedNow(Font, PDDocGetCosDoc(Document));
+  } catch (const HostError&) {
+    return false;
+  }
+  return true;
+}
+
+// ---- Removal ----
+
+bool RemoveWatermarkText(PDPage page, const char* text, bool caseSensitive) {
+  if (text == nullptr || *text == '\0') return false;
+  CAcrobatPage holder;
+  holder.AttachPageUnowned(page);
+  try {
+    if (!holder.AcquireContent()) return false;
+    // What to remove is decided first, so that nothing changes unless a text goes.
+    struct Removal {
+      ASInt32 index;               // the container's index in the page content
+      PDEContent content;          // the container's content
+      std::vector<ASInt32> texts;  // its matching text elements, last first
+      bool removeContainer;
+    };
+    std::vector<Removal> plan;
+    size_t removed = 0;
+    for (ASInt32 i = PDEContentGetNumElems(holder.Content) - 1; i >= 0; --i) {
+      PDEElement element = PDEContentGetElem(holder.Content, i);
+      if (PDEObjectGetType(element) != kPDEContainer) continue;
+      const char* tag = ASAtomGetString(PDEContainerGetMCTag(element));
+      if (tag == nullptr || std::strcmp(tag, kWatermarkTag) != 0) continue;
+      Removal removal{i, PDEContainerGetContent(element), {}, false};
+      const ASInt32 count = removal.content != nullptr ? PDEContentGetNumElems(removal.content) : 0;
+      for (ASInt32 j = count - 1; j >= 0; --j) {
+        PDEElement child = PDEContentGetElem(removal.content, j);
+        if (PDEObjectGetType(child) == kPDEText && FirstRunReads(child, text, caseSensitive))
+          removal.texts.push_back(j);
+      }
+      removal.removeContainer = removal.texts.size() == static_cast<size_t>(count);
+      removed += removal.texts.size();
+      plan.push_back(std::move(removal));
+    }
+    if (removed == 0) {
+      holder.ReleaseContent();
+      return true;
+    }
+    for (const Removal& removal : plan) {  // containers and their elements, last first
+      for (ASInt32 j : removal.texts) PDEContentRemoveElem(removal.content, j);
+      if (removal.removeContainer) PDEContentRemoveElem(holder.Content, removal.index);
+    }
+    holder.CommitContent();
+  } catch (const HostError&) {
+    return false;
+  }
+  return true;
+}

@@ -1,0 +1,193 @@
+// System fonts: the mapping of Windows face names to installed faces, and text in fonts
+// made from them, embedded as subsets with Unicode maps, across pages and fallback faces.
+#include <filesystem>
+
+#include <qpdf/QPDF.hh>
+#include <qpdf/QPDFWriter.hh>
+
+#include <hostimpl/SysFonts.h>
+
+#include "ContentTestSupport.h"
+
+namespace {
+
+using namespace qs::test::content;
+
+std::string BlankPdf(const std::string& path, int pages) {
+  QPDF qpdf;
+  qpdf.emptyPDF();
+  for (int i = 0; i < pages; ++i) {
+    QPDFObjectHandle page = qpdf.makeIndirectObject(
+        QPDFObjectHandle::parse("<< /Type /Page /MediaBox [0 0 612 792] /Resources << >> >>"));
+    page.replaceKey("/Contents", qpdf.newStream(""));
+    qpdf.addPage(page, false);
+  }
+  QPDFWriter writer(qpdf, path.c_str());
+  writer.write();
+  return path;
+}
+
+std::string Shell(const std::string& command) {
+  int status = 0;
+  return RunCommand(command, status, false);
+}
+
+std::string PageText(const std::string& path, int page) {
+  std::string s = Shell("pdftotext -f " + std::to_string(page) + " -l " + std::to_string(page) + " " + Quote(path) + " -");
+  while (!s.empty() && (s.back() == '\n' || s.back() == '\f')) s.pop_back();
+  return s;
+}
+
+PDSysFont Find(const char* name, const char* type = "Type0") {
+  PDEFontAttrs attrs{};
+  attrs.name = Atom(name);
+  attrs.type = Atom(type);
+  return impl::PDFindSysFont(&attrs, sizeof attrs, kPDSysFontMatchNameAndCharSet);
+}
+
+// A font over a system font, as the text stamp makes it.
+PDEFont UnicodeFont(const char* name) {
+  PDSysFont sys = Find(name);
+  EXPECT_NE(sys, nullptr);
+  PDSysEncoding encoding = impl::PDSysEncodingCreateFromCMapName(Atom("Identity-H"));
+  PDEFont font = impl::PDEFontCreateFromSysFontAndEncoding(sys, encoding, Atom(name), 0x5C);
+  impl::PDERelease(encoding);
+  return font;
+}
+
+void AddText(PDPage page, PDEFont font, const std::u16string& text, double y) {
+  PageContent content(page);
+  PDEText element = impl::PDETextCreate();
+  const ASFixedMatrix m{18 << 16, 0, 0, 18 << 16, 72 << 16, static_cast<ASFixed>(y * 65536)};
+  impl::PDETextAdd(element, kPDETextRun, 0, reinterpret_cast<const ASUns8*>(text.data()),
+                   static_cast<ASInt32>(text.size() * 2), font, nullptr, 0, nullptr, 0, &m, nullptr);
+  impl::PDEContentAddElem(content, kPDEAfterLast, element);
+  impl::PDERelease(element);
+  impl::PDPageSetPDEContent(page, nullptr);
+}
+
+TEST(SysFont, WindowsNamesMapToInstalledFaces) {
+  struct Case {
+    const char* asked;
+    const char* family;
+    const char* file;  // the face file's name
+  };
+  const Case cases[] = {
+      {"Arial", "Liberation Sans", "LiberationSans-Regular.ttf"},
+      {"Arial,Bold", "Liberation Sans", "LiberationSans-Bold.ttf"},
+      {"TimesNewRoman-BoldItalic", "Liberation Serif", "LiberationSerif-BoldItalic.ttf"},
+      {"Courier New", "Liberation Mono", "LiberationMono-Regular.ttf"},
+      {"Calibri", "Carlito", "Carlito-Regular.ttf"},
+      {"Cambria,Italic", "Caladea", "Caladea-Italic.ttf"},
+      {"DejaVu Serif", "DejaVu Serif", "DejaVuSerif.ttf"},
+      {"NoSuchFace", "DejaVu Sans", "DejaVuSans.ttf"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.asked);
+    PDSysFont font = Find(c.asked);
+    ASSERT_NE(font, nullptr);
+    EXPECT_EQ(font->family, c.family);
+    EXPECT_EQ(std::filesystem::path(font->file).filename(), c.file);
+    EXPECT_EQ(Find(c.asked), font);  // cached
+    PDEFontAttrs attrs{};
+    impl::PDSysFontGetAttrs(font, &attrs, sizeof attrs);
+    EXPECT_STREQ(impl::ASAtomGetString(attrs.name), c.asked);
+    EXPECT_STREQ(impl::ASAtomGetString(attrs.type), "Type0");
+    EXPECT_GT(attrs.ascent, 0);
+  }
+  EXPECT_EQ(Find("Arial", "Type1") , Find("Arial", "Type1"));  // the type is only checked when asked
+  PDEFontAttrs attrs{};
+  attrs.name = Atom("Arial");
+  attrs.type = Atom("Type1");
+  EXPECT_EQ(impl::PDFindSysFont(&attrs, sizeof attrs, kPDSysFontMatchFontType), nullptr);
+  EXPECT_EQ(ErrorOf([] { impl::PDSysEncodingCreateFromCMapName(Atom("Identity-V")); }), kASErrUnsupported);
+}
+
+// Latin, Greek, Cyrillic, a CJK character (from a fallback face) and a character no face
+// has (a surrogate pair): the text reads back exactly, the fonts are embedded subset CID
+// TrueType fonts with Unicode maps, and the programs are far smaller than the faces.
+TEST(SysFont, UnicodeTextIsEmbeddedAsSubsets) {
+  TempFolder folder;
+  const std::string path = BlankPdf(folder / "blank.pdf", 1);
+  const std::string out = folder / "out.pdf";
+  const std::u16string text = u"Grüße Ωμέγα Привет 中 \U0010FFFD!";
+  PDSysFont sys = Find("Arial");
+  {
+    Doc doc(path);
+    Page page(doc, 0);
+    PDEFont font = UnicodeFont("Arial");
+    AddText(page, font, text, 700);
+    {
+      PageContent content(page);
+      PDEText element = impl::PDEContentGetElem(content, 0);
+      // The CJK character stands in a run of its own (the fallback face); the others in
+      // the font made from Arial.
+      EXPECT_EQ(impl::PDETextGetNumRuns(element), 3);
+      EXPECT_EQ(impl::PDETextGetNumChars(element), 23);
+      EXPECT_EQ(impl::PDETextGetFont(element, kPDETextRun, 0), font);
+    }
+    impl::PDERelease(font);
+    SaveDoc(doc, out);
+  }
+  EXPECT_TRUE(PassesQpdfCheck(out));
+  std::u16string expected = text;
+  EXPECT_EQ(PageText(out, 1), "Grüße Ωμέγα Привет 中 \xF4\x8F\xBF\xBD!");
+  const std::string fonts = Shell("pdffonts " + Quote(out));
+  const size_t line = fonts.find("+LiberationSans ");
+  ASSERT_NE(line, std::string::npos) << fonts;
+  EXPECT_NE(fonts.substr(line, fonts.find('\n', line) - line).find("CID TrueType      Identity-H       yes yes yes"),
+            std::string::npos)
+      << fonts;
+  EXPECT_NE(fonts.find("+DroidSansFallback"), std::string::npos) << fonts;
+  // Every embedded program is a subset: a small part of its face.
+  QPDF qpdf;
+  qpdf.processFile(out.c_str());
+  int programs = 0;
+  for (QPDFObjectHandle object : qpdf.getAllObjects()) {
+    if (!object.isDictionary() || !object.getKey("/FontFile2").isStream()) continue;
+    ++programs;
+    const size_t size = object.getKey("/FontFile2").getStreamData(qpdf_dl_generalized)->getSize();
+    const std::string name = object.getKey("/FontName").getName();
+    EXPECT_EQ(name[7], '+') << name;
+    const std::string face = name.find("LiberationSans") != std::string::npos
+                                 ? sys->file
+                                 : "/usr/share/fonts/truetype/droid/DroidSansFallbackFull.ttf";
+    EXPECT_LT(size * 10, std::filesystem::file_size(face)) << name;
+  }
+  EXPECT_EQ(programs, 2);
+}
+
+// One font on two pages, the second with glyphs the first did not use: one font object
+// serves both and holds every glyph, so both pages read back.
+TEST(SysFont, PagesSharingAFontReadBack) {
+  TempFolder folder;
+  const std::string path = BlankPdf(folder / "blank.pdf", 2);
+  const std::string out = folder / "out.pdf";
+  {
+    Doc doc(path);
+    PDEFont font = UnicodeFont("Calibri");
+    {
+      Page page(doc, 0);
+      AddText(page, font, u"abc", 700);
+    }
+    {
+      Page page(doc, 1);
+      AddText(page, font, u"xyz Жж abc", 700);
+    }
+    impl::PDEFontSubsetNow(font, doc.Cos());
+    impl::PDERelease(font);
+    SaveDoc(doc, out);
+  }
+  EXPECT_TRUE(PassesQpdfCheck(out));
+  EXPECT_EQ(PageText(out, 1), "abc");
+  EXPECT_EQ(PageText(out, 2), "xyz Жж abc");
+  QPDF qpdf;
+  qpdf.processFile(out.c_str());
+  std::vector<QPDFObjGen> used;
+  for (QPDFObjectHandle page : qpdf.getAllPages())
+    for (auto [name, font] : page.getKey("/Resources").getKey("/Font").ditems()) used.push_back(font.getObjGen());
+  ASSERT_EQ(used.size(), 2u);
+  EXPECT_EQ(used[0], used[1]);
+}
+
+}  // namespace

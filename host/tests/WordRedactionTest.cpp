@@ -1,0 +1,265 @@
+// Removing or starring out one word of real files, checked with independent tools: the word
+// is gone from pdftotext's text, every other word keeps its pdftotext -bbox box, the content
+// streams of the page no longer show the word's codes there, and the file passes qpdf
+// --check.
+// The files cover simple TrueType and Type 1 subsets, Identity-H CID subsets and a
+// standard-14 font.
+#include <cmath>
+#include <regex>
+
+#include <qpdf/QPDFPageObjectHelper.hh>
+
+#include "ContentTestSupport.h"
+
+namespace {
+
+using namespace qs::test::content;
+
+struct Word {
+  std::string text;
+  double xMin = 0, yMin = 0, xMax = 0, yMax = 0;  // y grows downwards from the page top
+};
+
+std::vector<Word> PopplerWords(const std::string& path) {
+  int status = 0;
+  const std::string out = RunCommand("pdftotext -f 1 -l 1 -bbox " + Quote(path) + " -", status, false);
+  static const std::regex word(
+      R"re(<word xMin="([-0-9.]+)" yMin="([-0-9.]+)" xMax="([-0-9.]+)" yMax="([-0-9.]+)">([^<]*)</word>)re");
+  std::vector<Word> words;
+  for (std::sregex_iterator it(out.begin(), out.end(), word), end; it != end; ++it) {
+    const std::smatch& m = *it;
+    words.push_back(Word{m[5], std::stod(m[1]), std::stod(m[2]), std::stod(m[3]), std::stod(m[4])});
+  }
+  return words;
+}
+
+std::string PageText(const std::string& path) {
+  int status = 0;
+  return RunCommand("pdftotext -f 1 -l 1 " + Quote(path) + " -", status, false);
+}
+
+size_t Occurrences(const std::string& text, const std::string& what) {
+  size_t n = 0;
+  for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) ++n;
+  return n;
+}
+
+// One character of the content model: its text element, index, box and code bytes.
+struct Char {
+  PDEText text;
+  ASInt32 index;
+  ASFixedRect box;
+  std::u16string unicode;
+  std::string codes;
+};
+
+// The characters of the top-level text elements and of those in containers and groups.
+void CollectChars(PDEContent content, std::vector<Char>& out) {
+  const ASInt32 n = impl::PDEContentGetNumElems(content);
+  for (ASInt32 i = 0; i < n; ++i) {
+    PDEElement element = impl::PDEContentGetElem(content, i);
+    const PDEType type = impl::PDEObjectGetType(element);
+    if (type == kPDEContainer) CollectChars(impl::PDEContainerGetContent(element), out);
+    if (type == kPDEGroup) CollectChars(impl::PDEGroupGetContent(element), out);
+    if (type != kPDEText) continue;
+    const ASInt32 chars = impl::PDETextGetNumChars(element);
+    for (ASInt32 c = 0; c < chars; ++c) {
+      Char ch{element, c, {}, {}, {}};
+      impl::PDETextGetBBox(element, kPDETextChar, c, &ch.box);
+      ASUTF16Val units[16] = {};
+      const ASInt32 len = impl::PDETextGetUnicode(element, kPDETextChar, c, units, 16);
+      ch.unicode.assign(reinterpret_cast<const char16_t*>(units), static_cast<size_t>(std::min<ASInt32>(len, 16)));
+      ASUns8 bytes[8] = {};
+      const ASInt32 blen = impl::PDETextGetText(element, kPDETextChar, c, bytes);
+      ch.codes.assign(reinterpret_cast<const char*>(bytes), static_cast<size_t>(std::min<ASInt32>(blen, 8)));
+      out.push_back(ch);
+    }
+  }
+}
+
+// The bytes the text objects of the page's content streams (and of the forms they draw)
+// show: one string per BT ... ET, every string shown inside it joined in order (some tools
+// show each glyph with an operator of its own).
+class ShownBytes : public QPDFObjectHandle::ParserCallbacks {
+ public:
+  void handleObject(QPDFObjectHandle obj) override {
+    if (!obj.isOperator()) {
+      operands_.push_back(obj);
+      return;
+    }
+    const std::string op = obj.getOperatorValue();
+    if (op == "BT") shows.emplace_back();
+    if ((op == "Tj" || op == "'" || op == "\"" || op == "TJ") && !shows.empty()) {
+      std::string& shown = shows.back();
+      for (QPDFObjectHandle operand : operands_) {
+        if (operand.isString()) shown += operand.getStringValue();
+        if (operand.isArray())
+          for (QPDFObjectHandle item : operand.aitems())
+            if (item.isString()) shown += item.getStringValue();
+      }
+    }
+    operands_.clear();
+  }
+  void handleEOF() override {}
+  std::vector<std::string> shows;
+
+ private:
+  std::vector<QPDFObjectHandle> operands_;
+};
+
+std::vector<std::string> ShownOnFirstPage(const std::string& path) {
+  QPDF qpdf;
+  qpdf.processFile(path.c_str());
+  ShownBytes shown;
+  QPDFPageObjectHelper page(qpdf.getAllPages().at(0));
+  page.parseContents(&shown);
+  page.forEachFormXObject(true, [&](QPDFObjectHandle& form, QPDFObjectHandle&, std::string const&) {
+    QPDFObjectHandle(form).parseAsContents(&shown);
+  });
+  return shown.shows;
+}
+
+size_t ShowCount(const std::vector<std::string>& shows, const std::string& codes) {
+  size_t n = 0;
+  for (const std::string& s : shows) n += Occurrences(s, codes);
+  return n;
+}
+
+// The chosen word: its pdftotext box and our characters inside it.
+struct Target {
+  Word word;
+  std::vector<Char> chars;  // in content order
+  std::string codes;        // their code bytes joined
+};
+
+// A word of six or more ASCII letters whose characters
+// (centres inside its box) spell it exactly and sit in one text element.
+bool ChooseWord(const std::string& path, PDEContent content, const ASFixedRect& crop, Target& target) {
+  std::vector<Char> chars;
+  CollectChars(content, chars);
+  for (const Word& w : PopplerWords(path)) {
+    if (w.text.size() < 6 || !std::all_of(w.text.begin(), w.text.end(), [](char c) { return std::isalpha(static_cast<unsigned char>(c)); }))
+      continue;
+    const double left = ToDouble(crop.left) + w.xMin, right = ToDouble(crop.left) + w.xMax;
+    const double top = ToDouble(crop.top) - w.yMin, bottom = ToDouble(crop.top) - w.yMax;
+    Target t{w, {}, {}};
+    std::u16string spelled;
+    for (const Char& c : chars) {
+      const double cx = (ToDouble(c.box.left) + ToDouble(c.box.right)) / 2;
+      const double cy = (ToDouble(c.box.bottom) + ToDouble(c.box.top)) / 2;
+      if (cx < left || cx > right || cy < bottom || cy > top) continue;
+      t.chars.push_back(c);
+      spelled += c.unicode;
+      t.codes += c.codes;
+    }
+    if (t.chars.empty() || spelled != std::u16string(w.text.begin(), w.text.end())) continue;
+    if (!std::all_of(t.chars.begin(), t.chars.end(), [&](const Char& c) { return c.text == t.chars[0].text; })) continue;
+    target = t;
+    return true;
+  }
+  return false;
+}
+
+enum class Edit { Remove, Star };
+
+struct Case {
+  const char* name;
+  std::string path;
+};
+
+void RedactOneWord(const Case& c, Edit edit) {
+  SCOPED_TRACE(c.name);
+  TempFolder folder;
+  const std::string out = folder / "edited.pdf";
+  const std::vector<Word> before = PopplerWords(c.path);
+  Target target;
+  size_t shownBefore = 0;
+  {
+    Doc doc(c.path);
+    Page page(doc, 0);
+    ASFixedRect crop{};
+    impl::PDPageGetCropBox(page, &crop);
+    PageContent content(page);
+    ASSERT_TRUE(ChooseWord(c.path, content, crop, target)) << "no word to redact on page 1";
+    shownBefore = ShowCount(ShownOnFirstPage(c.path), target.codes);
+    EXPECT_GE(shownBefore, 1u) << "the original shows the word's codes";
+    PDEText text = target.chars[0].text;
+    // Each covered character a run of its own, then remove (last to first) or replace.
+    for (const Char& ch : target.chars) {
+      impl::PDETextSplitRunAt(text, ch.index);
+      if (ch.index + 1 < impl::PDETextGetNumChars(text)) impl::PDETextSplitRunAt(text, ch.index + 1);
+    }
+    if (edit == Edit::Remove) {
+      for (auto it = target.chars.rbegin(); it != target.chars.rend(); ++it)
+        impl::PDETextRemoveChars(text, kPDETextChar, it->index, 1);
+    } else {
+      const ASUns8 star = '*';
+      for (const Char& ch : target.chars) impl::PDETextReplaceChars(text, kPDETextChar, ch.index, &star, 1);
+    }
+    impl::PDPageSetPDEContent(page, nullptr);
+    SaveDoc(doc, out);
+  }
+  EXPECT_TRUE(PassesQpdfCheck(out));
+  // The word may occur elsewhere on the page: exactly one occurrence, and one showing of
+  // its codes, are gone.
+  EXPECT_EQ(Occurrences(PageText(out), target.word.text) + 1, Occurrences(PageText(c.path), target.word.text))
+      << target.word.text;
+  EXPECT_EQ(ShowCount(ShownOnFirstPage(out), target.codes) + 1, shownBefore)
+      << "codes of " << target.word.text << " still shown";
+
+  // Every other word keeps its text and box; the stars (when starred) take the word's place.
+  const std::vector<Word> after = PopplerWords(out);
+  std::vector<Word> others;
+  // Words outside printable ASCII are left out: poppler places the text of an ActualText
+  // span (emoji drawn by Type 3 fonts) from where the span begins, and the writer opens
+  // such spans outside the text object's clip and matrix, so their boxes move although
+  // they draw in the same place.
+  for (const Word& w : before)
+    if (std::all_of(w.text.begin(), w.text.end(), [](char ch) { return ch >= 0x20 && ch < 0x7F; }) &&
+        !(w.text == target.word.text && w.xMin == target.word.xMin && w.yMin == target.word.yMin)) others.push_back(w);
+  size_t found = 0;
+  for (const Word& w : others) {
+    const bool same = std::any_of(after.begin(), after.end(), [&](const Word& a) {
+      return a.text == w.text && std::abs(a.xMin - w.xMin) < 0.01 && std::abs(a.yMin - w.yMin) < 0.01 &&
+             std::abs(a.xMax - w.xMax) < 0.01 && std::abs(a.yMax - w.yMax) < 0.01;
+    });
+    if (same) ++found;
+    else ADD_FAILURE() << "moved or lost: " << w.text << " at " << w.xMin << "," << w.yMin;
+  }
+  EXPECT_EQ(found, others.size());
+  if (edit == Edit::Star) {
+    // The stars sit at the letters' places: narrower than the letters, pdftotext may read
+    // them as several words, all inside the word's box.
+    size_t stars = 0;
+    for (const Word& a : after) {
+      const bool inside = a.xMin > target.word.xMin - 0.5 && a.xMax < target.word.xMax + 0.5 &&
+                          std::abs((a.yMin + a.yMax) / 2 - (target.word.yMin + target.word.yMax) / 2) < 3;
+      if (inside) stars += static_cast<size_t>(std::count(a.text.begin(), a.text.end(), '*'));
+    }
+    const bool placed = stars == target.word.text.size();
+    EXPECT_TRUE(placed) << stars << " stars where " << target.word.text << " was";
+  }
+}
+
+std::vector<Case> Cases() {
+  std::vector<Case> cases = {{"standard-14 fixture", ContentFixture("standard14.pdf")},
+                             {"cairo TrueType and CID subsets", ContentFixture("cairo.pdf")}};
+  const std::string corpus = CorpusDir();
+  if (!corpus.empty()) {
+    cases.push_back({"LibreOffice TrueType subset", corpus + "/002-trivial-libre-office-writer/002-trivial-libre-office-writer.pdf"});
+    cases.push_back({"pdfLaTeX Type 1 subset", corpus + "/004-pdflatex-4-pages/pdflatex-4-pages.pdf"});
+    cases.push_back({"Google Docs CID subset", corpus + "/011-google-doc-document/google-doc-document.pdf"});
+    cases.push_back({"PDFKit CID font", corpus + "/022-pdfkit/pdfkit.pdf"});
+  }
+  return cases;
+}
+
+TEST(WordRedaction, RemovedWordIsGoneAndNothingElseMoves) {
+  for (const Case& c : Cases()) RedactOneWord(c, Edit::Remove);
+}
+
+TEST(WordRedaction, StarredWordShowsStarsInItsPlace) {
+  for (const Case& c : Cases()) RedactOneWord(c, Edit::Star);
+}
+
+}  // namespace
