@@ -237,6 +237,11 @@ void RedactOneWord(const Case& c, Edit edit) {
       if (inside) stars += static_cast<size_t>(std::count(a.text.begin(), a.text.end(), '*'));
     }
     const bool placed = stars == target.word.text.size();
+    // Stars drawn in Helvetica name a font object of the file, which pdffonts lists.
+    int status = 0;
+    const std::string fonts = RunCommand("pdffonts -f 1 -l 1 " + Quote(out), status);
+    EXPECT_EQ(status, 0) << fonts;
+    EXPECT_EQ(fonts.find("Error"), std::string::npos) << fonts;
     EXPECT_TRUE(placed) << stars << " stars where " << target.word.text << " was";
   }
 }
