@@ -4,6 +4,28 @@
 #include <hostimpl/TextLayout.h>
 
 namespace qs::host::content {
+namespace {
+
+// The texts a marked-content sequence may give in place of what it draws: a replacement
+// text, an alternate description, an expansion. Once what the sequence holds was edited
+// (characters removed or replaced, elements taken out) they no longer describe it, and a
+// removed text must not stay readable through them: they are left out when it is written.
+const char* const kReplacementTextKeys[] = {"/ActualText", "/Alt", "/E"};
+
+MarkedEvent WithoutReplacementTexts(const MarkedEvent& marked) {
+  QPDFObjectHandle dict = marked.inlineProperties.isDictionary() ? marked.inlineProperties : marked.properties.object;
+  if (!dict.isDictionary()) return marked;
+  bool found = false;
+  for (const char* key : kReplacementTextKeys) found = found || dict.hasKey(key);
+  if (!found) return marked;
+  MarkedEvent out = marked;
+  out.inlineProperties = dict.shallowCopy();
+  for (const char* key : kReplacementTextKeys) out.inlineProperties.removeKey(key);
+  out.properties = Resource{};
+  return out;
+}
+
+}  // namespace
 
 void ReplayContent(PDEContentRec& content, ContentConsumer& consumer, const FormResolver& forms) {
   for (PDEElementRec* e : content.elems) {
@@ -50,7 +72,8 @@ void ReplayContent(PDEContentRec& content, ContentConsumer& consumer, const Form
       }
       case kPDEContainer: {
         auto* container = static_cast<PDEContainerRec*>(e);
-        consumer.BeginMarked(container->marked);
+        const bool edited = container->content != nullptr && ContentEdited(*container->content);
+        consumer.BeginMarked(edited ? WithoutReplacementTexts(container->marked) : container->marked);
         if (container->content != nullptr) ReplayContent(*container->content, consumer, forms);
         consumer.EndMarked();
         break;

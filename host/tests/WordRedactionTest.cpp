@@ -267,4 +267,46 @@ TEST(WordRedaction, StarredWordShowsStarsInItsPlace) {
   for (const Case& c : Cases()) RedactOneWord(c, Edit::Star);
 }
 
+// A PDF of one page whose content is given, with Helvetica as /F1; the cross-reference
+// table is left to the host's repair.
+std::string OnePagePdf(const std::string& content) {
+  return "%PDF-1.7\n1 0 obj << /Type /Catalog /Pages 2 0 R >> endobj\n"
+         "2 0 obj << /Type /Pages /Kids [3 0 R] /Count 1 >> endobj\n"
+         "3 0 obj << /Type /Page /Parent 2 0 R /MediaBox [0 0 300 100] /Contents 4 0 R"
+         " /Resources << /Font << /F1 5 0 R >> >> >> endobj\n"
+         "4 0 obj << /Length " + std::to_string(content.size()) + " >> stream\n" + content +
+         "\nendstream endobj\n"
+         "5 0 obj << /Type /Font /Subtype /Type1 /BaseFont /Helvetica /Encoding /WinAnsiEncoding >> endobj\n"
+         "trailer << /Root 1 0 R /Size 6 >>\n%%EOF\n";
+}
+
+// Text removed from a marked-content sequence must not stay readable through the
+// sequence's replacement text (/ActualText, /Alt, /E); an untouched sequence keeps its own.
+TEST(WordRedaction, ReplacementTextOfAnEditedSequenceGoes) {
+  TempFolder folder;
+  const std::string in = folder.Write(
+      "spans.pdf", OnePagePdf("/Span << /ActualText (Classified) /Alt (Classified word) >> BDC\n"
+                              "BT /F1 12 Tf 20 60 Td (Classified) Tj ET EMC\n"
+                              "/Span << /ActualText (Harmless) >> BDC\n"
+                              "BT /F1 12 Tf 20 30 Td (Harmless) Tj ET EMC\n"));
+  const std::string out = folder / "edited.pdf";
+  {
+    Doc doc(in);
+    Page page(doc, 0);
+    PageContent content(page);
+    ASSERT_EQ(impl::PDEObjectGetType(impl::PDEContentGetElem(content, 0)), kPDEContainer);
+    PDEText text = impl::PDEContentGetElem(impl::PDEContainerGetContent(impl::PDEContentGetElem(content, 0)), 0);
+    impl::PDETextRemoveChars(text, kPDETextChar, 0, impl::PDETextGetNumChars(text));
+    impl::PDPageSetPDEContent(page, nullptr);
+    SaveDoc(doc, out);
+  }
+  EXPECT_TRUE(PassesQpdfCheck(out));
+  const std::string text = PageText(out);
+  EXPECT_EQ(text.find("Classified"), std::string::npos) << text;
+  EXPECT_NE(text.find("Harmless"), std::string::npos) << text;
+  const std::string all = Uncompressed(out);
+  EXPECT_EQ(all.find("Classified"), std::string::npos);
+  EXPECT_NE(all.find("/ActualText (Harmless)"), std::string::npos);
+}
+
 }  // namespace
