@@ -433,6 +433,7 @@ void ContentInterpreter::OpEndText() {
     node->text = std::make_shared<const std::vector<TextClipRun>>(std::move(textClip_));
     gs_.clip = node;
     textClip_.clear();
+    consumer_.TextClip(node);
   }
 }
 

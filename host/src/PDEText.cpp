@@ -2,6 +2,7 @@
 // replacing characters, run matrices and graphics states. Characters keep their places:
 // removing or replacing one moves none of the others.
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 
 #include <hostimpl/HostImpl.h>
@@ -75,6 +76,30 @@ EmbeddedFont& FallbackSystemFont() {
   }();
   if (!font) Raise(kASErrUnsupported, std::string("no installed face can show the replacement character (") + kFallbackFamily + " is missing)");
   return *font;
+}
+
+// Takes a glyph of the text out of the clip its text object made, when the glyph was drawn
+// into the clip (rendering modes 4 to 7): the clip step is shared by every element drawn
+// after the text, so they all lose it, and a removed character leaves no outline behind.
+// The clip's glyph is the one with the same code at the same place.
+void DropFromClip(PDETextRec& text, const PDETextRec::Run& run, const PDETextRec::Glyph& glyph) {
+  if (!text.clipMade || !text.clipMade->text || run.gs.text.render < 4) return;
+  const Matrix trm =
+      LayoutGlyph(run.gs.text, glyph.ch, Matrix::Translate(glyph.offset.x, glyph.offset.y).Then(run.tm), run.gs.ctm).trm;
+  const auto same = [&](const PlacedGlyph& g) {
+    constexpr double kPlace = 1e-3, kShape = 1e-6;
+    return g.ch.code == glyph.ch.code && g.ch.length == glyph.ch.length && std::abs(g.trm.e - trm.e) < kPlace &&
+           std::abs(g.trm.f - trm.f) < kPlace && std::abs(g.trm.a - trm.a) < kShape && std::abs(g.trm.b - trm.b) < kShape &&
+           std::abs(g.trm.c - trm.c) < kShape && std::abs(g.trm.d - trm.d) < kShape;
+  };
+  auto runs = std::make_shared<std::vector<TextClipRun>>(*text.clipMade->text);
+  for (TextClipRun& clipRun : *runs) {
+    const auto found = std::find_if(clipRun.glyphs.begin(), clipRun.glyphs.end(), same);
+    if (found == clipRun.glyphs.end()) continue;
+    clipRun.glyphs.erase(found);
+    text.clipMade->text = std::move(runs);
+    return;
+  }
 }
 
 void DropEmptyRuns(PDETextRec& text) {
@@ -204,12 +229,17 @@ void PDETextRemoveChars(PDEText text, PDETextFlags flags, ASInt32 index, ASInt32
   if (flags == kPDETextRun) {
     if (index < 0 || static_cast<size_t>(index) + static_cast<size_t>(count) > t.runs.size())
       Bad("PDETextRemoveChars", "runs out of range");
-    for (ASInt32 i = 0; i < count; ++i) Release(t.runs[static_cast<size_t>(index + i)].fontObject);
+    for (ASInt32 i = 0; i < count; ++i) {
+      PDETextRec::Run& run = t.runs[static_cast<size_t>(index + i)];
+      for (const PDETextRec::Glyph& g : run.glyphs) DropFromClip(t, run, g);
+      Release(run.fontObject);
+    }
     t.runs.erase(t.runs.begin() + index, t.runs.begin() + index + count);
   } else if (flags == kPDETextChar) {
     if (count > 0) CharAt(t, index + count - 1, "PDETextRemoveChars");  // the last must exist
     for (ASInt32 i = count; i-- > 0;) {
       const auto [r, k] = Locate(t, index + i, "PDETextRemoveChars");
+      DropFromClip(t, t.runs[r], t.runs[r].glyphs[k]);
       t.runs[r].glyphs.erase(t.runs[r].glyphs.begin() + static_cast<long>(k));
     }
     DropEmptyRuns(t);
@@ -284,6 +314,7 @@ void PDETextReplaceChars(PDEText text, PDETextFlags flags, ASInt32 index, const 
   }
   const auto [r, k] = Locate(t, index, call);
   PDETextRec::Run& run = t.runs[r];
+  DropFromClip(t, run, run.glyphs[k]);
   std::vector<PDETextRec::Glyph> glyphs;
   Point offset = run.glyphs[k].offset;
   for (const Replacement& rep : out) {

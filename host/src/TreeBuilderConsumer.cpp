@@ -15,6 +15,7 @@ void TreeBuilderConsumer::Add(PDEElementRec* element) {
 
 void TreeBuilderConsumer::BeginText(const GraphicsState&) {
   if (text_ != nullptr) EndText(GraphicsState{});
+  objectTexts_.clear();
   text_ = new PDETextRec;
 }
 
@@ -38,8 +39,16 @@ void TreeBuilderConsumer::EndText(const GraphicsState&) {
     Release(text_);
   } else {
     Add(text_);
+    objectTexts_.push_back(text_);
   }
   text_ = nullptr;
+}
+
+// Every text element of the text object knows the clip step its glyphs made, so that
+// removing a character removes it from that clip too.
+void TreeBuilderConsumer::TextClip(const std::shared_ptr<ClipNode>& node) {
+  for (PDETextRec* text : objectTexts_) text->clipMade = node;
+  objectTexts_.clear();
 }
 
 void TreeBuilderConsumer::Path(const PathEvent& event) {

@@ -1,6 +1,8 @@
 // The writer consumer.
 #include <hostimpl/WriterConsumer.h>
 
+#include <algorithm>
+
 #include <cmath>
 
 #include <hostimpl/TextLayout.h>
@@ -205,6 +207,13 @@ void WriterConsumer::WriteClip(const ClipNode& node) {
 }
 
 void WriterConsumer::WriteClipText(const std::vector<TextClipRun>& runs, const Matrix& /*ctm*/) {
+  // A text clip whose glyphs were all removed clips everything away, as it did where the
+  // glyphs were not. Written as text without glyphs, renderers would leave the clip alone.
+  if (std::all_of(runs.begin(), runs.end(), [](const TextClipRun& run) { return run.glyphs.empty(); })) {
+    Op("0 0 0 0 re");
+    Op("W n");
+    return;
+  }
   Op("BT");
   for (const TextClipRun& run : runs) {
     TextState ts = run.text;

@@ -309,4 +309,35 @@ TEST(WordRedaction, ReplacementTextOfAnEditedSequenceGoes) {
   EXPECT_NE(all.find("/ActualText (Harmless)"), std::string::npos);
 }
 
+// Text drawn into the clip (rendering modes 4 to 7) clips what follows it: removed
+// characters must go from that clip too, not only from the text element.
+TEST(WordRedaction, RemovedClipTextLeavesTheClipToo) {
+  TempFolder folder;
+  const std::string in = folder.Write(
+      "clip.pdf", OnePagePdf("q BT 7 Tr /F1 24 Tf 20 40 Td (Secret) Tj ET 0 0 1 rg 0 0 300 100 re f Q\n"));
+  const std::string out = folder / "edited.pdf";
+  {
+    Doc doc(in);
+    Page page(doc, 0);
+    PageContent content(page);
+    PDEText text = impl::PDEContentGetElem(content, 0);
+    ASSERT_EQ(impl::PDEObjectGetType(text), kPDEText);
+    impl::PDETextRemoveChars(text, kPDETextChar, 0, impl::PDETextGetNumChars(text));
+    impl::PDPageSetPDEContent(page, nullptr);
+    SaveDoc(doc, out);
+  }
+  EXPECT_TRUE(PassesQpdfCheck(out));
+  EXPECT_EQ(PageText(out).find("Secret"), std::string::npos);
+  EXPECT_EQ(Uncompressed(out).find("Secret"), std::string::npos);
+  // The fill showed through the letters; with them gone from the clip nothing shows.
+  const auto darkest = [](const std::string& path) {
+    const std::vector<Raster> pages = RenderPages(path, "", 72);
+    return pages.empty() ? -1 : static_cast<int>(static_cast<unsigned char>(
+                                    *std::min_element(pages[0].gray.begin(), pages[0].gray.end(),
+                                                      [](char a, char b) { return static_cast<unsigned char>(a) < static_cast<unsigned char>(b); })));
+  };
+  EXPECT_LT(darkest(in), 100);
+  EXPECT_GT(darkest(out), 250);
+}
+
 }  // namespace

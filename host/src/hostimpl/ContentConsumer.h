@@ -85,6 +85,9 @@ class ContentConsumer {
   virtual void BeginText(const GraphicsState&) {}
   virtual void Text(const TextEvent&) {}
   virtual void EndText(const GraphicsState&) {}
+  // After EndText: the clip step that the text object's glyphs in rendering modes 4 to 7
+  // added, which clips everything drawn after it.
+  virtual void TextClip(const std::shared_ptr<ClipNode>&) {}
   virtual void Path(const PathEvent&) {}
   virtual void Image(const ImageEvent&) {}
   // With EntersForms: BeginForm, the form's events, EndForm; otherwise BeginForm only.

@@ -72,6 +72,9 @@ struct PDETextRec : PDEElementRec {
   PDETextRec(const PDETextRec& other);
   PDEElementRec* Clone() const override { return new PDETextRec(*this); }
   std::vector<Run> runs;
+  // The clip step its text object's glyphs in rendering modes 4 to 7 made (shared with
+  // the elements drawn after it); null when there is none.
+  std::shared_ptr<qs::host::content::ClipNode> clipMade;
 };
 
 struct PDEPathRec : PDEElementRec {

@@ -18,6 +18,7 @@ class TreeBuilderConsumer : public ContentConsumer {
   void BeginText(const GraphicsState& state) override;
   void Text(const TextEvent& event) override;
   void EndText(const GraphicsState& state) override;
+  void TextClip(const std::shared_ptr<ClipNode>& node) override;
   void Path(const PathEvent& event) override;
   void Image(const ImageEvent& event) override;
   void BeginForm(const FormEvent& event) override;
@@ -36,6 +37,7 @@ class TreeBuilderConsumer : public ContentConsumer {
   std::vector<PDEContentRec*> lists_;  // the innermost open list last
   std::shared_ptr<DocContent> doc_;
   PDETextRec* text_ = nullptr;
+  std::vector<PDETextRec*> objectTexts_;  // the text elements of the open text object
   std::vector<std::string> warnings_;
 };
 
