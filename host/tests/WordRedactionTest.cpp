@@ -3,7 +3,9 @@
 // streams of the page no longer show the word's codes there, and the file passes qpdf
 // --check.
 // The files cover simple TrueType and Type 1 subsets, Identity-H CID subsets and a
-// standard-14 font.
+// standard-14 font. Splitting every run of a page into one run per character renders the
+// same page. Replacement texts of marked content and text drawn into the clip are
+// checked too: neither may keep a removed word.
 #include <cmath>
 #include <regex>
 
@@ -265,6 +267,57 @@ TEST(WordRedaction, RemovedWordIsGoneAndNothingElseMoves) {
 
 TEST(WordRedaction, StarredWordShowsStarsInItsPlace) {
   for (const Case& c : Cases()) RedactOneWord(c, Edit::Star);
+}
+
+// Every text element of a content list, forms, containers and groups included, split into
+// one run per character.
+void SplitEveryRun(PDEContent content) {
+  const ASInt32 n = impl::PDEContentGetNumElems(content);
+  for (ASInt32 i = 0; i < n; ++i) {
+    PDEElement element = impl::PDEContentGetElem(content, i);
+    switch (impl::PDEObjectGetType(element)) {
+      case kPDEText:
+        for (ASInt32 c = impl::PDETextGetNumChars(element) - 1; c > 0; --c) impl::PDETextSplitRunAt(element, c);
+        break;
+      case kPDEContainer: SplitEveryRun(impl::PDEContainerGetContent(element)); break;
+      case kPDEGroup: SplitEveryRun(impl::PDEGroupGetContent(element)); break;
+      case kPDEForm: SplitEveryRun(impl::PDEFormGetContent(element)); break;
+      default: break;
+    }
+  }
+}
+
+TEST(WordRedaction, PagesSplitIntoCharacterRunsRenderTheSame) {
+  for (const Case& c : Cases()) {
+    SCOPED_TRACE(c.name);
+    TempFolder folder;
+    const std::string out = folder / "split.pdf";
+    {
+      Doc doc(c.path);
+      Page page(doc, 0);
+      {
+        PageContent content(page);
+        SplitEveryRun(content);
+      }
+      impl::PDPageSetPDEContent(page, nullptr);
+      SaveDoc(doc, out);
+    }
+    EXPECT_TRUE(PassesQpdfCheck(out));
+    // The same characters (pdftotext may group lines and spans differently: see above).
+    const auto characters = [](std::string text) {
+      text.erase(std::remove_if(text.begin(), text.end(), [](char ch) { return std::isspace(static_cast<unsigned char>(ch)); }),
+                 text.end());
+      std::sort(text.begin(), text.end());
+      return text;
+    };
+    EXPECT_EQ(characters(PageText(out)), characters(PageText(c.path)));
+    const std::vector<Raster> before = RenderPages(c.path, "", 100), after = RenderPages(out, "", 100);
+    ASSERT_FALSE(before.empty());
+    ASSERT_FALSE(after.empty());
+    const double difference = PixelDifference(before[0], after[0]);
+    std::printf("[ split    ] %-40s page 1 pixel difference %.5f\n", c.name, difference);
+    EXPECT_LE(difference, 0.0005);
+  }
 }
 
 // A PDF of one page whose content is given, with Helvetica as /F1; the cross-reference
