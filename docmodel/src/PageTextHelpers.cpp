@@ -3,6 +3,7 @@
 
 #include <docmodel/AcrobatElement.h>
 #include <docmodel/FixedGeometry.h>
+#include <docmodel/PDEOwner.h>
 #include <host/HostCalls.h>
 #include <host/HostError.h>
 
@@ -18,21 +19,6 @@ void CharCenter(PDEText text, ASInt32 index, const ASFixedMatrix& matrix, ASFixe
   if (mapped.bottom > mapped.top) SwapFixed(mapped.bottom, mapped.top);
   FixedRectCenter(mapped, x, y);
 }
-
-// A host colour space given back on every path.
-class ColorSpaceOwner {
- public:
-  explicit ColorSpaceOwner(PDEColorSpace space) : space_(space) {}
-  ~ColorSpaceOwner() {
-    if (space_ != nullptr) PDERelease(space_);
-  }
-  ColorSpaceOwner(const ColorSpaceOwner&) = delete;
-  ColorSpaceOwner& operator=(const ColorSpaceOwner&) = delete;
-  PDEColorSpace Get() const { return space_; }
-
- private:
-  PDEColorSpace space_;
-};
 
 }  // namespace
 
@@ -115,7 +101,7 @@ ASBool ReadCosTextValueProc(CosObj /*key*/, CosObj value, void* /*clientData*/) 
 bool CAcrobatPage::SetTextColorInAreas(const std::vector<ASFixedRect>& areas, const CColorValue& color) {
   if (HostPage == nullptr) return false;
   try {
-    ColorSpaceOwner space(color.CreatePDEColorSpace());
+    PDEOwner space(color.CreatePDEColorSpace());
     CTextColorRequest request{areas, color, this, space.Get()};
     return EditPageElementsKeepContent(*this, ColorRunsInAreasProc, &request);
   } catch (const HostError&) {

@@ -8,6 +8,7 @@
 
 #include <docmodel/AcrobatPage.h>
 #include <docmodel/FixedGeometry.h>
+#include <docmodel/PDEOwner.h>
 #include <host/HostCalls.h>
 
 namespace {
@@ -17,26 +18,6 @@ constexpr ASUns32 kPathStateFlags = 1000;  // the flags every path state carries
 constexpr ASUns32 kDashFlags = 0x110;
 constexpr ASUns32 kExtGStateFlag = 0x800;
 constexpr double kOpaque = 0.9999;
-
-// Owns one reference to a host content object until it is handed on.
-class PDEOwner {
- public:
-  explicit PDEOwner(PDEObject object = nullptr) : object_(object) {}
-  ~PDEOwner() {
-    if (object_ != nullptr) PDERelease(object_);
-  }
-  PDEOwner(const PDEOwner&) = delete;
-  PDEOwner& operator=(const PDEOwner&) = delete;
-  PDEObject Get() const { return object_; }
-  PDEObject Take() {
-    PDEObject object = object_;
-    object_ = nullptr;
-    return object;
-  }
-
- private:
-  PDEObject object_;
-};
 
 // A graphic state whose colour spaces and ExtGState go back to the host on every path.
 class PathState {

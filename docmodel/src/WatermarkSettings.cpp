@@ -15,6 +15,7 @@
 #include <common/TextEncoding.h>
 #include <docmodel/AcrobatElement.h>
 #include <docmodel/AcrobatPage.h>
+#include <docmodel/PDEOwner.h>
 #include <host/HostError.h>
 #include <shell/PlugInMain.h>
 
@@ -54,21 +55,6 @@ ASFixed WholePoints(ASInt32 points) {
 ASFixed FixedSum(std::int64_t value) {
   return static_cast<ASFixed>(static_cast<std::uint32_t>(value));
 }
-
-// One reference of a page-content object, given back on every path.
-class PDEHold {
- public:
-  explicit PDEHold(PDEObject object = nullptr) : m_object(object) {}
-  ~PDEHold() {
-    if (m_object != nullptr) PDERelease(m_object);
-  }
-  PDEHold(const PDEHold&) = delete;
-  PDEHold& operator=(const PDEHold&) = delete;
-  PDEObject Get() const { return m_object; }
-
- private:
-  PDEObject m_object;
-};
 
 void ReleaseObject(PDEObject& object) {
   if (object != nullptr) PDERelease(object);
@@ -141,7 +127,7 @@ ASFixedRect MeasureWatermarkTextBox(ASConstText text, PDEFont font, ASInt32 size
   ASFixedRect box = {0, 0, 0, 0};
   const std::string codes = WatermarkTextCodes(text);
   if (codes.empty()) return box;
-  const PDEHold scratch(PDETextCreate());
+  const PDEOwner scratch(PDETextCreate());
   PDEGraphicState copy = state;
   const ASFixedMatrix matrix = {WholePoints(size), 0, 0, WholePoints(size), 0, 0};
   AddRun(scratch.Get(), 0, codes, font, &copy, nullptr, matrix);
@@ -482,9 +468,9 @@ void CWatermarkSettings::AddElement(PDEContent content, PDEElement element,
     PDEContentAddElem(content, index, element);
     return;
   }
-  const PDEHold inner(PDEContentCreate());
+  const PDEOwner inner(PDEContentCreate());
   PDEContentAddElem(inner.Get(), index, element);
-  const PDEHold container(PDEContainerCreate(ASAtomFromString(MCTag.c_str()), nullptr, true));
+  const PDEOwner container(PDEContainerCreate(ASAtomFromString(MCTag.c_str()), nullptr, true));
   PDEContainerSetContent(container.Get(), inner.Get());
   PDEContentAddElem(content, index, container.Get());
 }

@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
+#include <functional>
 #include <sstream>
 
 #include <fontconfig/fontconfig.h>
@@ -122,6 +123,21 @@ bool FileOf(FcPattern* font, std::string& file, int& index) {
   return true;
 }
 
+// Takes the installed faces fontconfig sorts first for a pattern (the pattern's own
+// family first, then by closeness), in order, until `take` accepts one; the pattern is
+// destroyed. False when none was taken.
+bool TakeSortedFace(FcPattern* pattern, const std::function<bool(FcPattern*)>& take) {
+  FcConfigSubstitute(Config(), pattern, FcMatchPattern);
+  FcDefaultSubstitute(pattern);
+  FcResult result = FcResultNoMatch;
+  FcFontSet* set = FcFontSort(Config(), pattern, FcFalse, nullptr, &result);
+  bool found = false;
+  for (int i = 0; set != nullptr && i < set->nfont && !found; ++i) found = take(set->fonts[i]);
+  if (set != nullptr) FcFontSetDestroy(set);
+  FcPatternDestroy(pattern);
+  return found;
+}
+
 // The installed TrueType face of a family closest to the style; false when the family
 // has no TrueType face.
 bool FindFace(const std::string& family, bool bold, bool italic, std::string& file, int& index) {
@@ -130,19 +146,9 @@ bool FindFace(const std::string& family, bool bold, bool italic, std::string& fi
   FcPatternAddInteger(pattern, FC_WEIGHT, bold ? FC_WEIGHT_BOLD : FC_WEIGHT_REGULAR);
   FcPatternAddInteger(pattern, FC_SLANT, italic ? FC_SLANT_ITALIC : FC_SLANT_ROMAN);
   FcPatternAddInteger(pattern, FC_WIDTH, FC_WIDTH_NORMAL);
-  FcConfigSubstitute(Config(), pattern, FcMatchPattern);
-  FcDefaultSubstitute(pattern);
-  FcResult result = FcResultNoMatch;
-  FcFontSet* set = FcFontSort(Config(), pattern, FcFalse, nullptr, &result);
-  bool found = false;
-  // The sort puts the family first and orders its faces by closeness of style.
-  for (int i = 0; set != nullptr && i < set->nfont && !found; ++i) {
-    FcPattern* font = set->fonts[i];
-    if (IsTrueType(font) && HasFamily(font, family)) found = FileOf(font, file, index);
-  }
-  if (set != nullptr) FcFontSetDestroy(set);
-  FcPatternDestroy(pattern);
-  return found;
+  return TakeSortedFace(pattern, [&](FcPattern* font) {
+    return IsTrueType(font) && HasFamily(font, family) && FileOf(font, file, index);
+  });
 }
 
 bool IsInstalledFamily(const std::string& family) {
@@ -302,27 +308,17 @@ bool FindFallbackFace(char32_t c, const std::string& exceptFile, std::string& fi
   FcCharSetAddChar(wanted, c);
   FcPatternAddCharSet(pattern, FC_CHARSET, wanted);
   FcCharSetDestroy(wanted);
-  FcConfigSubstitute(Config(), pattern, FcMatchPattern);
-  FcDefaultSubstitute(pattern);
-  FcResult result = FcResultNoMatch;
-  FcFontSet* set = FcFontSort(Config(), pattern, FcFalse, nullptr, &result);
-  bool found = false;
-  for (int i = 0; set != nullptr && i < set->nfont && !found; ++i) {
-    FcPattern* font = set->fonts[i];
+  return TakeSortedFace(pattern, [&](FcPattern* font) {
     FcCharSet* chars = nullptr;
-    if (!IsTrueType(font) || FcPatternGetCharSet(font, FC_CHARSET, 0, &chars) != FcResultMatch ||
-        !FcCharSetHasChar(chars, c))
-      continue;
     std::string f;
     int n = 0;
-    if (!FileOf(font, f, n) || f == exceptFile) continue;
+    if (!IsTrueType(font) || FcPatternGetCharSet(font, FC_CHARSET, 0, &chars) != FcResultMatch ||
+        !FcCharSetHasChar(chars, c) || !FileOf(font, f, n) || f == exceptFile)
+      return false;
     file = f;
     index = n;
-    found = true;
-  }
-  if (set != nullptr) FcFontSetDestroy(set);
-  FcPatternDestroy(pattern);
-  return found;
+    return true;
+  });
 }
 
 // ---- EmbeddedFont ----

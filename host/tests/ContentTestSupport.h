@@ -4,6 +4,9 @@
 #include <string>
 #include <vector>
 
+#include <qpdf/QPDF.hh>
+#include <qpdf/QPDFWriter.hh>
+
 #include <hostimpl/PDEImpl.h>
 #include <hostimpl/PDImpl.h>
 
@@ -14,6 +17,27 @@ namespace qs::test::content {
 using namespace qs::test::pdf;
 
 inline std::string ContentFixture(const std::string& name) { return Fixture("content/" + name); }
+
+// A document of `pages` empty Letter pages written by qpdf at `path`; returns the path.
+inline std::string BlankPdf(const std::string& path, int pages) {
+  QPDF qpdf;
+  qpdf.emptyPDF();
+  for (int i = 0; i < pages; ++i) {
+    QPDFObjectHandle page = qpdf.makeIndirectObject(
+        QPDFObjectHandle::parse("<< /Type /Page /MediaBox [0 0 612 792] /Resources << >> >>"));
+    page.replaceKey("/Contents", qpdf.newStream(""));
+    qpdf.addPage(page, false);
+  }
+  QPDFWriter writer(qpdf, path.c_str());
+  writer.write();
+  return path;
+}
+
+// A command's standard output (its errors dropped).
+inline std::string Shell(const std::string& command) {
+  int status = 0;
+  return RunCommand(command, status, false);
+}
 
 struct Raster {
   int width = 0;

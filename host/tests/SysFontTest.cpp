@@ -13,25 +13,6 @@ namespace {
 
 using namespace qs::test::content;
 
-std::string BlankPdf(const std::string& path, int pages) {
-  QPDF qpdf;
-  qpdf.emptyPDF();
-  for (int i = 0; i < pages; ++i) {
-    QPDFObjectHandle page = qpdf.makeIndirectObject(
-        QPDFObjectHandle::parse("<< /Type /Page /MediaBox [0 0 612 792] /Resources << >> >>"));
-    page.replaceKey("/Contents", qpdf.newStream(""));
-    qpdf.addPage(page, false);
-  }
-  QPDFWriter writer(qpdf, path.c_str());
-  writer.write();
-  return path;
-}
-
-std::string Shell(const std::string& command) {
-  int status = 0;
-  return RunCommand(command, status, false);
-}
-
 std::string PageText(const std::string& path, int page) {
   std::string s = Shell("pdftotext -f " + std::to_string(page) + " -l " + std::to_string(page) + " " + Quote(path) + " -");
   while (!s.empty() && (s.back() == '\n' || s.back() == '\f')) s.pop_back();

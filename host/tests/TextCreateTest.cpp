@@ -15,21 +15,6 @@ namespace {
 
 using namespace qs::test::content;
 
-// A document of `pages` empty Letter pages, written by qpdf.
-std::string BlankPdf(const std::string& path, int pages) {
-  QPDF qpdf;
-  qpdf.emptyPDF();
-  for (int i = 0; i < pages; ++i) {
-    QPDFObjectHandle page = qpdf.makeIndirectObject(QPDFObjectHandle::parse(
-        "<< /Type /Page /MediaBox [0 0 612 792] /Resources << >> >>"));
-    page.replaceKey("/Contents", qpdf.newStream(""));
-    qpdf.addPage(page, false);
-  }
-  QPDFWriter writer(qpdf, path.c_str());
-  writer.write();
-  return path;
-}
-
 ASFixed Fx(double v) { return static_cast<ASFixed>(v * 65536.0); }
 ASFixedMatrix At(double size, double x, double y) { return ASFixedMatrix{Fx(size), 0, 0, Fx(size), Fx(x), Fx(y)}; }
 
@@ -43,11 +28,6 @@ PDEFontAttrs Attrs(const char* name, const char* type) {
 PDEFont Helvetica() {
   const PDEFontAttrs attrs = Attrs("Helvetica", "Type1");
   return impl::PDEFontCreate(&attrs, sizeof attrs, 0, 255, nullptr, nullptr, Atom("WinAnsiEncoding"), nullptr, 0, 0, 0);
-}
-
-std::string Shell(const std::string& command) {
-  int status = 0;
-  return RunCommand(command, status, false);
 }
 
 std::string Trim(std::string s) {
