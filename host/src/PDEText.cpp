@@ -5,6 +5,8 @@
 #include <cmath>
 #include <cstring>
 
+#include <platform/Unicode.h>
+
 #include <hostimpl/HostImpl.h>
 #include <hostimpl/PDEImpl.h>
 #include <hostimpl/PDEState.h>
@@ -38,17 +40,7 @@ size_t CountChars(const PDETextRec& text) {
 // U+FFFD.
 std::u32string CodePoints(const std::u16string& units) {
   std::u32string out;
-  for (size_t i = 0; i < units.size(); ++i) {
-    const char16_t u = units[i];
-    if (u >= 0xD800 && u <= 0xDBFF && i + 1 < units.size() && units[i + 1] >= 0xDC00 && units[i + 1] <= 0xDFFF) {
-      out.push_back(0x10000 + ((static_cast<char32_t>(u) - 0xD800) << 10) + (units[i + 1] - 0xDC00));
-      ++i;
-    } else if (u >= 0xD800 && u <= 0xDFFF) {
-      out.push_back(0xFFFD);
-    } else {
-      out.push_back(u);
-    }
-  }
+  for (size_t i = 0; i < units.size();) out.push_back(platform::DecodeUtf16(units, i));
   return out;
 }
 

@@ -11,6 +11,8 @@
 #include <functional>
 #include <sstream>
 
+#include <platform/Unicode.h>
+
 #include <fontconfig/fontconfig.h>
 #include <ft2build.h>
 #include FT_FREETYPE_H
@@ -269,17 +271,6 @@ std::map<const Font*, EmbeddedFont*>& Registry() {
   return registry;
 }
 
-std::u16string Utf16(char32_t c) {
-  std::u16string out;
-  if (c >= 0x10000 && c <= 0x10FFFF) {
-    out.push_back(static_cast<char16_t>(0xD800 + ((c - 0x10000) >> 10)));
-    out.push_back(static_cast<char16_t>(0xDC00 + ((c - 0x10000) & 0x3FF)));
-  } else {
-    out.push_back(static_cast<char16_t>(c));
-  }
-  return out;
-}
-
 }  // namespace
 
 const char* const kFallbackFamily = "DejaVu Sans";
@@ -411,7 +402,8 @@ std::vector<SysGlyph> EmbeddedFont::Map(const std::u32string& text) {
     g.font = owner->GetFont();
     g.ch.code = g.ch.cid = glyph;
     g.ch.length = 2;
-    g.ch.text = Utf16(c);
+    g.ch.text.clear();
+    platform::AppendUtf16(g.ch.text, c);
     g.ch.width = owner->face_->Width(glyph);
     owner->Use(glyph, g.ch.text);
     out.push_back(std::move(g));

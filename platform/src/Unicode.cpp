@@ -78,18 +78,17 @@ CStringW Utf8ToUtf16(std::string_view utf8) {
   return out;
 }
 
+char32_t DecodeUtf16(std::u16string_view utf16, size_t& pos) {
+  char32_t cp = utf16[pos++];
+  if (cp >= 0xD800 && cp <= 0xDBFF && pos < utf16.size() && utf16[pos] >= 0xDC00 && utf16[pos] <= 0xDFFF)
+    return 0x10000 + ((cp - 0xD800) << 10) + (utf16[pos++] - 0xDC00);
+  return cp >= 0xD800 && cp <= 0xDFFF ? kReplacement : cp;
+}
+
 CString Utf16ToUtf8(std::u16string_view utf16) {
   CString out;
   out.reserve(utf16.size());
-  for (size_t i = 0; i < utf16.size(); ++i) {
-    char32_t cp = utf16[i];
-    if (cp >= 0xD800 && cp <= 0xDBFF && i + 1 < utf16.size() && utf16[i + 1] >= 0xDC00 &&
-        utf16[i + 1] <= 0xDFFF) {
-      cp = 0x10000 + ((cp - 0xD800) << 10) + (utf16[i + 1] - 0xDC00);
-      ++i;
-    }
-    AppendUtf8(out, cp);  // a lone surrogate becomes U+FFFD here
-  }
+  for (size_t i = 0; i < utf16.size();) AppendUtf8(out, DecodeUtf16(utf16, i));
   return out;
 }
 
