@@ -9,14 +9,15 @@
 #include <qpdf/QPDFPageDocumentHelper.hh>
 #include <qpdf/QPDFWriter.hh>
 
-#include <hostimpl/ContentReport.h>
+#include "ContentReport.h"
 
 namespace {
 
 // A 100-page document of 60 lines of Helvetica text a page, with kerning and spacing.
 const std::string& TextHeavyPdf() {
   static const std::string path = [] {
-    const std::string file = (std::filesystem::temp_directory_path() / "qs-bench-text-100.pdf").string();
+    const std::string file =
+        (std::filesystem::temp_directory_path() / "qs-bench-text-100.pdf").string();
     QPDF pdf;
     pdf.emptyPDF();
     QPDFObjectHandle font = pdf.makeIndirectObject(QPDFObjectHandle::parse(
@@ -26,11 +27,12 @@ const std::string& TextHeavyPdf() {
       std::string content = "BT /F1 10 Tf 12 TL 50 760 Td\n";
       for (int line = 0; line < 60; ++line) {
         content += "[(Page " + std::to_string(p + 1) + " line " + std::to_string(line + 1) +
-                   ": the quick brown fox jumps over the lazy dog, ) -120 (AV To) 40 (kerned)] TJ 0.5 Tc (x) ' 0 Tc T*\n";
+                   ": the quick brown fox jumps over the lazy dog, ) -120 (AV To) 40 (kerned)] TJ "
+                   "0.5 Tc (x) ' 0 Tc T*\n";
       }
       content += "ET\n";
-      QPDFObjectHandle page =
-          pdf.makeIndirectObject(QPDFObjectHandle::parse("<< /Type /Page /MediaBox [0 0 612 792] >>"));
+      QPDFObjectHandle page = pdf.makeIndirectObject(
+          QPDFObjectHandle::parse("<< /Type /Page /MediaBox [0 0 612 792] >>"));
       QPDFObjectHandle fonts = QPDFObjectHandle::newDictionary();
       fonts.replaceKey("/F1", font);
       QPDFObjectHandle resources = QPDFObjectHandle::newDictionary();
@@ -48,7 +50,8 @@ const std::string& TextHeavyPdf() {
 
 void BM_ContentParseAndWrite(benchmark::State& state) {
   const std::string in = TextHeavyPdf();
-  const std::string out = (std::filesystem::temp_directory_path() / "qs-bench-rewrite.pdf").string();
+  const std::string out =
+      (std::filesystem::temp_directory_path() / "qs-bench-rewrite.pdf").string();
   for (auto _ : state) qs::host::content::RewriteDocument(in, out, nullptr);
   std::filesystem::remove(out);
 }

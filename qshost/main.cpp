@@ -9,12 +9,12 @@
 #include <string>
 #include <vector>
 
-#include <hostimpl/Alerts.h>
-#include <hostimpl/ContentReport.h>
-#include <hostimpl/ExtensionManager.h>
-#include <hostimpl/Files.h>
-#include <hostimpl/HostImpl.h>
-#include <hostimpl/PlugInHost.h>
+#include "ContentReport.h"
+#include "as/Files.h"
+#include "runtime/ExtensionManager.h"
+#include "runtime/HostImpl.h"
+#include "runtime/PlugInHost.h"
+#include "view/Alerts.h"
 
 namespace {
 
@@ -242,7 +242,8 @@ int main(int argc, char** argv) {
         return Fail("unknown option " + arg + " (see qshost --help)");
       } else if ((arg == "content" || arg == "rewrite") && command == "info" && !infoGiven) {
         command = arg;
-      } else if ((command == "content" || command == "rewrite") && contentFiles.size() < (command == "content" ? 1u : 2u)) {
+      } else if ((command == "content" || command == "rewrite") &&
+                 contentFiles.size() < (command == "content" ? 1u : 2u)) {
         contentFiles.push_back(arg);
       } else if (arg == "info") {
         command = arg;
@@ -263,7 +264,8 @@ int main(int argc, char** argv) {
 
   if (command == "content" || command == "rewrite") {
     if (contentFiles.size() != (command == "content" ? 1u : 2u))
-      return Fail(command == "content" ? "content needs FILE.pdf" : "rewrite needs IN.pdf and OUT.pdf");
+      return Fail(command == "content" ? "content needs FILE.pdf"
+                                       : "rewrite needs IN.pdf and OUT.pdf");
     return RunContentCommand(command, contentFiles, firstPage, lastPage,
                              passwordGiven ? password.c_str() : nullptr);
   }

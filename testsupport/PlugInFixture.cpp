@@ -1,7 +1,7 @@
 #include <testsupport/PlugInFixture.h>
 
-#include <hostimpl/PlugInHost.h>
 #include <shell/PlugInMain.h>
+#include "runtime/PlugInHost.h"
 
 namespace qs::test {
 
@@ -13,7 +13,8 @@ void EnsurePlugInLoaded() {
     host.InitPlugIns();
     return plugIn.initialized;
   }();
-  ASSERT_TRUE(loaded) << "the plug-in's handshake or init failed: " << host.PlugIns().front()->error;
+  ASSERT_TRUE(loaded) << "the plug-in's handshake or init failed: "
+                      << host.PlugIns().front()->error;
 }
 
 }  // namespace qs::test

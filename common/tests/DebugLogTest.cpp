@@ -10,7 +10,7 @@
 #include <string>
 
 #include <common/DebugLog.h>
-#include <hostimpl/AppSettings.h>
+#include <host/HostTestHooks.h>
 #include <testsupport/PlugInFixture.h>
 
 namespace fs = std::filesystem;

@@ -7,7 +7,7 @@
 
 #include <common/HostCabinet.h>
 #include <common/HostPaths.h>
-#include <hostimpl/Alerts.h>
+#include <host/HostTestHooks.h>
 #include <platform/Unicode.h>
 
 #include "HostPathTestSupport.h"

@@ -12,7 +12,7 @@
 
 #include <common/Filename.h>
 #include <common/HostPaths.h>
-#include <hostimpl/AppSettings.h>
+#include <host/HostTestHooks.h>
 #include <platform/Unicode.h>
 
 #include "HostPathTestSupport.h"

@@ -2,7 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <common/MeasureUnits.h>
-#include <hostimpl/AppSettings.h>
+#include <host/HostTestHooks.h>
 #include <testsupport/PlugInFixture.h>
 
 namespace {

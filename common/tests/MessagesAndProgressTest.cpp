@@ -10,7 +10,7 @@
 #include <common/Progress.h>
 #include <common/StringTable.h>
 #include <host/HostCalls.h>
-#include <hostimpl/Alerts.h>
+#include <host/HostTestHooks.h>
 #include <testsupport/PlugInFixture.h>
 
 namespace {

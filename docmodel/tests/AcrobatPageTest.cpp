@@ -5,6 +5,7 @@
 #include <docmodel/AcrobatDoc.h>
 #include <docmodel/AcrobatPage.h>
 #include <host/HostError.h>
+#include <host/HostTestHooks.h>
 #include <shell/PlugInMain.h>
 
 #include "DocTestSupport.h"
@@ -36,7 +37,7 @@ class AcrobatPageTest : public qs::test::PlugInTest {
 
 TEST_F(AcrobatPageTest, OwnedPagesAreReleasedBorrowedOnesAreNot) {
   PDPage hostPage = PDDocAcquirePage(doc.HostDoc, 0);
-  ASSERT_EQ(hostPage->refs, 1u);
+  ASSERT_EQ(qs::host::HostPageReferenceCount(hostPage), 1u);
   {
     CAcrobatPage page;
     page.AttachPageUnowned(hostPage);
@@ -44,19 +45,19 @@ TEST_F(AcrobatPageTest, OwnedPagesAreReleasedBorrowedOnesAreNot) {
     EXPECT_EQ(page.HostPage, nullptr);
     EXPECT_FALSE(page.Borrowed);
   }
-  EXPECT_EQ(hostPage->refs, 1u);
+  EXPECT_EQ(qs::host::HostPageReferenceCount(hostPage), 1u);
   {
     CAcrobatPage page;
     page.AttachPageUnowned(hostPage);
     page.Detach();
   }
-  EXPECT_EQ(hostPage->refs, 1u);
+  EXPECT_EQ(qs::host::HostPageReferenceCount(hostPage), 1u);
   PDPageAcquire(hostPage);
   {
     CAcrobatPage page;
     page.AttachPage(hostPage);  // takes the reference over
   }
-  EXPECT_EQ(hostPage->refs, 1u);
+  EXPECT_EQ(qs::host::HostPageReferenceCount(hostPage), 1u);
   PDPageRelease(hostPage);
 
   CAcrobatPage empty;
@@ -124,10 +125,8 @@ TEST_F(AcrobatPageTest, UserAndViewRectanglesRoundTripForEveryRotation) {
     ASFixedRect view;
     ASFixedPoint topLeftView;  // the view point of the rectangle's view corner (left, top)
   } cases[] = {
-      {0, R(100, 92, 250, 152), {}},
-      {90, R(640, 100, 700, 250), {}},
-      {180, R(362, 640, 512, 700), {}},
-      {270, R(92, 362, 152, 512), {}},
+      {0, R(100, 92, 250, 152), {}},    {90, R(640, 100, 700, 250), {}},
+      {180, R(362, 640, 512, 700), {}}, {270, R(92, 362, 152, 512), {}},
       {45, R(100, 92, 250, 152), {}},  // any other rotation counts as 0
   };
   for (const Case& c : cases) {

@@ -13,7 +13,7 @@
 #include <docmodel/TextRunInfo.h>
 #include <platform/Unicode.h>
 
-#include <hostimpl/AppSettings.h>
+#include <host/HostTestHooks.h>
 
 #include "DocTestSupport.h"
 
@@ -61,7 +61,8 @@ TEST_F(ContentWalksTest, EnumerateVisitsNestedElementsWithTheirFullMatrix) {
   EXPECT_EQ(types, expected);
   // The first form: [2 0 0 2 110 310]; its inner form [0.5 0 0 0.5 20 40] inside it.
   const ASFixedMatrix& outerText = visits[4].matrix;
-  EXPECT_EQ(std::vector<double>({D(outerText.a), D(outerText.h), D(outerText.v)}), std::vector<double>({2, 110, 310}));
+  EXPECT_EQ(std::vector<double>({D(outerText.a), D(outerText.h), D(outerText.v)}),
+            std::vector<double>({2, 110, 310}));
   const ASFixedMatrix& innerText = visits[5].matrix;
   EXPECT_EQ(std::vector<double>({D(innerText.a), D(innerText.d), D(innerText.h), D(innerText.v)}),
             std::vector<double>({1, 1, 150, 390}));
@@ -149,13 +150,17 @@ TEST_F(ContentWalksTest, EditKeepsFormsInPlaceOnNewerHosts) {
 TEST_F(ContentWalksTest, TaggedContainersAndSingleElements) {
   Open("structure.pdf");
   int spans = 0;
-  EnumTaggedContainers(page, ASAtomFromString("Span"), [](CElementLocation&, PDEElement, int, void* c) {
-    ++*static_cast<int*>(c);
-    return true;
-  }, &spans);
+  EnumTaggedContainers(
+      page, ASAtomFromString("Span"),
+      [](CElementLocation&, PDEElement, int, void* c) {
+        ++*static_cast<int*>(c);
+        return true;
+      },
+      &spans);
   EXPECT_EQ(spans, 2);
-  EXPECT_TRUE(RemoveTaggedContainersWhere(page, ASAtomFromString("Artifact"),
-                                          [](CElementLocation&, PDEElement, int, void*) { return true; }, nullptr));
+  EXPECT_TRUE(RemoveTaggedContainersWhere(
+      page, ASAtomFromString("Artifact"),
+      [](CElementLocation&, PDEElement, int, void*) { return true; }, nullptr));
   EXPECT_EQ(GetPageElementCount(page), 9);
   CAcrobatElement copy;
   ASSERT_TRUE(GetPageElementCopy(page, 5, copy));

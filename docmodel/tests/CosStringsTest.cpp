@@ -8,7 +8,7 @@
 #include <docmodel/AcrobatPage.h>
 #include <docmodel/CosStrings.h>
 #include <host/HostError.h>
-#include <hostimpl/Alerts.h>
+#include <host/HostTestHooks.h>
 
 #include "DocTestSupport.h"
 
@@ -33,10 +33,16 @@ class CosStringsTest : public qs::test::PlugInTest {
 
 TEST_F(CosStringsTest, StringsNamesAndControlCharacters) {
   CString text;
-  EXPECT_TRUE(GetCosStringA(String("a\tb\x7F" "c"), text, false, true));
+  EXPECT_TRUE(GetCosStringA(String("a\tb\x7F"
+                                   "c"),
+                            text, false, true));
   EXPECT_EQ(text, "a b c");
-  EXPECT_TRUE(GetCosStringA(String("a\tb\x7F" "c"), text, false, false));
-  EXPECT_EQ(text, "a\tb\x7F" "c");
+  EXPECT_TRUE(GetCosStringA(String("a\tb\x7F"
+                                   "c"),
+                            text, false, false));
+  EXPECT_EQ(text,
+            "a\tb\x7F"
+            "c");
   // Without translation the raw bytes up to the first zero byte; with it the host text.
   EXPECT_TRUE(GetCosStringA(String(CString("\xFE\xFF\0A", 4)), text, false, false));
   EXPECT_EQ(text, "\xFE\xFF");
@@ -122,7 +128,8 @@ TEST_F(CosStringsTest, AnnotationHelpers) {
   EXPECT_TRUE(areas.empty());
   CosObj quads = CosNewArray(fixtureCos, false, 12);
   const double numbers[12] = {10, 50, 90, 50, 10, 40, 90, 40, 1, 2, 3, 4};
-  for (int i = 0; i < 12; ++i) CosArrayPut(quads, i, CosNewFixed(fixtureCos, false, Fixed(numbers[i])));
+  for (int i = 0; i < 12; ++i)
+    CosArrayPut(quads, i, CosNewFixed(fixtureCos, false, Fixed(numbers[i])));
   CosDictPut(PDAnnotGetCosObj(highlight), ASAtomFromString("QuadPoints"), quads);
   EXPECT_TRUE(GetMarkupAreas(highlight, areas));
   ASSERT_EQ(areas.size(), 1u);

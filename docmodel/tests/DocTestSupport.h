@@ -8,7 +8,7 @@
 #include <string>
 
 #include <host/HostCalls.h>
-#include <hostimpl/PDImpl.h>
+#include <host/HostTestHooks.h>
 #include <testsupport/PlugInFixture.h>
 
 namespace qs::test {
@@ -16,11 +16,14 @@ namespace qs::test {
 // navigation.pdf (made by make_navigation_pdf.py): ten pages labelled i to iv and 1 to 6,
 // a nested outline, named destinations, a form, the identifier <0AFF01>; page 10 has
 // /Rotate 90.
-inline std::string NavigationPdf() { return std::string(QS_DOCMODEL_TEST_DATA) + "/navigation.pdf"; }
+inline std::string NavigationPdf() {
+  return std::string(QS_DOCMODEL_TEST_DATA) + "/navigation.pdf";
+}
 
 // A fixture of the host's content-model tests (host/tests/data/content).
 inline std::string HostContentFixture(const std::string& name) {
-  return std::filesystem::weakly_canonical(std::string(QS_DOCMODEL_TEST_DATA) + "/../../../host/tests/data/content/" + name)
+  return std::filesystem::weakly_canonical(std::string(QS_DOCMODEL_TEST_DATA) +
+                                           "/../../../host/tests/data/content/" + name)
       .string();
 }
 
@@ -34,7 +37,7 @@ inline PDDoc OpenHostDoc(const std::string& path) {
 }
 
 // The host's reference count of a document.
-inline ASUns32 DocRefs(PDDoc doc) { return doc->refs; }
+inline ASUns32 DocRefs(PDDoc doc) { return qs::host::HostDocReferenceCount(doc); }
 
 inline constexpr ASFixed Fixed(double points) { return static_cast<ASFixed>(points * 65536.0); }
 

@@ -8,7 +8,7 @@
 #include <common/PageRangeSelection.h>
 #include <common/PageReferences.h>
 #include <docmodel/AcrobatDoc.h>
-#include <hostimpl/Alerts.h>
+#include <host/HostTestHooks.h>
 
 #include "DocTestSupport.h"
 
@@ -255,7 +255,8 @@ TEST_F(PageExpressionTest, TypedPageNumberChecksShowTheirMessages) {
   };
   EXPECT_FALSE(CheckPageRangeInput(5, 3, false));
   EXPECT_EQ(lastAlert(),
-            "Starting page number is greater than ending page number.\nPlease enter a valid page number.");
+            "Starting page number is greater than ending page number.\nPlease enter a valid page "
+            "number.");
   qs::host::ClearRecordedAlerts();
   EXPECT_FALSE(CheckPageRangeInput(0, 0, false));
   ASSERT_EQ(qs::host::RecordedAlerts().size(), 1u);
@@ -268,11 +269,13 @@ TEST_F(PageExpressionTest, TypedPageNumberChecksShowTheirMessages) {
   EXPECT_TRUE(CheckPageNumberInput(30, true));
   AVDocOpenFromPDDoc(doc.HostDoc, nullptr);
   EXPECT_FALSE(CheckPageRangeInput(2, 30, true));
-  EXPECT_EQ(lastAlert(), "Ending page number (30) is greater than number of pages in the document "
-                         "(10).\nPlease enter a valid page number.");
+  EXPECT_EQ(lastAlert(),
+            "Ending page number (30) is greater than number of pages in the document "
+            "(10).\nPlease enter a valid page number.");
   EXPECT_FALSE(CheckPageNumberInput(11, true));
-  EXPECT_EQ(lastAlert(), "Page number (11) is greater than number of pages in the current document "
-                         "(10).\nPlease enter a valid page number.");
+  EXPECT_EQ(lastAlert(),
+            "Page number (11) is greater than number of pages in the current document "
+            "(10).\nPlease enter a valid page number.");
   EXPECT_TRUE(CheckPageNumberInput(10, true));
   EXPECT_FALSE(CheckPageNumberInput(0, false));
 }

@@ -4,8 +4,8 @@
 #include <cstdio>
 #include <string>
 
-#include <hostimpl/Alerts.h>
-#include <hostimpl/HostImpl.h>
+#include "runtime/HostImpl.h"
+#include "view/Alerts.h"
 
 namespace impl = qs::host::impl;
 

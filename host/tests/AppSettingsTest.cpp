@@ -1,8 +1,8 @@
 // The host's application settings that the plug-in asks about.
 #include <gtest/gtest.h>
 
-#include <hostimpl/AppSettings.h>
-#include <hostimpl/HostImpl.h>
+#include "runtime/HostImpl.h"
+#include "view/AppSettings.h"
 
 namespace impl = qs::host::impl;
 

@@ -14,10 +14,10 @@
 #include <gtest/gtest.h>
 
 #include <host/HostError.h>
-#include <hostimpl/Cabinet.h>
-#include <hostimpl/CabinetFormat.h>
-#include <hostimpl/HostImpl.h>
-#include <hostimpl/Streams.h>
+#include "as/Cabinet.h"
+#include "as/CabinetFormat.h"
+#include "as/Streams.h"
+#include "runtime/HostImpl.h"
 
 namespace impl = qs::host::impl;
 using qs::host::CabinetsEqual;
@@ -122,28 +122,49 @@ TEST(CabinetFormat, EveryValueKindRoundTripsExactly) {
   impl::ASCabPutAtom(cab.get(), "no atom", ASAtomNull);
   impl::ASCabPutNull(cab.get(), "nothing");
 
-  const double doubles[] = {0.1, -0.0, 0.0, 1e-310, DBL_MAX, -DBL_MIN, 1.0 / 3, 1e21, 123456789.0,
+  const double doubles[] = {0.1,
+                            -0.0,
+                            0.0,
+                            1e-310,
+                            DBL_MAX,
+                            -DBL_MIN,
+                            1.0 / 3,
+                            1e21,
+                            123456789.0,
                             std::numeric_limits<double>::infinity(),
                             -std::numeric_limits<double>::infinity(),
                             std::numeric_limits<double>::quiet_NaN(),
-                            Bits(0xFFF8000000000000ULL), Bits(0x7FF0000000000001ULL)};
+                            Bits(0xFFF8000000000000ULL),
+                            Bits(0x7FF0000000000001ULL)};
   ASCab numbers = impl::ASCabNew();
   impl::ASCabPutCab(cab.get(), "numbers", numbers);
   for (size_t i = 0; i < std::size(doubles); ++i)
     impl::ASCabPutDouble(numbers, std::to_string(i).c_str(), doubles[i]);
 
   // Keys and strings with any bytes but zero; invalid UTF-8 included.
-  const std::string strings[] = {"", "plain", "say \"hi\"\\", "two\nlines\r\n\ttab",
-                                 "\xFF\xFE raw \x80", "\x01\x1F\x7F", "Gr\xC3\xBC\xC3\x9F" "e"};
+  const std::string strings[] = {"",
+                                 "plain",
+                                 "say \"hi\"\\",
+                                 "two\nlines\r\n\ttab",
+                                 "\xFF\xFE raw \x80",
+                                 "\x01\x1F\x7F",
+                                 "Gr\xC3\xBC\xC3\x9F"
+                                 "e"};
   ASCab texts = impl::ASCabNew();
   impl::ASCabPutCab(numbers, "level 2/texts", texts);
-  for (const std::string& s : strings) impl::ASCabPutString(cab.get(), ("k " + s).c_str(), HostString(s));
+  for (const std::string& s : strings)
+    impl::ASCabPutString(cab.get(), ("k " + s).c_str(), HostString(s));
   impl::ASCabPutString(cab.get(), "a/b/c", HostString("slash key"));
 
   // Texts: non-ASCII, a surrogate pair, lone surrogates (they survive too), controls.
-  const std::u16string units[] = {u"", u"Grüße, \"quoted\" \\ back", u"\U0001F600 smile",
-                                  u"lone \xD800 high", u"lone \xDC00 low", u"end \xDBFF",
-                                  u"ctl \x01\x7F\x85\x2028 \n\r\t", u"日本語"};
+  const std::u16string units[] = {u"",
+                                  u"Grüße, \"quoted\" \\ back",
+                                  u"\U0001F600 smile",
+                                  u"lone \xD800 high",
+                                  u"lone \xDC00 low",
+                                  u"end \xDBFF",
+                                  u"ctl \x01\x7F\x85\x2028 \n\r\t",
+                                  u"日本語"};
   for (size_t i = 0; i < std::size(units); ++i)
     impl::ASCabPutText(texts, ("t" + std::to_string(i)).c_str(), HostText(units[i]));
   ASCab deepest = impl::ASCabNew();
@@ -221,8 +242,8 @@ TEST(CabinetFormat, ReadsHandEditedFiles) {
 }
 
 TEST(CabinetFormat, RoundTripsThroughARealFile) {
-  const std::filesystem::path dir = std::filesystem::temp_directory_path() /
-                                    ("qs-cabinet-" + std::to_string(getpid()));
+  const std::filesystem::path dir =
+      std::filesystem::temp_directory_path() / ("qs-cabinet-" + std::to_string(getpid()));
   std::filesystem::create_directories(dir);
   const std::string file = (dir / "settings.cfs").string();
 
@@ -233,7 +254,8 @@ TEST(CabinetFormat, RoundTripsThroughARealFile) {
   impl::ASCabPutCab(cab.get(), "Rect", impl::ASCabDup(cab.get()));
 
   ASFileSys fs = impl::ASGetDefaultFileSys();
-  ASPathName path = impl::ASFileSysCreatePathName(fs, impl::ASAtomFromString("Cstring"), file.c_str(), nullptr);
+  ASPathName path =
+      impl::ASFileSysCreatePathName(fs, impl::ASAtomFromString("Cstring"), file.c_str(), nullptr);
   ASFile out = nullptr;
   ASSERT_EQ(impl::ASFileSysOpenFile(fs, path, 6, &out), kASErrNone);
   ASStm writer = impl::ASFileStmWrOpen(out, 0);
@@ -272,33 +294,46 @@ TEST(CabinetFormat, MalformedFilesAreRefusedWithTheLine) {
       {"not a cabinet", "%PDF-1.7\n", "line 1: not a cabinet file"},
       {"unknown version", "QSCAB 2\nEND\n", "line 1: unknown format version 2"},
       {"bad version", "QSCAB one\nEND\n", "line 1: bad format version"},
-      {"truncated at a line end", "QSCAB 1\n\"a\" = int 1\n", "line 2: the file ends without its END line"},
-      {"truncated in a string", "QSCAB 1\n\"a\" = string \"abc", "line 2: a string lacks its closing quote"},
+      {"truncated at a line end", "QSCAB 1\n\"a\" = int 1\n",
+       "line 2: the file ends without its END line"},
+      {"truncated in a string", "QSCAB 1\n\"a\" = string \"abc",
+       "line 2: a string lacks its closing quote"},
       {"truncated in a cabinet", "QSCAB 1\n\"a\" = cab {\n  \"b\" = cab {\n  }\n",
        "line 4: the file ends inside the cabinet \"a\" opened on line 2"},
-      {"END inside a cabinet", "QSCAB 1\n\"a\" = cab {\nEND\n", "line 3: END inside the cabinet \"a\""},
-      {"unbalanced close", "QSCAB 1\n\"a\" = cab {\n}\n}\nEND\n", "line 4: \"}\" without an open cabinet"},
-      {"corrupt line", "QSCAB 1\n\"a\" = int 1\nga=rbage\nEND\n", "line 3: expected a key in quotes"},
+      {"END inside a cabinet", "QSCAB 1\n\"a\" = cab {\nEND\n",
+       "line 3: END inside the cabinet \"a\""},
+      {"unbalanced close", "QSCAB 1\n\"a\" = cab {\n}\n}\nEND\n",
+       "line 4: \"}\" without an open cabinet"},
+      {"corrupt line", "QSCAB 1\n\"a\" = int 1\nga=rbage\nEND\n",
+       "line 3: expected a key in quotes"},
       {"missing =", "QSCAB 1\n\"a\" int 1\nEND\n", "line 2: expected \"=\""},
       {"text after a value", "QSCAB 1\n\"a\" = int 1 2\nEND\n", "line 2: unexpected \"2\""},
       {"unknown kind", "QSCAB 1\n\"a\" = float 1\nEND\n", "line 2: unknown value kind \"float\""},
-      {"bad escape", "QSCAB 1\n\"a\" = string \"\\q\"\nEND\n", "line 2: bad escape \\q in a string"},
+      {"bad escape", "QSCAB 1\n\"a\" = string \"\\q\"\nEND\n",
+       "line 2: bad escape \\q in a string"},
       {"\\u in a string", "QSCAB 1\n\"a\" = string \"\\u0041\"\nEND\n", "line 2: bad escape \\u"},
-      {"\\x in a text", "QSCAB 1\n\"a\" = text \"\\x41\"\nEND\n", "line 2: bad escape \\x in a text"},
-      {"short hex escape", "QSCAB 1\n\"a\\x4\" = null\nEND\n", "line 2: \\x needs 2 hexadecimal digits"},
+      {"\\x in a text", "QSCAB 1\n\"a\" = text \"\\x41\"\nEND\n",
+       "line 2: bad escape \\x in a text"},
+      {"short hex escape", "QSCAB 1\n\"a\\x4\" = null\nEND\n",
+       "line 2: \\x needs 2 hexadecimal digits"},
       {"zero byte", "QSCAB 1\n\"a\" = string \"\\x00\"\nEND\n", "line 2: \\x00 in a string"},
       {"zero character", "QSCAB 1\n\"a\" = text \"\\u0000\"\nEND\n", "line 2: \\u0000 in a text"},
       {"raw control byte", "QSCAB 1\n\"a\" = string \"\tb\"\nEND\n", "line 2: control byte 0x09"},
-      {"invalid UTF-8 in a text", "QSCAB 1\n\"a\" = text \"\xC3(\"\nEND\n", "line 2: invalid UTF-8"},
-      {"encoded surrogate", "QSCAB 1\n\"a\" = text \"\xED\xA0\x80\"\nEND\n", "line 2: invalid UTF-8"},
+      {"invalid UTF-8 in a text", "QSCAB 1\n\"a\" = text \"\xC3(\"\nEND\n",
+       "line 2: invalid UTF-8"},
+      {"encoded surrogate", "QSCAB 1\n\"a\" = text \"\xED\xA0\x80\"\nEND\n",
+       "line 2: invalid UTF-8"},
       {"bad integer", "QSCAB 1\n\"a\" = int 1.5\nEND\n", "line 2: bad integer \"1.5\""},
-      {"integer out of range", "QSCAB 1\n\"a\" = int 2147483648\nEND\n", "line 2: the integer 2147483648 is out of range"},
+      {"integer out of range", "QSCAB 1\n\"a\" = int 2147483648\nEND\n",
+       "line 2: the integer 2147483648 is out of range"},
       {"bad double", "QSCAB 1\n\"a\" = double 1e\nEND\n", "line 2: bad double \"1e\""},
-      {"double out of range", "QSCAB 1\n\"a\" = double 1e999\nEND\n", "line 2: the double 1e999 is out of range"},
+      {"double out of range", "QSCAB 1\n\"a\" = double 1e999\nEND\n",
+       "line 2: the double 1e999 is out of range"},
       {"NaN pattern of a number", "QSCAB 1\n\"a\" = double nan(0x3FF0000000000000)\nEND\n",
        "line 2: \"nan(0x3FF0000000000000)\" is not the bit pattern of a NaN"},
       {"bad bool", "QSCAB 1\n\"a\" = bool yes\nEND\n", "line 2: a bool is true or false"},
-      {"duplicate key", "QSCAB 1\n\"a\" = int 1\n\"a\" = int 2\nEND\n", "line 3: the key \"a\" appears twice"},
+      {"duplicate key", "QSCAB 1\n\"a\" = int 1\n\"a\" = int 2\nEND\n",
+       "line 3: the key \"a\" appears twice"},
       {"text after END", "QSCAB 1\nEND\n\"a\" = int 1\n", "line 3: text after the END line"},
       {"too deep", tooDeep, "line 258: cabinets nest deeper than 256 levels"},
   };
@@ -376,7 +411,8 @@ TEST(Cabinet, NullArgumentsAreRefused) {
       [] { impl::ASCabReadFromStream(nullptr); },
       [c] { impl::ASCabWriteToStream(c, nullptr); },
   };
-  for (size_t i = 0; i < std::size(calls); ++i) EXPECT_EQ(ErrorOf(calls[i]), kASErrBadParameter) << i;
+  for (size_t i = 0; i < std::size(calls); ++i)
+    EXPECT_EQ(ErrorOf(calls[i]), kASErrBadParameter) << i;
   impl::ASCabDestroy(nullptr);  // does nothing
 }
 
@@ -386,7 +422,7 @@ TEST(Cabinet, PutsReplaceInPlaceAndEntriesKeepTheirOrder) {
   impl::ASCabPutInt(cab.get(), "a", 2);
   impl::ASCabPutCab(cab.get(), "c", impl::ASCabNew());
   impl::ASCabPutString(cab.get(), "b", HostString("now a string"));  // the old value goes
-  impl::ASCabPutDouble(cab.get(), "c", 4.5);                            // the old cabinet goes
+  impl::ASCabPutDouble(cab.get(), "c", 4.5);                         // the old cabinet goes
   EXPECT_EQ(Keys(cab.get()), (std::vector<std::string>{"b", "a", "c"}));
   EXPECT_STREQ(impl::ASCabGetString(cab.get(), "b"), "now a string");
   EXPECT_EQ(impl::ASCabGetType(cab.get(), "c"), kASValueDouble);
@@ -478,7 +514,8 @@ TEST(Cabinet, MungeCopiesAllOrOnlyWhatIsMissing) {
   impl::ASCabMunge(copied.get(), keys.get(), kASMungeCopy);
   EXPECT_EQ(Keys(copied.get()), (std::vector<std::string>{"a", "sub", "kept", "extra"}));
   EXPECT_STREQ(impl::ASCabGetString(copied.get(), "a"), "theirs");
-  EXPECT_TRUE(CabinetsEqual(impl::ASCabGetCab(copied.get(), "sub"), impl::ASCabGetCab(keys.get(), "sub")));
+  EXPECT_TRUE(
+      CabinetsEqual(impl::ASCabGetCab(copied.get(), "sub"), impl::ASCabGetCab(keys.get(), "sub")));
   EXPECT_NE(impl::ASCabGetCab(copied.get(), "sub"), impl::ASCabGetCab(keys.get(), "sub"));
 
   // Copy missing: existing entries stay, nested cabinets are filled in level by level.
@@ -520,7 +557,8 @@ TEST(Cabinet, CyclesAndSecondOwnersAreRefused) {
   EXPECT_EQ(ErrorOf([&] { impl::ASCabPutCab(child, "up", top.get()); }), kASErrBadParameter);
   EXPECT_EQ(ErrorOf([&] { impl::ASCabPutCab(grandchild, "up", top.get()); }), kASErrBadParameter);
   EXPECT_EQ(ErrorOf([&] { impl::ASCabPutCab(grandchild, "up", child); }), kASErrBadParameter);
-  EXPECT_EQ(ErrorOf([&] { impl::ASCabPutCab(top.get(), "again", grandchild); }), kASErrBadParameter);
+  EXPECT_EQ(ErrorOf([&] { impl::ASCabPutCab(top.get(), "again", grandchild); }),
+            kASErrBadParameter);
   impl::ASCabPutCab(top.get(), "child", child);  // already there: nothing changes
   EXPECT_EQ(Keys(top.get()), (std::vector<std::string>{"child"}));
   EXPECT_EQ(Keys(child), (std::vector<std::string>{"grandchild"}));
@@ -530,8 +568,9 @@ TEST(Cabinet, CyclesAndSecondOwnersAreRefused) {
   // own leaves it with its holder.
   Cab loose = NewCab();
   impl::ASCabPutCab(grandchild, "loose", impl::ASCabNew());
-  EXPECT_EQ(ErrorOf([&] { impl::ASCabPutCab(loose.get(), "x", impl::ASCabGetCab(grandchild, "loose")); }),
-            kASErrBadParameter);
+  EXPECT_EQ(
+      ErrorOf([&] { impl::ASCabPutCab(loose.get(), "x", impl::ASCabGetCab(grandchild, "loose")); }),
+      kASErrBadParameter);
   impl::ASCabDestroy(child);
   EXPECT_EQ(impl::ASCabGetCab(top.get(), "child"), child);
   EXPECT_EQ(impl::ASCabGetType(child, "grandchild"), kASValueCabinet);

@@ -4,11 +4,11 @@
 #include <cmath>
 #include <regex>
 
-#include <hostimpl/TraceConsumer.h>
+#include "content/TraceConsumer.h"
 
-#include <hostimpl/PDImpl.h>
-#include <hostimpl/PageContent.h>
-#include <hostimpl/TextExtractorConsumer.h>
+#include "content/PageContent.h"
+#include "content/TextExtractorConsumer.h"
+#include "pd/PDImpl.h"
 
 #include "PdfTestSupport.h"
 
@@ -37,11 +37,13 @@ struct PopplerPage {
 std::vector<PopplerPage> PopplerWords(const std::string& path, const std::string& password) {
   int status = 0;
   const std::string pw = password.empty() ? "" : " -upw " + Quote(password);
-  const std::string out = RunCommand("pdftotext -bbox" + pw + " " + Quote(path) + " -", status, false);
+  const std::string out =
+      RunCommand("pdftotext -bbox" + pw + " " + Quote(path) + " -", status, false);
   std::vector<PopplerPage> pages;
   if (status != 0) return pages;
   static const std::regex page(R"re(<page width="([0-9.]+)" height="([0-9.]+)">)re");
-  static const std::regex word(R"re(<word xMin="([-0-9.]+)" yMin="([-0-9.]+)" xMax="([-0-9.]+)" yMax="([-0-9.]+)">([^<]*)</word>)re");
+  static const std::regex word(
+      R"re(<word xMin="([-0-9.]+)" yMin="([-0-9.]+)" xMax="([-0-9.]+)" yMax="([-0-9.]+)">([^<]*)</word>)re");
   std::istringstream lines(out);
   std::string line;
   std::smatch m;
@@ -49,7 +51,8 @@ std::vector<PopplerPage> PopplerWords(const std::string& path, const std::string
     if (std::regex_search(line, m, page)) {
       pages.push_back(PopplerPage{std::stod(m[1]), std::stod(m[2]), {}});
     } else if (std::regex_search(line, m, word) && !pages.empty()) {
-      pages.back().words.push_back({m[5], Box{std::stod(m[1]), std::stod(m[2]), std::stod(m[3]), std::stod(m[4])}});
+      pages.back().words.push_back(
+          {m[5], Box{std::stod(m[1]), std::stod(m[2]), std::stod(m[3]), std::stod(m[4])}});
     }
   }
   return pages;
@@ -60,9 +63,9 @@ struct Deviation {
   double vertical = 0;    // worst, fraction of the word's height
   std::string where;      // the word with the worst horizontal deviation
   int words = 0;
-  int missed = 0;  // words without a character of ours at their place
-  int slanted = 0; // words at an angle, not compared
-  int beyond = 0;  // words whose horizontal deviation is beyond the tolerance
+  int missed = 0;   // words without a character of ours at their place
+  int slanted = 0;  // words at an angle, not compared
+  int beyond = 0;   // words whose horizontal deviation is beyond the tolerance
 };
 
 // Our characters of each page, mapped like pdftotext's: rotated with the page, from the
@@ -89,7 +92,8 @@ Deviation Compare(const std::string& path, const std::string& password = "") {
     ASFixedRect crop;
     impl::PDPageGetCropBox(page, &crop);
     const int rotate = impl::PDPageGetRotate(page);
-    const double height = ToDouble(rotate == 90 || rotate == 270 ? crop.right - crop.left : crop.top - crop.bottom);
+    const double height =
+        ToDouble(rotate == 90 || rotate == 270 ? crop.right - crop.left : crop.top - crop.bottom);
     // Text set at an angle is left out: pdftotext's boxes of such words are not the
     // glyphs' extent.
     struct Placed {
@@ -103,14 +107,20 @@ Deviation Compare(const std::string& path, const std::string& password = "") {
       const content::Rect r = toView.Apply(ch.box);
       const Box b{r.left, height - r.top, r.right, height - r.bottom};
       const content::Matrix m = ch.trm.Then(toView);
-      const bool axisAligned = (std::fabs(m.b) < 1e-6 && std::fabs(m.c) < 1e-6) || (std::fabs(m.a) < 1e-6 && std::fabs(m.d) < 1e-6);
+      const bool axisAligned = (std::fabs(m.b) < 1e-6 && std::fabs(m.c) < 1e-6) ||
+                               (std::fabs(m.a) < 1e-6 && std::fabs(m.d) < 1e-6);
       // pdftotext spells ligatures out.
       std::u16string text = ch.text;
-      static const std::pair<char16_t, const char16_t*> kLigatures[] = {
-          {u'\uFB00', u"ff"}, {u'\uFB01', u"fi"}, {u'\uFB02', u"fl"}, {u'\uFB03', u"ffi"}, {u'\uFB04', u"ffl"}};
+      static const std::pair<char16_t, const char16_t*> kLigatures[] = {{u'\uFB00', u"ff"},
+                                                                        {u'\uFB01', u"fi"},
+                                                                        {u'\uFB02', u"fl"},
+                                                                        {u'\uFB03', u"ffi"},
+                                                                        {u'\uFB04', u"ffl"}};
       for (const auto& [ligature, letters] : kLigatures)
         if (text.size() == 1 && text[0] == ligature) text = letters;
-      (axisAligned ? ours : slanted).push_back(Placed{content::Point{(b.left + b.right) / 2, (b.bottom + b.top) / 2}, b, content::Utf8(text)});
+      (axisAligned ? ours : slanted)
+          .push_back(Placed{content::Point{(b.left + b.right) / 2, (b.bottom + b.top) / 2}, b,
+                            content::Utf8(text)});
     }
     for (const auto& [text, w] : poppler[static_cast<size_t>(i)].words) {
       ++result.words;
@@ -120,32 +130,39 @@ Deviation Compare(const std::string& path, const std::string& password = "") {
       bool any = false;
       for (int pass = 0; pass < 2 && !any; ++pass) {
         for (const Placed& c : ours) {
-          if (c.centre.x < w.left - 0.5 || c.centre.x > w.right + 0.5 || c.centre.y < w.bottom - 0.5 ||
-              c.centre.y > w.top + 0.5)
+          if (c.centre.x < w.left - 0.5 || c.centre.x > w.right + 0.5 ||
+              c.centre.y < w.bottom - 0.5 || c.centre.y > w.top + 0.5)
             continue;
           if (pass == 0 && text.find(c.text) == std::string::npos) continue;
           const Box& b = c.box;
-          u = any ? Box{std::min(u.left, b.left), std::min(u.bottom, b.bottom), std::max(u.right, b.right), std::max(u.top, b.top)} : b;
+          u = any ? Box{std::min(u.left, b.left), std::min(u.bottom, b.bottom),
+                        std::max(u.right, b.right), std::max(u.top, b.top)}
+                  : b;
           any = true;
         }
       }
       const auto inside = [&](const content::Point& c) {
-        return c.x >= w.left - 0.5 && c.x <= w.right + 0.5 && c.y >= w.bottom - 0.5 && c.y <= w.top + 0.5;
+        return c.x >= w.left - 0.5 && c.x <= w.right + 0.5 && c.y >= w.bottom - 0.5 &&
+               c.y <= w.top + 0.5;
       };
-      if (!any && std::any_of(slanted.begin(), slanted.end(), [&](const Placed& s) { return inside(s.centre); })) {
+      if (!any && std::any_of(slanted.begin(), slanted.end(),
+                              [&](const Placed& s) { return inside(s.centre); })) {
         ++result.slanted;
         continue;
       }
       if (!any) {
         ++result.missed;
-        if (std::getenv("QS_BOXES_VERBOSE")) std::printf("missed %s page %d [%g %g %g %g]\n", text.c_str(), i + 1, w.left, w.bottom, w.right, w.top);
+        if (std::getenv("QS_BOXES_VERBOSE"))
+          std::printf("missed %s page %d [%g %g %g %g]\n", text.c_str(), i + 1, w.left, w.bottom,
+                      w.right, w.top);
         continue;
       }
       const double dx = std::max(std::fabs(u.left - w.left), std::fabs(u.right - w.right));
       const double h = std::max(1.0, std::fabs(w.top - w.bottom));
       const double dy = std::max(std::fabs(u.bottom - w.bottom), std::fabs(u.top - w.top)) / h;
       if (std::getenv("QS_BOXES_VERBOSE") && (dx > 1 || dy > 0.35))
-        std::printf("deviates %s page %d poppler [%g %g %g %g] ours [%g %g %g %g]\n", text.c_str(), i + 1, w.left, w.bottom, w.right, w.top, u.left, u.bottom, u.right, u.top);
+        std::printf("deviates %s page %d poppler [%g %g %g %g] ours [%g %g %g %g]\n", text.c_str(),
+                    i + 1, w.left, w.bottom, w.right, w.top, u.left, u.bottom, u.right, u.top);
       if (dx > kHorizontalTolerance) ++result.beyond;
       if (dx > result.horizontal) {
         result.horizontal = dx;
@@ -158,8 +175,10 @@ Deviation Compare(const std::string& path, const std::string& password = "") {
 }
 
 void Report(const std::string& name, const Deviation& d) {
-  std::printf("[ boxes    ] %-48s words %4d missed %3d beyond %3d worst horizontal %.3f pt (%s) vertical %.2f of height\n",
-              name.c_str(), d.words, d.missed, d.beyond, d.horizontal, d.where.c_str(), d.vertical);
+  std::printf(
+      "[ boxes    ] %-48s words %4d missed %3d beyond %3d worst horizontal %.3f pt (%s) vertical "
+      "%.2f of height\n",
+      name.c_str(), d.words, d.missed, d.beyond, d.horizontal, d.where.c_str(), d.vertical);
 }
 
 TEST(ContentGeometry, FixtureCharacterBoxesAgreeWithPdftotext) {
@@ -168,8 +187,8 @@ TEST(ContentGeometry, FixtureCharacterBoxesAgreeWithPdftotext) {
   const struct {
     const char* name;
     bool vertical;
-  } cases[] = {{"standard14.pdf", true}, {"type3.pdf", false},    {"structure.pdf", true},
-               {"shared.pdf", true},     {"cairo.pdf", true},     {"reportlab.pdf", true},
+  } cases[] = {{"standard14.pdf", true}, {"type3.pdf", false}, {"structure.pdf", true},
+               {"shared.pdf", true},     {"cairo.pdf", true},  {"reportlab.pdf", true},
                {"ghostscript.pdf", true}};
   for (const auto& c : cases) {
     const Deviation d = Compare(ContentFixture(c.name));

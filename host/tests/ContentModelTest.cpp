@@ -3,9 +3,9 @@
 // and set rules with shared content.
 #include <set>
 
-#include <hostimpl/ContentInterpreter.h>
-#include <hostimpl/PageContent.h>
-#include <hostimpl/TraceConsumer.h>
+#include "content/ContentInterpreter.h"
+#include "content/PageContent.h"
+#include "content/TraceConsumer.h"
 
 #include "ContentTestSupport.h"
 
@@ -49,8 +49,10 @@ TEST(ContentTrace, DamagedContentBecomesWarnings) {
   model::FontCache fonts;
   model::TraceConsumer trace;
   model::ContentInterpreter interpreter(trace, fonts);
-  interpreter.Run("q 1 0 0 1 10 10 cm 5 w /Tag BMC 0 0 m 10 10 l S 1 2 zz ] 3 re f ET Q Q (x) Tj /Missing gs /X Do",
-                  QPDFObjectHandle::newDictionary());
+  interpreter.Run(
+      "q 1 0 0 1 10 10 cm 5 w /Tag BMC 0 0 m 10 10 l S 1 2 zz ] 3 re f ET Q Q (x) Tj /Missing gs "
+      "/X Do",
+      QPDFObjectHandle::newDictionary());
   const std::string out = trace.Output();
   EXPECT_NE(out.find("raw zz 1 2"), std::string::npos) << out;
   EXPECT_NE(out.find("warning: unknown operator zz kept as it is"), std::string::npos) << out;
@@ -104,9 +106,15 @@ TEST(ContentTrace, MutatedContentIsReadAndWrittenWithoutFailing) {
     for (int e = 0; e < edits; ++e) {
       const size_t at = next() % data.size();
       switch (next() % 3) {
-        case 0: data[at] = kBytes[next() % (sizeof kBytes - 1)]; break;
-        case 1: data.erase(at, 1 + next() % 16); break;
-        default: data.insert(at, 1, kBytes[next() % (sizeof kBytes - 1)]); break;
+        case 0:
+          data[at] = kBytes[next() % (sizeof kBytes - 1)];
+          break;
+        case 1:
+          data.erase(at, 1 + next() % 16);
+          break;
+        default:
+          data.insert(at, 1, kBytes[next() % (sizeof kBytes - 1)]);
+          break;
       }
       if (data.empty()) data = "q";
     }
@@ -126,13 +134,15 @@ struct ElementShape {
   std::vector<ElementShape> children;  // containers, groups and forms
 };
 
-void ExpectShape(PDEContent content, const std::vector<ElementShape>& shape, const std::string& where) {
+void ExpectShape(PDEContent content, const std::vector<ElementShape>& shape,
+                 const std::string& where) {
   ASSERT_EQ(impl::PDEContentGetNumElems(content), static_cast<ASInt32>(shape.size())) << where;
   for (size_t i = 0; i < shape.size(); ++i) {
     PDEElement e = impl::PDEContentGetElem(content, static_cast<ASInt32>(i));
     const std::string at = where + "/" + std::to_string(i);
     ASSERT_EQ(impl::PDEObjectGetType(e), shape[i].type) << at;
-    if (shape[i].type == kPDEContainer) ExpectShape(impl::PDEContainerGetContent(e), shape[i].children, at);
+    if (shape[i].type == kPDEContainer)
+      ExpectShape(impl::PDEContainerGetContent(e), shape[i].children, at);
     if (shape[i].type == kPDEForm) {
       PDEContent inner = impl::PDEFormGetContent(e);
       ExpectShape(inner, shape[i].children, at);
@@ -159,7 +169,9 @@ TEST(ContentElements, TreeHoldsContainersFormsImagesPathsAndShadings) {
                {kPDEPath, {}}},
               "page");
   // The tags and the properties.
-  EXPECT_STREQ(impl::ASAtomGetString(impl::PDEContainerGetMCTag(impl::PDEContentGetElem(content, 0))), "Span");
+  EXPECT_STREQ(
+      impl::ASAtomGetString(impl::PDEContainerGetMCTag(impl::PDEContentGetElem(content, 0))),
+      "Span");
   CosObj props{};
   ASBool isInline = false;
   ASSERT_TRUE(impl::PDEContainerGetDict(impl::PDEContentGetElem(content, 2), &props, &isInline));
@@ -193,13 +205,15 @@ TEST(ContentElements, TreeHoldsContainersFormsImagesPathsAndShadings) {
   EXPECT_EQ(samples, std::string("\x00\x40\x80\xff\xff\x80\x40\x00", 8));
   ASFixedRect box{};
   impl::PDEElementGetBBox(image, &box);
-  EXPECT_EQ(std::vector<double>({ToDouble(box.left), ToDouble(box.bottom), ToDouble(box.right), ToDouble(box.top)}),
+  EXPECT_EQ(std::vector<double>(
+                {ToDouble(box.left), ToDouble(box.bottom), ToDouble(box.right), ToDouble(box.top)}),
             std::vector<double>({400, 600, 440, 620}));
   // The clipped path carries its clip; the stroke's box reaches half the line width out.
   EXPECT_NE(impl::PDEElementGetClip(impl::PDEContentGetElem(content, 7)), nullptr);
   EXPECT_EQ(impl::PDEElementGetClip(impl::PDEContentGetElem(content, 9)), nullptr);
   impl::PDEElementGetBBox(impl::PDEContentGetElem(content, 9), &box);
-  EXPECT_EQ(std::vector<double>({ToDouble(box.left), ToDouble(box.bottom), ToDouble(box.right), ToDouble(box.top)}),
+  EXPECT_EQ(std::vector<double>(
+                {ToDouble(box.left), ToDouble(box.bottom), ToDouble(box.right), ToDouble(box.top)}),
             std::vector<double>({70, 448, 274, 452}));
 }
 
@@ -298,8 +312,8 @@ TEST(ContentElements, GuessedMetricsAreFlagged) {
 // The page text of a saved file as pdftotext reads it, one page.
 std::string PageText(const std::string& path, int page) {
   int status = 0;
-  return RunCommand("pdftotext -layout -f " + std::to_string(page) + " -l " + std::to_string(page) + " " +
-                        Quote(path) + " -",
+  return RunCommand("pdftotext -layout -f " + std::to_string(page) + " -l " + std::to_string(page) +
+                        " " + Quote(path) + " -",
                     status, false);
 }
 
@@ -402,12 +416,16 @@ TEST(ContentPage, OnlyEditedFormsGetNewXObjects) {
     impl::PDERelease(inner);
   }
   impl::PDPageSetPDEContent(page, nullptr);
-  const CosObj xobjects = impl::CosDictGet(impl::CosDictGet(impl::PDPageGetCosObj(page), Atom("Resources")), Atom("XObject"));
+  const CosObj xobjects = impl::CosDictGet(
+      impl::CosDictGet(impl::PDPageGetCosObj(page), Atom("Resources")), Atom("XObject"));
   std::set<ASUns32> ids;
-  impl::CosObjEnum(xobjects, [](CosObj, CosObj value, void* client) {
-    static_cast<std::set<ASUns32>*>(client)->insert(impl::CosObjGetID(value));
-    return ASBool(true);
-  }, &ids);
+  impl::CosObjEnum(
+      xobjects,
+      [](CosObj, CosObj value, void* client) {
+        static_cast<std::set<ASUns32>*>(client)->insert(impl::CosObjGetID(value));
+        return ASBool(true);
+      },
+      &ids);
   EXPECT_EQ(ids.size(), 2u) << "the unedited form and the edited one's new XObject";
   EXPECT_EQ(ids.count(before), 1u);
 }
@@ -421,7 +439,8 @@ TEST(ContentPage, SharedContentIsCopiedBeforeItChanges) {
     Page page(doc, 0);
     {
       PageContent content(page);
-      impl::PDETextRemoveChars(impl::PDEContentGetElem(content, 0), kPDETextChar, 0, 7);  // "Shared "
+      impl::PDETextRemoveChars(impl::PDEContentGetElem(content, 0), kPDETextChar, 0,
+                               7);  // "Shared "
     }
     impl::PDPageSetPDEContent(page, nullptr);
     SaveDoc(doc, out);
@@ -453,15 +472,18 @@ TEST(ContentPage, FormRebuiltFromItsContentDrawsTheSame) {
       impl::PDEContentAddElem(content, 5, rebuilt);
       impl::PDERelease(rebuilt);
       impl::PDEContentRemoveElem(content, 5);
-      EXPECT_EQ(impl::ASAtomGetString(impl::CosNameValue(impl::CosDictGet(impl::CosStreamDict(stream), Atom("Subtype")))),
+      EXPECT_EQ(impl::ASAtomGetString(impl::CosNameValue(
+                    impl::CosDictGet(impl::CosStreamDict(stream), Atom("Subtype")))),
                 std::string("Form"));
-      EXPECT_EQ(impl::CosArrayLength(impl::CosDictGet(impl::CosStreamDict(stream), Atom("BBox"))), 4);
+      EXPECT_EQ(impl::CosArrayLength(impl::CosDictGet(impl::CosStreamDict(stream), Atom("BBox"))),
+                4);
     }
     impl::PDPageSetPDEContent(page, nullptr);
     SaveDoc(doc, out);
   }
   EXPECT_TRUE(PassesQpdfCheck(out));
-  if (std::getenv("QS_KEEP")) fs::copy_file(out, "/tmp/rebuilt.pdf", fs::copy_options::overwrite_existing);
+  if (std::getenv("QS_KEEP"))
+    fs::copy_file(out, "/tmp/rebuilt.pdf", fs::copy_options::overwrite_existing);
   const auto before = RenderPages(ContentFixture("structure.pdf"));
   const auto after = RenderPages(out);
   ASSERT_EQ(before.size(), after.size());
@@ -490,8 +512,11 @@ TEST(ContentPage, ImageWithNewSamplesReplacesTheOld) {
       inverted.resize(static_cast<size_t>(length));
       impl::PDEImageGetData(image, 0, reinterpret_cast<ASUns8*>(inverted.data()));
       for (char& c : inverted) c = static_cast<char>(255 - static_cast<unsigned char>(c));
-      EXPECT_THROW(impl::PDEImageCreateFromImage(image, reinterpret_cast<const ASUns8*>(inverted.data()), 5), HostError);
-      PDEImage replaced = impl::PDEImageCreateFromImage(image, reinterpret_cast<const ASUns8*>(inverted.data()), length);
+      EXPECT_THROW(
+          impl::PDEImageCreateFromImage(image, reinterpret_cast<const ASUns8*>(inverted.data()), 5),
+          HostError);
+      PDEImage replaced = impl::PDEImageCreateFromImage(
+          image, reinterpret_cast<const ASUns8*>(inverted.data()), length);
       impl::PDEContentAddElem(content, 0, replaced);
       impl::PDERelease(replaced);
       impl::PDEContentRemoveElem(content, 0);
@@ -513,7 +538,8 @@ TEST(ContentPage, ImageWithNewSamplesReplacesTheOld) {
   EXPECT_TRUE(attrs.flags & kPDEImageHasSMask);
   ASFixedMatrix m{};
   impl::PDEElementGetMatrix(image, &m);
-  EXPECT_EQ(std::vector<double>({ToDouble(m.a), ToDouble(m.b), ToDouble(m.c), ToDouble(m.d), ToDouble(m.h), ToDouble(m.v)}),
+  EXPECT_EQ(std::vector<double>({ToDouble(m.a), ToDouble(m.b), ToDouble(m.c), ToDouble(m.d),
+                                 ToDouble(m.h), ToDouble(m.v)}),
             std::vector<double>({0, 100, -200, 0, 300, 400}));
 }
 

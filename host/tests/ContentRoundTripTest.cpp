@@ -1,6 +1,6 @@
 // Parse, set and save: every page of the fixtures and of the corpus renders as before and
 // the file passes qpdf --check.
-#include <hostimpl/ContentReport.h>
+#include "ContentReport.h"
 
 #include "ContentTestSupport.h"
 
@@ -11,7 +11,8 @@ using namespace qs::test::content;
 // pdftoppm's anti-aliasing may move an edge pixel where a number was rounded.
 constexpr double kPixelTolerance = 0.0005;
 
-void ExpectRoundTrip(const std::string& path, const std::string& password, const std::string& label) {
+void ExpectRoundTrip(const std::string& path, const std::string& password,
+                     const std::string& label) {
   TempFolder folder;
   const std::string out = folder / "out.pdf";
   qs::host::content::RewriteDocument(path, out, password.empty() ? nullptr : password.c_str());
@@ -20,14 +21,17 @@ void ExpectRoundTrip(const std::string& path, const std::string& password, const
   const auto after = RenderPages(out, password);
   ASSERT_EQ(before.size(), after.size()) << label;
   double worst = 0;
-  for (size_t i = 0; i < before.size(); ++i) worst = std::max(worst, PixelDifference(before[i], after[i]));
-  std::printf("[ rewrite  ] %-48s pages %3zu worst pixel difference %.5f\n", label.c_str(), before.size(), worst);
+  for (size_t i = 0; i < before.size(); ++i)
+    worst = std::max(worst, PixelDifference(before[i], after[i]));
+  std::printf("[ rewrite  ] %-48s pages %3zu worst pixel difference %.5f\n", label.c_str(),
+              before.size(), worst);
   EXPECT_LE(worst, kPixelTolerance) << label;
 }
 
 TEST(ContentRoundTrip, FixturesRenderTheSameAfterRewrite) {
-  for (const char* name : {"standard14.pdf", "type3.pdf", "structure.pdf", "shared.pdf", "fallbacks.pdf",
-                           "image.pdf", "vertical.pdf", "cairo.pdf", "reportlab.pdf", "ghostscript.pdf"})
+  for (const char* name :
+       {"standard14.pdf", "type3.pdf", "structure.pdf", "shared.pdf", "fallbacks.pdf", "image.pdf",
+        "vertical.pdf", "cairo.pdf", "reportlab.pdf", "ghostscript.pdf"})
     ExpectRoundTrip(ContentFixture(name), "", name);
 }
 

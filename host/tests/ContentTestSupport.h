@@ -7,8 +7,8 @@
 #include <qpdf/QPDF.hh>
 #include <qpdf/QPDFWriter.hh>
 
-#include <hostimpl/PDEImpl.h>
-#include <hostimpl/PDImpl.h>
+#include "content/PDEImpl.h"
+#include "pd/PDImpl.h"
 
 #include "PdfTestSupport.h"
 
@@ -46,13 +46,17 @@ struct Raster {
 };
 
 // Every page of a file rendered in gray at `dpi` by pdftoppm.
-inline std::vector<Raster> RenderPages(const std::string& path, const std::string& password = "", int dpi = 60) {
+inline std::vector<Raster> RenderPages(const std::string& path, const std::string& password = "",
+                                       int dpi = 60) {
   TempFolder folder;
   int status = 0;
   const std::string pw = password.empty() ? "" : " -upw " + Quote(password);
-  RunCommand("pdftoppm -r " + std::to_string(dpi) + " -gray" + pw + " " + Quote(path) + " " + Quote(folder / "p"), status);
+  RunCommand("pdftoppm -r " + std::to_string(dpi) + " -gray" + pw + " " + Quote(path) + " " +
+                 Quote(folder / "p"),
+             status);
   std::vector<std::string> files;
-  for (const auto& entry : fs::directory_iterator(folder.Path())) files.push_back(entry.path().string());
+  for (const auto& entry : fs::directory_iterator(folder.Path()))
+    files.push_back(entry.path().string());
   std::sort(files.begin(), files.end());
   std::vector<Raster> pages;
   for (const std::string& file : files) {
@@ -73,10 +77,13 @@ inline std::vector<Raster> RenderPages(const std::string& path, const std::strin
 // The share of pixels (0 to 1) that differ by more than a fifth of the gray range; 1 when
 // the pages differ in size.
 inline double PixelDifference(const Raster& a, const Raster& b) {
-  if (a.width != b.width || a.height != b.height || a.gray.size() != b.gray.size() || a.gray.empty()) return 1;
+  if (a.width != b.width || a.height != b.height || a.gray.size() != b.gray.size() ||
+      a.gray.empty())
+    return 1;
   size_t differ = 0;
   for (size_t i = 0; i < a.gray.size(); ++i)
-    if (std::abs(static_cast<int>(static_cast<unsigned char>(a.gray[i])) - static_cast<unsigned char>(b.gray[i])) > 51)
+    if (std::abs(static_cast<int>(static_cast<unsigned char>(a.gray[i])) -
+                 static_cast<unsigned char>(b.gray[i])) > 51)
       ++differ;
   return static_cast<double>(differ) / static_cast<double>(a.gray.size());
 }
@@ -84,7 +91,8 @@ inline double PixelDifference(const Raster& a, const Raster& b) {
 // One reference to a page's content, given back with the page.
 class PageContent {
  public:
-  explicit PageContent(PDPage page) : page_(page), content_(impl::PDPageAcquirePDEContent(page, nullptr)) {}
+  explicit PageContent(PDPage page)
+      : page_(page), content_(impl::PDPageAcquirePDEContent(page, nullptr)) {}
   ~PageContent() { impl::PDPageReleasePDEContent(page_, nullptr); }
   PageContent(const PageContent&) = delete;
   PageContent& operator=(const PageContent&) = delete;

@@ -5,7 +5,7 @@
 #include <cstdlib>
 #include <string>
 
-#include <hostimpl/HostImpl.h>
+#include "runtime/HostImpl.h"
 
 namespace impl = qs::host::impl;
 
@@ -47,7 +47,8 @@ TEST(HostErrors, LibraryExceptionsBecomeHostErrors) {
 }
 
 TEST(HostErrors, RegisteredStringsGetCodesOfTheirOwnClass) {
-  const ASErrorCode cancel = impl::ASRegisterErrorString(1, "Processing has been canceled by user.");
+  const ASErrorCode cancel =
+      impl::ASRegisterErrorString(1, "Processing has been canceled by user.");
   EXPECT_GE(cancel, 0x10000000u);
   EXPECT_EQ(ASErrorClassOf(cancel), kASErrClassRegistered);
   EXPECT_EQ(ErrorText(cancel), "Processing has been canceled by user.");
@@ -100,10 +101,16 @@ TEST(Fixed, ConversionsRoundToNearestAndClamp) {
     double in;
     ASFixed out;
   } cases[] = {
-      {1.0, 0x10000},          {-1.0, -0x10000},        {0.5 / 65536, 1},
-      {-1.5 / 65536, -2},      {0.4 / 65536, 0},        {32767.99999, 0x7FFFFFFF},
-      {40000.0, 0x7FFFFFFF},   {-40000.0, static_cast<ASFixed>(0x80000000u)},
-      {NAN, 0},                {INFINITY, 0x7FFFFFFF},
+      {1.0, 0x10000},
+      {-1.0, -0x10000},
+      {0.5 / 65536, 1},
+      {-1.5 / 65536, -2},
+      {0.4 / 65536, 0},
+      {32767.99999, 0x7FFFFFFF},
+      {40000.0, 0x7FFFFFFF},
+      {-40000.0, static_cast<ASFixed>(0x80000000u)},
+      {NAN, 0},
+      {INFINITY, 0x7FFFFFFF},
   };
   for (const Case& c : cases) EXPECT_EQ(impl::ASFloatToFixed(c.in), c.out) << c.in;
   EXPECT_EQ(impl::ASFixedToFloat(0x18000), 1.5f);
@@ -129,8 +136,12 @@ void ExpectNear(const ASFixedMatrix& m, const double (&want)[6], double toleranc
 TEST(Fixed, ConcatenationOrderOfTheTextStamp) {
   const double theta = 30 * 3.14 / 180, size = 12, x = 100, y = 200;
   const ASFixedMatrix t = {fixedOne, 0, 0, fixedOne, F(x), F(y)};
-  const ASFixedMatrix r0 = {impl::ASFloatToFixed(std::cos(theta)), impl::ASFloatToFixed(std::sin(theta)),
-                            impl::ASFloatToFixed(std::sin(-theta)), impl::ASFloatToFixed(std::cos(theta)), 0, 0};
+  const ASFixedMatrix r0 = {impl::ASFloatToFixed(std::cos(theta)),
+                            impl::ASFloatToFixed(std::sin(theta)),
+                            impl::ASFloatToFixed(std::sin(-theta)),
+                            impl::ASFloatToFixed(std::cos(theta)),
+                            0,
+                            0};
   ASFixedMatrix r;
   impl::ASFixedMatrixConcat(&r, &t, &r0);
   const ASFixedMatrix s = {F(size), 0, 0, F(size), 0, 0};

@@ -8,9 +8,9 @@
 #include <fstream>
 #include <string>
 
-#include <hostimpl/Files.h>
-#include <hostimpl/HostImpl.h>
 #include <platform/Unicode.h>
+#include "as/Files.h"
+#include "runtime/HostImpl.h"
 
 namespace impl = qs::host::impl;
 namespace fs = std::filesystem;

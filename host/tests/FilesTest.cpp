@@ -8,9 +8,9 @@
 #include <fstream>
 #include <sstream>
 
-#include <hostimpl/Files.h>
-#include <hostimpl/HostImpl.h>
-#include <hostimpl/Streams.h>
+#include "as/Files.h"
+#include "as/Streams.h"
+#include "runtime/HostImpl.h"
 
 namespace impl = qs::host::impl;
 namespace fs = std::filesystem;
@@ -21,7 +21,8 @@ class HostFiles : public ::testing::Test {
  protected:
   void SetUp() override {
     dir_ = fs::temp_directory_path() /
-           ("qs-files-" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
+           ("qs-files-" +
+            std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
     fs::remove_all(dir_);
     fs::create_directories(dir_);
   }

@@ -6,7 +6,7 @@
 #include <memory>
 #include <string>
 
-#include <hostimpl/PDImpl.h>
+#include "pd/PDImpl.h"
 
 #include "PdfTestSupport.h"
 
@@ -78,15 +78,16 @@ TEST_F(PDNavigationTest, OutlineWalkTitlesAndActions) {
   ASSERT_TRUE(impl::PDActionIsValid(goTo));
   EXPECT_STREQ(impl::ASAtomGetString(impl::PDActionGetSubtype(goTo)), "GoTo");
   EXPECT_EQ(PageOf(impl::PDActionGetDest(goTo)), 1);
-  EXPECT_STREQ(impl::ASAtomGetString(impl::PDActionGetSubtype(impl::PDBookmarkGetAction(three))), "URI");
+  EXPECT_STREQ(impl::ASAtomGetString(impl::PDActionGetSubtype(impl::PDBookmarkGetAction(three))),
+               "URI");
   EXPECT_EQ(impl::PDBookmarkGetAction(Root()), PDAction{});
   EXPECT_EQ(ErrorOf([] { impl::PDBookmarkGetFirstChild(PDBookmark{}); }), kASErrBadParameter);
 }
 
 TEST_F(PDNavigationTest, DestinationsResolveThroughTheDictionaryAndTheNameTree) {
   // "Two" names /Old, found in the catalog's /Dests dictionary.
-  PDViewDest named = impl::PDActionGetDest(
-      impl::PDBookmarkGetAction(impl::PDBookmarkGetFirstChild(impl::PDBookmarkGetFirstChild(Root()))));
+  PDViewDest named = impl::PDActionGetDest(impl::PDBookmarkGetAction(
+      impl::PDBookmarkGetFirstChild(impl::PDBookmarkGetFirstChild(Root()))));
   EXPECT_TRUE(impl::PDViewDestIsValid(named));
   EXPECT_EQ(ErrorOf([&] { PageOf(named); }), kASErrBadParameter);  // not explicit yet
   PDViewDest resolved = impl::PDViewDestResolve(named, *doc);
@@ -118,8 +119,10 @@ TEST_F(PDNavigationTest, DestinationsResolveThroughTheDictionaryAndTheNameTree) 
   CosObj remote = impl::CosNewString(doc->Cos(), false, "Remote", 6);
   EXPECT_EQ(PageOf(impl::PDViewDestResolve(impl::PDViewDestFromCosObj(remote), *doc)), 7);
   CosObj missing = impl::CosNewString(doc->Cos(), false, "Missing", 7);
-  EXPECT_FALSE(impl::PDViewDestIsValid(impl::PDViewDestResolve(impl::PDViewDestFromCosObj(missing), *doc)));
-  EXPECT_FALSE(impl::PDViewDestIsValid(impl::PDViewDestFromCosObj(impl::CosNewInteger(doc->Cos(), false, 1))));
+  EXPECT_FALSE(
+      impl::PDViewDestIsValid(impl::PDViewDestResolve(impl::PDViewDestFromCosObj(missing), *doc)));
+  EXPECT_FALSE(impl::PDViewDestIsValid(
+      impl::PDViewDestFromCosObj(impl::CosNewInteger(doc->Cos(), false, 1))));
 }
 
 TEST_F(PDNavigationTest, PagesByLabel) {

@@ -13,10 +13,10 @@
 #include <sstream>
 #include <string>
 
-#include <hostimpl/Files.h>
-#include <hostimpl/HostImpl.h>
-#include <hostimpl/Streams.h>
 #include <testsupport/TestFiles.h>
+#include "as/Files.h"
+#include "as/Streams.h"
+#include "runtime/HostImpl.h"
 
 namespace qs::test::pdf {
 

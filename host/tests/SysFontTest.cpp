@@ -5,7 +5,7 @@
 #include <qpdf/QPDF.hh>
 #include <qpdf/QPDFWriter.hh>
 
-#include <hostimpl/SysFonts.h>
+#include "pdedit/SysFonts.h"
 
 #include "ContentTestSupport.h"
 
@@ -14,7 +14,8 @@ namespace {
 using namespace qs::test::content;
 
 std::string PageText(const std::string& path, int page) {
-  std::string s = Shell("pdftotext -f " + std::to_string(page) + " -l " + std::to_string(page) + " " + Quote(path) + " -");
+  std::string s = Shell("pdftotext -f " + std::to_string(page) + " -l " + std::to_string(page) +
+                        " " + Quote(path) + " -");
   while (!s.empty() && (s.back() == '\n' || s.back() == '\f')) s.pop_back();
   return s;
 }
@@ -41,7 +42,8 @@ void AddText(PDPage page, PDEFont font, const std::u16string& text, double y) {
   PDEText element = impl::PDETextCreate();
   const ASFixedMatrix m{18 << 16, 0, 0, 18 << 16, 72 << 16, static_cast<ASFixed>(y * 65536)};
   impl::PDETextAdd(element, kPDETextRun, 0, reinterpret_cast<const ASUns8*>(text.data()),
-                   static_cast<ASInt32>(text.size() * 2), font, nullptr, 0, nullptr, 0, &m, nullptr);
+                   static_cast<ASInt32>(text.size() * 2), font, nullptr, 0, nullptr, 0, &m,
+                   nullptr);
   impl::PDEContentAddElem(content, kPDEAfterLast, element);
   impl::PDERelease(element);
   impl::PDPageSetPDEContent(page, nullptr);
@@ -76,12 +78,13 @@ TEST(SysFont, WindowsNamesMapToInstalledFaces) {
     EXPECT_STREQ(impl::ASAtomGetString(attrs.type), "Type0");
     EXPECT_GT(attrs.ascent, 0);
   }
-  EXPECT_EQ(Find("Arial", "Type1") , Find("Arial", "Type1"));  // the type is only checked when asked
+  EXPECT_EQ(Find("Arial", "Type1"), Find("Arial", "Type1"));  // the type is only checked when asked
   PDEFontAttrs attrs{};
   attrs.name = Atom("Arial");
   attrs.type = Atom("Type1");
   EXPECT_EQ(impl::PDFindSysFont(&attrs, sizeof attrs, kPDSysFontMatchFontType), nullptr);
-  EXPECT_EQ(ErrorOf([] { impl::PDSysEncodingCreateFromCMapName(Atom("Identity-V")); }), kASErrUnsupported);
+  EXPECT_EQ(ErrorOf([] { impl::PDSysEncodingCreateFromCMapName(Atom("Identity-V")); }),
+            kASErrUnsupported);
 }
 
 // Latin, Greek, Cyrillic, a CJK character (from a fallback face) and a character no face
@@ -116,7 +119,8 @@ TEST(SysFont, UnicodeTextIsEmbeddedAsSubsets) {
   const std::string fonts = Shell("pdffonts " + Quote(out));
   const size_t line = fonts.find("+LiberationSans ");
   ASSERT_NE(line, std::string::npos) << fonts;
-  EXPECT_NE(fonts.substr(line, fonts.find('\n', line) - line).find("CID TrueType      Identity-H       yes yes yes"),
+  EXPECT_NE(fonts.substr(line, fonts.find('\n', line) - line)
+                .find("CID TrueType      Identity-H       yes yes yes"),
             std::string::npos)
       << fonts;
   EXPECT_NE(fonts.find("+DroidSansFallback"), std::string::npos) << fonts;
@@ -166,7 +170,8 @@ TEST(SysFont, PagesSharingAFontReadBack) {
   qpdf.processFile(out.c_str());
   std::vector<QPDFObjGen> used;
   for (QPDFObjectHandle page : qpdf.getAllPages())
-    for (auto [name, font] : page.getKey("/Resources").getKey("/Font").ditems()) used.push_back(font.getObjGen());
+    for (auto [name, font] : page.getKey("/Resources").getKey("/Font").ditems())
+      used.push_back(font.getObjGen());
   ASSERT_EQ(used.size(), 2u);
   EXPECT_EQ(used[0], used[1]);
 }

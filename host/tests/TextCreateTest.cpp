@@ -7,7 +7,7 @@
 #include <qpdf/QPDF.hh>
 #include <qpdf/QPDFWriter.hh>
 
-#include <hostimpl/PageContent.h>
+#include "content/PageContent.h"
 
 #include "ContentTestSupport.h"
 
@@ -16,7 +16,9 @@ namespace {
 using namespace qs::test::content;
 
 ASFixed Fx(double v) { return static_cast<ASFixed>(v * 65536.0); }
-ASFixedMatrix At(double size, double x, double y) { return ASFixedMatrix{Fx(size), 0, 0, Fx(size), Fx(x), Fx(y)}; }
+ASFixedMatrix At(double size, double x, double y) {
+  return ASFixedMatrix{Fx(size), 0, 0, Fx(size), Fx(x), Fx(y)};
+}
 
 PDEFontAttrs Attrs(const char* name, const char* type) {
   PDEFontAttrs attrs{};
@@ -27,7 +29,8 @@ PDEFontAttrs Attrs(const char* name, const char* type) {
 
 PDEFont Helvetica() {
   const PDEFontAttrs attrs = Attrs("Helvetica", "Type1");
-  return impl::PDEFontCreate(&attrs, sizeof attrs, 0, 255, nullptr, nullptr, Atom("WinAnsiEncoding"), nullptr, 0, 0, 0);
+  return impl::PDEFontCreate(&attrs, sizeof attrs, 0, 255, nullptr, nullptr,
+                             Atom("WinAnsiEncoding"), nullptr, 0, 0, 0);
 }
 
 std::string Trim(std::string s) {
@@ -39,7 +42,8 @@ std::string Trim(std::string s) {
 std::vector<std::pair<std::string, std::string>> Words(const std::string& path) {
   const std::string html = Shell("pdftotext -f 1 -l 1 -bbox " + Quote(path) + " -");
   std::vector<std::pair<std::string, std::string>> words;
-  for (size_t pos = html.find("<word "); pos != std::string::npos; pos = html.find("<word ", pos + 1)) {
+  for (size_t pos = html.find("<word "); pos != std::string::npos;
+       pos = html.find("<word ", pos + 1)) {
     const size_t close = html.find('>', pos);
     const size_t end = html.find("</word>", close);
     words.emplace_back(html.substr(close + 1, end - close - 1), html.substr(pos, close - pos));
@@ -80,8 +84,9 @@ TEST(TextCreate, StandardFontTextIsWrittenUnembedded) {
   EXPECT_TRUE(PassesQpdfCheck(out));
   EXPECT_EQ(Trim(Shell("pdftotext " + Quote(out) + " -")), "Café costs € 5");
   const std::string fonts = Shell("pdffonts " + Quote(out));
-  EXPECT_NE(fonts.find("Helvetica                            Type 1            WinAnsi          no  no"),
-            std::string::npos)
+  EXPECT_NE(
+      fonts.find("Helvetica                            Type 1            WinAnsi          no  no"),
+      std::string::npos)
       << fonts;
   const auto words = Words(out);
   ASSERT_FALSE(words.empty());
@@ -99,22 +104,26 @@ TEST(TextCreate, FontCreateRefusesWhatItCannotBuild) {
   const auto create = [](const PDEFontAttrs* attrs, ASInt32 first, ASInt32 last, const ASInt16* w,
                          const char* const* enc, ASStm stm) {
     return ErrorOf([&] {
-      PDEFont f = impl::PDEFontCreate(attrs, sizeof(PDEFontAttrs), first, last, w, enc, ASAtomNull, stm, 0, 0, 0);
+      PDEFont f = impl::PDEFontCreate(attrs, sizeof(PDEFontAttrs), first, last, w, enc, ASAtomNull,
+                                      stm, 0, 0, 0);
       impl::PDERelease(f);
     });
   };
   EXPECT_EQ(create(nullptr, 0, 255, nullptr, nullptr, nullptr), kASErrBadParameter);
   EXPECT_EQ(create(&helvetica, 5, 4, widths, nullptr, nullptr), kASErrBadParameter);
   EXPECT_EQ(create(&helvetica, 0, 255, nullptr, differences, nullptr), kASErrUnsupported);
-  EXPECT_EQ(create(&helvetica, 0, 255, nullptr, nullptr, reinterpret_cast<ASStm>(const_cast<ASInt16*>(widths))), kASErrUnsupported);
+  EXPECT_EQ(create(&helvetica, 0, 255, nullptr, nullptr,
+                   reinterpret_cast<ASStm>(const_cast<ASInt16*>(widths))),
+            kASErrUnsupported);
   EXPECT_EQ(create(&unknown, 0, 255, nullptr, nullptr, nullptr), kASErrUnsupported);
   EXPECT_EQ(create(&type3, 0, 255, nullptr, nullptr, nullptr), kASErrUnsupported);
   // Widths given: they measure the text, whatever the name.
-  PDEFont font = impl::PDEFontCreate(&unknown, sizeof unknown, 65, 66, widths, nullptr, ASAtomNull, nullptr, 0, 0, 0);
+  PDEFont font = impl::PDEFontCreate(&unknown, sizeof unknown, 65, 66, widths, nullptr, ASAtomNull,
+                                     nullptr, 0, 0, 0);
   PDEText text = impl::PDETextCreate();
   const ASFixedMatrix m = At(10, 0, 0);
-  impl::PDETextAdd(text, kPDETextRun, 0, reinterpret_cast<const ASUns8*>("AB"), 2, font, nullptr, 0, nullptr, 0, &m,
-                   nullptr);
+  impl::PDETextAdd(text, kPDETextRun, 0, reinterpret_cast<const ASUns8*>("AB"), 2, font, nullptr, 0,
+                   nullptr, 0, &m, nullptr);
   ASFixedRect box{};
   impl::PDETextGetBBox(text, kPDETextChar, 1, &box);
   EXPECT_NEAR(ToDouble(box.left), 5, 0.001);
@@ -129,10 +138,12 @@ TEST(TextCreate, RunsAreAddedAfterTheIndexedRun) {
   PDEFont font = Helvetica();
   PDEText text = impl::PDETextCreate();
   const ASFixedMatrix m = At(10, 0, 0);
-  const auto add = [&](ASInt32 index, const char* s, PDETextFlags flags = kPDETextRun, PDEFont f = nullptr) {
+  const auto add = [&](ASInt32 index, const char* s, PDETextFlags flags = kPDETextRun,
+                       PDEFont f = nullptr) {
     return ErrorOf([&] {
-      impl::PDETextAdd(text, flags, index, reinterpret_cast<const ASUns8*>(s), static_cast<ASInt32>(strlen(s)),
-                       f != nullptr ? f : font, nullptr, 0, nullptr, 0, &m, nullptr);
+      impl::PDETextAdd(text, flags, index, reinterpret_cast<const ASUns8*>(s),
+                       static_cast<ASInt32>(strlen(s)), f != nullptr ? f : font, nullptr, 0,
+                       nullptr, 0, &m, nullptr);
     });
   };
   EXPECT_EQ(add(1, "x"), kASErrBadParameter);  // no run 1 yet
@@ -205,7 +216,8 @@ TEST(TextCreate, ReplacedCharactersInSubsetFontsStayInPlace) {
       ASSERT_GE(first, 0);
       const ASInt32 n = static_cast<ASInt32>(strlen(c.word));
       for (ASInt32 i = first; i < first + n; ++i)
-        impl::PDETextReplaceChars(text, kPDETextChar, i, reinterpret_cast<const ASUns8*>(c.replacement.data()),
+        impl::PDETextReplaceChars(text, kPDETextChar, i,
+                                  reinterpret_cast<const ASUns8*>(c.replacement.data()),
                                   static_cast<ASInt32>(c.replacement.size()));
       impl::PDPageSetPDEContent(page, nullptr);
       SaveDoc(doc, out);
@@ -227,8 +239,10 @@ TEST(TextCreate, ReplacedCharactersInSubsetFontsStayInPlace) {
       QPDF qpdf;
       qpdf.processFile(path.c_str());
       int n = 0;
-      for (auto [name, font] : QPDFObjectHandle(qpdf.getAllPages().at(0)).getKey("/Resources").getKey("/Font").ditems())
-        if (font.getKey("/BaseFont").isName() && font.getKey("/BaseFont").getName() == "/Helvetica") ++n;
+      for (auto [name, font] :
+           QPDFObjectHandle(qpdf.getAllPages().at(0)).getKey("/Resources").getKey("/Font").ditems())
+        if (font.getKey("/BaseFont").isName() && font.getKey("/BaseFont").getName() == "/Helvetica")
+          ++n;
       return n;
     };
     EXPECT_EQ(helveticas(out), helveticas(in) + (c.helvetica ? 1 : 0));
@@ -251,7 +265,8 @@ TEST(TextCreate, ReplacedCharactersInSubsetFontsStayInPlace) {
     for (const auto& [word, box] : after)
       for (char ch : word)
         if (static_cast<unsigned char>(ch) < 0x80) ++expectedCounts[static_cast<char16_t>(ch)];
-    for (char ch : std::string(c.word)) EXPECT_EQ(counts[static_cast<char16_t>(ch)], expectedCounts[static_cast<char16_t>(ch)]) << ch;
+    for (char ch : std::string(c.word))
+      EXPECT_EQ(counts[static_cast<char16_t>(ch)], expectedCounts[static_cast<char16_t>(ch)]) << ch;
   }
 }
 

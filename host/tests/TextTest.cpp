@@ -7,8 +7,8 @@
 #include <memory>
 #include <string>
 
-#include <hostimpl/HostImpl.h>
-#include <hostimpl/PDFDocEncoding.h>
+#include "as/PDFDocEncoding.h"
+#include "runtime/HostImpl.h"
 
 namespace impl = qs::host::impl;
 

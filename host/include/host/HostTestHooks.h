@@ -1,0 +1,48 @@
+#pragma once
+// What the plug-in's tests may set and read of the host beside its function tables: the
+// alerts it recorded, the units and version it reports, and a document's reference count.
+// Everything else of the host stays private to it.
+
+#include <string>
+#include <vector>
+
+#include <host/HostTypes.h>
+#include <host/PDTypes.h>
+
+namespace qs::host {
+
+// ---- Alerts: the host has no windows, so it records every alert it shows ----
+enum class AlertKind { Note, Confirm };
+
+struct RecordedAlert {
+  AlertKind kind;
+  std::string text;  // UTF-8
+  bool answer;       // the answer given to a yes/no alert; false for a note
+};
+
+// The alerts shown since the start or the last clearing, oldest first.
+const std::vector<RecordedAlert>& RecordedAlerts();
+void ClearRecordedAlerts();
+
+// The answer of every yes/no alert from now on. Without a user to ask, the host answers
+// "no" until told otherwise, so that nothing is done that was not asked for.
+void SetAlertAnswer(bool yes);
+bool AlertAnswer();
+
+// ---- The application's settings reported through the viewer calls ----
+// Units preference answers (AVAppGetPreference with avpUnits).
+enum : ASInt32 { kHostUnitsPoints = 0, kHostUnitsInches = 1, kHostUnitsMillimetres = 2 };
+
+void SetHostUnits(ASInt32 units);
+void SetHostName(const std::string& name);
+void SetHostLanguage(const std::string& language);
+void SetHostVersion(ASInt16 major, ASInt16 minor);
+// Back to the defaults (inches, "qshost", "ENU", version 9.0).
+void ResetAppSettings();
+
+// ---- Documents and pages ----
+// The number of references the host holds on a document or a page (0 for null).
+ASUns32 HostDocReferenceCount(PDDoc doc);
+ASUns32 HostPageReferenceCount(PDPage page);
+
+}  // namespace qs::host

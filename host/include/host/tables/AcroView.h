@@ -1,0 +1,25 @@
+#pragma once
+// The calls of the "AcroView" table, in record order (see host/HostTableList.h).
+
+#include <host/CosTypes.h>
+#include <host/FileSysTypes.h>
+#include <host/HostTypes.h>
+#include <host/NavTypes.h>
+#include <host/PDETypes.h>
+#include <host/PDTypes.h>
+#include <host/Progress.h>
+
+// ---- AcroView: alerts, the application, view documents ----
+// An alert's message is host-encoded text, or big-endian UTF-16 when it begins with FE FF.
+#define QS_CALLS_AcroView(X, T)                                                                    \
+  X(T, RAISES, void, AVAlertNote, (const char* message), (message))                                \
+  X(T, RAISES, ASBool, AVAlertConfirm, (const char* message), (message))                           \
+  X(T, NORAISE, ASInt32, AVAppGetPreference, (AVPrefsType preference), (preference))               \
+  X(T, RAISES, ASAtom, AVAppGetName, (), ())                                                       \
+  X(T, NORAISE, void, AVAppGetLanguage, (char* buffer, ASSize_t bufferSize), (buffer, bufferSize)) \
+  X(T, NORAISE, void, AVAppGetVersion, (ASInt16 * major, ASInt16 * minor), (major, minor))         \
+  X(T, NORAISE, AVDoc, AVAppGetActiveDoc, (), ())                                                  \
+  X(T, RAISES, PDDoc, AVDocGetPDDoc, (AVDoc doc), (doc))                                           \
+  X(T, RAISES, AVDoc, AVDocOpenFromPDDoc, (PDDoc doc, ASConstText title), (doc, title))            \
+  X(T, RAISES, ASBool, AVDocClose, (AVDoc doc, ASBool noSave), (doc, noSave))                      \
+  X(T, NORAISE, ASProgressMonitor, AVAppGetDocProgressMonitor, (void** clientData), (clientData))

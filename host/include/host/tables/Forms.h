@@ -1,0 +1,28 @@
+#pragma once
+// The calls of the "Forms" table, in record order (see host/HostTableList.h).
+
+#include <host/CosTypes.h>
+#include <host/FileSysTypes.h>
+#include <host/HostTypes.h>
+#include <host/NavTypes.h>
+#include <host/PDETypes.h>
+#include <host/PDTypes.h>
+#include <host/Progress.h>
+
+// ---- Forms: the interactive form of a document ----
+// A field is named by its dictionary. AFPDFieldGetName gives the fully qualified name in
+// the host encoding (without a buffer: its length); AFPDFieldGetFlags gives the field flags
+// (/Ff, inherited) for flag type 0 and the annotation flags (/F) for 1; AFPDFieldGetValue
+// the value (/V, inherited).
+#define QS_CALLS_Forms(X, T)                                                                       \
+  X(T, RAISES, ASBool, IsPDDocAcroForm, (PDDoc doc), (doc))                                        \
+  X(T, RAISES, AFPDField, AFPDDocGetPDFieldFromName, (PDDoc doc, const char* name), (doc, name))   \
+  X(T, RAISES, AFPDField, AFPDFieldFromCosObj, (CosObj obj), (obj))                                \
+  X(T, RAISES, ASBool, AFPDFieldIsValid, (AFPDField field), (field))                               \
+  X(T, RAISES, CosObj, AFPDFieldGetCosObj, (AFPDField field), (field))                             \
+  X(T, RAISES, ASInt32, AFPDFieldGetName, (AFPDField field, char* buffer, ASInt32 bufferSize),     \
+    (field, buffer, bufferSize))                                                                   \
+  X(T, RAISES, ASBool, AFPDFieldIsTerminal, (AFPDField field), (field))                            \
+  X(T, RAISES, ASBool, AFPDFieldIsAnnot, (AFPDField field), (field))                               \
+  X(T, RAISES, ASUns32, AFPDFieldGetFlags, (AFPDField field, ASInt16 flagType), (field, flagType)) \
+  X(T, RAISES, CosObj, AFPDFieldGetValue, (AFPDField field), (field))

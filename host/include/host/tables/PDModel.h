@@ -1,0 +1,170 @@
+#pragma once
+// The calls of the "PDModel" table, in record order (see host/HostTableList.h).
+
+#include <host/CosTypes.h>
+#include <host/FileSysTypes.h>
+#include <host/HostTypes.h>
+#include <host/NavTypes.h>
+#include <host/PDETypes.h>
+#include <host/PDTypes.h>
+#include <host/Progress.h>
+
+// ---- PDModel: documents, pages, annotations, document structure ----
+#define QS_CALLS_PDModel(X, T)                                                                     \
+  X(T, RAISES, PDDoc, PDDocOpen,                                                                   \
+    (ASPathName path, ASFileSys fileSys, const char* password, ASBool doRepair),                   \
+    (path, fileSys, password, doRepair))                                                           \
+  X(T, RAISES, PDDoc, PDDocCreate, (), ())                                                         \
+  X(T, RAISES, void, PDDocClose, (PDDoc doc), (doc))                                               \
+  X(T, RAISES, void, PDDocAcquire, (PDDoc doc), (doc))                                             \
+  X(T, RAISES, void, PDDocRelease, (PDDoc doc), (doc))                                             \
+  X(T, RAISES, void, PDDocSave,                                                                    \
+    (PDDoc doc, PDSaveFlags flags, ASPathName path, ASFileSys fileSys),                            \
+    (doc, flags, path, fileSys))                                                                   \
+  X(T, RAISES, ASFile, PDDocGetFile, (PDDoc doc), (doc))                                           \
+  X(T, RAISES, CosDoc, PDDocGetCosDoc, (PDDoc doc), (doc))                                         \
+  X(T, RAISES, PDDoc, PDDocFromCosDoc, (CosDoc doc), (doc))                                        \
+  X(T, RAISES, PDDocFlags, PDDocGetFlags, (PDDoc doc), (doc))                                      \
+  X(T, RAISES, void, PDDocSetFlags, (PDDoc doc, PDDocFlags flags), (doc, flags))                   \
+  X(T, RAISES, void, PDDocClearFlags, (PDDoc doc, PDDocFlags flags), (doc, flags))                 \
+  X(T, RAISES, ASInt32, PDDocGetNumPages, (PDDoc doc), (doc))                                      \
+  X(T, RAISES, PDPage, PDDocAcquirePage, (PDDoc doc, ASInt32 pageNum), (doc, pageNum))             \
+  X(T, RAISES, ASInt32, PDDocGetInfo,                                                              \
+    (PDDoc doc, const char* key, char* buffer, ASInt32 bufferSize),                                \
+    (doc, key, buffer, bufferSize))                                                                \
+  X(T, RAISES, void, PDDocSetInfo,                                                                 \
+    (PDDoc doc, const char* key, const char* value, ASInt32 length), (doc, key, value, length))    \
+  X(T, RAISES, ASBool, PDDocGetInfoASText, (PDDoc doc, const char* key, ASText value),             \
+    (doc, key, value))                                                                             \
+  X(T, RAISES, void, PDDocSetInfoAsASText, (PDDoc doc, const char* key, ASConstText value),        \
+    (doc, key, value))                                                                             \
+  X(T, RAISES, ASInt32, PDDocGetID,                                                                \
+    (PDDoc doc, ASInt32 element, ASUns8 * buffer, ASInt32 bufferSize),                             \
+    (doc, element, buffer, bufferSize))                                                            \
+  X(T, RAISES, PDPerms, PDDocGetPermissions, (PDDoc doc), (doc))                                   \
+  X(T, RAISES, ASBool, PDDocGetSecurityPermissions, (PDDoc doc, ASUns32 * permissions),            \
+    (doc, permissions))                                                                            \
+  X(T, RAISES, PDPermReqStatus, PDDocPermRequest,                                                  \
+    (PDDoc doc, PDPermReqObj object, PDPermReqOpr operation, void* authData),                      \
+    (doc, object, operation, authData))                                                            \
+  X(T, RAISES, ASBool, PDDocGetLabelForPageNum, (PDDoc doc, ASInt32 pageNum, ASText label),        \
+    (doc, pageNum, label))                                                                         \
+  X(T, RAISES, PDPageLabel, PDDocGetPageLabel,                                                     \
+    (PDDoc doc, ASInt32 pageNum, ASInt32 * firstPage, ASInt32 * lastPage),                         \
+    (doc, pageNum, firstPage, lastPage))                                                           \
+  X(T, RAISES, ASBool, PDPageLabelIsValid, (PDPageLabel label), (label))                           \
+  X(T, RAISES, CosObj, PDPageLabelGetCosObj, (PDPageLabel label), (label))                         \
+  X(T, RAISES, PDBookmark, PDDocGetBookmarkRoot, (PDDoc doc), (doc))                               \
+  X(T, RAISES, ASBool, PDBookmarkIsValid, (PDBookmark bookmark), (bookmark))                       \
+  X(T, RAISES, ASBool, PDBookmarkHasChildren, (PDBookmark bookmark), (bookmark))                   \
+  X(T, RAISES, CosObj, PDBookmarkGetCosObj, (PDBookmark bookmark), (bookmark))                     \
+  X(T, RAISES, ASBool, PDDocHasAcroForm, (PDDoc doc), (doc))                                       \
+  X(T, RAISES, PDNameTree, PDDocGetNameTree, (PDDoc doc, ASAtom name), (doc, name))                \
+  X(T, RAISES, PDNameTree, PDDocCreateNameTree, (PDDoc doc, ASAtom name), (doc, name))             \
+  X(T, RAISES, void, PDDocRemoveNameTree, (PDDoc doc, ASAtom name), (doc, name))                   \
+  X(T, RAISES, PDNameTree, PDNameTreeNew, (PDDoc doc), (doc))                                      \
+  X(T, RAISES, PDNameTree, PDNameTreeFromCosObj, (CosObj obj), (obj))                              \
+  X(T, RAISES, ASBool, PDNameTreeIsValid, (PDNameTree tree), (tree))                               \
+  X(T, RAISES, CosObj, PDNameTreeGetCosObj, (PDNameTree tree), (tree))                             \
+  X(T, RAISES, CosObj, PDNameTreeGet, (PDNameTree tree, const char* key, ASInt32 length),          \
+    (tree, key, length))                                                                           \
+  X(T, RAISES, void, PDNameTreePut, (PDNameTree tree, CosObj key, CosObj value),                   \
+    (tree, key, value))                                                                            \
+  X(T, RAISES, ASBool, PDNameTreeRemove, (PDNameTree tree, const char* key, ASInt32 length),       \
+    (tree, key, length))                                                                           \
+  X(T, RAISES, ASBool, PDNameTreeEnum, (PDNameTree tree, CosObjEnumProc proc, void* clientData),   \
+    (tree, proc, clientData))                                                                      \
+  X(T, RAISES, void, PDNameTreeNotifyNameRemoved, (PDNameTree tree, CosObj key), (tree, key))      \
+  X(T, RAISES, PDNumTree, PDNumTreeNew, (PDDoc doc), (doc))                                        \
+  X(T, RAISES, PDNumTree, PDNumTreeFromCosObj, (CosObj obj), (obj))                                \
+  X(T, RAISES, ASBool, PDNumTreeIsValid, (PDNumTree tree), (tree))                                 \
+  X(T, RAISES, CosObj, PDNumTreeGetCosObj, (PDNumTree tree), (tree))                               \
+  X(T, RAISES, CosObj, PDNumTreeGet, (PDNumTree tree, ASInt32 key), (tree, key))                   \
+  X(T, RAISES, void, PDNumTreePut, (PDNumTree tree, ASInt32 key, CosObj value),                    \
+    (tree, key, value))                                                                            \
+  X(T, RAISES, ASBool, PDNumTreeRemove, (PDNumTree tree, ASInt32 key), (tree, key))                \
+  X(T, RAISES, ASBool, PDNumTreeEnum, (PDNumTree tree, CosObjEnumProc proc, void* clientData),     \
+    (tree, proc, clientData))                                                                      \
+  X(T, RAISES, ASUns32, PDXlateToHostEx,                                                           \
+    (const char* pdText, ASUns32 length, char* hostText, ASUns32 hostSize),                        \
+    (pdText, length, hostText, hostSize))                                                          \
+  X(T, RAISES, ASUns32, PDXlateToPDFDocEncEx,                                                      \
+    (ASBool useUnicode, const char* hostText, ASUns32 length, char* pdText, ASUns32 pdSize),       \
+    (useUnicode, hostText, length, pdText, pdSize))                                                \
+  X(T, RAISES, void, PDPageAcquire, (PDPage page), (page))                                         \
+  X(T, RAISES, void, PDPageRelease, (PDPage page), (page))                                         \
+  X(T, RAISES, PDDoc, PDPageGetDoc, (PDPage page), (page))                                         \
+  X(T, RAISES, CosObj, PDPageGetCosObj, (PDPage page), (page))                                     \
+  X(T, RAISES, ASInt32, PDPageGetNumber, (PDPage page), (page))                                    \
+  X(T, RAISES, ASBool, PDPageGetMediaBox, (PDPage page, ASFixedRect * box), (page, box))           \
+  X(T, RAISES, void, PDPageGetCropBox, (PDPage page, ASFixedRect * box), (page, box))              \
+  X(T, RAISES, ASBool, PDPageGetBox, (PDPage page, ASAtom boxName, ASFixedRect * box),             \
+    (page, boxName, box))                                                                          \
+  X(T, RAISES, void, PDPageSetMediaBox, (PDPage page, ASFixedRect box), (page, box))               \
+  X(T, RAISES, void, PDPageSetCropBox, (PDPage page, ASFixedRect box), (page, box))                \
+  X(T, RAISES, void, PDPageSetBox, (PDPage page, ASAtom boxName, ASFixedRect box),                 \
+    (page, boxName, box))                                                                          \
+  X(T, RAISES, ASInt32, PDPageGetRotate, (PDPage page), (page))                                    \
+  X(T, RAISES, void, PDPageSetRotate, (PDPage page, ASInt32 angle), (page, angle))                 \
+  X(T, RAISES, void, PDPageGetDefaultMatrix, (PDPage page, ASFixedMatrix * matrix),                \
+    (page, matrix))                                                                                \
+  X(T, RAISES, ASFixed, PDPageGetDuration, (PDPage page), (page))                                  \
+  X(T, RAISES, void, PDPageSetDuration, (PDPage page, ASFixed seconds), (page, seconds))           \
+  X(T, RAISES, PDTrans, PDPageGetTransition, (PDPage page), (page))                                \
+  X(T, RAISES, void, PDPageSetTransition, (PDPage page, PDTrans trans), (page, trans))             \
+  X(T, NORAISE, PDTrans, PDTransNull, (), ())                                                      \
+  X(T, RAISES, ASBool, PDTransIsValid, (PDTrans trans), (trans))                                   \
+  X(T, NORAISE, ASBool, PDTransEqual, (PDTrans a, PDTrans b), (a, b))                              \
+  X(T, RAISES, CosObj, PDTransGetCosObj, (PDTrans trans), (trans))                                 \
+  X(T, RAISES, ASInt32, PDPageGetNumAnnots, (PDPage page), (page))                                 \
+  X(T, RAISES, PDAnnot, PDPageGetAnnot, (PDPage page, ASInt32 index), (page, index))               \
+  X(T, RAISES, PDAnnot, PDPageCreateAnnot, (PDPage page, ASAtom subtype, const ASFixedRect* rect), \
+    (page, subtype, rect))                                                                         \
+  X(T, RAISES, void, PDPageAddAnnot, (PDPage page, ASInt32 addAfter, PDAnnot annot),               \
+    (page, addAfter, annot))                                                                       \
+  X(T, RAISES, void, PDPageRemoveAnnot, (PDPage page, ASInt32 index), (page, index))               \
+  X(T, RAISES, ASInt32, PDPageGetAnnotIndex, (PDPage page, PDAnnot annot), (page, annot))          \
+  X(T, RAISES, ASBool, PDAnnotIsValid, (PDAnnot annot), (annot))                                   \
+  X(T, NORAISE, ASBool, PDAnnotEqual, (PDAnnot a, PDAnnot b), (a, b))                              \
+  X(T, RAISES, CosObj, PDAnnotGetCosObj, (PDAnnot annot), (annot))                                 \
+  X(T, RAISES, PDAnnot, PDAnnotFromCosObj, (CosObj obj), (obj))                                    \
+  X(T, RAISES, ASAtom, PDAnnotGetSubtype, (PDAnnot annot), (annot))                                \
+  X(T, RAISES, void, PDAnnotGetRect, (PDAnnot annot, ASFixedRect * rect), (annot, rect))           \
+  X(T, RAISES, void, PDAnnotSetRect, (PDAnnot annot, const ASFixedRect* rect), (annot, rect))      \
+  X(T, RAISES, ASBool, PDAnnotGetColor, (PDAnnot annot, PDColorValue color), (annot, color))       \
+  X(T, RAISES, void, PDAnnotSetColor, (PDAnnot annot, const PDColorValueRec* color),               \
+    (annot, color))                                                                                \
+  X(T, RAISES, PDAnnotFlags, PDAnnotGetFlags, (PDAnnot annot), (annot))                            \
+  X(T, RAISES, void, PDAnnotSetFlags, (PDAnnot annot, PDAnnotFlags flags), (annot, flags))         \
+  X(T, RAISES, ASBool, PDAnnotGetDate, (PDAnnot annot, ASTimeRec * date), (annot, date))           \
+  X(T, RAISES, void, PDAnnotSetDate, (PDAnnot annot, const ASTimeRec* date), (annot, date))        \
+  X(T, RAISES, ASInt32, PDTextAnnotGetContents, (PDAnnot annot, char* buffer, ASInt32 bufferSize), \
+    (annot, buffer, bufferSize))                                                                   \
+  X(T, RAISES, void, PDTextAnnotSetContents, (PDAnnot annot, const char* bytes, ASInt32 length),   \
+    (annot, bytes, length))                                                                        \
+  X(T, RAISES, PDAnnot, PDAnnotGetPopup, (PDAnnot annot), (annot))                                 \
+  X(T, RAISES, PDAction, PDLinkAnnotGetAction, (PDAnnot annot), (annot))                           \
+  X(T, RAISES, void, PDLinkAnnotSetAction, (PDAnnot annot, PDAction action), (annot, action))      \
+  X(T, RAISES, ASBool, PDActionIsValid, (PDAction action), (action))                               \
+  X(T, RAISES, CosObj, PDActionGetCosObj, (PDAction action), (action))                             \
+  X(T, RAISES, PDAction, PDActionFromCosObj, (CosObj obj), (obj))                                  \
+  X(T, RAISES, PDBookmark, PDBookmarkGetFirstChild, (PDBookmark bookmark), (bookmark))             \
+  X(T, RAISES, PDBookmark, PDBookmarkGetNext, (PDBookmark bookmark), (bookmark))                   \
+  X(T, RAISES, PDBookmark, PDBookmarkGetParent, (PDBookmark bookmark), (bookmark))                 \
+  X(T, RAISES, ASInt32, PDBookmarkGetTitle,                                                        \
+    (PDBookmark bookmark, char* buffer, ASInt32 bufferSize), (bookmark, buffer, bufferSize))       \
+  X(T, RAISES, PDAction, PDBookmarkGetAction, (PDBookmark bookmark), (bookmark))                   \
+  X(T, RAISES, PDViewDest, PDActionGetDest, (PDAction action), (action))                           \
+  X(T, RAISES, PDViewDest, PDViewDestFromCosObj, (CosObj obj), (obj))                              \
+  X(T, RAISES, ASBool, PDViewDestIsValid, (PDViewDest dest), (dest))                               \
+  X(T, RAISES, CosObj, PDViewDestGetCosObj, (PDViewDest dest), (dest))                             \
+  X(T, RAISES, PDViewDest, PDViewDestResolve, (PDViewDest dest, PDDoc doc), (dest, doc))           \
+  X(T, RAISES, void, PDViewDestGetAttr,                                                            \
+    (PDViewDest dest, ASInt32 * pageNum, ASAtom * fitType, ASFixedRect * destRect,                 \
+     ASFixed * zoom),                                                                              \
+    (dest, pageNum, fitType, destRect, zoom))                                                      \
+  X(T, RAISES, ASInt32, PDDocFindPageNumForLabel, (PDDoc doc, ASConstText label), (doc, label))    \
+  X(T, RAISES, void, PDPageNotifyContentsDidChange, (PDPage page), (page))                         \
+  X(T, RAISES, ASAtom, PDActionGetSubtype, (PDAction action), (action))                            \
+  X(T, RAISES, ASBool, PDPageHasTransparency, (PDPage page, ASBool includeAppearances),            \
+    (page, includeAppearances))

@@ -1,0 +1,326 @@
+// Annotations: the entries of a page's /Annots array in array order, and the entries of
+// an annotation dictionary. An entry that is not a dictionary (a null, a number) counts as
+// an annotation and is not valid.
+#include <cstdio>
+#include <cstring>
+
+#include "pd/PDImpl.h"
+#include "runtime/HostImpl.h"
+
+namespace qs::host {
+namespace {
+
+using cos::BadParameter;
+
+// The page's /Annots array; with `create`, a new empty one when the page has none.
+QPDFObjectHandle Annots(PDPageRec& page, bool create) {
+  QPDFObjectHandle annots = page.dict.getKey("/Annots");
+  if (annots.isArray() || !create) return annots;
+  annots = QPDFObjectHandle::newArray();
+  page.dict.replaceKey("/Annots", annots);
+  return annots;
+}
+
+int AnnotCount(PDPageRec& page) {
+  QPDFObjectHandle annots = Annots(page, false);
+  return annots.isArray() ? annots.getArrayNItems() : 0;
+}
+
+void CheckIndex(const char* call, ASInt32 index, int count) {
+  if (index < 0 || index >= count) {
+    Raise(kASErrBadParameter, std::string(call) + ": there is no annotation " +
+                                  std::to_string(index) + " (the page has " +
+                                  std::to_string(count) + ")");
+  }
+}
+
+// The dictionary of a valid annotation, with its document; raises for any other.
+QPDFObjectHandle AnnotDict(PDAnnot annot, const char* call, CosDocRec** doc = nullptr) {
+  const CosObj obj = pd::ToCos(annot);
+  QPDFObjectHandle dict = cos::Handle(obj, call);
+  if (!dict.isDictionary()) BadParameter(call, "not a valid annotation");
+  if (doc != nullptr) *doc = &cos::DocOf(obj, call);
+  return dict;
+}
+
+void Changed(PDAnnot annot, const char* call) {
+  cos::MarkChanged(cos::DocOf(pd::ToCos(annot), call));
+}
+
+QPDFObjectHandle Number(ASFixed value) { return cos::FixedToNumber(value); }
+
+int TwoDigits(const std::string& text, size_t pos, int fallback) {
+  if (pos + 2 > text.size() || !std::isdigit(static_cast<unsigned char>(text[pos])) ||
+      !std::isdigit(static_cast<unsigned char>(text[pos + 1])))
+    return fallback;
+  return (text[pos] - '0') * 10 + (text[pos + 1] - '0');
+}
+
+// "D:YYYYMMDDHHmmSSOHH'mm'" with everything after the year optional.
+bool ParseDate(std::string text, ASTimeRec& date) {
+  if (text.rfind("D:", 0) == 0) text.erase(0, 2);
+  if (text.size() < 4) return false;
+  for (int i = 0; i < 4; ++i)
+    if (!std::isdigit(static_cast<unsigned char>(text[i]))) return false;
+  date = ASTimeRec{};
+  date.year = static_cast<ASInt16>(std::stoi(text.substr(0, 4)));
+  date.month = static_cast<ASInt16>(TwoDigits(text, 4, 1));
+  date.date = static_cast<ASInt16>(TwoDigits(text, 6, 1));
+  date.hour = static_cast<ASInt16>(TwoDigits(text, 8, 0));
+  date.minute = static_cast<ASInt16>(TwoDigits(text, 10, 0));
+  date.second = static_cast<ASInt16>(TwoDigits(text, 12, 0));
+  if (text.size() > 14 && (text[14] == '+' || text[14] == '-')) {
+    const int hours = TwoDigits(text, 15, 0);
+    date.gmtOffset = static_cast<ASInt16>(text[14] == '-' ? -hours : hours);
+  }
+  return true;
+}
+
+}  // namespace
+
+namespace impl {
+
+ASInt32 PDPageGetNumAnnots(PDPage page) { return AnnotCount(pd::Page(page, "PDPageGetNumAnnots")); }
+
+PDAnnot PDPageGetAnnot(PDPage page, ASInt32 index) {
+  PDPageRec& p = pd::Page(page, "PDPageGetAnnot");
+  CheckIndex("PDPageGetAnnot", index, AnnotCount(p));
+  return pd::FromCos<PDAnnot>(cos::Wrap(*p.doc->cos, Annots(p, false).getArrayItem(index)));
+}
+
+// A new annotation of the page's document, not yet on the page (PDPageAddAnnot puts it
+// there). Its rectangle is written as given.
+PDAnnot PDPageCreateAnnot(PDPage page, ASAtom subtype, const ASFixedRect* rect) {
+  PDPageRec& p = pd::Page(page, "PDPageCreateAnnot");
+  if (rect == nullptr) BadParameter("PDPageCreateAnnot", "no rectangle");
+  QPDFObjectHandle dict = QPDFObjectHandle::newDictionary();
+  dict.replaceKey("/Type", QPDFObjectHandle::newName("/Annot"));
+  dict.replaceKey("/Subtype", QPDFObjectHandle::newName(cos::NameKey(subtype)));
+  dict.replaceKey("/Rect", QPDFObjectHandle::newArray({Number(rect->left), Number(rect->bottom),
+                                                       Number(rect->right), Number(rect->top)}));
+  return pd::FromCos<PDAnnot>(cos::NewObject(*p.doc->cos, dict, true));
+}
+
+void PDPageAddAnnot(PDPage page, ASInt32 addAfter, PDAnnot annot) {
+  PDPageRec& p = pd::Page(page, "PDPageAddAnnot");
+  CosDocRec* doc = nullptr;
+  QPDFObjectHandle dict = AnnotDict(annot, "PDPageAddAnnot", &doc);
+  if (doc != p.doc->cos)
+    BadParameter("PDPageAddAnnot", "the annotation belongs to another document");
+  if (PDPageGetAnnotIndex(page, annot) >= 0)
+    BadParameter("PDPageAddAnnot", "the annotation is on the page already");
+  if (addAfter < -2) BadParameter("PDPageAddAnnot", "bad index " + std::to_string(addAfter));
+  QPDFObjectHandle annots = Annots(p, true);
+  const int count = annots.getArrayNItems();
+  const int at = addAfter == PDAnnotAddLast ? count : std::min(addAfter + 1, count);
+  if (at == count) {
+    annots.appendItem(dict);
+  } else {
+    annots.insertItem(at, dict);
+  }
+  dict.replaceKey("/P", p.dict);
+  cos::MarkChanged(*doc);
+}
+
+// Takes the entry out of /Annots; the annotation itself is not changed.
+void PDPageRemoveAnnot(PDPage page, ASInt32 index) {
+  PDPageRec& p = pd::Page(page, "PDPageRemoveAnnot");
+  CheckIndex("PDPageRemoveAnnot", index, AnnotCount(p));
+  Annots(p, false).eraseItem(index);
+  cos::MarkChanged(*p.doc->cos);
+}
+
+ASInt32 PDPageGetAnnotIndex(PDPage page, PDAnnot annot) {
+  PDPageRec& p = pd::Page(page, "PDPageGetAnnotIndex");
+  const CosObj wanted = pd::ToCos(annot);
+  if (wanted == CosObj{0, 0}) return -1;
+  QPDFObjectHandle annots = Annots(p, false);
+  if (!annots.isArray()) return -1;
+  const int count = annots.getArrayNItems();
+  for (int i = 0; i < count; ++i)
+    if (cos::Wrap(*p.doc->cos, annots.getArrayItem(i)) == wanted) return i;
+  return -1;
+}
+
+ASBool PDAnnotIsValid(PDAnnot annot) {
+  try {
+    return cos::Handle(pd::ToCos(annot), "PDAnnotIsValid").isDictionary();
+  } catch (const HostError&) {
+    return false;  // an annotation of a closed document
+  }
+}
+
+ASBool PDAnnotEqual(PDAnnot a, PDAnnot b) { return a == b; }
+
+CosObj PDAnnotGetCosObj(PDAnnot annot) { return pd::ToCos(annot); }
+
+PDAnnot PDAnnotFromCosObj(CosObj obj) {
+  cos::FindDocOf(obj, "PDAnnotFromCosObj");
+  return pd::FromCos<PDAnnot>(obj);
+}
+
+ASAtom PDAnnotGetSubtype(PDAnnot annot) {
+  QPDFObjectHandle subtype = AnnotDict(annot, "PDAnnotGetSubtype").getKey("/Subtype");
+  if (!subtype.isName()) return ASAtomNull;
+  return ASAtomFromString(subtype.getName().c_str() + 1);
+}
+
+// The rectangle as stored: left, bottom, right, top from the array's four numbers.
+void PDAnnotGetRect(PDAnnot annot, ASFixedRect* rect) {
+  if (rect == nullptr) BadParameter("PDAnnotGetRect", "no rectangle");
+  QPDFObjectHandle value = AnnotDict(annot, "PDAnnotGetRect").getKey("/Rect");
+  *rect = ASFixedRect{0, 0, 0, 0};
+  if (!value.isArray() || value.getArrayNItems() != 4) return;
+  ASFixed v[4];
+  for (int i = 0; i < 4; ++i) v[i] = cos::NumberToFixed(value.getArrayItem(i));
+  *rect = ASFixedRect{v[0], v[3], v[2], v[1]};
+}
+
+void PDAnnotSetRect(PDAnnot annot, const ASFixedRect* rect) {
+  if (rect == nullptr) BadParameter("PDAnnotSetRect", "no rectangle");
+  AnnotDict(annot, "PDAnnotSetRect")
+      .replaceKey("/Rect", QPDFObjectHandle::newArray({Number(rect->left), Number(rect->bottom),
+                                                       Number(rect->right), Number(rect->top)}));
+  Changed(annot, "PDAnnotSetRect");
+}
+
+// False when the annotation has no colour (no /C, or an empty one).
+ASBool PDAnnotGetColor(PDAnnot annot, PDColorValue color) {
+  if (color == nullptr) BadParameter("PDAnnotGetColor", "no colour record");
+  QPDFObjectHandle c = AnnotDict(annot, "PDAnnotGetColor").getKey("/C");
+  if (!c.isArray()) return false;
+  const int n = c.getArrayNItems();
+  if (n != 1 && n != 3 && n != 4) return false;
+  *color = PDColorValueRec{};
+  color->space = n == 1 ? PDDeviceGray : n == 3 ? PDDeviceRGB : PDDeviceCMYK;
+  for (int i = 0; i < n; ++i) color->value[i] = cos::NumberToFixed(c.getArrayItem(i));
+  return true;
+}
+
+void PDAnnotSetColor(PDAnnot annot, const PDColorValueRec* color) {
+  if (color == nullptr) BadParameter("PDAnnotSetColor", "no colour record");
+  int n = 0;
+  switch (color->space) {
+    case PDDeviceGray:
+      n = 1;
+      break;
+    case PDDeviceRGB:
+      n = 3;
+      break;
+    case PDDeviceCMYK:
+      n = 4;
+      break;
+    default:
+      BadParameter("PDAnnotSetColor", "unknown colour space " + std::to_string(color->space));
+  }
+  std::vector<QPDFObjectHandle> items;
+  for (int i = 0; i < n; ++i) items.push_back(Number(color->value[i]));
+  AnnotDict(annot, "PDAnnotSetColor").replaceKey("/C", QPDFObjectHandle::newArray(items));
+  Changed(annot, "PDAnnotSetColor");
+}
+
+PDAnnotFlags PDAnnotGetFlags(PDAnnot annot) {
+  QPDFObjectHandle flags = AnnotDict(annot, "PDAnnotGetFlags").getKey("/F");
+  return flags.isInteger() ? static_cast<PDAnnotFlags>(flags.getIntValue()) : 0;
+}
+
+void PDAnnotSetFlags(PDAnnot annot, PDAnnotFlags flags) {
+  AnnotDict(annot, "PDAnnotSetFlags").replaceKey("/F", QPDFObjectHandle::newInteger(flags));
+  Changed(annot, "PDAnnotSetFlags");
+}
+
+// The modification date /M; false when there is none that reads as a date.
+ASBool PDAnnotGetDate(PDAnnot annot, ASTimeRec* date) {
+  if (date == nullptr) BadParameter("PDAnnotGetDate", "no time record");
+  QPDFObjectHandle value = AnnotDict(annot, "PDAnnotGetDate").getKey("/M");
+  if (!value.isString()) return false;
+  ASTimeRec parsed{};
+  if (!ParseDate(value.getStringValue(), parsed)) return false;
+  *date = parsed;
+  return true;
+}
+
+// Written as "D:YYYYMMDDHHmmSS", followed by the offset from GMT when it is not 0.
+void PDAnnotSetDate(PDAnnot annot, const ASTimeRec* date) {
+  if (date == nullptr) BadParameter("PDAnnotSetDate", "no time record");
+  char text[64];
+  int n = std::snprintf(text, sizeof text, "D:%04d%02d%02d%02d%02d%02d", date->year, date->month,
+                        date->date, date->hour, date->minute, date->second);
+  if (date->gmtOffset != 0) {
+    const int hours = date->gmtOffset < 0 ? -date->gmtOffset : date->gmtOffset;
+    std::snprintf(text + n, sizeof text - static_cast<size_t>(n), "%c%02d'00'",
+                  date->gmtOffset < 0 ? '-' : '+', hours);
+  }
+  AnnotDict(annot, "PDAnnotSetDate").replaceKey("/M", QPDFObjectHandle::newString(text));
+  Changed(annot, "PDAnnotSetDate");
+}
+
+// The bytes of /Contents (a PDF text string). Without a buffer: their number. With one: as
+// many as fit before a terminating zero byte, and the number copied.
+ASInt32 PDTextAnnotGetContents(PDAnnot annot, char* buffer, ASInt32 bufferSize) {
+  QPDFObjectHandle contents = AnnotDict(annot, "PDTextAnnotGetContents").getKey("/Contents");
+  const std::string bytes = contents.isString() ? contents.getStringValue() : std::string();
+  if (buffer == nullptr) return static_cast<ASInt32>(bytes.size());
+  if (bufferSize <= 0) return 0;
+  const size_t n = std::min(bytes.size(), static_cast<size_t>(bufferSize) - 1);
+  std::memcpy(buffer, bytes.data(), n);
+  buffer[n] = '\0';
+  return static_cast<ASInt32>(n);
+}
+
+void PDTextAnnotSetContents(PDAnnot annot, const char* bytes, ASInt32 length) {
+  if (length < 0 || (bytes == nullptr && length != 0))
+    BadParameter("PDTextAnnotSetContents", "no bytes or a negative length");
+  AnnotDict(annot, "PDTextAnnotSetContents")
+      .replaceKey("/Contents",
+                  QPDFObjectHandle::newString(std::string(bytes ? bytes : "", length)));
+  Changed(annot, "PDTextAnnotSetContents");
+}
+
+PDAnnot PDAnnotGetPopup(PDAnnot annot) {
+  CosDocRec* doc = nullptr;
+  QPDFObjectHandle popup = AnnotDict(annot, "PDAnnotGetPopup", &doc).getKey("/Popup");
+  if (!popup.isDictionary()) return PDAnnot{0, 0};
+  return pd::FromCos<PDAnnot>(cos::Wrap(*doc, popup));
+}
+
+// The action (/A) of a link or widget annotation; not valid when it has none.
+PDAction PDLinkAnnotGetAction(PDAnnot annot) {
+  CosDocRec* doc = nullptr;
+  QPDFObjectHandle action = AnnotDict(annot, "PDLinkAnnotGetAction", &doc).getKey("/A");
+  if (!action.isDictionary()) return PDAction{0, 0};
+  return pd::FromCos<PDAction>(cos::Wrap(*doc, action));
+}
+
+// An action that is not valid removes the annotation's action.
+void PDLinkAnnotSetAction(PDAnnot annot, PDAction action) {
+  CosDocRec* doc = nullptr;
+  QPDFObjectHandle dict = AnnotDict(annot, "PDLinkAnnotSetAction", &doc);
+  QPDFObjectHandle value = cos::ValueFor(*doc, pd::ToCos(action), "PDLinkAnnotSetAction");
+  if (value.isDictionary()) {
+    dict.replaceKey("/A", value);
+  } else if (value.isNull()) {
+    dict.removeKey("/A");
+  } else {
+    BadParameter("PDLinkAnnotSetAction", "not a valid action");
+  }
+  cos::MarkChanged(*doc);
+}
+
+ASBool PDActionIsValid(PDAction action) {
+  try {
+    return cos::Handle(pd::ToCos(action), "PDActionIsValid").isDictionary();
+  } catch (const HostError&) {
+    return false;
+  }
+}
+
+CosObj PDActionGetCosObj(PDAction action) { return pd::ToCos(action); }
+
+PDAction PDActionFromCosObj(CosObj obj) {
+  cos::FindDocOf(obj, "PDActionFromCosObj");
+  return pd::FromCos<PDAction>(obj);
+}
+
+}  // namespace impl
+}  // namespace qs::host

@@ -1,0 +1,101 @@
+#pragma once
+// The content interpreter: reads the operators of a content stream through the tokenizer
+// adapter, checks their operands against one operator table, keeps the graphics state,
+// the text state and the resources of nested forms, and reports what the content draws to
+// one consumer. Damaged content becomes warnings; after ContentTokenizer::kMaxSyntaxErrors
+// the rest of a stream is given up. q/Q and BMC/EMC are balanced at the end of each
+// stream. Forms nest at most kMaxFormDepth deep and never into themselves.
+
+#include <map>
+#include <memory>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "content/ContentConsumer.h"
+#include "cos/ContentTokenizer.h"
+
+namespace qs::host::content {
+
+// Fonts loaded once per font dictionary of a document.
+class FontCache {
+ public:
+  std::shared_ptr<const Font> Get(QPDFObjectHandle dict);
+  // Every warning of every font loaded so far, once each.
+  std::vector<std::string> Warnings() const;
+
+ private:
+  std::map<QPDFObjGen, std::shared_ptr<const Font>> fonts_;
+  std::vector<std::shared_ptr<const Font>> direct_;
+};
+
+class ContentInterpreter {
+ public:
+  static constexpr int kMaxFormDepth = 256;
+  // Marked-content sequences nest at most this deep; deeper ones are read unmarked.
+  static constexpr int kMaxMarkedDepth = 256;
+
+  ContentInterpreter(ContentConsumer& consumer, FontCache& fonts);
+
+  // Interprets `data` with `resources` (a dictionary or null) from `initial`.
+  void Run(const std::string& data, QPDFObjectHandle resources, const GraphicsState& initial = {});
+
+  int Warnings() const { return warnings_; }
+
+ private:
+  struct OpEntry;
+  static const OpEntry kOps[];
+  static const size_t kOpCount;
+  static const OpEntry* Find(const std::string& name);
+
+  void RunStream(const std::string& data, QPDFObjectHandle resources);
+  void Execute(const ContentOp& op);
+  void Warn(const std::string& what);
+
+  QPDFObjectHandle LookupResource(const char* category, const std::string& name);
+  double Num(size_t i) const;
+
+  // Operator handlers, one per row of the table.
+  void OpSave(), OpRestore(), OpConcat(), OpLineWidth(), OpLineCap(), OpLineJoin(), OpMiterLimit(),
+      OpDash(), OpIntent(), OpFlatness(), OpExtGState();
+  void OpStrokeSpace(), OpFillSpace(), OpStrokeColor(), OpFillColor(), OpStrokeGray(), OpFillGray(),
+      OpStrokeRGB(), OpFillRGB(), OpStrokeCMYK(), OpFillCMYK();
+  void OpMoveTo(), OpLineTo(), OpCurveTo(), OpCurveToV(), OpCurveToY(), OpClosePath(), OpRect();
+  void OpPaint(), OpClip(), OpClipEvenOdd();
+  void OpBeginText(), OpEndText(), OpCharSpace(), OpWordSpace(), OpHScale(), OpLeading(), OpFont(),
+      OpRender(), OpRise(), OpMoveText(), OpMoveTextLeading(), OpTextMatrix(), OpNextLine(),
+      OpShow(), OpShowArray(), OpNextLineShow(), OpNextLineShowSpaced();
+  void OpXObject(), OpInlineImage(), OpShading(), OpBeginMarked(), OpEndMarked(), OpMarkPoint(),
+      OpType3Glyph(), OpRaw();
+
+  void SetColorSpace(ColorState& color);
+  void SetColor(ColorState& color, bool withPattern);
+  void SetDevice(ColorState& color, const char* space, size_t count);
+  void ApplyExtGState(QPDFObjectHandle dict);
+  void SetFont(const std::string& name, QPDFObjectHandle dict, double size);
+  void Show(const std::string& bytes);
+  void ShowArray(QPDFObjectHandle array);
+  void EndShow(TextEvent& event);
+  void RunForm(const Resource& xobject);
+
+  ContentConsumer& consumer_;
+  FontCache& fonts_;
+  const ContentOp* op_ = nullptr;
+  mutable std::vector<QPDFObjectHandle> args_;  // the operands checked for the current operator
+
+  GraphicsState gs_;
+  std::vector<GraphicsState> stack_;
+  QPDFObjectHandle resources_;
+  PathData path_;
+  std::string pendingClip_;
+  bool inText_ = false;
+  Matrix tm_, tlm_;
+  std::vector<TextClipRun> textClip_;
+  int markedDepth_ = 0;
+  int ignoredMarked_ = 0;
+  int formDepth_ = 0;
+  std::set<QPDFObjGen> activeForms_;
+  int warnings_ = 0;
+};
+
+}  // namespace qs::host::content

@@ -1,0 +1,143 @@
+#pragma once
+// The graphics state of the content interpreter, with the text state that is part of it.
+// Everything a drawing event needs to be drawn again is here: the writer emits an element
+// from the state it carries.
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <qpdf/QPDFObjectHandle.hh>
+
+#include "font/Font.h"
+#include "runtime/ContentGeometry.h"
+
+namespace qs::host::content {
+
+// A named resource as the content used it: the name as written ("/F1") and the object it
+// named in the resources in force there (null when the resources had no such entry).
+struct Resource {
+  std::string name;
+  mutable QPDFObjectHandle object = QPDFObjectHandle::newNull();
+  bool operator==(const Resource& r) const {
+    return name == r.name && SameHandle(object, r.object);
+  }
+  // Two handles of one object (two nulls count as the same).
+  static bool SameHandle(QPDFObjectHandle a, QPDFObjectHandle b) {
+    if (a.isNull() || b.isNull()) return a.isNull() && b.isNull();
+    return a.isSameObjectAs(b);
+  }
+};
+
+struct ColorState {
+  // "/DeviceGray", "/DeviceRGB", "/DeviceCMYK", "/Pattern" or the name of a colour-space
+  // resource; `device` true when it was set by g, rg or k (or their stroking forms).
+  std::string space = "/DeviceGray";
+  mutable QPDFObjectHandle spaceObject =
+      QPDFObjectHandle::newNull();  // the resource's object for a named space
+  bool device = true;
+  std::vector<double> values{0.0};
+  bool valuesSet = false;  // sc/scn (or g/rg/k) gave the values
+  Resource pattern;        // the pattern named by scn, when any
+  bool set = false;        // a colour operator set it (a form's content may inherit it otherwise)
+  bool operator==(const ColorState& c) const {
+    return space == c.space && Resource::SameHandle(spaceObject, c.spaceObject) &&
+           device == c.device && values == c.values && valuesSet == c.valuesSet &&
+           pattern == c.pattern && set == c.set;
+  }
+};
+
+struct TextState {
+  double charSpace = 0;  // Tc, unscaled text space units
+  double wordSpace = 0;  // Tw
+  double hscale = 1;     // Tz / 100
+  double leading = 0;    // TL
+  double size = 0;       // Tf's size
+  double rise = 0;       // Ts
+  int render = 0;        // Tr
+  Resource font;         // Tf's font resource
+  std::shared_ptr<const Font> fontObject;
+};
+
+// One path segment in the coordinates of the path's matrix: m (x y), l (x y),
+// c (x1 y1 x2 y2 x3 y3), v (x2 y2 x3 y3), y (x1 y1 x3 y3), re (x y w h), h.
+struct PathSegment {
+  enum Op : int {
+    MoveTo = 0,
+    LineTo = 1,
+    CurveTo = 2,
+    CurveToV = 3,
+    CurveToY = 4,
+    Rect = 5,
+    Close = 6
+  };
+  Op op = MoveTo;
+  double p[6] = {};
+};
+using PathData = std::vector<PathSegment>;
+
+// The characters of a text object whose render mode adds them to the clip.
+struct TextClipRun;
+
+// One step of the clipping path: a path (in the coordinates of `ctm`) or the glyphs of a
+// text object. The clip of a state is the intersection along the parent chain.
+struct ClipNode {
+  std::shared_ptr<const ClipNode> parent;
+  std::shared_ptr<const PathData> path;
+  bool evenOdd = false;
+  Matrix ctm;
+  std::shared_ptr<const std::vector<TextClipRun>> text;
+};
+
+// Which parameters an operator of the content set. A form's content inherits what it does
+// not set from where it is drawn, so the writer writes what was set even where it equals
+// the default.
+enum StateParameter : unsigned {
+  kSetLineWidth = 1u << 0,
+  kSetLineCap = 1u << 1,
+  kSetLineJoin = 1u << 2,
+  kSetMiterLimit = 1u << 3,
+  kSetDash = 1u << 4,
+  kSetCharSpace = 1u << 5,
+  kSetWordSpace = 1u << 6,
+  kSetHScale = 1u << 7,
+  kSetRise = 1u << 8,
+  kSetRender = 1u << 9,
+};
+
+struct GraphicsState {
+  unsigned set = 0;  // StateParameter bits
+  Matrix ctm;
+  std::shared_ptr<const ClipNode> clip;  // null: no clip
+  ColorState fill;
+  ColorState stroke;
+  double lineWidth = 1;
+  int lineCap = 0;
+  int lineJoin = 0;
+  double miterLimit = 10;
+  mutable QPDFObjectHandle dashArray = QPDFObjectHandle::newNull();  // null: solid
+  double dashPhase = 0;
+  std::string intent;                // ri, empty when never set
+  double flatness = -1;              // i, negative when never set
+  std::vector<Resource> extGStates;  // the gs operators in force, in order
+  TextState text;
+};
+
+// A glyph placed by the layout routine: its character, where it sits relative to the text
+// matrix the show started from (text space), and its box in the content's user space.
+struct PlacedGlyph {
+  FontChar ch;
+  Point offset;       // displacement from the show's start, unscaled text space
+  double adjust = 0;  // the TJ number before this glyph (thousandths of text space)
+  Matrix trm;         // the text rendering matrix (glyph space of size 1 → user space)
+  Rect box;           // user space
+};
+
+struct TextClipRun {
+  TextState text;
+  Matrix tm;  // the text matrix at the run's start
+  Matrix ctm;
+  std::vector<PlacedGlyph> glyphs;
+};
+
+}  // namespace qs::host::content

@@ -1,0 +1,145 @@
+// The per-document state of the page content model and the page content cache.
+#include "content/PageContent.h"
+
+#include <set>
+
+#include "content/TreeBuilderConsumer.h"
+#include "runtime/HostImpl.h"
+
+namespace qs::host::content {
+
+std::shared_ptr<DocContent> DocContent::Of(CosDocRec& cos) {
+  if (!cos.content) cos.content = std::make_shared<DocContent>(cos);
+  return std::static_pointer_cast<DocContent>(cos.content);
+}
+
+DocContent::~DocContent() {
+  for (auto& [og, entry] : pages_) Release(entry.content);
+}
+
+QPDFObjectHandle DocContent::IndirectFont(const std::shared_ptr<const Font>& font,
+                                          QPDFObjectHandle dict) {
+  auto& entry = newFonts_[font.get()];
+  // A fresh object, sharing nothing with the dictionary in memory: objects that one QPDF
+  // holds must not be reachable from another's.
+  if (!entry.second.isInitialized())
+    entry = {font, cos_->qpdf->makeIndirectObject(QPDFObjectHandle::parse(dict.unparseResolved()))};
+  return entry.second;
+}
+
+void DocContent::Warn(const std::string& what) {
+  if (warnings_.size() < kMaxWarnings) warnings_.push_back(what);
+}
+
+PDEContentRec* DocContent::Parse(const std::string& data, QPDFObjectHandle resources) {
+  auto* content = new PDEContentRec;
+  content->resources = resources;
+  try {
+    TreeBuilderConsumer builder(*content, std::static_pointer_cast<DocContent>(cos_->content));
+    ContentInterpreter interpreter(builder, fonts_);
+    interpreter.Run(data, resources);
+    for (const std::string& w : builder.Warnings()) Warn(w);
+  } catch (...) {
+    Release(content);
+    throw;
+  }
+  return content;
+}
+
+std::string StreamBytes(QPDFObjectHandle stream, const std::string& what) {
+  try {
+    auto buffer = stream.getStreamData(qpdf_dl_generalized);
+    return std::string(reinterpret_cast<const char*>(buffer->getBuffer()), buffer->getSize());
+  } catch (const std::exception& e) {
+    Raise(kPDErrDamaged, what + ": " + e.what());
+  }
+}
+
+std::string PageContentData(QPDFObjectHandle page, std::vector<std::string>& problems) {
+  QPDFObjectHandle contents = page.getKey("/Contents");
+  std::vector<QPDFObjectHandle> streams;
+  if (contents.isStream()) {
+    streams.push_back(contents);
+  } else if (contents.isArray()) {
+    for (QPDFObjectHandle item : contents.aitems()) streams.push_back(item);
+  }
+  std::string data;
+  for (QPDFObjectHandle stream : streams) {
+    if (!stream.isStream()) {
+      problems.push_back("a /Contents entry is not a stream");
+      continue;
+    }
+    try {
+      auto buffer = stream.getStreamData(qpdf_dl_generalized);
+      data.append(reinterpret_cast<const char*>(buffer->getBuffer()), buffer->getSize());
+    } catch (const std::exception& e) {
+      problems.push_back(std::string("a content stream cannot be read: ") + e.what());
+    }
+    data += '\n';
+  }
+  return data;
+}
+
+QPDFObjectHandle PageResources(QPDFObjectHandle page) {
+  std::set<QPDFObjGen> seen;
+  for (QPDFObjectHandle node = page; node.isDictionary(); node = node.getKey("/Parent")) {
+    if (node.isIndirect() && !seen.insert(node.getObjGen()).second) break;
+    QPDFObjectHandle resources = node.getKey("/Resources");
+    if (resources.isDictionary()) return resources;
+  }
+  return QPDFObjectHandle::newDictionary();
+}
+
+namespace {
+
+// Whether a /Contents or /Resources entry is still the one the content was read from: the
+// same object, or an array naming the same streams.
+bool Same(QPDFObjectHandle then, QPDFObjectHandle now, const std::string& thenText) {
+  if (then.isNull() || now.isNull()) return then.isNull() && now.isNull();
+  if (!then.isSameObjectAs(now)) return false;
+  return !now.isArray() || now.unparse() == thenText;
+}
+
+}  // namespace
+
+PDEContentRec* DocContent::PageContent(QPDFObjectHandle page) {
+  const QPDFObjGen og = page.getObjGen();
+  PageEntry& entry = pages_[og];
+  QPDFObjectHandle contents = page.getKey("/Contents");
+  QPDFObjectHandle resources = PageResources(page);
+  if (entry.content != nullptr && Same(entry.contents, contents, entry.contentsText) &&
+      Same(entry.resources, resources, ""))
+    return entry.content;
+  std::vector<std::string> problems;
+  const std::string data = PageContentData(page, problems);
+  for (const std::string& p : problems) Warn("page " + og.unparse(' ') + ": " + p);
+  PDEContentRec* content = Parse(data, resources);
+  Release(entry.content);
+  entry.content = content;
+  entry.contents = contents;
+  entry.contentsText = contents.unparse();
+  entry.resources = resources;
+  return content;
+}
+
+PDEContentRec* DocContent::Cached(QPDFObjectHandle page) {
+  const auto found = pages_.find(page.getObjGen());
+  return found == pages_.end() ? nullptr : found->second.content;
+}
+
+void DocContent::PageWritten(QPDFObjectHandle page) {
+  const auto found = pages_.find(page.getObjGen());
+  if (found == pages_.end()) return;
+  found->second.contents = page.getKey("/Contents");
+  found->second.contentsText = found->second.contents.unparse();
+  found->second.resources = PageResources(page);
+}
+
+void DocContent::Forget(QPDFObjectHandle page) {
+  const auto found = pages_.find(page.getObjGen());
+  if (found == pages_.end()) return;
+  Release(found->second.content);
+  pages_.erase(found);
+}
+
+}  // namespace qs::host::content

@@ -1,0 +1,70 @@
+#pragma once
+// The page content model's state of one document: its fonts, loaded once each, the
+// content of each page acquired (one cached content object per page while the document is
+// open), and the warnings about damaged content, collected on the document.
+
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "content/ContentInterpreter.h"
+#include "content/PDEImpl.h"
+
+struct PDPageRec;
+
+namespace qs::host::content {
+
+class DocContent {
+ public:
+  static constexpr size_t kMaxWarnings = 1000;
+
+  // The state of a document, made on first use.
+  static std::shared_ptr<DocContent> Of(CosDocRec& cos);
+  explicit DocContent(CosDocRec& cos) : cos_(&cos) {}
+  ~DocContent();
+
+  FontCache& Fonts() { return fonts_; }
+  CosDocRec& Cos() { return *cos_; }
+
+  // Content bytes and resources read into a new content object (one reference).
+  PDEContentRec* Parse(const std::string& data, QPDFObjectHandle resources);
+  void Warn(const std::string& what);
+  const std::vector<std::string>& Warnings() const { return warnings_; }
+
+  // The cached content of a page: parsed on first use and again when the page's
+  // /Contents or /Resources were replaced since. The result is borrowed from the cache.
+  PDEContentRec* PageContent(QPDFObjectHandle page);
+  // The page's cached content without reading it (null when there is none).
+  PDEContentRec* Cached(QPDFObjectHandle page);
+  // Records what the page's /Contents and /Resources now are (after a set), so the cache
+  // stays valid.
+  void PageWritten(QPDFObjectHandle page);
+  // Forgets the page's cached content (its last reference goes with the cache).
+  void Forget(QPDFObjectHandle page);
+  // The document's indirect copy of a font made in memory (a direct font dictionary, such
+  // as a new standard-14 font): one object per font, so every page written names the same.
+  QPDFObjectHandle IndirectFont(const std::shared_ptr<const Font>& font, QPDFObjectHandle dict);
+
+ private:
+  struct PageEntry {
+    PDEContentRec* content = nullptr;
+    QPDFObjectHandle contents = QPDFObjectHandle::newNull();
+    std::string contentsText;  // an array's entries as read
+    QPDFObjectHandle resources = QPDFObjectHandle::newNull();
+  };
+  CosDocRec* cos_;
+  FontCache fonts_;
+  std::map<QPDFObjGen, PageEntry> pages_;
+  std::map<const Font*, std::pair<std::shared_ptr<const Font>, QPDFObjectHandle>> newFonts_;
+  std::vector<std::string> warnings_;
+};
+
+// The page's content bytes: its /Contents streams joined with a newline between them.
+std::string PageContentData(QPDFObjectHandle page, std::vector<std::string>& problems);
+// The page's resources, inherited from the page tree when the page has none.
+QPDFObjectHandle PageResources(QPDFObjectHandle page);
+// A stream's data with its filters decoded; raises kPDErrDamaged when it cannot be read.
+std::string StreamBytes(QPDFObjectHandle stream, const std::string& what);
+
+}  // namespace qs::host::content

@@ -1,0 +1,133 @@
+// The element-tree builder.
+#include "content/TreeBuilderConsumer.h"
+
+namespace qs::host::content {
+
+TreeBuilderConsumer::TreeBuilderConsumer(PDEContentRec& root, std::shared_ptr<DocContent> doc)
+    : doc_(std::move(doc)) {
+  lists_.push_back(&root);
+}
+
+void TreeBuilderConsumer::Add(PDEElementRec* element) {
+  element->doc = doc_;
+  lists_.back()->elems.push_back(element);
+}
+
+void TreeBuilderConsumer::BeginText(const GraphicsState&) {
+  if (text_ != nullptr) EndText(GraphicsState{});
+  objectTexts_.clear();
+  text_ = new PDETextRec;
+}
+
+void TreeBuilderConsumer::Text(const TextEvent& event) {
+  if (event.glyphs.empty()) return;
+  const bool own = text_ == nullptr;  // a show outside BT ... ET still becomes text
+  if (own) text_ = new PDETextRec;
+  if (text_->runs.empty()) text_->gs = event.state;
+  PDETextRec::Run run;
+  run.gs = event.state;
+  run.tm = event.tm;
+  run.glyphs.reserve(event.glyphs.size());
+  for (const PlacedGlyph& g : event.glyphs) run.glyphs.push_back(PDETextRec::Glyph{g.ch, g.offset});
+  text_->runs.push_back(std::move(run));
+  if (own) EndText(event.state);
+}
+
+void TreeBuilderConsumer::EndText(const GraphicsState&) {
+  if (text_ == nullptr) return;
+  if (text_->runs.empty()) {
+    Release(text_);
+  } else {
+    Add(text_);
+    objectTexts_.push_back(text_);
+  }
+  text_ = nullptr;
+}
+
+// Every text element of the text object knows the clip step its glyphs made, so that
+// removing a character removes it from that clip too.
+void TreeBuilderConsumer::TextClip(const std::shared_ptr<ClipNode>& node) {
+  for (PDETextRec* text : objectTexts_) text->clipMade = node;
+  objectTexts_.clear();
+}
+
+void TreeBuilderConsumer::Path(const PathEvent& event) {
+  // "n" paints nothing: a path ended with it only sets the clip, which the elements that
+  // follow carry in their state.
+  if (event.paint == "n") return;
+  auto* path = new PDEPathRec;
+  path->gs = event.state;
+  path->path = event.path;
+  path->paint = event.paint;
+  Add(path);
+}
+
+void TreeBuilderConsumer::Image(const ImageEvent& event) {
+  auto* image = new PDEImageRec;
+  image->gs = event.state;
+  image->xobject = event.xobject;
+  if (event.inlineData != nullptr) {
+    image->inlineDict = event.inlineDict;
+    image->inlineData = *event.inlineData;
+    image->inlineColorSpace = event.inlineColorSpace;
+  }
+  Add(image);
+}
+
+void TreeBuilderConsumer::BeginForm(const FormEvent& event) {
+  auto* form = new PDEFormRec;
+  form->gs = event.state;
+  form->xobject = event.xobject;
+  form->formMatrix = event.formMatrix;
+  Add(form);
+}
+
+void TreeBuilderConsumer::Shading(const ShadingEvent& event) {
+  auto* other = new PDEOtherRec(event.op == "sh" ? kPDEShading : kPDEXObject);
+  other->gs = event.state;
+  other->resource = event.resource;
+  other->op = event.op;
+  Add(other);
+}
+
+// Marked content inside a text object splits the text: the runs before it stay in the
+// enclosing list, the runs inside go into the container (every run carries its whole
+// state and position, so the text draws the same).
+void TreeBuilderConsumer::BeginMarked(const MarkedEvent& event) {
+  const bool inText = text_ != nullptr;
+  if (inText) EndText(GraphicsState{});
+  auto* container = new PDEContainerRec;
+  container->marked = event;
+  container->content = new PDEContentRec;
+  Add(container);
+  lists_.push_back(container->content);
+  if (inText) text_ = new PDETextRec;
+}
+
+void TreeBuilderConsumer::EndMarked() {
+  const bool inText = text_ != nullptr;
+  if (inText) EndText(GraphicsState{});
+  if (lists_.size() > 1) lists_.pop_back();
+  if (inText) text_ = new PDETextRec;
+}
+
+void TreeBuilderConsumer::MarkPoint(const MarkedEvent& event) {
+  auto* place = new PDEOtherRec(kPDEPlace);
+  place->marked = event;
+  place->op = event.op;
+  Add(place);
+}
+
+void TreeBuilderConsumer::Raw(const RawEvent& event) {
+  auto* other = new PDEOtherRec(kPDEUnknown);
+  other->gs = event.state;
+  other->op = event.op;
+  other->operands = event.operands;
+  Add(other);
+}
+
+void TreeBuilderConsumer::Warning(const std::string& what) {
+  if (warnings_.size() < 100) warnings_.push_back(what);
+}
+
+}  // namespace qs::host::content

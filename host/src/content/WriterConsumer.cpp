@@ -1,0 +1,549 @@
+// The writer consumer.
+#include "content/WriterConsumer.h"
+
+#include <algorithm>
+
+#include <cmath>
+
+#include "content/TextLayout.h"
+#include "content/TraceConsumer.h"
+
+namespace qs::host::content {
+namespace {
+
+// Positions keep six decimals (a millionth of a point); TJ numbers four (a ten-thousandth
+// of a thousandth of text space).
+constexpr int kDecimals = 6;
+constexpr int kAdjustDecimals = 4;
+
+bool SameObject(QPDFObjectHandle a, QPDFObjectHandle b) {
+  if (a.isNull() || b.isNull()) return a.isNull() && b.isNull();
+  if (a.isIndirect() && b.isIndirect()) return a.getObjGen() == b.getObjGen();
+  return a.isSameObjectAs(b);
+}
+
+bool SameDash(QPDFObjectHandle a, QPDFObjectHandle b) {
+  if (a.isNull() || b.isNull())
+    return a.isNull() == b.isNull() || (a.isArray() && a.getArrayNItems() == 0) ||
+           (b.isArray() && b.getArrayNItems() == 0);
+  return a.unparse() == b.unparse();
+}
+
+// Whether an object can be written into a content stream as it is: nothing inside it is
+// an indirect object (the object itself may be one; its value is written).
+bool WritableInline(QPDFObjectHandle value, int depth = 0) {
+  if (depth > 32) return false;
+  if (value.isArray()) {
+    for (QPDFObjectHandle item : value.aitems())
+      if (item.isIndirect() || !WritableInline(item, depth + 1)) return false;
+  } else if (value.isDictionary()) {
+    for (auto& [key, item] : value.ditems())
+      if (item.isIndirect() || !WritableInline(item, depth + 1)) return false;
+  } else if (value.isStream()) {
+    return false;
+  }
+  return true;
+}
+
+bool IsDeviceSpace(const std::string& name) {
+  return name == "/DeviceGray" || name == "/DeviceRGB" || name == "/DeviceCMYK" ||
+         name == "/Pattern" || name == "/G" || name == "/RGB" || name == "/CMYK" || name == "/I" ||
+         name == "/Indexed";
+}
+
+std::string CodeBytes(const FontChar& ch) {
+  std::string out;
+  for (int k = ch.length - 1; k >= 0; --k)
+    out.push_back(static_cast<char>((ch.code >> (8 * k)) & 0xFF));
+  return out;
+}
+
+}  // namespace
+
+std::string PdfString(const std::string& bytes) {
+  std::string out = "(";
+  for (unsigned char c : bytes) {
+    if (c == '(' || c == ')' || c == '\\') {
+      out += '\\';
+      out += static_cast<char>(c);
+    } else if (c >= 0x20 && c < 0x7F) {
+      out += static_cast<char>(c);
+    } else {
+      char esc[8];
+      std::snprintf(esc, sizeof esc, "\\%03o", c);
+      out += esc;
+    }
+  }
+  return out + ")";
+}
+
+WriterConsumer::WriterConsumer() : resources_(QPDFObjectHandle::newDictionary()) {}
+
+void WriterConsumer::Num(double value) {
+  out_ += FormatNumber(value, kDecimals);
+  out_ += ' ';
+}
+
+void WriterConsumer::Op(const char* op) {
+  out_ += op;
+  out_ += '\n';
+}
+
+void WriterConsumer::Operand(QPDFObjectHandle value) {
+  out_ += value.unparse();
+  out_ += ' ';
+}
+
+std::string WriterConsumer::Name(const char* category, const Resource& resource) {
+  auto& names = names_[category];
+  std::string name = resource.name.empty() ? "/R" : resource.name;
+  for (int n = 1;; ++n) {
+    const auto found = names.find(name);
+    if (found == names.end()) break;
+    if (SameObject(found->second, resource.object)) return name;
+    name = resource.name + "_" + std::to_string(n);
+  }
+  names[name] = resource.object;
+  if (!resource.object.isNull()) {
+    QPDFObjectHandle group = resources_.getKey(category);
+    if (!group.isDictionary()) {
+      group = QPDFObjectHandle::newDictionary();
+      resources_.replaceKey(category, group);
+    }
+    group.replaceKey(name, resource.object);
+  }
+  return name;
+}
+
+// ---- Levels ----
+
+void WriterConsumer::LeaveText() {
+  if (!inText_) return;
+  Op("ET");
+  inText_ = false;
+}
+
+void WriterConsumer::CloseTo(size_t level) {
+  LeaveText();
+  while (saved_.size() > level) {
+    cur_ = saved_.back();
+    saved_.pop_back();
+    Op("Q");
+  }
+  if (ctmLevel_ > saved_.size()) ctmLevel_ = 0;
+  if (clipLevel_ > saved_.size()) clipLevel_ = 0;
+  fontSet_ = fontSet_ && cur_.text.fontObject != nullptr;
+}
+
+void WriterConsumer::Prepare(const GraphicsState& state, unsigned use) {
+  const bool clipChanges = state.clip != cur_.clip || !(state.extGStates == cur_.extGStates);
+  if (clipChanges) {
+    CloseTo(0);
+    if (state.clip || !state.extGStates.empty()) OpenClipLevel(state);
+  }
+  if (state.ctm != cur_.ctm) {
+    CloseTo(clipLevel_);
+    if (state.ctm != cur_.ctm) {
+      saved_.push_back(cur_);
+      Op("q");
+      ctmLevel_ = saved_.size();
+      const Matrix& m = state.ctm.Then(cur_.ctm.Inverse());
+      Num(m.a), Num(m.b), Num(m.c), Num(m.d), Num(m.e), Num(m.f);
+      Op("cm");
+      cur_.ctm = state.ctm;
+    }
+  }
+  SetParameters(state, use);
+}
+
+void WriterConsumer::OpenClipLevel(const GraphicsState& state) {
+  saved_.push_back(cur_);
+  Op("q");
+  clipLevel_ = saved_.size();
+  std::vector<const ClipNode*> chain;
+  for (auto node = state.clip; node; node = node->parent) chain.push_back(node.get());
+  for (auto it = chain.rbegin(); it != chain.rend(); ++it) WriteClip(**it);
+  cur_.clip = state.clip;
+  for (const Resource& gs : state.extGStates) {
+    out_ += Name("/ExtGState", gs) + " ";
+    Op("gs");
+    if (gs.object.isDictionary()) ApplyExtGState(gs.object);
+  }
+  cur_.extGStates = state.extGStates;
+}
+
+void WriterConsumer::WriteClip(const ClipNode& node) {
+  if (node.text) {
+    WriteClipText(*node.text, node.ctm);
+    return;
+  }
+  const Matrix& m = node.ctm;
+  const auto point = [&](double x, double y) {
+    const Point p = m.Apply(Point{x, y});
+    Num(p.x);
+    Num(p.y);
+  };
+  bool any = false;
+  for (const PathSegment& s : *node.path) {
+    any = true;
+    switch (s.op) {
+      case PathSegment::MoveTo:
+        point(s.p[0], s.p[1]);
+        Op("m");
+        break;
+      case PathSegment::LineTo:
+        point(s.p[0], s.p[1]);
+        Op("l");
+        break;
+      case PathSegment::CurveTo:
+        point(s.p[0], s.p[1]);
+        point(s.p[2], s.p[3]);
+        point(s.p[4], s.p[5]);
+        Op("c");
+        break;
+      case PathSegment::CurveToV:
+        point(s.p[0], s.p[1]);
+        point(s.p[2], s.p[3]);
+        Op("v");
+        break;
+      case PathSegment::CurveToY:
+        point(s.p[0], s.p[1]);
+        point(s.p[2], s.p[3]);
+        Op("y");
+        break;
+      case PathSegment::Rect:
+        // A rectangle mapped through the matrix may be turned: written as its four corners.
+        point(s.p[0], s.p[1]);
+        Op("m");
+        point(s.p[0] + s.p[2], s.p[1]);
+        Op("l");
+        point(s.p[0] + s.p[2], s.p[1] + s.p[3]);
+        Op("l");
+        point(s.p[0], s.p[1] + s.p[3]);
+        Op("l");
+        Op("h");
+        break;
+      case PathSegment::Close:
+        Op("h");
+        break;
+    }
+  }
+  // An empty clipping path leaves nothing visible.
+  if (!any) Op("0 0 0 0 re");
+  Op(node.evenOdd ? "W* n" : "W n");
+}
+
+void WriterConsumer::WriteClipText(const std::vector<TextClipRun>& runs, const Matrix& /*ctm*/) {
+  // A text clip whose glyphs were all removed clips everything away, as it did where the
+  // glyphs were not. Written as text without glyphs, renderers would leave the clip alone.
+  if (std::all_of(runs.begin(), runs.end(),
+                  [](const TextClipRun& run) { return run.glyphs.empty(); })) {
+    Op("0 0 0 0 re");
+    Op("W n");
+    return;
+  }
+  Op("BT");
+  for (const TextClipRun& run : runs) {
+    TextState ts = run.text;
+    ts.render = 7;
+    SetTextState(ts, kSetRender, true);
+    WriteGlyphs(ts, run.tm.Then(run.ctm), run.glyphs);
+  }
+  Op("ET");
+}
+
+// ---- Parameters ----
+
+void WriterConsumer::ApplyExtGState(QPDFObjectHandle dict) {
+  if (dict.getKey("/LW").isNumber()) cur_.lineWidth = dict.getKey("/LW").getNumericValue();
+  if (dict.getKey("/LC").isNumber())
+    cur_.lineCap = static_cast<int>(dict.getKey("/LC").getNumericValue());
+  if (dict.getKey("/LJ").isNumber())
+    cur_.lineJoin = static_cast<int>(dict.getKey("/LJ").getNumericValue());
+  if (dict.getKey("/ML").isNumber()) cur_.miterLimit = dict.getKey("/ML").getNumericValue();
+  if (dict.getKey("/FL").isNumber()) cur_.flatness = dict.getKey("/FL").getNumericValue();
+  if (dict.getKey("/RI").isName()) cur_.intent = dict.getKey("/RI").getName();
+  QPDFObjectHandle dash = dict.getKey("/D");
+  if (dash.isArray() && dash.getArrayNItems() == 2 && dash.getArrayItem(0).isArray()) {
+    cur_.dashArray = dash.getArrayItem(0);
+    cur_.dashPhase = dash.getArrayItem(1).isNumber() ? dash.getArrayItem(1).getNumericValue() : 0;
+  }
+  // A font set through the ExtGState is not one the writer can name: Tf is written again.
+  if (dict.hasKey("/Font")) fontSet_ = false;
+}
+
+void WriterConsumer::SetColor(const ColorState& color, bool stroke) {
+  ColorState& current = stroke ? cur_.stroke : cur_.fill;
+  if (current == color) return;
+  if (color.device) {
+    for (double v : color.values) Num(v);
+    const size_t n = color.values.size();
+    Op(n == 1 ? (stroke ? "G" : "g") : n == 3 ? (stroke ? "RG" : "rg") : (stroke ? "K" : "k"));
+  } else {
+    if (current.space != color.space || !SameObject(current.spaceObject, color.spaceObject) ||
+        current.device) {
+      const std::string name = IsDeviceSpace(color.space)
+                                   ? color.space
+                                   : Name("/ColorSpace", Resource{color.space, color.spaceObject});
+      out_ += name + " ";
+      Op(stroke ? "CS" : "cs");
+    }
+    if (color.valuesSet) {
+      for (double v : color.values) Num(v);
+      if (!color.pattern.name.empty()) out_ += Name("/Pattern", color.pattern) + " ";
+      Op(stroke ? "SCN" : "scn");
+    }
+  }
+  current = color;
+}
+
+void WriterConsumer::SetTextState(const TextState& ts, unsigned set, bool withFont) {
+  TextState& c = cur_.text;
+  const auto needs = [&](bool differs, unsigned bit) {
+    const bool write = differs || ((set & bit) && !(cur_.set & bit));
+    if (write) cur_.set |= bit;
+    return write;
+  };
+  if (needs(c.charSpace != ts.charSpace, kSetCharSpace)) Num(ts.charSpace), Op("Tc");
+  if (needs(c.wordSpace != ts.wordSpace, kSetWordSpace)) Num(ts.wordSpace), Op("Tw");
+  if (needs(c.hscale != ts.hscale, kSetHScale)) Num(ts.hscale * 100), Op("Tz");
+  if (needs(c.rise != ts.rise, kSetRise)) Num(ts.rise), Op("Ts");
+  const int render = ts.render;
+  if (needs(c.render != render, kSetRender)) out_ += std::to_string(render) + " ", Op("Tr");
+  if (withFont && (!fontSet_ || !(c.font == ts.font) || c.size != ts.size)) {
+    out_ += Name("/Font", ts.font) + " ";
+    Num(ts.size);
+    Op("Tf");
+    fontSet_ = true;
+  }
+  const double leading = c.leading;
+  c = ts;
+  c.leading = leading;
+}
+
+void WriterConsumer::SetParameters(const GraphicsState& state, unsigned use) {
+  if (use & kFill) SetColor(state.fill, false);
+  if (use & kStroke) SetColor(state.stroke, true);
+  const auto needs = [&](bool differs, unsigned bit) {
+    const bool write = differs || ((state.set & bit) && !(cur_.set & bit));
+    if (write) cur_.set |= bit;
+    return write;
+  };
+  if (use & kLine) {
+    if (needs(cur_.lineWidth != state.lineWidth, kSetLineWidth))
+      Num(state.lineWidth), Op("w"), cur_.lineWidth = state.lineWidth;
+    if (needs(cur_.lineCap != state.lineCap, kSetLineCap))
+      out_ += std::to_string(state.lineCap) + " ", Op("J"), cur_.lineCap = state.lineCap;
+    if (needs(cur_.lineJoin != state.lineJoin, kSetLineJoin))
+      out_ += std::to_string(state.lineJoin) + " ", Op("j"), cur_.lineJoin = state.lineJoin;
+    if (needs(cur_.miterLimit != state.miterLimit, kSetMiterLimit))
+      Num(state.miterLimit), Op("M"), cur_.miterLimit = state.miterLimit;
+    if (needs(!SameDash(cur_.dashArray, state.dashArray) || cur_.dashPhase != state.dashPhase,
+              kSetDash)) {
+      QPDFObjectHandle dash = state.dashArray;
+      out_ += dash.isArray() ? dash.unparse() : std::string("[]");
+      out_ += " ";
+      Num(state.dashPhase);
+      Op("d");
+      cur_.dashArray = state.dashArray;
+      cur_.dashPhase = state.dashPhase;
+    }
+    if (state.flatness >= 0 && cur_.flatness != state.flatness)
+      Num(state.flatness), Op("i"), cur_.flatness = state.flatness;
+  }
+  if ((use & kIntent) && !state.intent.empty() && cur_.intent != state.intent) {
+    out_ += state.intent + " ";
+    Op("ri");
+    cur_.intent = state.intent;
+  }
+}
+
+// ---- Events ----
+
+void WriterConsumer::BeginText(const GraphicsState&) {}
+
+void WriterConsumer::EndText(const GraphicsState&) { LeaveText(); }
+
+void WriterConsumer::WriteGlyphs(const TextState& ts, const Matrix& tm,
+                                 const std::vector<PlacedGlyph>& glyphs) {
+  const bool vertical = ts.fontObject && ts.fontObject->IsVertical();
+  const double scale = vertical ? ts.size : ts.size * ts.hscale;
+  size_t i = 0;
+  while (i < glyphs.size()) {
+    // One Tm and one TJ for as long as the glyphs follow each other along the line.
+    const Point start = glyphs[i].offset;
+    const Matrix m = Matrix::Translate(start.x, start.y).Then(tm);
+    Num(m.a), Num(m.b), Num(m.c), Num(m.d), Num(m.e), Num(m.f);
+    Op("Tm");
+    out_ += "[";
+    std::string pending;
+    Point expected = start;
+    for (; i < glyphs.size(); ++i) {
+      const PlacedGlyph& g = glyphs[i];
+      const double along = vertical ? g.offset.y - expected.y : g.offset.x - expected.x;
+      const double across = vertical ? g.offset.x - expected.x : g.offset.y - expected.y;
+      if (std::fabs(across) > 1e-9 || (std::fabs(along) > 1e-9 && scale == 0)) break;
+      if (std::fabs(along) > 1e-9) {
+        if (!pending.empty()) out_ += PdfString(pending), pending.clear();
+        out_ += " " + FormatNumber(-along / scale * 1000.0, kAdjustDecimals) + " ";
+      }
+      pending += CodeBytes(g.ch);
+      const GlyphLayout layout = LayoutGlyph(ts, g.ch, Matrix{}, Matrix{});
+      expected = Point{g.offset.x + layout.advance.x, g.offset.y + layout.advance.y};
+    }
+    if (!pending.empty()) out_ += PdfString(pending);
+    out_ += "] ";
+    Op("TJ");
+  }
+}
+
+void WriterConsumer::Text(const TextEvent& event) {
+  if (event.glyphs.empty()) return;
+  const GraphicsState& state = event.state;
+  // The clip modes are written as their drawing part: the clip the text makes is written
+  // with the elements that it clips.
+  TextState ts = state.text;
+  ts.render = ts.render & 3;
+  unsigned use = kText;
+  if (ts.render == 0 || ts.render == 2) use |= kFill;
+  if (ts.render == 1 || ts.render == 2) use |= kStroke | kLine;
+  const bool levelsChange =
+      state.clip != cur_.clip || !(state.extGStates == cur_.extGStates) || state.ctm != cur_.ctm;
+  if (levelsChange) LeaveText();
+  Prepare(state, use & ~kText);
+  if (!inText_) {
+    Op("BT");
+    inText_ = true;
+  }
+  SetTextState(ts, state.set, true);
+  WriteGlyphs(ts, event.tm, event.glyphs);
+}
+
+void WriterConsumer::Path(const PathEvent& event) {
+  const std::string& paint = event.paint;
+  if (paint == "n") return;        // a clip only: the elements it clips carry it
+  if (event.path.empty()) return;  // no segments: nothing to paint
+  LeaveText();
+  unsigned use = kIntent;
+  if (paint == "f" || paint == "F" || paint == "f*") use |= kFill;
+  if (paint == "S" || paint == "s") use |= kStroke | kLine;
+  if (paint == "B" || paint == "B*" || paint == "b" || paint == "b*")
+    use |= kFill | kStroke | kLine;
+  Prepare(event.state, use);
+  for (const PathSegment& s : event.path) {
+    const int n = s.op == PathSegment::CurveTo ? 6
+                  : (s.op == PathSegment::CurveToV || s.op == PathSegment::CurveToY ||
+                     s.op == PathSegment::Rect)
+                      ? 4
+                  : s.op == PathSegment::Close ? 0
+                                               : 2;
+    for (int k = 0; k < n; ++k) Num(s.p[k]);
+    static const char* const kOps[] = {"m", "l", "c", "v", "y", "re", "h"};
+    Op(kOps[s.op]);
+  }
+  Op(paint.c_str());
+}
+
+void WriterConsumer::Image(const ImageEvent& event) {
+  LeaveText();
+  Prepare(event.state, kFill | kIntent);
+  if (!event.xobject.name.empty()) {
+    out_ += Name("/XObject", event.xobject) + " ";
+    Op("Do");
+    return;
+  }
+  out_ += "BI\n";
+  for (auto& [key, value] : event.inlineDict.ditems()) {
+    QPDFObjectHandle v = value;
+    out_ += key + " ";
+    if ((key == "/CS" || key == "/ColorSpace") && v.isName() && !IsDeviceSpace(v.getName())) {
+      out_ += Name("/ColorSpace", Resource{v.getName(), event.inlineColorSpace.object});
+    } else {
+      out_ += v.unparse();
+    }
+    out_ += "\n";
+  }
+  out_ += "ID ";
+  if (event.inlineData != nullptr) out_ += *event.inlineData;
+  out_ += "\nEI\n";
+}
+
+void WriterConsumer::BeginForm(const FormEvent& event) {
+  LeaveText();
+  Prepare(event.state, kIntent);
+  out_ += Name("/XObject", event.xobject) + " ";
+  Op("Do");
+}
+
+void WriterConsumer::Shading(const ShadingEvent& event) {
+  LeaveText();
+  Prepare(event.state, kIntent);
+  if (event.op == "sh") {
+    out_ += Name("/Shading", event.resource) + " ";
+    Op("sh");
+  } else {
+    out_ += Name("/XObject", event.resource) + " ";
+    Op("Do");
+  }
+}
+
+void WriterConsumer::BeginMarked(const MarkedEvent& event) {
+  CloseTo(0);
+  ++markedDepth_;
+  out_ += event.tag + " ";
+  if (event.op == "BMC") {
+    Op("BMC");
+    return;
+  }
+  QPDFObjectHandle inlined = event.inlineProperties;
+  if (inlined.isDictionary() && WritableInline(inlined)) {
+    out_ += inlined.unparseResolved() + " ";
+  } else if (inlined.isDictionary()) {
+    // A content stream cannot refer to objects: such a dictionary becomes a resource.
+    out_ += Name("/Properties", Resource{"/MC0", inlined}) + " ";
+  } else {
+    out_ += Name("/Properties", event.properties) + " ";
+  }
+  Op("BDC");
+}
+
+void WriterConsumer::EndMarked() {
+  CloseTo(0);
+  if (markedDepth_ == 0) return;
+  --markedDepth_;
+  Op("EMC");
+}
+
+void WriterConsumer::MarkPoint(const MarkedEvent& event) {
+  LeaveText();
+  out_ += event.tag + " ";
+  if (event.op == "MP") {
+    Op("MP");
+    return;
+  }
+  if (event.inlineProperties.isDictionary()) {
+    out_ += event.inlineProperties.unparse() + " ";
+  } else {
+    out_ += Name("/Properties", event.properties) + " ";
+  }
+  Op("DP");
+}
+
+void WriterConsumer::Raw(const RawEvent& event) {
+  if (event.op != "BX" && event.op != "EX") {
+    LeaveText();
+    Prepare(event.state, kFill | kStroke | kLine | kIntent);
+  }
+  for (QPDFObjectHandle operand : event.operands) Operand(operand);
+  Op(event.op.c_str());
+}
+
+void WriterConsumer::Finish() {
+  CloseTo(0);
+  while (markedDepth_ > 0) {
+    --markedDepth_;
+    Op("EMC");
+  }
+}
+
+}  // namespace qs::host::content

@@ -1,0 +1,80 @@
+#pragma once
+// The writer: content events become content-stream bytes and the resources they use.
+//
+// It keeps the state already emitted apart from the state each event needs and emits only
+// the difference, in three levels: a q that holds the clip and the ExtGState operators
+// (which only Q can undo), inside it a q that holds the CTM (cm), and inside that the
+// parameters (colours, line style, text state), set as they change. Clipping paths are
+// written in the stream's own space (their points mapped through their CTM), so the clip
+// level needs no cm. Every text run is written with its own Tm and a TJ whose numbers put
+// each glyph where it was. Numbers have no exponent and no locale. Resources are collected
+// from what was written: nothing unused is kept.
+
+#include <map>
+#include <string>
+#include <vector>
+
+#include "content/ContentConsumer.h"
+
+namespace qs::host::content {
+
+class WriterConsumer : public ContentConsumer {
+ public:
+  WriterConsumer();
+
+  void BeginText(const GraphicsState& state) override;
+  void Text(const TextEvent& event) override;
+  void EndText(const GraphicsState& state) override;
+  void Path(const PathEvent& event) override;
+  void Image(const ImageEvent& event) override;
+  void BeginForm(const FormEvent& event) override;
+  void Shading(const ShadingEvent& event) override;
+  void BeginMarked(const MarkedEvent& event) override;
+  void EndMarked() override;
+  void MarkPoint(const MarkedEvent& event) override;
+  void Raw(const RawEvent& event) override;
+
+  // Closes every level still open; call once after the last event.
+  void Finish();
+  const std::string& Bytes() const { return out_; }
+  // The resource dictionary of what was written.
+  QPDFObjectHandle Resources() const { return resources_; }
+
+ private:
+  enum Use : unsigned { kFill = 1, kStroke = 2, kLine = 4, kText = 8, kIntent = 16 };
+
+  void Prepare(const GraphicsState& state, unsigned use);
+  void CloseTo(size_t level);
+  void OpenClipLevel(const GraphicsState& state);
+  void WriteClip(const ClipNode& node);
+  void WriteClipText(const std::vector<TextClipRun>& runs, const Matrix& ctm);
+  void SetParameters(const GraphicsState& state, unsigned use);
+  void SetColor(const ColorState& color, bool stroke);
+  void SetTextState(const TextState& ts, unsigned set, bool withFont);
+  void WriteGlyphs(const TextState& ts, const Matrix& tm, const std::vector<PlacedGlyph>& glyphs);
+  void ApplyExtGState(QPDFObjectHandle dict);
+  void LeaveText();
+
+  std::string Name(const char* category, const Resource& resource);
+  void Num(double value);
+  void Op(const char* op);
+  void Operand(QPDFObjectHandle value);
+
+  std::string out_;
+  QPDFObjectHandle resources_;
+  // Names given out, per category: the name and the object it names.
+  std::map<std::string, std::map<std::string, QPDFObjectHandle>> names_;
+
+  GraphicsState cur_;                 // what the emitted content has in force
+  std::vector<GraphicsState> saved_;  // the state at each open q
+  size_t clipLevel_ = 0;              // the depth of the open clip level's q (0: none)
+  size_t ctmLevel_ = 0;               // the depth of the open CTM level's q (0: none)
+  bool fontSet_ = false;              // Tf was written in the current state
+  bool inText_ = false;
+  int markedDepth_ = 0;
+};
+
+// A PDF string of the bytes: literal when printable, with escapes.
+std::string PdfString(const std::string& bytes);
+
+}  // namespace qs::host::content

@@ -1,0 +1,185 @@
+// Cos documents and the table that turns qpdf objects into CosObj values and back.
+#include <cmath>
+#include <limits>
+#include <unordered_map>
+
+#include "cos/CosImpl.h"
+#include "runtime/HostImpl.h"
+
+namespace qs::host::cos {
+namespace {
+
+struct Registry {
+  std::unordered_map<ASUns32, CosDocRec*> docs;
+  ASUns32 nextSerial = 1;
+};
+
+Registry& Docs() {
+  static Registry registry;
+  return registry;
+}
+
+CosDocRec* Lookup(ASUns32 serial) {
+  const auto& docs = Docs().docs;
+  const auto found = docs.find(serial);
+  return found != docs.end() ? found->second : nullptr;
+}
+
+}  // namespace
+
+CosDocRec* NewDoc(std::unique_ptr<QPDF> qpdf, PDDocRec* pdDoc) {
+  Registry& registry = Docs();
+  if (registry.nextSerial == 0) Raise(kASErrNoMemory, "too many documents were opened");
+  auto doc = std::make_unique<CosDocRec>();
+  doc->serial = registry.nextSerial++;
+  doc->qpdf = std::move(qpdf);
+  doc->pdDoc = pdDoc;
+  registry.docs.emplace(doc->serial, doc.get());
+  return doc.release();
+}
+
+void DestroyDoc(CosDocRec* doc) {
+  if (doc == nullptr) return;
+  Docs().docs.erase(doc->serial);
+  // The handles go before the QPDF that owns the objects they name.
+  doc->keyNames.clear();
+  doc->directIndex.clear();
+  doc->indirectIndex.clear();
+  doc->entries.clear();
+  delete doc;
+}
+
+void BadParameter(const char* call, const std::string& what) {
+  Raise(kASErrBadParameter, std::string(call) + ": " + what);
+}
+
+CosDocRec& Doc(CosDoc doc, const char* call) {
+  if (doc == nullptr) BadParameter(call, "no document");
+  if (Lookup(doc->serial) != doc) BadParameter(call, "the document is closed");
+  return *doc;
+}
+
+CosDocRec* FindDocOf(CosObj obj, const char* call) {
+  if (obj.docWord == 0 && obj.objWord == 0) return nullptr;
+  CosDocRec* doc = Lookup(obj.docWord);
+  if (doc == nullptr) BadParameter(call, "the object's document is closed");
+  if (obj.objWord == 0 || obj.objWord > doc->entries.size())
+    BadParameter(call, "not an object of its document");
+  return doc;
+}
+
+CosDocRec& DocOf(CosObj obj, const char* call) {
+  CosDocRec* doc = FindDocOf(obj, call);
+  if (doc == nullptr) BadParameter(call, "the null object has no document");
+  return *doc;
+}
+
+CosDocRec::Entry& EntryOf(CosObj obj, const char* call) {
+  return DocOf(obj, call).entries[obj.objWord - 1];
+}
+
+QPDFObjectHandle Handle(CosObj obj, const char* call) {
+  CosDocRec* doc = FindDocOf(obj, call);
+  if (doc == nullptr) return QPDFObjectHandle::newNull();
+  return doc->entries[obj.objWord - 1].handle;
+}
+
+CosObj Wrap(CosDocRec& doc, const QPDFObjectHandle& handle) {
+  if (!handle.isInitialized()) return CosObj{0, 0};
+  const auto add = [&doc, &handle]() {
+    doc.entries.push_back({handle, {}});
+    return static_cast<ASUns32>(doc.entries.size());
+  };
+  ASUns32 index = 0;
+  if (handle.isIndirect()) {
+    const QPDFObjGen og = handle.getObjGen();
+    const auto found = doc.indirectIndex.find(og);
+    index = found != doc.indirectIndex.end() ? found->second
+                                             : doc.indirectIndex.emplace(og, add()).first->second;
+  } else {
+    QPDFObjectHandle probe = handle;
+    if (probe.isNull()) return CosObj{0, 0};
+    // qpdf shares a direct object among all handles to it: its address is its identity.
+    const void* key = probe.getObjectPtr();
+    const auto found = doc.directIndex.find(key);
+    index = found != doc.directIndex.end() ? found->second
+                                           : doc.directIndex.emplace(key, add()).first->second;
+  }
+  return CosObj{doc.serial, index};
+}
+
+void MarkChanged(CosDocRec& doc) {
+  doc.flags |= PDDocNeedsSave | PDDocIsModified;
+  ++doc.changes;
+}
+
+CosType TypeOf(QPDFObjectHandle handle) {
+  if (!handle.isInitialized()) return CosNull;
+  switch (handle.getTypeCode()) {
+    case ::ot_integer:
+      return CosInteger;
+    case ::ot_real:
+      return CosReal;
+    case ::ot_boolean:
+      return CosBoolean;
+    case ::ot_name:
+      return CosName;
+    case ::ot_string:
+      return CosString;
+    case ::ot_dictionary:
+      return CosDict;
+    case ::ot_array:
+      return CosArray;
+    case ::ot_stream:
+      return CosStream;
+    default:
+      return CosNull;
+  }
+}
+
+QPDFObjectHandle Expect(CosObj obj, CosType type, const char* call, bool streamAsDict) {
+  static const char* const kNames[] = {"null",         "an integer", "a real",
+                                       "a boolean",    "a name",     "a string",
+                                       "a dictionary", "an array",   "a stream"};
+  QPDFObjectHandle handle = Handle(obj, call);
+  const CosType actual = TypeOf(handle);
+  if (actual == type) return handle;
+  if (streamAsDict && type == CosDict && actual == CosStream) return handle.getDict();
+  if (type == CosReal && actual == CosInteger) return handle;
+  BadParameter(call, std::string("the object is ") + kNames[actual] + ", not " + kNames[type]);
+}
+
+QPDFObjectHandle ValueFor(CosDocRec& doc, CosObj value, const char* call) {
+  CosDocRec* owner = FindDocOf(value, call);
+  if (owner == nullptr) return QPDFObjectHandle::newNull();
+  if (owner != &doc) BadParameter(call, "the value belongs to another document");
+  return owner->entries[value.objWord - 1].handle;
+}
+
+std::string NameKey(ASAtom atom) { return "/" + std::string(impl::ASAtomGetString(atom)); }
+
+ASFixed NumberToFixed(QPDFObjectHandle number) {
+  if (number.isInteger()) {
+    const long long value = number.getIntValue();
+    if (value >= 32767) return value == 32767 ? Int16ToFixed(32767) : fixedPositiveInfinity;
+    if (value <= -32768) return value == -32768 ? Int16ToFixed(-32768) : fixedNegativeInfinity;
+    return Int16ToFixed(static_cast<int>(value));
+  }
+  if (number.isReal()) return impl::ASFloatToFixed(number.getNumericValue());
+  return 0;
+}
+
+QPDFObjectHandle FixedToNumber(ASFixed value) {
+  if ((value & 0xFFFF) == 0) return QPDFObjectHandle::newInteger(value >> 16);
+  return QPDFObjectHandle::newReal(static_cast<double>(value) / 65536.0, 6);
+}
+
+CosObj NewObject(CosDocRec& doc, QPDFObjectHandle handle, bool indirect) {
+  if (indirect) {
+    handle = doc.qpdf->makeIndirectObject(handle);
+    MarkChanged(doc);
+  }
+  return Wrap(doc, handle);
+}
+
+}  // namespace qs::host::cos

@@ -1,0 +1,360 @@
+// The Cos calls on objects: types, identity, scalars, dictionaries, arrays, enumeration,
+// copies and the document's catalog and information dictionary.
+#include <cmath>
+#include <cstring>
+#include <limits>
+#include <stdexcept>
+#include <vector>
+
+#include "cos/CosImpl.h"
+#include "runtime/HostImpl.h"
+
+namespace qs::host {
+namespace {
+
+using cos::BadParameter;
+using cos::Expect;
+using cos::Handle;
+
+// The dictionary of a dictionary or stream object, with its document.
+QPDFObjectHandle Dictionary(CosObj dict, const char* call, CosDocRec*& doc) {
+  QPDFObjectHandle handle = Expect(dict, CosDict, call, true);
+  doc = &cos::DocOf(dict, call);
+  return handle;
+}
+
+QPDFObjectHandle Array(CosObj array, const char* call, CosDocRec*& doc) {
+  QPDFObjectHandle handle = Expect(array, CosArray, call);
+  doc = &cos::DocOf(array, call);
+  return handle;
+}
+
+void CheckIndex(const char* call, ASTArraySize index, ASTArraySize limit) {
+  if (index < 0 || index > limit)
+    BadParameter(call, "index " + std::to_string(index) + " out of range");
+}
+
+// Copies objects into a document. A direct object is copied entry by entry; what it refers
+// to is copied (into another document, always: qpdf copies the graph below a foreign object
+// once per document and remembers it; within the document, when asked) or shared.
+class Copier {
+ public:
+  Copier(CosDocRec& from, CosDocRec& to, bool copyIndirect)
+      : from_(from), to_(to), copyIndirect_(copyIndirect) {}
+
+  // The copy of the object itself: a new object also when it is indirect.
+  QPDFObjectHandle CopyTop(QPDFObjectHandle object) {
+    if (!object.isIndirect()) return CopyDirect(object);
+    if (&from_ != &to_) return to_.qpdf->copyForeignObject(object);
+    return CopyIndirect(object);
+  }
+
+ private:
+  QPDFObjectHandle Copy(QPDFObjectHandle object) {
+    if (!object.isIndirect()) return CopyDirect(object);
+    if (&from_ != &to_) return to_.qpdf->copyForeignObject(object);
+    if (!copyIndirect_) return object;
+    // Pages and the page tree are shared: a copy of them would be no page of the document.
+    if (object.isDictionaryOfType("/Page") || object.isDictionaryOfType("/Pages")) return object;
+    if (const auto done = copies_.find(object.getObjGen()); done != copies_.end())
+      return done->second;
+    return CopyIndirect(object);
+  }
+
+  QPDFObjectHandle CopyIndirect(QPDFObjectHandle object) {
+    const QPDFObjGen og = object.getObjGen();
+    if (object.isStream()) {
+      QPDFObjectHandle copy = to_.qpdf->newStream();
+      copies_[og] = copy;
+      QPDFObjectHandle dict = CopyDirect(object.getDict());
+      copy.replaceDict(dict);
+      copy.replaceStreamData(object.getRawStreamData(), dict.getKey("/Filter"),
+                             dict.getKey("/DecodeParms"));
+      return copy;
+    }
+    // The copy's number exists before its entries are copied, so cycles end at it. (The
+    // stand-in is not null: qpdf drops entries whose value is null, references included.)
+    QPDFObjectHandle copy = to_.qpdf->makeIndirectObject(QPDFObjectHandle::newDictionary());
+    copies_[og] = copy;
+    to_.qpdf->replaceObject(copy.getObjGen(), CopyDirect(object));
+    return to_.qpdf->getObject(copy.getObjGen());
+  }
+
+  QPDFObjectHandle CopyDirect(QPDFObjectHandle object) {
+    if (object.isArray()) {
+      std::vector<QPDFObjectHandle> items;
+      for (QPDFObjectHandle item : object.aitems()) items.push_back(Copy(item));
+      return QPDFObjectHandle::newArray(items);
+    }
+    if (object.isDictionary()) {
+      QPDFObjectHandle dict = QPDFObjectHandle::newDictionary();
+      for (auto& [key, value] : object.ditems())
+        if (!value.isNull()) dict.replaceKey(key, Copy(value));
+      return dict;
+    }
+    return object.shallowCopy();
+  }
+
+  CosDocRec& from_;
+  CosDocRec& to_;
+  bool copyIndirect_;
+  std::map<QPDFObjGen, QPDFObjectHandle> copies_;
+};
+
+struct EnumEntry {
+  CosObj key;
+  CosObj value;
+};
+
+}  // namespace
+
+namespace impl {
+
+CosObj CosNewNull() { return CosObj{0, 0}; }
+
+CosType CosObjGetType(CosObj obj) { return cos::TypeOf(Handle(obj, "CosObjGetType")); }
+
+ASBool CosObjIsIndirect(CosObj obj) { return Handle(obj, "CosObjIsIndirect").isIndirect(); }
+
+ASUns32 CosObjGetID(CosObj obj) {
+  QPDFObjectHandle handle = Handle(obj, "CosObjGetID");
+  return handle.isIndirect() ? static_cast<ASUns32>(handle.getObjectID()) : 0;
+}
+
+ASUns16 CosObjGetGeneration(CosObj obj) {
+  QPDFObjectHandle handle = Handle(obj, "CosObjGetGeneration");
+  return handle.isIndirect() ? static_cast<ASUns16>(handle.getGeneration()) : 0;
+}
+
+CosDoc CosObjGetDoc(CosObj obj) { return cos::FindDocOf(obj, "CosObjGetDoc"); }
+
+ASBool CosObjEqual(CosObj a, CosObj b) { return a == b; }
+
+ASBool CosObjEnum(CosObj obj, CosObjEnumProc proc, void* clientData) {
+  if (proc == nullptr) BadParameter("CosObjEnum", "no procedure");
+  CosDocRec* doc = cos::FindDocOf(obj, "CosObjEnum");
+  if (doc == nullptr) return true;
+  QPDFObjectHandle handle = Handle(obj, "CosObjEnum");
+  if (handle.isStream()) handle = handle.getDict();
+  // The entries are taken first, so that the procedure may change the object.
+  std::vector<EnumEntry> entries;
+  if (handle.isDictionary()) {
+    for (auto& [key, value] : handle.ditems()) {
+      if (value.isNull()) continue;
+      auto name = doc->keyNames.find(key);
+      if (name == doc->keyNames.end())
+        name = doc->keyNames.emplace(key, cos::Wrap(*doc, QPDFObjectHandle::newName(key))).first;
+      entries.push_back({name->second, cos::Wrap(*doc, value)});
+    }
+  } else if (handle.isArray()) {
+    for (QPDFObjectHandle item : handle.aitems()) entries.push_back({cos::Wrap(*doc, item), {}});
+  } else {
+    return true;
+  }
+  for (const EnumEntry& entry : entries)
+    if (!proc(entry.key, entry.value, clientData)) return false;
+  return true;
+}
+
+CosObj CosObjCopy(CosObj obj, CosDoc toDoc, ASBool copyIndirect) {
+  CosDocRec& to = cos::Doc(toDoc, "CosObjCopy");
+  CosDocRec* from = cos::FindDocOf(obj, "CosObjCopy");
+  if (from == nullptr) return CosObj{0, 0};
+  QPDFObjectHandle source = Handle(obj, "CosObjCopy");
+  QPDFObjectHandle copy;
+  try {
+    copy = Copier(*from, to, copyIndirect).CopyTop(source);
+  } catch (const std::logic_error& e) {
+    BadParameter("CosObjCopy", e.what());  // qpdf refuses to copy a page tree node
+  }
+  cos::MarkChanged(to);
+  return cos::Wrap(to, copy);
+}
+
+CosObj CosNewInteger(CosDoc doc, ASBool indirect, ASInt32 value) {
+  return cos::NewObject(cos::Doc(doc, "CosNewInteger"), QPDFObjectHandle::newInteger(value),
+                        indirect);
+}
+
+CosObj CosNewFixed(CosDoc doc, ASBool indirect, ASFixed value) {
+  return cos::NewObject(cos::Doc(doc, "CosNewFixed"), cos::FixedToNumber(value), indirect);
+}
+
+CosObj CosNewReal(CosDoc doc, ASBool indirect, double value) {
+  if (!std::isfinite(value)) BadParameter("CosNewReal", "not a finite number");
+  return cos::NewObject(cos::Doc(doc, "CosNewReal"), QPDFObjectHandle::newReal(value, 10),
+                        indirect);
+}
+
+CosObj CosNewBoolean(CosDoc doc, ASBool indirect, ASBool value) {
+  return cos::NewObject(cos::Doc(doc, "CosNewBoolean"), QPDFObjectHandle::newBool(value != 0),
+                        indirect);
+}
+
+CosObj CosNewName(CosDoc doc, ASBool indirect, ASAtom name) {
+  CosDocRec& d = cos::Doc(doc, "CosNewName");
+  return cos::NewObject(d, QPDFObjectHandle::newName(cos::NameKey(name)), indirect);
+}
+
+CosObj CosNewString(CosDoc doc, ASBool indirect, const char* bytes, ASTArraySize length) {
+  CosDocRec& d = cos::Doc(doc, "CosNewString");
+  if (length < 0 || (bytes == nullptr && length != 0))
+    BadParameter("CosNewString", "no bytes or a negative length");
+  return cos::NewObject(d, QPDFObjectHandle::newString(std::string(bytes ? bytes : "", length)),
+                        indirect);
+}
+
+CosObj CosNewDict(CosDoc doc, ASBool indirect, ASTArraySize /*capacity*/) {
+  return cos::NewObject(cos::Doc(doc, "CosNewDict"), QPDFObjectHandle::newDictionary(), indirect);
+}
+
+CosObj CosNewArray(CosDoc doc, ASBool indirect, ASTArraySize /*capacity*/) {
+  return cos::NewObject(cos::Doc(doc, "CosNewArray"), QPDFObjectHandle::newArray(), indirect);
+}
+
+ASInt32 CosIntegerValue(CosObj obj) {
+  QPDFObjectHandle handle = Expect(obj, CosReal, "CosIntegerValue");
+  if (handle.isInteger()) {
+    const long long value = handle.getIntValue();
+    if (value > std::numeric_limits<ASInt32>::max()) return std::numeric_limits<ASInt32>::max();
+    if (value < std::numeric_limits<ASInt32>::min()) return std::numeric_limits<ASInt32>::min();
+    return static_cast<ASInt32>(value);
+  }
+  const double value = handle.getNumericValue();
+  if (!(value < 2147483647.0)) return std::numeric_limits<ASInt32>::max();
+  if (!(value > -2147483648.0)) return std::numeric_limits<ASInt32>::min();
+  return static_cast<ASInt32>(value);
+}
+
+ASFixed CosFixedValue(CosObj obj) {
+  return cos::NumberToFixed(Expect(obj, CosReal, "CosFixedValue"));
+}
+
+double CosRealValue(CosObj obj) { return Expect(obj, CosReal, "CosRealValue").getNumericValue(); }
+
+ASBool CosBooleanValue(CosObj obj) {
+  return Expect(obj, CosBoolean, "CosBooleanValue").getBoolValue();
+}
+
+ASAtom CosNameValue(CosObj obj) {
+  const std::string name = Expect(obj, CosName, "CosNameValue").getName();
+  return ASAtomFromString(name.c_str() + 1);
+}
+
+const char* CosStringValue(CosObj obj, ASTArraySize* length) {
+  QPDFObjectHandle handle = Expect(obj, CosString, "CosStringValue");
+  CosDocRec::Entry& entry = cos::EntryOf(obj, "CosStringValue");
+  entry.bytes = handle.getStringValue();
+  if (entry.bytes.size() > static_cast<size_t>(std::numeric_limits<ASTArraySize>::max()))
+    Raise(kASErrNoMemory, "CosStringValue: the string is too long");
+  if (length != nullptr) *length = static_cast<ASTArraySize>(entry.bytes.size());
+  return entry.bytes.c_str();
+}
+
+char* CosCopyStringValue(CosObj obj, ASTArraySize* length) {
+  const std::string bytes = Expect(obj, CosString, "CosCopyStringValue").getStringValue();
+  auto* copy = static_cast<char*>(ASmalloc(bytes.size() + 1));
+  if (copy == nullptr) Raise(kASErrNoMemory);
+  std::memcpy(copy, bytes.data(), bytes.size());
+  copy[bytes.size()] = '\0';
+  if (length != nullptr) *length = static_cast<ASTArraySize>(bytes.size());
+  return copy;
+}
+
+CosObj CosDictGet(CosObj dict, ASAtom key) {
+  CosDocRec* doc = nullptr;
+  QPDFObjectHandle handle = Dictionary(dict, "CosDictGet", doc);
+  return cos::Wrap(*doc, handle.getKey(cos::NameKey(key)));
+}
+
+void CosDictPut(CosObj dict, ASAtom key, CosObj value) {
+  CosDocRec* doc = nullptr;
+  QPDFObjectHandle handle = Dictionary(dict, "CosDictPut", doc);
+  QPDFObjectHandle item = cos::ValueFor(*doc, value, "CosDictPut");
+  // A null value removes the entry, as it does in a PDF file.
+  handle.replaceKey(cos::NameKey(key), item);
+  cos::MarkChanged(*doc);
+}
+
+void CosDictRemove(CosObj dict, ASAtom key) {
+  CosDocRec* doc = nullptr;
+  QPDFObjectHandle handle = Dictionary(dict, "CosDictRemove", doc);
+  const std::string name = cos::NameKey(key);
+  if (!handle.hasKey(name)) return;
+  handle.removeKey(name);
+  cos::MarkChanged(*doc);
+}
+
+ASBool CosDictKnown(CosObj dict, ASAtom key) {
+  CosDocRec* doc = nullptr;
+  return Dictionary(dict, "CosDictKnown", doc).hasKey(cos::NameKey(key));
+}
+
+ASTArraySize CosArrayLength(CosObj array) {
+  CosDocRec* doc = nullptr;
+  return Array(array, "CosArrayLength", doc).getArrayNItems();
+}
+
+CosObj CosArrayGet(CosObj array, ASTArraySize index) {
+  CosDocRec* doc = nullptr;
+  QPDFObjectHandle handle = Array(array, "CosArrayGet", doc);
+  if (index < 0 || index >= handle.getArrayNItems()) return CosObj{0, 0};
+  return cos::Wrap(*doc, handle.getArrayItem(index));
+}
+
+void CosArrayPut(CosObj array, ASTArraySize index, CosObj value) {
+  CosDocRec* doc = nullptr;
+  QPDFObjectHandle handle = Array(array, "CosArrayPut", doc);
+  QPDFObjectHandle item = cos::ValueFor(*doc, value, "CosArrayPut");
+  if (index < 0) BadParameter("CosArrayPut", "negative index");
+  // Beyond the end the array grows, with nulls in between.
+  while (handle.getArrayNItems() < index) handle.appendItem(QPDFObjectHandle::newNull());
+  if (index == handle.getArrayNItems()) {
+    handle.appendItem(item);
+  } else {
+    handle.setArrayItem(index, item);
+  }
+  cos::MarkChanged(*doc);
+}
+
+void CosArrayInsert(CosObj array, ASTArraySize index, CosObj value) {
+  CosDocRec* doc = nullptr;
+  QPDFObjectHandle handle = Array(array, "CosArrayInsert", doc);
+  QPDFObjectHandle item = cos::ValueFor(*doc, value, "CosArrayInsert");
+  CheckIndex("CosArrayInsert", index, handle.getArrayNItems());
+  if (index == handle.getArrayNItems()) {
+    handle.appendItem(item);
+  } else {
+    handle.insertItem(index, item);
+  }
+  cos::MarkChanged(*doc);
+}
+
+void CosArrayRemoveNth(CosObj array, ASTArraySize index) {
+  CosDocRec* doc = nullptr;
+  QPDFObjectHandle handle = Array(array, "CosArrayRemoveNth", doc);
+  CheckIndex("CosArrayRemoveNth", index, handle.getArrayNItems() - 1);
+  handle.eraseItem(index);
+  cos::MarkChanged(*doc);
+}
+
+CosObj CosDocGetRoot(CosDoc doc) {
+  CosDocRec& d = cos::Doc(doc, "CosDocGetRoot");
+  return cos::Wrap(d, d.qpdf->getRoot());
+}
+
+// The information dictionary, made when the document has none.
+CosObj CosDocGetInfoDict(CosDoc doc) {
+  CosDocRec& d = cos::Doc(doc, "CosDocGetInfoDict");
+  QPDFObjectHandle trailer = d.qpdf->getTrailer();
+  QPDFObjectHandle info = trailer.getKey("/Info");
+  if (!info.isDictionary()) {
+    info = d.qpdf->makeIndirectObject(QPDFObjectHandle::newDictionary());
+    trailer.replaceKey("/Info", info);
+    cos::MarkChanged(d);
+  }
+  return cos::Wrap(d, info);
+}
+
+}  // namespace impl
+}  // namespace qs::host

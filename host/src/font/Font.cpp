@@ -1,0 +1,627 @@
+// Loading fonts: simple fonts (Type 1, MMType1, TrueType, Type 3) and composite fonts
+// (Type 0 over CIDFontType0/2). Every fallback leaves a warning that names the font.
+#include "font/Font.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <fstream>
+#include <map>
+#include <mutex>
+
+#include "font/FontCMap.h"
+#include "font/FontEncodings.h"
+#include "font/FontGlyphNames.h"
+#include "font/FontProgram.h"
+#include "font/FontStandard14.h"
+
+namespace qs::host::content {
+namespace {
+
+// Without anything to read the vertical extent from, glyphs reach this far above and
+// below the baseline (thousandths of text space).
+constexpr double kDefaultAscent = 750;
+constexpr double kDefaultDescent = -250;
+// The displacement guessed for a glyph whose width nothing gives.
+constexpr double kGuessedWidth = 500;
+
+double Number(QPDFObjectHandle value, double fallback) {
+  return value.isNumber() ? value.getNumericValue() : fallback;
+}
+
+std::string NameOf(QPDFObjectHandle dict) {
+  std::string text;
+  if (dict.isIndirect()) text = dict.getObjGen().unparse(' ') + " R";
+  QPDFObjectHandle base = dict.isDictionary() ? dict.getKey("/BaseFont") : QPDFObjectHandle();
+  if (base.isName())
+    text += (text.empty() ? "" : " ") + std::string("(") + base.getName().substr(1) + ")";
+  return text.empty() ? "a direct font" : text;
+}
+
+const char* const* EncodingTable(const std::string& name) {
+  if (name == "/StandardEncoding") return kStandardEncoding;
+  if (name == "/WinAnsiEncoding") return kWinAnsiEncoding;
+  if (name == "/MacRomanEncoding") return kMacRomanEncoding;
+  if (name == "/MacExpertEncoding") return kMacExpertEncoding;
+  return nullptr;
+}
+
+// The CID-to-Unicode table of a character collection ("Adobe-Japan1", ...) from
+// poppler-data's cidToUnicode folder: one hexadecimal code point per line, by CID. Loaded
+// once per process; null when the collection has no table.
+std::shared_ptr<const std::vector<char32_t>> CollectionUnicode(const std::string& collection) {
+  static std::mutex mutex;
+  static std::map<std::string, std::shared_ptr<const std::vector<char32_t>>> tables;
+  std::lock_guard<std::mutex> lock(mutex);
+  if (const auto found = tables.find(collection); found != tables.end()) return found->second;
+  std::shared_ptr<const std::vector<char32_t>> table;
+  if (collection.find('/') == std::string::npos && collection.find("..") == std::string::npos) {
+    const char* dir = std::getenv("QS_CID_TO_UNICODE_DIR");
+    std::ifstream in(
+        std::string(dir != nullptr && *dir != '\0' ? dir : "/usr/share/poppler/cidToUnicode") +
+        "/" + collection);
+    if (in) {
+      auto values = std::make_shared<std::vector<char32_t>>();
+      std::string line;
+      while (std::getline(in, line))
+        values->push_back(static_cast<char32_t>(std::strtoul(line.c_str(), nullptr, 16)));
+      table = values;
+    }
+  }
+  tables[collection] = table;
+  return table;
+}
+
+std::string StreamData(QPDFObjectHandle stream, bool& ok) {
+  ok = false;
+  if (!stream.isStream()) return {};
+  try {
+    auto buffer = stream.getStreamData(qpdf_dl_generalized);
+    ok = true;
+    return std::string(reinterpret_cast<const char*>(buffer->getBuffer()), buffer->getSize());
+  } catch (const std::exception&) {
+    return {};
+  }
+}
+
+}  // namespace
+
+class FontLoader {
+ public:
+  explicit FontLoader(Font& font) : f_(font) {}
+
+  void Load(QPDFObjectHandle dict) {
+    f_.dict_ = dict;
+    name_ = NameOf(dict);
+    if (!dict.isDictionary()) {
+      Warn("is not a dictionary; its glyphs are measured with guessed metrics");
+      f_.estimated_ = true;
+      f_.kind_ = Font::Kind::Unknown;
+      f_.ascent_ = kDefaultAscent;
+      f_.descent_ = kDefaultDescent;
+      for (int c = 0; c < 256; ++c) f_.widths_[c] = kGuessedWidth;
+      return;
+    }
+    QPDFObjectHandle subtype = dict.getKey("/Subtype");
+    f_.subtype_ = subtype.isName() ? subtype.getName() : "";
+    QPDFObjectHandle base = dict.getKey("/BaseFont");
+    f_.baseFont_ = base.isName() ? base.getName().substr(1) : "";
+    if (f_.subtype_ == "/Type0") {
+      f_.kind_ = Font::Kind::Type0;
+      LoadComposite();
+      return;
+    }
+    if (f_.subtype_ == "/Type1") {
+      f_.kind_ = Font::Kind::Type1;
+    } else if (f_.subtype_ == "/MMType1") {
+      f_.kind_ = Font::Kind::MMType1;
+    } else if (f_.subtype_ == "/TrueType") {
+      f_.kind_ = Font::Kind::TrueType;
+    } else if (f_.subtype_ == "/Type3") {
+      f_.kind_ = Font::Kind::Type3;
+    } else {
+      Warn("has the unknown subtype " + (f_.subtype_.empty() ? "(none)" : f_.subtype_) +
+           "; read as a Type 1 font");
+      f_.kind_ = Font::Kind::Type1;
+    }
+    LoadSimple();
+  }
+
+ private:
+  void Warn(const std::string& what) { f_.warnings_.push_back("font " + name_ + " " + what); }
+
+  QPDFObjectHandle Descriptor(QPDFObjectHandle dict) {
+    QPDFObjectHandle descriptor = dict.getKey("/FontDescriptor");
+    return descriptor.isDictionary() ? descriptor : QPDFObjectHandle::newNull();
+  }
+
+  void LoadProgram(QPDFObjectHandle descriptor) {
+    if (!descriptor.isDictionary()) return;
+    for (const char* key : {"/FontFile", "/FontFile2", "/FontFile3"}) {
+      QPDFObjectHandle stream = descriptor.getKey(key);
+      if (!stream.isStream()) continue;
+      bool ok = false;
+      std::string data = StreamData(stream, ok);
+      if (!ok) {
+        Warn(std::string("has an unreadable ") + (key + 1));
+        return;
+      }
+      program_ = FontProgram::Load(std::move(data));
+      if (!program_) Warn(std::string("has a ") + (key + 1) + " that FreeType cannot read");
+      return;
+    }
+  }
+
+  // Ascent and descent from the descriptor, else its font box, else `fallback`.
+  void VerticalExtent(QPDFObjectHandle descriptor, const Standard14Font* standard) {
+    double ascent = 0, descent = 0;
+    if (descriptor.isDictionary()) {
+      ascent = Number(descriptor.getKey("/Ascent"), 0);
+      descent = Number(descriptor.getKey("/Descent"), 0);
+      if (descent > 0) descent = -descent;  // some producers write it positive
+      if (ascent <= 0 || ascent > 3000 || descent < -3000 || ascent - descent < 100) {
+        QPDFObjectHandle bbox = descriptor.getKey("/FontBBox");
+        if (bbox.isArray() && bbox.getArrayNItems() == 4) {
+          const double bottom = Number(bbox.getArrayItem(1), 0);
+          const double top = Number(bbox.getArrayItem(3), 0);
+          if (top > bottom) {
+            ascent = top;
+            descent = std::min(0.0, bottom);
+          }
+        }
+      }
+    }
+    if (ascent <= 0 && standard != nullptr) {
+      ascent = standard->ascent;
+      descent = standard->descent;
+    }
+    if (ascent <= 0 && program_ && program_->Ascender() > 0) {
+      ascent = program_->Ascender();
+      descent = std::min(0.0, program_->Descender());
+    }
+    if (ascent <= 0) {
+      ascent = kDefaultAscent;
+      descent = kDefaultDescent;
+    }
+    f_.ascent_ = ascent;
+    f_.descent_ = descent;
+  }
+
+  void LoadSimple() {
+    QPDFObjectHandle dict = f_.dict_;
+    const bool type3 = f_.kind_ == Font::Kind::Type3;
+    QPDFObjectHandle descriptor = Descriptor(dict);
+    const bool embedded =
+        descriptor.isDictionary() &&
+        (descriptor.getKey("/FontFile").isStream() || descriptor.getKey("/FontFile2").isStream() ||
+         descriptor.getKey("/FontFile3").isStream());
+    const Standard14Font* standard = type3 || embedded ? nullptr : FindStandard14(f_.baseFont_);
+    if (!type3) LoadProgram(descriptor);
+    const int flags =
+        descriptor.isDictionary() ? static_cast<int>(Number(descriptor.getKey("/Flags"), 0)) : 0;
+    const bool symbolic = (flags & 4) != 0 && (flags & 32) == 0;
+
+    if (type3) {
+      QPDFObjectHandle matrix = dict.getKey("/FontMatrix");
+      if (matrix.isArray() && matrix.getArrayNItems() == 6) {
+        double m[6];
+        for (int i = 0; i < 6; ++i) m[i] = Number(matrix.getArrayItem(i), 0);
+        f_.fontMatrix_ = Matrix{m[0], m[1], m[2], m[3], m[4], m[5]};
+      } else {
+        Warn("has no valid /FontMatrix; 0.001 is used");
+        f_.estimated_ = true;
+      }
+      f_.charProcs_ = dict.getKey("/CharProcs");
+      f_.type3Resources_ = dict.getKey("/Resources");
+    }
+
+    // The encoding: a base table, the font's own (built-in) encoding, then /Differences.
+    const char* const* table = nullptr;
+    QPDFObjectHandle encoding = dict.getKey("/Encoding");
+    QPDFObjectHandle differences;
+    std::string baseName;
+    if (encoding.isName()) {
+      baseName = encoding.getName();
+    } else if (encoding.isDictionary()) {
+      if (encoding.getKey("/BaseEncoding").isName())
+        baseName = encoding.getKey("/BaseEncoding").getName();
+      differences = encoding.getKey("/Differences");
+    } else if (!encoding.isNull()) {
+      Warn("has an /Encoding that is neither a name nor a dictionary");
+    }
+    if (!baseName.empty()) {
+      table = EncodingTable(baseName);
+      if (table == nullptr)
+        Warn("has the unknown encoding " + baseName);
+      else
+        f_.encodingName_ = baseName.substr(1);
+    }
+    if (table == nullptr) {
+      if (standard != nullptr && standard->builtin != nullptr) {
+        table = standard->builtin;
+        f_.encodingName_ = "FontSpecific";
+      } else if (program_ && !program_->BuiltinGlyphName(65).empty()) {
+        for (int c = 0; c < 256; ++c)
+          f_.glyphNames_[c] = program_->BuiltinGlyphName(static_cast<unsigned>(c));
+        f_.encodingName_ = "FontSpecific";
+      } else if (!type3 && !(symbolic && f_.kind_ == Font::Kind::TrueType)) {
+        table = kStandardEncoding;
+        f_.encodingName_ = "StandardEncoding";
+      }
+    }
+    if (table != nullptr)
+      for (int c = 0; c < 256; ++c) f_.glyphNames_[c] = table[c] != nullptr ? table[c] : "";
+    if (differences.isArray()) {
+      int code = -1;
+      for (QPDFObjectHandle item : differences.aitems()) {
+        if (item.isNumber()) {
+          code = static_cast<int>(item.getNumericValue());
+        } else if (item.isName() && code >= 0) {
+          if (code < 256) f_.glyphNames_[code] = item.getName().substr(1);
+          ++code;
+        }
+      }
+    }
+
+    // Widths: /FirstChar and /Widths, /MissingWidth for the codes outside them; without
+    // /Widths the standard font's metrics or the program's own advances.
+    QPDFObjectHandle widths = dict.getKey("/Widths");
+    const double missing =
+        descriptor.isDictionary() ? Number(descriptor.getKey("/MissingWidth"), -1) : -1;
+    const double scale = type3 ? f_.fontMatrix_.a * 1000.0 : 1.0;
+    if (widths.isArray()) {
+      f_.hasWidths_ = true;
+      int first = static_cast<int>(Number(dict.getKey("/FirstChar"), 0));
+      if (first < 0 || first > 255) {
+        Warn("has /FirstChar " + std::to_string(first) + " outside 0 to 255; 0 is used");
+        first = 0;
+      }
+      const int n = widths.getArrayNItems();
+      for (int i = 0; i < n && first + i < 256; ++i) {
+        QPDFObjectHandle w = widths.getArrayItem(i);
+        if (!w.isNumber()) continue;
+        f_.widths_[first + i] = w.getNumericValue() * scale;
+        f_.widthKnown_[first + i] = true;
+      }
+    } else if (type3) {
+      Warn("has no /Widths; its glyphs are measured with guessed widths");
+      f_.estimated_ = true;
+    } else if (standard == nullptr && !program_) {
+      Warn(
+          "has no /Widths, no font program and is no standard font; its glyphs are "
+          "measured with guessed widths");
+      f_.estimated_ = true;
+    }
+    for (int c = 0; c < 256; ++c) {
+      if (f_.widthKnown_[c]) continue;
+      if (missing >= 0) {
+        f_.widths_[c] = missing * scale;
+        f_.widthKnown_[c] = true;
+        continue;
+      }
+      const std::string& glyph = f_.glyphNames_[c];
+      double w = -1;
+      if (standard != nullptr)
+        w = Standard14Width(*standard, glyph.empty() ? ".notdef" : glyph.c_str());
+      if (w < 0 && program_) {
+        if (!glyph.empty()) w = program_->AdvanceForName(glyph);
+        if (w < 0 && f_.kind_ == Font::Kind::TrueType)
+          w = program_->AdvanceForCode(static_cast<unsigned>(c));
+      }
+      if (w >= 0) {
+        f_.widths_[c] = w;
+        f_.widthKnown_[c] = !f_.hasWidths_ || standard != nullptr;
+      } else {
+        f_.widths_[c] = f_.hasWidths_ ? 0 : kGuessedWidth;
+      }
+    }
+    f_.missingWidth_ = missing >= 0 ? missing * scale : 0;
+
+    // Which codes have a glyph: in the embedded program (by name, or by code through a
+    // TrueType program's character map), in the standard font's metrics, or (a font that
+    // is neither embedded nor standard) wherever the encoding names a glyph.
+    for (int c = 0; c < 256; ++c) {
+      const std::string& glyph = f_.glyphNames_[c];
+      bool present = false;
+      if (type3) {
+        present = !glyph.empty();
+      } else if (embedded) {
+        if (program_) {
+          present =
+              (!glyph.empty() && glyph != ".notdef" && program_->AdvanceForName(glyph) >= 0) ||
+              (f_.kind_ == Font::Kind::TrueType &&
+               program_->AdvanceForCode(static_cast<unsigned>(c)) >= 0);
+        }
+      } else if (standard != nullptr) {
+        present = !glyph.empty() && Standard14Width(*standard, glyph.c_str()) >= 0;
+      } else {
+        present = !glyph.empty();
+      }
+      f_.glyphPresent_[c] = present;
+    }
+
+    // Unicode: ToUnicode first, then the glyph names.
+    LoadToUnicode();
+    int unnamed = 0;
+    for (int c = 0; c < 256; ++c) {
+      std::u16string text;
+      if (f_.toUnicode_ && f_.toUnicode_->Unicode(static_cast<uint32_t>(c), 1, text) &&
+          !IsControl(text)) {
+        f_.unicode_[c] = text;
+        f_.unicodeKnown_[c] = true;
+        continue;
+      }
+      if (!f_.glyphNames_[c].empty()) {
+        text = UnicodeForGlyphName(f_.glyphNames_[c]);
+        if (!text.empty()) {
+          f_.unicode_[c] = text;
+          f_.unicodeKnown_[c] = true;
+          continue;
+        }
+        ++unnamed;
+      }
+    }
+    // An embedded symbolic font's codes mean what its program says, not what a standard
+    // encoding's glyph names say (subsets number their glyphs as they please): only its
+    // ToUnicode tells which code shows which character.
+    if (embedded && symbolic) {
+      for (int c = 0; c < 256; ++c) {
+        std::u16string text;
+        if (!f_.toUnicode_ || !f_.toUnicode_->Unicode(static_cast<uint32_t>(c), 1, text))
+          f_.glyphPresent_[c] = false;
+      }
+    }
+    if (unnamed > 0 && !f_.toUnicode_)
+      Warn("has " + std::to_string(unnamed) + " glyph names without a known Unicode value");
+
+    if (type3) {
+      QPDFObjectHandle bbox = dict.getKey("/FontBBox");
+      double top = 0, bottom = 0;
+      if (bbox.isArray() && bbox.getArrayNItems() == 4) {
+        // The box's vertical extent in text space: through the font matrix's y column.
+        const Matrix& m = f_.fontMatrix_;
+        const double y1 = Number(bbox.getArrayItem(1), 0), y3 = Number(bbox.getArrayItem(3), 0);
+        top = std::max(y1, y3) * m.d * 1000.0;
+        bottom = std::min(y1, y3) * m.d * 1000.0;
+        if (top < bottom) std::swap(top, bottom);
+      }
+      if (top > bottom) {
+        f_.ascent_ = top;
+        f_.descent_ = bottom;
+      } else {
+        f_.ascent_ = kDefaultAscent;
+        f_.descent_ = kDefaultDescent;
+      }
+    } else {
+      VerticalExtent(descriptor, standard);
+    }
+  }
+
+  static bool IsControl(const std::u16string& text) {
+    return text.empty() || (text.size() == 1 && text[0] < 0x20 && text[0] != 0x09 &&
+                            text[0] != 0x0A && text[0] != 0x0D);
+  }
+
+  void LoadToUnicode() {
+    QPDFObjectHandle toUnicode = f_.dict_.getKey("/ToUnicode");
+    if (toUnicode.isStream()) {
+      bool ok = false;
+      const std::string data = StreamData(toUnicode, ok);
+      if (ok) {
+        f_.toUnicode_ = CMap::Parse(data);
+      } else {
+        Warn("has an unreadable /ToUnicode");
+      }
+    } else if (toUnicode.isName() && toUnicode.getName() != "/Identity") {
+      f_.toUnicode_ = CMap::Predefined(toUnicode.getName().substr(1));
+    }
+  }
+
+  void LoadComposite() {
+    QPDFObjectHandle dict = f_.dict_;
+    QPDFObjectHandle encoding = dict.getKey("/Encoding");
+    if (encoding.isName()) {
+      f_.encodingName_ = encoding.getName().substr(1);
+      f_.encoding_ = CMap::Predefined(f_.encodingName_);
+      if (!f_.encoding_) Warn("uses the CMap " + f_.encodingName_ + ", which is not installed");
+    } else if (encoding.isStream()) {
+      bool ok = false;
+      const std::string data = StreamData(encoding, ok);
+      if (ok) f_.encoding_ = CMap::Parse(data);
+      QPDFObjectHandle name = encoding.getDict().getKey("/CMapName");
+      f_.encodingName_ = name.isName() ? name.getName().substr(1) : "";
+      if (!f_.encoding_) Warn("has an unreadable embedded CMap");
+    } else {
+      Warn("has no /Encoding CMap");
+    }
+    if (!f_.encoding_) {
+      f_.encoding_ = CMap::Predefined("Identity-H");
+      f_.estimated_ = true;
+    }
+    f_.vertical_ = f_.encoding_->WMode() == 1;
+
+    QPDFObjectHandle cidFont;
+    QPDFObjectHandle descendants = dict.getKey("/DescendantFonts");
+    if (descendants.isArray() && descendants.getArrayNItems() > 0)
+      cidFont = descendants.getArrayItem(0);
+    if (!cidFont.isDictionary()) {
+      Warn("has no descendant CID font; its glyphs are measured with guessed widths");
+      f_.estimated_ = true;
+      f_.defaultWidth_ = kGuessedWidth;
+      f_.ascent_ = kDefaultAscent;
+      f_.descent_ = kDefaultDescent;
+      LoadToUnicode();
+      return;
+    }
+    f_.defaultWidth_ = Number(cidFont.getKey("/DW"), 1000);
+    ReadCidWidths(cidFont.getKey("/W"), false);
+    QPDFObjectHandle dw2 = cidFont.getKey("/DW2");
+    if (dw2.isArray() && dw2.getArrayNItems() == 2) {
+      f_.defaultVY_ = Number(dw2.getArrayItem(0), 880);
+      f_.defaultW1_ = Number(dw2.getArrayItem(1), -1000);
+    }
+    if (f_.vertical_) ReadCidWidths(cidFont.getKey("/W2"), true);
+    QPDFObjectHandle descriptor = Descriptor(cidFont);
+    VerticalExtent(descriptor, nullptr);
+    LoadToUnicode();
+    if (!f_.toUnicode_) {
+      // The character collection's own CID-to-Unicode table (poppler-data), when it has one.
+      QPDFObjectHandle info = cidFont.getKey("/CIDSystemInfo");
+      if (info.isDictionary() && info.getKey("/Registry").isString() &&
+          info.getKey("/Ordering").isString()) {
+        const std::string collection = info.getKey("/Registry").getStringValue() + "-" +
+                                       info.getKey("/Ordering").getStringValue();
+        f_.cidToUnicode_ = CollectionUnicode(collection);
+      }
+      if (!f_.cidToUnicode_) Warn("has no /ToUnicode; its text is not known");
+    }
+  }
+
+  // /W: c [w1 w2 ...] or c_first c_last w; /W2: c [w1y vx vy ...] or c_first c_last w1y vx vy.
+  void ReadCidWidths(QPDFObjectHandle array, bool vertical) {
+    if (!array.isArray()) return;
+    auto& out = vertical ? f_.cidVertical_ : f_.cidWidths_;
+    const int n = array.getArrayNItems();
+    const int group = vertical ? 3 : 1;
+    for (int i = 0; i < n;) {
+      QPDFObjectHandle first = array.getArrayItem(i);
+      if (!first.isNumber()) {
+        ++i;
+        continue;
+      }
+      const uint32_t c = static_cast<uint32_t>(std::max(0.0, first.getNumericValue()));
+      if (i + 1 < n && array.getArrayItem(i + 1).isArray()) {
+        QPDFObjectHandle list = array.getArrayItem(i + 1);
+        const int m = list.getArrayNItems();
+        for (int k = 0; k + group <= m; k += group) {
+          Font::WidthRange r;
+          r.first = r.last = c + static_cast<uint32_t>(k / group);
+          r.width = Number(list.getArrayItem(k), 0);
+          if (vertical) {
+            r.vx = Number(list.getArrayItem(k + 1), 0);
+            r.vy = Number(list.getArrayItem(k + 2), 0);
+          }
+          out.push_back(r);
+        }
+        i += 2;
+      } else {
+        if (i + 1 + group >= n) break;  // c_first c_last and the values of the range
+        QPDFObjectHandle last = array.getArrayItem(i + 1);
+        if (!last.isNumber()) {
+          ++i;
+          continue;
+        }
+        Font::WidthRange r;
+        r.first = c;
+        r.last = static_cast<uint32_t>(std::max(0.0, last.getNumericValue()));
+        r.width = Number(array.getArrayItem(i + 2), 0);
+        if (vertical) {
+          r.vx = Number(array.getArrayItem(i + 3), 0);
+          r.vy = Number(array.getArrayItem(i + 4), 0);
+        }
+        if (r.last >= r.first) out.push_back(r);
+        i += 2 + group;
+      }
+    }
+    std::stable_sort(out.begin(), out.end(),
+                     [](const auto& a, const auto& b) { return a.first < b.first; });
+  }
+
+  Font& f_;
+  std::string name_;
+  std::unique_ptr<FontProgram> program_;
+};
+
+std::shared_ptr<const Font> Font::Load(QPDFObjectHandle dict) {
+  std::shared_ptr<Font> font(new Font);
+  FontLoader(*font).Load(dict);
+  return font;
+}
+
+Font::~Font() = default;
+
+bool Font::CodeFor(char32_t c, uint32_t& code) const {
+  if (kind_ == Kind::Type0 || kind_ == Kind::Unknown) return false;
+  std::u16string text;
+  if (c >= 0x10000) {
+    text.push_back(static_cast<char16_t>(0xD800 + ((c - 0x10000) >> 10)));
+    text.push_back(static_cast<char16_t>(0xDC00 + ((c - 0x10000) & 0x3FF)));
+  } else {
+    text.push_back(static_cast<char16_t>(c));
+  }
+  for (uint32_t k = 0; k < 256; ++k) {
+    if (!unicodeKnown_[k] || unicode_[k] != text || !glyphPresent_[k]) continue;
+    if (hasWidths_ && !widthKnown_[k]) continue;
+    if (kind_ == Kind::Type3 && CharProc(k).isNull()) continue;
+    code = k;
+    return true;
+  }
+  return false;
+}
+
+QPDFObjectHandle Font::CharProc(uint32_t code) const {
+  if (kind_ != Kind::Type3 || code > 255 || !charProcs_.isDictionary())
+    return QPDFObjectHandle::newNull();
+  const std::string& glyph = glyphNames_[code];
+  if (glyph.empty()) return QPDFObjectHandle::newNull();
+  return charProcs_.getKey("/" + glyph);
+}
+
+double Font::CidWidth(uint32_t cid) const {
+  auto it = std::upper_bound(cidWidths_.begin(), cidWidths_.end(), cid,
+                             [](uint32_t c, const WidthRange& r) { return c < r.first; });
+  while (it != cidWidths_.begin()) {
+    --it;
+    if (cid >= it->first && cid <= it->last) return it->width;
+    if (it->last < cid && it->first + 0x10000 < cid) break;
+  }
+  return defaultWidth_;
+}
+
+FontChar Font::NextChar(std::string_view bytes, size_t pos) const {
+  FontChar ch;
+  if (kind_ != Kind::Type0) {
+    const auto code = static_cast<unsigned char>(bytes[pos]);
+    ch.code = ch.cid = code;
+    ch.length = 1;
+    ch.width = widths_[code];
+    ch.estimated = estimated_ || !widthKnown_[code];
+    if (unicodeKnown_[code]) ch.text = unicode_[code];
+    return ch;
+  }
+  ch.length = encoding_->CodeLength(bytes, pos);
+  ch.code = CodeValue(bytes.substr(pos, static_cast<size_t>(ch.length)));
+  bool found = false;
+  ch.cid = encoding_->Cid(ch.code, ch.length, found);
+  ch.width = CidWidth(ch.cid);
+  ch.estimated = estimated_;
+  if (vertical_) {
+    ch.vwidth = defaultW1_;
+    ch.vorigin = Point{ch.width / 2, defaultVY_};
+    auto it = std::upper_bound(cidVertical_.begin(), cidVertical_.end(), ch.cid,
+                               [](uint32_t c, const WidthRange& r) { return c < r.first; });
+    while (it != cidVertical_.begin()) {
+      --it;
+      if (ch.cid >= it->first && ch.cid <= it->last) {
+        ch.vwidth = it->width;
+        ch.vorigin = Point{it->vx, it->vy};
+        break;
+      }
+    }
+  }
+  std::u16string text;
+  if (toUnicode_ && toUnicode_->Unicode(ch.code, ch.length, text)) {
+    ch.text = text;
+  } else if (cidToUnicode_ && ch.cid < cidToUnicode_->size() && (*cidToUnicode_)[ch.cid] != 0) {
+    const char32_t c = (*cidToUnicode_)[ch.cid];
+    if (c >= 0x10000) {
+      ch.text.push_back(static_cast<char16_t>(0xD800 + ((c - 0x10000) >> 10)));
+      ch.text.push_back(static_cast<char16_t>(0xDC00 + ((c - 0x10000) & 0x3FF)));
+    } else {
+      ch.text.push_back(static_cast<char16_t>(c));
+    }
+  }
+  return ch;
+}
+
+}  // namespace qs::host::content

@@ -1,0 +1,127 @@
+#pragma once
+// A font of the page content model, loaded once per font dictionary and never changed
+// after loading. It answers one question for every consumer: the next character of a
+// shown string, with its code, CID, Unicode text, displacement and vertical origin.
+// Geometry is in thousandths of text space (glyph space × 1000 for Type 3 fonts, through
+// their /FontMatrix).
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include <qpdf/QPDFObjectHandle.hh>
+
+#include "runtime/ContentGeometry.h"
+
+namespace qs::host::content {
+
+class CMap;
+class FontProgram;
+struct Standard14Font;
+
+struct FontChar {
+  uint32_t code = 0;       // the code as read, big-endian
+  int length = 1;          // its length in bytes
+  uint32_t cid = 0;        // the CID of a composite font; the code for a simple font
+  std::u16string text;     // its Unicode text; empty when the font cannot say
+  double width = 0;        // horizontal displacement w0 (thousandths of text space)
+  double vwidth = 0;       // vertical displacement w1 (negative goes down), composite fonts
+  Point vorigin;           // the vertical origin (v) relative to the horizontal one
+  bool estimated = false;  // its displacement is a guess (see Font::Estimated)
+};
+
+class Font {
+ public:
+  enum class Kind { Type1, MMType1, TrueType, Type3, Type0, Unknown };
+
+  // Loads the font of a font dictionary. Never fails: what cannot be read becomes a
+  // warning and an estimated font. `depth` stops Type 3 fonts whose glyphs use fonts.
+  static std::shared_ptr<const Font> Load(QPDFObjectHandle dict);
+
+  // Decodes the character that starts at `pos` of a shown string.
+  FontChar NextChar(std::string_view bytes, size_t pos) const;
+
+  Kind GetKind() const { return kind_; }
+  const std::string& Subtype() const { return subtype_; }            // "/Type1", ...
+  const std::string& BaseFont() const { return baseFont_; }          // without the slash
+  const std::string& EncodingName() const { return encodingName_; }  // "WinAnsiEncoding", ...
+  QPDFObjectHandle Dict() const { return dict_; }
+  bool IsComposite() const { return kind_ == Kind::Type0; }
+  bool IsVertical() const { return vertical_; }
+  // Word spacing applies to the single-byte code 32 only.
+  bool IsSingleByteSpace(const FontChar& ch) const { return ch.length == 1 && ch.code == 32; }
+  // Type 3 fonts map glyph space to text space through this matrix (identity scaled by
+  // 1/1000 for every other font).
+  const Matrix& FontMatrix() const { return fontMatrix_; }
+  // The vertical extent of every glyph, thousandths of text space (descent < 0).
+  double Ascent() const { return ascent_; }
+  double Descent() const { return descent_; }
+  // True when the font's metrics or encoding could not be read and its geometry is a
+  // guess; the warnings say why.
+  bool Estimated() const { return estimated_; }
+  const std::vector<std::string>& Warnings() const { return warnings_; }
+  // The code of a simple font that shows the character `c`: the encoding has a code for
+  // it, its width is known and its glyph is there (in the embedded program, checked
+  // through FreeType; in the standard font's metrics; in the Type 3 font's procedures).
+  // False for composite fonts and for a font that cannot show it.
+  bool CodeFor(char32_t c, uint32_t& code) const;
+  // The Type 3 glyph procedure of a code (null for others).
+  QPDFObjectHandle CharProc(uint32_t code) const;
+  QPDFObjectHandle Type3Resources() const { return type3Resources_; }
+
+  ~Font();
+
+ private:
+  Font() = default;
+  friend class FontLoader;
+
+  double SimpleWidth(uint32_t code, bool& estimated) const;
+  double CidWidth(uint32_t cid) const;
+
+  Kind kind_ = Kind::Unknown;
+  std::string subtype_;
+  std::string baseFont_;
+  std::string encodingName_;
+  mutable QPDFObjectHandle dict_ = QPDFObjectHandle::newNull();
+  bool vertical_ = false;
+  Matrix fontMatrix_{0.001, 0, 0, 0.001, 0, 0};
+  double ascent_ = 0;
+  double descent_ = 0;
+  bool estimated_ = false;
+  std::vector<std::string> warnings_;
+
+  // Simple fonts: widths by code, glyph names by code (after the encoding), Unicode by code.
+  bool hasWidths_ = false;
+  double widths_[256] = {};
+  bool widthKnown_[256] = {};
+  double missingWidth_ = 0;
+  std::string glyphNames_[256];
+  std::u16string unicode_[256];
+  bool unicodeKnown_[256] = {};
+  bool glyphPresent_[256] = {};  // the font has a glyph for the code (see CodeFor)
+  mutable QPDFObjectHandle charProcs_ = QPDFObjectHandle::newNull();
+  mutable QPDFObjectHandle type3Resources_;
+
+  // Composite fonts: the encoding CMap, the CID widths and vertical metrics.
+  std::shared_ptr<const CMap> encoding_;
+  struct WidthRange {
+    uint32_t first = 0;
+    uint32_t last = 0;
+    double width = 0;  // or vertical: w1
+    double vx = 0;
+    double vy = 0;
+  };
+  std::vector<WidthRange> cidWidths_;    // sorted by first
+  std::vector<WidthRange> cidVertical_;  // sorted by first
+  double defaultWidth_ = 1000;
+  double defaultVY_ = 880;
+  double defaultW1_ = -1000;
+  // The character collection's CID-to-Unicode table, for composite fonts without ToUnicode.
+  std::shared_ptr<const std::vector<char32_t>> cidToUnicode_;
+
+  std::shared_ptr<const CMap> toUnicode_;
+};
+
+}  // namespace qs::host::content

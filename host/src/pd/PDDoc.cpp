@@ -1,0 +1,351 @@
+// PDF documents: open, create, reference counts, pages, flags and saving.
+//
+// A save always writes the whole file through qpdf, which writes only the objects the
+// document still references: an incremental save is carried out as a full one, so content
+// removed from a page never stays behind in the file. The output goes to a temporary file
+// beside the target, which is renamed over the target once it was written and flushed; a
+// failed save removes the temporary file and leaves the target as it was. After a save the
+// open document goes on reading from the file it was opened from (qpdf keeps it open).
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <unordered_set>
+
+#include <qpdf/QPDFExc.hh>
+#include <qpdf/QPDFWriter.hh>
+
+#include <host/HostTestHooks.h>
+#include "as/Files.h"
+#include "pd/PDImpl.h"
+#include "runtime/HostImpl.h"
+
+namespace qs::host {
+namespace {
+
+std::unordered_set<const PDDocRec*>& LiveDocs() {
+  static std::unordered_set<const PDDocRec*> docs;
+  return docs;
+}
+
+std::unordered_set<const PDPageRec*>& LivePages() {
+  static std::unordered_set<const PDPageRec*> pages;
+  return pages;
+}
+
+std::string SystemText(const std::string& what, const std::string& path, int error) {
+  return what + " \"" + path + "\": " + std::strerror(error);
+}
+
+void CheckFileSys(ASFileSys fileSys, const char* call) {
+  if (fileSys != nullptr && fileSys != impl::ASGetDefaultFileSys())
+    cos::BadParameter(call, "unknown file system");
+}
+
+// Refuses what is not a PDF file before qpdf tries to rebuild one from it: a PDF file has
+// its header within its first 1024 bytes.
+void CheckHeader(const std::string& path) {
+  struct stat info {};
+  if (stat(path.c_str(), &info) != 0) {
+    const int error = errno;
+    Raise(error == ENOENT ? kASErrFileNotFound : kASErrFileOpen,
+          SystemText("cannot open", path, error));
+  }
+  if (S_ISDIR(info.st_mode)) Raise(kASErrFileOpen, "\"" + path + "\" is a folder");
+  std::ifstream in(path, std::ios::binary);
+  if (!in) Raise(kASErrFileOpen, SystemText("cannot open", path, errno));
+  std::string head(1024, '\0');
+  in.read(head.data(), static_cast<std::streamsize>(head.size()));
+  head.resize(static_cast<size_t>(in.gcount()));
+  if (in.bad()) Raise(kASErrFileRead, SystemText("cannot read", path, errno));
+  if (head.find("%PDF-") == std::string::npos) Raise(kPDErrNotPDF, path);
+}
+
+[[noreturn]] void RaiseOpenError(const QPDFExc& e, const std::string& path) {
+  switch (e.getErrorCode()) {
+    case qpdf_e_password:
+      Raise(kPDErrNeedPassword, path);
+    case qpdf_e_system:
+      Raise(kASErrFileRead, path + ": " + e.getMessageDetail());
+    case qpdf_e_unsupported:
+      Raise(kASErrUnsupported, path + ": " + e.getMessageDetail());
+    default:
+      Raise(kPDErrDamaged, path + ": " + e.getMessageDetail());
+  }
+}
+
+PDDocRec* NewDocument(std::unique_ptr<QPDF> qpdf, std::string path) {
+  // Streams copied into another document take their data at once, so that the copy does
+  // not depend on this document staying open.
+  qpdf->setImmediateCopyFrom(true);
+  auto doc = std::make_unique<PDDocRec>();
+  doc->path = std::move(path);
+  doc->cos = cos::NewDoc(std::move(qpdf), doc.get());
+  LiveDocs().insert(doc.get());
+  return doc.release();
+}
+
+void CloseFile(PDDocRec& doc) {
+  if (doc.file != nullptr) impl::ASFileClose(doc.file);
+  doc.file = nullptr;
+}
+
+void ReleaseDoc(PDDocRec& doc) {
+  if (--doc.refs != 0) return;
+  LiveDocs().erase(&doc);
+  CloseFile(doc);
+  cos::DestroyDoc(doc.cos);
+  delete &doc;
+}
+
+// Writes the document into `target`: a regular file (or a new one) through a temporary
+// file beside it; anything else (a device) in place.
+void WriteDocument(QPDF& qpdf, PDSaveFlags flags, const std::string& target) {
+  struct stat info {};
+  const bool exists = stat(target.c_str(), &info) == 0;
+  if (exists && S_ISDIR(info.st_mode)) Raise(kASErrFileWrite, "\"" + target + "\" is a folder");
+  const bool inPlace = exists && !S_ISREG(info.st_mode);
+
+  std::string written = target;
+  int fd = -1;
+  if (inPlace) {
+    fd = open(target.c_str(), O_WRONLY | O_CLOEXEC);
+  } else {
+    std::filesystem::path folder = std::filesystem::path(target).parent_path();
+    if (folder.empty()) folder = ".";
+    std::string pattern =
+        (folder / ("." + std::filesystem::path(target).filename().string() + ".XXXXXX")).string();
+    fd = mkstemp(pattern.data());
+    written = pattern;
+  }
+  if (fd < 0) Raise(kASErrFileWrite, SystemText("cannot write", target, errno));
+
+  FILE* file = fdopen(fd, "wb");
+  if (file == nullptr) {
+    const int error = errno;
+    close(fd);
+    if (!inPlace) unlink(written.c_str());
+    Raise(kASErrFileWrite, SystemText("cannot write", target, error));
+  }
+  const auto fail = [&](const std::string& detail) {
+    if (file != nullptr) std::fclose(file);
+    file = nullptr;
+    if (!inPlace) unlink(written.c_str());
+    Raise(kASErrFileWrite, detail);
+  };
+  try {
+    QPDFWriter writer(qpdf, target.c_str(), file, false);
+    writer.setLinearization((flags & PDSaveLinearized) != 0);
+    writer.write();
+  } catch (const HostError&) {
+    fail("cannot write \"" + target + "\"");
+  } catch (const std::exception& e) {
+    fail("cannot write \"" + target + "\": " + e.what());
+  }
+  // qpdf's own flush ignores write errors; the stream's error flag keeps them.
+  if (std::fflush(file) != 0 || std::ferror(file) != 0 || (!inPlace && fsync(fileno(file)) != 0))
+    fail(SystemText("cannot write", target, errno));
+  if (!inPlace) {
+    const mode_t mask = umask(0);
+    umask(mask);
+    fchmod(fileno(file), exists ? (info.st_mode & 07777) : (0666 & ~mask));
+  }
+  const int closed = std::fclose(file);
+  file = nullptr;
+  if (closed != 0) fail(SystemText("cannot write", target, errno));
+  if (!inPlace && rename(written.c_str(), target.c_str()) != 0)
+    fail(SystemText("cannot replace", target, errno));
+}
+
+}  // namespace
+
+namespace pd {
+
+PDDocRec& Doc(PDDoc doc, const char* call) {
+  if (doc == nullptr) cos::BadParameter(call, "no document");
+  if (LiveDocs().count(doc) == 0) cos::BadParameter(call, "the document is closed");
+  return *doc;
+}
+
+PDPageRec& Page(PDPage page, const char* call) {
+  if (page == nullptr) cos::BadParameter(call, "no page");
+  if (LivePages().count(page) == 0) cos::BadParameter(call, "the page was released");
+  return *page;
+}
+
+const std::vector<QPDFObjectHandle>& Pages(PDDocRec& doc) {
+  QPDF& qpdf = *doc.cos->qpdf;
+  if (doc.pagesStamp != doc.cos->changes && qpdf.everCalledGetAllPages())
+    qpdf.updateAllPagesCache();
+  doc.pagesStamp = doc.cos->changes;
+  try {
+    return qpdf.getAllPages();
+  } catch (const QPDFExc& e) {
+    Raise(kPDErrDamaged, "the page tree is damaged: " + e.getMessageDetail());
+  }
+}
+
+QPDFObjectHandle Root(PDDocRec& doc) {
+  QPDFObjectHandle root = doc.cos->qpdf->getRoot();
+  if (!root.isDictionary()) Raise(kPDErrDamaged, "the document has no catalog");
+  return root;
+}
+
+}  // namespace pd
+
+ASUns32 HostDocReferenceCount(PDDoc doc) { return doc ? doc->refs : 0; }
+ASUns32 HostPageReferenceCount(PDPage page) { return page ? page->refs : 0; }
+
+namespace impl {
+
+PDDoc PDDocOpen(ASPathName path, ASFileSys fileSys, const char* password, ASBool doRepair) {
+  CheckFileSys(fileSys, "PDDocOpen");
+  if (path == nullptr) cos::BadParameter("PDDocOpen", "no path");
+  const std::string file = path->path;
+  CheckHeader(file);
+
+  auto qpdf = std::make_unique<QPDF>();
+  qpdf->setSuppressWarnings(true);
+  qpdf->setAttemptRecovery(doRepair != 0);
+  try {
+    qpdf->processFile(file.c_str(), password != nullptr ? password : "");
+    // The page tree is read now, so that a document whose pages cannot be found fails here
+    // rather than open as a document without pages.
+    if (!qpdf->getRoot().getKey("/Pages").isDictionary())
+      Raise(kPDErrDamaged, file + ": the page tree is missing");
+    qpdf->getAllPages();
+  } catch (const HostError&) {
+    throw;
+  } catch (const QPDFExc& e) {
+    RaiseOpenError(e, file);
+  } catch (const std::exception& e) {
+    Raise(kPDErrDamaged, file + ": " + e.what());
+  }
+  const bool repaired = qpdf->anyWarnings();
+  const bool encrypted = qpdf->isEncrypted();
+  PDDocRec* doc = NewDocument(std::move(qpdf), file);
+  if (repaired) doc->cos->flags |= PDDocWasRepaired;
+  if (encrypted) doc->cos->flags |= PDDocIsEncrypted;
+  return doc;
+}
+
+PDDoc PDDocCreate() {
+  auto qpdf = std::make_unique<QPDF>();
+  qpdf->setSuppressWarnings(true);
+  qpdf->emptyPDF();
+  PDDocRec* doc = NewDocument(std::move(qpdf), {});
+  doc->cos->flags |= PDDocNeedsSave;
+  return doc;
+}
+
+// Gives back the reference of the opener; the document goes when its pages are released.
+void PDDocClose(PDDoc doc) {
+  if (doc == nullptr) return;
+  ReleaseDoc(pd::Doc(doc, "PDDocClose"));
+}
+
+void PDDocAcquire(PDDoc doc) { ++pd::Doc(doc, "PDDocAcquire").refs; }
+
+void PDDocRelease(PDDoc doc) { ReleaseDoc(pd::Doc(doc, "PDDocRelease")); }
+
+void PDDocSave(PDDoc doc, PDSaveFlags flags, ASPathName path, ASFileSys fileSys) {
+  PDDocRec& d = pd::Doc(doc, "PDDocSave");
+  CheckFileSys(fileSys, "PDDocSave");
+  const std::string target = path != nullptr ? path->path : d.path;
+  if (target.empty()) cos::BadParameter("PDDocSave", "the document has no file to save to");
+  WriteDocument(*d.cos->qpdf, flags, target);
+  if ((flags & PDSaveCopy) == 0) {
+    if (target != d.path) CloseFile(d);
+    d.path = target;
+    d.cos->flags &= ~(PDDocNeedsSave | PDDocRequiresFullSave | PDDocIsModified);
+  }
+}
+
+ASFile PDDocGetFile(PDDoc doc) {
+  PDDocRec& d = pd::Doc(doc, "PDDocGetFile");
+  if (d.path.empty()) return nullptr;
+  if (d.file == nullptr) {
+    ASPathName name = NewPathName(d.path);
+    const ASErrorCode code = ASFileSysOpenFile(nullptr, name, kASFileModeRead, &d.file);
+    ASFileSysReleasePath(nullptr, name);
+    if (code != 0) Raise(code, d.path);
+  }
+  return d.file;
+}
+
+CosDoc PDDocGetCosDoc(PDDoc doc) { return pd::Doc(doc, "PDDocGetCosDoc").cos; }
+
+PDDoc PDDocFromCosDoc(CosDoc doc) { return cos::Doc(doc, "PDDocFromCosDoc").pdDoc; }
+
+PDDocFlags PDDocGetFlags(PDDoc doc) { return pd::Doc(doc, "PDDocGetFlags").cos->flags; }
+
+void PDDocSetFlags(PDDoc doc, PDDocFlags flags) {
+  pd::Doc(doc, "PDDocSetFlags").cos->flags |= flags;
+}
+
+void PDDocClearFlags(PDDoc doc, PDDocFlags flags) {
+  pd::Doc(doc, "PDDocClearFlags").cos->flags &= ~flags;
+}
+
+ASInt32 PDDocGetNumPages(PDDoc doc) {
+  return static_cast<ASInt32>(pd::Pages(pd::Doc(doc, "PDDocGetNumPages")).size());
+}
+
+PDPage PDDocAcquirePage(PDDoc doc, ASInt32 pageNum) {
+  PDDocRec& d = pd::Doc(doc, "PDDocAcquirePage");
+  const std::vector<QPDFObjectHandle>& pages = pd::Pages(d);
+  if (pageNum < 0 || static_cast<size_t>(pageNum) >= pages.size()) {
+    Raise(kASErrBadParameter, "PDDocAcquirePage: there is no page " + std::to_string(pageNum) +
+                                  " (the document has " + std::to_string(pages.size()) + ")");
+  }
+  const QPDFObjectHandle& dict = pages[static_cast<size_t>(pageNum)];
+  const QPDFObjGen og = dict.getObjGen();
+  if (const auto found = d.pages.find(og); found != d.pages.end()) {
+    ++found->second->refs;
+    return found->second;
+  }
+  auto page = std::make_unique<PDPageRec>();
+  page->doc = &d;
+  page->dict = dict;
+  ++d.refs;
+  d.pages.emplace(og, page.get());
+  LivePages().insert(page.get());
+  return page.release();
+}
+
+void PDPageAcquire(PDPage page) { ++pd::Page(page, "PDPageAcquire").refs; }
+
+void PDPageRelease(PDPage page) {
+  if (page == nullptr) return;
+  PDPageRec& p = pd::Page(page, "PDPageRelease");
+  if (--p.refs != 0) return;
+  LivePages().erase(&p);
+  PDDocRec& doc = *p.doc;
+  doc.pages.erase(p.dict.getObjGen());
+  delete &p;
+  ReleaseDoc(doc);
+}
+
+PDDoc PDPageGetDoc(PDPage page) { return pd::Page(page, "PDPageGetDoc").doc; }
+
+CosObj PDPageGetCosObj(PDPage page) {
+  PDPageRec& p = pd::Page(page, "PDPageGetCosObj");
+  return cos::Wrap(*p.doc->cos, p.dict);
+}
+
+ASInt32 PDPageGetNumber(PDPage page) {
+  PDPageRec& p = pd::Page(page, "PDPageGetNumber");
+  const std::vector<QPDFObjectHandle>& pages = pd::Pages(*p.doc);
+  const QPDFObjGen og = p.dict.getObjGen();
+  for (size_t i = 0; i < pages.size(); ++i)
+    if (pages[i].getObjGen() == og) return static_cast<ASInt32>(i);
+  return -1;  // no longer a page of its document
+}
+
+}  // namespace impl
+}  // namespace qs::host

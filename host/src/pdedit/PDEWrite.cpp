@@ -1,0 +1,260 @@
+// The PDFEditWrite calls on content lists and elements, writing content back, and setting
+// a page's content.
+#include "content/ContentReplay.h"
+#include "content/PageContent.h"
+#include "content/WriterConsumer.h"
+#include "pd/PDImpl.h"
+#include "pdedit/SysFonts.h"
+#include "runtime/HostImpl.h"
+
+namespace qs::host {
+namespace content {
+
+namespace {
+
+QPDFObjectHandle NewStream(QPDF& qpdf, const std::string& data) {
+  QPDFObjectHandle stream = qpdf.newStream();
+  stream.replaceStreamData(data, QPDFObjectHandle::newNull(), QPDFObjectHandle::newNull());
+  return stream;
+}
+
+// A form whose content was edited becomes a new form XObject (others keep theirs, so a
+// form drawn on many pages is not copied for each).
+Resource WriteForm(PDEFormRec& form, CosDocRec& doc) {
+  if (form.content == nullptr || !ContentEdited(*form.content)) return form.xobject;
+  QPDFObjectHandle old = form.xobject.object;
+  WrittenContent written = WriteContent(*form.content, doc);
+  QPDFObjectHandle dict = written.stream.getDict();
+  if (old.isStream()) {
+    for (auto& [key, value] : old.getDict().ditems())
+      if (key != "/Length" && key != "/Filter" && key != "/DecodeParms" && key != "/Resources")
+        dict.replaceKey(key, value);
+  }
+  dict.replaceKey("/Type", QPDFObjectHandle::newName("/XObject"));
+  dict.replaceKey("/Subtype", QPDFObjectHandle::newName("/Form"));
+  dict.replaceKey("/Resources", written.resources);
+  return Resource{form.xobject.name.empty() ? "/Fm" : form.xobject.name, written.stream};
+}
+
+// Runs in fonts made from system fonts name the font's object in the document written to:
+// one object per font and document, brought up to date with every glyph used so far. Runs
+// in other fonts made in memory (direct dictionaries: new standard-14 fonts) name the
+// document's indirect copy, as every font a document's resources name usually is.
+void ResolveSystemFonts(PDEContentRec& content, CosDocRec& doc) {
+  for (PDEElementRec* e : content.elems) {
+    if (e->type == kPDEText) {
+      for (PDETextRec::Run& run : static_cast<PDETextRec*>(e)->runs) {
+        TextState& ts = run.gs.text;
+        if (EmbeddedFont* font = EmbeddedFont::Of(ts.fontObject.get())) {
+          ts.font.object = font->ObjectFor(doc);
+        } else if (ts.fontObject && ts.font.object.isDictionary() && !ts.font.object.isIndirect()) {
+          ts.font.object = DocContent::Of(doc)->IndirectFont(ts.fontObject, ts.font.object);
+        }
+      }
+    }
+    PDEContentRec* inner = nullptr;
+    if (e->type == kPDEContainer) inner = static_cast<PDEContainerRec*>(e)->content;
+    if (e->type == kPDEGroup) inner = static_cast<PDEGroupRec*>(e)->content;
+    if (inner != nullptr) ResolveSystemFonts(*inner, doc);
+  }
+}
+
+}  // namespace
+
+bool ContentEdited(PDEContentRec& content) {
+  if (content.changed) return true;
+  for (PDEElementRec* e : content.elems) {
+    if (e->edited) return true;
+    PDEContentRec* inner = nullptr;
+    if (e->type == kPDEForm) inner = static_cast<PDEFormRec*>(e)->content;
+    if (e->type == kPDEContainer) inner = static_cast<PDEContainerRec*>(e)->content;
+    if (e->type == kPDEGroup) inner = static_cast<PDEGroupRec*>(e)->content;
+    if (inner != nullptr && ContentEdited(*inner)) return true;
+  }
+  return false;
+}
+
+WrittenContent WriteContent(PDEContentRec& content, CosDocRec& doc) {
+  ResolveSystemFonts(content, doc);
+  WriterConsumer writer;
+  ReplayContent(content, writer, [&](PDEFormRec& form) { return WriteForm(form, doc); });
+  writer.Finish();
+  return WrittenContent{NewStream(*doc.qpdf, writer.Bytes()), writer.Resources()};
+}
+
+}  // namespace content
+
+namespace impl {
+
+using namespace qs::host::content;
+
+void PDEAcquire(PDEObject object) {
+  if (object == nullptr) Raise(kASErrBadParameter, "PDEAcquire: no object");
+  content::Acquire(object);
+}
+
+void PDERelease(PDEObject object) { content::Release(object); }
+
+PDEContent PDEContentCreate() { return new PDEContentRec; }
+
+// Inserts the element after the one at `addAfterIndex` (kPDEBeforeFirst puts it first,
+// kPDEAfterLast or any index past the end appends); the content takes its own reference.
+void PDEContentAddElem(PDEContent content, ASInt32 addAfterIndex, PDEElement element) {
+  PDEContentRec& c = ContentOf(content, "PDEContentAddElem");
+  PDEElementRec& e = ElementOf(element, "PDEContentAddElem");
+  size_t at = c.elems.size();
+  if (addAfterIndex < 0) {
+    at = 0;
+  } else if (static_cast<size_t>(addAfterIndex) < c.elems.size()) {
+    at = static_cast<size_t>(addAfterIndex) + 1;
+  }
+  content::Acquire(&e);
+  c.elems.insert(c.elems.begin() + static_cast<long>(at), &e);
+  c.changed = true;
+}
+
+void PDEContentRemoveElem(PDEContent content, ASInt32 index) {
+  PDEContentRec& c = ContentOf(content, "PDEContentRemoveElem");
+  if (index < 0 || static_cast<size_t>(index) >= c.elems.size())
+    Raise(kASErrBadParameter,
+          "PDEContentRemoveElem: index " + std::to_string(index) + " out of range");
+  PDEElementRec* e = c.elems[static_cast<size_t>(index)];
+  c.elems.erase(c.elems.begin() + index);
+  c.changed = true;
+  content::Release(e);
+}
+
+void PDEElementSetMatrix(PDEElement element, const ASFixedMatrix* matrix) {
+  PDEElementRec& e = ElementOf(element, "PDEElementSetMatrix");
+  if (matrix == nullptr) Raise(kASErrBadParameter, "PDEElementSetMatrix: no matrix");
+  SetElementMatrix(e, FromFixed(*matrix));
+  e.edited = true;
+}
+
+// A deep copy (forms, containers and groups with copies of their content) with one
+// reference. The flags are accepted for the callers' sake; every copy is deep.
+PDEElement PDEElementCopy(PDEElement element, ASUns32 /*flags*/) {
+  return ElementOf(element, "PDEElementCopy").Clone();
+}
+
+// Removes steps of the element's clip (index 0 the outermost).
+void PDEClipRemoveElems(PDEClip clip, ASInt32 index, ASInt32 count) {
+  if (clip == nullptr || clip->type != kPDEClip)
+    Raise(kASErrBadParameter, "PDEClipRemoveElems: not a clip");
+  PDEElementRec& owner = *static_cast<PDEClipRec*>(clip)->owner;
+  const auto strip = [&](GraphicsState& gs) {
+    std::vector<std::shared_ptr<const ClipNode>> chain;
+    for (auto node = gs.clip; node; node = node->parent) chain.insert(chain.begin(), node);
+    if (index < 0 || count < 0 ||
+        static_cast<size_t>(index) + static_cast<size_t>(count) > chain.size())
+      Raise(kASErrBadParameter, "PDEClipRemoveElems: range out of the clip");
+    chain.erase(chain.begin() + index, chain.begin() + index + count);
+    std::shared_ptr<const ClipNode> rebuilt;
+    for (const auto& node : chain) {
+      auto copy = std::make_shared<ClipNode>(*node);
+      copy->parent = rebuilt;
+      rebuilt = copy;
+    }
+    gs.clip = rebuilt;
+  };
+  if (owner.type == kPDEText) {
+    for (auto& run : static_cast<PDETextRec&>(owner).runs) strip(run.gs);
+  }
+  strip(owner.gs);
+  owner.edited = true;
+}
+
+void PDEGroupSetContent(PDEGroup group, PDEContent content) {
+  if (group == nullptr || group->type != kPDEGroup)
+    Raise(kASErrBadParameter, "PDEGroupSetContent: not a group");
+  auto& g = static_cast<PDEGroupRec&>(*group);
+  PDEContentRec& c = ContentOf(content, "PDEGroupSetContent");
+  content::Acquire(&c);
+  content::Release(g.content);
+  g.content = &c;
+  g.edited = true;
+}
+
+// The content as a new content stream of `doc` and its resources (a direct dictionary).
+// With kPDEContentToForm the stream is a form XObject: when the content was read from a
+// form, it keeps that form's /BBox and /Matrix, so nothing the form clipped comes to light.
+void PDEContentToCosObj(PDEContent content, PDEContentToCosObjFlags flags, CosDoc doc,
+                        CosObj* stream, CosObj* resources) {
+  PDEContentRec& c = ContentOf(content, "PDEContentToCosObj");
+  CosDocRec& d = cos::Doc(doc, "PDEContentToCosObj");
+  WrittenContent written = WriteContent(c, d);
+  if (flags & kPDEContentToForm) {
+    QPDFObjectHandle dict = written.stream.getDict();
+    dict.replaceKey("/Type", QPDFObjectHandle::newName("/XObject"));
+    dict.replaceKey("/Subtype", QPDFObjectHandle::newName("/Form"));
+    if (c.formDict.isDictionary()) {
+      for (const char* key : {"/BBox", "/Matrix", "/Group"})
+        if (c.formDict.hasKey(key)) dict.replaceKey(key, c.formDict.getKey(key));
+    }
+    dict.replaceKey("/Resources", written.resources);
+  }
+  cos::MarkChanged(d);
+  if (stream != nullptr) *stream = cos::Wrap(d, written.stream);
+  if (resources != nullptr) *resources = cos::Wrap(d, written.resources);
+}
+
+// A form element over a form XObject: its /Resources become `resources` (when given), it
+// gets /Type, /Subtype and, when it has none, a /BBox around what it draws; `matrix` is
+// where it is drawn (its own /Matrix included).
+PDEForm PDEFormCreateFromCosObj(const CosObj* stream, const CosObj* resources,
+                                const ASFixedMatrix* matrix) {
+  if (stream == nullptr) Raise(kASErrBadParameter, "PDEFormCreateFromCosObj: no stream");
+  QPDFObjectHandle handle = cos::Expect(*stream, CosStream, "PDEFormCreateFromCosObj");
+  CosDocRec& d = cos::DocOf(*stream, "PDEFormCreateFromCosObj");
+  QPDFObjectHandle dict = handle.getDict();
+  if (resources != nullptr && *resources != CosObj{0, 0})
+    dict.replaceKey("/Resources", cos::Expect(*resources, CosDict, "PDEFormCreateFromCosObj"));
+  dict.replaceKey("/Type", QPDFObjectHandle::newName("/XObject"));
+  dict.replaceKey("/Subtype", QPDFObjectHandle::newName("/Form"));
+  auto doc = DocContent::Of(d);
+  if (!dict.getKey("/BBox").isArray()) {
+    PDEContentRec* parsed =
+        doc->Parse(StreamBytes(handle, "PDEFormCreateFromCosObj"), dict.getKey("/Resources"));
+    Rect box;
+    for (PDEElementRec* e : parsed->elems) box.Add(ElementBox(*e));
+    content::Release(parsed);
+    if (!box.valid) box = Rect::Of(0, 0, 0, 0);
+    dict.replaceKey(
+        "/BBox",
+        QPDFObjectHandle::newArray(std::vector<QPDFObjectHandle>{
+            QPDFObjectHandle::newReal(box.left, 6), QPDFObjectHandle::newReal(box.bottom, 6),
+            QPDFObjectHandle::newReal(box.right, 6), QPDFObjectHandle::newReal(box.top, 6)}));
+  }
+  cos::MarkChanged(d);
+  auto* form = new PDEFormRec;
+  form->doc = doc;
+  form->xobject = Resource{"/Fm", handle};
+  QPDFObjectHandle m = dict.getKey("/Matrix");
+  if (m.isArray() && m.getArrayNItems() == 6) {
+    double v[6];
+    for (int i = 0; i < 6; ++i)
+      v[i] = m.getArrayItem(i).isNumber() ? m.getArrayItem(i).getNumericValue() : 0;
+    form->formMatrix = Matrix{v[0], v[1], v[2], v[3], v[4], v[5]};
+  }
+  if (matrix != nullptr) SetElementMatrix(*form, FromFixed(*matrix));
+  return form;
+}
+
+// Writes the page's cached content as a new /Contents stream with new /Resources: the old
+// stream is left to the pages that share it (a save drops it when none does).
+void PDPageSetPDEContent(PDPage page, ExtensionID /*extension*/) {
+  PDPageRec& p = pd::Page(page, "PDPageSetPDEContent");
+  auto doc = DocContent::Of(*p.doc->cos);
+  // The content the callers hold, even when /Contents was replaced since it was read.
+  PDEContentRec* content = doc->Cached(p.dict);
+  if (content == nullptr) content = doc->PageContent(p.dict);
+  WrittenContent written = WriteContent(*content, *p.doc->cos);
+  p.dict.replaceKey("/Contents", written.stream);
+  p.dict.replaceKey("/Resources", written.resources);
+  cos::MarkChanged(*p.doc->cos);
+  doc->PageWritten(p.dict);
+  content->changed = false;
+}
+
+}  // namespace impl
+}  // namespace qs::host

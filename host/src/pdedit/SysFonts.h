@@ -1,0 +1,114 @@
+#pragma once
+// Fonts installed on the system (fontconfig + FreeType), and the composite fonts made from
+// them for new text.
+//
+// A system font is found by a Windows face name and mapped to an installed metric-compatible
+// TrueType face (docs/fonts.md). A PDEFont made from it is an embedded font: Type0 with
+// Identity-H over a CIDFontType2 whose CIDs are the face's glyph ids. It records every glyph
+// its text uses; when content that uses it is written into a document, the document gets
+// one indirect font object for it, whose embedded program is a subset of the face holding
+// every glyph used so far (rewritten in place as more glyphs are used).
+
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <host/PDETypes.h>
+
+#include "content/PDEImpl.h"
+#include "cos/CosImpl.h"
+#include "font/Font.h"
+
+// A system font found by PDFindSysFont: host-owned, cached, never freed.
+struct PDSysFontRec {
+  std::string askedName;  // the name asked for, as given
+  std::string askedType;  // "TrueType" or "Type0" (what the caller asked; TrueType when none)
+  std::string family;     // the installed family used ("Liberation Sans", ...)
+  std::string file;       // the face's file and its index in it
+  int index = 0;
+  bool bold = false;
+  bool italic = false;
+};
+
+// The encoding of a font made from a system font (PDSysEncodingCreateFromCMapName).
+struct PDSysEncodingRec : PDEObjectRec {
+  explicit PDSysEncodingRec(std::string name)
+      : PDEObjectRec(kPDESysEncoding), cmapName(std::move(name)) {}
+  std::string cmapName;
+};
+
+namespace qs::host::content {
+
+struct SysFace;
+
+// One glyph of new text in a system font: the font that shows it and the character.
+struct SysGlyph {
+  std::shared_ptr<const Font> font;  // the PDEFont's font, or a fallback face's
+  FontChar ch;                       // code = CID = glyph id, two bytes
+};
+
+// The objects of one embedded font in one document.
+struct EmbeddedDocObjects {
+  QPDFObjectHandle font = QPDFObjectHandle::newNull();  // Type0, indirect
+  QPDFObjectHandle cidFont = QPDFObjectHandle::newNull();
+  QPDFObjectHandle descriptor = QPDFObjectHandle::newNull();
+  QPDFObjectHandle program = QPDFObjectHandle::newNull();  // FontFile2
+  QPDFObjectHandle toUnicode = QPDFObjectHandle::newNull();
+  unsigned long version = 0;  // the glyph set written (0: none yet)
+};
+
+class EmbeddedFont : public std::enable_shared_from_this<EmbeddedFont> {
+ public:
+  // A font over the face of a system font; null when the face cannot be read.
+  static std::shared_ptr<EmbeddedFont> Create(const PDSysFontRec& sysFont);
+  // The embedded font whose Font this is; null for every other font.
+  static EmbeddedFont* Of(const Font* font);
+  ~EmbeddedFont();
+  EmbeddedFont(const EmbeddedFont&) = delete;
+  EmbeddedFont& operator=(const EmbeddedFont&) = delete;
+
+  // The font of the runs that use it. Holding it keeps this object alive.
+  std::shared_ptr<const Font> GetFont();
+  const std::string& PostScriptName() const;
+
+  // The glyphs of `text` (Unicode code points): each character in this face, or in a
+  // fallback face when this one lacks it, or as this face's .notdef when no face has it.
+  // Records the glyphs as used.
+  std::vector<SysGlyph> Map(const std::u32string& text);
+
+  // This font's indirect font object in `doc`, made on first use and brought up to date
+  // with the glyphs used so far (fallback faces' objects are not included: each of them is
+  // an EmbeddedFont of its own).
+  QPDFObjectHandle ObjectFor(CosDocRec& doc);
+  // Brings this font's and its fallbacks' objects in `doc` up to date.
+  void WriteAll(CosDocRec& doc);
+
+ private:
+  EmbeddedFont() = default;
+  void Use(unsigned glyph, const std::u16string& text);
+  std::shared_ptr<EmbeddedFont> FallbackFor(char32_t c);
+  void Refresh(CosDocRec& doc, EmbeddedDocObjects& objects);
+
+  std::shared_ptr<SysFace> face_;
+  std::shared_ptr<const Font> font_;            // the template font (all widths), never written
+  std::map<unsigned, std::u16string> used_;     // glyph id → Unicode text
+  unsigned long version_ = 0;                   // counts changes of used_
+  std::map<ASUns32, EmbeddedDocObjects> docs_;  // by Cos document serial
+  std::map<std::string, std::shared_ptr<EmbeddedFont>> fallbacks_;  // by face file
+  std::map<char32_t, std::string> fallbackFor_;  // character → face file ("" none)
+  bool isFallback_ = false;
+};
+
+// The family used for a name that stands for no installed family.
+extern const char* const kFallbackFamily;
+
+// The installed TrueType face for a Windows face name (family, file, style of `out`);
+// false when neither it nor the fallback family is installed.
+bool FindSystemFace(const std::string& askedName, PDSysFontRec& out);
+
+// Finds an installed TrueType face whose character set has `c`, other than `exceptFile`
+// (DejaVu Sans first, then what fontconfig sorts after it); false when none has it.
+bool FindFallbackFace(char32_t c, const std::string& exceptFile, std::string& file, int& index);
+
+}  // namespace qs::host::content

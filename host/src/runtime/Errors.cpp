@@ -1,0 +1,106 @@
+// Host errors: raising, the code of the error being handled, and the texts of codes.
+#include <cstring>
+#include <map>
+#include <new>
+#include <string>
+
+#include "runtime/HostImpl.h"
+
+namespace qs::host {
+namespace {
+
+struct ErrorStrings {
+  std::map<ASErrorCode, std::string> texts{
+      {kASErrGeneral, "An error occurred."},
+      {kASErrBadParameter, "A bad parameter was passed to the host."},
+      {kASErrNoSuchTable, "The host does not offer that function table."},
+      {kASErrAtomsExhausted, "Too many names: the host's atom table is full."},
+      {kASErrBadCabinet, "The cabinet data is damaged or not in the cabinet format."},
+      {kASErrUnsupported, "The host does not support this operation."},
+      {kASErrNoMemory, "Out of memory."},
+      {kASErrFileNotFound, "The file does not exist."},
+      {kASErrFileOpen, "The file could not be opened."},
+      {kASErrFileRead, "The file could not be read."},
+      {kASErrFileWrite, "The file could not be written."},
+      {kASErrPlugInLoad, "The plug-in could not be loaded."},
+      {kASErrCancelled, "The operation was cancelled."},
+      {kASErrInternal, "An internal error occurred in the host."},
+      {kPDErrNotPDF, "The file is not a PDF file."},
+      {kPDErrDamaged, "The file is damaged and could not be repaired."},
+      {kPDErrNeedPassword, "The document is encrypted and cannot be opened without its password."},
+  };
+  ASErrorCode nextRegistered = kASErrClassRegistered;
+};
+
+ErrorStrings& Strings() {
+  static ErrorStrings strings;
+  return strings;
+}
+
+}  // namespace
+
+void Raise(ASErrorCode code, std::string detail) { throw HostError(code, std::move(detail)); }
+
+void RaiseCurrentException() {
+  try {
+    throw;
+  } catch (const HostError&) {
+    throw;
+  } catch (const std::bad_alloc&) {
+    throw HostError(kASErrNoMemory);
+  } catch (const std::exception& e) {
+    throw HostError(kASErrInternal, e.what());
+  } catch (...) {
+    throw HostError(kASErrInternal);
+  }
+}
+
+namespace impl {
+
+void ASRaise(ASErrorCode error) { Raise(error); }
+
+ASErrorCode ASGetExceptionErrorCode() {
+  // Inside a handler the error being handled is the current exception.
+  const std::exception_ptr current = std::current_exception();
+  if (!current) return kASErrNone;
+  try {
+    std::rethrow_exception(current);
+  } catch (const HostError& e) {
+    return e.Code();
+  } catch (const std::bad_alloc&) {
+    return kASErrNoMemory;
+  } catch (...) {
+    return kASErrInternal;
+  }
+}
+
+ASErrorCode ASRegisterErrorString(ASInt32 /*severity*/, const char* text) {
+  if (text == nullptr) Raise(kASErrBadParameter, "ASRegisterErrorString: no text");
+  ErrorStrings& strings = Strings();
+  // The same text registered again gets its earlier code back, so a text registered on
+  // every cancel does not use up codes.
+  for (const auto& [code, known] : strings.texts)
+    if (code >= kASErrClassRegistered && known == text) return code;
+  const ASErrorCode code = strings.nextRegistered++;
+  strings.texts[code] = text;
+  return code;
+}
+
+const char* ASGetErrorString(ASErrorCode error, char* buffer, ASSize_t bufferSize) {
+  if (buffer == nullptr || bufferSize == 0) return buffer;
+  const auto& texts = Strings().texts;
+  const auto found = texts.find(error);
+  std::string text =
+      found != texts.end() ? found->second : "Unknown error " + std::to_string(error) + ".";
+  const size_t n = std::min(text.size(), bufferSize - 1);
+  std::memcpy(buffer, text.data(), n);
+  buffer[n] = '\0';
+  return buffer;
+}
+
+void* ASmalloc(ASSize_t size) { return std::malloc(size == 0 ? 1 : size); }
+void* ASrealloc(void* block, ASSize_t size) { return std::realloc(block, size == 0 ? 1 : size); }
+void ASfree(void* block) { std::free(block); }
+
+}  // namespace impl
+}  // namespace qs::host

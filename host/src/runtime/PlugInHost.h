@@ -1,0 +1,65 @@
+#pragma once
+// Loads plug-ins and drives their handshake: PlugInMain, the set-up procedure and the
+// handshake callback at load; export, import-and-register and init for all plug-ins, one
+// phase after the other; unload at quit.
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <host/HostTables.h>
+
+namespace qs::host {
+
+struct PlugIn {
+  std::string path;        // the file, or the name given to an in-process plug-in
+  void* module = nullptr;  // dlopen handle; null in process
+  ExtensionRec* extension = nullptr;
+  std::string error;  // why loading or the handshake failed; empty when it did not
+  ASUns32 answeredHandshakeVersion = 0;
+  bool setupSucceeded = false;
+  bool handshakeSucceeded = false;
+  bool exported = false;
+  bool imported = false;
+  bool initialized = false;
+  bool unloaded = false;
+  std::string extensionName;
+  PIHandshakeData procedures{};
+
+  bool Loaded() const { return handshakeSucceeded; }
+};
+
+class PlugInHost {
+ public:
+  PlugInHost() = default;
+  ~PlugInHost();
+  PlugInHost(const PlugInHost&) = delete;
+  PlugInHost& operator=(const PlugInHost&) = delete;
+
+  // The handshake version the host offers (2.0 by default).
+  void SetHandshakeVersion(ASUns32 version) { handshakeVersion_ = version; }
+
+  // Loads every plug-in file (".api") of the folder in name order. Raises
+  // kASErrFileNotFound when the folder does not exist or holds no plug-in.
+  void LoadFolder(const std::string& folder);
+  // Loads one plug-in file; a failure is recorded in the result's `error`.
+  PlugIn& LoadFile(const std::string& path);
+  // Runs the handshake of a plug-in linked into this program.
+  PlugIn& LoadInProcess(const std::string& name, PlugInMainProc plugInMain, void* module = nullptr);
+
+  // Export, import-and-register and init, phase by phase over the loaded plug-ins.
+  void InitPlugIns();
+  // Unload of every initialised plug-in, then the modules are closed. Runs at most once.
+  void Quit();
+
+  const std::vector<std::unique_ptr<PlugIn>>& PlugIns() const { return plugIns_; }
+
+ private:
+  void Handshake(PlugIn& plugIn, PlugInMainProc plugInMain);
+
+  ASUns32 handshakeVersion_ = kHandshakeV0200;
+  std::vector<std::unique_ptr<PlugIn>> plugIns_;
+  bool quit_ = false;
+};
+
+}  // namespace qs::host

@@ -1,0 +1,226 @@
+// qshost's content inspection: the JSON form of page content, and the rewrite of every page.
+#include "ContentReport.h"
+
+#include "as/Files.h"
+#include "content/PageContent.h"
+#include "content/TextExtractorConsumer.h"
+#include "content/TraceConsumer.h"
+#include "pd/PDImpl.h"
+#include "runtime/HostImpl.h"
+
+namespace qs::host::content {
+namespace {
+
+const char* TypeName(PDEType type) {
+  switch (type) {
+    case kPDEText:
+      return "text";
+    case kPDEPath:
+      return "path";
+    case kPDEImage:
+      return "image";
+    case kPDEForm:
+      return "form";
+    case kPDEXObject:
+      return "xobject";
+    case kPDEPlace:
+      return "place";
+    case kPDEContainer:
+      return "container";
+    case kPDEShading:
+      return "shading";
+    case kPDEUnknown:
+      return "unknown";
+    case kPDEGroup:
+      return "group";
+    default:
+      return "other";
+  }
+}
+
+std::string JsonString(const std::string& text) {
+  std::string out = "\"";
+  for (unsigned char c : text) {
+    if (c == '"' || c == '\\') {
+      out += '\\';
+      out += static_cast<char>(c);
+    } else if (c < 0x20) {
+      char esc[8];
+      std::snprintf(esc, sizeof esc, "\\u%04x", c);
+      out += esc;
+    } else {
+      out += static_cast<char>(c);
+    }
+  }
+  return out + "\"";
+}
+
+std::string JsonNumbers(std::initializer_list<double> values) {
+  std::string out = "[";
+  bool first = true;
+  for (double v : values) {
+    out += (first ? "" : ", ") + FormatNumber(v, 3);
+    first = false;
+  }
+  return out + "]";
+}
+
+std::string JsonRect(const Rect& r) {
+  if (!r.valid) return "null";
+  return JsonNumbers({r.left, r.bottom, r.right, r.top});
+}
+
+std::string JsonMatrix(const Matrix& m) { return JsonNumbers({m.a, m.b, m.c, m.d, m.e, m.f}); }
+
+void Elements(PDEContentRec& content, const std::string& indent, std::string& out) {
+  out += "[";
+  bool first = true;
+  for (PDEElementRec* e : content.elems) {
+    out += (first ? "\n" : ",\n") + indent + "  {\"type\": \"" + TypeName(e->type) +
+           "\", \"matrix\": " + JsonMatrix(ElementMatrix(*e)) +
+           ", \"bbox\": " + JsonRect(ElementBox(*e));
+    first = false;
+    if (e->type == kPDEText) {
+      size_t chars = 0;
+      for (const auto& run : static_cast<PDETextRec*>(e)->runs) chars += run.glyphs.size();
+      out += ", \"runs\": " + std::to_string(static_cast<PDETextRec*>(e)->runs.size()) +
+             ", \"chars\": " + std::to_string(chars);
+    }
+    PDEContentRec* inner = nullptr;
+    if (e->type == kPDEContainer) {
+      auto* c = static_cast<PDEContainerRec*>(e);
+      out += ", \"tag\": " + JsonString(c->marked.tag.substr(1));
+      inner = c->content;
+    } else if (e->type == kPDEGroup) {
+      inner = static_cast<PDEGroupRec*>(e)->content;
+    } else if (e->type == kPDEForm) {
+      PDEContent formContent = impl::PDEFormGetContent(e);
+      out += ", \"elements\": ";
+      Elements(static_cast<PDEContentRec&>(*formContent), indent + "  ", out);
+      impl::PDERelease(formContent);
+    }
+    if (inner != nullptr) {
+      out += ", \"elements\": ";
+      Elements(*inner, indent + "  ", out);
+    }
+    out += "}";
+  }
+  out += first ? "]" : "\n" + indent + "]";
+}
+
+PDDoc Open(const std::string& path, const char* password) {
+  ASPathName name = NewPathName(path);
+  try {
+    PDDoc doc = impl::PDDocOpen(name, nullptr, password, true);
+    impl::ASFileSysReleasePath(nullptr, name);
+    return doc;
+  } catch (...) {
+    impl::ASFileSysReleasePath(nullptr, name);
+    throw;
+  }
+}
+
+struct DocCloser {
+  PDDoc doc;
+  ~DocCloser() {
+    try {
+      impl::PDDocClose(doc);
+    } catch (...) {
+    }
+  }
+};
+
+struct PageReleaser {
+  PDPage page;
+  ~PageReleaser() {
+    try {
+      impl::PDPageRelease(page);
+    } catch (...) {
+    }
+  }
+};
+
+}  // namespace
+
+std::string ContentJson(const std::string& path, const char* password, int first, int last) {
+  PDDoc doc = Open(path, password);
+  DocCloser closer{doc};
+  const ASInt32 count = impl::PDDocGetNumPages(doc);
+  if (first == 0 && last == 0) {
+    first = 1;
+    last = count;
+  }
+  if (first < 1 || last > count || first > last)
+    Raise(kASErrBadParameter, "pages " + std::to_string(first) + "-" + std::to_string(last) +
+                                  " are not in the document (it has " + std::to_string(count) +
+                                  ")");
+  std::string out = "{\"file\": " + JsonString(path) + ", \"pages\": [";
+  for (int number = first; number <= last; ++number) {
+    PDPage page = impl::PDDocAcquirePage(doc, number - 1);
+    PageReleaser releaser{page};
+    PDPageRec& p = pd::Page(page, "content");
+    auto docContent = DocContent::Of(*p.doc->cos);
+    PDEContent content = impl::PDPageAcquirePDEContent(page, nullptr);
+    std::string elements;
+    try {
+      Elements(static_cast<PDEContentRec&>(*content), "    ", elements);
+    } catch (...) {
+      impl::PDPageReleasePDEContent(page, nullptr);
+      throw;
+    }
+    impl::PDPageReleasePDEContent(page, nullptr);
+
+    // The characters through the extractor, forms entered, in page space.
+    TextExtractorConsumer extractor;
+    ContentInterpreter interpreter(extractor, docContent->Fonts());
+    std::vector<std::string> problems;
+    interpreter.Run(PageContentData(p.dict, problems), PageResources(p.dict));
+    out += std::string(number == first ? "\n" : ",\n") + "  {\"page\": " + std::to_string(number) +
+           ",\n   \"elements\": " + elements + ",\n   \"characters\": [";
+    bool firstChar = true;
+    for (const ExtractedChar& ch : extractor.Chars()) {
+      out += std::string(firstChar ? "\n" : ",\n") +
+             "    {\"text\": " + JsonString(ch.text.empty() ? "\xEF\xBF\xBD" : Utf8(ch.text)) +
+             ", \"box\": " + JsonRect(ch.box);
+      if (ch.estimated) out += ", \"estimated\": true";
+      if (ch.render == 3 || ch.render == 7) out += ", \"invisible\": true";
+      out += "}";
+      firstChar = false;
+    }
+    out += firstChar ? "]" : "\n   ]";
+    std::vector<std::string> warnings = extractor.Warnings();
+    for (const std::string& w : docContent->Fonts().Warnings()) warnings.push_back(w);
+    out += ",\n   \"warnings\": [";
+    for (size_t i = 0; i < warnings.size(); ++i) out += (i ? ", " : "") + JsonString(warnings[i]);
+    out += "]}";
+  }
+  out += "\n]}\n";
+  return out;
+}
+
+}  // namespace qs::host::content
+
+namespace qs::host::content {
+
+void RewriteDocument(const std::string& in, const std::string& out, const char* password) {
+  PDDoc doc = Open(in, password);
+  DocCloser closer{doc};
+  const ASInt32 count = impl::PDDocGetNumPages(doc);
+  for (ASInt32 i = 0; i < count; ++i) {
+    PDPage page = impl::PDDocAcquirePage(doc, i);
+    PageReleaser releaser{page};
+    impl::PDPageAcquirePDEContent(page, nullptr);
+    impl::PDPageSetPDEContent(page, nullptr);
+    impl::PDPageReleasePDEContent(page, nullptr);
+  }
+  ASPathName target = NewPathName(out);
+  try {
+    impl::PDDocSave(doc, PDSaveFull | PDSaveCollectGarbage, target, nullptr);
+  } catch (...) {
+    impl::ASFileSysReleasePath(nullptr, target);
+    throw;
+  }
+  impl::ASFileSysReleasePath(nullptr, target);
+}
+
+}  // namespace qs::host::content
