@@ -11,8 +11,11 @@
 #include <common/StringTable.h>
 #include <common/StringUtils.h>
 #include <common/TextEncoding.h>
+#include <host/HostCalls.h>
+#include <host/HostError.h>
 #include <jobs/PageTextQuery.h>
 #include <platform/Unicode.h>
+#include <resources/StringTable.h>
 
 namespace {
 
@@ -40,6 +43,24 @@ std::uint32_t ExecOptions(int options) {
   if ((options & PCRE_NOTEOL) != 0) engine |= PCRE2_NOTEOL;
   if ((options & PCRE_NOTEMPTY) != 0) engine |= PCRE2_NOTEMPTY;
   return engine;
+}
+
+// A run the engine gave up on (its match, depth or heap limit) did not search the text to
+// its end, so it is an error the caller sees, never "no match". Other failures describe the
+// call itself (a start inside a character) and stay "no match".
+void RaiseIfEngineGaveUp(int result) {
+  switch (result) {
+    case PCRE2_ERROR_MATCHLIMIT:
+    case PCRE2_ERROR_DEPTHLIMIT:
+    case PCRE2_ERROR_HEAPLIMIT:
+      ASRaise(ASRegisterErrorString(1, LoadStringResource(kStrPatternLimitExceeded).c_str()));
+      break;
+    case PCRE2_ERROR_NOMEMORY:
+      ASRaise(kASErrNoMemory);
+      break;
+    default:
+      break;
+  }
 }
 
 // UTF-16 text with its UTF-8 form and, for every byte offset of that form, the UTF-16 index
@@ -309,7 +330,10 @@ bool CRegularExpression::Exec(std::string_view subject, std::size_t start, std::
   // A string's data is never null, also when it is empty.
   const int result = pcre2_match(m_code->code, reinterpret_cast<PCRE2_SPTR>(subject.data()),
                                  subject.size(), start, options, match.data, nullptr);
-  if (result < 0) return false;  // no match, or an error such as an exceeded match limit
+  if (result < 0) {
+    RaiseIfEngineGaveUp(result);
+    return false;
+  }
   match.subject = subject;
   match.count = result == 0 ? static_cast<int>(kVectorPairs) : result;
   return true;

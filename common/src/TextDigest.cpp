@@ -1,5 +1,7 @@
 #include <common/TextDigest.h>
 
+#include <common/HostErrors.h>
+
 #include <unicode/uchar.h>
 
 #include <cstdio>
@@ -121,7 +123,8 @@ bool PdfTextToHostString(const char* pdText, CString& out) {
   try {
     // The host encoding is UTF-8: the host text's characters, written as UTF-8.
     out = qs::platform::Utf16ToUtf8(PDTextToWide(pdText, static_cast<ASInt32>(byteLength)));
-  } catch (const HostError&) {
+  } catch (const HostError& e) {
+    RethrowIfFatal(e);
     out.clear();
   }
   return !out.empty();
@@ -137,7 +140,8 @@ bool GetCosStringHostText(CosObj string, CString& out) {
     out = qs::platform::Utf16ToUtf8(PDTextToWide(bytes, length));
     out.resize(std::strlen(out.c_str()));
     return true;
-  } catch (const HostError&) {
+  } catch (const HostError& e) {
+    RethrowIfFatal(e);
     out.clear();
     return false;
   }
@@ -151,7 +155,8 @@ bool GetCosStringText(CosObj string, CStringW& out) {
     if (bytes == nullptr || length <= 0) return false;
     out = PDTextToWide(bytes, length);
     return true;
-  } catch (const HostError&) {
+  } catch (const HostError& e) {
+    RethrowIfFatal(e);
     out.clear();
     return false;
   }
