@@ -73,9 +73,8 @@ struct WideSubject {
     for (size_t i = 0; i < wide.size();) {
       char32_t cp = wide[i];
       size_t units = 1;
-      if (cp >= 0xD800 && cp <= 0xDBFF && i + 1 < wide.size() && wide[i + 1] >= 0xDC00 &&
-          wide[i + 1] <= 0xDFFF) {
-        cp = 0x10000 + ((cp - 0xD800) << 10) + (wide[i + 1] - 0xDC00);
+      if (qs::platform::IsSurrogatePairAt(wide, i)) {
+        cp = qs::platform::CombineSurrogates(cp, wide[i + 1]);
         units = 2;
       }
       const size_t before = utf8.size();

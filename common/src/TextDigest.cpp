@@ -209,9 +209,8 @@ CStringW EscapeCharRefsW(const CStringW& text) {
   for (std::size_t i = 0; i < text.size(); ++i) {
     char32_t c = text[i];
     std::size_t units = 1;
-    if (c >= 0xD800 && c <= 0xDBFF && i + 1 < text.size() && text[i + 1] >= 0xDC00 &&
-        text[i + 1] <= 0xDFFF) {
-      c = 0x10000 + ((c - 0xD800) << 10) + (text[i + 1] - 0xDC00);
+    if (qs::platform::IsSurrogatePairAt(text, i)) {
+      c = qs::platform::CombineSurrogates(c, text[i + 1]);
       units = 2;
     }
     if (IsCharRefKept(c) || (c >= 0x80 && u_isalnum(static_cast<UChar32>(c)))) {
@@ -255,9 +254,8 @@ CStringW EscapeUrlW(const CStringW& text) {
       AppendPercent(out, static_cast<unsigned char>(unit));
     } else {
       char32_t c = unit;
-      if (unit >= 0xD800 && unit <= 0xDBFF && i + 1 < text.size() && text[i + 1] >= 0xDC00 &&
-          text[i + 1] <= 0xDFFF) {
-        c = 0x10000 + ((c - 0xD800) << 10) + (text[i + 1] - 0xDC00);
+      if (qs::platform::IsSurrogatePairAt(text, i)) {
+        c = qs::platform::CombineSurrogates(c, text[i + 1]);
         ++i;
       }
       CString bytes;

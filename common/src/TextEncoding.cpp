@@ -202,10 +202,8 @@ std::string UnicodeToWinAnsi(std::u16string_view text) {
   for (size_t i = 0; i < text.size(); ++i) {
     const char16_t unit = text[i];
     // A pair stands for one character outside the basic plane: one "?".
-    if (unit >= 0xD800 && unit <= 0xDBFF && i + 1 < text.size() && text[i + 1] >= 0xDC00 &&
-        text[i + 1] <= 0xDFFF)
-      ++i;
-    out.push_back(unit >= 0xD800 && unit <= 0xDFFF ? '?' : WinAnsiCode(unit));
+    if (qs::platform::IsSurrogatePairAt(text, i)) ++i;
+    out.push_back(qs::platform::IsSurrogate(unit) ? '?' : WinAnsiCode(unit));
   }
   return out;
 }
