@@ -12,15 +12,24 @@ namespace {
 // Code page numbers whose ICU name is not "windows-N", "ibm-N" or "cpN".
 const char* KnownName(std::uint32_t codePage) {
   switch (codePage) {
-    case 20127: return "US-ASCII";
-    case 20866: return "KOI8-R";
-    case 21866: return "KOI8-U";
-    case 50220: return "ISO-2022-JP";
-    case 51932: return "EUC-JP";
-    case 51949: return "EUC-KR";
-    case 54936: return "GB18030";
-    case 10000: return "macintosh";
-    default: break;
+    case 20127:
+      return "US-ASCII";
+    case 20866:
+      return "KOI8-R";
+    case 21866:
+      return "KOI8-U";
+    case 50220:
+      return "ISO-2022-JP";
+    case 51932:
+      return "EUC-JP";
+    case 51949:
+      return "EUC-KR";
+    case 54936:
+      return "GB18030";
+    case 10000:
+      return "macintosh";
+    default:
+      break;
   }
   if (codePage >= 28591 && codePage <= 28606) {
     static thread_local std::string name;
@@ -64,9 +73,8 @@ CString WideToUtf8Lossy(std::u16string_view text, char defaultChar, bool& used) 
   out.reserve(text.size());
   for (size_t i = 0; i < text.size(); ++i) {
     char32_t cp = text[i];
-    if (cp >= 0xD800 && cp <= 0xDFFF) {
-      const bool paired = cp <= 0xDBFF && i + 1 < text.size() && text[i + 1] >= 0xDC00 &&
-                          text[i + 1] <= 0xDFFF;
+    if (qs::platform::IsSurrogate(cp)) {
+      const bool paired = qs::platform::IsSurrogatePairAt(text, i);
       if (!paired) {
         used = true;
         if (defaultChar != 0) {
@@ -76,7 +84,7 @@ CString WideToUtf8Lossy(std::u16string_view text, char defaultChar, bool& used) 
         }
         continue;
       }
-      cp = 0x10000 + ((cp - 0xD800) << 10) + (text[++i] - 0xDC00);
+      cp = qs::platform::CombineSurrogates(cp, text[++i]);
     }
     qs::platform::AppendUtf8(out, cp);
   }
@@ -96,9 +104,9 @@ CStringW CodePageToWide(std::string_view bytes, std::uint32_t codePage) {
   if (!c) return {};
   CStringW out(bytes.size() + 2, u'\0');
   UErrorCode status = U_ZERO_ERROR;
-  int32_t n = ucnv_toUChars(c.get(), reinterpret_cast<UChar*>(out.data()),
-                            static_cast<int32_t>(out.size()), bytes.data(),
-                            static_cast<int32_t>(bytes.size()), &status);
+  int32_t n =
+      ucnv_toUChars(c.get(), reinterpret_cast<UChar*>(out.data()), static_cast<int32_t>(out.size()),
+                    bytes.data(), static_cast<int32_t>(bytes.size()), &status);
   if (status == U_BUFFER_OVERFLOW_ERROR) {
     out.assign(static_cast<size_t>(n) + 1, u'\0');
     status = U_ZERO_ERROR;

@@ -1,5 +1,7 @@
 #include <common/DebugLog.h>
 
+#include <common/HostErrors.h>
+
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -167,7 +169,8 @@ bool CloseDebugLog(const char* plugInName) {
       if (name != nullptr) hostName = name;
       AVAppGetLanguage(language, sizeof language);
       AVAppGetVersion(&major, &minor);
-    } catch (const HostError&) {
+    } catch (const HostError& e) {
+      RethrowIfFatal(e);
       // What the host could not tell stays empty (or 0).
     }
     WriteLogField("Acrobat viewer host application", hostName, 0);

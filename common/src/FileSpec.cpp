@@ -84,30 +84,30 @@ ASPathName AcquireFileSpecPath(HostFileSpec spec, ASPathName relativeTo) {
 }
 
 ASPathName AcquireFileSpecPathForDoc(HostFileSpec spec, PDDoc doc) {
-  const CHostPathName docPath(AcquireDocPath(doc));
-  return AcquireFileSpecPath(spec, docPath.Get());
+  const PathNameOwner docPath(AcquireDocPath(doc));
+  return AcquireFileSpecPath(spec, docPath.get());
 }
 
 bool CanResolveFileSpec(HostFileSpec spec, PDDoc doc) {
   if (!IsFileSpecValid(spec)) return false;
-  const CHostPathName resolved(AcquireFileSpecPathForDoc(spec, doc));
+  const PathNameOwner resolved(AcquireFileSpecPathForDoc(spec, doc));
   if (!resolved) return false;
   ASFileSysItemPropsRec props{};
   props.size = sizeof props;
-  return ASFileSysGetItemProps(ASGetDefaultFileSys(), resolved.Get(), &props) == 0 && props.isThere;
+  return ASFileSysGetItemProps(ASGetDefaultFileSys(), resolved.get(), &props) == 0 && props.isThere;
 }
 
 bool GetFileSpecFileName(HostFileSpec spec, CStringW& name, PDDoc doc) {
-  const CHostPathName path(AcquireFileSpecPathForDoc(spec, doc));
+  const PathNameOwner path(AcquireFileSpecPathForDoc(spec, doc));
   if (!path) return false;
-  return GetHostPathNameText(path.Get(), name);
+  return GetHostPathNameText(path.get(), name);
 }
 
 bool GetFileSpecFileNameText(HostFileSpec spec, CHostText& text, PDDoc doc) {
-  const CHostPathName path(AcquireFileSpecPathForDoc(spec, doc));
+  const PathNameOwner path(AcquireFileSpecPathForDoc(spec, doc));
   if (!path) return false;
   CStringW name;
-  GetHostPathNameText(path.Get(), name);
+  GetHostPathNameText(path.get(), name);
   text.CopyFrom(name);
   return true;
 }

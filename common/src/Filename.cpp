@@ -19,7 +19,8 @@ bool IsSeparator(Char c) {
 template <class Str>
 size_t LastSeparator(const Str& path) {
   using Char = typename Str::value_type;
-  return path.find_last_of(std::basic_string_view<Char>(std::basic_string<Char>{Char('\\'), Char('/')}));
+  return path.find_last_of(
+      std::basic_string_view<Char>(std::basic_string<Char>{Char('\\'), Char('/')}));
 }
 
 template <class Str>
@@ -126,7 +127,9 @@ void CollapseSeparators(Str& path) {
 
 template <class Str>
 Str Trimmed(const Str& text) {
-  auto space = [](auto c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\v' || c == '\f'; };
+  auto space = [](auto c) {
+    return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\v' || c == '\f';
+  };
   size_t b = 0, e = text.size();
   while (b < e && space(text[b])) ++b;
   while (e > b && space(text[e - 1])) --e;
@@ -145,7 +148,7 @@ void CutNarrow(CString& name) {
 void CutWide(CStringW& name) {
   if (name.size() <= kNameLimit) return;
   size_t cut = kNameLimit;
-  if (name[cut - 1] >= 0xD800 && name[cut - 1] <= 0xDBFF) --cut;
+  if (qs::platform::IsHighSurrogate(name[cut - 1])) --cut;
   name.resize(cut);
 }
 
@@ -169,9 +172,8 @@ bool ReplaceWide(CStringW& name, std::string_view forbidden, char16_t replacemen
   for (size_t i = 0; i < name.size(); ++i) {
     char32_t cp = name[i];
     size_t units = 1;
-    if (cp >= 0xD800 && cp <= 0xDBFF && i + 1 < name.size() && name[i + 1] >= 0xDC00 &&
-        name[i + 1] <= 0xDFFF) {
-      cp = 0x10000 + ((cp - 0xD800) << 10) + (name[i + 1] - 0xDC00);
+    if (qs::platform::IsSurrogatePairAt(name, i)) {
+      cp = qs::platform::CombineSurrogates(cp, name[i + 1]);
       units = 2;
     }
     if ((cp < 0x80 && forbidden.find(static_cast<char>(cp)) != std::string_view::npos) ||

@@ -1,5 +1,7 @@
 #include <common/HostAlerts.h>
 
+#include <common/HostOwners.h>
+
 #include <algorithm>
 #include <memory>
 
@@ -7,13 +9,7 @@
 #include <common/TextEncoding.h>
 #include <host/HostCalls.h>
 
-namespace {
-
-struct HostFree {
-  void operator()(void* block) const { ASfree(block); }
-};
-
-}  // namespace
+namespace {}  // namespace
 
 char* MakePdfTextCopyW(const CStringW& text, ASInt32& byteLength) {
   byteLength = 0;
@@ -23,7 +19,7 @@ char* MakePdfTextCopyW(const CStringW& text, ASInt32& byteLength) {
 void ShowHostNoteW(const CStringW& text) {
   // The alert takes host-encoded text or marked UTF-16. A PDF text string in PDFDocEncoding
   // is neither (its bytes above 0x7F are not UTF-8), so the text goes as marked UTF-16.
-  const std::unique_ptr<char, HostFree> message(ToUtf16BEWithBOM(text));
+  const HostMemory<char> message(ToUtf16BEWithBOM(text));
   AVAlertNote(message.get());
 }
 

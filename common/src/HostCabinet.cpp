@@ -7,6 +7,8 @@
 #include <string>
 #include <type_traits>
 
+#include <common/HostErrors.h>
+#include <common/HostOwners.h>
 #include <common/HostPaths.h>
 #include <common/HostText.h>
 #include <common/StringUtils.h>
@@ -16,21 +18,11 @@ namespace {
 
 constexpr char kNumItems[] = "NumItems";
 
-struct CabDestroy {
-  void operator()(ASCab cab) const { ASCabDestroy(cab); }
-};
-using CabPtr = std::unique_ptr<ASCabRec, CabDestroy>;
-
-struct TextDestroy {
-  void operator()(ASText text) const { ASTextDestroy(text); }
-};
-using TextPtr = std::unique_ptr<ASTextRec, TextDestroy>;
-
 std::string ItemKey(size_t index) { return std::to_string(index); }
 
 // Puts a new host text under the key; the cabinet takes it over once the put succeeds.
 void PutText(ASCab cab, const char* key, ASText text) {
-  TextPtr owned(text);
+  HostTextOwner owned(text);
   ASCabPutText(cab, key, owned.get());
   owned.release();
 }
@@ -51,7 +43,7 @@ ASInt32 GetCount(ASConstCab cab) { return ASCabGetInt(cab, kNumItems, 0); }
 // the parent under `name`. False when the host gives no cabinet.
 template <class Fill>
 bool PutCompound(const char* name, ASCab cab, Fill fill) {
-  CabPtr sub(ASCabNew());
+  CabinetOwner sub(ASCabNew());
   if (!sub) return false;
   fill(sub.get());
   ASCabPutCab(cab, name, sub.get());
@@ -95,85 +87,38 @@ bool PutMap(const char* name, ASCab cab, const Map& map) {
   });
 }
 
-// Frees a string entry's host copy when the cabinet did not take it.
-struct HostFree {
-  void operator()(char* block) const { ASfree(block); }
-};
+// Opens a file of the default file system; null on an error code.
+FileOwner OpenFile(ASPathName path, ASUns16 mode) {
+  ASFile file = nullptr;
+  if (ASFileSysOpenFile(ASGetDefaultFileSys(), path, mode, &file) != 0) return FileOwner();
+  return FileOwner(file);
+}
 
-class HostFile {
- public:
-  HostFile() = default;
-  ~HostFile() { Close(); }
-  HostFile(const HostFile&) = delete;
-  HostFile& operator=(const HostFile&) = delete;
-
-  // Opens the file; false on an error code.
-  bool Open(ASPathName path, ASUns16 mode) {
-    return ASFileSysOpenFile(ASGetDefaultFileSys(), path, mode, &m_file) == 0 && m_file != nullptr;
-  }
-  ASFile Get() const { return m_file; }
-  // Closes the file; false when the host reports that it could not be finished.
-  bool Close() {
-    if (m_file == nullptr) return true;
-    ASFile file = m_file;
-    m_file = nullptr;
-    return ASFileClose(file) == 0;
-  }
-
- private:
-  ASFile m_file = nullptr;
-};
-
-class HostStream {
- public:
-  HostStream() = default;
-  explicit HostStream(ASStm stream) : m_stream(stream) {}
-  ~HostStream() {
-    try {
-      Close();
-    } catch (const HostError&) {
-    }
-  }
-  HostStream(const HostStream&) = delete;
-  HostStream& operator=(const HostStream&) = delete;
-
-  void Reset(ASStm stream) { m_stream = stream; }
-  ASStm Get() const { return m_stream; }
-  explicit operator bool() const { return m_stream != nullptr; }
-  // Closes the stream; raises when the host cannot finish it.
-  void Close() {
-    if (m_stream == nullptr) return;
-    ASStm stream = m_stream;
-    m_stream = nullptr;
-    ASStmClose(stream);
-  }
-
- private:
-  ASStm m_stream = nullptr;
-};
+// Closes the file; false when the host reports that it could not be finished.
+bool CloseFile(FileOwner& file) { return ASFileClose(file.release()) == 0; }
 
 // Reads a cabinet file from an open path name.
 ASCab LoadFrom(ASPathName path) {
-  HostFile file;
-  if (!file.Open(path, kASFileModeRead)) return nullptr;
-  HostStream stream(ASFileStmRdOpen(file.Get(), 0));
+  FileOwner file = OpenFile(path, kASFileModeRead);
+  if (!file) return nullptr;
+  StreamOwner stream(ASFileStmRdOpen(file.get(), 0));
   if (!stream) return nullptr;
-  CabPtr cab(ASCabReadFromStream(stream.Get()));
-  stream.Close();
-  file.Close();
+  CabinetOwner cab(ASCabReadFromStream(stream.get()));
+  stream.reset();
+  CloseFile(file);
   return cab.release();
 }
 
 // Writes a cabinet file; true once the host finished the file.
 bool SaveTo(ASPathName path, ASConstCab cab) {
-  HostFile file;
-  if (!file.Open(path, kASFileModeWrite | kASFileModeCreate)) return false;
-  HostStream stream(ASFileStmWrOpen(file.Get(), 0));
+  FileOwner file = OpenFile(path, kASFileModeWrite | kASFileModeCreate);
+  if (!file) return false;
+  StreamOwner stream(ASFileStmWrOpen(file.get(), 0));
   if (!stream) return false;
-  ASCabWriteToStream(cab, stream.Get());
-  stream.Close();
+  ASCabWriteToStream(cab, stream.get());
+  stream.reset();
   // The host puts the file in place when it is closed: a close that fails wrote nothing.
-  return file.Close();
+  return CloseFile(file);
 }
 
 }  // namespace
@@ -371,7 +316,7 @@ CStringW& CabGetText(CStringW& out, const char* name, ASConstCab cab,
 
 bool CabPutRawString(ASCab cab, const char* name, const CString& value) {
   const size_t length = std::strlen(value.c_str());
-  std::unique_ptr<char, HostFree> copy(static_cast<char*>(ASmalloc(length + 2)));
+  HostMemory<char> copy(static_cast<char*>(ASmalloc(length + 2)));
   if (!copy) return false;
   std::memcpy(copy.get(), value.c_str(), length + 1);
   ASCabPutString(cab, name, copy.get());
@@ -391,7 +336,7 @@ ASCab CabFindPath(ASCab cab, const char* keyPath, bool create) {
     }
     // Only a missing or null entry makes way for a new cabinet.
     if (!create || (kind != kASValueUnknown && kind != kASValueNull)) return nullptr;
-    CabPtr made(ASCabNew());
+    CabinetOwner made(ASCabNew());
     if (!made) return nullptr;
     ASCabPutCab(current, name.c_str(), made.get());
     current = made.release();
@@ -408,19 +353,21 @@ bool CabMergeAtPath(ASCab cab, const char* keyPath, ASConstCab source, bool crea
 
 ASCab CabLoadFromFileA(const char* path) {
   try {
-    const CHostPathName name(
+    const PathNameOwner name(
         ASFileSysCreatePathName(ASGetDefaultFileSys(), ASAtomFromString("Cstring"), path, nullptr));
-    return LoadFrom(name.Get());
-  } catch (const HostError&) {
+    return LoadFrom(name.get());
+  } catch (const HostError& e) {
+    RethrowIfFatal(e);
     return nullptr;
   }
 }
 
 ASCab CabLoadFromFile(const CStringW& path) {
   try {
-    const CHostPathName name(AcquireHostPath(path));
-    return name ? LoadFrom(name.Get()) : nullptr;
-  } catch (const HostError&) {
+    const PathNameOwner name(AcquireHostPath(path));
+    return name ? LoadFrom(name.get()) : nullptr;
+  } catch (const HostError& e) {
+    RethrowIfFatal(e);
     return nullptr;
   }
 }
@@ -431,56 +378,59 @@ bool CabSaveToFileA(const char* path, ASConstCab cab) {
 
 bool CabSaveToFile(const CStringW& path, ASConstCab cab) {
   try {
-    const CHostPathName name(AcquireHostPath(path));
-    return name && SaveTo(name.Get(), cab);
-  } catch (const HostError&) {
+    const PathNameOwner name(AcquireHostPath(path));
+    return name && SaveTo(name.get(), cab);
+  } catch (const HostError& e) {
+    RethrowIfFatal(e);
     return false;
   }
 }
 
 ASCab CabReadFromCosStream(CosObj stream) {
   try {
-    HostStream data(CosStreamOpenStm(stream, cosOpenFiltered));
+    StreamOwner data(CosStreamOpenStm(stream, cosOpenFiltered));
     if (!data) return nullptr;
-    CabPtr cab(ASCabReadFromStream(data.Get()));
-    data.Close();
+    CabinetOwner cab(ASCabReadFromStream(data.get()));
+    data.reset();
     return cab.release();
-  } catch (const HostError&) {
+  } catch (const HostError& e) {
+    RethrowIfFatal(e);
     return nullptr;
   }
 }
 
 CosObj CabWriteToCosStream(CosDoc doc, ASConstCab cab) {
-  CHostPathName temp;
+  PathNameOwner temp;
   bool remove = false;
   try {
-    temp.Reset(ASFileSysGetTempPathName(ASGetDefaultFileSys(), nullptr));
+    temp.reset(ASFileSysGetTempPathName(ASGetDefaultFileSys(), nullptr));
     if (!temp) return CosNewNull();
     remove = true;
     CosObj result = CosNewNull();
     {
-      HostFile file;
-      if (file.Open(temp.Get(), kASFileModeRead | kASFileModeWrite | kASFileModeCreate)) {
-        HostStream out(ASFileStmWrOpen(file.Get(), 0));
+      FileOwner file = OpenFile(temp.get(), kASFileModeRead | kASFileModeWrite | kASFileModeCreate);
+      if (file) {
+        StreamOwner out(ASFileStmWrOpen(file.get(), 0));
         if (out) {
-          ASCabWriteToStream(cab, out.Get());
-          out.Close();
-          if (file.Close()) {
-            HostFile back;
-            if (back.Open(temp.Get(), kASFileModeRead)) {
-              HostStream in(ASFileStmRdOpen(back.Get(), 0));
+          ASCabWriteToStream(cab, out.get());
+          out.reset();
+          if (CloseFile(file)) {
+            FileOwner back = OpenFile(temp.get(), kASFileModeRead);
+            if (back) {
+              StreamOwner in(ASFileStmRdOpen(back.get(), 0));
               if (in)
                 result =
-                    CosNewStream(doc, true, in.Get(), 0, false, CosNewNull(), CosNewNull(), -1);
+                    CosNewStream(doc, true, in.get(), 0, false, CosNewNull(), CosNewNull(), -1);
             }
           }
         }
       }
     }
-    ASFileSysRemoveFile(ASGetDefaultFileSys(), temp.Get());
+    ASFileSysRemoveFile(ASGetDefaultFileSys(), temp.get());
     return result;
-  } catch (const HostError&) {
-    if (remove) ASFileSysRemoveFile(ASGetDefaultFileSys(), temp.Get());
+  } catch (const HostError& e) {
+    RethrowIfFatal(e);
+    if (remove) ASFileSysRemoveFile(ASGetDefaultFileSys(), temp.get());
     return CosNewNull();
   }
 }

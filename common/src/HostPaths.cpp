@@ -6,6 +6,7 @@
 #include <common/DateTimeText.h>
 #include <common/FileOps.h>
 #include <common/Filename.h>
+#include <common/HostErrors.h>
 #include <common/HostText.h>
 #include <common/PdfDate.h>
 #include <common/RelativePaths.h>
@@ -31,11 +32,6 @@ ASPathName NarrowHostPath(const char* path) {
   return ASFileSysCreatePathName(ASGetDefaultFileSys(), PathType("Cstring"), path, nullptr);
 }
 
-struct HostTextDestroy {
-  void operator()(ASText text) const { ASTextDestroy(text); }
-};
-using HostTextPtr = std::unique_ptr<ASTextRec, HostTextDestroy>;
-
 ASFileSysItemPropsRec EmptyItemProps() {
   ASFileSysItemPropsRec props{};
   props.size = sizeof props;
@@ -57,20 +53,18 @@ void PutDate(CosDoc doc, CosObj dict, const char* key, const ASTimeRec& date) {
 // The embedded-file stream of the file a path name names (see the header). The path name
 // stays with the caller.
 CosObj EmbeddedFileStream(CosDoc doc, ASPathName path) {
-  ASFile file = nullptr;
-  ASStm stream = nullptr;
   try {
     ASFileSysItemPropsRec props = EmptyItemProps();
     if (ASFileSysGetItemProps(ASGetDefaultFileSys(), path, &props) != 0) return CosNewNull();
-    if (ASFileSysOpenFile(ASGetDefaultFileSys(), path, kASFileModeRead, &file) != 0)
+    ASFile opened = nullptr;
+    if (ASFileSysOpenFile(ASGetDefaultFileSys(), path, kASFileModeRead, &opened) != 0)
       return CosNewNull();
-    stream = ASFileStmRdOpen(file, 0);
+    FileOwner file(opened);
+    StreamOwner stream(ASFileStmRdOpen(file.get(), 0));
     const CosObj embedded =
-        CosNewStream(doc, true, stream, 0, false, CosNewNull(), CosNewNull(), -1);
-    ASStmClose(stream);
-    stream = nullptr;
-    ASFileClose(file);
-    file = nullptr;
+        CosNewStream(doc, true, stream.get(), 0, false, CosNewNull(), CosNewNull(), -1);
+    stream.reset();
+    file.reset();
 
     const CosObj params = CosNewDict(doc, true, 5);
     CosDictPut(params, ASAtomFromString("Size"),
@@ -79,37 +73,19 @@ CosObj EmbeddedFileStream(CosDoc doc, ASPathName path) {
     if (props.modDateKnown) PutDate(doc, params, "ModDate", props.modDate);
     CosDictPut(CosStreamDict(embedded), ASAtomFromString("Params"), params);
     return embedded;
-  } catch (const HostError&) {
-    if (stream != nullptr) {
-      try {
-        ASStmClose(stream);
-      } catch (const HostError&) {
-      }
-    }
-    if (file != nullptr) ASFileClose(file);
+  } catch (const HostError& e) {
+    RethrowIfFatal(e);
     return CosNewNull();
   }
 }
 
 // Creates the parent folder of a path name of the default file system.
 void CreateParentOf(ASPathName path) {
-  CHostPathName parent(ASFileSysAcquireParent(ASGetDefaultFileSys(), path));
-  if (parent) ASFileSysCreateFolder(ASGetDefaultFileSys(), parent.Get(), true);
+  PathNameOwner parent(ASFileSysAcquireParent(ASGetDefaultFileSys(), path));
+  if (parent) ASFileSysCreateFolder(ASGetDefaultFileSys(), parent.get(), true);
 }
 
 }  // namespace
-
-void CHostPathName::Reset(ASPathName path, ASFileSys fileSys) {
-  if (m_path != nullptr) ASFileSysReleasePath(m_fileSys, m_path);
-  m_path = path;
-  m_fileSys = fileSys;
-}
-
-ASPathName CHostPathName::Release() {
-  ASPathName path = m_path;
-  m_path = nullptr;
-  return path;
-}
 
 ASFileSys GetHostFileSys() {
   return ViewerMajorVersion() < kTextPathViewerVersion ? ASGetDefaultFileSys()
@@ -125,14 +101,14 @@ ASPathName AcquireHostPathEx(const CStringW& path, const void* createArgument) {
     if (!GetShortPath(path, shortPath)) return nullptr;
     given = shortPath;
   }
-  const HostTextPtr text(MakeHostTextW(given));
+  const HostTextOwner text(MakeHostTextW(given));
   return ASFileSysCreatePathName(ASGetDefaultFileSys(), PathType("ASTextPath"), text.get(),
                                  createArgument);
 }
 
 ASPathName AcquireHostPathWithFileSys(const CStringW& path, ASFileSys& fileSys) {
   if (ViewerMajorVersion() >= kTextPathViewerVersion) {
-    const HostTextPtr text(MakeHostTextW(path));
+    const HostTextOwner text(MakeHostTextW(path));
     fileSys = ASFileSysGetFileSysByPathName(PathType("ASTextPath"), text.get());
     return ASFileSysCreatePathName(fileSys, PathType("ASTextPath"), text.get(), nullptr);
   }
@@ -149,16 +125,16 @@ ASPathName AcquireHostPathWithFileSysA(const CString& path, ASFileSys& fileSys) 
 bool GetHostItemProps(const char* path, ASFileSysItemProps props) {
   if (path == nullptr || props == nullptr) return false;
   props->size = sizeof(ASFileSysItemPropsRec);
-  const CHostPathName name(NarrowHostPath(path));
-  return ASFileSysGetItemProps(ASGetDefaultFileSys(), name.Get(), props) == 0;
+  const PathNameOwner name(NarrowHostPath(path));
+  return ASFileSysGetItemProps(ASGetDefaultFileSys(), name.get(), props) == 0;
 }
 
 bool GetHostItemPropsW(const char16_t* path, ASFileSysItemProps props) {
   if (path == nullptr || props == nullptr) return false;
   props->size = sizeof(ASFileSysItemPropsRec);
-  const CHostPathName name(AcquireHostPath(path));
+  const PathNameOwner name(AcquireHostPath(path));
   if (!name) return false;
-  return ASFileSysGetItemProps(ASGetDefaultFileSys(), name.Get(), props) == 0;
+  return ASFileSysGetItemProps(ASGetDefaultFileSys(), name.get(), props) == 0;
 }
 
 bool HostFolderExists(const CString& path) {
@@ -188,24 +164,24 @@ bool CompareFileModDates(const CString& first, const CString& second, int& order
 }
 
 bool GetHostPathNameText(ASPathName path, CStringW& text) {
-  const HostTextPtr hostText(ASTextNew());
+  const HostTextOwner hostText(ASTextNew());
   const ASErrorCode code = ASFileSysGetPathAsASText(nullptr, path, hostText.get());
   HostTextToWide(text, hostText.get());
   return code == 0;
 }
 
 bool ResolveHostPathText(const CStringW& path, const char16_t* baseFile, CStringW& text) {
-  const HostTextPtr hostText(ASTextNew());
-  CHostPathName name;
+  const HostTextOwner hostText(ASTextNew());
+  PathNameOwner name;
   if (baseFile == nullptr || IsAbsolutePath(path)) {
-    name.Reset(AcquireHostPath(path));
+    name.reset(AcquireHostPath(path));
   } else {
     CStringW resolved;
     ResolveRelativePath(path, resolved, GetFolderPart(CStringW(baseFile)));
-    name.Reset(AcquireHostPath(resolved));
+    name.reset(AcquireHostPath(resolved));
   }
   // Without a path name (a long path without a short form) the host is not asked.
-  const ASErrorCode code = name ? ASFileSysDisplayASTextFromPath(ASGetDefaultFileSys(), name.Get(),
+  const ASErrorCode code = name ? ASFileSysDisplayASTextFromPath(ASGetDefaultFileSys(), name.get(),
                                                                  nullptr, hostText.get())
                                 : kASErrBadParameter;
   HostTextToWide(text, hostText.get());
@@ -214,22 +190,20 @@ bool ResolveHostPathText(const CStringW& path, const char16_t* baseFile, CString
 
 bool GetHostTempFilePath(CString& path) {
   path.clear();
-  const CHostPathName temp(ASFileSysGetTempPathName(ASGetDefaultFileSys(), nullptr));
+  const PathNameOwner temp(ASFileSysGetTempPathName(ASGetDefaultFileSys(), nullptr));
   if (!temp) return true;
-  char* shown = ASFileSysDisplayStringFromPath(ASGetDefaultFileSys(), temp.Get());
-  if (shown != nullptr) {
-    path = shown;
-    ASfree(shown);
-  }
+  const HostMemory<char> shown(ASFileSysDisplayStringFromPath(ASGetDefaultFileSys(), temp.get()));
+  if (shown) path = shown.get();
   return true;
 }
 
 bool CreateParentFolderA(const CString& path) {
   try {
-    const CHostPathName name(NarrowHostPath(path.c_str()));
-    CreateParentOf(name.Get());
+    const PathNameOwner name(NarrowHostPath(path.c_str()));
+    CreateParentOf(name.get());
     return true;
-  } catch (const HostError&) {
+  } catch (const HostError& e) {
+    RethrowIfFatal(e);
     return false;
   }
 }
@@ -237,26 +211,28 @@ bool CreateParentFolderA(const CString& path) {
 bool CreateParentFolder(const CStringW& path) {
   try {
     ASFileSys unused = nullptr;
-    const CHostPathName name(AcquireHostPathWithFileSys(path, unused));
-    CreateParentOf(name.Get());
+    const PathNameOwner name(AcquireHostPathWithFileSys(path, unused));
+    CreateParentOf(name.get());
     return true;
-  } catch (const HostError&) {
+  } catch (const HostError& e) {
+    RethrowIfFatal(e);
     return false;
   }
 }
 
 CosObj CreateEmbeddedFileStreamA(CosDoc doc, const CString& path) {
-  CHostPathName name;
+  PathNameOwner name;
   try {
-    name.Reset(NarrowHostPath(path.c_str()));
-  } catch (const HostError&) {
+    name.reset(NarrowHostPath(path.c_str()));
+  } catch (const HostError& e) {
+    RethrowIfFatal(e);
     return CosNewNull();
   }
-  return EmbeddedFileStream(doc, name.Get());
+  return EmbeddedFileStream(doc, name.get());
 }
 
 CosObj CreateEmbeddedFileStream(CosDoc doc, const CStringW& path) {
-  const CHostPathName name(AcquireHostPath(path));
+  const PathNameOwner name(AcquireHostPath(path));
   if (!name) return CosNewNull();
-  return EmbeddedFileStream(doc, name.Get());
+  return EmbeddedFileStream(doc, name.get());
 }

@@ -1,5 +1,7 @@
 #include <common/HostText.h>
 
+#include <common/HostOwners.h>
+
 #include <climits>
 #include <cstring>
 #include <memory>
@@ -9,21 +11,12 @@ namespace {
 
 ASHostEncoding HostEncoding() { return ASScriptToHostEncoding(kASRomanScript); }
 
-struct HostFree {
-  void operator()(void* block) const { ASfree(block); }
-};
-
 // Fills a new host text with `fill`; the text is destroyed when filling raises.
 template <typename Fill>
 ASText NewHostText(Fill fill) {
-  ASText text = ASTextNew();
-  try {
-    fill(text);
-  } catch (...) {
-    ASTextDestroy(text);
-    throw;
-  }
-  return text;
+  HostTextOwner text(ASTextNew());
+  fill(text.get());
+  return text.release();
 }
 
 }  // namespace
@@ -70,7 +63,7 @@ ASUTF16Val* CHostText::CopyUnicode(ASUnicodeFormat format) const {
 }
 
 char* CHostText::CopyUtf16BE() const {
-  const std::unique_ptr<ASUTF16Val, HostFree> bigEndian(CopyUnicode(kUTF16BigEndian));
+  const HostMemory<ASUTF16Val> bigEndian(CopyUnicode(kUTF16BigEndian));
   const auto* units = reinterpret_cast<const unsigned char*>(bigEndian.get());
   size_t n = 0;
   while (units[2 * n] != 0 || units[2 * n + 1] != 0) ++n;

@@ -1,5 +1,7 @@
 #include <common/MeasureUnits.h>
 
+#include <common/HostErrors.h>
+
 #include <cmath>
 
 #include <host/HostCalls.h>
@@ -72,7 +74,8 @@ MeasureUnit GetHostUnits() {
   ASInt32 answer = -1;
   try {
     answer = AVAppGetPreference(avpUnits);
-  } catch (const HostError&) {
+  } catch (const HostError& e) {
+    RethrowIfFatal(e);
     answer = -1;
   }
   switch (answer) {

@@ -1,5 +1,6 @@
 #include <common/Progress.h>
 
+#include <common/HostErrors.h>
 #include <common/StringTable.h>
 #include <host/HostCalls.h>
 #include <resources/StringTable.h>
@@ -28,8 +29,7 @@ void SetProgressValueCheckCancel(ASProgressMonitor monitor, ASInt32 value, void*
   if (monitor == nullptr) return;
   if (monitor->setCurrValue != nullptr) monitor->setCurrValue(value, clientData);
   if (cancel != nullptr && cancel(cancelData) != 0) {
-    const CString text = LoadStringResource(kStrProcessingCanceled);
-    ASRaise(ASRegisterErrorString(1, text.c_str()));
+    ASRaise(ProcessingCanceledError());
   }
   DispatchQueued(WM_PAINT, WM_PAINT, kStepMessageLimit);
   DispatchQueued(WM_MOUSEMOVE, WM_MOUSEHWHEEL, kStepMessageLimit);

@@ -11,8 +11,11 @@
 #include <common/StringTable.h>
 #include <common/StringUtils.h>
 #include <common/TextEncoding.h>
+#include <host/HostCalls.h>
+#include <host/HostError.h>
 #include <jobs/PageTextQuery.h>
 #include <platform/Unicode.h>
+#include <resources/StringTable.h>
 
 namespace {
 
@@ -42,6 +45,24 @@ std::uint32_t ExecOptions(int options) {
   return engine;
 }
 
+// A run the engine gave up on (its match, depth or heap limit) did not search the text to
+// its end, so it is an error the caller sees, never "no match". Other failures describe the
+// call itself (a start inside a character) and stay "no match".
+void RaiseIfEngineGaveUp(int result) {
+  switch (result) {
+    case PCRE2_ERROR_MATCHLIMIT:
+    case PCRE2_ERROR_DEPTHLIMIT:
+    case PCRE2_ERROR_HEAPLIMIT:
+      ASRaise(ASRegisterErrorString(1, LoadStringResource(kStrPatternLimitExceeded).c_str()));
+      break;
+    case PCRE2_ERROR_NOMEMORY:
+      ASRaise(kASErrNoMemory);
+      break;
+    default:
+      break;
+  }
+}
+
 // UTF-16 text with its UTF-8 form and, for every byte offset of that form, the UTF-16 index
 // it stands for, so that positions and texts come back from the caller's own units (a lone
 // surrogate, which the UTF-8 form holds as U+FFFD, comes back as it was).
@@ -52,9 +73,8 @@ struct WideSubject {
     for (size_t i = 0; i < wide.size();) {
       char32_t cp = wide[i];
       size_t units = 1;
-      if (cp >= 0xD800 && cp <= 0xDBFF && i + 1 < wide.size() && wide[i + 1] >= 0xDC00 &&
-          wide[i + 1] <= 0xDFFF) {
-        cp = 0x10000 + ((cp - 0xD800) << 10) + (wide[i + 1] - 0xDC00);
+      if (qs::platform::IsSurrogatePairAt(wide, i)) {
+        cp = qs::platform::CombineSurrogates(cp, wide[i + 1]);
         units = 2;
       }
       const size_t before = utf8.size();
@@ -309,7 +329,10 @@ bool CRegularExpression::Exec(std::string_view subject, std::size_t start, std::
   // A string's data is never null, also when it is empty.
   const int result = pcre2_match(m_code->code, reinterpret_cast<PCRE2_SPTR>(subject.data()),
                                  subject.size(), start, options, match.data, nullptr);
-  if (result < 0) return false;  // no match, or an error such as an exceeded match limit
+  if (result < 0) {
+    RaiseIfEngineGaveUp(result);
+    return false;
+  }
   match.subject = subject;
   match.count = result == 0 ? static_cast<int>(kVectorPairs) : result;
   return true;

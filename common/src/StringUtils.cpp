@@ -46,9 +46,8 @@ struct Utf16Char {
 
 Utf16Char NextUtf16(std::u16string_view text, size_t pos) {
   char16_t unit = text[pos];
-  if (unit >= 0xD800 && unit <= 0xDBFF && pos + 1 < text.size() && text[pos + 1] >= 0xDC00 &&
-      text[pos + 1] <= 0xDFFF) {
-    char32_t cp = 0x10000 + ((static_cast<char32_t>(unit) - 0xD800) << 10) + (text[pos + 1] - 0xDC00);
+  if (qs::platform::IsSurrogatePairAt(text, pos)) {
+    char32_t cp = qs::platform::CombineSurrogates(unit, text[pos + 1]);
     return {pos, pos + 2, cp};
   }
   return {pos, pos + 1, unit};
@@ -75,7 +74,7 @@ CStringW MapCaseW(std::u16string_view text, char32_t (*map)(char32_t)) {
   CStringW out;
   out.reserve(text.size());
   ForEachUtf16(text, [&](const Utf16Char& ch) {
-    if (ch.cp >= 0xD800 && ch.cp <= 0xDFFF) {
+    if (qs::platform::IsSurrogate(ch.cp)) {
       out.push_back(static_cast<char16_t>(ch.cp));
     } else {
       qs::platform::AppendUtf16(out, map(ch.cp));
@@ -117,7 +116,8 @@ CString TitleCaseA(std::string_view text) {
 template <typename Str>
 void CollapseSpacesT(Str& text) {
   using Ch = typename Str::value_type;
-  auto last = std::unique(text.begin(), text.end(), [](Ch a, Ch b) { return a == Ch(' ') && b == Ch(' '); });
+  auto last = std::unique(text.begin(), text.end(),
+                          [](Ch a, Ch b) { return a == Ch(' ') && b == Ch(' '); });
   text.erase(last, text.end());
 }
 
@@ -191,8 +191,8 @@ bool IsAsciiDigit(char32_t cp) { return cp >= U'0' && cp <= U'9'; }
 
 // A token of the logical order: a run of digits or one case-folded character.
 struct LogicalToken {
-  int rank;              // 0: a character below "0"; 1: a number; 2: a character above "9"
-  char32_t folded = 0;   // the folded character
+  int rank;                    // 0: a character below "0"; 1: a number; 2: a character above "9"
+  char32_t folded = 0;         // the folded character
   std::u16string_view digits;  // the number without its leading zeros
 };
 
@@ -208,7 +208,8 @@ LogicalToken NextLogicalToken(std::u16string_view text, size_t& pos) {
     return token;
   }
   pos = ch.end;
-  char32_t folded = static_cast<char32_t>(u_foldCase(static_cast<UChar32>(ch.cp), U_FOLD_CASE_DEFAULT));
+  char32_t folded =
+      static_cast<char32_t>(u_foldCase(static_cast<UChar32>(ch.cp), U_FOLD_CASE_DEFAULT));
   return LogicalToken{folded < U'0' ? 0 : 2, folded, {}};
 }
 
@@ -252,17 +253,28 @@ bool IsUpperInvariantW(char16_t unit) { return CharToUpperInvariant(unit) == uni
 
 void ChangeCase(CString& text, int kind) {
   switch (kind) {
-    case 1: text = MapCaseA(text, LowerCp); break;
-    case 2: text = MapCaseA(text, UpperCp); break;
-    case 3: text = TitleCaseA(text); break;
-    default: break;
+    case 1:
+      text = MapCaseA(text, LowerCp);
+      break;
+    case 2:
+      text = MapCaseA(text, UpperCp);
+      break;
+    case 3:
+      text = TitleCaseA(text);
+      break;
+    default:
+      break;
   }
 }
 
 void ChangeCaseW(CStringW& text, int kind) {
   switch (kind) {
-    case 1: MakeLowerInvariant(text); break;
-    case 2: MakeUpperInvariant(text); break;
+    case 1:
+      MakeLowerInvariant(text);
+      break;
+    case 2:
+      MakeUpperInvariant(text);
+      break;
     case 3: {
       MakeLowerInvariant(text);
       bool afterSpace = true;
@@ -272,7 +284,8 @@ void ChangeCaseW(CStringW& text, int kind) {
       }
       break;
     }
-    default: break;
+    default:
+      break;
   }
 }
 
@@ -281,7 +294,8 @@ bool IsAsciiW(const CStringW& text) {
 }
 
 bool IsAllDigits(const CString& text) {
-  return !text.empty() && std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; });
+  return !text.empty() &&
+         std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; });
 }
 
 // ---- Line ends and cleanups ----
@@ -291,7 +305,9 @@ void TruncateAtLineEndW(CStringW& text) { TruncateAtLineEndT(text); }
 void CollapseSpaces(CString& text) { CollapseSpacesT(text); }
 void CollapseSpacesW(CStringW& text) { CollapseSpacesT(text); }
 
-void RemoveSpaces(CString& text) { text.erase(std::remove(text.begin(), text.end(), ' '), text.end()); }
+void RemoveSpaces(CString& text) {
+  text.erase(std::remove(text.begin(), text.end(), ' '), text.end());
+}
 
 void StripQuotes(CString& text) {
   std::vector<Utf8Char> chars = CharsOf(text);
@@ -539,7 +555,8 @@ void SortStringArrayW(CStringArrayW& strings, int order) { SortStrings(strings, 
 
 void SortStringArrayLogicalW(CStringArrayW& strings, int order) {
   if (order == kSortDescending) {
-    std::sort(strings.begin(), strings.end(), [](const CStringW& a, const CStringW& b) { return LogicalLess(b, a); });
+    std::sort(strings.begin(), strings.end(),
+              [](const CStringW& a, const CStringW& b) { return LogicalLess(b, a); });
   } else {
     std::sort(strings.begin(), strings.end(), LogicalLess);
   }

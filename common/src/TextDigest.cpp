@@ -1,5 +1,7 @@
 #include <common/TextDigest.h>
 
+#include <common/HostErrors.h>
+
 #include <unicode/uchar.h>
 
 #include <cstdio>
@@ -121,7 +123,8 @@ bool PdfTextToHostString(const char* pdText, CString& out) {
   try {
     // The host encoding is UTF-8: the host text's characters, written as UTF-8.
     out = qs::platform::Utf16ToUtf8(PDTextToWide(pdText, static_cast<ASInt32>(byteLength)));
-  } catch (const HostError&) {
+  } catch (const HostError& e) {
+    RethrowIfFatal(e);
     out.clear();
   }
   return !out.empty();
@@ -137,7 +140,8 @@ bool GetCosStringHostText(CosObj string, CString& out) {
     out = qs::platform::Utf16ToUtf8(PDTextToWide(bytes, length));
     out.resize(std::strlen(out.c_str()));
     return true;
-  } catch (const HostError&) {
+  } catch (const HostError& e) {
+    RethrowIfFatal(e);
     out.clear();
     return false;
   }
@@ -151,7 +155,8 @@ bool GetCosStringText(CosObj string, CStringW& out) {
     if (bytes == nullptr || length <= 0) return false;
     out = PDTextToWide(bytes, length);
     return true;
-  } catch (const HostError&) {
+  } catch (const HostError& e) {
+    RethrowIfFatal(e);
     out.clear();
     return false;
   }
@@ -204,9 +209,8 @@ CStringW EscapeCharRefsW(const CStringW& text) {
   for (std::size_t i = 0; i < text.size(); ++i) {
     char32_t c = text[i];
     std::size_t units = 1;
-    if (c >= 0xD800 && c <= 0xDBFF && i + 1 < text.size() && text[i + 1] >= 0xDC00 &&
-        text[i + 1] <= 0xDFFF) {
-      c = 0x10000 + ((c - 0xD800) << 10) + (text[i + 1] - 0xDC00);
+    if (qs::platform::IsSurrogatePairAt(text, i)) {
+      c = qs::platform::CombineSurrogates(c, text[i + 1]);
       units = 2;
     }
     if (IsCharRefKept(c) || (c >= 0x80 && u_isalnum(static_cast<UChar32>(c)))) {
@@ -250,9 +254,8 @@ CStringW EscapeUrlW(const CStringW& text) {
       AppendPercent(out, static_cast<unsigned char>(unit));
     } else {
       char32_t c = unit;
-      if (unit >= 0xD800 && unit <= 0xDBFF && i + 1 < text.size() && text[i + 1] >= 0xDC00 &&
-          text[i + 1] <= 0xDFFF) {
-        c = 0x10000 + ((c - 0xD800) << 10) + (text[i + 1] - 0xDC00);
+      if (qs::platform::IsSurrogatePairAt(text, i)) {
+        c = qs::platform::CombineSurrogates(c, text[i + 1]);
         ++i;
       }
       CString bytes;

@@ -1,5 +1,7 @@
 #include <common/TextEncoding.h>
 
+#include <common/HostOwners.h>
+
 #include <climits>
 #include <cstring>
 #include <vector>
@@ -120,19 +122,14 @@ char* ConvertToPDFDocEncoding(const char* text, bool unicode, ASInt32& byteLengt
   if (text == nullptr) return nullptr;
   const size_t length = std::strlen(text);
   const size_t size = 4 * static_cast<size_t>(CheckedLength(length)) + 16;
-  auto* buffer = static_cast<char*>(ASmalloc(size));
-  if (buffer == nullptr) ASRaise(kASErrNoMemory);
-  std::memset(buffer, 0, size);
-  try {
-    // Two zero bytes stay at the end, so that a UTF-16 string ends in a zero unit.
-    const ASUns32 written = PDXlateToPDFDocEncEx(unicode, text, static_cast<ASUns32>(length),
-                                                 buffer, static_cast<ASUns32>(size - 2));
-    byteLength = static_cast<ASInt32>(written);
-  } catch (...) {
-    ASfree(buffer);
-    throw;
-  }
-  return buffer;
+  HostMemory<char> buffer(static_cast<char*>(ASmalloc(size)));
+  if (!buffer) ASRaise(kASErrNoMemory);
+  std::memset(buffer.get(), 0, size);
+  // Two zero bytes stay at the end, so that a UTF-16 string ends in a zero unit.
+  const ASUns32 written = PDXlateToPDFDocEncEx(unicode, text, static_cast<ASUns32>(length),
+                                               buffer.get(), static_cast<ASUns32>(size - 2));
+  byteLength = static_cast<ASInt32>(written);
+  return buffer.release();
 }
 
 char* ConvertToPDFTextAsUnicode(const char* text, ASInt32& byteLength) {
@@ -174,15 +171,9 @@ char* ToUtf16BEWithBOM(const CStringW& text) {
 CosObj MakeCosTextString(CosDoc doc, const CStringW& text) {
   if (text.size() > static_cast<size_t>(INT_MAX / 2)) ASRaise(kASErrBadParameter);
   ASInt32 length = 0;
-  char* bytes = ToUtf16BEWithBOMSized(text.data(), static_cast<int>(text.size()), length);
-  try {
-    const CosObj string = CosNewString(doc, false, bytes, length);
-    ASfree(bytes);
-    return string;
-  } catch (...) {
-    ASfree(bytes);
-    throw;
-  }
+  const HostMemory<char> bytes(
+      ToUtf16BEWithBOMSized(text.data(), static_cast<int>(text.size()), length));
+  return CosNewString(doc, false, bytes.get(), length);
 }
 
 namespace {
@@ -211,10 +202,8 @@ std::string UnicodeToWinAnsi(std::u16string_view text) {
   for (size_t i = 0; i < text.size(); ++i) {
     const char16_t unit = text[i];
     // A pair stands for one character outside the basic plane: one "?".
-    if (unit >= 0xD800 && unit <= 0xDBFF && i + 1 < text.size() && text[i + 1] >= 0xDC00 &&
-        text[i + 1] <= 0xDFFF)
-      ++i;
-    out.push_back(unit >= 0xD800 && unit <= 0xDFFF ? '?' : WinAnsiCode(unit));
+    if (qs::platform::IsSurrogatePairAt(text, i)) ++i;
+    out.push_back(qs::platform::IsSurrogate(unit) ? '?' : WinAnsiCode(unit));
   }
   return out;
 }

@@ -3,13 +3,14 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <platform/Unicode.h>
 #include <cerrno>
 #include <cstring>
 
 namespace {
 
-bool IsHighSurrogate(char16_t u) { return u >= 0xD800 && u <= 0xDBFF; }
-bool IsLowSurrogate(char16_t u) { return u >= 0xDC00 && u <= 0xDFFF; }
+using qs::platform::IsHighSurrogate;
+using qs::platform::IsLowSurrogate;
 
 }  // namespace
 
@@ -132,7 +133,7 @@ void CTextFileBase::WriteChar(char16_t unit) {
   // UTF-8: a surrogate pair becomes one four-byte sequence.
   if (m_pendingUnit != 0) {
     if (IsLowSurrogate(unit)) {
-      const char32_t cp = 0x10000 + ((char32_t(m_pendingUnit) - 0xD800) << 10) + (unit - 0xDC00);
+      const char32_t cp = qs::platform::CombineSurrogates(m_pendingUnit, unit);
       m_pendingUnit = 0;
       PutByte(static_cast<unsigned char>(0xF0 | (cp >> 18)));
       PutByte(static_cast<unsigned char>(0x80 | ((cp >> 12) & 0x3F)));

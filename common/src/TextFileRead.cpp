@@ -1,8 +1,8 @@
 #include <common/TextFileRead.h>
 
 #include <common/FileOps.h>
-#include <platform/Unicode.h>
 #include <fcntl.h>
+#include <platform/Unicode.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -181,23 +181,24 @@ char16_t CTextFileRead::ReadChar() {
     const char32_t cp = (char32_t(lead & 0x07) << 18) | (char32_t(b1 & 0x3F) << 12) |
                         (char32_t(b2 & 0x3F) << 6) | char32_t(b3 & 0x3F);
     if (cp < 0x10000 || cp > 0x10FFFF) return 0xFFFD;
-    m_pendingUnit = static_cast<char16_t>(0xDC00 + ((cp - 0x10000) & 0x3FF));
-    return static_cast<char16_t>(0xD800 + ((cp - 0x10000) >> 10));
+    m_pendingUnit = qs::platform::LowSurrogateOf(cp);
+    return qs::platform::HighSurrogateOf(cp);
   }
   return 0xFFFD;  // a lone continuation byte or a lead of five bytes or more
 }
 
 bool CTextFileRead::ReadLineBytes(std::string& line) {
   if (m_endOfFile || !IsOpen()) return false;
-  ReadOneLine(line, m_firstLine, m_endOfFile, [this] { return static_cast<char>(ReadByte()); },
-              m_pushedUnit, m_pushedBack);
+  ReadOneLine(
+      line, m_firstLine, m_endOfFile, [this] { return static_cast<char>(ReadByte()); },
+      m_pushedUnit, m_pushedBack);
   return true;
 }
 
 bool CTextFileRead::ReadLineUnits(CStringW& line) {
   if (m_endOfFile || !IsOpen()) return false;
-  ReadOneLine(line, m_firstLine, m_endOfFile, [this] { return ReadChar(); }, m_pushedUnit,
-              m_pushedBack);
+  ReadOneLine(
+      line, m_firstLine, m_endOfFile, [this] { return ReadChar(); }, m_pushedUnit, m_pushedBack);
   return true;
 }
 
@@ -219,12 +220,14 @@ bool CTextFileRead::ReadLineW(CStringW& line) {
 
 bool CTextFileRead::ReadAll(CString& text, const CString& separator) {
   if (!IsOpen()) return false;
-  return ReadAllLines(text, separator, m_endOfFile, [this](CString& line) { return ReadLine(line); });
+  return ReadAllLines(text, separator, m_endOfFile,
+                      [this](CString& line) { return ReadLine(line); });
 }
 
 bool CTextFileRead::ReadAllW(CStringW& text, const CStringW& separator) {
   if (!IsOpen()) return false;
-  return ReadAllLines(text, separator, m_endOfFile, [this](CStringW& line) { return ReadLineW(line); });
+  return ReadAllLines(text, separator, m_endOfFile,
+                      [this](CStringW& line) { return ReadLineW(line); });
 }
 
 bool ReadTextFileW(const CStringW& path, CStringW& text) {

@@ -24,18 +24,15 @@ CStringW Lower(const CStringW& text) {
   out.reserve(text.size());
   for (size_t i = 0; i < text.size(); ++i) {
     char32_t cp = text[i];
-    if (cp >= 0xD800 && cp <= 0xDBFF && i + 1 < text.size() && text[i + 1] >= 0xDC00 &&
-        text[i + 1] <= 0xDFFF) {
-      cp = 0x10000 + ((cp - 0xD800) << 10) + (text[++i] - 0xDC00);
+    if (qs::platform::IsSurrogatePairAt(text, i)) {
+      cp = qs::platform::CombineSurrogates(cp, text[++i]);
     }
     qs::platform::AppendUtf16(out, static_cast<char32_t>(u_tolower(static_cast<UChar32>(cp))));
   }
   return out;
 }
 
-CStringW Suffix(unsigned n) {
-  return u" (" + Utf8ToUtf16(std::to_string(n)) + u")";
-}
+CStringW Suffix(unsigned n) { return u" (" + Utf8ToUtf16(std::to_string(n)) + u")"; }
 
 // The insert goes before the extension of the last name; a name without one gets it appended.
 CStringW WithInsertBeforeFileExtension(const CStringW& path, const CStringW& insert) {
@@ -136,18 +133,20 @@ bool MakeUniqueFolderName(CStringW& path) {
 }
 
 bool CreateUniqueFileA(CString& path, bool parens) {
-  return !path.empty() && CreateExclusively(path, parens, [](const CString& p) { return NativePathA(p); }) == 0;
+  return !path.empty() &&
+         CreateExclusively(path, parens, [](const CString& p) { return NativePathA(p); }) == 0;
 }
 
 bool CreateUniqueFile(CStringW& path, bool parens) {
-  return !path.empty() && CreateExclusively(path, parens, [](const CStringW& p) { return NativePath(p); }) == 0;
+  return !path.empty() &&
+         CreateExclusively(path, parens, [](const CStringW& p) { return NativePath(p); }) == 0;
 }
 
 CStringW MakeUniqueNameInSet(CNameSet& set, const CStringW& name) {
   CStringW key = Lower(name);
   if (key.size() > kKeyLimit) {
     size_t cut = kKeyLimit;
-    if (key[cut - 1] >= 0xD800 && key[cut - 1] <= 0xDBFF) --cut;
+    if (qs::platform::IsHighSurrogate(key[cut - 1])) --cut;
     key.resize(cut);
   }
   CStringW result = name;

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include <common/HostAlerts.h>
+#include <common/HostErrors.h>
 #include <common/Progress.h>
 #include <common/StringTable.h>
 #include <host/HostCalls.h>
@@ -105,6 +106,9 @@ TEST_F(ProgressTest, CancelReachesTheCallersHandlerWithItsText) {
   } catch (const HostError& e) {
     char text[128];
     seen = ASGetErrorString(e.Code(), text, sizeof text);
+    // No tolerant guarded block may swallow it.
+    EXPECT_TRUE(IsFatalHostError(e.Code()));
+    EXPECT_THROW(RethrowIfFatal(e), HostError);
   }
   EXPECT_EQ(seen, "Processing has been canceled by user.");
   EXPECT_EQ(record.values, std::vector<ASInt32>{4});  // the value was set first

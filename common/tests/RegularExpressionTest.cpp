@@ -6,8 +6,10 @@
 #include <string>
 
 #include <common/RegularExpression.h>
+#include <host/HostError.h>
 #include <jobs/PageTextQuery.h>
 #include <platform/Unicode.h>
+#include <testsupport/PlugInFixture.h>
 
 namespace {
 
@@ -364,6 +366,42 @@ TEST(RegularExpression, EscapingAndCapturedTexts) {
   CStringArrayW out{u"kept"};
   EXPECT_TRUE(CollectCapturedTextsW(subject, offsets, 4, out));
   EXPECT_EQ(out, (CStringArrayW{u"kept", u"x\u00E9y", u"\u00E9"}));
+}
+
+// A search that needs more backtracking than the engine allows is an error, never "no
+// match": a search for content to remove must not take an unfinished search for an absent
+// one. "(a+)+$" on a long run of "a" followed by "b" backtracks exponentially.
+class RegularExpressionLimitTest : public qs::test::PlugInTest {};
+
+TEST_F(RegularExpressionLimitTest, AnExceededMatchLimitRaisesInEveryForm) {
+  const CString narrow = CString(40, 'a') + "b";
+  const CStringW wide = qs::platform::Utf8ToUtf16(narrow);
+  for (const char* pattern : {"(a+)+$", "!(a+)+$"}) {
+    SCOPED_TRACE(pattern);
+    CRegularExpression re;
+    ASSERT_TRUE(re.Compile(pattern));
+    int start = 0, length = 0;
+    CString text;
+    CStringW textW;
+    CStringArray all;
+    CStringArrayW allW;
+    CRegexpMatchArrayW matchesW;
+    CString replaced;
+    EXPECT_THROW(re.IsMatch(narrow), HostError);
+    EXPECT_THROW(re.IsMatchW(wide), HostError);
+    EXPECT_THROW(re.FindMatch(narrow, 0, 0, start, length, text), HostError);
+    EXPECT_THROW(re.FindMatchW(wide, 0, 0, start, length, textW), HostError);
+    EXPECT_THROW(re.GetSubMatch(narrow, 0, 1, text), HostError);
+    EXPECT_THROW(re.FindAllText(narrow, all), HostError);
+    EXPECT_THROW(re.FindAllTextW(wide, allW), HostError);
+    EXPECT_THROW(re.FindAllMatchesW(wide, matchesW), HostError);
+    EXPECT_THROW(re.ReplaceAll("x", narrow, replaced), HostError);
+  }
+  // The same pattern over a text it settles quickly still answers.
+  CRegularExpression re;
+  ASSERT_TRUE(re.Compile("(a+)+$"));
+  EXPECT_TRUE(re.IsMatch("aaab\naaaa"));
+  EXPECT_FALSE(re.IsMatch("aab"));
 }
 
 }  // namespace

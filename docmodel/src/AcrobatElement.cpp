@@ -1,6 +1,8 @@
 // Content elements and their edits; the ligature table.
 #include <docmodel/AcrobatElement.h>
 
+#include <common/HostErrors.h>
+
 #include <cstring>
 #include <string>
 
@@ -55,7 +57,9 @@ void CAcrobatElement::AttachCopy(PDEElement element) {
   Owned = true;
 }
 
-int CAcrobatElement::GetType() const { return Element == nullptr ? kNoElementType : PDEObjectGetType(Element); }
+int CAcrobatElement::GetType() const {
+  return Element == nullptr ? kNoElementType : PDEObjectGetType(Element);
+}
 
 bool CAcrobatElement::GetTextRunsBBox(ASFixedRect* out) const {
   if (Element == nullptr || out == nullptr) return false;
@@ -79,22 +83,18 @@ bool CAcrobatElement::GetTextRunsBBox(ASFixedRect* out) const {
 bool CAcrobatElement::GetBBox(ASFixedRect* out, const ASFixedMatrix* matrix) const {
   if (Element == nullptr || out == nullptr) return false;
   FixedRectClear(*out);
-  try {
-    ASFixedRect box{};
-    if (PDEObjectGetType(Element) == kPDEText) {
-      if (!GetTextRunsBBox(&box)) return false;
-    } else {
-      PDEElementGetBBox(Element, &box);
-    }
-    if (matrix != nullptr) {
-      TransformFixedRect(box, box, *matrix);
-      Normalise(box);
-    }
-    *out = box;
-    return FixedRectIsDefined(box);
-  } catch (const HostError&) {
-    return false;
+  ASFixedRect box{};
+  if (PDEObjectGetType(Element) == kPDEText) {
+    if (!GetTextRunsBBox(&box)) return false;
+  } else {
+    PDEElementGetBBox(Element, &box);
   }
+  if (matrix != nullptr) {
+    TransformFixedRect(box, box, *matrix);
+    Normalise(box);
+  }
+  *out = box;
+  return FixedRectIsDefined(box);
 }
 
 bool CAcrobatElement::IntersectsRect(const ASFixedRect& rect, const ASFixedMatrix* matrix) const {
@@ -105,20 +105,12 @@ bool CAcrobatElement::IntersectsRect(const ASFixedRect& rect, const ASFixedMatri
 
 bool CAcrobatElement::IsAtPoint(const ASFixedPoint& point) const {
   if (Element == nullptr) return false;
-  try {
-    return PDEElementIsAtPoint(Element, point);
-  } catch (const HostError&) {
-    return false;
-  }
+  return PDEElementIsAtPoint(Element, point);
 }
 
 bool CAcrobatElement::IsAtRect(const ASFixedRect& rect) const {
   if (Element == nullptr) return false;
-  try {
-    return PDEElementIsAtRect(Element, rect);
-  } catch (const HostError&) {
-    return false;
-  }
+  return PDEElementIsAtRect(Element, rect);
 }
 
 bool CAcrobatElement::RemoveClip() {
@@ -143,15 +135,19 @@ bool EditMatrix(PDEElement element, Change change) {
     change(m);
     PDEElementSetMatrix(element, &m);
     return true;
-  } catch (const HostError&) {
+  } catch (const HostError& e) {
+    RethrowIfFatal(e);
     return false;
   }
 }
 
+// Chooses the edit: an element whose type the host cannot tell is edited as a non-text
+// element, whose edit then fails.
 bool IsText(PDEElement element) {
   try {
     return element != nullptr && PDEObjectGetType(element) == kPDEText;
-  } catch (const HostError&) {
+  } catch (const HostError& e) {
+    RethrowIfFatal(e);
     return false;
   }
 }
@@ -208,7 +204,8 @@ bool CPDEText::EditRuns(Edit edit) {
       PDETextSetMatrix(Element, kPDETextRun, r, &m);
     }
     return true;
-  } catch (const HostError&) {
+  } catch (const HostError& e) {
+    RethrowIfFatal(e);
     return false;
   }
 }
@@ -237,11 +234,13 @@ bool CPDEText::Transform(const ASFixedMatrix& matrix) {
 
 int CPDEText::GetNumRuns() const { return Element == nullptr ? 0 : PDETextGetNumRuns(Element); }
 
-bool CPDEText::RunIntersectsRect(int run, const ASFixedMatrix& matrix, const ASFixedRect& rect) const {
+bool CPDEText::RunIntersectsRect(int run, const ASFixedMatrix& matrix,
+                                 const ASFixedRect& rect) const {
   return TextRunIntersectsRect(Element, run, matrix, rect);
 }
 
-bool TextRunIntersectsRect(PDEText text, int run, const ASFixedMatrix& matrix, const ASFixedRect& rect) {
+bool TextRunIntersectsRect(PDEText text, int run, const ASFixedMatrix& matrix,
+                           const ASFixedRect& rect) {
   ASFixedRect box{};
   PDETextGetBBox(text, kPDETextRun, run, &box);
   TransformFixedRect(box, box, matrix);

@@ -1,5 +1,9 @@
 #include <docmodel/ColorValue.h>
 
+#include <common/HostOwners.h>
+
+#include <common/HostErrors.h>
+
 #include <host/HostCalls.h>
 #include <host/HostError.h>
 
@@ -63,8 +67,8 @@ COLORREF CColorValue::ToCOLORREF() const {
     case kRGB:
       return RgbToCOLORREF();
     case kCMYK:
-      return CmykToCOLORREF(ToDouble(component[0]), ToDouble(component[1]),
-                            ToDouble(component[2]), ToDouble(component[3]));
+      return CmykToCOLORREF(ToDouble(component[0]), ToDouble(component[1]), ToDouble(component[2]),
+                            ToDouble(component[3]));
     default:
       return 0;
   }
@@ -104,24 +108,31 @@ void CColorValue::SetFromPDEColorSpec(const PDEColorSpec& spec) {
     } else if (n == 4) {
       SetCMYK(ToDouble(v[0]), ToDouble(v[1]), ToDouble(v[2]), ToDouble(v[3]));
     }
-  } catch (const HostError&) {
+  } catch (const HostError& e) {
+    RethrowIfFatal(e);
     SetDefault();
   }
 }
 
 const char* CColorValue::DeviceSpaceName() const {
   switch (space) {
-    case kGray: return "DeviceGray";
-    case kCMYK: return "DeviceCMYK";
-    default: return "DeviceRGB";
+    case kGray:
+      return "DeviceGray";
+    case kCMYK:
+      return "DeviceCMYK";
+    default:
+      return "DeviceRGB";
   }
 }
 
 ASInt32 CColorValue::DeviceComponentCount() const {
   switch (space) {
-    case kGray: return 1;
-    case kCMYK: return 4;
-    default: return 3;
+    case kGray:
+      return 1;
+    case kCMYK:
+      return 4;
+    default:
+      return 3;
   }
 }
 
@@ -143,21 +154,18 @@ PDEColorSpace CColorValue::ToPDEColorSpec(PDEColorSpec& spec) const {
 }
 
 bool CColorValue::SaveToCabinet(const char* name, ASCab cab) const {
-  ASCab sub = nullptr;
+  CabinetOwner sub;
   try {
-    sub = ASCabNew();
-  } catch (const HostError&) {
+    sub.reset(ASCabNew());
+  } catch (const HostError& e) {
+    RethrowIfFatal(e);
     return false;
   }
-  if (sub == nullptr) return false;
-  try {
-    ASCabPutInt(sub, "Space", space);
-    for (int i = 0; i < 4; ++i) ASCabPutDouble(sub, kItemKeys[i], ToDouble(component[i]));
-    ASCabPutCab(cab, name, sub);  // the cabinet takes the sub-cabinet over
-  } catch (...) {
-    ASCabDestroy(sub);
-    throw;
-  }
+  if (!sub) return false;
+  ASCabPutInt(sub.get(), "Space", space);
+  for (int i = 0; i < 4; ++i) ASCabPutDouble(sub.get(), kItemKeys[i], ToDouble(component[i]));
+  ASCabPutCab(cab, name, sub.get());  // the cabinet takes the sub-cabinet over
+  sub.release();
   return true;
 }
 

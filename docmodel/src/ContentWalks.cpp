@@ -1,6 +1,9 @@
 // Content element walks.
 #include <docmodel/ContentWalks.h>
 
+#include <common/HostErrors.h>
+
+#include <common/HostOwners.h>
 #include <docmodel/FixedGeometry.h>
 #include <docmodel/TextRunInfo.h>
 #include <platform/Unicode.h>
@@ -17,7 +20,8 @@ ASFixedMatrix Inside(PDEForm form, const ASFixedMatrix& outer) {
   return full;
 }
 
-bool Enumerate(PDEContent content, ElementVisitor visitor, void* clientData, const ASFixedMatrix& m, bool intoForms) {
+bool Enumerate(PDEContent content, ElementVisitor visitor, void* clientData, const ASFixedMatrix& m,
+               bool intoForms) {
   if (content == nullptr) return true;
   const ASInt32 count = PDEContentGetNumElems(content);
   for (ASInt32 i = 0; i < count; ++i) {
@@ -25,17 +29,12 @@ bool Enumerate(PDEContent content, ElementVisitor visitor, void* clientData, con
     if (element == nullptr) continue;
     const int type = PDEObjectGetType(element);
     if (type == kPDEForm && intoForms) {
-      PDEContent inner = PDEFormGetContent(element);
-      try {
-        Enumerate(inner, visitor, clientData, Inside(element, m), true);
-      } catch (...) {
-        PDERelease(inner);
-        throw;
-      }
-      PDERelease(inner);
+      const PDEOwner inner(PDEFormGetContent(element));
+      Enumerate(inner.get(), visitor, clientData, Inside(element, m), true);
     } else if (type == kPDEContainer || type == kPDEGroup) {
-      Enumerate(type == kPDEContainer ? PDEContainerGetContent(element) : PDEGroupGetContent(element), visitor,
-                clientData, m, intoForms);
+      Enumerate(
+          type == kPDEContainer ? PDEContainerGetContent(element) : PDEGroupGetContent(element),
+          visitor, clientData, m, intoForms);
       continue;
     }
     CElementLocation location{content, i, m, element};
@@ -61,34 +60,32 @@ bool OnPage(CAcrobatPage& page, bool release, Walk walk) {
 
 }  // namespace
 
-bool WalkContentElements(PDEContent content, ElementVisitor visitor, void* clientData, const ASFixedMatrix& matrix) {
+bool WalkContentElements(PDEContent content, ElementVisitor visitor, void* clientData,
+                         const ASFixedMatrix& matrix) {
   return Enumerate(content, visitor, clientData, matrix, true);
 }
 
-bool WalkContentNoForms(PDEContent content, ElementVisitor visitor, void* clientData, const ASFixedMatrix& matrix) {
+bool WalkContentNoForms(PDEContent content, ElementVisitor visitor, void* clientData,
+                        const ASFixedMatrix& matrix) {
   return Enumerate(content, visitor, clientData, matrix, false);
 }
 
-bool WalkContentDelete(PDEContent content, ElementVisitor visitor, void* clientData, const ASFixedMatrix& matrix) {
+bool WalkContentDelete(PDEContent content, ElementVisitor visitor, void* clientData,
+                       const ASFixedMatrix& matrix) {
   if (content == nullptr) return true;
   for (ASInt32 i = PDEContentGetNumElems(content) - 1; i >= 0; --i) {
     PDEElement element = PDEContentGetElem(content, i);
     if (element == nullptr) continue;
     const int type = PDEObjectGetType(element);
     if (type == kPDEContainer || type == kPDEGroup) {
-      WalkContentDelete(type == kPDEContainer ? PDEContainerGetContent(element) : PDEGroupGetContent(element), visitor,
-                        clientData, matrix);
+      WalkContentDelete(
+          type == kPDEContainer ? PDEContainerGetContent(element) : PDEGroupGetContent(element),
+          visitor, clientData, matrix);
       continue;
     }
     if (type == kPDEForm) {
-      PDEContent inner = PDEFormGetContent(element);
-      try {
-        WalkContentDelete(inner, visitor, clientData, Inside(element, matrix));
-      } catch (...) {
-        PDERelease(inner);
-        throw;
-      }
-      PDERelease(inner);
+      const PDEOwner inner(PDEFormGetContent(element));
+      WalkContentDelete(inner.get(), visitor, clientData, Inside(element, matrix));
     }
     CElementLocation location{content, i, matrix, nullptr};
     if (!visitor(location, element, type, clientData)) PDEContentRemoveElem(content, i);
@@ -96,7 +93,8 @@ bool WalkContentDelete(PDEContent content, ElementVisitor visitor, void* clientD
   return true;
 }
 
-bool WalkContentEdit(PDEContent content, ElementVisitor visitor, void* clientData, const ASFixedMatrix& matrix) {
+bool WalkContentEdit(PDEContent content, ElementVisitor visitor, void* clientData,
+                     const ASFixedMatrix& matrix) {
   if (content == nullptr) return true;
   bool changed = false;
   for (ASInt32 i = PDEContentGetNumElems(content) - 1; i >= 0; --i) {
@@ -112,28 +110,21 @@ bool WalkContentEdit(PDEContent content, ElementVisitor visitor, void* clientDat
       continue;
     }
     if (type == kPDEContainer) {
-      if (WalkContentEdit(PDEContainerGetContent(element), visitor, clientData, matrix)) changed = true;
+      if (WalkContentEdit(PDEContainerGetContent(element), visitor, clientData, matrix))
+        changed = true;
       continue;
     }
     if (type == kPDEForm) {
-      PDEContent inner = PDEFormGetContent(element);
-      bool innerChanged = false;
-      try {
-        innerChanged = WalkContentEdit(inner, visitor, clientData, Inside(element, matrix));
-        if (innerChanged && HostBelowVersion10()) {
-          PDEForm rebuilt = RebuildFormFromContent(element, inner);
-          PDERelease(inner);
-          inner = nullptr;
-          PDEContentAddElem(content, i, rebuilt);
-          PDERelease(rebuilt);
-          PDEContentRemoveElem(content, i);
-          element = PDEContentGetElem(content, i);
-        }
-      } catch (...) {
-        if (inner != nullptr) PDERelease(inner);
-        throw;
+      PDEOwner inner(PDEFormGetContent(element));
+      const bool innerChanged =
+          WalkContentEdit(inner.get(), visitor, clientData, Inside(element, matrix));
+      if (innerChanged && HostBelowVersion10()) {
+        const PDEOwner rebuilt(RebuildFormFromContent(element, inner.get()));
+        inner.reset();
+        PDEContentAddElem(content, i, rebuilt.get());
+        PDEContentRemoveElem(content, i);
+        element = PDEContentGetElem(content, i);
       }
-      if (inner != nullptr) PDERelease(inner);
       if (innerChanged) changed = true;
     }
     CElementLocation location{content, i, matrix, nullptr};
@@ -152,7 +143,8 @@ PDEForm RebuildFormFromContent(PDEForm form, PDEContent content) {
   return PDEFormCreateFromCosObj(&stream, &resources, &matrix);
 }
 
-bool AppendRunTextsProc(CElementLocation& /*location*/, PDEElement element, int type, void* clientData) {
+bool AppendRunTextsProc(CElementLocation& /*location*/, PDEElement element, int type,
+                        void* clientData) {
   auto* out = static_cast<CString*>(clientData);
   if (type != kPDEText || out == nullptr) return true;
   out->clear();
@@ -168,14 +160,8 @@ void GetFormElementText(PDEForm form, CString& out) {
   out.clear();
   ASFixedMatrix matrix{};
   PDEElementGetMatrix(form, &matrix);
-  PDEContent content = PDEFormGetContent(form);
-  try {
-    WalkContentElements(content, AppendRunTextsProc, &out, matrix);
-  } catch (...) {
-    PDERelease(content);
-    throw;
-  }
-  PDERelease(content);
+  const PDEOwner content(PDEFormGetContent(form));
+  WalkContentElements(content.get(), AppendRunTextsProc, &out, matrix);
 }
 
 bool EnumPageElements(CAcrobatPage& page, ElementVisitor visitor, void* clientData) {
@@ -200,33 +186,43 @@ bool DeletePageElementsWhere(CAcrobatPage& page, ElementVisitor visitor, void* c
 }
 
 bool EditPageElements(CAcrobatPage& page, ElementVisitor visitor, void* clientData) {
-  return OnPage(page, true, [&](PDEContent c, const ASFixedMatrix& m) { return WalkContentEdit(c, visitor, clientData, m); });
+  return OnPage(page, true, [&](PDEContent c, const ASFixedMatrix& m) {
+    return WalkContentEdit(c, visitor, clientData, m);
+  });
 }
 
 bool EditPageElementsKeepContent(CAcrobatPage& page, ElementVisitor visitor, void* clientData) {
-  return OnPage(page, false, [&](PDEContent c, const ASFixedMatrix& m) { return WalkContentEdit(c, visitor, clientData, m); });
+  return OnPage(page, false, [&](PDEContent c, const ASFixedMatrix& m) {
+    return WalkContentEdit(c, visitor, clientData, m);
+  });
 }
 
-void EnumTaggedContainers(CAcrobatPage& page, ASAtom tag, TaggedContainerProc proc, void* clientData) {
+void EnumTaggedContainers(CAcrobatPage& page, ASAtom tag, TaggedContainerProc proc,
+                          void* clientData) {
   if (!page.AcquireContent()) return;
   PDEContent content = page.Content;
   const ASInt32 count = PDEContentGetNumElems(content);
   for (ASInt32 i = 0; i < count; ++i) {
     PDEElement element = PDEContentGetElem(content, i);
-    if (element == nullptr || PDEObjectGetType(element) != kPDEContainer || PDEContainerGetMCTag(element) != tag) continue;
+    if (element == nullptr || PDEObjectGetType(element) != kPDEContainer ||
+        PDEContainerGetMCTag(element) != tag)
+      continue;
     CElementLocation location{content, i, {0x10000, 0, 0, 0x10000, 0, 0}, nullptr};
     proc(location, element, i, clientData);
   }
   page.ReleaseContent();
 }
 
-bool RemoveTaggedContainersWhere(CAcrobatPage& page, ASAtom tag, TaggedContainerProc proc, void* clientData) {
+bool RemoveTaggedContainersWhere(CAcrobatPage& page, ASAtom tag, TaggedContainerProc proc,
+                                 void* clientData) {
   if (!page.AcquireContent()) return false;
   PDEContent content = page.Content;
   bool removed = false;
   for (ASInt32 i = PDEContentGetNumElems(content) - 1; i >= 0; --i) {
     PDEElement element = PDEContentGetElem(content, i);
-    if (element == nullptr || PDEObjectGetType(element) != kPDEContainer || PDEContainerGetMCTag(element) != tag) continue;
+    if (element == nullptr || PDEObjectGetType(element) != kPDEContainer ||
+        PDEContainerGetMCTag(element) != tag)
+      continue;
     CElementLocation location{content, i, {0x10000, 0, 0, 0x10000, 0, 0}, nullptr};
     if (proc(location, element, i, clientData)) {
       PDEContentRemoveElem(content, i);
@@ -251,10 +247,12 @@ bool Single(CAcrobatPage& page, Action action) {
   if (!page.AcquireContent()) return false;
   try {
     action(page.Content);
-  } catch (const HostError&) {
+  } catch (const HostError& e) {
+    RethrowIfFatal(e);
     try {
       page.ReleaseContent();
-    } catch (const HostError&) {
+    } catch (const HostError& releaseError) {
+      RethrowIfFatal(releaseError);
     }
     return false;
   }

@@ -1,23 +1,21 @@
 #include <docmodel/CosStrings.h>
 
+#include <common/HostOwners.h>
+
 #include <memory>
 
 #include <common/Escaping.h>
-#include <host/HostError.h>
 #include <common/HostText.h>
 #include <common/StringUtils.h>
 #include <common/TextEncoding.h>
 #include <docmodel/FixedGeometry.h>
+#include <host/HostError.h>
 #include <platform/Unicode.h>
 #include <resources/StringTable.h>
 
 namespace {
 
 constexpr size_t kErrorBufferSize = 256;
-
-struct HostFree {
-  void operator()(char* block) const { ASfree(block); }
-};
 
 const char* const kWhiteSpace = " \t\r\n\v\f";
 
@@ -142,20 +140,15 @@ ASText NewTextFromCosString(CosObj obj) {
 bool GetCosStreamText(CosObj obj, CStringW& out, bool blank) {
   out.clear();
   if (CosObjGetType(obj) != CosStream) return false;
-  ASStm stream = CosStreamOpenStm(obj, cosOpenFiltered);
+  StreamOwner stream(CosStreamOpenStm(obj, cosOpenFiltered));
   CString data;
-  try {
-    char chunk[1024];
-    ASInt32 got = 0;
-    do {
-      got = ASStmRead(chunk, 1, sizeof chunk, stream);
-      if (got > 0) data.append(chunk, static_cast<size_t>(got));
-    } while (got == static_cast<ASInt32>(sizeof chunk));
-  } catch (...) {
-    ASStmClose(stream);
-    throw;
-  }
-  ASStmClose(stream);
+  char chunk[1024];
+  ASInt32 got = 0;
+  do {
+    got = ASStmRead(chunk, 1, sizeof chunk, stream.get());
+    if (got > 0) data.append(chunk, static_cast<size_t>(got));
+  } while (got == static_cast<ASInt32>(sizeof chunk));
+  stream.reset();
   CHostText text(data.data(), static_cast<ASInt32>(data.size()));
   HostTextToWide(out, text.Handle());
   if (blank) ReplaceNonPrintableW(out, u' ');
@@ -164,13 +157,13 @@ bool GetCosStreamText(CosObj obj, CStringW& out, bool blank) {
 
 CosObj NewCosStringFromText(CosDoc doc, const CString& text, bool unicode) {
   ASInt32 length = 0;
-  const std::unique_ptr<char, HostFree> bytes(ConvertToPDFDocEncoding(text.c_str(), unicode, length));
+  const HostMemory<char> bytes(ConvertToPDFDocEncoding(text.c_str(), unicode, length));
   return CosNewString(doc, false, bytes.get(), length);
 }
 
 CosObj NewCosStringFromTextW(CosDoc doc, const CStringW& text) {
   ASInt32 length = 0;
-  const std::unique_ptr<char, HostFree> bytes(
+  const HostMemory<char> bytes(
       UnicodeToPDFDocEncoding(text.data(), static_cast<int>(text.size()), length));
   return CosNewString(doc, false, bytes.get(), length);
 }
@@ -234,10 +227,9 @@ bool GetFileAttachmentName(PDAnnot annot, CStringW& name) {
 bool GetMarkupAreas(PDAnnot annot, std::vector<ASFixedRect>& areas) {
   areas.clear();
   const ASAtom subtype = PDAnnotGetSubtype(annot);
-  const bool textMarkup = subtype == ASAtomFromString("Highlight") ||
-                          subtype == ASAtomFromString("StrikeOut") ||
-                          subtype == ASAtomFromString("Underline") ||
-                          subtype == ASAtomFromString("Squiggly");
+  const bool textMarkup =
+      subtype == ASAtomFromString("Highlight") || subtype == ASAtomFromString("StrikeOut") ||
+      subtype == ASAtomFromString("Underline") || subtype == ASAtomFromString("Squiggly");
   if (!textMarkup) {
     ASFixedRect rect{};
     PDAnnotGetRect(annot, &rect);

@@ -1,6 +1,8 @@
 // Page feature counts and their names.
 #include <docmodel/PageFeatures.h>
 
+#include <common/HostErrors.h>
+
 #include <common/KeyValueFile.h>
 #include <docmodel/AcrobatPage.h>
 #include <host/HostCalls.h>
@@ -74,9 +76,12 @@ int ActionFeature(ASAtom subtype) {
     ASAtom subtype;
     int feature;
   } kActions[] = {
-      {ASAtomFromString("GoTo"), kFeatureLinkToPage},         {ASAtomFromString("GoToR"), kFeatureExternalLink},
-      {ASAtomFromString("URI"), kFeatureWebLink},             {ASAtomFromString("Launch"), kFeatureLaunchAction},
-      {ASAtomFromString("SubmitForm"), kFeatureSubmitForm},   {ASAtomFromString("ResetForm"), kFeatureResetForm},
+      {ASAtomFromString("GoTo"), kFeatureLinkToPage},
+      {ASAtomFromString("GoToR"), kFeatureExternalLink},
+      {ASAtomFromString("URI"), kFeatureWebLink},
+      {ASAtomFromString("Launch"), kFeatureLaunchAction},
+      {ASAtomFromString("SubmitForm"), kFeatureSubmitForm},
+      {ASAtomFromString("ResetForm"), kFeatureResetForm},
       {ASAtomFromString("JavaScript"), kFeatureJavaScript},
   };
   for (const auto& action : kActions) {
@@ -108,7 +113,8 @@ bool CAcrobatPage::CountFeatures(CDWordArray& counts) {
   ResetPageFeatureCounts(counts);
   try {
     if (!AcquireContent()) return false;
-  } catch (const HostError&) {
+  } catch (const HostError& e) {
+    RethrowIfFatal(e);
     return false;
   }
   try {
@@ -119,15 +125,19 @@ bool CAcrobatPage::CountFeatures(CDWordArray& counts) {
       if (!PDAnnotIsValid(annot)) continue;
       IncrementPageFeatureCount(counts, AnnotFeature(PDAnnotGetSubtype(annot)));
       PDAction action = PDLinkAnnotGetAction(annot);
-      if (PDActionIsValid(action)) IncrementPageFeatureCount(counts, ActionFeature(PDActionGetSubtype(action)));
+      if (PDActionIsValid(action))
+        IncrementPageFeatureCount(counts, ActionFeature(PDActionGetSubtype(action)));
     }
     if (HasTransition()) IncrementPageFeatureCount(counts, kFeaturePageTransition);
-    if (PDPageHasTransparency(HostPage, true)) IncrementPageFeatureCount(counts, kFeatureTransparency);
+    if (PDPageHasTransparency(HostPage, true))
+      IncrementPageFeatureCount(counts, kFeatureTransparency);
     if (GetRotation() != 0) IncrementPageFeatureCount(counts, kFeatureRotatedPage);
-  } catch (const HostError&) {
+  } catch (const HostError& e) {
+    RethrowIfFatal(e);
     try {
       ReleaseContent();
-    } catch (const HostError&) {
+    } catch (const HostError& releaseError) {
+      RethrowIfFatal(releaseError);
     }
     return false;
   }

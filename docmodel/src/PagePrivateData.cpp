@@ -1,6 +1,8 @@
 // The page's private dictionary ("KORVANE") and the redacted-page marker.
 #include <docmodel/PagePrivateData.h>
 
+#include <common/HostErrors.h>
+
 #include <host/HostCalls.h>
 #include <host/HostError.h>
 
@@ -31,7 +33,8 @@ bool WritePagePrivateString(PDPage page, const char* key, const CStringW& value)
     CosObj string = CosNewString(doc, false, bytes.data(), static_cast<ASTArraySize>(bytes.size()));
     CosDictPut(privateDict, ASAtomFromString(key), string);
     return true;
-  } catch (const HostError&) {
+  } catch (const HostError& e) {
+    RethrowIfFatal(e);
     return false;
   }
 }
@@ -52,7 +55,8 @@ bool ReadPagePrivateString(PDPage page, const char* key, CStringW& value) {
       value.push_back(static_cast<char16_t>(data[i] | (data[i + 1] << 8)));
     }
     return true;
-  } catch (const HostError&) {
+  } catch (const HostError& e) {
+    RethrowIfFatal(e);
     value.clear();
     return false;
   }

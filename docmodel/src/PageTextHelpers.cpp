@@ -1,9 +1,11 @@
 // Text colour in areas, one run per character, and the Cos string helpers.
 #include <docmodel/PageTextHelpers.h>
 
+#include <common/HostErrors.h>
+
+#include <common/HostOwners.h>
 #include <docmodel/AcrobatElement.h>
 #include <docmodel/FixedGeometry.h>
-#include <docmodel/PDEOwner.h>
 #include <host/HostCalls.h>
 #include <host/HostError.h>
 
@@ -22,7 +24,8 @@ void CharCenter(PDEText text, ASInt32 index, const ASFixedMatrix& matrix, ASFixe
 
 }  // namespace
 
-bool SplitTextRunAtArea(PDEText text, int run, const ASFixedRect& area, const ASFixedMatrix& matrix) {
+bool SplitTextRunAtArea(PDEText text, int run, const ASFixedRect& area,
+                        const ASFixedMatrix& matrix) {
   const ASInt32 first = PDETextRunGetCharOffset(text, run);
   const ASInt32 count = PDETextRunGetNumChars(text, run);
   std::vector<ASInt32> splits;
@@ -53,7 +56,8 @@ void SetTextRunColor(PDEColorSpace space, PDEText text, int run, const CColorVal
   PDETextRunSetGState(text, run, &state, sizeof(PDEGraphicState));
 }
 
-bool ColorRunsInAreasProc(CElementLocation& location, PDEElement element, int type, void* clientData) {
+bool ColorRunsInAreasProc(CElementLocation& location, PDEElement element, int type,
+                          void* clientData) {
   auto* request = static_cast<CTextColorRequest*>(clientData);
   if (type != kPDEText || request == nullptr) return false;
   bool touched = false;
@@ -65,19 +69,18 @@ bool ColorRunsInAreasProc(CElementLocation& location, PDEElement element, int ty
       if (SplitTextRunAtArea(element, i, area, location.matrix))
         SetTextRunColor(request->Space, element, i, request->Color);
       runs = PDETextGetNumRuns(element);
-      if (request->Page != nullptr && request->Page->ContentAcquired) request->Page->ContentChanged = true;
+      if (request->Page != nullptr && request->Page->ContentAcquired)
+        request->Page->ContentChanged = true;
     }
   }
   return touched;
 }
 
-bool SplitRunsIntoCharsProc(CElementLocation& /*location*/, PDEElement element, int type, void* /*clientData*/) {
+bool SplitRunsIntoCharsProc(CElementLocation& /*location*/, PDEElement element, int type,
+                            void* /*clientData*/) {
   if (type != kPDEText) return false;
-  try {
-    const ASInt32 chars = PDETextGetNumChars(element);
-    for (ASInt32 j = 0; j < chars; ++j) PDETextSplitRunAt(element, j);
-  } catch (const HostError&) {
-  }
+  const ASInt32 chars = PDETextGetNumChars(element);
+  for (ASInt32 j = 0; j < chars; ++j) PDETextSplitRunAt(element, j);
   return true;
 }
 
@@ -98,13 +101,15 @@ ASBool ReadCosTextValueProc(CosObj /*key*/, CosObj value, void* /*clientData*/) 
 
 // ---- Page members ----
 
-bool CAcrobatPage::SetTextColorInAreas(const std::vector<ASFixedRect>& areas, const CColorValue& color) {
+bool CAcrobatPage::SetTextColorInAreas(const std::vector<ASFixedRect>& areas,
+                                       const CColorValue& color) {
   if (HostPage == nullptr) return false;
   try {
     PDEOwner space(color.CreatePDEColorSpace());
-    CTextColorRequest request{areas, color, this, space.Get()};
+    CTextColorRequest request{areas, color, this, space.get()};
     return EditPageElementsKeepContent(*this, ColorRunsInAreasProc, &request);
-  } catch (const HostError&) {
+  } catch (const HostError& e) {
+    RethrowIfFatal(e);
     return false;
   }
 }
@@ -115,11 +120,7 @@ bool CAcrobatPage::SetTextColorInRect(const ASFixedRect& rect, const CColorValue
 
 bool CAcrobatPage::SplitTextIntoCharacterRuns() {
   if (HostPage == nullptr) return false;
-  try {
-    const bool changed = EditPageElementsKeepContent(*this, SplitRunsIntoCharsProc, nullptr);
-    CommitContent();
-    return changed;
-  } catch (const HostError&) {
-    return false;
-  }
+  const bool changed = EditPageElementsKeepContent(*this, SplitRunsIntoCharsProc, nullptr);
+  CommitContent();
+  return changed;
 }

@@ -6,9 +6,9 @@
 #include <cstdint>
 #include <cstring>
 
+#include <common/HostOwners.h>
 #include <docmodel/AcrobatPage.h>
 #include <docmodel/FixedGeometry.h>
-#include <docmodel/PDEOwner.h>
 #include <host/HostCalls.h>
 
 namespace {
@@ -70,13 +70,18 @@ CPathObject::~CPathObject() = default;
 
 bool CPathObject::Draw(PDEContent /*content*/) { return false; }
 
-CPathLine::CPathLine(ASFixed x1, ASFixed y1, ASFixed x2, ASFixed y2) : X1(x1), X2(x2), Y1(y1), Y2(y2) {}
+CPathLine::CPathLine(ASFixed x1, ASFixed y1, ASFixed x2, ASFixed y2)
+    : X1(x1), X2(x2), Y1(y1), Y2(y2) {}
 
 CPathLine::CPathLine(double x1, double y1, double x2, double y2)
-    : X1(ASFloatToFixed(x1)), X2(ASFloatToFixed(x2)), Y1(ASFloatToFixed(y1)), Y2(ASFloatToFixed(y2)) {}
+    : X1(ASFloatToFixed(x1)),
+      X2(ASFloatToFixed(x2)),
+      Y1(ASFloatToFixed(y1)),
+      Y2(ASFloatToFixed(y2)) {}
 
 bool CPathLine::Draw(PDEContent content) {
-  return AddAndRelease(content, CreateLinePathElement(X1, Y1, X2, Y2, LineWidth, StrokeColor, FillColor));
+  return AddAndRelease(content,
+                       CreateLinePathElement(X1, Y1, X2, Y2, LineWidth, StrokeColor, FillColor));
 }
 
 CPathRectangle::CPathRectangle() = default;
@@ -85,19 +90,20 @@ CPathRectangle::CPathRectangle(ASFixed x, ASFixed y, ASFixed width, ASFixed heig
     : X(x), Y(y), Width(width), Height(height) {}
 
 bool CPathRectangle::Draw(PDEContent content) {
-  return AddAndRelease(content,
-                       CreateRectPathElement(X, Y, Width, Height, LineWidth, Stroke, Fill, StrokeColor, FillColor));
+  return AddAndRelease(content, CreateRectPathElement(X, Y, Width, Height, LineWidth, Stroke, Fill,
+                                                      StrokeColor, FillColor));
 }
 
 bool CPathPolyline::Draw(PDEContent content) {
-  return AddAndRelease(content, CreateDashedPolylinePathElement(Points.data(), static_cast<int>(Points.size()),
-                                                                LineWidth, StrokeColor, FillColor, Doc, Opacity,
-                                                                DashPattern, DashPhase));
+  return AddAndRelease(content, CreateDashedPolylinePathElement(
+                                    Points.data(), static_cast<int>(Points.size()), LineWidth,
+                                    StrokeColor, FillColor, Doc, Opacity, DashPattern, DashPhase));
 }
 
 bool CPathPolyCurve::Draw(PDEContent content) {
-  return AddAndRelease(content, CreatePolyCurvePathElement(Points.data(), static_cast<int>(Points.size()), LineWidth,
-                                                           StrokeColor, FillColor, Doc, Opacity));
+  return AddAndRelease(
+      content, CreatePolyCurvePathElement(Points.data(), static_cast<int>(Points.size()), LineWidth,
+                                          StrokeColor, FillColor, Doc, Opacity));
 }
 
 CPathContainer::CPathContainer() = default;
@@ -119,22 +125,27 @@ bool CPathContainer::Draw(PDEContent content) {
     CosDictPut(dict, ASAtomFromString("Tag"), CosNewInteger(Doc, false, TagNumber));
   }
   PDEOwner inner(PDEContentCreate());
-  PDEOwner container(PDEContainerCreate(ASAtomFromString(TagName.c_str()), hasDict ? &dict : nullptr, true));
-  for (const std::unique_ptr<CPathObject>& child : Children) child->Draw(inner.Get());
-  PDEContainerSetContent(container.Get(), inner.Get());
-  PDEContentAddElem(content, kPDEAfterLast, container.Get());
+  PDEOwner container(
+      PDEContainerCreate(ASAtomFromString(TagName.c_str()), hasDict ? &dict : nullptr, true));
+  for (const std::unique_ptr<CPathObject>& child : Children) child->Draw(inner.get());
+  PDEContainerSetContent(container.get(), inner.get());
+  PDEContentAddElem(content, kPDEAfterLast, container.get());
   return true;
 }
 
 int CPathElement::GetPointCount(ASInt32 type) {
   switch (type) {
     case kPDEMoveTo:
-    case kPDELineTo: return 1;
-    case kPDECurveTo: return 3;
+    case kPDELineTo:
+      return 1;
+    case kPDECurveTo:
+      return 3;
     case kPDECurveToV:
     case kPDECurveToY:
-    case kPDERect: return 2;
-    default: return 0;
+    case kPDERect:
+      return 2;
+    default:
+      return 0;
   }
 }
 
@@ -145,26 +156,23 @@ void InitPathGraphicState(PDEGraphicState& state, ASFixed lineWidth, const CColo
   state = PDEGraphicState{};
   state.wasSetFlags = kPathStateFlags;
   // Made one after the other so that nothing is held when the second raises.
-  PDEColorSpace fillSpace = fillColor.CreatePDEColorSpace();
-  PDEColorSpace strokeSpace = nullptr;
-  try {
-    strokeSpace = strokeColor.CreatePDEColorSpace();
-  } catch (...) {
-    PDERelease(fillSpace);
-    throw;
-  }
-  fillColor.FillPDEColorSpec(state.fillColorSpec, fillSpace);
-  strokeColor.FillPDEColorSpec(state.strokeColorSpec, strokeSpace);
+  PDEOwner fillSpace(fillColor.CreatePDEColorSpace());
+  PDEOwner strokeSpace(strokeColor.CreatePDEColorSpace());
+  // The state holds both references from here on (ReleasePathGraphicState gives them back).
+  fillColor.FillPDEColorSpec(state.fillColorSpec, fillSpace.release());
+  strokeColor.FillPDEColorSpec(state.strokeColorSpec, strokeSpace.release());
   state.lineWidth = lineWidth;
   // Twice the width, kept inside the fixed range.
-  const std::int64_t miter = std::min<std::int64_t>(2 * static_cast<std::int64_t>(lineWidth), 0x7FFFFFFF);
+  const std::int64_t miter =
+      std::min<std::int64_t>(2 * static_cast<std::int64_t>(lineWidth), 0x7FFFFFFF);
   state.miterLimit = static_cast<ASFixed>(std::max<std::int64_t>(miter, kFixedOne));
   state.flatness = kFixedOne;
   state.lineCap = 1;
   state.lineJoin = 1;
 }
 
-void SetGraphicStateDash(PDEGraphicState& state, const CDWordArray& dashPattern, ASInt32 dashPhase) {
+void SetGraphicStateDash(PDEGraphicState& state, const CDWordArray& dashPattern,
+                         ASInt32 dashPhase) {
   if (dashPattern.empty()) return;
   state.dashPhase = PointsToFixed(dashPhase);
   ASInt32 count = 0;
@@ -178,7 +186,8 @@ void SetGraphicStateDash(PDEGraphicState& state, const CDWordArray& dashPattern,
 }
 
 void ReleasePathGraphicState(PDEGraphicState& state) {
-  for (PDEObject* object : {&state.fillColorSpec.space, &state.strokeColorSpec.space, &state.extGState}) {
+  for (PDEObject* object :
+       {&state.fillColorSpec.space, &state.strokeColorSpec.space, &state.extGState}) {
     if (*object != nullptr) PDERelease(*object);
     *object = nullptr;
   }
@@ -186,85 +195,89 @@ void ReleasePathGraphicState(PDEGraphicState& state) {
 
 // ---- Builders ----
 
-PDEPath CreateRectPathElement(ASFixed x, ASFixed y, ASFixed width, ASFixed height, ASInt32 lineWidth, bool stroke,
-                              bool fill, const CColorValue& strokeColor, const CColorValue& fillColor) {
+PDEPath CreateRectPathElement(ASFixed x, ASFixed y, ASFixed width, ASFixed height,
+                              ASInt32 lineWidth, bool stroke, bool fill,
+                              const CColorValue& strokeColor, const CColorValue& fillColor) {
   PDEOwner path(PDEPathCreate());
   PathState gs(lineWidth, strokeColor, fillColor);
-  PDEPathSetPaintOp(path.Get(), (stroke ? kPDEStroke : 0) | (fill ? kPDEFill : 0));
-  AddSegment(path.Get(), kPDERect, {x, y}, {width, height});
-  PDEElementSetGState(path.Get(), &gs.state, sizeof(PDEGraphicState));
-  return path.Take();
+  PDEPathSetPaintOp(path.get(), (stroke ? kPDEStroke : 0) | (fill ? kPDEFill : 0));
+  AddSegment(path.get(), kPDERect, {x, y}, {width, height});
+  PDEElementSetGState(path.get(), &gs.state, sizeof(PDEGraphicState));
+  return path.release();
 }
 
 PDEPath CreateLinePathElement(ASFixed x1, ASFixed y1, ASFixed x2, ASFixed y2, ASInt32 lineWidth,
                               const CColorValue& strokeColor, const CColorValue& fillColor) {
-  return CreateDashedLinePathElement(x1, y1, x2, y2, lineWidth, strokeColor, fillColor, CDWordArray(), 0);
+  return CreateDashedLinePathElement(x1, y1, x2, y2, lineWidth, strokeColor, fillColor,
+                                     CDWordArray(), 0);
 }
 
-PDEPath CreateDashedLinePathElement(ASFixed x1, ASFixed y1, ASFixed x2, ASFixed y2, ASInt32 lineWidth,
-                                    const CColorValue& strokeColor, const CColorValue& fillColor,
-                                    const CDWordArray& dashPattern, ASInt32 dashPhase) {
+PDEPath CreateDashedLinePathElement(ASFixed x1, ASFixed y1, ASFixed x2, ASFixed y2,
+                                    ASInt32 lineWidth, const CColorValue& strokeColor,
+                                    const CColorValue& fillColor, const CDWordArray& dashPattern,
+                                    ASInt32 dashPhase) {
   PDEOwner path(PDEPathCreate());
   PathState gs(lineWidth, strokeColor, fillColor);
   SetGraphicStateDash(gs.state, dashPattern, dashPhase);
-  PDEPathSetPaintOp(path.Get(), kPDEStroke);
-  AddSegment(path.Get(), kPDEMoveTo, {x1, y1});
-  AddSegment(path.Get(), kPDELineTo, {x2, y2});
-  PDEElementSetGState(path.Get(), &gs.state, sizeof(PDEGraphicState));
-  return path.Take();
+  PDEPathSetPaintOp(path.get(), kPDEStroke);
+  AddSegment(path.get(), kPDEMoveTo, {x1, y1});
+  AddSegment(path.get(), kPDELineTo, {x2, y2});
+  PDEElementSetGState(path.get(), &gs.state, sizeof(PDEGraphicState));
+  return path.release();
 }
 
-PDEPath CreateCurvePathElement(ASFixed x0, ASFixed y0, ASFixed x1, ASFixed y1, ASFixed x2, ASFixed y2, ASFixed x3,
-                               ASFixed y3, ASInt32 lineWidth, const CColorValue& strokeColor,
-                               const CColorValue& fillColor) {
+PDEPath CreateCurvePathElement(ASFixed x0, ASFixed y0, ASFixed x1, ASFixed y1, ASFixed x2,
+                               ASFixed y2, ASFixed x3, ASFixed y3, ASInt32 lineWidth,
+                               const CColorValue& strokeColor, const CColorValue& fillColor) {
   PDEOwner path(PDEPathCreate());
   PathState gs(lineWidth, strokeColor, fillColor);
-  PDEPathSetPaintOp(path.Get(), kPDEStroke);
-  AddSegment(path.Get(), kPDEMoveTo, {x0, y0});
-  AddSegment(path.Get(), kPDECurveTo, {x1, y1}, {x2, y2}, {x3, y3});
-  PDEElementSetGState(path.Get(), &gs.state, sizeof(PDEGraphicState));
-  return path.Take();
+  PDEPathSetPaintOp(path.get(), kPDEStroke);
+  AddSegment(path.get(), kPDEMoveTo, {x0, y0});
+  AddSegment(path.get(), kPDECurveTo, {x1, y1}, {x2, y2}, {x3, y3});
+  PDEElementSetGState(path.get(), &gs.state, sizeof(PDEGraphicState));
+  return path.release();
 }
 
 PDEPath CreatePolylinePathElement(const ASFixedPoint* points, int count, ASInt32 lineWidth,
-                                  const CColorValue& strokeColor, const CColorValue& fillColor, CosDoc doc,
-                                  double opacity) {
-  return CreateDashedPolylinePathElement(points, count, lineWidth, strokeColor, fillColor, doc, opacity, CDWordArray(),
-                                         0);
+                                  const CColorValue& strokeColor, const CColorValue& fillColor,
+                                  CosDoc doc, double opacity) {
+  return CreateDashedPolylinePathElement(points, count, lineWidth, strokeColor, fillColor, doc,
+                                         opacity, CDWordArray(), 0);
 }
 
 PDEPath CreateDashedPolylinePathElement(const ASFixedPoint* points, int count, ASInt32 lineWidth,
-                                        const CColorValue& strokeColor, const CColorValue& fillColor, CosDoc doc,
-                                        double opacity, const CDWordArray& dashPattern, ASInt32 dashPhase) {
+                                        const CColorValue& strokeColor,
+                                        const CColorValue& fillColor, CosDoc doc, double opacity,
+                                        const CDWordArray& dashPattern, ASInt32 dashPhase) {
   if (count < 1 || points == nullptr) return nullptr;
   PDEOwner path(PDEPathCreate());
   PathState gs(lineWidth, strokeColor, fillColor);
   gs.SetOpacity(doc, opacity);
   SetGraphicStateDash(gs.state, dashPattern, dashPhase);
-  PDEPathSetPaintOp(path.Get(), kPDEStroke);
-  AddSegment(path.Get(), kPDEMoveTo, points[0]);
+  PDEPathSetPaintOp(path.get(), kPDEStroke);
+  AddSegment(path.get(), kPDEMoveTo, points[0]);
   if (count < 2) {
-    AddSegment(path.Get(), kPDELineTo, points[0]);
+    AddSegment(path.get(), kPDELineTo, points[0]);
   } else {
     for (int i = 1; i < count; ++i) {
-      if (!SamePoint(points[i], points[i - 1])) AddSegment(path.Get(), kPDELineTo, points[i]);
+      if (!SamePoint(points[i], points[i - 1])) AddSegment(path.get(), kPDELineTo, points[i]);
     }
   }
-  PDEElementSetGState(path.Get(), &gs.state, sizeof(PDEGraphicState));
-  return path.Take();
+  PDEElementSetGState(path.get(), &gs.state, sizeof(PDEGraphicState));
+  return path.release();
 }
 
 PDEPath CreatePolyCurvePathElement(const ASFixedPoint* points, int count, ASInt32 lineWidth,
-                                   const CColorValue& strokeColor, const CColorValue& fillColor, CosDoc doc,
-                                   double opacity) {
+                                   const CColorValue& strokeColor, const CColorValue& fillColor,
+                                   CosDoc doc, double opacity) {
   if (count < 1 || points == nullptr) return nullptr;
   PDEOwner path(PDEPathCreate());
   PathState gs(lineWidth, strokeColor, fillColor);
   gs.SetOpacity(doc, opacity);
-  PDEPathSetPaintOp(path.Get(), kPDEStroke);
+  PDEPathSetPaintOp(path.get(), kPDEStroke);
   if (count < 2) {
-    AddSegment(path.Get(), kPDEMoveTo, points[0]);
-    AddSegment(path.Get(), kPDELineTo, points[0]);
+    AddSegment(path.get(), kPDEMoveTo, points[0]);
+    AddSegment(path.get(), kPDELineTo, points[0]);
   } else {
     std::vector<ASFixedPoint> kept{points[0]};
     for (int i = 1; i < count - 1; ++i) {
@@ -275,13 +288,14 @@ PDEPath CreatePolyCurvePathElement(const ASFixedPoint* points, int count, ASInt3
     }
     kept.push_back(points[count - 1]);
     const size_t k = kept.size();
-    AddSegment(path.Get(), kPDEMoveTo, kept[0]);
-    AddSegment(path.Get(), kPDECurveToV, kept[0], kept[1]);
-    for (size_t i = 0; i + 1 < k - 1; i += 3) AddSegment(path.Get(), kPDECurveTo, kept[i], kept[i + 1], kept[i + 2]);
-    AddSegment(path.Get(), kPDECurveToY, kept[k - 2], kept[k - 1]);
+    AddSegment(path.get(), kPDEMoveTo, kept[0]);
+    AddSegment(path.get(), kPDECurveToV, kept[0], kept[1]);
+    for (size_t i = 0; i + 1 < k - 1; i += 3)
+      AddSegment(path.get(), kPDECurveTo, kept[i], kept[i + 1], kept[i + 2]);
+    AddSegment(path.get(), kPDECurveToY, kept[k - 2], kept[k - 1]);
   }
-  PDEElementSetGState(path.Get(), &gs.state, sizeof(PDEGraphicState));
-  return path.Take();
+  PDEElementSetGState(path.get(), &gs.state, sizeof(PDEGraphicState));
+  return path.release();
 }
 
 // ---- Reading back ----
@@ -325,7 +339,8 @@ bool GetPathPointsAndColor(PDEPath path, std::vector<ASFixedPoint>& points, CCol
   std::vector<CPathElement> segments;
   ReadPathElements(path, segments);
   for (const CPathElement& segment : segments) {
-    for (int p = 0; p < CPathElement::GetPointCount(segment.Type); ++p) points.push_back(segment.Points[p]);
+    for (int p = 0; p < CPathElement::GetPointCount(segment.Type); ++p)
+      points.push_back(segment.Points[p]);
   }
   PDEGraphicState state{};
   PDEElementGetGState(path, &state, sizeof(PDEGraphicState));
@@ -340,9 +355,9 @@ bool CAcrobatPage::FillBackground(const CColorValue& color) {
   AcquireContent();
   ASFixedRect crop{};
   GetCropBox(crop);
-  PDEOwner rect(CreateRectPathElement(crop.left, crop.bottom, crop.right - crop.left, crop.top - crop.bottom, 1,
-                                      false, true, color, color));
-  PDEContentAddElem(Content, kPDEBeforeFirst, rect.Get());
+  PDEOwner rect(CreateRectPathElement(crop.left, crop.bottom, crop.right - crop.left,
+                                      crop.top - crop.bottom, 1, false, true, color, color));
+  PDEContentAddElem(Content, kPDEBeforeFirst, rect.get());
   CommitContent();
   return true;
 }
@@ -357,8 +372,9 @@ bool CAcrobatPage::DrawPath(CPathObject& shape) {
 
 namespace {
 
-bool DrawInContainer(CAcrobatPage& page, const CString& name, ASInt32 tag, std::unique_ptr<CPathObject> shape,
-                     const CColorValue& color, double lineWidth, ASFixed opacity) {
+bool DrawInContainer(CAcrobatPage& page, const CString& name, ASInt32 tag,
+                     std::unique_ptr<CPathObject> shape, const CColorValue& color, double lineWidth,
+                     ASFixed opacity) {
   if (page.HostPage == nullptr) return false;
   CPathContainer container;
   container.TagName = name;
@@ -377,14 +393,17 @@ bool DrawInContainer(CAcrobatPage& page, const CString& name, ASInt32 tag, std::
 
 }  // namespace
 
-bool CAcrobatPage::DrawPolyline(const CString& containerName, const CColorValue& color, double lineWidth,
-                                const std::vector<ASFixedPoint>& points, ASInt32 tag, ASFixed opacity) {
-  return DrawDashedPolyline(containerName, color, lineWidth, points, tag, opacity, CDWordArray(), 0);
+bool CAcrobatPage::DrawPolyline(const CString& containerName, const CColorValue& color,
+                                double lineWidth, const std::vector<ASFixedPoint>& points,
+                                ASInt32 tag, ASFixed opacity) {
+  return DrawDashedPolyline(containerName, color, lineWidth, points, tag, opacity, CDWordArray(),
+                            0);
 }
 
-bool CAcrobatPage::DrawDashedPolyline(const CString& containerName, const CColorValue& color, double lineWidth,
-                                      const std::vector<ASFixedPoint>& points, ASInt32 tag, ASFixed opacity,
-                                      const CDWordArray& dashPattern, ASInt32 dashPhase) {
+bool CAcrobatPage::DrawDashedPolyline(const CString& containerName, const CColorValue& color,
+                                      double lineWidth, const std::vector<ASFixedPoint>& points,
+                                      ASInt32 tag, ASFixed opacity, const CDWordArray& dashPattern,
+                                      ASInt32 dashPhase) {
   auto polyline = std::make_unique<CPathPolyline>();
   polyline->Points = points;
   polyline->DashPattern = dashPattern;
@@ -392,8 +411,9 @@ bool CAcrobatPage::DrawDashedPolyline(const CString& containerName, const CColor
   return DrawInContainer(*this, containerName, tag, std::move(polyline), color, lineWidth, opacity);
 }
 
-bool CAcrobatPage::DrawPolyCurve(const CString& containerName, const CColorValue& color, double lineWidth,
-                                 const std::vector<ASFixedPoint>& points, ASInt32 tag, ASFixed opacity) {
+bool CAcrobatPage::DrawPolyCurve(const CString& containerName, const CColorValue& color,
+                                 double lineWidth, const std::vector<ASFixedPoint>& points,
+                                 ASInt32 tag, ASFixed opacity) {
   auto curve = std::make_unique<CPathPolyCurve>();
   curve->Points = points;
   return DrawInContainer(*this, containerName, tag, std::move(curve), color, lineWidth, opacity);

@@ -1,12 +1,15 @@
 // Text run descriptions.
 #include <docmodel/TextRunInfo.h>
 
-#include <cmath>
-#include <cwctype>
+#include <common/HostErrors.h>
+
 #include <cctype>
+#include <cmath>
 #include <cstring>
+#include <cwctype>
 #include <vector>
 
+#include <common/HostOwners.h>
 #include <docmodel/AcrobatElement.h>
 #include <docmodel/FixedGeometry.h>
 #include <platform/Unicode.h>
@@ -31,21 +34,31 @@ double RectWidthForRotation(const ASFixedRect& r, int rotation) {
 
 double RectGapAfterForRotation(const ASFixedRect& r, int rotation, const ASFixedRect& p) {
   switch (rotation) {
-    case 0: return ToDouble(r.left - p.right);
-    case 90: return ToDouble(r.bottom - p.top);
-    case 180: return ToDouble(p.left - r.right);
-    case 270: return ToDouble(p.bottom - r.top);
-    default: return 0;
+    case 0:
+      return ToDouble(r.left - p.right);
+    case 90:
+      return ToDouble(r.bottom - p.top);
+    case 180:
+      return ToDouble(p.left - r.right);
+    case 270:
+      return ToDouble(p.bottom - r.top);
+    default:
+      return 0;
   }
 }
 
 double RectLineGapForRotation(const ASFixedRect& r, int rotation, const ASFixedRect& o) {
   switch (rotation) {
-    case 0: return ToDouble(r.bottom - o.top);
-    case 90: return ToDouble(r.left - o.right);
-    case 180: return ToDouble(o.bottom - r.top);
-    case 270: return ToDouble(o.left - r.right);
-    default: return 0;
+    case 0:
+      return ToDouble(r.bottom - o.top);
+    case 90:
+      return ToDouble(r.left - o.right);
+    case 180:
+      return ToDouble(o.bottom - r.top);
+    case 270:
+      return ToDouble(o.left - r.right);
+    default:
+      return 0;
   }
 }
 
@@ -72,7 +85,8 @@ void CTextRunInfo::ReadBoxAndGaps(PDEText text, int run) {
     ASFixedRect box{};
     PDETextGetBBox(text, kPDETextChar, i, &box);
     if (i > first) {
-      const double gap = std::max(FixedRectHorizontalGap(box, previous), FixedRectVerticalGap(box, previous));
+      const double gap =
+          std::max(FixedRectHorizontalGap(box, previous), FixedRectVerticalGap(box, previous));
       if (gap > LargestGap) LargestGap = gap;
     }
     previous = box;
@@ -85,71 +99,61 @@ void CTextRunInfo::ReadBoxAndGaps(PDEText text, int run) {
 // their ligatures spelled out are taken as host (UTF-8) text.
 bool CTextRunInfo::ReadRun(PDEText text, int run, bool trimLeadingSpaces) {
   Valid = false;
-  int chars = 0;
-  try {
-    chars = PDETextRunGetNumChars(text, run);
-  } catch (const HostError&) {
-    chars = 0;
-  }
+  // The run's characters, bytes and box decide what the run covers: a host error there
+  // raises rather than describing the run as empty. Only the font (for ligatures) and the
+  // Unicode translation have fallbacks.
+  const int chars = PDETextRunGetNumChars(text, run);
   if (chars < 1) return false;
-  ASInt32 length = 0;
-  try {
-    length = PDETextGetText(text, kPDETextRun, run, nullptr);
-  } catch (const HostError&) {
-    return false;
-  }
+  const ASInt32 length = PDETextGetText(text, kPDETextRun, run, nullptr);
   if (length < 1) return false;
   std::vector<unsigned char> bytes(static_cast<size_t>(length) + 1, 0);
   std::vector<char> expanded(2 * static_cast<size_t>(length) + 2, 0);
   ASAtom encoding = ASAtomNull;
+  PDETextGetText(text, kPDETextRun, run, bytes.data());
   try {
-    PDETextGetText(text, kPDETextRun, run, bytes.data());
     PDEFontAttrs attrs{};
     PDEFontGetAttrs(PDETextGetFont(text, kPDETextRun, run), &attrs, sizeof attrs);
     FontName = attrs.name;
     encoding = attrs.encoding;
     ExpandLigatures(encoding, bytes.data(), length, expanded.data());
-  } catch (const HostError&) {
+  } catch (const HostError& e) {
+    RethrowIfFatal(e);
     std::memcpy(expanded.data(), bytes.data(), static_cast<size_t>(length));
   }
   const CStringW fallback = qs::platform::Utf8ToUtf16(expanded.data());
   try {
     int count = 0;
-    char* host = GetTextRunHostText(text, run, count);
-    Text = host != nullptr && count > 0 ? qs::platform::Utf8ToUtf16(std::string(host, static_cast<size_t>(count))) : fallback;
-    if (host != nullptr) ASfree(host);
-  } catch (const HostError&) {
+    const HostMemory<char> host(GetTextRunHostText(text, run, count));
+    Text = host && count > 0
+               ? qs::platform::Utf8ToUtf16(std::string(host.get(), static_cast<size_t>(count)))
+               : fallback;
+  } catch (const HostError& e) {
+    RethrowIfFatal(e);
     Text = fallback;
   }
-  try {
-    ReadBoxAndGaps(text, run);
-    if (trimLeadingSpaces) {
-      int k = 0;
-      while (k < static_cast<int>(Text.size()) && Text[static_cast<size_t>(k)] < 0x80 &&
-             std::isspace(static_cast<unsigned char>(Text[static_cast<size_t>(k)])))
-        ++k;
-      const int first = PDETextRunGetCharOffset(text, run);
-      const int i = std::min(first + k, first + chars - 1);
-      if (i < 0) {
-        PDETextGetBBox(text, kPDETextRun, run, &Box);
-      } else {
-        ASFixedRect box{};
-        PDETextGetBBox(text, kPDETextChar, i, &box);
-        Box.left = box.left;
-      }
-      size_t drop = 0;
-      while (drop < Text.size() && std::iswspace(static_cast<wint_t>(Text[drop]))) ++drop;
-      Text.erase(0, drop);
+  ReadBoxAndGaps(text, run);
+  if (trimLeadingSpaces) {
+    int k = 0;
+    while (k < static_cast<int>(Text.size()) && Text[static_cast<size_t>(k)] < 0x80 &&
+           std::isspace(static_cast<unsigned char>(Text[static_cast<size_t>(k)])))
+      ++k;
+    const int first = PDETextRunGetCharOffset(text, run);
+    const int i = std::min(first + k, first + chars - 1);
+    if (i < 0) {
+      PDETextGetBBox(text, kPDETextRun, run, &Box);
+    } else {
+      ASFixedRect box{};
+      PDETextGetBBox(text, kPDETextChar, i, &box);
+      Box.left = box.left;
     }
-    ASFixedMatrix m{};
-    PDETextGetMatrix(text, kPDETextRun, run, &m);
-    FontSize = m.d != 0 ? std::fabs(ToDouble(m.d)) : ToDouble(m.b);
-    Valid = true;
-  } catch (const HostError&) {
-    FontSize = 8.0;
-    FixedRectClear(Box);
-    Valid = true;
+    size_t drop = 0;
+    while (drop < Text.size() && std::iswspace(static_cast<wint_t>(Text[drop]))) ++drop;
+    Text.erase(0, drop);
   }
+  ASFixedMatrix m{};
+  PDETextGetMatrix(text, kPDETextRun, run, &m);
+  FontSize = m.d != 0 ? std::fabs(ToDouble(m.d)) : ToDouble(m.b);
+  Valid = true;
   return true;
 }
 

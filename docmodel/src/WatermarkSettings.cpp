@@ -2,6 +2,8 @@
 // and the operations that draw the text into page content and remove it again.
 #include <docmodel/WatermarkSettings.h>
 
+#include <common/HostErrors.h>
+
 #include <cmath>
 #include <cstdint>
 #include <cstring>
@@ -10,12 +12,12 @@
 #include <vector>
 
 #include <common/HostCabinet.h>
+#include <common/HostOwners.h>
 #include <common/HostText.h>
 #include <common/TextCompare.h>
 #include <common/TextEncoding.h>
 #include <docmodel/AcrobatElement.h>
 #include <docmodel/AcrobatPage.h>
-#include <docmodel/PDEOwner.h>
 #include <host/HostError.h>
 #include <shell/PlugInMain.h>
 
@@ -89,15 +91,11 @@ void AddRun(PDEText text, ASInt32 index, const std::string& bytes, PDEFont font,
              tstate != nullptr ? sizeof(PDETextState) : 0, &matrix, nullptr);
 }
 
-struct HostFree {
-  void operator()(void* block) const { ASfree(block); }
-};
-
 // True when the text element's first run reads `text` (ignoring case without the flag).
 bool FirstRunReads(PDEText element, const char* text, bool caseSensitive) {
   int count = 0;
-  const std::unique_ptr<char, HostFree> runText(GetTextRunHostText(element, 0, count));
-  if (runText == nullptr || count <= 0) return false;
+  const HostMemory<char> runText(GetTextRunHostText(element, 0, count));
+  if (!runText || count <= 0) return false;
   const CString run(runText.get(), static_cast<size_t>(count));
   if (caseSensitive) return run == text;
   CStringW a;
@@ -130,8 +128,8 @@ ASFixedRect MeasureWatermarkTextBox(ASConstText text, PDEFont font, ASInt32 size
   const PDEOwner scratch(PDETextCreate());
   PDEGraphicState copy = state;
   const ASFixedMatrix matrix = {WholePoints(size), 0, 0, WholePoints(size), 0, 0};
-  AddRun(scratch.Get(), 0, codes, font, &copy, nullptr, matrix);
-  PDETextGetBBox(scratch.Get(), kPDETextRun, 0, &box);
+  AddRun(scratch.get(), 0, codes, font, &copy, nullptr, matrix);
+  PDETextGetBBox(scratch.get(), kPDETextRun, 0, &box);
   return box;
 }
 
@@ -289,13 +287,9 @@ bool CWatermarkSettings::SaveToCabinet(ASCab cab) const {
     ASCabPutInt(cab, "FontName", FontName);
     ASCabPutBool(cab, "BehindText", BehindText);
     ASCabPutDouble(cab, "StrokeLineWidth", ASFixedToFloat(StrokeLineWidth));
-    ASText copy = Text != nullptr ? ASTextDup(Text) : ASTextNew();
-    try {
-      ASCabPutText(cab, "Text", copy);  // the cabinet takes the copy over
-    } catch (...) {
-      ASTextDestroy(copy);
-      throw;
-    }
+    HostTextOwner copy(Text != nullptr ? ASTextDup(Text) : ASTextNew());
+    ASCabPutText(cab, "Text", copy.get());  // the cabinet takes the copy over
+    copy.release();
     ASCabPutDouble(cab, "PosX", ASFixedToFloat(PosX));
     ASCabPutDouble(cab, "PosY", ASFixedToFloat(PosY));
     ASCabPutInt(cab, "PosOrigin", PosOrigin);
@@ -303,7 +297,8 @@ bool CWatermarkSettings::SaveToCabinet(ASCab cab) const {
     ASCabPutInt(cab, "AlignV", AlignV);
     CabPutString("MCTag", cab, MCTag.c_str());
     CabPutString("FontNameString", cab, FontNameString.c_str());
-  } catch (const HostError&) {
+  } catch (const HostError& e) {
+    RethrowIfFatal(e);
     return false;
   }
   return true;
@@ -333,7 +328,8 @@ bool CWatermarkSettings::LoadFromCabinet(ASConstCab cab) {
     AlignV = ASCabGetInt(cab, "AlignV", 1);
     CabGetString(MCTag, "MCTag", cab, kWatermarkTag);
     CabGetString(FontNameString, "FontNameString", cab, nullptr);
-  } catch (const HostError&) {
+  } catch (const HostError& e) {
+    RethrowIfFatal(e);
     return false;
   }
   return true;
@@ -341,17 +337,14 @@ bool CWatermarkSettings::LoadFromCabinet(ASConstCab cab) {
 
 bool CWatermarkSettings::SaveToCab(const char* key, ASCab parent) {
   if (parent == nullptr || key == nullptr) return false;
-  ASCab cab = nullptr;
   try {
     EnsureText();
-    cab = ASCabNew();
-    if (!SaveToCabinet(cab)) {
-      ASCabDestroy(cab);
-      return false;
-    }
-    ASCabPutCab(parent, key, cab);  // the parent takes the cabinet over
-  } catch (const HostError&) {
-    if (cab != nullptr) ASCabDestroy(cab);
+    CabinetOwner cab(ASCabNew());
+    if (!SaveToCabinet(cab.get())) return false;
+    ASCabPutCab(parent, key, cab.get());  // the parent takes the cabinet over
+    cab.release();
+  } catch (const HostError& e) {
+    RethrowIfFatal(e);
     return false;
   }
   return true;
@@ -363,7 +356,8 @@ bool CWatermarkSettings::LoadFromCab(const char* key, ASConstCab parent) {
     EnsureText();
     if (ASCabGetType(parent, key) != kASValueCabinet) return false;
     return LoadFromCabinet(ASCabGetCab(parent, key));
-  } catch (const HostError&) {
+  } catch (const HostError& e) {
+    RethrowIfFatal(e);
     return false;
   }
 }
@@ -432,7 +426,8 @@ bool CWatermarkSettings::PrepareObjects(PDDoc document, bool unicodeFont) {
     PrepareTextState();
     SetTextMatrix(0, 0);
     TextElement = PDETextCreate();
-  } catch (const HostError&) {
+  } catch (const HostError& e) {
+    RethrowIfFatal(e);
     return false;
   }
   return true;
@@ -469,10 +464,10 @@ void CWatermarkSettings::AddElement(PDEContent content, PDEElement element,
     return;
   }
   const PDEOwner inner(PDEContentCreate());
-  PDEContentAddElem(inner.Get(), index, element);
+  PDEContentAddElem(inner.get(), index, element);
   const PDEOwner container(PDEContainerCreate(ASAtomFromString(MCTag.c_str()), nullptr, true));
-  PDEContainerSetContent(container.Get(), inner.Get());
-  PDEContentAddElem(content, index, container.Get());
+  PDEContainerSetContent(container.get(), inner.get());
+  PDEContentAddElem(content, index, container.get());
 }
 
 // ---- Drawing ----
@@ -481,7 +476,8 @@ bool CWatermarkSettings::AddToPageContent(PDDoc document, PDEContent content, AS
                                           bool inContainer) {
   try {
     if (IsTextEmpty()) return true;
-  } catch (const HostError&) {
+  } catch (const HostError& e) {
+    RethrowIfFatal(e);
     return false;
   }
   bool result = false;
@@ -492,7 +488,8 @@ bool CWatermarkSettings::AddToPageContent(PDDoc document, PDEContent content, AS
       AddElement(content, TextElement, inContainer);
       result = true;
     }
-  } catch (const HostError&) {
+  } catch (const HostError& e) {
+    RethrowIfFatal(e);
     result = false;
   }
   ReleaseObjects();
@@ -504,7 +501,8 @@ bool CWatermarkSettings::AddAlignedToPageContent(PDDoc document, PDEContent cont
                                                  bool inContainer) {
   try {
     if (IsTextEmpty()) return true;
-  } catch (const HostError&) {
+  } catch (const HostError& e) {
+    RethrowIfFatal(e);
     return false;
   }
   ASFixedRect box;
@@ -537,7 +535,8 @@ bool CWatermarkSettings::MeasureTextBoxAt(PDDoc document, ASFixed x, ASFixed y, 
       box.bottom = FixedSum(static_cast<std::int64_t>(box.bottom) + y);
       result = true;
     }
-  } catch (const HostError&) {
+  } catch (const HostError& e) {
+    RethrowIfFatal(e);
     result = false;
   }
   ReleaseObjects();
@@ -547,7 +546,8 @@ bool CWatermarkSettings::MeasureTextBoxAt(PDDoc document, ASFixed x, ASFixed y, 
 bool CWatermarkSettings::PrepareForPage(PDDoc document, ASInt32 pageIndex, bool allPages) {
   try {
     if (IsTextEmpty()) return true;
-  } catch (const HostError&) {
+  } catch (const HostError& e) {
+    RethrowIfFatal(e);
     return false;
   }
   ReleaseObjects();
@@ -558,15 +558,12 @@ bool CWatermarkSettings::PrepareForPage(PDDoc document, ASInt32 pageIndex, bool 
   ASFixedRect crop = {0, 0, 0, 0};
   ASInt32 rotation = 0;
   try {
-    PDPage page = PDDocAcquirePage(document, pageIndex);
-    try {
-      PDPageGetCropBox(page, &crop);
-      rotation = PDPageGetRotate(page);
-    } catch (...) {
-      PDPageRelease(page);
-      throw;
+    {
+      PageOwner page(PDDocAcquirePage(document, pageIndex));
+      PDPageGetCropBox(page.get(), &crop);
+      rotation = PDPageGetRotate(page.get());
+      page.reset();
     }
-    PDPageRelease(page);
 
     FontAttrs = PDEFontAttrs{};
     const char* name = GetStandardFontName(FontName);
@@ -579,7 +576,8 @@ bool CWatermarkSettings::PrepareForPage(PDDoc document, ASInt32 pageIndex, bool 
     FontAttrs.encoding = ASAtomFromString("WinAnsiEncoding");
     Font = PDEFontCreate(&FontAttrs, sizeof(PDEFontAttrs), 0, 255, nullptr, nullptr,
                          FontAttrs.encoding, nullptr, 0, 0, 0);
-  } catch (const HostError&) {
+  } catch (const HostError& e) {
+    RethrowIfFatal(e);
     ReleaseObjects();
     return false;
   }
@@ -589,7 +587,8 @@ bool CWatermarkSettings::PrepareForPage(PDDoc document, ASInt32 pageIndex, bool 
     ExtGState = PDEExtGStateNew(PDDocGetCosDoc(document));
     PDEExtGStateSetOpacityFill(ExtGState, ASFloatToFixed(FillOpacity));
     PDEExtGStateSetOpacityStroke(ExtGState, ASFloatToFixed(StrokeOpacity));
-  } catch (const HostError&) {
+  } catch (const HostError& e) {
+    RethrowIfFatal(e);
     ReleaseObject(ExtGState);
   }
 
@@ -625,7 +624,8 @@ bool CWatermarkSettings::PrepareForPage(PDDoc document, ASInt32 pageIndex, bool 
       page.ReleaseContent();
     }
     result = true;
-  } catch (const HostError&) {
+  } catch (const HostError& e) {
+    RethrowIfFatal(e);
     result = false;
   }
   ReleaseObjects();
@@ -655,7 +655,8 @@ bool CWatermarkSettings::DrawLines(PDDoc document, PDPage page, PDEContent conte
       PDPageNotifyContentsDidChange(page);
       result = true;
     }
-  } catch (const HostError&) {
+  } catch (const HostError& e) {
+    RethrowIfFatal(e);
     result = false;
   }
   ReleaseObjects();
@@ -685,7 +686,8 @@ bool CWatermarkSettings::EmbedFontNow() {
       PDEFontSubsetNow(Font, PDDocGetCosDoc(Document));
     else if (Font != nullptr && (FontFlags & 3) == 1)
       PDEFontEmbedNow(Font, PDDocGetCosDoc(Document));
-  } catch (const HostError&) {
+  } catch (const HostError& e) {
+    RethrowIfFatal(e);
     return false;
   }
   return true;
@@ -733,7 +735,8 @@ bool RemoveWatermarkText(PDPage page, const char* text, bool caseSensitive) {
       if (removal.removeContainer) PDEContentRemoveElem(holder.Content, removal.index);
     }
     holder.CommitContent();
-  } catch (const HostError&) {
+  } catch (const HostError& e) {
+    RethrowIfFatal(e);
     return false;
   }
   return true;

@@ -1,5 +1,7 @@
 #include <jobs/FormField.h>
 
+#include <common/HostErrors.h>
+
 #include <vector>
 
 #include <common/HostText.h>
@@ -114,7 +116,8 @@ bool CFormField::LoadFromHostField(AFPDField field) {
     CosObj maxLen = Entry(dict, "MaxLen");
     if (CosObjGetType(maxLen) == CosInteger) MaxLen = CosIntegerValue(maxLen);
     return true;
-  } catch (const HostError&) {
+  } catch (const HostError& e) {
+    RethrowIfFatal(e);
     return false;
   }
 }

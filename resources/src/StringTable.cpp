@@ -130,6 +130,7 @@ constexpr Entry kEntries[] = {
     {3243, u"Redacted Pages"},
     {3244, u"Bookmark Redacted Pages"},
     {4001, u"Processing has been canceled by user."},
+    {4002, u"The pattern needs more work than the pattern engine allows; the text was not searched to the end."},
 };
 
 }  // namespace

@@ -5,32 +5,11 @@
 //
 // Only the operations that say so catch host errors; the others leave a host error to the
 // caller's guarded block. A path name returned here belongs to the caller, who releases it
-// (ASFileSysReleasePath, or a CHostPathName owner). No function shows a message.
+// (ASFileSysReleasePath, or a PathNameOwner). No function shows a message.
 
+#include <common/HostOwners.h>
 #include <host/HostCalls.h>
 #include <platform/Strings.h>
-
-// The owner of one host path name, released with its file system on destruction.
-class CHostPathName {
- public:
-  CHostPathName() = default;
-  explicit CHostPathName(ASPathName path, ASFileSys fileSys = nullptr)
-      : m_path(path), m_fileSys(fileSys) {}
-  ~CHostPathName() { Reset(); }
-  CHostPathName(const CHostPathName&) = delete;
-  CHostPathName& operator=(const CHostPathName&) = delete;
-
-  ASPathName Get() const { return m_path; }
-  explicit operator bool() const { return m_path != nullptr; }
-  // Releases the held path name and holds the given one.
-  void Reset(ASPathName path = nullptr, ASFileSys fileSys = nullptr);
-  // Gives the path name up to the caller.
-  ASPathName Release();
-
- private:
-  ASPathName m_path = nullptr;
-  ASFileSys m_fileSys = nullptr;
-};
 
 // The file system of host-text paths from viewer version 8 on, else the default one.
 ASFileSys GetHostFileSys();

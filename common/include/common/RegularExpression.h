@@ -9,6 +9,10 @@
 // matching folds non-ASCII letters, and \w, \b, \d and \s know non-ASCII letters, digits and
 // spaces. Malformed UTF-8 in a narrow subject never matches and never fails the call.
 //
+// A search the engine gives up on (its match, depth or heap limit) raises a host error from
+// every operation that runs the pattern; it never counts as no match, so a search for
+// content to remove cannot take an unfinished search for an absent one.
+//
 // A pattern given as a pattern that begins with "!" is negated: the rest is compiled, and
 // IsMatch answers the opposite. Only IsMatch honours negation; the other operations use the
 // compiled rest as it is.

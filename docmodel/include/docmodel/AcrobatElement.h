@@ -31,7 +31,12 @@ class CAcrobatElement {
 
   int GetType() const;
   // The element's box (a text: the union of its runs' boxes), mapped through `matrix` when
-  // one is given and put in normal form; false without a box or on a host error.
+  // one is given and put in normal form; false without an element or a box.
+  //
+  // These answers decide what is covered, so they fail closed: when the host cannot
+  // answer (a damaged element), its error raises through and is never taken for "not
+  // covered". The edits below return false on a host error instead (out-of-memory and
+  // cancel raise).
   bool GetBBox(ASFixedRect* out, const ASFixedMatrix* matrix = nullptr) const;
   bool GetTextRunsBBox(ASFixedRect* out) const;
   bool IntersectsRect(const ASFixedRect& rect, const ASFixedMatrix* matrix = nullptr) const;
@@ -61,7 +66,8 @@ class CPDEText : public CAcrobatElement {
 };
 
 // The run's box mapped through the matrix, in normal form, tested against the rectangle.
-bool TextRunIntersectsRect(PDEText text, int run, const ASFixedMatrix& matrix, const ASFixedRect& rect);
+bool TextRunIntersectsRect(PDEText text, int run, const ASFixedMatrix& matrix,
+                           const ASFixedRect& rect);
 // The host's box of a run (flags 1) or a character (flags 2).
 void GetPDETextBBox(PDEText text, ASUns32 flags, int index, ASFixedRect& out);
 

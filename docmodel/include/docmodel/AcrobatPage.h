@@ -100,7 +100,8 @@ class CAcrobatPage {
   bool SetTextColorInAreas(const std::vector<ASFixedRect>& areas, const CColorValue& color);
   bool SetTextColorInRect(const ASFixedRect& rect, const CColorValue& color);
   // Every character of every text element becomes a run of its own; commits the content.
-  // True when the page has text.
+  // True when the page has text. A host error during the walk raises through to the
+  // caller (the content stays acquired until the page releases it).
   bool SplitTextIntoCharacterRuns();
 
   // ---- Feature counts (PageFeatures.cpp) ----
@@ -109,10 +110,10 @@ class CAcrobatPage {
   bool CountFeatures(CDWordArray& counts);
 
   PDPage HostPage;
-  PDEContent Content;    // meaningful only while ContentAcquired
+  PDEContent Content;  // meaningful only while ContentAcquired
   bool ContentAcquired;
   bool Borrowed;
-  bool ContentChanged;  // releasing sets the content into the page first
+  bool ContentChanged;       // releasing sets the content into the page first
   PDAnnot LastCreatedAnnot;  // the annotation the markup code created last
   ASFixedRect AreaFilter;    // user space; the page-text area filter
   bool AreaFilterOn;

@@ -24,16 +24,20 @@ struct CTextColorRequest {
 // Splits the run where its characters (by the centres of their boxes through the matrix,
 // edges inclusive) pass into or out of the area; true when the run, as it now is, lies
 // inside the area.
-bool SplitTextRunAtArea(PDEText text, int run, const ASFixedRect& area, const ASFixedMatrix& matrix);
+bool SplitTextRunAtArea(PDEText text, int run, const ASFixedRect& area,
+                        const ASFixedMatrix& matrix);
 // Sets the run's fill and stroke colour to the colour in the given space.
 void SetTextRunColor(PDEColorSpace space, PDEText text, int run, const CColorValue& color);
 
 // Edit-walk visitor (client CTextColorRequest): splits and recolours the runs of a text
 // element that touch an area; true when any run touched one.
-bool ColorRunsInAreasProc(CElementLocation& location, PDEElement element, int type, void* clientData);
-// Edit-walk visitor: splits a text element at every character; true for a text element
-// (also when the host refused a split), false for any other element, which it leaves alone.
-bool SplitRunsIntoCharsProc(CElementLocation& location, PDEElement element, int type, void* clientData);
+bool ColorRunsInAreasProc(CElementLocation& location, PDEElement element, int type,
+                          void* clientData);
+// Edit-walk visitor: splits a text element at every character; true for a text element,
+// false for any other element, which it leaves alone. A split the host refuses raises and
+// stops the walk: a page left partly split must not pass for a split one.
+bool SplitRunsIntoCharsProc(CElementLocation& location, PDEElement element, int type,
+                            void* clientData);
 
 // A direct Cos string with the string's bytes.
 CosObj NewCosStringFromCString(CosDoc doc, const CString& text);

@@ -14,8 +14,10 @@ class CTextRunInfo {
 
   void Reset();
   // Fills the record from a run of a text element; false for a run without characters or
-  // bytes. With `trimLeadingSpaces` the text loses its leading white space and the box
-  // starts at the first character kept.
+  // bytes. A host error reading the run's characters, bytes or boxes raises (they decide
+  // what the run covers); the font and the Unicode translation fall back to the bytes. With
+  // `trimLeadingSpaces` the text loses its leading white space and the box starts at the first
+  // character kept.
   bool ReadRun(PDEText text, int run, bool trimLeadingSpaces);
   void ReadBoxAndGaps(PDEText text, int run);
   bool IsAllSpaces() const;

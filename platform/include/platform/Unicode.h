@@ -20,4 +20,24 @@ QS_PLATFORM_API char32_t DecodeUtf16(std::u16string_view utf16, size_t& pos);
 QS_PLATFORM_API void AppendUtf8(CString& out, char32_t cp);
 QS_PLATFORM_API void AppendUtf16(CStringW& out, char32_t cp);
 
+// UTF-16 surrogates, for code that keeps a lone surrogate as it is rather than as U+FFFD.
+constexpr bool IsHighSurrogate(char32_t unit) { return unit >= 0xD800 && unit <= 0xDBFF; }
+constexpr bool IsLowSurrogate(char32_t unit) { return unit >= 0xDC00 && unit <= 0xDFFF; }
+constexpr bool IsSurrogate(char32_t unit) { return unit >= 0xD800 && unit <= 0xDFFF; }
+// The code point of a high surrogate and the low surrogate after it.
+constexpr char32_t CombineSurrogates(char32_t high, char32_t low) {
+  return 0x10000 + ((high - 0xD800) << 10) + (low - 0xDC00);
+}
+// The surrogates of a code point above U+FFFF.
+constexpr char16_t HighSurrogateOf(char32_t cp) {
+  return static_cast<char16_t>(0xD800 + ((cp - 0x10000) >> 10));
+}
+constexpr char16_t LowSurrogateOf(char32_t cp) {
+  return static_cast<char16_t>(0xDC00 + ((cp - 0x10000) & 0x3FF));
+}
+// True when a high surrogate followed by a low one starts at `pos`.
+constexpr bool IsSurrogatePairAt(std::u16string_view text, size_t pos) {
+  return pos + 1 < text.size() && IsHighSurrogate(text[pos]) && IsLowSurrogate(text[pos + 1]);
+}
+
 }  // namespace qs::platform

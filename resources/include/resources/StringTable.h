@@ -11,3 +11,5 @@ const char16_t* FindStringResource(std::uint32_t number);
 // Numbers of the texts that the code uses without a number given elsewhere.
 inline constexpr std::uint32_t kStrProcessingCanceled =
     4001;  // "Processing has been canceled by user."
+inline constexpr std::uint32_t kStrPatternLimitExceeded =
+    4002;  // "The pattern needs more work than the pattern engine allows; ..."
