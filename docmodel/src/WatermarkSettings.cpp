@@ -16,8 +16,8 @@
 #include <docmodel/AcrobatElement.h>
 #include <docmodel/AcrobatPage.h>
 #include <docmodel/PDEOwner.h>
+#include <host/HostCalls.h>
 #include <host/HostError.h>
-#include <shell/PlugInMain.h>
 
 namespace {
 

@@ -4,8 +4,8 @@
 
 #include <docmodel/AcrobatDoc.h>
 #include <docmodel/AcrobatPage.h>
+#include <host/HostCalls.h>
 #include <host/HostError.h>
-#include <shell/PlugInMain.h>
 
 #include "DocTestSupport.h"
 
