@@ -22,10 +22,15 @@ function(qs_warnings target)
 endfunction()
 
 # A plug-in folder: a static library with hidden symbols that links into the one plug-in.
+# DEPS are the lower folders (and libraries) it links; RECORDS the higher folders whose
+# header-only record types it may include without linking them (see CONTRIBUTING.md).
 function(qs_plugin_library name)
-  cmake_parse_arguments(ARG "" "" "SOURCES;DEPS" ${ARGN})
+  cmake_parse_arguments(ARG "" "" "SOURCES;DEPS;RECORDS" ${ARGN})
   add_library(${name} STATIC ${ARG_SOURCES})
   target_include_directories(${name} PUBLIC ${CMAKE_CURRENT_SOURCE_DIR}/include)
+  foreach(folder IN LISTS ARG_RECORDS)
+    target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR}/${folder}/include)
+  endforeach()
   target_link_libraries(${name} PUBLIC ${ARG_DEPS})
   set_target_properties(${name} PROPERTIES CXX_VISIBILITY_PRESET hidden VISIBILITY_INLINES_HIDDEN ON)
   qs_warnings(${name})
@@ -37,5 +42,8 @@ function(qs_test name)
   add_executable(${name} ${ARG_SOURCES})
   target_link_libraries(${name} PRIVATE ${ARG_DEPS} GTest::gtest GTest::gmock GTest::gtest_main)
   qs_warnings(${name})
+  # Tests find the checkout's fixtures from here, never through __FILE__ (which ccache may
+  # make relative).
+  target_compile_definitions(${name} PRIVATE QS_SOURCE_DIR="${PROJECT_SOURCE_DIR}")
   gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 PROPERTIES ENVIRONMENT "QS_TEST=1")
 endfunction()

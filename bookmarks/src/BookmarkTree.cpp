@@ -8,7 +8,6 @@
 #include <bookmarks/AcrobatAction.h>
 #include <common/HostText.h>
 #include <common/StringUtils.h>
-#include <docmodel/AcrobatDoc.h>
 #include <host/HostError.h>
 #include <platform/Unicode.h>
 
@@ -28,11 +27,6 @@ bool TitlesEqual(const CStringW& a, const CStringW& b, bool matchCase) {
 }
 
 }  // namespace
-
-CosObj CAcrobatDoc::GetCatalog() const {
-  if (HostDoc == nullptr) return CosNewNull();
-  return CosDocGetRoot(PDDocGetCosDoc(HostDoc));
-}
 
 void GetBookmarkTitleW(PDBookmark bookmark, CStringW& title) {
   title.clear();

@@ -6,9 +6,10 @@
 #include <utility>
 
 #include <common/HostCabinet.h>
-#include <docmodel/AcrobatDoc.h>
 
 namespace {
+
+PageExpressionResolver gPageExpressionResolver = nullptr;
 
 const char* const kWhiteSpace = " \t\r\n\v\f";
 
@@ -44,11 +45,22 @@ bool Resolve(const CString& expression, int fieldValue, int& pageIndex, PDDoc do
     pageIndex = fieldValue;
     return true;
   }
-  const CAcrobatDoc borrowed(doc, true);
-  return borrowed.ParseInsertPosition(copy, pageIndex);
+  return ResolvePageExpression(doc, copy, pageIndex);
 }
 
 }  // namespace
+
+PageExpressionResolver SetPageExpressionResolver(PageExpressionResolver resolver) {
+  const PageExpressionResolver previous = gPageExpressionResolver;
+  gPageExpressionResolver = resolver;
+  return previous;
+}
+
+bool ResolvePageExpression(PDDoc doc, const CString& expression, int& pageIndex) {
+  pageIndex = -1;
+  if (gPageExpressionResolver == nullptr) return false;
+  return gPageExpressionResolver(doc, expression, pageIndex);
+}
 
 CPageRangeSelection::CPageRangeSelection()
     : FirstPage(0), LastPage(-1), PageSubset(kAllPages), PageSelection(kSelectAll), m_valid(true) {}
@@ -123,8 +135,7 @@ bool CPageRangeSelection::ResolveExpressions(PDDoc doc) {
 bool CPageRangeSelection::GetPageBounds(PDDoc doc, int& firstIndex, int& lastIndex) {
   if (PageSelection == kSelectAll) *this = CPageRangeSelection();
   ResolveExpressions(doc);
-  const CAcrobatDoc borrowed(doc, true);
-  const int count = borrowed.GetPageCount();
+  const int count = doc != nullptr ? PDDocGetNumPages(doc) : 0;
   switch (PageSelection) {
     case kSelectAll:
     case kSelectCurrent:  // no document is shown in a page view of a window here

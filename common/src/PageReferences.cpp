@@ -7,7 +7,7 @@
 #include <common/HostAlerts.h>
 #include <common/PageRangeSelection.h>
 #include <common/RegularExpression.h>
-#include <docmodel/AcrobatDoc.h>
+#include <host/HostCalls.h>
 #include <platform/Unicode.h>
 
 namespace {
@@ -30,13 +30,16 @@ CString Format(const char* format, Args... args) {
 
 void ShowMessage(const CString& message) { ShowHostNoteW(qs::platform::Utf8ToUtf16(message)); }
 
-// The page count of the active document; false when there is none.
+// The page count of the host's active view document; false when there is none.
 bool ActiveDocumentPageCount(int& count) {
-  const CAcrobatDoc active(true);
-  if (active.HostDoc == nullptr) return false;
-  count = active.GetPageCount();
+  AVDoc view = AVAppGetActiveDoc();
+  PDDoc doc = view != nullptr ? AVDocGetPDDoc(view) : nullptr;
+  if (doc == nullptr) return false;
+  count = PDDocGetNumPages(doc);
   return true;
 }
+
+int PageCount(PDDoc doc) { return doc != nullptr ? PDDocGetNumPages(doc) : 0; }
 
 }  // namespace
 
@@ -51,9 +54,8 @@ bool ParsePageReference(PDDoc doc, const CString& reference, int& pageIndex, CSt
       message = Format("Unrecognized page reference keyword: %s", reference.c_str());
       return false;
     }
-    const CAcrobatDoc borrowed(doc, true);
     int index = -1;
-    if (borrowed.ParseInsertPosition(reference, index)) {
+    if (ResolvePageExpression(doc, reference, index)) {
       pageIndex = index;
       return true;
     }
@@ -71,8 +73,7 @@ bool ParsePageReference(PDDoc doc, const CString& reference, int& pageIndex, CSt
     message = "Invalid page number. Page numbering start with 1.";
     return false;
   }
-  const CAcrobatDoc borrowed(doc, true);
-  const int count = borrowed.GetPageCount();
+  const int count = PageCount(doc);
   long index = n > 0 ? n - 1 : n + count;
   if (index >= count) {
     message = Format("Page number %d is greater than a total number of pages (%d).",

@@ -7,7 +7,6 @@
 #include <common/HostText.h>
 #include <docmodel/AcrobatPage.h>
 #include <host/HostError.h>
-#include <jobs/FormField.h>
 
 namespace {
 
@@ -214,6 +213,11 @@ ASInt32 CAcrobatDoc::RequestFormPermission(PDPermReqOpr operation) const {
   return RequestPermission(PDPermReqObjForm, operation);
 }
 
+CosObj CAcrobatDoc::GetCatalog() const {
+  if (HostDoc == nullptr) return CosNewNull();
+  return CosDocGetRoot(PDDocGetCosDoc(HostDoc));
+}
+
 PDBookmark CAcrobatDoc::GetRootBookmark() const { return PDDocGetBookmarkRoot(HostDoc); }
 
 bool CAcrobatDoc::HasBookmarks() const {
@@ -238,17 +242,6 @@ bool CAcrobatDoc::IsFormDocument() const {
   } catch (const HostError&) {
     return false;
   }
-}
-
-bool CAcrobatDoc::HasFormFields() const {
-  if (!IsFormDocument()) return false;
-  std::vector<CFormField> fields;
-  return GetFormFields(fields) && !fields.empty();
-}
-
-bool CAcrobatDoc::HasFormField(const char* qualifiedName) const {
-  if (!IsFormDocument()) return false;
-  return GetFormFieldByName(HostDoc, qualifiedName) != AFPDField{0, 0};
 }
 
 // Two hexadecimal digits a byte, so that different identifiers never share a text.

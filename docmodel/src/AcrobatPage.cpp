@@ -3,8 +3,8 @@
 #include <docmodel/AcrobatPage.h>
 
 #include <docmodel/FixedGeometry.h>
+#include <host/HostCalls.h>
 #include <host/HostError.h>
-#include <shell/PlugInMain.h>
 
 namespace {
 

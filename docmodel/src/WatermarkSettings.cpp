@@ -18,8 +18,8 @@
 #include <common/TextEncoding.h>
 #include <docmodel/AcrobatElement.h>
 #include <docmodel/AcrobatPage.h>
+#include <host/HostCalls.h>
 #include <host/HostError.h>
-#include <shell/PlugInMain.h>
 
 namespace {
 

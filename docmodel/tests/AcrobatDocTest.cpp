@@ -8,7 +8,6 @@
 
 #include <docmodel/AcrobatDoc.h>
 #include <docmodel/AcrobatPage.h>
-#include <jobs/FormField.h>
 #include <testsupport/TestFiles.h>
 
 #include "DocTestSupport.h"
@@ -104,13 +103,7 @@ TEST_F(AcrobatDocTest, AnEmptyObjectAnswersWithoutTheHost) {
   EXPECT_TRUE(text.empty());
   EXPECT_FALSE(empty.GetDocumentIdHex(text));
   EXPECT_FALSE(empty.IsFormDocument());
-  EXPECT_FALSE(empty.HasFormFields());
-  int index = 5;
-  EXPECT_FALSE(empty.ParseInsertPosition("1", index));
-  EXPECT_EQ(index, -1);
-  std::vector<CFormField> fields(1);
-  EXPECT_FALSE(empty.GetFormFields(fields));
-  EXPECT_TRUE(fields.empty());
+  EXPECT_EQ(empty.GetCatalog(), CosObj{});
 }
 
 TEST_F(AcrobatDocTest, CoreWrappersOnTheFixture) {
@@ -187,39 +180,6 @@ TEST_F(AcrobatDocTest, PageLabelRangesAndUsageRights) {
   EXPECT_FALSE(doc.HasUsageRights());
   CosDictPut(perms, ASAtomFromString("UR3"), CosNewDict(cosDoc, false, 1));
   EXPECT_TRUE(doc.HasUsageRights());
-
-  CAcrobatDoc empty(false);
-  EXPECT_EQ(empty.GetCatalog(), CosObj{});
-}
-
-TEST_F(AcrobatDocTest, FormFieldsAreCollectedTerminalFieldsOnly) {
-  CAcrobatDoc doc(false);
-  ASSERT_TRUE(doc.Open(CString(NavigationPdf())));
-  EXPECT_TRUE(doc.IsFormDocument());
-  EXPECT_TRUE(doc.HasFormFields());
-  EXPECT_TRUE(doc.HasFormField("address.city"));
-  EXPECT_FALSE(doc.HasFormField("city"));
-  std::vector<CFormField> fields;
-  ASSERT_TRUE(doc.GetFormFields(fields));
-  ASSERT_EQ(fields.size(), 4u);
-  EXPECT_EQ(fields[0].Name, "name");
-  EXPECT_EQ(fields[0].Value, u"Jane");
-  EXPECT_EQ(fields[0].ToolTip, "Your name");
-  EXPECT_TRUE(fields[0].IsAnnot);
-  EXPECT_EQ(fields[1].Name, "address.street");
-  EXPECT_EQ(fields[2].Name, "address.city");
-  EXPECT_STREQ(ASAtomGetString(fields[2].Type), "Tx");  // inherited from the parent
-  EXPECT_EQ(fields[2].MaxLen, 20);
-  EXPECT_EQ(fields[2].Value, u"Paris");
-  EXPECT_EQ(fields[2].AnnotFlags, 6u);
-  EXPECT_EQ(fields[3].Name, "choices.agree");
-  EXPECT_STREQ(ASAtomGetString(fields[3].Type), "Btn");
-  EXPECT_EQ(fields[3].Value, u"Off");
-
-  CAcrobatDoc blank(false);
-  ASSERT_TRUE(blank.CreateNew());
-  EXPECT_FALSE(blank.IsFormDocument());
-  EXPECT_FALSE(blank.GetFormFields(fields));
 }
 
 TEST_F(AcrobatDocTest, OpeningFailuresLeaveTheObjectEmpty) {

@@ -4,9 +4,9 @@
 
 #include <docmodel/AcrobatDoc.h>
 #include <docmodel/AcrobatPage.h>
+#include <host/HostCalls.h>
 #include <host/HostError.h>
 #include <host/HostTestHooks.h>
-#include <shell/PlugInMain.h>
 
 #include "DocTestSupport.h"
 

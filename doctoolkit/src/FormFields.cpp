@@ -1,7 +1,6 @@
 // Collecting the terminal fields of a document's interactive form.
-#include <docmodel/AcrobatDoc.h>
+#include <doctoolkit/FormFields.h>
 
-#include <jobs/FormField.h>
 #include <host/HostError.h>
 
 namespace {
@@ -36,11 +35,11 @@ bool CollectFormFields(CosObj fields, std::vector<CFormField>& out, int depth) {
 
 }  // namespace
 
-bool CAcrobatDoc::GetFormFields(std::vector<CFormField>& fields) const {
+bool GetFormFields(const CAcrobatDoc& doc, std::vector<CFormField>& fields) {
   fields.clear();
-  if (HostDoc == nullptr) return false;
+  if (doc.HostDoc == nullptr) return false;
   try {
-    CosObj catalog = GetCatalog();
+    CosObj catalog = doc.GetCatalog();
     const ASAtom formKey = ASAtomFromString("AcroForm");
     if (CosObjGetType(catalog) != CosDict || !CosDictKnown(catalog, formKey)) return false;
     CosObj form = CosDictGet(catalog, formKey);
@@ -52,4 +51,15 @@ bool CAcrobatDoc::GetFormFields(std::vector<CFormField>& fields) const {
   } catch (const HostError&) {
     return false;
   }
+}
+
+bool HasFormFields(const CAcrobatDoc& doc) {
+  if (!doc.IsFormDocument()) return false;
+  std::vector<CFormField> fields;
+  return GetFormFields(doc, fields) && !fields.empty();
+}
+
+bool HasFormField(const CAcrobatDoc& doc, const char* qualifiedName) {
+  if (!doc.IsFormDocument()) return false;
+  return GetFormFieldByName(doc.HostDoc, qualifiedName) != AFPDField{0, 0};
 }

@@ -32,7 +32,7 @@ using qs::test::Uncompressed;
 
 // host/tests/data/<name>: the fixtures that host/tests/data/make_fixtures.py writes.
 inline std::string Fixture(const std::string& name) {
-  return (fs::path(__FILE__).parent_path() / "data" / name).string();
+  return (fs::path(QS_SOURCE_DIR) / "host" / "tests" / "data" / name).string();
 }
 
 // The folder of real PDF files beside the checkout (QS_CORPUS_DIR overrides it); empty
@@ -40,7 +40,7 @@ inline std::string Fixture(const std::string& name) {
 inline std::string CorpusDir() {
   if (const char* dir = std::getenv("QS_CORPUS_DIR"); dir != nullptr && *dir != '\0')
     return fs::is_directory(dir) ? dir : "";
-  const fs::path root = fs::path(__FILE__).parent_path().parent_path().parent_path();
+  const fs::path root = QS_SOURCE_DIR;
   const fs::path corpus = root / ".." / "shared" / "corpus";
   return fs::is_directory(corpus) ? fs::canonical(corpus).string() : "";
 }

@@ -15,8 +15,7 @@ namespace fs = std::filesystem;
 namespace {
 
 std::string ContentFixture(const std::string& name) {
-  return (fs::path(__FILE__).parent_path().parent_path().parent_path() / "host" / "tests" / "data" / "content" / name)
-      .string();
+  return (fs::path(QS_SOURCE_DIR) / "host" / "tests" / "data" / "content" / name).string();
 }
 
 struct CommandRun {
@@ -26,7 +25,8 @@ struct CommandRun {
 
 CommandRun Qshost(const std::string& args, bool withErrors = false) {
   CommandRun run;
-  const std::string command = std::string(QS_QSHOST_PATH) + " " + args + (withErrors ? " 2>&1" : " 2>/dev/null");
+  const std::string command =
+      std::string(QS_QSHOST_PATH) + " " + args + (withErrors ? " 2>&1" : " 2>/dev/null");
   FILE* pipe = popen(command.c_str(), "r");
   if (pipe == nullptr) return run;
   char buffer[4096];
@@ -88,7 +88,8 @@ TEST(QshostContent, PrintsElementsAndCharactersAsJson) {
 
 TEST(QshostContent, RewriteWritesAFileThatPassesQpdfCheck) {
   const std::string out = (fs::temp_directory_path() / "qshost-rewrite-test.pdf").string();
-  const CommandRun run = Qshost("rewrite '" + ContentFixture("structure.pdf") + "' '" + out + "'", true);
+  const CommandRun run =
+      Qshost("rewrite '" + ContentFixture("structure.pdf") + "' '" + out + "'", true);
   ASSERT_EQ(run.status, 0) << run.out;
   FILE* pipe = popen(("qpdf --check '" + out + "' >/dev/null 2>&1; echo $?").c_str(), "r");
   char result[8] = {};
@@ -105,7 +106,8 @@ TEST(QshostContent, ErrorsAreReported) {
   const CommandRun missing = Qshost("content /nonexistent.pdf", true);
   EXPECT_EQ(missing.status, 2);
   EXPECT_NE(missing.out.find("/nonexistent.pdf"), std::string::npos) << missing.out;
-  EXPECT_EQ(Qshost("content --pages 5-9 '" + ContentFixture("structure.pdf") + "'", true).status, 2);
+  EXPECT_EQ(Qshost("content --pages 5-9 '" + ContentFixture("structure.pdf") + "'", true).status,
+            2);
 }
 
 }  // namespace

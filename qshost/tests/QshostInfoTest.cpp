@@ -12,9 +12,7 @@ namespace fs = std::filesystem;
 namespace {
 
 std::string Fixture(const std::string& name) {
-  return (fs::path(__FILE__).parent_path().parent_path().parent_path() / "host" / "tests" / "data" /
-          name)
-      .string();
+  return (fs::path(QS_SOURCE_DIR) / "host" / "tests" / "data" / name).string();
 }
 
 struct InfoRun {

@@ -6,7 +6,6 @@
 
 void* gHostMainWindow = nullptr;
 void* gPlugInInstance = nullptr;
-ExtensionID gExtensionID = nullptr;
 
 namespace {
 

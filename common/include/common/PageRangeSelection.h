@@ -59,6 +59,16 @@ class CPageRangeSelection {
   bool m_valid;
 };
 
+// Resolves a page expression of a document to a zero-based page index (-1: in front of the
+// first page); false when the expression names no page. The document toolkit reads page
+// expressions; the plug-in's init installs its reader here, so that this folder needs none
+// of the toolkit's code.
+using PageExpressionResolver = bool (*)(PDDoc doc, const CString& expression, int& pageIndex);
+// Installs the resolver (null: none) and returns the one installed before.
+PageExpressionResolver SetPageExpressionResolver(PageExpressionResolver resolver);
+// The installed resolver's answer; without one no expression resolves (false, index -1).
+bool ResolvePageExpression(PDDoc doc, const CString& expression, int& pageIndex);
+
 // The subset test alone: 1 passes odd page numbers (index + 1), 2 even ones, any other code
 // every page.
 bool PageMatchesSubset(int pageIndex, int subset);

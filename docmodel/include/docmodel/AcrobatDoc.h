@@ -1,14 +1,14 @@
 #pragma once
 // One PDF document that the host holds open, owned (opened or created by the object and
 // closed by it), borrowed, or borrowed with one acquired host reference (given back on
-// close). Every subsystem works on a document through this class; its operation families
-// (open, create, attach, save, the page references, the form fields, ...) are defined by
-// the document toolkit, the core wrappers here.
+// close). Every subsystem works on a document through this class. Its members are the core:
+// the wrappers over the host's document calls, opening, creating, attaching and saving, the
+// messages and the catalog. The document toolkit's operation families (page expressions,
+// form fields, ...) are free functions of doctoolkit/ that take the document.
 //
 // The object is not copied: callers create one for an operation or a batch step.
 
 #include <cstdint>
-#include <vector>
 
 #include <host/CosTypes.h>
 #include <host/HostCalls.h>
@@ -19,7 +19,6 @@
 #include <platform/Strings.h>
 
 class CAcrobatPage;
-class CFormField;
 
 // The PD document of the host's active view document; null when no view document is active.
 PDDoc GetActiveHostDocument();
@@ -83,8 +82,6 @@ class CAcrobatDoc {
   bool HasBookmarks() const;
   bool HasUsageRights() const;
   bool IsFormDocument() const;
-  bool HasFormFields() const;
-  bool HasFormField(const char* qualifiedName) const;
   // The first element of the file identifier as lower-case hexadecimal text.
   bool GetDocumentIdHex(CString& idHex) const;
   // The permission set (P) of the standard security handler; false without one.
@@ -99,7 +96,7 @@ class CAcrobatDoc {
     ProgressClientData = clientData;
   }
 
-  // ---- Toolkit operations: opening, creating and attaching ----
+  // ---- Opening, creating and attaching ----
   bool CreateNew();
   bool Attach(PDDoc doc, bool keepOpen);
   bool Open(const CStringW& path);
@@ -111,7 +108,7 @@ class CAcrobatDoc {
   // Gives an acquired reference back.
   void ReleaseReference();
 
-  // ---- Toolkit operations: messages and saving ----
+  // ---- Messages and saving ----
   void AddMessage(const CStringW& message);
   void AddMessage(const CString& message);
   // The text of a string-table entry (numbers 1 to 65535).
@@ -119,17 +116,9 @@ class CAcrobatDoc {
   bool SaveAs(const CStringW& path);
   bool SaveAs(const CString& path);
 
-  // ---- Toolkit operations: catalog, form fields and page references ----
+  // ---- Catalog ----
   // The catalog of the document's Cos document; the null object without a document.
   CosObj GetCatalog() const;
-  bool GetFormFields(std::vector<CFormField>& fields) const;
-  // A page expression ("3", "-1", "last", "before", "d:name", "b:title", "l:label") as a
-  // zero-based page index (-1: in front of the first page).
-  bool ParseInsertPosition(const CString& text, int& pageIndex) const;
-  bool FindPageByLabel(const CString& label, int& pageIndex) const;
-  bool FindPageByBookmarkTitle(const CString& title, int& pageIndex) const;
-  bool FindPageByBookmarkTitle(const CStringW& title, int& pageIndex) const;
-  bool FindPageByNamedDestination(const CString& name, int& pageIndex) const;
 
   MessageProc MessageCallback;
   void* MessageClientData;

@@ -1,6 +1,7 @@
 #pragma once
 // Records the toolkit's operations pass around: a text to highlight, a reference into
-// another file, an embedded file, and the string maps that own their values.
+// another file, an embedded file, and the string maps that own their values. Header-only:
+// the document model holds these records and needs no code of this folder.
 
 #include <cstdint>
 #include <map>
@@ -38,7 +39,10 @@ class CEmbeddedFileInfo {
   CEmbeddedFileInfo& operator=(const CEmbeddedFileInfo& other) = default;
 
   // The property's value; empty when absent.
-  CStringW GetProperty(const CStringW& key) const;
+  CStringW GetProperty(const CStringW& key) const {
+    const auto found = Properties.find(key);
+    return found != Properties.end() ? found->second : CStringW();
+  }
 
   CStringW FileName;  // read from the file specification; after extraction the written path
   CStringW WrittenName;  // the cleaned name the file was written under
@@ -64,4 +68,7 @@ struct COwnedStringValue {
 using COwnedStringMap = std::map<CString, COwnedStringValue*>;
 
 // Frees every value record and empties the map.
-void FreeStringMapEntries(COwnedStringMap& map);
+inline void FreeStringMapEntries(COwnedStringMap& map) {
+  for (auto& [key, value] : map) delete value;
+  map.clear();
+}

@@ -1,7 +1,7 @@
 #pragma once
 // The plug-in's side of the host function tables: one pointer and one version per table
-// (set during the handshake) and a call wrapper for every host call, named as the host
-// names it. Generated from HostTableList.h.
+// and the plug-in's extension identifier (set during the handshake), and a call wrapper for
+// every host call, named as the host names it. Generated from HostTableList.h.
 
 #include <host/HostTables.h>
 
@@ -10,6 +10,10 @@
   extern ASVersion g##table##Version;
 QS_HOST_TABLE_LIST(QS_TABLE_GLOBALS)
 #undef QS_TABLE_GLOBALS
+
+// The identifier the host gave the plug-in's extension; the plug-in passes it back when it
+// registers callbacks and acquires page content.
+extern ExtensionID gExtensionID;
 
 #define QS_CALL_WRAPPER(T, raises, ret, name, params, args) \
   inline ret name params { return g##T##HFT->name args; }

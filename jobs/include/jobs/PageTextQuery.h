@@ -1,6 +1,7 @@
 #pragma once
 // A text query that locates a page: the text to look for on the page, how to match it, and
-// how a split or extraction treats the pages it finds.
+// how a split or extraction treats the pages it finds. Header-only: the common utilities
+// compile queries and hold no code of this folder.
 
 #include <host/HostTypes.h>
 #include <platform/Strings.h>
@@ -9,17 +10,17 @@ class CPageTextQuery {
  public:
   // An empty pattern, every switch off and the area zero, except
   // IncludePagesBeforeFirstMatch, which is on.
-  CPageTextQuery();
+  CPageTextQuery() = default;
 
   CStringW Pattern;
-  bool UseRegExp;
-  bool WholeWords;
-  bool MatchCase;
-  bool PrevBreakPage;
-  bool UseAreaFilter;
-  ASFixedRect Area;  // where the text must be on the page, with UseAreaFilter
-  bool ExcludeSeparatorPages;
-  bool CombineIntoOneDocumentBasedOnText;
-  bool IncludePagesBeforeFirstMatch;
-  bool AllowDuplicateSplitPages;
+  bool UseRegExp = false;
+  bool WholeWords = false;
+  bool MatchCase = false;
+  bool PrevBreakPage = false;
+  bool UseAreaFilter = false;
+  ASFixedRect Area{0, 0, 0, 0};  // where the text must be on the page, with UseAreaFilter
+  bool ExcludeSeparatorPages = false;
+  bool CombineIntoOneDocumentBasedOnText = false;
+  bool IncludePagesBeforeFirstMatch = true;
+  bool AllowDuplicateSplitPages = false;
 };

@@ -3,10 +3,10 @@
 
 #include <host/HostCalls.h>
 
-// Set once during the handshake, read-only afterwards.
+// Set once during the handshake, read-only afterwards (the extension identifier, which the
+// other folders use too, is kept beside the table pointers in host/HostCalls.h).
 extern void* gHostMainWindow;     // the host's main window (null: the host has no windows)
 extern void* gPlugInInstance;     // the plug-in's module handle
-extern ExtensionID gExtensionID;  // the plug-in's extension identifier
 
 // The handshake version the plug-in speaks (2.0).
 constexpr ASUns32 kPlugInHandshakeVersion = 0x20000;

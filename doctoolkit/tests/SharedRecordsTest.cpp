@@ -1,5 +1,5 @@
-// The shared records of the toolkit: their defaults, and copies that are independent of
-// their source.
+// The shared records of the toolkit, wherever their folders keep them: their defaults, and
+// copies that are independent of their source.
 #include <gtest/gtest.h>
 
 #include <vector>

@@ -1,6 +1,7 @@
 // Page expressions on a document with nested bookmarks, named destinations and roman page
-// labels: the document object's insert positions, the page references with their messages,
-// the page-range selection and the typed page-number checks.
+// labels: the toolkit's insert positions, and the common page references with their
+// messages, the page-range selection and the typed page-number checks, which read page
+// expressions through the resolver the plug-in's init installs.
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -8,6 +9,7 @@
 #include <common/PageRangeSelection.h>
 #include <common/PageReferences.h>
 #include <docmodel/AcrobatDoc.h>
+#include <doctoolkit/InsertPosition.h>
 #include <host/HostTestHooks.h>
 
 #include "DocTestSupport.h"
@@ -75,7 +77,7 @@ TEST_F(PageExpressionTest, InsertPositions) {
   };
   for (const Case& c : cases) {
     int index = 42;
-    EXPECT_EQ(doc.ParseInsertPosition(c.text, index), c.ok) << c.text;
+    EXPECT_EQ(ParseInsertPosition(doc, c.text, index), c.ok) << c.text;
     EXPECT_EQ(index, c.index) << c.text;
   }
 }
@@ -120,6 +122,28 @@ TEST_F(PageExpressionTest, PageReferencesAndTheirMessages) {
   EXPECT_FALSE(ValidatePageExpressions(range, doc.HostDoc, messages));
   ASSERT_EQ(messages.size(), 1u);
   EXPECT_EQ(messages[0], "");
+}
+
+TEST_F(PageExpressionTest, WithoutTheToolkitsResolverNoExpressionResolves) {
+  int index = 42;
+  ASSERT_TRUE(ResolvePageExpression(doc.HostDoc, "l:iii", index));  // installed by init
+  EXPECT_EQ(index, 2);
+  const PageExpressionResolver installed = SetPageExpressionResolver(nullptr);
+  EXPECT_FALSE(ResolvePageExpression(doc.HostDoc, "last", index));
+  EXPECT_EQ(index, -1);
+  CString message;
+  EXPECT_FALSE(ParsePageReference(doc.HostDoc, "last", index, message));
+  EXPECT_EQ(message, "Keyword does not resolve to a valid page: last");
+  EXPECT_TRUE(ParsePageReference(doc.HostDoc, "3", index, message));  // numbers need none
+  EXPECT_EQ(index, 2);
+  CPageRangeSelection range;
+  range.PageSelection = CPageRangeSelection::kSelectRange;
+  range.FirstPageExpression = "2";
+  EXPECT_FALSE(range.ResolveExpressions(doc.HostDoc));
+  EXPECT_FALSE(range.IsValid());
+  SetPageExpressionResolver(installed);
+  EXPECT_TRUE(range.ResolveExpressions(doc.HostDoc));
+  EXPECT_EQ(range.FirstPage, 1);
 }
 
 TEST_F(PageExpressionTest, SelectionBoundsAndPageTests) {
