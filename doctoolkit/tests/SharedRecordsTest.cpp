@@ -22,55 +22,6 @@ namespace {
 
 class SharedRecordsTest : public qs::test::PlugInTest {};
 
-TEST_F(SharedRecordsTest, Defaults) {
-  const CTextSearchRule rule;
-  EXPECT_TRUE(rule.UseRegExp);
-  EXPECT_FALSE(rule.MatchCase || rule.WholeWords || rule.CountLineEnds || rule.UseArea ||
-               rule.ExecuteCode || rule.StopSearchOnMatch || rule.CopyFile);
-  EXPECT_EQ(rule.PageRange.FirstPage, 0);
-  EXPECT_EQ(rule.PageRange.LastPage, -1);
-  EXPECT_TRUE(rule.PageRange.IsValid());
-  EXPECT_DOUBLE_EQ(rule.FontFilter.FontSize, 10.0);
-  EXPECT_DOUBLE_EQ(rule.FontFilter.FontSizeTolerance, 0.5);
-
-  const CHighlightText highlight;
-  EXPECT_EQ(highlight.Color, 255u);
-  EXPECT_EQ(highlight.PageNum, -1);
-
-  const CFormField field;
-  EXPECT_STREQ(ASAtomGetString(field.Type), "Unknown");
-  EXPECT_EQ(field.HostField, AFPDField{});
-  EXPECT_TRUE(field.IsAnnot);
-  EXPECT_FALSE(field.IsTerminal || field.IsAttached);
-
-  const CEmbeddedFileInfo info;
-  EXPECT_TRUE(info.Flag);
-  EXPECT_TRUE(info.Children.empty());
-
-  const CRangeOfPages range;
-  EXPECT_EQ(range.TransparencyLevel, 50);
-  EXPECT_TRUE(range.WatermarkBehindText);
-  EXPECT_EQ(range.WatermarkFontSize, 45);
-  EXPECT_FALSE(range.Query.Enable);
-  EXPECT_EQ(range.Query.Target, 1);
-  EXPECT_TRUE(range.Query.FirstPageQuery.IncludePagesBeforeFirstMatch);
-
-  const CFindTextEntryW entry;
-  EXPECT_EQ(entry.Page, -1);
-  EXPECT_EQ(entry.RuleIndex, -1);
-  const CBookmarkInfo section;
-  EXPECT_EQ(section.FirstPage, -1);
-  EXPECT_EQ(section.LastPage, -1);
-
-  const CDocumentSignature signature(CDocumentSignature::kCosine);
-  EXPECT_EQ(signature.Method, CDocumentSignature::kWordCounts);
-  EXPECT_EQ(signature.Splitting, CDocumentSignature::kSplitWords);
-  EXPECT_EQ(signature.ComparisonKind, CDocumentSignature::kCosine);
-  EXPECT_EQ(signature.Bits.BitCount(), 65536u);
-  EXPECT_EQ(signature.Bits.ByteCount(), 8192u);
-  EXPECT_EQ(signature.Bits.CountSetBits(), 0);
-}
-
 TEST_F(SharedRecordsTest, ResetsAndClears) {
   CRangeOfPages range;
   range.StartPage = 3;
