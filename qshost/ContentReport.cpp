@@ -3,7 +3,7 @@
 
 #include "as/Files.h"
 #include "content/PageContent.h"
-#include "content/TextExtractorConsumer.h"
+#include "content/TextExtractor.h"
 #include "content/TraceConsumer.h"
 #include "pd/PDImpl.h"
 #include "runtime/HostImpl.h"
@@ -160,25 +160,23 @@ std::string ContentJson(const std::string& path, const char* password, int first
     PageReleaser releaser{page};
     PDPageRec& p = pd::Page(page, "content");
     auto docContent = DocContent::Of(*p.doc->cos);
+    // The characters come from the element tree itself, forms entered, in page space.
+    const size_t warned = docContent->Warnings().size();
     PDEContent content = impl::PDPageAcquirePDEContent(page, nullptr);
     std::string elements;
+    ExtractedText extracted;
     try {
       Elements(static_cast<PDEContentRec&>(*content), "    ", elements);
+      extracted = ExtractText(static_cast<PDEContentRec&>(*content));
     } catch (...) {
       impl::PDPageReleasePDEContent(page, nullptr);
       throw;
     }
     impl::PDPageReleasePDEContent(page, nullptr);
-
-    // The characters through the extractor, forms entered, in page space.
-    TextExtractorConsumer extractor;
-    ContentInterpreter interpreter(extractor, docContent->Fonts());
-    std::vector<std::string> problems;
-    interpreter.Run(PageContentData(p.dict, problems), PageResources(p.dict));
     out += std::string(number == first ? "\n" : ",\n") + "  {\"page\": " + std::to_string(number) +
            ",\n   \"elements\": " + elements + ",\n   \"characters\": [";
     bool firstChar = true;
-    for (const ExtractedChar& ch : extractor.Chars()) {
+    for (const ExtractedChar& ch : extracted.chars) {
       out += std::string(firstChar ? "\n" : ",\n") +
              "    {\"text\": " + JsonString(ch.text.empty() ? "\xEF\xBF\xBD" : Utf8(ch.text)) +
              ", \"box\": " + JsonRect(ch.box);
@@ -188,7 +186,11 @@ std::string ContentJson(const std::string& path, const char* password, int first
       firstChar = false;
     }
     out += firstChar ? "]" : "\n   ]";
-    std::vector<std::string> warnings = extractor.Warnings();
+    const auto& docWarnings = docContent->Warnings();
+    std::vector<std::string> warnings(
+        docWarnings.begin() + static_cast<std::ptrdiff_t>(std::min(warned, docWarnings.size())),
+        docWarnings.end());
+    for (const std::string& w : extracted.warnings) warnings.push_back(w);
     for (const std::string& w : docContent->Fonts().Warnings()) warnings.push_back(w);
     out += ",\n   \"warnings\": [";
     for (size_t i = 0; i < warnings.size(); ++i) out += (i ? ", " : "") + JsonString(warnings[i]);

@@ -58,7 +58,13 @@ class DocContent {
   std::map<QPDFObjGen, PageEntry> pages_;
   std::map<const Font*, std::pair<std::shared_ptr<const Font>, QPDFObjectHandle>> newFonts_;
   std::vector<std::string> warnings_;
+  std::map<std::string, PDEObjectRec*> borrowed_;
 };
+
+// The content inside an element, read from a form's XObject on first use (raises
+// kPDErrDamaged when the form has no stream or its data cannot be read); a container's or a
+// group's as held; null for every other element. Borrowed from the element.
+PDEContentRec* InnerContent(PDEElementRec& element);
 
 // The page's content bytes: its /Contents streams joined with a newline between them.
 std::string PageContentData(QPDFObjectHandle page, std::vector<std::string>& problems);

@@ -149,20 +149,10 @@ ASBool PDEElementIsAtRect(PDEElement element, ASFixedRect rect) {
 
 // A new reference to the form's content, read from the form XObject on first use.
 PDEContent PDEFormGetContent(PDEForm form) {
-  auto& f = Kind<PDEFormRec>(form, kPDEForm, "PDEFormGetContent", "a form");
-  if (f.content == nullptr) {
-    QPDFObjectHandle stream = f.xobject.object;
-    if (!stream.isStream()) Raise(kPDErrDamaged, "PDEFormGetContent: the form has no stream");
-    const std::string data = StreamBytes(stream, "form " + f.xobject.name);
-    QPDFObjectHandle resources = stream.getDict().getKey("/Resources");
-    auto doc = f.doc.lock();
-    if (!doc) Raise(kASErrBadParameter, "PDEFormGetContent: the form's document is closed");
-    f.content =
-        doc->Parse(data, resources.isDictionary() ? resources : QPDFObjectHandle::newDictionary());
-    f.content->formDict = stream.getDict();
-  }
-  Acquire(f.content);
-  return f.content;
+  PDEContentRec* content =
+      InnerContent(Kind<PDEFormRec>(form, kPDEForm, "PDEFormGetContent", "a form"));
+  Acquire(content);
+  return content;
 }
 
 CosObj PDEFormGetCosObj(PDEForm form) {
