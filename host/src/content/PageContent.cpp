@@ -15,6 +15,7 @@ std::shared_ptr<DocContent> DocContent::Of(CosDocRec& cos) {
 
 DocContent::~DocContent() {
   for (auto& [og, entry] : pages_) Release(entry.content);
+  for (auto& [key, object] : borrowed_) delete object;
 }
 
 QPDFObjectHandle DocContent::IndirectFont(const std::shared_ptr<const Font>& font,

@@ -45,6 +45,10 @@ class DocContent {
   // The document's indirect copy of a font made in memory (a direct font dictionary, such
   // as a new standard-14 font): one object per font, so every page written names the same.
   QPDFObjectHandle IndirectFont(const std::shared_ptr<const Font>& font, QPDFObjectHandle dict);
+  // Host objects handed out borrowed that describe this document's objects (such as the
+  // colour space of an element's colour), one per key; they live as long as this state.
+  // The slot is null until the caller fills it.
+  PDEObjectRec*& Borrowed(const std::string& key) { return borrowed_[key]; }
 
  private:
   struct PageEntry {

@@ -41,10 +41,12 @@ std::string CodeBytes(const FontChar& ch) {
   return out;
 }
 
-void FillGState(const GraphicsState& gs, PDEGraphicState* out, ASUns32 size, const char* call) {
+void FillGState(const PDEElementRec& element, const GraphicsState& gs, PDEGraphicState* out,
+                ASUns32 size, const char* call) {
   if (out == nullptr) Bad(call, "no state record");
   PDEGraphicState state;
-  FillGStateRecord(gs, state);
+  const std::shared_ptr<DocContent> doc = element.doc.lock();
+  FillGStateRecord(gs, state, doc.get());
   std::memcpy(out, &state, std::min<size_t>(size, sizeof state));
 }
 
@@ -103,7 +105,8 @@ void PDEElementGetMatrix(PDEElement element, ASFixedMatrix* matrix) {
 
 void PDEElementGetGState(PDEElement element, PDEGraphicState* state, ASUns32 stateSize) {
   PDEElementRec& e = ElementOf(element, "PDEElementGetGState");
-  FillGState(e.type == kPDEText && !static_cast<PDETextRec&>(e).runs.empty()
+  FillGState(e,
+             e.type == kPDEText && !static_cast<PDETextRec&>(e).runs.empty()
                  ? static_cast<PDETextRec&>(e).runs[0].gs
                  : e.gs,
              state, stateSize, "PDEElementGetGState");
@@ -305,8 +308,9 @@ void PDETextGetTextState(PDEText text, PDETextFlags flags, ASInt32 index, PDETex
 
 void PDETextGetGState(PDEText text, PDETextFlags flags, ASInt32 index, PDEGraphicState* state,
                       ASUns32 stateSize) {
-  FillGState(RunOf(TextOf(text, "PDETextGetGState"), flags, index, "PDETextGetGState").gs, state,
-             stateSize, "PDETextGetGState");
+  PDETextRec& t = TextOf(text, "PDETextGetGState");
+  FillGState(t, RunOf(t, flags, index, "PDETextGetGState").gs, state, stateSize,
+             "PDETextGetGState");
 }
 
 void PDEFontGetAttrs(PDEFont font, PDEFontAttrs* attrs, ASUns32 attrsSize) {

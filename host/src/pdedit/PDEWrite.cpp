@@ -37,7 +37,8 @@ Resource WriteForm(PDEFormRec& form, CosDocRec& doc) {
 }
 
 // Runs in fonts made from system fonts name the font's object in the document written to:
-// one object per font and document, brought up to date with every glyph used so far. Runs
+// one object per font and document, brought up to date with every glyph that document's
+// content uses. Runs
 // in other fonts made in memory (direct dictionaries: new standard-14 fonts) name the
 // document's indirect copy, as every font a document's resources name usually is.
 void ResolveSystemFonts(PDEContentRec& content, CosDocRec& doc) {
@@ -46,6 +47,7 @@ void ResolveSystemFonts(PDEContentRec& content, CosDocRec& doc) {
       for (PDETextRec::Run& run : static_cast<PDETextRec*>(e)->runs) {
         TextState& ts = run.gs.text;
         if (EmbeddedFont* font = EmbeddedFont::Of(ts.fontObject.get())) {
+          for (const PDETextRec::Glyph& g : run.glyphs) font->UseIn(doc, g.ch.cid, g.ch.text);
           ts.font.object = font->ObjectFor(doc);
         } else if (ts.fontObject && ts.font.object.isDictionary() && !ts.font.object.isIndirect()) {
           ts.font.object = DocContent::Of(doc)->IndirectFont(ts.fontObject, ts.font.object);
