@@ -86,20 +86,9 @@ void Elements(PDEContentRec& content, const std::string& indent, std::string& ou
       out += ", \"runs\": " + std::to_string(static_cast<PDETextRec*>(e)->runs.size()) +
              ", \"chars\": " + std::to_string(chars);
     }
-    PDEContentRec* inner = nullptr;
-    if (e->type == kPDEContainer) {
-      auto* c = static_cast<PDEContainerRec*>(e);
-      out += ", \"tag\": " + JsonString(c->marked.tag.substr(1));
-      inner = c->content;
-    } else if (e->type == kPDEGroup) {
-      inner = static_cast<PDEGroupRec*>(e)->content;
-    } else if (e->type == kPDEForm) {
-      PDEContent formContent = impl::PDEFormGetContent(e);
-      out += ", \"elements\": ";
-      Elements(static_cast<PDEContentRec&>(*formContent), indent + "  ", out);
-      impl::PDERelease(formContent);
-    }
-    if (inner != nullptr) {
+    if (e->type == kPDEContainer)
+      out += ", \"tag\": " + JsonString(static_cast<PDEContainerRec*>(e)->marked.tag.substr(1));
+    if (PDEContentRec* inner = InnerContent(*e)) {
       out += ", \"elements\": ";
       Elements(*inner, indent + "  ", out);
     }

@@ -9,6 +9,9 @@
 #include <map>
 #include <mutex>
 
+#include <platform/Unicode.h>
+
+#include "cos/CosValues.h"
 #include "font/FontCMap.h"
 #include "font/FontEncodings.h"
 #include "font/FontGlyphNames.h"
@@ -24,10 +27,6 @@ constexpr double kDefaultAscent = 750;
 constexpr double kDefaultDescent = -250;
 // The displacement guessed for a glyph whose width nothing gives.
 constexpr double kGuessedWidth = 500;
-
-double Number(QPDFObjectHandle value, double fallback) {
-  return value.isNumber() ? value.getNumericValue() : fallback;
-}
 
 std::string NameOf(QPDFObjectHandle dict) {
   std::string text;
@@ -156,14 +155,14 @@ class FontLoader {
   void VerticalExtent(QPDFObjectHandle descriptor, const Standard14Font* standard) {
     double ascent = 0, descent = 0;
     if (descriptor.isDictionary()) {
-      ascent = Number(descriptor.getKey("/Ascent"), 0);
-      descent = Number(descriptor.getKey("/Descent"), 0);
+      ascent = cos::NumberOr(descriptor.getKey("/Ascent"), 0);
+      descent = cos::NumberOr(descriptor.getKey("/Descent"), 0);
       if (descent > 0) descent = -descent;  // some producers write it positive
       if (ascent <= 0 || ascent > 3000 || descent < -3000 || ascent - descent < 100) {
         QPDFObjectHandle bbox = descriptor.getKey("/FontBBox");
         if (bbox.isArray() && bbox.getArrayNItems() == 4) {
-          const double bottom = Number(bbox.getArrayItem(1), 0);
-          const double top = Number(bbox.getArrayItem(3), 0);
+          const double bottom = cos::NumberOr(bbox.getArrayItem(1), 0);
+          const double top = cos::NumberOr(bbox.getArrayItem(3), 0);
           if (top > bottom) {
             ascent = top;
             descent = std::min(0.0, bottom);
@@ -210,7 +209,7 @@ class FontLoader {
     s.standard = s.type3 || s.embedded ? nullptr : FindStandard14(f_.baseFont_);
     if (!s.type3) LoadProgram(s.descriptor);
     const int flags = s.descriptor.isDictionary()
-                          ? static_cast<int>(Number(s.descriptor.getKey("/Flags"), 0))
+                          ? static_cast<int>(cos::NumberOr(s.descriptor.getKey("/Flags"), 0))
                           : 0;
     s.symbolic = (flags & 4) != 0 && (flags & 32) == 0;
     if (s.type3) LoadType3Procs();
@@ -228,12 +227,7 @@ class FontLoader {
 
   // A Type 3 font's matrix, glyph procedures and resources.
   void LoadType3Procs() {
-    QPDFObjectHandle matrix = f_.dict_.getKey("/FontMatrix");
-    if (matrix.isArray() && matrix.getArrayNItems() == 6) {
-      double m[6];
-      for (int i = 0; i < 6; ++i) m[i] = Number(matrix.getArrayItem(i), 0);
-      f_.fontMatrix_ = Matrix{m[0], m[1], m[2], m[3], m[4], m[5]};
-    } else {
+    if (!cos::MatrixFromArray(f_.dict_.getKey("/FontMatrix"), f_.fontMatrix_)) {
       Warn("has no valid /FontMatrix; 0.001 is used");
       f_.estimated_ = true;
     }
@@ -299,12 +293,13 @@ class FontLoader {
   // /Widths the standard font's metrics or the program's own advances.
   void LoadSimpleWidths(Simple& s) {
     QPDFObjectHandle widths = f_.dict_.getKey("/Widths");
-    s.missing = s.descriptor.isDictionary() ? Number(s.descriptor.getKey("/MissingWidth"), -1) : -1;
+    s.missing =
+        s.descriptor.isDictionary() ? cos::NumberOr(s.descriptor.getKey("/MissingWidth"), -1) : -1;
     const double missing = s.missing;
     const double scale = s.type3 ? f_.fontMatrix_.a * 1000.0 : 1.0;
     if (widths.isArray()) {
       f_.hasWidths_ = true;
-      int first = static_cast<int>(Number(f_.dict_.getKey("/FirstChar"), 0));
+      int first = static_cast<int>(cos::NumberOr(f_.dict_.getKey("/FirstChar"), 0));
       if (first < 0 || first > 255) {
         Warn("has /FirstChar " + std::to_string(first) + " outside 0 to 255; 0 is used");
         first = 0;
@@ -419,7 +414,8 @@ class FontLoader {
     if (bbox.isArray() && bbox.getArrayNItems() == 4) {
       // Through the font matrix's y column.
       const Matrix& m = f_.fontMatrix_;
-      const double y1 = Number(bbox.getArrayItem(1), 0), y3 = Number(bbox.getArrayItem(3), 0);
+      const double y1 = cos::NumberOr(bbox.getArrayItem(1), 0),
+                   y3 = cos::NumberOr(bbox.getArrayItem(3), 0);
       top = std::max(y1, y3) * m.d * 1000.0;
       bottom = std::min(y1, y3) * m.d * 1000.0;
       if (top < bottom) std::swap(top, bottom);
@@ -489,12 +485,12 @@ class FontLoader {
       LoadToUnicode();
       return;
     }
-    f_.defaultWidth_ = Number(cidFont.getKey("/DW"), 1000);
+    f_.defaultWidth_ = cos::NumberOr(cidFont.getKey("/DW"), 1000);
     ReadCidWidths(cidFont.getKey("/W"), false);
     QPDFObjectHandle dw2 = cidFont.getKey("/DW2");
     if (dw2.isArray() && dw2.getArrayNItems() == 2) {
-      f_.defaultVY_ = Number(dw2.getArrayItem(0), 880);
-      f_.defaultW1_ = Number(dw2.getArrayItem(1), -1000);
+      f_.defaultVY_ = cos::NumberOr(dw2.getArrayItem(0), 880);
+      f_.defaultW1_ = cos::NumberOr(dw2.getArrayItem(1), -1000);
     }
     if (f_.vertical_) ReadCidWidths(cidFont.getKey("/W2"), true);
     QPDFObjectHandle descriptor = Descriptor(cidFont);
@@ -532,10 +528,10 @@ class FontLoader {
         for (int k = 0; k + group <= m; k += group) {
           Font::WidthRange r;
           r.first = r.last = c + static_cast<uint32_t>(k / group);
-          r.width = Number(list.getArrayItem(k), 0);
+          r.width = cos::NumberOr(list.getArrayItem(k), 0);
           if (vertical) {
-            r.vx = Number(list.getArrayItem(k + 1), 0);
-            r.vy = Number(list.getArrayItem(k + 2), 0);
+            r.vx = cos::NumberOr(list.getArrayItem(k + 1), 0);
+            r.vy = cos::NumberOr(list.getArrayItem(k + 2), 0);
           }
           out.push_back(r);
         }
@@ -550,10 +546,10 @@ class FontLoader {
         Font::WidthRange r;
         r.first = c;
         r.last = static_cast<uint32_t>(std::max(0.0, last.getNumericValue()));
-        r.width = Number(array.getArrayItem(i + 2), 0);
+        r.width = cos::NumberOr(array.getArrayItem(i + 2), 0);
         if (vertical) {
-          r.vx = Number(array.getArrayItem(i + 3), 0);
-          r.vy = Number(array.getArrayItem(i + 4), 0);
+          r.vx = cos::NumberOr(array.getArrayItem(i + 3), 0);
+          r.vy = cos::NumberOr(array.getArrayItem(i + 4), 0);
         }
         if (r.last >= r.first) out.push_back(r);
         i += 2 + group;
@@ -579,12 +575,7 @@ Font::~Font() = default;
 bool Font::CodeFor(char32_t c, uint32_t& code) const {
   if (kind_ == Kind::Type0 || kind_ == Kind::Unknown) return false;
   std::u16string text;
-  if (c >= 0x10000) {
-    text.push_back(static_cast<char16_t>(0xD800 + ((c - 0x10000) >> 10)));
-    text.push_back(static_cast<char16_t>(0xDC00 + ((c - 0x10000) & 0x3FF)));
-  } else {
-    text.push_back(static_cast<char16_t>(c));
-  }
+  platform::AppendUtf16(text, c);
   for (uint32_t k = 0; k < 256; ++k) {
     if (!unicodeKnown_[k] || unicode_[k] != text || !glyphPresent_[k]) continue;
     if (hasWidths_ && !widthKnown_[k]) continue;
@@ -649,13 +640,7 @@ FontChar Font::NextChar(std::string_view bytes, size_t pos) const {
   if (toUnicode_ && toUnicode_->Unicode(ch.code, ch.length, text)) {
     ch.text = text;
   } else if (cidToUnicode_ && ch.cid < cidToUnicode_->size() && (*cidToUnicode_)[ch.cid] != 0) {
-    const char32_t c = (*cidToUnicode_)[ch.cid];
-    if (c >= 0x10000) {
-      ch.text.push_back(static_cast<char16_t>(0xD800 + ((c - 0x10000) >> 10)));
-      ch.text.push_back(static_cast<char16_t>(0xDC00 + ((c - 0x10000) & 0x3FF)));
-    } else {
-      ch.text.push_back(static_cast<char16_t>(c));
-    }
+    platform::AppendUtf16(ch.text, (*cidToUnicode_)[ch.cid]);
   }
   return ch;
 }

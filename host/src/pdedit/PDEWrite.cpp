@@ -3,6 +3,7 @@
 #include "content/ContentReplay.h"
 #include "content/PageContent.h"
 #include "content/WriterConsumer.h"
+#include "cos/CosValues.h"
 #include "pd/PDImpl.h"
 #include "pdedit/SysFonts.h"
 #include "runtime/HostImpl.h"
@@ -54,9 +55,8 @@ void ResolveSystemFonts(PDEContentRec& content, CosDocRec& doc) {
         }
       }
     }
-    PDEContentRec* inner = nullptr;
-    if (e->type == kPDEContainer) inner = static_cast<PDEContainerRec*>(e)->content;
-    if (e->type == kPDEGroup) inner = static_cast<PDEGroupRec*>(e)->content;
+    // A form's content is resolved when it is written as a form of its own.
+    PDEContentRec* inner = e->type == kPDEForm ? nullptr : HeldContent(*e);
     if (inner != nullptr) ResolveSystemFonts(*inner, doc);
   }
 }
@@ -67,10 +67,7 @@ bool ContentEdited(PDEContentRec& content) {
   if (content.changed) return true;
   for (PDEElementRec* e : content.elems) {
     if (e->edited) return true;
-    PDEContentRec* inner = nullptr;
-    if (e->type == kPDEForm) inner = static_cast<PDEFormRec*>(e)->content;
-    if (e->type == kPDEContainer) inner = static_cast<PDEContainerRec*>(e)->content;
-    if (e->type == kPDEGroup) inner = static_cast<PDEGroupRec*>(e)->content;
+    PDEContentRec* inner = HeldContent(*e);
     if (inner != nullptr && ContentEdited(*inner)) return true;
   }
   return false;
@@ -231,13 +228,7 @@ PDEForm PDEFormCreateFromCosObj(const CosObj* stream, const CosObj* resources,
   auto* form = new PDEFormRec;
   form->doc = doc;
   form->xobject = Resource{"/Fm", handle};
-  QPDFObjectHandle m = dict.getKey("/Matrix");
-  if (m.isArray() && m.getArrayNItems() == 6) {
-    double v[6];
-    for (int i = 0; i < 6; ++i)
-      v[i] = m.getArrayItem(i).isNumber() ? m.getArrayItem(i).getNumericValue() : 0;
-    form->formMatrix = Matrix{v[0], v[1], v[2], v[3], v[4], v[5]};
-  }
+  cos::MatrixFromArray(dict.getKey("/Matrix"), form->formMatrix);
   if (matrix != nullptr) SetElementMatrix(*form, FromFixed(*matrix));
   return form;
 }

@@ -464,10 +464,8 @@ void EmbeddedFont::Refresh(CosDocRec& doc, EmbeddedDocObjects& o) {
   for (const auto& [glyph, text] : o.used) {
     hb_set_add(glyphs, glyph);
     if (glyph != 0 && !text.empty()) {
-      char32_t c = text[0];
-      if (text.size() == 2)
-        c = 0x10000 + ((static_cast<char32_t>(text[0]) - 0xD800) << 10) + (text[1] - 0xDC00);
-      hb_set_add(unicodes, c);
+      size_t pos = 0;
+      hb_set_add(unicodes, platform::DecodeUtf16(text, pos));
     }
   }
   hb_subset_input_set_flags(input, HB_SUBSET_FLAGS_RETAIN_GIDS);
