@@ -68,10 +68,12 @@ void ExpectSameChars(const std::string& before, const std::string& after,
         continue;
       }
       if (y.render == 7) continue;  // a clip copy
-      ADD_FAILURE() << label << " page " << page + 1 << ": \"" << qs::host::content::Utf8(y.text)
-                    << "\" (render " << y.render << ") is new or moved where character " << k
-                    << (k < was.size() ? " \"" + qs::host::content::Utf8(was[k].text) + "\"" : "")
-                    << " was expected";
+      ADD_FAILURE() << label << " page " << page + 1 << ": character " << k << " "
+                    << (k < was.size() ? "\"" + qs::host::content::Utf8(was[k].text) +
+                                             "\" (render " + std::to_string(was[k].render) + ")"
+                                       : "(none)")
+                    << " is missing or changed; shown instead: \""
+                    << qs::host::content::Utf8(y.text) << "\" (render " << y.render << ")";
       return;
     }
     EXPECT_EQ(k, was.size()) << label << " page " << page + 1 << ": characters lost after " << k;
