@@ -3,7 +3,7 @@
 
 #include "as/Files.h"
 #include "content/PageContent.h"
-#include "content/TextExtractorConsumer.h"
+#include "content/TextExtractor.h"
 #include "content/TraceConsumer.h"
 #include "pd/PDImpl.h"
 #include "runtime/HostImpl.h"
@@ -86,20 +86,9 @@ void Elements(PDEContentRec& content, const std::string& indent, std::string& ou
       out += ", \"runs\": " + std::to_string(static_cast<PDETextRec*>(e)->runs.size()) +
              ", \"chars\": " + std::to_string(chars);
     }
-    PDEContentRec* inner = nullptr;
-    if (e->type == kPDEContainer) {
-      auto* c = static_cast<PDEContainerRec*>(e);
-      out += ", \"tag\": " + JsonString(c->marked.tag.substr(1));
-      inner = c->content;
-    } else if (e->type == kPDEGroup) {
-      inner = static_cast<PDEGroupRec*>(e)->content;
-    } else if (e->type == kPDEForm) {
-      PDEContent formContent = impl::PDEFormGetContent(e);
-      out += ", \"elements\": ";
-      Elements(static_cast<PDEContentRec&>(*formContent), indent + "  ", out);
-      impl::PDERelease(formContent);
-    }
-    if (inner != nullptr) {
+    if (e->type == kPDEContainer)
+      out += ", \"tag\": " + JsonString(static_cast<PDEContainerRec*>(e)->marked.tag.substr(1));
+    if (PDEContentRec* inner = InnerContent(*e)) {
       out += ", \"elements\": ";
       Elements(*inner, indent + "  ", out);
     }
@@ -160,25 +149,23 @@ std::string ContentJson(const std::string& path, const char* password, int first
     PageReleaser releaser{page};
     PDPageRec& p = pd::Page(page, "content");
     auto docContent = DocContent::Of(*p.doc->cos);
+    // The characters come from the element tree itself, forms entered, in page space.
+    const size_t warned = docContent->Warnings().size();
     PDEContent content = impl::PDPageAcquirePDEContent(page, nullptr);
     std::string elements;
+    ExtractedText extracted;
     try {
       Elements(static_cast<PDEContentRec&>(*content), "    ", elements);
+      extracted = ExtractText(static_cast<PDEContentRec&>(*content));
     } catch (...) {
       impl::PDPageReleasePDEContent(page, nullptr);
       throw;
     }
     impl::PDPageReleasePDEContent(page, nullptr);
-
-    // The characters through the extractor, forms entered, in page space.
-    TextExtractorConsumer extractor;
-    ContentInterpreter interpreter(extractor, docContent->Fonts());
-    std::vector<std::string> problems;
-    interpreter.Run(PageContentData(p.dict, problems), PageResources(p.dict));
     out += std::string(number == first ? "\n" : ",\n") + "  {\"page\": " + std::to_string(number) +
            ",\n   \"elements\": " + elements + ",\n   \"characters\": [";
     bool firstChar = true;
-    for (const ExtractedChar& ch : extractor.Chars()) {
+    for (const ExtractedChar& ch : extracted.chars) {
       out += std::string(firstChar ? "\n" : ",\n") +
              "    {\"text\": " + JsonString(ch.text.empty() ? "\xEF\xBF\xBD" : Utf8(ch.text)) +
              ", \"box\": " + JsonRect(ch.box);
@@ -188,7 +175,11 @@ std::string ContentJson(const std::string& path, const char* password, int first
       firstChar = false;
     }
     out += firstChar ? "]" : "\n   ]";
-    std::vector<std::string> warnings = extractor.Warnings();
+    const auto& docWarnings = docContent->Warnings();
+    std::vector<std::string> warnings(
+        docWarnings.begin() + static_cast<std::ptrdiff_t>(std::min(warned, docWarnings.size())),
+        docWarnings.end());
+    for (const std::string& w : extracted.warnings) warnings.push_back(w);
     for (const std::string& w : docContent->Fonts().Warnings()) warnings.push_back(w);
     out += ",\n   \"warnings\": [";
     for (size_t i = 0; i < warnings.size(); ++i) out += (i ? ", " : "") + JsonString(warnings[i]);

@@ -7,7 +7,7 @@
 #include "content/TraceConsumer.h"
 
 #include "content/PageContent.h"
-#include "content/TextExtractorConsumer.h"
+#include "content/TextExtractor.h"
 #include "pd/PDImpl.h"
 
 #include "PdfTestSupport.h"
@@ -79,11 +79,8 @@ Deviation Compare(const std::string& path, const std::string& password = "") {
   for (ASInt32 i = 0; i < count && static_cast<size_t>(i) < poppler.size(); ++i) {
     Page page(doc, i);
     PDPageRec& p = *static_cast<PDPageRec*>(static_cast<PDPage>(page));
-    auto state = content::DocContent::Of(*p.doc->cos);
-    content::TextExtractorConsumer extractor;
-    content::ContentInterpreter interpreter(extractor, state->Fonts());
-    std::vector<std::string> problems;
-    interpreter.Run(content::PageContentData(p.dict, problems), content::PageResources(p.dict));
+    const content::ExtractedText extracted =
+        content::ExtractText(*content::DocContent::Of(*p.doc->cos)->PageContent(p.dict));
     ASFixedMatrix fixedDefault;
     impl::PDPageGetDefaultMatrix(page, &fixedDefault);
     const content::Matrix toView = content::FromFixed(fixedDefault);
@@ -102,7 +99,7 @@ Deviation Compare(const std::string& path, const std::string& password = "") {
       std::string text;
     };
     std::vector<Placed> ours, slanted;
-    for (const content::ExtractedChar& ch : extractor.Chars()) {
+    for (const content::ExtractedChar& ch : extracted.chars) {
       if (ch.text == u" " || !ch.box.valid) continue;
       const content::Rect r = toView.Apply(ch.box);
       const Box b{r.left, height - r.top, r.right, height - r.bottom};

@@ -218,6 +218,26 @@ TEST(ContentElements, TreeHoldsContainersFormsImagesPathsAndShadings) {
 }
 
 // Character boxes from the standard-14 metrics with Tc, Tw, Tz, TJ and Ts.
+// Each colour space object is its own space: an ICC CMYK space read after an ICC RGB one
+// has four components, not the first one's three; device spaces keep theirs.
+TEST(ContentElements, ColourSpacesAreTheirObjects) {
+  Doc doc(ContentFixture("iccspaces.pdf"));
+  Page page(doc, 0);
+  PageContent content(page);
+  ASSERT_EQ(impl::PDEContentGetNumElems(content), 2);
+  const int expected[] = {3, 4};
+  for (ASInt32 i = 0; i < 2; ++i) {
+    SCOPED_TRACE(i);
+    PDEGraphicState gs{};
+    impl::PDEElementGetGState(impl::PDEContentGetElem(content, i), &gs, sizeof gs);
+    EXPECT_STREQ(impl::ASAtomGetString(impl::PDEColorSpaceGetName(gs.fillColorSpec.space)),
+                 "ICCBased");
+    EXPECT_EQ(impl::PDEColorSpaceGetNumComps(gs.fillColorSpec.space), expected[i]);
+    EXPECT_EQ(gs.fillColorSpec.value.count, expected[i]);
+    EXPECT_EQ(impl::PDEColorSpaceGetNumComps(gs.strokeColorSpec.space), 1);  // DeviceGray
+  }
+}
+
 TEST(ContentElements, CharacterBoxesFollowTheTextState) {
   Doc doc(ContentFixture("standard14.pdf"));
   Page page(doc, 0);

@@ -176,4 +176,50 @@ TEST(SysFont, PagesSharingAFontReadBack) {
   EXPECT_EQ(used[0], used[1]);
 }
 
+// One font used in two documents: the first shows a character from a fallback face, the
+// second only Latin letters. The second document's subset holds its own glyphs and no
+// fallback face, whatever the first one used.
+TEST(SysFont, GlyphsUsedInOneDocumentStayOutOfAnother) {
+  TempFolder folder;
+  const std::string blank = BlankPdf(folder / "blank.pdf", 1);
+  const std::string outA = folder / "a.pdf", outB = folder / "b.pdf";
+  PDEFont font = UnicodeFont("Arial");
+  {
+    Doc a(blank);
+    Page page(a, 0);
+    AddText(page, font, u"Grüße 中", 700);
+    impl::PDEFontSubsetNow(font, a.Cos());
+    SaveDoc(a, outA);
+  }
+  {
+    Doc b(blank);
+    Page page(b, 0);
+    AddText(page, font, u"abc", 700);
+    impl::PDEFontSubsetNow(font, b.Cos());
+    SaveDoc(b, outB);
+  }
+  impl::PDERelease(font);
+  EXPECT_EQ(PageText(outA, 1), "Grüße 中");
+  EXPECT_EQ(PageText(outB, 1), "abc");
+  EXPECT_TRUE(PassesQpdfCheck(outB));
+  EXPECT_EQ(Shell("pdffonts " + Quote(outB)).find("DroidSansFallback"), std::string::npos);
+  QPDF qpdf;
+  qpdf.processFile(outB.c_str());
+  int fonts = 0;
+  for (QPDFObjectHandle object : qpdf.getAllObjects()) {
+    if (!object.isDictionary() || !object.getKey("/ToUnicode").isStream()) continue;
+    ++fonts;
+    // The Unicode map and the widths name a, b and c only.
+    const auto data = object.getKey("/ToUnicode").getStreamData(qpdf_dl_generalized);
+    const std::string cmap(reinterpret_cast<const char*>(data->getBuffer()), data->getSize());
+    EXPECT_NE(cmap.find("3 beginbfchar"), std::string::npos) << cmap;
+    QPDFObjectHandle widths = object.getKey("/DescendantFonts").getArrayItem(0).getKey("/W");
+    int glyphs = 0;
+    for (int i = 1; i < widths.getArrayNItems(); i += 2)
+      glyphs += widths.getArrayItem(i).getArrayNItems();
+    EXPECT_EQ(glyphs, 3);
+  }
+  EXPECT_EQ(fonts, 1);
+}
+
 }  // namespace

@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "content/TextLayout.h"
+#include "cos/CosValues.h"
 
 namespace qs::host::content {
 
@@ -614,13 +615,7 @@ void ContentInterpreter::RunForm(const Resource& xobject) {
   QPDFObjectHandle stream = xobject.object;
   QPDFObjectHandle dict = stream.getDict();
   Matrix formMatrix;
-  QPDFObjectHandle m = dict.getKey("/Matrix");
-  if (m.isArray() && m.getArrayNItems() == 6) {
-    double v[6];
-    for (int i = 0; i < 6; ++i)
-      v[i] = m.getArrayItem(i).isNumber() ? m.getArrayItem(i).getNumericValue() : 0;
-    formMatrix = Matrix{v[0], v[1], v[2], v[3], v[4], v[5]};
-  }
+  cos::MatrixFromArray(dict.getKey("/Matrix"), formMatrix);
   const FormEvent event{gs_, xobject, formMatrix};
   consumer_.BeginForm(event);
   if (!consumer_.EntersForms()) return;

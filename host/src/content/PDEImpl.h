@@ -161,6 +161,11 @@ Rect ElementBox(PDEElementRec& element);
 Matrix ElementMatrix(PDEElementRec& element);
 void SetElementMatrix(PDEElementRec& element, const Matrix& m);
 
+// The content an element holds as it is now: a container's or a group's, a form's once it
+// was read (null before); null for every other element. Borrowed from the element. Use
+// InnerContent (PageContent.h) to read a form's content when it was not read yet.
+PDEContentRec* HeldContent(const PDEElementRec& element);
+
 // A glyph of a run laid out again through the one layout routine.
 struct PlacedChar {
   const PDETextRec::Run* run;

@@ -15,6 +15,7 @@ std::shared_ptr<DocContent> DocContent::Of(CosDocRec& cos) {
 
 DocContent::~DocContent() {
   for (auto& [og, entry] : pages_) Release(entry.content);
+  for (auto& [key, object] : borrowed_) delete object;
 }
 
 QPDFObjectHandle DocContent::IndirectFont(const std::shared_ptr<const Font>& font,
@@ -44,6 +45,23 @@ PDEContentRec* DocContent::Parse(const std::string& data, QPDFObjectHandle resou
     throw;
   }
   return content;
+}
+
+PDEContentRec* InnerContent(PDEElementRec& element) {
+  if (element.type != kPDEForm) return HeldContent(element);
+  auto& form = static_cast<PDEFormRec&>(element);
+  if (form.content == nullptr) {
+    QPDFObjectHandle stream = form.xobject.object;
+    if (!stream.isStream()) Raise(kPDErrDamaged, "form " + form.xobject.name + " has no stream");
+    const std::string data = StreamBytes(stream, "form " + form.xobject.name);
+    QPDFObjectHandle resources = stream.getDict().getKey("/Resources");
+    auto doc = form.doc.lock();
+    if (!doc) Raise(kASErrBadParameter, "the document of form " + form.xobject.name + " is closed");
+    form.content =
+        doc->Parse(data, resources.isDictionary() ? resources : QPDFObjectHandle::newDictionary());
+    form.content->formDict = stream.getDict();
+  }
+  return form.content;
 }
 
 std::string StreamBytes(QPDFObjectHandle stream, const std::string& what) {

@@ -45,6 +45,10 @@ class DocContent {
   // The document's indirect copy of a font made in memory (a direct font dictionary, such
   // as a new standard-14 font): one object per font, so every page written names the same.
   QPDFObjectHandle IndirectFont(const std::shared_ptr<const Font>& font, QPDFObjectHandle dict);
+  // Host objects handed out borrowed that describe this document's objects (such as the
+  // colour space of an element's colour), one per key; they live as long as this state.
+  // The slot is null until the caller fills it.
+  PDEObjectRec*& Borrowed(const std::string& key) { return borrowed_[key]; }
 
  private:
   struct PageEntry {
@@ -58,7 +62,13 @@ class DocContent {
   std::map<QPDFObjGen, PageEntry> pages_;
   std::map<const Font*, std::pair<std::shared_ptr<const Font>, QPDFObjectHandle>> newFonts_;
   std::vector<std::string> warnings_;
+  std::map<std::string, PDEObjectRec*> borrowed_;
 };
+
+// The content inside an element, read from a form's XObject on first use (raises
+// kPDErrDamaged when the form has no stream or its data cannot be read); a container's or a
+// group's as held; null for every other element. Borrowed from the element.
+PDEContentRec* InnerContent(PDEElementRec& element);
 
 // The page's content bytes: its /Contents streams joined with a newline between them.
 std::string PageContentData(QPDFObjectHandle page, std::vector<std::string>& problems);

@@ -9,6 +9,9 @@
 #include <map>
 #include <mutex>
 
+#include <platform/Unicode.h>
+
+#include "cos/CosValues.h"
 #include "font/FontCMap.h"
 #include "font/FontEncodings.h"
 #include "font/FontGlyphNames.h"
@@ -24,10 +27,6 @@ constexpr double kDefaultAscent = 750;
 constexpr double kDefaultDescent = -250;
 // The displacement guessed for a glyph whose width nothing gives.
 constexpr double kGuessedWidth = 500;
-
-double Number(QPDFObjectHandle value, double fallback) {
-  return value.isNumber() ? value.getNumericValue() : fallback;
-}
 
 std::string NameOf(QPDFObjectHandle dict) {
   std::string text;
@@ -156,14 +155,14 @@ class FontLoader {
   void VerticalExtent(QPDFObjectHandle descriptor, const Standard14Font* standard) {
     double ascent = 0, descent = 0;
     if (descriptor.isDictionary()) {
-      ascent = Number(descriptor.getKey("/Ascent"), 0);
-      descent = Number(descriptor.getKey("/Descent"), 0);
+      ascent = cos::NumberOr(descriptor.getKey("/Ascent"), 0);
+      descent = cos::NumberOr(descriptor.getKey("/Descent"), 0);
       if (descent > 0) descent = -descent;  // some producers write it positive
       if (ascent <= 0 || ascent > 3000 || descent < -3000 || ascent - descent < 100) {
         QPDFObjectHandle bbox = descriptor.getKey("/FontBBox");
         if (bbox.isArray() && bbox.getArrayNItems() == 4) {
-          const double bottom = Number(bbox.getArrayItem(1), 0);
-          const double top = Number(bbox.getArrayItem(3), 0);
+          const double bottom = cos::NumberOr(bbox.getArrayItem(1), 0);
+          const double top = cos::NumberOr(bbox.getArrayItem(3), 0);
           if (top > bottom) {
             ascent = top;
             descent = std::min(0.0, bottom);
@@ -187,45 +186,68 @@ class FontLoader {
     f_.descent_ = descent;
   }
 
+  // What the stages of a simple font share: its descriptor and what it says.
+  struct Simple {
+    QPDFObjectHandle descriptor;
+    bool type3 = false;
+    bool embedded = false;                     // the descriptor has a font program
+    bool symbolic = false;                     // flags: symbolic and not non-symbolic
+    const Standard14Font* standard = nullptr;  // a standard font, neither embedded nor Type 3
+    QPDFObjectHandle differences;              // the encoding's /Differences, when any
+    double missing = -1;                       // /MissingWidth, negative when none
+  };
+
+  // A simple font (Type 1, TrueType, Type 3): its program, encoding, widths, glyphs,
+  // Unicode values and vertical extent, in that order (each stage uses the ones before).
   void LoadSimple() {
-    QPDFObjectHandle dict = f_.dict_;
-    const bool type3 = f_.kind_ == Font::Kind::Type3;
-    QPDFObjectHandle descriptor = Descriptor(dict);
-    const bool embedded =
-        descriptor.isDictionary() &&
-        (descriptor.getKey("/FontFile").isStream() || descriptor.getKey("/FontFile2").isStream() ||
-         descriptor.getKey("/FontFile3").isStream());
-    const Standard14Font* standard = type3 || embedded ? nullptr : FindStandard14(f_.baseFont_);
-    if (!type3) LoadProgram(descriptor);
-    const int flags =
-        descriptor.isDictionary() ? static_cast<int>(Number(descriptor.getKey("/Flags"), 0)) : 0;
-    const bool symbolic = (flags & 4) != 0 && (flags & 32) == 0;
-
-    if (type3) {
-      QPDFObjectHandle matrix = dict.getKey("/FontMatrix");
-      if (matrix.isArray() && matrix.getArrayNItems() == 6) {
-        double m[6];
-        for (int i = 0; i < 6; ++i) m[i] = Number(matrix.getArrayItem(i), 0);
-        f_.fontMatrix_ = Matrix{m[0], m[1], m[2], m[3], m[4], m[5]};
-      } else {
-        Warn("has no valid /FontMatrix; 0.001 is used");
-        f_.estimated_ = true;
-      }
-      f_.charProcs_ = dict.getKey("/CharProcs");
-      f_.type3Resources_ = dict.getKey("/Resources");
+    Simple s;
+    s.type3 = f_.kind_ == Font::Kind::Type3;
+    s.descriptor = Descriptor(f_.dict_);
+    s.embedded = s.descriptor.isDictionary() && (s.descriptor.getKey("/FontFile").isStream() ||
+                                                 s.descriptor.getKey("/FontFile2").isStream() ||
+                                                 s.descriptor.getKey("/FontFile3").isStream());
+    s.standard = s.type3 || s.embedded ? nullptr : FindStandard14(f_.baseFont_);
+    if (!s.type3) LoadProgram(s.descriptor);
+    const int flags = s.descriptor.isDictionary()
+                          ? static_cast<int>(cos::NumberOr(s.descriptor.getKey("/Flags"), 0))
+                          : 0;
+    s.symbolic = (flags & 4) != 0 && (flags & 32) == 0;
+    if (s.type3) LoadType3Procs();
+    LoadBaseEncoding(s);
+    ApplyDifferences(s);
+    LoadSimpleWidths(s);
+    FindSimpleGlyphs(s);
+    LoadSimpleUnicode(s);
+    if (s.type3) {
+      Type3Extent();
+    } else {
+      VerticalExtent(s.descriptor, s.standard);
     }
+  }
 
-    // The encoding: a base table, the font's own (built-in) encoding, then /Differences.
+  // A Type 3 font's matrix, glyph procedures and resources.
+  void LoadType3Procs() {
+    if (!cos::MatrixFromArray(f_.dict_.getKey("/FontMatrix"), f_.fontMatrix_)) {
+      Warn("has no valid /FontMatrix; 0.001 is used");
+      f_.estimated_ = true;
+    }
+    f_.charProcs_ = f_.dict_.getKey("/CharProcs");
+    f_.type3Resources_ = f_.dict_.getKey("/Resources");
+  }
+
+  // The glyph names before /Differences: the named base table, else the font's own
+  // (built-in) encoding, else the standard encoding (not for Type 3 fonts nor symbolic
+  // TrueType fonts, whose codes mean what their program says).
+  void LoadBaseEncoding(Simple& s) {
     const char* const* table = nullptr;
-    QPDFObjectHandle encoding = dict.getKey("/Encoding");
-    QPDFObjectHandle differences;
+    QPDFObjectHandle encoding = f_.dict_.getKey("/Encoding");
     std::string baseName;
     if (encoding.isName()) {
       baseName = encoding.getName();
     } else if (encoding.isDictionary()) {
       if (encoding.getKey("/BaseEncoding").isName())
         baseName = encoding.getKey("/BaseEncoding").getName();
-      differences = encoding.getKey("/Differences");
+      s.differences = encoding.getKey("/Differences");
     } else if (!encoding.isNull()) {
       Warn("has an /Encoding that is neither a name nor a dictionary");
     }
@@ -237,41 +259,47 @@ class FontLoader {
         f_.encodingName_ = baseName.substr(1);
     }
     if (table == nullptr) {
-      if (standard != nullptr && standard->builtin != nullptr) {
-        table = standard->builtin;
+      if (s.standard != nullptr && s.standard->builtin != nullptr) {
+        table = s.standard->builtin;
         f_.encodingName_ = "FontSpecific";
       } else if (program_ && !program_->BuiltinGlyphName(65).empty()) {
         for (int c = 0; c < 256; ++c)
           f_.glyphNames_[c] = program_->BuiltinGlyphName(static_cast<unsigned>(c));
         f_.encodingName_ = "FontSpecific";
-      } else if (!type3 && !(symbolic && f_.kind_ == Font::Kind::TrueType)) {
+      } else if (!s.type3 && !(s.symbolic && f_.kind_ == Font::Kind::TrueType)) {
         table = kStandardEncoding;
         f_.encodingName_ = "StandardEncoding";
       }
     }
     if (table != nullptr)
       for (int c = 0; c < 256; ++c) f_.glyphNames_[c] = table[c] != nullptr ? table[c] : "";
-    if (differences.isArray()) {
-      int code = -1;
-      for (QPDFObjectHandle item : differences.aitems()) {
-        if (item.isNumber()) {
-          code = static_cast<int>(item.getNumericValue());
-        } else if (item.isName() && code >= 0) {
-          if (code < 256) f_.glyphNames_[code] = item.getName().substr(1);
-          ++code;
-        }
+  }
+
+  void ApplyDifferences(const Simple& s) {
+    QPDFObjectHandle differences = s.differences;
+    if (!differences.isArray()) return;
+    int code = -1;
+    for (QPDFObjectHandle item : differences.aitems()) {
+      if (item.isNumber()) {
+        code = static_cast<int>(item.getNumericValue());
+      } else if (item.isName() && code >= 0) {
+        if (code < 256) f_.glyphNames_[code] = item.getName().substr(1);
+        ++code;
       }
     }
+  }
 
-    // Widths: /FirstChar and /Widths, /MissingWidth for the codes outside them; without
-    // /Widths the standard font's metrics or the program's own advances.
-    QPDFObjectHandle widths = dict.getKey("/Widths");
-    const double missing =
-        descriptor.isDictionary() ? Number(descriptor.getKey("/MissingWidth"), -1) : -1;
-    const double scale = type3 ? f_.fontMatrix_.a * 1000.0 : 1.0;
+  // Widths: /FirstChar and /Widths, /MissingWidth for the codes outside them; without
+  // /Widths the standard font's metrics or the program's own advances.
+  void LoadSimpleWidths(Simple& s) {
+    QPDFObjectHandle widths = f_.dict_.getKey("/Widths");
+    s.missing =
+        s.descriptor.isDictionary() ? cos::NumberOr(s.descriptor.getKey("/MissingWidth"), -1) : -1;
+    const double missing = s.missing;
+    const double scale = s.type3 ? f_.fontMatrix_.a * 1000.0 : 1.0;
     if (widths.isArray()) {
       f_.hasWidths_ = true;
-      int first = static_cast<int>(Number(dict.getKey("/FirstChar"), 0));
+      int first = static_cast<int>(cos::NumberOr(f_.dict_.getKey("/FirstChar"), 0));
       if (first < 0 || first > 255) {
         Warn("has /FirstChar " + std::to_string(first) + " outside 0 to 255; 0 is used");
         first = 0;
@@ -283,10 +311,10 @@ class FontLoader {
         f_.widths_[first + i] = w.getNumericValue() * scale;
         f_.widthKnown_[first + i] = true;
       }
-    } else if (type3) {
+    } else if (s.type3) {
       Warn("has no /Widths; its glyphs are measured with guessed widths");
       f_.estimated_ = true;
-    } else if (standard == nullptr && !program_) {
+    } else if (s.standard == nullptr && !program_) {
       Warn(
           "has no /Widths, no font program and is no standard font; its glyphs are "
           "measured with guessed widths");
@@ -301,8 +329,8 @@ class FontLoader {
       }
       const std::string& glyph = f_.glyphNames_[c];
       double w = -1;
-      if (standard != nullptr)
-        w = Standard14Width(*standard, glyph.empty() ? ".notdef" : glyph.c_str());
+      if (s.standard != nullptr)
+        w = Standard14Width(*s.standard, glyph.empty() ? ".notdef" : glyph.c_str());
       if (w < 0 && program_) {
         if (!glyph.empty()) w = program_->AdvanceForName(glyph);
         if (w < 0 && f_.kind_ == Font::Kind::TrueType)
@@ -310,37 +338,41 @@ class FontLoader {
       }
       if (w >= 0) {
         f_.widths_[c] = w;
-        f_.widthKnown_[c] = !f_.hasWidths_ || standard != nullptr;
+        f_.widthKnown_[c] = !f_.hasWidths_ || s.standard != nullptr;
       } else {
         f_.widths_[c] = f_.hasWidths_ ? 0 : kGuessedWidth;
       }
     }
     f_.missingWidth_ = missing >= 0 ? missing * scale : 0;
+  }
 
-    // Which codes have a glyph: in the embedded program (by name, or by code through a
-    // TrueType program's character map), in the standard font's metrics, or (a font that
-    // is neither embedded nor standard) wherever the encoding names a glyph.
+  // Which codes have a glyph: in the embedded program (by name, or by code through a
+  // TrueType program's character map), in the standard font's metrics, or (a font that
+  // is neither embedded nor standard) wherever the encoding names a glyph.
+  void FindSimpleGlyphs(const Simple& s) {
     for (int c = 0; c < 256; ++c) {
       const std::string& glyph = f_.glyphNames_[c];
       bool present = false;
-      if (type3) {
+      if (s.type3) {
         present = !glyph.empty();
-      } else if (embedded) {
+      } else if (s.embedded) {
         if (program_) {
           present =
               (!glyph.empty() && glyph != ".notdef" && program_->AdvanceForName(glyph) >= 0) ||
               (f_.kind_ == Font::Kind::TrueType &&
                program_->AdvanceForCode(static_cast<unsigned>(c)) >= 0);
         }
-      } else if (standard != nullptr) {
-        present = !glyph.empty() && Standard14Width(*standard, glyph.c_str()) >= 0;
+      } else if (s.standard != nullptr) {
+        present = !glyph.empty() && Standard14Width(*s.standard, glyph.c_str()) >= 0;
       } else {
         present = !glyph.empty();
       }
       f_.glyphPresent_[c] = present;
     }
+  }
 
-    // Unicode: ToUnicode first, then the glyph names.
+  // Unicode: ToUnicode first, then the glyph names.
+  void LoadSimpleUnicode(const Simple& s) {
     LoadToUnicode();
     int unnamed = 0;
     for (int c = 0; c < 256; ++c) {
@@ -364,7 +396,7 @@ class FontLoader {
     // An embedded symbolic font's codes mean what its program says, not what a standard
     // encoding's glyph names say (subsets number their glyphs as they please): only its
     // ToUnicode tells which code shows which character.
-    if (embedded && symbolic) {
+    if (s.embedded && s.symbolic) {
       for (int c = 0; c < 256; ++c) {
         std::u16string text;
         if (!f_.toUnicode_ || !f_.toUnicode_->Unicode(static_cast<uint32_t>(c), 1, text))
@@ -373,27 +405,27 @@ class FontLoader {
     }
     if (unnamed > 0 && !f_.toUnicode_)
       Warn("has " + std::to_string(unnamed) + " glyph names without a known Unicode value");
+  }
 
-    if (type3) {
-      QPDFObjectHandle bbox = dict.getKey("/FontBBox");
-      double top = 0, bottom = 0;
-      if (bbox.isArray() && bbox.getArrayNItems() == 4) {
-        // The box's vertical extent in text space: through the font matrix's y column.
-        const Matrix& m = f_.fontMatrix_;
-        const double y1 = Number(bbox.getArrayItem(1), 0), y3 = Number(bbox.getArrayItem(3), 0);
-        top = std::max(y1, y3) * m.d * 1000.0;
-        bottom = std::min(y1, y3) * m.d * 1000.0;
-        if (top < bottom) std::swap(top, bottom);
-      }
-      if (top > bottom) {
-        f_.ascent_ = top;
-        f_.descent_ = bottom;
-      } else {
-        f_.ascent_ = kDefaultAscent;
-        f_.descent_ = kDefaultDescent;
-      }
+  // A Type 3 font's ascent and descent: its /FontBBox's vertical extent in text space.
+  void Type3Extent() {
+    QPDFObjectHandle bbox = f_.dict_.getKey("/FontBBox");
+    double top = 0, bottom = 0;
+    if (bbox.isArray() && bbox.getArrayNItems() == 4) {
+      // Through the font matrix's y column.
+      const Matrix& m = f_.fontMatrix_;
+      const double y1 = cos::NumberOr(bbox.getArrayItem(1), 0),
+                   y3 = cos::NumberOr(bbox.getArrayItem(3), 0);
+      top = std::max(y1, y3) * m.d * 1000.0;
+      bottom = std::min(y1, y3) * m.d * 1000.0;
+      if (top < bottom) std::swap(top, bottom);
+    }
+    if (top > bottom) {
+      f_.ascent_ = top;
+      f_.descent_ = bottom;
     } else {
-      VerticalExtent(descriptor, standard);
+      f_.ascent_ = kDefaultAscent;
+      f_.descent_ = kDefaultDescent;
     }
   }
 
@@ -453,12 +485,12 @@ class FontLoader {
       LoadToUnicode();
       return;
     }
-    f_.defaultWidth_ = Number(cidFont.getKey("/DW"), 1000);
+    f_.defaultWidth_ = cos::NumberOr(cidFont.getKey("/DW"), 1000);
     ReadCidWidths(cidFont.getKey("/W"), false);
     QPDFObjectHandle dw2 = cidFont.getKey("/DW2");
     if (dw2.isArray() && dw2.getArrayNItems() == 2) {
-      f_.defaultVY_ = Number(dw2.getArrayItem(0), 880);
-      f_.defaultW1_ = Number(dw2.getArrayItem(1), -1000);
+      f_.defaultVY_ = cos::NumberOr(dw2.getArrayItem(0), 880);
+      f_.defaultW1_ = cos::NumberOr(dw2.getArrayItem(1), -1000);
     }
     if (f_.vertical_) ReadCidWidths(cidFont.getKey("/W2"), true);
     QPDFObjectHandle descriptor = Descriptor(cidFont);
@@ -496,10 +528,10 @@ class FontLoader {
         for (int k = 0; k + group <= m; k += group) {
           Font::WidthRange r;
           r.first = r.last = c + static_cast<uint32_t>(k / group);
-          r.width = Number(list.getArrayItem(k), 0);
+          r.width = cos::NumberOr(list.getArrayItem(k), 0);
           if (vertical) {
-            r.vx = Number(list.getArrayItem(k + 1), 0);
-            r.vy = Number(list.getArrayItem(k + 2), 0);
+            r.vx = cos::NumberOr(list.getArrayItem(k + 1), 0);
+            r.vy = cos::NumberOr(list.getArrayItem(k + 2), 0);
           }
           out.push_back(r);
         }
@@ -514,10 +546,10 @@ class FontLoader {
         Font::WidthRange r;
         r.first = c;
         r.last = static_cast<uint32_t>(std::max(0.0, last.getNumericValue()));
-        r.width = Number(array.getArrayItem(i + 2), 0);
+        r.width = cos::NumberOr(array.getArrayItem(i + 2), 0);
         if (vertical) {
-          r.vx = Number(array.getArrayItem(i + 3), 0);
-          r.vy = Number(array.getArrayItem(i + 4), 0);
+          r.vx = cos::NumberOr(array.getArrayItem(i + 3), 0);
+          r.vy = cos::NumberOr(array.getArrayItem(i + 4), 0);
         }
         if (r.last >= r.first) out.push_back(r);
         i += 2 + group;
@@ -543,12 +575,7 @@ Font::~Font() = default;
 bool Font::CodeFor(char32_t c, uint32_t& code) const {
   if (kind_ == Kind::Type0 || kind_ == Kind::Unknown) return false;
   std::u16string text;
-  if (c >= 0x10000) {
-    text.push_back(static_cast<char16_t>(0xD800 + ((c - 0x10000) >> 10)));
-    text.push_back(static_cast<char16_t>(0xDC00 + ((c - 0x10000) & 0x3FF)));
-  } else {
-    text.push_back(static_cast<char16_t>(c));
-  }
+  platform::AppendUtf16(text, c);
   for (uint32_t k = 0; k < 256; ++k) {
     if (!unicodeKnown_[k] || unicode_[k] != text || !glyphPresent_[k]) continue;
     if (hasWidths_ && !widthKnown_[k]) continue;
@@ -613,13 +640,7 @@ FontChar Font::NextChar(std::string_view bytes, size_t pos) const {
   if (toUnicode_ && toUnicode_->Unicode(ch.code, ch.length, text)) {
     ch.text = text;
   } else if (cidToUnicode_ && ch.cid < cidToUnicode_->size() && (*cidToUnicode_)[ch.cid] != 0) {
-    const char32_t c = (*cidToUnicode_)[ch.cid];
-    if (c >= 0x10000) {
-      ch.text.push_back(static_cast<char16_t>(0xD800 + ((c - 0x10000) >> 10)));
-      ch.text.push_back(static_cast<char16_t>(0xDC00 + ((c - 0x10000) & 0x3FF)));
-    } else {
-      ch.text.push_back(static_cast<char16_t>(c));
-    }
+    platform::AppendUtf16(ch.text, (*cidToUnicode_)[ch.cid]);
   }
   return ch;
 }

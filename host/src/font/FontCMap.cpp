@@ -172,14 +172,41 @@ void CMap::AddCodeSpace(const std::string& lo, const std::string& hi) {
   codeSpace_.push_back(Range{CodeValue(lo), CodeValue(hi), static_cast<int>(lo.size())});
 }
 
-// Later entries win over earlier ones (a CMap's own entries over its parent's): the sort is
-// stable and look-ups take the last range that holds a code.
+// Later entries win over earlier ones (a CMap's own entries over its parent's). The CID
+// ranges become disjoint, sorted by (length, lo): each range laid over the ones before it
+// cuts away what it covers, so one binary search finds the one range that maps a code.
+// The Unicode ranges are sorted stably and look-ups take the last range that holds a code.
 void CMap::Finish() {
   const auto byStart = [](const auto& x, const auto& y) {
     return x.range.length != y.range.length ? x.range.length < y.range.length
                                             : x.range.lo < y.range.lo;
   };
-  std::stable_sort(cids_.begin(), cids_.end(), byStart);
+  std::map<std::pair<int, uint32_t>, CidRange> disjoint;  // by (length, lo)
+  for (const CidRange& add : cids_) {
+    const Range& r = add.range;
+    if (r.hi < r.lo) continue;
+    // The ranges that overlap [lo, hi]: the one starting below lo (when it reaches lo) and
+    // those starting inside.
+    auto it = disjoint.lower_bound({r.length, r.lo});
+    if (it != disjoint.begin()) {
+      auto before = std::prev(it);
+      if (before->first.first == r.length && before->second.range.hi >= r.lo) it = before;
+    }
+    std::vector<CidRange> keep;  // the parts of the overlapped ranges outside [lo, hi]
+    while (it != disjoint.end() && it->first.first == r.length && it->second.range.lo <= r.hi) {
+      const CidRange old = it->second;
+      it = disjoint.erase(it);
+      if (old.range.lo < r.lo)
+        keep.push_back(CidRange{Range{old.range.lo, r.lo - 1, r.length}, old.cid});
+      if (old.range.hi > r.hi)
+        keep.push_back(
+            CidRange{Range{r.hi + 1, old.range.hi, r.length}, old.cid + (r.hi + 1 - old.range.lo)});
+    }
+    for (const CidRange& part : keep) disjoint[{r.length, part.range.lo}] = part;
+    disjoint[{r.length, r.lo}] = add;
+  }
+  cids_.clear();
+  for (const auto& [key, range] : disjoint) cids_.push_back(range);
   std::stable_sort(unicode_.begin(), unicode_.end(), byStart);
 }
 
@@ -208,21 +235,17 @@ int CMap::CodeLength(std::string_view bytes, size_t pos) const {
 uint32_t CMap::Cid(uint32_t code, int length, bool& found) const {
   found = false;
   uint32_t cid = 0;
-  // The last range (in sorted order, the one that starts closest below) that holds the code.
+  // The ranges are disjoint: the one starting closest below the code is the only candidate.
   auto it = std::upper_bound(cids_.begin(), cids_.end(), std::make_pair(length, code),
                              [](const std::pair<int, uint32_t>& key, const CidRange& r) {
                                return key.first != r.range.length ? key.first < r.range.length
                                                                   : key.second < r.range.lo;
                              });
-  // Ranges may overlap (a CMap's own over its parent's): look back a little.
-  for (int back = 0; it != cids_.begin() && back < 64; ++back) {
-    --it;
-    if (it->range.length != length) break;
-    if (code >= it->range.lo && code <= it->range.hi) {
-      found = true;
-      cid = it->cid + (code - it->range.lo);
-      break;
-    }
+  if (it == cids_.begin()) return cid;
+  --it;
+  if (it->range.length == length && code >= it->range.lo && code <= it->range.hi) {
+    found = true;
+    cid = it->cid + (code - it->range.lo);
   }
   return cid;
 }

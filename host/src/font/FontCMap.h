@@ -58,7 +58,7 @@ class CMap {
   int wmode_ = 0;
   bool identity_ = false;
   std::vector<Range> codeSpace_;
-  std::vector<CidRange> cids_;  // sorted by (length, lo) once finished
+  std::vector<CidRange> cids_;  // disjoint, sorted by (length, lo) once finished
   std::vector<UnicodeRange> unicode_;
 };
 

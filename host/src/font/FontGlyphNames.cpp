@@ -4,18 +4,10 @@
 #include <algorithm>
 #include <cstring>
 
+#include <platform/Unicode.h>
+
 namespace qs::host::content {
 namespace {
-
-void AppendCodePoint(std::u16string& out, char32_t c) {
-  if (c >= 0x10000) {
-    c -= 0x10000;
-    out.push_back(static_cast<char16_t>(0xD800 + (c >> 10)));
-    out.push_back(static_cast<char16_t>(0xDC00 + (c & 0x3FF)));
-  } else {
-    out.push_back(static_cast<char16_t>(c));
-  }
-}
 
 bool IsHex(const std::string& s, size_t from, size_t count) {
   if (s.size() < from + count) return false;
@@ -38,7 +30,7 @@ std::u16string Component(const std::string& name) {
                                       });
   if (found != kGlyphList + kGlyphListSize && name == found->name) {
     for (char32_t c : found->value)
-      if (c != 0) AppendCodePoint(out, c);
+      if (c != 0) platform::AppendUtf16(out, c);
     return out;
   }
   // uniXXXX[XXXX...]: one or more UTF-16 code units in groups of four.
@@ -47,14 +39,14 @@ std::u16string Component(const std::string& name) {
     for (size_t i = 3; i < name.size(); i += 4) {
       const char32_t c = static_cast<char32_t>(std::stoul(name.substr(i, 4), nullptr, 16));
       if (!Scalar(c)) return {};
-      AppendCodePoint(out, c);
+      platform::AppendUtf16(out, c);
     }
     return out;
   }
   // uXXXX to uXXXXXX: one code point.
   if (name.size() >= 5 && name.size() <= 7 && name[0] == 'u' && IsHex(name, 1, name.size() - 1)) {
     const char32_t c = static_cast<char32_t>(std::stoul(name.substr(1), nullptr, 16));
-    if (Scalar(c)) AppendCodePoint(out, c);
+    if (Scalar(c)) platform::AppendUtf16(out, c);
     return out;
   }
   return out;

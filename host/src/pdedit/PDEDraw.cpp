@@ -58,9 +58,7 @@ void CheckStart(const PathData& path, const char* call) {
 bool Holds(const PDEContentRec& content, const PDEObjectRec* target) {
   for (const PDEElementRec* e : content.elems) {
     if (e == target) return true;
-    const PDEContentRec* inner = nullptr;
-    if (e->type == kPDEContainer) inner = static_cast<const PDEContainerRec*>(e)->content;
-    if (e->type == kPDEGroup) inner = static_cast<const PDEGroupRec*>(e)->content;
+    const PDEContentRec* inner = e->type == kPDEForm ? nullptr : HeldContent(*e);
     if (inner != nullptr && (inner == target || Holds(*inner, target))) return true;
   }
   return false;

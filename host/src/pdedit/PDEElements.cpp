@@ -77,6 +77,19 @@ PDETextRec& TextOf(PDEObject object, const char* call) {
   return static_cast<PDETextRec&>(*object);
 }
 
+PDEContentRec* HeldContent(const PDEElementRec& element) {
+  switch (element.type) {
+    case kPDEForm:
+      return static_cast<const PDEFormRec&>(element).content;
+    case kPDEContainer:
+      return static_cast<const PDEContainerRec&>(element).content;
+    case kPDEGroup:
+      return static_cast<const PDEGroupRec&>(element).content;
+    default:
+      return nullptr;
+  }
+}
+
 Rect GlyphBox(const PDETextRec::Run& run, const PDETextRec::Glyph& glyph) {
   return LayoutGlyph(run.gs.text, glyph.ch,
                      Matrix::Translate(glyph.offset.x, glyph.offset.y).Then(run.tm), run.gs.ctm)

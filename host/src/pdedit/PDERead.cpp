@@ -41,10 +41,12 @@ std::string CodeBytes(const FontChar& ch) {
   return out;
 }
 
-void FillGState(const GraphicsState& gs, PDEGraphicState* out, ASUns32 size, const char* call) {
+void FillGState(const PDEElementRec& element, const GraphicsState& gs, PDEGraphicState* out,
+                ASUns32 size, const char* call) {
   if (out == nullptr) Bad(call, "no state record");
   PDEGraphicState state;
-  FillGStateRecord(gs, state);
+  const std::shared_ptr<DocContent> doc = element.doc.lock();
+  FillGStateRecord(gs, state, doc.get());
   std::memcpy(out, &state, std::min<size_t>(size, sizeof state));
 }
 
@@ -103,7 +105,8 @@ void PDEElementGetMatrix(PDEElement element, ASFixedMatrix* matrix) {
 
 void PDEElementGetGState(PDEElement element, PDEGraphicState* state, ASUns32 stateSize) {
   PDEElementRec& e = ElementOf(element, "PDEElementGetGState");
-  FillGState(e.type == kPDEText && !static_cast<PDETextRec&>(e).runs.empty()
+  FillGState(e,
+             e.type == kPDEText && !static_cast<PDETextRec&>(e).runs.empty()
                  ? static_cast<PDETextRec&>(e).runs[0].gs
                  : e.gs,
              state, stateSize, "PDEElementGetGState");
@@ -149,20 +152,10 @@ ASBool PDEElementIsAtRect(PDEElement element, ASFixedRect rect) {
 
 // A new reference to the form's content, read from the form XObject on first use.
 PDEContent PDEFormGetContent(PDEForm form) {
-  auto& f = Kind<PDEFormRec>(form, kPDEForm, "PDEFormGetContent", "a form");
-  if (f.content == nullptr) {
-    QPDFObjectHandle stream = f.xobject.object;
-    if (!stream.isStream()) Raise(kPDErrDamaged, "PDEFormGetContent: the form has no stream");
-    const std::string data = StreamBytes(stream, "form " + f.xobject.name);
-    QPDFObjectHandle resources = stream.getDict().getKey("/Resources");
-    auto doc = f.doc.lock();
-    if (!doc) Raise(kASErrBadParameter, "PDEFormGetContent: the form's document is closed");
-    f.content =
-        doc->Parse(data, resources.isDictionary() ? resources : QPDFObjectHandle::newDictionary());
-    f.content->formDict = stream.getDict();
-  }
-  Acquire(f.content);
-  return f.content;
+  PDEContentRec* content =
+      InnerContent(Kind<PDEFormRec>(form, kPDEForm, "PDEFormGetContent", "a form"));
+  Acquire(content);
+  return content;
 }
 
 CosObj PDEFormGetCosObj(PDEForm form) {
@@ -315,8 +308,9 @@ void PDETextGetTextState(PDEText text, PDETextFlags flags, ASInt32 index, PDETex
 
 void PDETextGetGState(PDEText text, PDETextFlags flags, ASInt32 index, PDEGraphicState* state,
                       ASUns32 stateSize) {
-  FillGState(RunOf(TextOf(text, "PDETextGetGState"), flags, index, "PDETextGetGState").gs, state,
-             stateSize, "PDETextGetGState");
+  PDETextRec& t = TextOf(text, "PDETextGetGState");
+  FillGState(t, RunOf(t, flags, index, "PDETextGetGState").gs, state, stateSize,
+             "PDETextGetGState");
 }
 
 void PDEFontGetAttrs(PDEFont font, PDEFontAttrs* attrs, ASUns32 attrsSize) {

@@ -4,6 +4,7 @@
 #include <map>
 #include <mutex>
 
+#include "content/PageContent.h"
 #include "cos/CosImpl.h"
 #include "pdedit/PDEState.h"
 #include "runtime/HostImpl.h"
@@ -34,27 +35,64 @@ std::string FamilyOf(const ColorState& color) {
   return "Unknown";
 }
 
-}  // namespace
-
-PDEColorSpace BorrowedColorSpace(const ColorState& color) {
-  static std::mutex lock;
-  // Never freed (not even at exit): the objects are handed out borrowed.
-  static auto* spaces = new std::map<std::string, PDEColorSpaceRec*>;
-  const std::string family = FamilyOf(color);
-  std::lock_guard<std::mutex> hold(lock);
-  PDEColorSpaceRec*& space = (*spaces)[family];
-  if (space == nullptr) {
-    int n = DeviceComponents(family);
-    if (n == 0) n = static_cast<int>(color.values.size());
-    space = new PDEColorSpaceRec(family, n);
-    space->refs = 1 << 30;
+// The number of components of a colour space object; 0 when it cannot say.
+int ComponentsOf(QPDFObjectHandle cs) {
+  if (cs.isName()) return DeviceComponents(cs.getName().substr(1));
+  if (!cs.isArray() || cs.getArrayNItems() == 0 || !cs.getArrayItem(0).isName()) return 0;
+  const std::string family = cs.getArrayItem(0).getName().substr(1);
+  if (family == "ICCBased") {
+    QPDFObjectHandle stream = cs.getArrayNItems() > 1 ? cs.getArrayItem(1) : cs;
+    QPDFObjectHandle n =
+        stream.isStream() ? stream.getDict().getKey("/N") : QPDFObjectHandle::newNull();
+    return n.isInteger() && n.getIntValue() >= 1 && n.getIntValue() <= 32
+               ? static_cast<int>(n.getIntValue())
+               : 0;
   }
-  return space;
+  if (family == "Indexed" || family == "I" || family == "Separation") return 1;
+  if (family == "DeviceN") {
+    QPDFObjectHandle names = cs.getArrayNItems() > 1 ? cs.getArrayItem(1) : cs;
+    return names.isArray() ? names.getArrayNItems() : 0;
+  }
+  return DeviceComponents(family);
 }
 
-void FillColorSpec(const ColorState& color, PDEColorSpec& spec) {
+}  // namespace
+
+// Device spaces and pattern spaces are the same everywhere; any other space is the object
+// its colour names, so two spaces of one family (an ICC RGB and an ICC CMYK space) are two
+// objects, one per object and document. Without a document the space is known only by its
+// family and component count.
+PDEColorSpace BorrowedColorSpace(const ColorState& color, DocContent* doc) {
+  const std::string family = FamilyOf(color);
+  int n = DeviceComponents(family);
+  const bool named = n == 0 && family != "Pattern";
+  if (named) n = ComponentsOf(color.spaceObject);
+  if (n == 0) n = static_cast<int>(color.values.size());
+  const auto make = [&](PDEObjectRec*& slot) {
+    if (slot == nullptr) {
+      auto* space = new PDEColorSpaceRec(family, n);
+      space->refs = 1 << 30;  // borrowed: callers' releases never free it
+      slot = space;
+    }
+    return static_cast<PDEColorSpace>(slot);
+  };
+  if (doc != nullptr && named) {
+    QPDFObjectHandle cs = color.spaceObject;
+    const std::string key = cs.isIndirect() ? "colour space " + cs.getObjGen().unparse(' ')
+                                            : "colour space " + cs.unparse();
+    return make(doc->Borrowed(key));
+  }
+  static std::mutex lock;
+  // Never freed (not even at exit): the objects are handed out borrowed. They hold no
+  // document's objects.
+  static auto* spaces = new std::map<std::string, PDEObjectRec*>;
+  std::lock_guard<std::mutex> hold(lock);
+  return make((*spaces)[family + "/" + std::to_string(n)]);
+}
+
+void FillColorSpec(const ColorState& color, PDEColorSpec& spec, DocContent* doc) {
   spec = PDEColorSpec{};
-  spec.space = BorrowedColorSpace(color);
+  spec.space = BorrowedColorSpace(color, doc);
   const size_t n = std::min<size_t>(color.values.size(), 8);
   for (size_t i = 0; i < n; ++i) spec.value.color[i] = ToFixed(color.values[i]);
   spec.value.count = static_cast<ASInt32>(n);
@@ -83,11 +121,11 @@ ColorState ColorFromSpec(const PDEColorSpec& spec, const char* call) {
   return color;
 }
 
-void FillGStateRecord(const GraphicsState& gs, PDEGraphicState& state) {
+void FillGStateRecord(const GraphicsState& gs, PDEGraphicState& state, DocContent* doc) {
   state = PDEGraphicState{};
   state.wasSetFlags = 0x07FF;
-  FillColorSpec(gs.fill, state.fillColorSpec);
-  FillColorSpec(gs.stroke, state.strokeColorSpec);
+  FillColorSpec(gs.fill, state.fillColorSpec, doc);
+  FillColorSpec(gs.stroke, state.strokeColorSpec, doc);
   state.lineWidth = ToFixed(gs.lineWidth);
   state.lineCap = gs.lineCap;
   state.lineJoin = gs.lineJoin;

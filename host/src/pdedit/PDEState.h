@@ -25,17 +25,21 @@ struct PDEExtGStateRec : PDEObjectRec {
 
 namespace qs::host::content {
 
-// The colour space a colour state is in, as a borrowed host object: one object per family
-// that lives as long as the host.
-PDEColorSpace BorrowedColorSpace(const ColorState& color);
+class DocContent;
+
+// The colour space a colour state is in, as a borrowed host object: a device or pattern
+// space one object per family for the host's life; any other space one object per colour
+// space object of `doc`, living as long as the document's content state (without a
+// document: one per family and component count).
+PDEColorSpace BorrowedColorSpace(const ColorState& color, DocContent* doc);
 // The record of a colour state, and a colour state from a record (device spaces only;
 // another space raises kASErrUnsupported).
-void FillColorSpec(const ColorState& color, PDEColorSpec& spec);
+void FillColorSpec(const ColorState& color, PDEColorSpec& spec, DocContent* doc);
 ColorState ColorFromSpec(const PDEColorSpec& spec, const char* call);
 
-// Fills a record from a graphics state (every field; wasSetFlags all set but the
-// ExtGState bit; extGState null).
-void FillGStateRecord(const GraphicsState& gs, PDEGraphicState& out);
+// Fills a record from a graphics state of an element of `doc` (every field; wasSetFlags
+// all set but the ExtGState bit; extGState null).
+void FillGStateRecord(const GraphicsState& gs, PDEGraphicState& out, DocContent* doc);
 // Sets what a record holds into a graphics state: colours, line style, dash, flatness,
 // rendering intent; the record's ExtGState, when given, replaces the state's ExtGState
 // parameters. Raises kASErrBadParameter for a record shorter than PDEGraphicState.

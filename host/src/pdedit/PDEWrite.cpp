@@ -3,6 +3,7 @@
 #include "content/ContentReplay.h"
 #include "content/PageContent.h"
 #include "content/WriterConsumer.h"
+#include "cos/CosValues.h"
 #include "pd/PDImpl.h"
 #include "pdedit/SysFonts.h"
 #include "runtime/HostImpl.h"
@@ -37,7 +38,8 @@ Resource WriteForm(PDEFormRec& form, CosDocRec& doc) {
 }
 
 // Runs in fonts made from system fonts name the font's object in the document written to:
-// one object per font and document, brought up to date with every glyph used so far. Runs
+// one object per font and document, brought up to date with every glyph that document's
+// content uses. Runs
 // in other fonts made in memory (direct dictionaries: new standard-14 fonts) name the
 // document's indirect copy, as every font a document's resources name usually is.
 void ResolveSystemFonts(PDEContentRec& content, CosDocRec& doc) {
@@ -46,15 +48,15 @@ void ResolveSystemFonts(PDEContentRec& content, CosDocRec& doc) {
       for (PDETextRec::Run& run : static_cast<PDETextRec*>(e)->runs) {
         TextState& ts = run.gs.text;
         if (EmbeddedFont* font = EmbeddedFont::Of(ts.fontObject.get())) {
+          for (const PDETextRec::Glyph& g : run.glyphs) font->UseIn(doc, g.ch.cid, g.ch.text);
           ts.font.object = font->ObjectFor(doc);
         } else if (ts.fontObject && ts.font.object.isDictionary() && !ts.font.object.isIndirect()) {
           ts.font.object = DocContent::Of(doc)->IndirectFont(ts.fontObject, ts.font.object);
         }
       }
     }
-    PDEContentRec* inner = nullptr;
-    if (e->type == kPDEContainer) inner = static_cast<PDEContainerRec*>(e)->content;
-    if (e->type == kPDEGroup) inner = static_cast<PDEGroupRec*>(e)->content;
+    // A form's content is resolved when it is written as a form of its own.
+    PDEContentRec* inner = e->type == kPDEForm ? nullptr : HeldContent(*e);
     if (inner != nullptr) ResolveSystemFonts(*inner, doc);
   }
 }
@@ -65,10 +67,7 @@ bool ContentEdited(PDEContentRec& content) {
   if (content.changed) return true;
   for (PDEElementRec* e : content.elems) {
     if (e->edited) return true;
-    PDEContentRec* inner = nullptr;
-    if (e->type == kPDEForm) inner = static_cast<PDEFormRec*>(e)->content;
-    if (e->type == kPDEContainer) inner = static_cast<PDEContainerRec*>(e)->content;
-    if (e->type == kPDEGroup) inner = static_cast<PDEGroupRec*>(e)->content;
+    PDEContentRec* inner = HeldContent(*e);
     if (inner != nullptr && ContentEdited(*inner)) return true;
   }
   return false;
@@ -229,13 +228,7 @@ PDEForm PDEFormCreateFromCosObj(const CosObj* stream, const CosObj* resources,
   auto* form = new PDEFormRec;
   form->doc = doc;
   form->xobject = Resource{"/Fm", handle};
-  QPDFObjectHandle m = dict.getKey("/Matrix");
-  if (m.isArray() && m.getArrayNItems() == 6) {
-    double v[6];
-    for (int i = 0; i < 6; ++i)
-      v[i] = m.getArrayItem(i).isNumber() ? m.getArrayItem(i).getNumericValue() : 0;
-    form->formMatrix = Matrix{v[0], v[1], v[2], v[3], v[4], v[5]};
-  }
+  cos::MatrixFromArray(dict.getKey("/Matrix"), form->formMatrix);
   if (matrix != nullptr) SetElementMatrix(*form, FromFixed(*matrix));
   return form;
 }

@@ -363,13 +363,14 @@ std::shared_ptr<const Font> EmbeddedFont::GetFont() {
 
 const std::string& EmbeddedFont::PostScriptName() const { return face_->psName; }
 
-void EmbeddedFont::Use(unsigned glyph, const std::u16string& text) {
-  auto [it, inserted] = used_.emplace(glyph, text);
+void EmbeddedFont::UseIn(CosDocRec& doc, unsigned glyph, const std::u16string& text) {
+  EmbeddedDocObjects& o = docs_[doc.serial];
+  auto [it, inserted] = o.used.emplace(glyph, text);
   if (!inserted && it->second.empty() && !text.empty()) {
     it->second = text;
     inserted = true;
   }
-  if (inserted) ++version_;
+  if (inserted) ++o.changes;
 }
 
 std::shared_ptr<EmbeddedFont> EmbeddedFont::FallbackFor(char32_t c) {
@@ -416,7 +417,6 @@ std::vector<SysGlyph> EmbeddedFont::Map(const std::u32string& text) {
     g.ch.text.clear();
     platform::AppendUtf16(g.ch.text, c);
     g.ch.width = owner->face_->Width(glyph);
-    owner->Use(glyph, g.ch.text);
     out.push_back(std::move(g));
   }
   return out;
@@ -434,7 +434,7 @@ QPDFObjectHandle EmbeddedFont::ObjectFor(CosDocRec& doc) {
     o.font = qpdf.makeIndirectObject(Type0Dict(face_->psName, o.cidFont));
     o.font.replaceKey("/ToUnicode", o.toUnicode);
     Refresh(doc, o);
-  } else if (o.version != version_) {
+  } else if (o.version != o.changes) {
     Refresh(doc, o);
   }
   return o.font;
@@ -442,7 +442,8 @@ QPDFObjectHandle EmbeddedFont::ObjectFor(CosDocRec& doc) {
 
 void EmbeddedFont::WriteAll(CosDocRec& doc) {
   ObjectFor(doc);
-  for (auto& [key, fallback] : fallbacks_) fallback->ObjectFor(doc);
+  for (auto& [key, fallback] : fallbacks_)
+    if (fallback->docs_.count(doc.serial) != 0) fallback->ObjectFor(doc);
 }
 
 // Rewrites the program, widths, Unicode map and names of the font's objects in `doc` for
@@ -460,13 +461,11 @@ void EmbeddedFont::Refresh(CosDocRec& doc, EmbeddedDocObjects& o) {
   hb_set_t* glyphs = hb_subset_input_glyph_set(input);
   hb_set_add(glyphs, 0);
   hb_set_t* unicodes = hb_subset_input_unicode_set(input);
-  for (const auto& [glyph, text] : used_) {
+  for (const auto& [glyph, text] : o.used) {
     hb_set_add(glyphs, glyph);
     if (glyph != 0 && !text.empty()) {
-      char32_t c = text[0];
-      if (text.size() == 2)
-        c = 0x10000 + ((static_cast<char32_t>(text[0]) - 0xD800) << 10) + (text[1] - 0xDC00);
-      hb_set_add(unicodes, c);
+      size_t pos = 0;
+      hb_set_add(unicodes, platform::DecodeUtf16(text, pos));
     }
   }
   hb_subset_input_set_flags(input, HB_SUBSET_FLAGS_RETAIN_GIDS);
@@ -484,7 +483,7 @@ void EmbeddedFont::Refresh(CosDocRec& doc, EmbeddedDocObjects& o) {
 
   // The subset tag: six capitals from the glyph set, so another set gets another tag.
   unsigned long long hash = 1469598103934665603ull;
-  for (const auto& entry : used_) hash = (hash ^ entry.first) * 1099511628211ull;
+  for (const auto& entry : o.used) hash = (hash ^ entry.first) * 1099511628211ull;
   std::string tag;
   for (int i = 0; i < 6; ++i, hash /= 26) tag += static_cast<char>('A' + hash % 26);
   const std::string baseFont = tag + "+" + face_->psName;
@@ -493,11 +492,11 @@ void EmbeddedFont::Refresh(CosDocRec& doc, EmbeddedDocObjects& o) {
   o.program.getDict().replaceKey("/Length1", Int(static_cast<long long>(program.size())));
 
   QPDFObjectHandle widths = QPDFObjectHandle::newArray();
-  for (auto it = used_.begin(); it != used_.end();) {
+  for (auto it = o.used.begin(); it != o.used.end();) {
     const unsigned first = it->first;
     QPDFObjectHandle run = QPDFObjectHandle::newArray();
     unsigned next = first;
-    for (; it != used_.end() && it->first == next; ++it, ++next)
+    for (; it != o.used.end() && it->first == next; ++it, ++next)
       run.appendItem(Int(static_cast<long long>(face_->Width(it->first))));
     widths.appendItem(Int(first));
     widths.appendItem(run);
@@ -510,7 +509,7 @@ void EmbeddedFont::Refresh(CosDocRec& doc, EmbeddedDocObjects& o) {
       "/CMapName /Adobe-Identity-UCS def\n/CMapType 2 def\n"
       "1 begincodespacerange\n<0000> <FFFF>\nendcodespacerange\n";
   std::vector<std::pair<unsigned, std::u16string>> entries;
-  for (const auto& entry : used_)
+  for (const auto& entry : o.used)
     if (!entry.second.empty()) entries.push_back(entry);
   for (size_t i = 0; i < entries.size(); i += 100) {
     const size_t n = std::min<size_t>(100, entries.size() - i);
@@ -525,7 +524,7 @@ void EmbeddedFont::Refresh(CosDocRec& doc, EmbeddedDocObjects& o) {
   o.font.replaceKey("/BaseFont", Name(baseFont));
   o.cidFont.replaceKey("/BaseFont", Name(baseFont));
   o.descriptor.replaceKey("/FontName", Name(baseFont));
-  o.version = version_;
+  o.version = o.changes;
   cos::MarkChanged(doc);
 }
 

@@ -4,10 +4,11 @@
 //
 // A system font is found by a Windows face name and mapped to an installed metric-compatible
 // TrueType face (docs/fonts.md). A PDEFont made from it is an embedded font: Type0 with
-// Identity-H over a CIDFontType2 whose CIDs are the face's glyph ids. It records every glyph
-// its text uses; when content that uses it is written into a document, the document gets
-// one indirect font object for it, whose embedded program is a subset of the face holding
-// every glyph used so far (rewritten in place as more glyphs are used).
+// Identity-H over a CIDFontType2 whose CIDs are the face's glyph ids. When content that
+// uses it is written into a document, the document gets one indirect font object for it,
+// whose embedded program is a subset of the face holding every glyph that document's
+// content written so far uses (rewritten in place as more glyphs are used). What one
+// document uses never goes into another's subset.
 
 #include <map>
 #include <memory>
@@ -55,7 +56,9 @@ struct EmbeddedDocObjects {
   QPDFObjectHandle descriptor = QPDFObjectHandle::newNull();
   QPDFObjectHandle program = QPDFObjectHandle::newNull();  // FontFile2
   QPDFObjectHandle toUnicode = QPDFObjectHandle::newNull();
-  unsigned long version = 0;  // the glyph set written (0: none yet)
+  std::map<unsigned, std::u16string> used;  // glyph id → Unicode text, this document's
+  unsigned long changes = 0;                // counts changes of `used`
+  unsigned long version = 0;                // the count of changes written
 };
 
 class EmbeddedFont : public std::enable_shared_from_this<EmbeddedFont> {
@@ -74,26 +77,25 @@ class EmbeddedFont : public std::enable_shared_from_this<EmbeddedFont> {
 
   // The glyphs of `text` (Unicode code points): each character in this face, or in a
   // fallback face when this one lacks it, or as this face's .notdef when no face has it.
-  // Records the glyphs as used.
   std::vector<SysGlyph> Map(const std::u32string& text);
 
+  // Records a glyph as used by content written into `doc`.
+  void UseIn(CosDocRec& doc, unsigned glyph, const std::u16string& text);
   // This font's indirect font object in `doc`, made on first use and brought up to date
-  // with the glyphs used so far (fallback faces' objects are not included: each of them is
+  // with the glyphs `doc` uses (fallback faces' objects are not included: each of them is
   // an EmbeddedFont of its own).
   QPDFObjectHandle ObjectFor(CosDocRec& doc);
-  // Brings this font's and its fallbacks' objects in `doc` up to date.
+  // Brings this font's objects in `doc` up to date, and those of its fallbacks that `doc`
+  // uses.
   void WriteAll(CosDocRec& doc);
 
  private:
   EmbeddedFont() = default;
-  void Use(unsigned glyph, const std::u16string& text);
   std::shared_ptr<EmbeddedFont> FallbackFor(char32_t c);
   void Refresh(CosDocRec& doc, EmbeddedDocObjects& objects);
 
   std::shared_ptr<SysFace> face_;
   std::shared_ptr<const Font> font_;            // the template font (all widths), never written
-  std::map<unsigned, std::u16string> used_;     // glyph id → Unicode text
-  unsigned long version_ = 0;                   // counts changes of used_
   std::map<ASUns32, EmbeddedDocObjects> docs_;  // by Cos document serial
   std::map<std::string, std::shared_ptr<EmbeddedFont>> fallbacks_;  // by face file
   std::map<char32_t, std::string> fallbackFor_;  // character → face file ("" none)

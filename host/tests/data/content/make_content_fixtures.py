@@ -3,14 +3,16 @@
 
 Hand-made PDFs (standard library only) for the edge cases: standard-14 text with Tc, Tw,
 Tz, Ts and TJ kerning, a Type 3 font, nested forms, an inline image, marked content, a
-clip, a shading, a rotated page and a content stream shared by two pages. Files made by
-real tools beside them: cairo (a TrueType font as a Type 0 Identity-H font), reportlab
-(standard fonts and an embedded TrueType subset) and ghostscript (Type 1C fonts from
-PostScript). Run it from anywhere:
+clip, a shading, a rotated page, a content stream shared by two pages and text that draws
+nothing visible (render modes 3 and 7, white, clipped away, in a form), two ICC-based
+colour spaces. Files made by real tools beside them: cairo (a TrueType font as a Type 0
+Identity-H font), reportlab (standard fonts and an embedded TrueType subset) and
+ghostscript (Type 1C fonts from PostScript). Run it from anywhere:
 
     /usr/bin/python3 host/tests/data/content/make_content_fixtures.py  (the system Python,
     which has the Debian packages python3-cairo and python3-reportlab)
 """
+import glob
 import os
 import subprocess
 import zlib
@@ -203,6 +205,50 @@ def vertical():
     write_pdf("vertical.pdf", objects)
 
 
+def invisible():
+    """Text that draws nothing visible: render mode 3, white on white, clipped away, render
+    mode 7 (clip only), and mode 3 inside a turned form; visible text in several runs around
+    it, one text object split by marked content."""
+    form = b"BT /F1 10 Tf 0 0 Td 3 Tr (Hidden in form) Tj 0 Tr ( shown in form) Tj ET\n"
+    page = (b"BT /F1 12 Tf 72 700 Td (Visible start) Tj 3 Tr ( mode three) Tj 0 Tr ( end) Tj ET\n"
+            b"1 1 1 rg BT /F1 12 Tf 72 680 Td (White on white) Tj ET 0 g\n"
+            b"q 0 0 10 10 re W n BT /F1 12 Tf 72 660 Td (Clipped away) Tj ET Q\n"
+            b"BT /F1 12 Tf 72 640 Td (Before) Tj /Span << /MCID 0 >> BDC ( marked) Tj EMC ( after) Tj ET\n"
+            b"q 0 1 -1 0 300 500 cm /Fm Do Q\n"
+            b"q BT /F1 12 Tf 72 620 Td 7 Tr (Clip only) Tj ET 0 0 1 rg 72 610 100 30 re f Q\n")
+    objects = catalog([3])
+    objects.update({
+        3: "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] /Contents 4 0 R /Resources 5 0 R >>",
+        4: stream(page),
+        5: "<< /Font << /F1 6 0 R >> /XObject << /Fm 7 0 R >> >>",
+        6: "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica >>",
+        7: stream(form, " /Type /XObject /Subtype /Form /BBox [0 0 200 20] /Matrix [2 0 0 2 10 0] "
+                        "/Resources << /Font << /F1 6 0 R >> >>"),
+    })
+    write_pdf("invisible.pdf", objects)
+
+
+def icc_spaces():
+    """Two ICC-based colour spaces, RGB then CMYK (ghostscript's small PostScript-style
+    profiles), filling a rectangle each."""
+    profiles = glob.glob("/usr/share/ghostscript/*/iccprofiles/")[0]
+    with open(profiles + "ps_rgb.icc", "rb") as f:
+        rgb = zlib.compress(f.read())
+    with open(profiles + "ps_cmyk.icc", "rb") as f:
+        cmyk = zlib.compress(f.read())
+    content = (b"/CS1 cs 0.9 0.2 0.1 sc 72 700 100 50 re f\n"
+               b"/CS2 cs 0.1 0.8 0 0 sc 72 600 100 50 re f\n")
+    objects = catalog([3])
+    objects.update({
+        3: "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] /Contents 4 0 R "
+           "/Resources << /ColorSpace << /CS1 [/ICCBased 5 0 R] /CS2 [/ICCBased 6 0 R] >> >> >>",
+        4: stream(content),
+        5: stream(rgb, " /N 3 /Alternate /DeviceRGB /Filter /FlateDecode"),
+        6: stream(cmyk, " /N 4 /Alternate /DeviceCMYK /Filter /FlateDecode"),
+    })
+    write_pdf("iccspaces.pdf", objects)
+
+
 def with_cairo():
     import cairo
     surface = cairo.PDFSurface(os.path.join(HERE, "cairo.pdf"), 612, 792)
@@ -271,6 +317,8 @@ if __name__ == "__main__":
     fallbacks()
     image()
     vertical()
+    invisible()
+    icc_spaces()
     with_cairo()
     with_reportlab()
     with_ghostscript()

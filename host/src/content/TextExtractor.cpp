@@ -1,0 +1,85 @@
+// Text extraction from the element tree.
+#include "content/TextExtractor.h"
+
+#include <set>
+
+#include "content/ContentInterpreter.h"
+#include "content/PageContent.h"
+#include "content/TextLayout.h"
+
+namespace qs::host::content {
+namespace {
+
+class Walk {
+ public:
+  explicit Walk(ExtractedText& out) : out_(out) {}
+
+  void Content(PDEContentRec& content, const Matrix& toStart) {
+    for (PDEElementRec* e : content.elems) {
+      if (e->type == kPDEText) {
+        Text(static_cast<PDETextRec&>(*e), toStart);
+      } else if (e->type == kPDEForm) {
+        Form(static_cast<PDEFormRec&>(*e), toStart);
+      } else if (PDEContentRec* inner = HeldContent(*e)) {
+        Content(*inner, toStart);
+      }
+    }
+  }
+
+ private:
+  void Text(PDETextRec& text, const Matrix& toStart) {
+    int index = 0;
+    for (size_t r = 0; r < text.runs.size(); ++r) {
+      const PDETextRec::Run& run = text.runs[r];
+      const Matrix ctm = run.gs.ctm.Then(toStart);
+      for (size_t g = 0; g < run.glyphs.size(); ++g, ++index) {
+        const PDETextRec::Glyph& glyph = run.glyphs[g];
+        const GlyphLayout layout =
+            LayoutGlyph(run.gs.text, glyph.ch,
+                        Matrix::Translate(glyph.offset.x, glyph.offset.y).Then(run.tm), ctm);
+        ExtractedChar ch;
+        ch.text = glyph.ch.text;
+        ch.box = layout.box;
+        ch.trm = layout.trm;
+        ch.estimated = glyph.ch.estimated;
+        ch.render = run.gs.text.render;
+        ch.element = &text;
+        ch.run = static_cast<int>(r);
+        ch.glyph = static_cast<int>(g);
+        ch.index = index;
+        ch.toStart = toStart;
+        out_.chars.push_back(std::move(ch));
+      }
+    }
+  }
+
+  // A form's content draws in the form's space: its /Matrix, then the CTM at the Do.
+  void Form(PDEFormRec& form, const Matrix& toStart) {
+    QPDFObjectHandle stream = form.xobject.object;
+    const QPDFObjGen og = stream.isStream() ? stream.getObjGen() : QPDFObjGen();
+    if (active_.size() >= static_cast<size_t>(ContentInterpreter::kMaxFormDepth) ||
+        (og.isIndirect() && active_.count(og) != 0)) {
+      out_.warnings.push_back("form " + form.xobject.name +
+                              " draws itself or nests too deep; not entered");
+      return;
+    }
+    PDEContentRec* inner = InnerContent(form);
+    if (inner == nullptr) return;
+    active_.insert(og);
+    Content(*inner, form.formMatrix.Then(form.gs.ctm).Then(toStart));
+    active_.erase(og);
+  }
+
+  ExtractedText& out_;
+  std::multiset<QPDFObjGen> active_;
+};
+
+}  // namespace
+
+ExtractedText ExtractText(PDEContentRec& content) {
+  ExtractedText out;
+  Walk(out).Content(content, Matrix{});
+  return out;
+}
+
+}  // namespace qs::host::content

@@ -1,0 +1,44 @@
+#pragma once
+// Text extraction from the element tree: every character the content shows, forms entered,
+// in content order, with its Unicode text and its box in the user space of the content the
+// walk started from (the page's). Each character names the element, run and glyph it
+// comes from, so a word found in the extracted text maps to the very glyphs that editing
+// the element removes; the boxes are the layout routine's, the same the element calls and
+// the word finder use.
+
+#include <string>
+#include <vector>
+
+#include "content/PDEImpl.h"
+
+namespace qs::host::content {
+
+struct ExtractedChar {
+  std::u16string text;  // empty when the font cannot say
+  Rect box;             // in the space the walk started in
+  Matrix trm;           // the text rendering matrix in that space
+  bool estimated = false;
+  int render = 0;  // the text render mode (3 and 7 draw nothing)
+  // Where it comes from: the text element (borrowed from the content walked, valid while
+  // that content is), the run, the glyph in the run, and the element-wide character index
+  // the PDEText calls take.
+  PDETextRec* element = nullptr;
+  int run = 0;
+  int glyph = 0;
+  int index = 0;
+  // From the user space of the element's own content (a form's, for text in a form) to
+  // the space the walk started in.
+  Matrix toStart;
+};
+
+struct ExtractedText {
+  std::vector<ExtractedChar> chars;
+  std::vector<std::string> warnings;  // forms not entered
+};
+
+// The characters of `content` and of everything inside it: containers, groups and forms,
+// whose content is read on first use (an unreadable form raises). A form that draws itself
+// or nests deeper than ContentInterpreter::kMaxFormDepth is not entered, as when drawing.
+ExtractedText ExtractText(PDEContentRec& content);
+
+}  // namespace qs::host::content
