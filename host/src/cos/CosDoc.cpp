@@ -38,6 +38,8 @@ CosDocRec* NewDoc(std::unique_ptr<QPDF> qpdf, PDDocRec* pdDoc) {
   return doc.release();
 }
 
+bool IsOpen(ASUns32 serial) { return Lookup(serial) != nullptr; }
+
 void DestroyDoc(CosDocRec* doc) {
   if (doc == nullptr) return;
   Docs().docs.erase(doc->serial);

@@ -51,6 +51,9 @@ CosDocRec* NewDoc(std::unique_ptr<QPDF> qpdf, PDDocRec* pdDoc);
 // Unregisters and destroys the document; CosObj values of it raise from then on.
 void DestroyDoc(CosDocRec* doc);
 
+// True while the document with this serial number is open.
+bool IsOpen(ASUns32 serial);
+
 // The document behind a CosDoc handle; raises for null or a closed document.
 CosDocRec& Doc(CosDoc doc, const char* call);
 // The document of an object; raises for the null object and for a closed document.

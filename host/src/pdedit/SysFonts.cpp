@@ -363,8 +363,13 @@ std::shared_ptr<const Font> EmbeddedFont::GetFont() {
 
 const std::string& EmbeddedFont::PostScriptName() const { return face_->psName; }
 
+EmbeddedDocObjects& EmbeddedFont::DocObjects(CosDocRec& doc) {
+  std::erase_if(docs_, [](const auto& entry) { return !cos::IsOpen(entry.first); });
+  return docs_[doc.serial];
+}
+
 void EmbeddedFont::UseIn(CosDocRec& doc, unsigned glyph, const std::u16string& text) {
-  EmbeddedDocObjects& o = docs_[doc.serial];
+  EmbeddedDocObjects& o = DocObjects(doc);
   auto [it, inserted] = o.used.emplace(glyph, text);
   if (!inserted && it->second.empty() && !text.empty()) {
     it->second = text;
@@ -423,7 +428,7 @@ std::vector<SysGlyph> EmbeddedFont::Map(const std::u32string& text) {
 }
 
 QPDFObjectHandle EmbeddedFont::ObjectFor(CosDocRec& doc) {
-  EmbeddedDocObjects& o = docs_[doc.serial];
+  EmbeddedDocObjects& o = DocObjects(doc);
   if (o.font.isNull()) {
     QPDF& qpdf = *doc.qpdf;
     o.program = qpdf.newStream();

@@ -92,6 +92,9 @@ class EmbeddedFont : public std::enable_shared_from_this<EmbeddedFont> {
  private:
   EmbeddedFont() = default;
   std::shared_ptr<EmbeddedFont> FallbackFor(char32_t c);
+  // The objects of `doc`, made empty on first use; those of documents closed since are
+  // dropped first, so a font that lives on (the system-font cache) holds nothing of them.
+  EmbeddedDocObjects& DocObjects(CosDocRec& doc);
   void Refresh(CosDocRec& doc, EmbeddedDocObjects& objects);
 
   std::shared_ptr<SysFace> face_;
