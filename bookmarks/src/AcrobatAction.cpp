@@ -3,6 +3,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include <common/HostErrors.h>
 #include <host/HostError.h>
 #include <platform/Strings.h>
 
@@ -14,7 +15,8 @@ PDDoc CAcrobatAction::GetDocument() {
   if (HostDoc != nullptr) return HostDoc;
   try {
     HostDoc = PDDocFromCosDoc(CosObjGetDoc(PDActionGetCosObj(HostAction)));
-  } catch (const HostError&) {
+  } catch (const HostError& e) {
+    RethrowIfFatal(e);
     HostDoc = nullptr;
   }
   return HostDoc;
@@ -52,7 +54,8 @@ bool CAcrobatAction::GetDestinationPage(ASInt32& page) {
       return text != nullptr && ParsePageNumScript(text, page);
     }
     return true;
-  } catch (const HostError&) {
+  } catch (const HostError& e) {
+    RethrowIfFatal(e);
     page = -1;
     return false;
   }

@@ -1,29 +1,22 @@
 #include <bookmarks/NamedDestinations.h>
 
-#include <memory>
-
+#include <common/HostErrors.h>
+#include <common/HostOwners.h>
 #include <common/TextEncoding.h>
 #include <host/HostError.h>
-
-namespace {
-
-struct HostFree {
-  void operator()(char* block) const { ASfree(block); }
-};
-
-}  // namespace
 
 bool LookupNamedDestination(PDDoc doc, const CString& name, PDViewDest& dest) {
   try {
     PDNameTree tree = PDDocGetNameTree(doc, ASAtomFromString("Dests"));
     if (!PDNameTreeIsValid(tree)) return false;
     ASInt32 length = 0;
-    const std::unique_ptr<char, HostFree> key(ConvertToPDFDocEncoding(name.c_str(), false, length));
-    if (key == nullptr) return false;
+    const HostMemory<char> key(ConvertToPDFDocEncoding(name.c_str(), false, length));
+    if (!key) return false;
     CosObj value = PDNameTreeGet(tree, key.get(), length);
     if (CosObjGetType(value) == CosNull) return false;
     return DestinationFromDestsValue(value, dest);
-  } catch (const HostError&) {
+  } catch (const HostError& e) {
+    RethrowIfFatal(e);
     return false;
   }
 }

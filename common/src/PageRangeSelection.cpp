@@ -6,6 +6,7 @@
 #include <utility>
 
 #include <common/HostCabinet.h>
+#include <common/HostOwners.h>
 
 namespace {
 
@@ -88,17 +89,10 @@ bool CPageRangeSelection::ReadFromCab(ASConstCab cab) {
 }
 
 bool CPageRangeSelection::WriteToCabKey(ASCab cab, const char* key) const {
-  ASCab sub = ASCabNew();
-  try {
-    if (!WriteToCab(sub)) {
-      ASCabDestroy(sub);
-      return false;
-    }
-    ASCabPutCab(cab, key, sub);  // the cabinet takes the sub-cabinet over
-  } catch (...) {
-    ASCabDestroy(sub);
-    throw;
-  }
+  CabinetOwner sub(ASCabNew());
+  if (!WriteToCab(sub.get())) return false;
+  ASCabPutCab(cab, key, sub.get());  // the cabinet takes the sub-cabinet over
+  sub.release();
   return true;
 }
 

@@ -2,10 +2,10 @@
 // files and through Cos streams saved in a PDF; hand-edited forms; key paths; failures.
 #include <gtest/gtest.h>
 
-#include <memory>
 #include <string>
 
 #include <common/HostCabinet.h>
+#include <common/HostOwners.h>
 #include <common/HostPaths.h>
 #include <host/HostTestHooks.h>
 #include <platform/Unicode.h>
@@ -15,11 +15,6 @@
 namespace {
 
 using qs::platform::Utf8ToUtf16;
-
-struct CabDestroy {
-  void operator()(ASCab cab) const { ASCabDestroy(cab); }
-};
-using CabPtr = std::unique_ptr<ASCabRec, CabDestroy>;
 
 constexpr ASFixed Fixed(double value) { return static_cast<ASFixed>(value * 65536.0); }
 
@@ -39,9 +34,9 @@ class HostCabinetTest : public qs::test::HostPathTest {
   }
 
   // A cabinet read from a cabinet file's text.
-  CabPtr FromText(const std::string& text) {
+  CabinetOwner FromText(const std::string& text) {
     Write("given.cfs", text);
-    return CabPtr(CabLoadFromFileA(Path("given.cfs").c_str()));
+    return CabinetOwner(CabLoadFromFileA(Path("given.cfs").c_str()));
   }
 
   static CStringListMap ListMap() {
@@ -53,8 +48,8 @@ class HostCabinetTest : public qs::test::HostPathTest {
   }
 
   // A cabinet holding every form, with Cos scalars made in `cos`.
-  static CabPtr EveryForm(CosDoc cos) {
-    CabPtr cab(ASCabNew());
+  static CabinetOwner EveryForm(CosDoc cos) {
+    CabinetOwner cab(ASCabNew());
     EXPECT_TRUE(CabPutDWordArray("DWords", cab.get(), kDWords));
     EXPECT_TRUE(CabPutStringArray("Strings", cab.get(), kStrings));
     EXPECT_TRUE(CabPutTextArray("Texts", cab.get(), kTexts));
@@ -133,13 +128,13 @@ class HostCabinetTest : public qs::test::HostPathTest {
 
 TEST_F(HostCabinetTest, EveryFormRoundTripsThroughACabinetFile) {
   qs::test::HostDoc doc(PDDocCreate());
-  const CabPtr cab = EveryForm(doc.Cos());
+  const CabinetOwner cab = EveryForm(doc.Cos());
   ExpectEveryForm(cab.get());
 
   ASSERT_TRUE(CabSaveToFile(Utf8ToUtf16(Path("every ä.cfs")), cab.get()));
-  ExpectEveryForm(CabPtr(CabLoadFromFile(Utf8ToUtf16(Path("every ä.cfs")))).get());
+  ExpectEveryForm(CabinetOwner(CabLoadFromFile(Utf8ToUtf16(Path("every ä.cfs")))).get());
   ASSERT_TRUE(CabSaveToFileA(Path("every.cfs").c_str(), cab.get()));
-  ExpectEveryForm(CabPtr(CabLoadFromFileA(Path("every.cfs").c_str())).get());
+  ExpectEveryForm(CabinetOwner(CabLoadFromFileA(Path("every.cfs").c_str())).get());
 
   // The order of the entries as written: "NumItems" first, but last in the string-list map.
   const std::string text = Read("every.cfs");
@@ -158,11 +153,11 @@ TEST_F(HostCabinetTest, EveryFormRoundTripsThroughACabinetFile) {
       << text;
 
   // Saving again replaces the file whole.
-  const CabPtr small(ASCabNew());
+  const CabinetOwner small(ASCabNew());
   ASSERT_TRUE(CabPutString("Only", small.get(), "this"));
   ASSERT_TRUE(CabSaveToFileA(Path("every.cfs").c_str(), small.get()));
-  const CabPtr back(CabLoadFromFileA(Path("every.cfs").c_str()));
-  ASSERT_NE(back, nullptr);
+  const CabinetOwner back(CabLoadFromFileA(Path("every.cfs").c_str()));
+  ASSERT_TRUE(back);
   EXPECT_EQ(ASCabNumEntries(back.get()), 1);
 }
 
@@ -170,11 +165,11 @@ TEST_F(HostCabinetTest, EveryFormRoundTripsThroughACosStreamInASavedPdf) {
   const std::string saved = Path("cabinet.pdf");
   {
     qs::test::HostDoc doc(PDDocCreate());
-    const CabPtr cab = EveryForm(doc.Cos());
+    const CabinetOwner cab = EveryForm(doc.Cos());
     const CosObj stream = CabWriteToCosStream(doc.Cos(), cab.get());
     ASSERT_EQ(CosObjGetType(stream), CosStream);
     EXPECT_TRUE(CosObjIsIndirect(stream));
-    ExpectEveryForm(CabPtr(CabReadFromCosStream(stream)).get());
+    ExpectEveryForm(CabinetOwner(CabReadFromCosStream(stream)).get());
     CosDictPut(CosDocGetRoot(doc.Cos()), ASAtomFromString("QSSettings"), stream);
     qs::test::SavePdf(doc.Get(), saved);
   }
@@ -184,11 +179,11 @@ TEST_F(HostCabinetTest, EveryFormRoundTripsThroughACosStreamInASavedPdf) {
   const CosObj stream = CosDictGet(CosDocGetRoot(back.Cos()), ASAtomFromString("QSSettings"));
   ASSERT_EQ(CosObjGetType(stream), CosStream);
   EXPECT_EQ(qs::test::StreamData(stream).rfind("QSCAB 1\n", 0), 0u);
-  ExpectEveryForm(CabPtr(CabReadFromCosStream(stream)).get());
+  ExpectEveryForm(CabinetOwner(CabReadFromCosStream(stream)).get());
 }
 
 TEST_F(HostCabinetTest, HandEditedFormsReadWithTheirDefaults) {
-  const CabPtr cab = FromText(
+  const CabinetOwner cab = FromText(
       "QSCAB 1\n"
       "\"Strings\" = cab {\n  \"NumItems\" = int 4\n  \"0\" = text \"a\"\n  \"2\" = text \"c\"\n"
       "  \"3\" = text \"d\"\n}\n"
@@ -205,7 +200,7 @@ TEST_F(HostCabinetTest, HandEditedFormsReadWithTheirDefaults) {
       "\"NoItems\" = cab {\n}\n"
       "\"Number\" = int 5\n"
       "END\n");
-  ASSERT_NE(cab, nullptr);
+  ASSERT_TRUE(cab);
 
   CStringArray strings;
   EXPECT_TRUE(CabGetStringArray("Strings", cab.get(), strings));
@@ -266,7 +261,7 @@ TEST_F(HostCabinetTest, HandEditedFormsReadWithTheirDefaults) {
 }
 
 TEST_F(HostCabinetTest, KeyPaths) {
-  const CabPtr cab(ASCabNew());
+  const CabinetOwner cab(ASCabNew());
   EXPECT_EQ(CabFindPath(cab.get(), "", false), cab.get());
   EXPECT_EQ(CabFindPath(cab.get(), nullptr, true), cab.get());
   EXPECT_EQ(CabFindPath(cab.get(), "HeadFoot/HEADER/Head/LEFT", false), nullptr);
@@ -292,7 +287,7 @@ TEST_F(HostCabinetTest, KeyPaths) {
   EXPECT_EQ(ASCabGetType(cab.get(), "Empty"), kASValueCabinet);
 
   // Merging copies the source's entries into the cabinet at the path, replacing keys.
-  const CabPtr source(ASCabNew());
+  const CabinetOwner source(ASCabNew());
   ASCabPutInt(source.get(), "Size", 12);
   CabPutString("Font", source.get(), "Helvetica");
   CabPutString("Font", left, "Courier");
@@ -314,10 +309,10 @@ TEST_F(HostCabinetTest, FailuresGiveNullOrFalseAndNoMessage) {
   EXPECT_EQ(CabLoadFromFile(Utf8ToUtf16(Path("missing.cfs"))), nullptr);
   EXPECT_EQ(CabLoadFromFileA(nullptr), nullptr);
   EXPECT_EQ(CabLoadFromFileA(Path().c_str()), nullptr);      // a folder
-  EXPECT_EQ(FromText("QSCAB 1\n\"a\" = int 1\n"), nullptr);  // no END line: truncated
-  EXPECT_EQ(FromText("not a cabinet\n"), nullptr);
+  EXPECT_FALSE(FromText("QSCAB 1\n\"a\" = int 1\n"));        // no END line: truncated
+  EXPECT_FALSE(FromText("not a cabinet\n"));
 
-  const CabPtr cab(ASCabNew());
+  const CabinetOwner cab(ASCabNew());
   CabPutString("Key", cab.get(), "value");
   Write("plain.txt", "x");
   EXPECT_FALSE(CabSaveToFileA(Path("plain.txt/sub.cfs").c_str(), cab.get()));
@@ -331,7 +326,7 @@ TEST_F(HostCabinetTest, FailuresGiveNullOrFalseAndNoMessage) {
   // file may hold is refused by the host's writer.
   ASSERT_TRUE(CabSaveToFileA(Path("keep.cfs").c_str(), cab.get()));
   const std::string before = Read("keep.cfs");
-  const CabPtr deep(ASCabNew());
+  const CabinetOwner deep(ASCabNew());
   std::string keyPath;
   for (int i = 0; i < 300; ++i) keyPath += "level/";
   ASSERT_NE(CabFindPath(deep.get(), keyPath.c_str(), true), nullptr);

@@ -12,6 +12,7 @@
 #include <iterator>
 #include <string>
 
+#include <common/HostOwners.h>
 #include <host/HostCalls.h>
 #include <testsupport/PlugInFixture.h>
 #include <testsupport/TestFiles.h>
@@ -55,30 +56,16 @@ class HostDoc {
 
 // Opens a PDF file through the host.
 inline PDDoc OpenPdf(const std::string& path) {
-  ASPathName name =
-      ASFileSysCreatePathName(nullptr, ASAtomFromString("Cstring"), path.c_str(), nullptr);
-  PDDoc doc = nullptr;
-  try {
-    doc = PDDocOpen(name, nullptr, nullptr, false);
-  } catch (...) {
-    ASFileSysReleasePath(nullptr, name);
-    throw;
-  }
-  ASFileSysReleasePath(nullptr, name);
-  return doc;
+  const PathNameOwner name(
+      ASFileSysCreatePathName(nullptr, ASAtomFromString("Cstring"), path.c_str(), nullptr));
+  return PDDocOpen(name.get(), nullptr, nullptr, false);
 }
 
 // Saves a document to a new file (a full save).
 inline void SavePdf(PDDoc doc, const std::string& path) {
-  ASPathName name =
-      ASFileSysCreatePathName(nullptr, ASAtomFromString("Cstring"), path.c_str(), nullptr);
-  try {
-    PDDocSave(doc, PDSaveFull, name, nullptr);
-  } catch (...) {
-    ASFileSysReleasePath(nullptr, name);
-    throw;
-  }
-  ASFileSysReleasePath(nullptr, name);
+  const PathNameOwner name(
+      ASFileSysCreatePathName(nullptr, ASAtomFromString("Cstring"), path.c_str(), nullptr));
+  PDDocSave(doc, PDSaveFull, name.get(), nullptr);
 }
 
 // The decoded data of a Cos stream.

@@ -2,18 +2,13 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
-#include <memory>
 #include <string>
 
+#include <common/HostOwners.h>
 #include <common/HostText.h>
 #include <testsupport/PlugInFixture.h>
 
 namespace {
-
-struct HostFree {
-  void operator()(void* block) const { ASfree(block); }
-};
-using HostBytes = std::unique_ptr<char, HostFree>;
 
 class HostTextTest : public qs::test::PlugInTest {};
 
@@ -54,7 +49,7 @@ TEST_F(HostTextTest, CopyUtf16BEFramesTheText) {
       {u"\U0001F600", std::string("\xFE\xFF\xD8\x3D\xDE\x00\x00\x00", 8)},
   };
   for (const auto& c : cases) {
-    const HostBytes copy(CHostText(c.text).CopyUtf16BE());
+    const HostMemory<char> copy(CHostText(c.text).CopyUtf16BE());
     EXPECT_EQ(std::string(copy.get(), c.bytes.size()), c.bytes);
   }
 }
@@ -63,7 +58,7 @@ TEST_F(HostTextTest, PDTextRoundTrips) {
   for (const CStringW& wide : {CStringW(u"plain"), CStringW(u"caf\u00E9 \u2022 \u20AC"),
                                CStringW(u"\u4E2D\u6587 \U0001F600"), CStringW(u"")}) {
     ASInt32 length = -1;
-    const HostBytes pd(CHostText(wide).CopyPDText(&length));
+    const HostMemory<char> pd(CHostText(wide).CopyPDText(&length));
     EXPECT_EQ(PDTextToWide(pd.get(), length), wide);
     CHostText back(u"stale");
     back.SetPDText(pd.get());  // zero-terminated form
@@ -71,7 +66,7 @@ TEST_F(HostTextTest, PDTextRoundTrips) {
   }
   // PDFDocEncoding where it fits, FE FF + UTF-16BE where it does not.
   ASInt32 length = 0;
-  HostBytes pd(CHostText(u"\u2022x").CopyPDText(&length));
+  HostMemory<char> pd(CHostText(u"\u2022x").CopyPDText(&length));
   EXPECT_EQ(std::string(pd.get(), static_cast<size_t>(length)), "\x80x");
   pd.reset(CHostText(u"\u4E2D").CopyPDText(&length));
   EXPECT_EQ(std::string(pd.get(), static_cast<size_t>(length)), "\xFE\xFF\x4E\x2D");
@@ -88,9 +83,9 @@ TEST_F(HostTextTest, NarrowAndWideForms) {
   EXPECT_EQ(CStringW(dup.GetUnicode()), u"caf\u00E9");
   ASTextDestroy(made);
 
-  const HostBytes script(CHostText(u"\u4E2D").CopyUnicodeScriptText());
+  const HostMemory<char> script(CHostText(u"\u4E2D").CopyUnicodeScriptText());
   EXPECT_EQ(std::memcmp(script.get(), "\xFE\xFF\x4E\x2D\x00\x00", 6), 0);
-  const std::unique_ptr<ASUTF16Val, HostFree> host(CHostText(u"ab").CopyUnicode(kUTF16HostEndian));
+  const HostMemory<ASUTF16Val> host(CHostText(u"ab").CopyUnicode(kUTF16HostEndian));
   EXPECT_EQ(CStringW(host.get()), u"ab");
 }
 

@@ -2,12 +2,12 @@
 // shown in host alerts.
 #include <gtest/gtest.h>
 
-#include <memory>
 #include <string>
 #include <vector>
 
 #include <common/HostAlerts.h>
 #include <common/HostErrors.h>
+#include <common/HostOwners.h>
 #include <common/Progress.h>
 #include <common/StringTable.h>
 #include <host/HostCalls.h>
@@ -15,11 +15,6 @@
 #include <testsupport/PlugInFixture.h>
 
 namespace {
-
-struct HostFree {
-  void operator()(void* block) const { ASfree(block); }
-};
-using HostBytes = std::unique_ptr<char, HostFree>;
 
 TEST(StringTable, LoadsTextsAndNamesMissingNumbers) {
   EXPECT_EQ(LoadStringResource(3094), "Redacting");
@@ -160,9 +155,9 @@ TEST_F(HostAlertsTest, NotesShowEveryCharacter) {
   EXPECT_EQ(Texts(), std::vector<std::string>{"caf\xC3\xA9 \xF0\x9F\x98\x80"});
 
   ASInt32 length = 0;
-  HostBytes doc(MakePdfTextCopyW(u"caf\u00E9", length));
+  HostMemory<char> doc(MakePdfTextCopyW(u"caf\u00E9", length));
   EXPECT_EQ(std::string(doc.get(), length), "caf\xE9");
-  HostBytes utf16(MakePdfTextCopyW(u"\u2192", length));
+  HostMemory<char> utf16(MakePdfTextCopyW(u"\u2192", length));
   EXPECT_EQ(std::string(utf16.get(), length), "\xFE\xFF\x21\x92");
 }
 

@@ -1,19 +1,14 @@
 // Text encodings: UTF-8 and UTF-16, the position helpers between them, PDF text strings.
 #include <gtest/gtest.h>
 
-#include <memory>
 #include <string>
 
+#include <common/HostOwners.h>
 #include <common/TextEncoding.h>
 #include <host/HostCalls.h>
 #include <testsupport/PlugInFixture.h>
 
 namespace {
-
-struct HostFree {
-  void operator()(void* block) const { ASfree(block); }
-};
-using HostBytes = std::unique_ptr<char, HostFree>;
 
 // "a", "é", "€", U+1F600 (a surrogate pair in UTF-16), "b".
 const CString kMixed =
@@ -104,12 +99,12 @@ class PdfTextStrings : public qs::test::PlugInTest {};
 
 TEST_F(PdfTextStrings, NarrowTextToPdfTextStrings) {
   ASInt32 length = -1;
-  HostBytes doc(ConvertToPDFDocEncoding("caf\xC3\xA9", false, length));
-  ASSERT_NE(doc, nullptr);
+  HostMemory<char> doc(ConvertToPDFDocEncoding("caf\xC3\xA9", false, length));
+  ASSERT_TRUE(doc);
   EXPECT_EQ(std::string(doc.get(), length), "caf\xE9");
 
-  HostBytes unicode(ConvertToPDFTextAsUnicode("caf\xC3\xA9", length));
-  ASSERT_NE(unicode, nullptr);
+  HostMemory<char> unicode(ConvertToPDFTextAsUnicode("caf\xC3\xA9", length));
+  ASSERT_TRUE(unicode);
   EXPECT_EQ(std::string(unicode.get(), length), std::string("\xFE\xFF\0c\0a\0f\0\xE9", 10));
   EXPECT_EQ(std::string(unicode.get() + length, 2), std::string(2, '\0'));
 
@@ -117,8 +112,8 @@ TEST_F(PdfTextStrings, NarrowTextToPdfTextStrings) {
   // string reads back as the text.
   for (const char* text : {"caf\xC3\xA9", "a\xE2\x86\x92 \xF0\x9F\x98\x80", ""}) {
     for (bool asUnicode : {false, true}) {
-      HostBytes pd(ConvertToPDFDocEncoding(text, asUnicode, length));
-      ASSERT_NE(pd, nullptr);
+      HostMemory<char> pd(ConvertToPDFDocEncoding(text, asUnicode, length));
+      ASSERT_TRUE(pd);
       CString back;
       PDTextToNarrow(pd.get(), back);
       EXPECT_EQ(back, text) << asUnicode;
@@ -148,15 +143,15 @@ TEST_F(PdfTextStrings, Utf16ToPdfTextStringDirectly) {
   // Made from the UTF-16 units themselves: the pair stays a pair.
   ASInt32 length = -1;
   const CStringW text = u"a\U0001F600";
-  HostBytes pd(UnicodeToPDFDocEncoding(text.data(), static_cast<int>(text.size()), length));
-  ASSERT_NE(pd, nullptr);
+  HostMemory<char> pd(UnicodeToPDFDocEncoding(text.data(), static_cast<int>(text.size()), length));
+  ASSERT_TRUE(pd);
   EXPECT_EQ(std::string(pd.get(), length), std::string("\xFE\xFF\0a\xD8\x3D\xDE\x00", 8));
   EXPECT_EQ(UnicodeToPDFDocEncoding(nullptr, 1, length), nullptr);
 
-  HostBytes ab(ToUtf16BEWithBOMSized(u"AB", 2, length));
+  HostMemory<char> ab(ToUtf16BEWithBOMSized(u"AB", 2, length));
   EXPECT_EQ(length, 6);
   EXPECT_EQ(std::string(ab.get(), 8), std::string("\xFE\xFF\0A\0B\0\0", 8));
-  HostBytes empty(ToUtf16BEWithBOM(CStringW()));
+  HostMemory<char> empty(ToUtf16BEWithBOM(CStringW()));
   EXPECT_EQ(std::string(empty.get(), 4), std::string("\xFE\xFF\0\0", 4));
 }
 

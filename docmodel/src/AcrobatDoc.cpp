@@ -4,6 +4,8 @@
 #include <cstdio>
 
 #include <common/Filename.h>
+#include <common/HostErrors.h>
+#include <common/HostOwners.h>
 #include <common/HostText.h>
 #include <docmodel/AcrobatPage.h>
 #include <host/HostError.h>
@@ -18,18 +20,10 @@ constexpr ASInt32 kIdBufferSize = 256;
 void DocFilePath(PDDoc doc, CString& out) {
   out.clear();
   ASFile file = PDDocGetFile(doc);
-  ASPathName path = ASFileAcquirePathName(file);
   ASFileSys fileSys = ASGetDefaultFileSys();
-  char* display = nullptr;
-  try {
-    display = ASFileSysDisplayStringFromPath(fileSys, path);
-  } catch (...) {
-    ASFileSysReleasePath(fileSys, path);
-    throw;
-  }
-  if (display != nullptr) out = display;
-  ASfree(display);
-  ASFileSysReleasePath(fileSys, path);
+  const PathNameOwner path(ASFileAcquirePathName(file), fileSys);
+  const HostMemory<char> display(ASFileSysDisplayStringFromPath(fileSys, path.get()));
+  if (display) out = display.get();
 }
 
 }  // namespace
@@ -44,11 +38,9 @@ void GetHostDocFilePath(CString& out, PDDoc doc) { DocFilePath(doc, out); }
 // The host's call reports success by the status 0.
 bool GetHostDocFilePathText(PDDoc doc, ASText text) {
   ASFile file = PDDocGetFile(doc);
-  ASPathName path = ASFileAcquirePathName(file);
   ASFileSys fileSys = ASGetDefaultFileSys();
-  const ASErrorCode status = ASFileSysDisplayASTextFromPath(fileSys, path, nullptr, text);
-  ASFileSysReleasePath(fileSys, path);
-  return status == 0;
+  const PathNameOwner path(ASFileAcquirePathName(file), fileSys);
+  return ASFileSysDisplayASTextFromPath(fileSys, path.get(), nullptr, text) == 0;
 }
 
 CAcrobatDoc::CAcrobatDoc(PDDoc doc, bool keepOpen) {
@@ -72,7 +64,12 @@ CAcrobatDoc::CAcrobatDoc(bool useActive) {
 }
 
 CAcrobatDoc::~CAcrobatDoc() {
-  if (!KeepOpen) Close();
+  if (KeepOpen) return;
+  try {
+    Close();
+  } catch (const HostError&) {
+    // A destructor cannot raise: what the host refused to take back stays with it.
+  }
 }
 
 void CAcrobatDoc::Init() {
@@ -87,17 +84,16 @@ void CAcrobatDoc::Init() {
   KeepOpen = false;
 }
 
-// A host error while giving the document back leaves it to the host; the object is empty
-// afterwards either way (the destructor calls this and must not throw).
+// The object is empty before the host is asked, so that an error while giving the document
+// back (which reaches the caller) cannot leave it holding a document it no longer owns.
 void CAcrobatDoc::Close() {
-  try {
-    if (HostDoc != nullptr && Acquired) PDDocRelease(HostDoc);
-    if (HostDoc != nullptr && Owned) PDDocClose(HostDoc);
-  } catch (const HostError&) {
-  }
+  DocumentReferenceOwner reference(Acquired ? HostDoc : nullptr);
+  DocumentOwner owned(Owned ? HostDoc : nullptr);
   HostDoc = nullptr;
   Acquired = false;
   Owned = false;
+  reference.reset();
+  owned.reset();
 }
 
 int CAcrobatDoc::GetPageCount() const { return HostDoc != nullptr ? PDDocGetNumPages(HostDoc) : 0; }
@@ -108,7 +104,8 @@ bool CAcrobatDoc::AcquirePage(CAcrobatPage& page, int pageIndex) const {
     PDPage hostPage = PDDocAcquirePage(HostDoc, pageIndex);
     page.AttachPage(hostPage);
     return true;
-  } catch (const HostError&) {
+  } catch (const HostError& e) {
+    RethrowIfFatal(e);
     return false;
   }
 }
@@ -133,20 +130,11 @@ void CAcrobatDoc::GetFilePath(CString& path) const { DocFilePath(HostDoc, path);
 void CAcrobatDoc::GetFilePathW(CStringW& path) const {
   path.clear();
   ASFile file = PDDocGetFile(HostDoc);
-  ASPathName hostPath = ASFileAcquirePathName(file);
   ASFileSys fileSys = ASGetDefaultFileSys();
-  ASText text = nullptr;
-  try {
-    text = ASTextNew();
-    ASFileSysDisplayASTextFromPath(fileSys, hostPath, nullptr, text);
-    HostTextToWide(path, text);
-  } catch (...) {
-    if (text != nullptr) ASTextDestroy(text);
-    ASFileSysReleasePath(fileSys, hostPath);
-    throw;
-  }
-  ASTextDestroy(text);
-  ASFileSysReleasePath(fileSys, hostPath);
+  const PathNameOwner hostPath(ASFileAcquirePathName(file), fileSys);
+  const HostTextOwner text(ASTextNew());
+  ASFileSysDisplayASTextFromPath(fileSys, hostPath.get(), nullptr, text.get());
+  HostTextToWide(path, text.get());
 }
 
 void CAcrobatDoc::GetFileName(CString& name, bool withExtension) const {
@@ -170,7 +158,8 @@ bool CAcrobatDoc::GetInfoString(const char* key, CString& value) const {
   buffer[0] = '\0';
   try {
     PDDocGetInfo(HostDoc, key, buffer, kInfoBufferSize);
-  } catch (const HostError&) {
+  } catch (const HostError& e) {
+    RethrowIfFatal(e);
     return false;
   }
   buffer[kInfoBufferSize - 1] = '\0';
@@ -184,7 +173,8 @@ bool CAcrobatDoc::SetInfoString(const char* key, const CString& value) const {
   try {
     PDDocSetInfo(HostDoc, key, value.data(), static_cast<ASInt32>(value.size()));
     return true;
-  } catch (const HostError&) {
+  } catch (const HostError& e) {
+    RethrowIfFatal(e);
     return false;
   }
 }
@@ -239,7 +229,8 @@ bool CAcrobatDoc::IsFormDocument() const {
   if (HostDoc == nullptr) return false;
   try {
     return IsPDDocAcroForm(HostDoc);
-  } catch (const HostError&) {
+  } catch (const HostError& e) {
+    RethrowIfFatal(e);
     return false;
   }
 }

@@ -3,6 +3,8 @@
 #include <docmodel/AcrobatDoc.h>
 
 #include <common/FileOps.h>
+#include <common/HostErrors.h>
+#include <common/HostOwners.h>
 #include <common/HostPaths.h>
 #include <host/HostError.h>
 #include <platform/Unicode.h>
@@ -12,18 +14,16 @@ bool CAcrobatDoc::Open(const CStringW& path) {
   Owned = false;
   if (!FileExists(path)) return false;
   ASFileSys fileSys = ASGetDefaultFileSys();
-  ASPathName hostPath = nullptr;
   try {
-    hostPath = AcquireHostPath(path);
-    if (hostPath != nullptr) {
-      PDDoc doc = PDDocOpen(hostPath, fileSys, nullptr, true);
-      ASFileSysReleasePath(fileSys, hostPath);
-      hostPath = nullptr;
+    PathNameOwner hostPath(AcquireHostPath(path), fileSys);
+    if (hostPath) {
+      PDDoc doc = PDDocOpen(hostPath.get(), fileSys, nullptr, true);
+      hostPath.reset();
       HostDoc = doc;
       Owned = doc != nullptr;
     }
-  } catch (const HostError&) {
-    if (hostPath != nullptr) ASFileSysReleasePath(fileSys, hostPath);
+  } catch (const HostError& e) {
+    RethrowIfFatal(e);
     HostDoc = nullptr;
     Owned = false;
   }
@@ -41,7 +41,8 @@ bool CAcrobatDoc::OpenHostPath(ASPathName path) {
     PDDoc doc = PDDocOpen(path, ASGetDefaultFileSys(), nullptr, true);
     HostDoc = doc;
     Owned = doc != nullptr;
-  } catch (const HostError&) {
+  } catch (const HostError& e) {
+    RethrowIfFatal(e);
     HostDoc = nullptr;
     Owned = false;
   }
@@ -53,7 +54,8 @@ bool CAcrobatDoc::CreateNew() {
   Close();
   try {
     HostDoc = PDDocCreate();
-  } catch (const HostError&) {
+  } catch (const HostError& e) {
+    RethrowIfFatal(e);
     HostDoc = nullptr;
   }
   Owned = HostDoc != nullptr;

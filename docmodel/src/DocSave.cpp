@@ -4,6 +4,8 @@
 #include <cstdio>
 
 #include <common/FileOps.h>
+#include <common/HostErrors.h>
+#include <common/HostOwners.h>
 #include <common/HostPaths.h>
 #include <common/StringTable.h>
 #include <host/HostError.h>
@@ -44,32 +46,27 @@ bool CAcrobatDoc::SaveAs(const CStringW& path) {
     workingPath = Utf8ToUtf16(temporary);
   }
   ASFileSys fileSys = nullptr;
-  ASPathName hostPath = AcquireHostPathWithFileSys(workingPath, fileSys);
-  if (hostPath == nullptr) {
+  // The file system is known only once the path name is made.
+  ASPathName made = AcquireHostPathWithFileSys(workingPath, fileSys);
+  PathNameOwner hostPath(made, fileSys);
+  if (!hostPath) {
     AddMessage("Cannot create output path name for " + Utf16ToUtf8(workingPath));
     return false;
   }
   try {
-    ASPathName parent = ASFileSysAcquireParent(fileSys, hostPath);
-    if (parent != nullptr) {
-      try {
-        ASFileSysCreateFolder(fileSys, parent, true);
-      } catch (...) {
-        ASFileSysReleasePath(fileSys, parent);
-        throw;
-      }
-      ASFileSysReleasePath(fileSys, parent);
-    }
+    const PathNameOwner parent(ASFileSysAcquireParent(fileSys, hostPath.get()), fileSys);
+    if (parent) ASFileSysCreateFolder(fileSys, parent.get(), true);
     // The host reports no progress of a save; the monitor is looked up all the same, so
     // that its client data is the document's.
     GetProgressMonitor();
-    PDDocSave(HostDoc, SaveFlags, hostPath, fileSys);
-  } catch (const HostError&) {
-    ASFileSysReleasePath(fileSys, hostPath);
+    PDDocSave(HostDoc, SaveFlags, hostPath.get(), fileSys);
+  } catch (const HostError& e) {
+    RethrowIfFatal(e);
+    hostPath.reset();
     AddMessage(CString("SaveAs() failed during PDDocSave call."));
     return false;
   }
-  ASFileSysReleasePath(fileSys, hostPath);
+  hostPath.reset();
   if (!copyAfterwards) return true;
   int error = 0;
   if (CopyFileLongPath(workingPath, path, false, error)) return true;

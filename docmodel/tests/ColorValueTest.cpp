@@ -1,18 +1,12 @@
 // Colour values: Windows colour conversions, the stored form in cabinets and missing colours.
 #include <gtest/gtest.h>
 
-#include <memory>
-
+#include <common/HostOwners.h>
 #include <docmodel/ColorValue.h>
 #include <host/HostCalls.h>
 #include <testsupport/PlugInFixture.h>
 
 namespace {
-
-struct CabDestroy {
-  void operator()(ASCab cab) const { ASCabDestroy(cab); }
-};
-using CabPtr = std::unique_ptr<ASCabRec, CabDestroy>;
 
 class ColorValueTest : public qs::test::PlugInTest {};
 
@@ -63,7 +57,7 @@ TEST_F(ColorValueTest, GrayCmykAndUnknownSpaces) {
 }
 
 TEST_F(ColorValueTest, StoredAndLoadedUnderAName) {
-  CabPtr cab(ASCabNew());
+  CabinetOwner cab(ASCabNew());
   CColorValue saved;
   saved.SetCMYK(0.25, 0.5, 0.75, 1.0);
   ASSERT_TRUE(saved.SaveToCabinet("Fill", cab.get()));

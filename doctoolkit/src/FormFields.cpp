@@ -1,6 +1,7 @@
 // Collecting the terminal fields of a document's interactive form.
 #include <doctoolkit/FormFields.h>
 
+#include <common/HostErrors.h>
 #include <host/HostError.h>
 
 namespace {
@@ -28,7 +29,8 @@ bool CollectFormFields(CosObj fields, std::vector<CFormField>& out, int depth) {
       }
     }
     return true;
-  } catch (const HostError&) {
+  } catch (const HostError& e) {
+    RethrowIfFatal(e);
     return false;
   }
 }
@@ -48,7 +50,8 @@ bool GetFormFields(const CAcrobatDoc& doc, std::vector<CFormField>& fields) {
     CosObj array = CosDictGet(form, fieldsKey);
     if (CosObjGetType(array) != CosArray || CosArrayLength(array) == 0) return false;
     return CollectFormFields(array, fields, 0);
-  } catch (const HostError&) {
+  } catch (const HostError& e) {
+    RethrowIfFatal(e);
     return false;
   }
 }

@@ -9,6 +9,7 @@
 #include <bookmarks/AcrobatAction.h>
 #include <bookmarks/BookmarkTree.h>
 #include <bookmarks/NamedDestinations.h>
+#include <common/HostErrors.h>
 #include <common/HostText.h>
 #include <host/HostError.h>
 #include <platform/Unicode.h>
@@ -67,7 +68,8 @@ bool FindPageByLabel(const CAcrobatDoc& doc, const CString& label, int& pageInde
   try {
     CHostText text(qs::platform::Utf8ToUtf16(label));
     pageIndex = PDDocFindPageNumForLabel(doc.HostDoc, text.Handle());
-  } catch (const HostError&) {
+  } catch (const HostError& e) {
+    RethrowIfFatal(e);
     pageIndex = -1;
   }
   return pageIndex >= 0;
@@ -86,7 +88,8 @@ bool FindPageByBookmarkTitle(const CAcrobatDoc& doc, const CStringW& title, int&
     if (!action.GetDestinationPage(page) || page < 0 || page >= doc.GetPageCount()) return false;
     pageIndex = page;
     return true;
-  } catch (const HostError&) {
+  } catch (const HostError& e) {
+    RethrowIfFatal(e);
     pageIndex = -1;
     return false;
   }
@@ -108,7 +111,8 @@ bool FindPageByNamedDestination(const CAcrobatDoc& doc, const CString& name, int
     if (page < 0 || page >= doc.GetPageCount()) return false;
     pageIndex = page;
     return true;
-  } catch (const HostError&) {
+  } catch (const HostError& e) {
+    RethrowIfFatal(e);
     pageIndex = -1;
     return false;
   }

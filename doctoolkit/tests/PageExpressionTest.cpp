@@ -4,8 +4,7 @@
 // expressions through the resolver the plug-in's init installs.
 #include <gtest/gtest.h>
 
-#include <memory>
-
+#include <common/HostOwners.h>
 #include <common/PageRangeSelection.h>
 #include <common/PageReferences.h>
 #include <docmodel/AcrobatDoc.h>
@@ -17,11 +16,6 @@
 namespace {
 
 using qs::test::NavigationPdf;
-
-struct CabDestroy {
-  void operator()(ASCab cab) const { ASCabDestroy(cab); }
-};
-using CabPtr = std::unique_ptr<ASCabRec, CabDestroy>;
 
 class PageExpressionTest : public qs::test::PlugInTest {
  protected:
@@ -239,7 +233,7 @@ TEST_F(PageExpressionTest, TextsAndNumbersOfASelection) {
 }
 
 TEST_F(PageExpressionTest, TheStoredFormRoundTrips) {
-  CabPtr cab(ASCabNew());
+  CabinetOwner cab(ASCabNew());
   CPageRangeSelection stored;
   stored.FirstPage = 3;
   stored.LastPage = 8;
@@ -263,7 +257,7 @@ TEST_F(PageExpressionTest, TheStoredFormRoundTrips) {
 
   EXPECT_FALSE(read.ReadFromCabKey(cab.get(), "Missing"));
   EXPECT_EQ(read.FirstPage, 3);  // unchanged
-  CabPtr empty(ASCabNew());
+  CabinetOwner empty(ASCabNew());
   ASSERT_TRUE(read.ReadFromCab(empty.get()));  // missing keys give the defaults
   EXPECT_EQ(read.FirstPage, 0);
   EXPECT_EQ(read.LastPage, -1);

@@ -47,7 +47,9 @@ class CAcrobatDoc {
 
   // Every member empty, except Name and Messages, which are left as they are.
   void Init();
-  // Gives an acquired reference back, closes an owned document; then holds none.
+  // Gives an acquired reference back, closes an owned document; then holds none. A host
+  // error while giving the document back reaches the caller (the object is empty all the
+  // same); the destructor, which cannot raise, drops it.
   void Close();
 
   // ---- Pages ----
@@ -97,6 +99,8 @@ class CAcrobatDoc {
   }
 
   // ---- Opening, creating and attaching ----
+  // Each first closes what the object holds (Close, whose errors reach the caller). A
+  // document the host cannot open or create answers false; out-of-memory and cancel raise.
   bool CreateNew();
   bool Attach(PDDoc doc, bool keepOpen);
   bool Open(const CStringW& path);
