@@ -6,7 +6,7 @@ namespace qs::host::content {
 void TextExtractorConsumer::Text(const TextEvent& event) {
   for (const PlacedGlyph& g : event.glyphs)
     chars_.push_back(
-        ExtractedChar{g.ch.text, g.box, g.trm, g.ch.estimated, event.state.text.render});
+        ExtractedChar{g.ch.text, g.box, g.trm, g.ch.estimated, event.state->text.render});
 }
 
 void TextExtractorConsumer::Warning(const std::string& what) {
