@@ -203,6 +203,10 @@ void RewriteDocument(const std::string& in, const std::string& out, const char* 
     impl::PDPageAcquirePDEContent(page, nullptr);
     impl::PDPageSetPDEContent(page, nullptr);
     impl::PDPageReleasePDEContent(page, nullptr);
+    // Written and no longer held: the page's content need not stay in memory while the
+    // other pages are read.
+    PDPageRec& p = pd::Page(page, "RewriteDocument");
+    DocContent::Of(*p.doc->cos)->Forget(p.dict);
   }
   ASPathName target = NewPathName(out);
   try {

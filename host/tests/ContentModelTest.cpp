@@ -118,14 +118,12 @@ TEST(ContentTrace, MutatedContentIsReadAndWrittenWithoutFailing) {
       }
       if (data.empty()) data = "q";
     }
-    PDEContentRec* content = nullptr;
     try {
-      content = state->Parse(data, resources);
+      const model::Ref<PDEContentRec> content = state->Parse(data, resources);
       qs::host::content::WriteContent(*content, *p.doc->cos);
     } catch (const HostError&) {
       // A damaged stream may be refused; it must not crash.
     }
-    model::Release(content);
   }
 }
 

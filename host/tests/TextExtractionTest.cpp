@@ -33,7 +33,7 @@ class DrawnText : public content::ContentConsumer {
   bool EntersForms() const override { return true; }
   void Text(const content::TextEvent& event) override {
     for (const content::PlacedGlyph& g : event.glyphs)
-      drawn.push_back(Drawn{g.ch.text, g.box, event.state.text.render});
+      drawn.push_back(Drawn{g.ch.text, g.box, event.state->text.render});
   }
   std::vector<Drawn> drawn;
 };
@@ -88,15 +88,15 @@ TEST(TextExtraction, EveryCharacterNamesTheGlyphItComesFrom) {
         EXPECT_EQ(impl::PDETextGetRunForChar(ch.element, ch.index), ch.run);
         EXPECT_EQ(Unicode(ch.element, ch.index),
                   ch.text.empty() ? std::u16string(1, u'\uFFFD') : ch.text);
-        EXPECT_EQ(ch.render, run.gs.text.render);
+        EXPECT_EQ(ch.render, run.gs->text.render);
         // The glyph's box in its element's space, taken to the page, is the character's.
         const content::Rect own = content::GlyphBox(run, *placed.glyph);
         const content::Rect onPage =
             content::LayoutGlyph(
-                run.gs.text, placed.glyph->ch,
+                run.gs->text, placed.glyph->ch,
                 content::Matrix::Translate(placed.glyph->offset.x, placed.glyph->offset.y)
                     .Then(run.tm),
-                run.gs.ctm.Then(ch.toStart))
+                run.gs->ctm.Then(ch.toStart))
                 .box;
         EXPECT_TRUE(Near(onPage, ch.box, 1e-9));
         const content::Matrix& m = ch.toStart;

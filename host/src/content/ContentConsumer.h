@@ -5,6 +5,9 @@
 // (the writer above all) can draw the event again without knowing what came before. The
 // element tree replays itself through the same events.
 //
+// The state an event carries is shared: a consumer that keeps it keeps a copy of the
+// SharedState (one reference), not a copy of the state.
+//
 // Consumers share the suffix "Consumer". Events must not keep references to their
 // arguments beyond the call; a consumer that throws ends the interpretation.
 
@@ -20,7 +23,7 @@ namespace qs::host::content {
 // How a path is painted: the operator (S s f F f* B B* b b* n) and the clip operator that
 // preceded it (W, W* or empty).
 struct PathEvent {
-  const GraphicsState& state;
+  const SharedState& state;
   const PathData& path;
   std::string paint;
   std::string clip;
@@ -28,7 +31,7 @@ struct PathEvent {
 
 // One show operator (Tj TJ ' "): the text matrix at its start and its glyphs.
 struct TextEvent {
-  const GraphicsState& state;
+  const SharedState& state;
   Matrix tm;
   std::vector<PlacedGlyph> glyphs;
   std::string op;
@@ -36,7 +39,7 @@ struct TextEvent {
 
 // An image: an image XObject (Do) or an inline image (BI ID EI).
 struct ImageEvent {
-  const GraphicsState& state;
+  const SharedState& state;
   Resource xobject;  // the XObject, or an empty name for an inline image
   mutable QPDFObjectHandle inlineDict =
       QPDFObjectHandle::newNull();  // the inline image's dictionary (keys as written)
@@ -46,14 +49,14 @@ struct ImageEvent {
 
 // A form XObject (Do): its resource, its own /Matrix and the state at the Do.
 struct FormEvent {
-  const GraphicsState& state;
+  const SharedState& state;
   Resource xobject;
   Matrix formMatrix;
 };
 
 // sh, or a Do of an XObject that is neither image nor form (kept as it is).
 struct ShadingEvent {
-  const GraphicsState& state;
+  const SharedState& state;
   Resource resource;
   std::string op;  // "sh" or "Do"
 };
@@ -70,7 +73,7 @@ struct MarkedEvent {
 // An operator the interpreter keeps without interpreting (unknown operators, BX, EX, and
 // operators in the wrong place), with its operands.
 struct RawEvent {
-  const GraphicsState& state;
+  const SharedState& state;
   std::string op;
   const std::vector<QPDFObjectHandle>& operands;
 };
@@ -82,6 +85,9 @@ class ContentConsumer {
   // Whether Do of a form runs the form's content into this consumer (between BeginForm and
   // EndForm). The builder keeps forms as elements and says no.
   virtual bool EntersForms() const { return false; }
+  // Whether the glyphs of replayed text need their rendering matrix and box (the writer
+  // places glyphs by their offsets alone and says no).
+  virtual bool NeedsGlyphBoxes() const { return true; }
 
   virtual void BeginText(const GraphicsState&) {}
   virtual void Text(const TextEvent&) {}

@@ -163,6 +163,7 @@ void ContentInterpreter::Warn(const std::string& what) {
 void ContentInterpreter::Run(const std::string& data, QPDFObjectHandle resources,
                              const GraphicsState& initial) {
   gs_ = initial;
+  sharedStale_ = true;
   stack_.clear();
   RunStream(data, resources);
 }
@@ -232,7 +233,26 @@ void ContentInterpreter::Execute(const ContentOp& op) {
       }
     }
   }
-  (this->*entry->handler)();
+  // Placing text, showing it without spacing and building a path leave the graphics
+  // state as it is; every other operator may change it.
+  // The state is made again when such an operator's events need it and after it.
+  const auto handler = entry->handler;
+  const bool keepsState =
+      handler == &I::OpShow || handler == &I::OpShowArray || handler == &I::OpMoveText ||
+      handler == &I::OpTextMatrix || handler == &I::OpNextLine || handler == &I::OpMoveTo ||
+      handler == &I::OpLineTo || handler == &I::OpCurveTo || handler == &I::OpCurveToV ||
+      handler == &I::OpCurveToY || handler == &I::OpClosePath || handler == &I::OpRect;
+  if (!keepsState) sharedStale_ = true;
+  (this->*handler)();
+  if (!keepsState) sharedStale_ = true;
+}
+
+const SharedState& ContentInterpreter::State() {
+  if (sharedStale_) {
+    shared_ = gs_;
+    sharedStale_ = false;
+  }
+  return shared_;
 }
 
 double ContentInterpreter::Num(size_t i) const {
@@ -415,7 +435,7 @@ void ContentInterpreter::OpClipEvenOdd() { pendingClip_ = "W*"; }
 // changes, then a pending W or W* narrows the clip.
 void ContentInterpreter::OpPaint() {
   if (inText_) Warn(op_->name + " inside a text object");
-  consumer_.Path(PathEvent{gs_, path_, op_->name, pendingClip_});
+  consumer_.Path(PathEvent{State(), path_, op_->name, pendingClip_});
   if (!pendingClip_.empty()) {
     auto node = std::make_shared<ClipNode>();
     node->parent = gs_.clip;
@@ -534,37 +554,25 @@ void ContentInterpreter::OpNextLineShowSpaced() {
 }
 
 void ContentInterpreter::Show(const std::string& bytes) {
-  QPDFObjectHandle array = QPDFObjectHandle::newArray({QPDFObjectHandle::newString(bytes)});
-  ShowArray(array);
+  ShowItems(QPDFObjectHandle::newNull(), &bytes);
 }
 
-void ContentInterpreter::ShowArray(QPDFObjectHandle array) {
+void ContentInterpreter::ShowArray(QPDFObjectHandle array) { ShowItems(array, nullptr); }
+
+void ContentInterpreter::ShowItems(QPDFObjectHandle array, const std::string* single) {
   if (!inText_) Warn(op_->name + " outside a text object");
   if (!gs_.text.fontObject) {
     Warn(op_->name + " before any Tf; its glyphs are measured with guessed metrics");
     gs_.text.fontObject = fonts_.Get(QPDFObjectHandle::newNull());
+    sharedStale_ = true;
   }
   const Font& font = *gs_.text.fontObject;
-  TextEvent event{gs_, tm_, {}, op_->name};
+  TextEvent event{State(), tm_, {}, op_->name};
   Point offset;
   double adjust = 0;
-  for (QPDFObjectHandle item : array.aitems()) {
-    if (item.isNumber()) {
-      const double value = item.getNumericValue();
-      if (!std::isfinite(value)) continue;
-      adjust += value;
-      const Point move = AdjustmentAdvance(gs_.text, value);
-      offset.x += move.x;
-      offset.y += move.y;
-      continue;
-    }
-    if (!item.isString()) {
-      Warn("TJ: an element is neither a string nor a number");
-      continue;
-    }
-    const std::string bytes = item.getStringValue();
+  const auto showString = [&](const std::string& bytes) {
     for (size_t pos = 0; pos < bytes.size();) {
-      PlacedGlyph glyph;
+      PlacedGlyph& glyph = event.glyphs.emplace_back();
       glyph.ch = font.NextChar(bytes, pos);
       pos += static_cast<size_t>(glyph.ch.length);
       glyph.offset = offset;
@@ -576,7 +584,28 @@ void ContentInterpreter::ShowArray(QPDFObjectHandle array) {
       glyph.box = layout.box;
       offset.x += layout.advance.x;
       offset.y += layout.advance.y;
-      event.glyphs.push_back(std::move(glyph));
+    }
+  };
+  if (single != nullptr) {
+    event.glyphs.reserve(single->size());
+    showString(*single);
+  }
+  if (single == nullptr) {
+    for (QPDFObjectHandle item : array.aitems()) {
+      if (item.isNumber()) {
+        const double value = item.getNumericValue();
+        if (!std::isfinite(value)) continue;
+        adjust += value;
+        const Point move = AdjustmentAdvance(gs_.text, value);
+        offset.x += move.x;
+        offset.y += move.y;
+        continue;
+      }
+      if (!item.isString()) {
+        Warn("TJ: an element is neither a string nor a number");
+        continue;
+      }
+      showString(item.getStringValue());
     }
   }
   // A trailing number still moves the text position.
@@ -598,16 +627,16 @@ void ContentInterpreter::OpXObject() {
   const Resource resource{name, xobject};
   if (!xobject.isStream()) {
     Warn("Do " + name + ": no such XObject; kept as it is");
-    consumer_.Shading(ShadingEvent{gs_, resource, "Do"});
+    consumer_.Shading(ShadingEvent{State(), resource, "Do"});
     return;
   }
   QPDFObjectHandle subtype = xobject.getDict().getKey("/Subtype");
   if (subtype.isName() && subtype.getName() == "/Image") {
-    consumer_.Image(ImageEvent{gs_, resource, QPDFObjectHandle::newNull(), nullptr, {}});
+    consumer_.Image(ImageEvent{State(), resource, QPDFObjectHandle::newNull(), nullptr, {}});
   } else if (subtype.isName() && subtype.getName() == "/Form") {
     RunForm(resource);
   } else {
-    consumer_.Shading(ShadingEvent{gs_, resource, "Do"});
+    consumer_.Shading(ShadingEvent{State(), resource, "Do"});
   }
 }
 
@@ -616,7 +645,7 @@ void ContentInterpreter::RunForm(const Resource& xobject) {
   QPDFObjectHandle dict = stream.getDict();
   Matrix formMatrix;
   cos::MatrixFromArray(dict.getKey("/Matrix"), formMatrix);
-  const FormEvent event{gs_, xobject, formMatrix};
+  const FormEvent event{State(), xobject, formMatrix};
   consumer_.BeginForm(event);
   if (!consumer_.EntersForms()) return;
   const QPDFObjGen og = stream.getObjGen();
@@ -671,7 +700,7 @@ void ContentInterpreter::RunForm(const Resource& xobject) {
 void ContentInterpreter::OpInlineImage() {
   QPDFObjectHandle dict = op_->imageDict;
   if (!dict.isDictionary()) return;
-  ImageEvent event{gs_, Resource{}, dict, &op_->imageData, {}};
+  ImageEvent event{State(), Resource{}, dict, &op_->imageData, {}};
   QPDFObjectHandle space = dict.hasKey("/CS") ? dict.getKey("/CS") : dict.getKey("/ColorSpace");
   if (space.isName()) {
     const std::string name = space.getName();
@@ -688,7 +717,7 @@ void ContentInterpreter::OpShading() {
   const std::string name = args_[0].getName();
   QPDFObjectHandle shading = LookupResource("/Shading", name);
   if (shading.isNull()) Warn("sh " + name + ": no such shading resource");
-  consumer_.Shading(ShadingEvent{gs_, Resource{name, shading}, "sh"});
+  consumer_.Shading(ShadingEvent{State(), Resource{name, shading}, "sh"});
 }
 
 void ContentInterpreter::OpBeginMarked() {
@@ -742,6 +771,6 @@ void ContentInterpreter::OpMarkPoint() {
 // content model keeps.
 void ContentInterpreter::OpType3Glyph() {}
 
-void ContentInterpreter::OpRaw() { consumer_.Raw(RawEvent{gs_, op_->name, args_}); }
+void ContentInterpreter::OpRaw() { consumer_.Raw(RawEvent{State(), op_->name, args_}); }
 
 }  // namespace qs::host::content

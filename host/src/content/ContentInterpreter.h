@@ -75,6 +75,8 @@ class ContentInterpreter {
   void SetFont(const std::string& name, QPDFObjectHandle dict, double size);
   void Show(const std::string& bytes);
   void ShowArray(QPDFObjectHandle array);
+  // The glyphs of a TJ array's strings and numbers, or of one string (`single`).
+  void ShowItems(QPDFObjectHandle array, const std::string* single);
   void EndShow(TextEvent& event);
   void RunForm(const Resource& xobject);
 
@@ -84,6 +86,11 @@ class ContentInterpreter {
   mutable std::vector<QPDFObjectHandle> args_;  // the operands checked for the current operator
 
   GraphicsState gs_;
+  // gs_ as the events carry it: made again only after an operator that may have changed
+  // gs_, so the events between two state changes share one state.
+  const SharedState& State();
+  SharedState shared_;
+  bool sharedStale_ = true;
   std::vector<GraphicsState> stack_;
   QPDFObjectHandle resources_;
   PathData path_;

@@ -29,28 +29,30 @@ MarkedEvent WithoutReplacementTexts(const MarkedEvent& marked) {
 }  // namespace
 
 void ReplayContent(PDEContentRec& content, ContentConsumer& consumer, const FormResolver& forms) {
+  const bool boxes = consumer.NeedsGlyphBoxes();
   for (PDEElementRec* e : content.elems) {
     switch (e->type) {
       case kPDEText: {
         auto* text = static_cast<PDETextRec*>(e);
         if (text->runs.empty()) break;
-        consumer.BeginText(text->runs.front().gs);
+        consumer.BeginText(*text->runs.front().gs);
         for (PDETextRec::Run& run : text->runs) {
           TextEvent event{run.gs, run.tm, {}, "TJ"};
+          event.glyphs.reserve(run.glyphs.size());
           for (const PDETextRec::Glyph& g : run.glyphs) {
-            PlacedGlyph placed;
+            PlacedGlyph& placed = event.glyphs.emplace_back();
             placed.ch = g.ch;
             placed.offset = g.offset;
+            if (!boxes) continue;
             const GlyphLayout layout =
-                LayoutGlyph(run.gs.text, g.ch,
-                            Matrix::Translate(g.offset.x, g.offset.y).Then(run.tm), run.gs.ctm);
+                LayoutGlyph(run.gs->text, g.ch,
+                            Matrix::Translate(g.offset.x, g.offset.y).Then(run.tm), run.gs->ctm);
             placed.trm = layout.trm;
             placed.box = layout.box;
-            event.glyphs.push_back(std::move(placed));
           }
           consumer.Text(event);
         }
-        consumer.EndText(text->runs.back().gs);
+        consumer.EndText(*text->runs.back().gs);
         break;
       }
       case kPDEPath: {

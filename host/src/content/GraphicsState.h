@@ -123,6 +123,38 @@ struct GraphicsState {
   TextState text;
 };
 
+// A graphics state shared by everything drawn with it (the elements between two state
+// changes, the runs of a text split per character): copies share one state, and the first
+// change through Write() gives the changed copy a state of its own. Reading never copies.
+class SharedState {
+ public:
+  SharedState() : state_(Default()) {}
+  SharedState(const GraphicsState& state)  // NOLINT: a state converts
+      : state_(std::make_shared<GraphicsState>(state)) {}
+  SharedState& operator=(const GraphicsState& state) {
+    state_ = std::make_shared<GraphicsState>(state);
+    return *this;
+  }
+
+  const GraphicsState& operator*() const { return *state_; }
+  const GraphicsState* operator->() const { return state_.get(); }
+  operator const GraphicsState&() const { return *state_; }  // NOLINT: reads convert
+  // The state to change: this copy's own from now on.
+  GraphicsState& Write() {
+    if (state_.use_count() != 1) state_ = std::make_shared<GraphicsState>(*state_);
+    return *state_;
+  }
+  // Whether two copies share one state (so they draw with the same).
+  bool Shares(const SharedState& other) const { return state_ == other.state_; }
+
+ private:
+  static const std::shared_ptr<GraphicsState>& Default() {
+    static const std::shared_ptr<GraphicsState> state = std::make_shared<GraphicsState>();
+    return state;
+  }
+  std::shared_ptr<GraphicsState> state_;
+};
+
 // A glyph placed by the layout routine: its character, where it sits relative to the text
 // matrix the show started from (text space), and its box in the content's user space.
 struct PlacedGlyph {

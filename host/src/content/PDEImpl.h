@@ -1,10 +1,14 @@
 #pragma once
 // The element tree of the page content model: the host objects behind PDEContent,
-// PDEElement and the other PDFEdit handles. Each object counts its references; a content
-// holds one reference on each of its elements.
+// PDEElement and the other PDFEdit handles. Each object counts its references (a handle
+// handed to a caller is one of them); inside the host they are held by Ref owners, and a
+// content holds one reference on each of its elements.
 
+#include <cstddef>
 #include <memory>
 #include <string>
+#include <type_traits>
+#include <utility>
 #include <vector>
 
 #include <host/PDETypes.h>
@@ -19,32 +23,128 @@ class DocContent;
 struct PDEObjectRec {
   explicit PDEObjectRec(PDEType t) : type(t) {}
   virtual ~PDEObjectRec() = default;
-  PDEObjectRec(const PDEObjectRec&) = default;
+  // A copy is a new object with its one reference.
+  PDEObjectRec(const PDEObjectRec& other) : type(other.type) {}
+  PDEObjectRec& operator=(const PDEObjectRec&) = delete;
   ASInt32 refs = 1;
   PDEType type;
 };
 
+namespace qs::host::content {
+
+inline void Acquire(PDEObjectRec* object) {
+  if (object != nullptr) ++object->refs;
+}
+
+inline void Release(PDEObjectRec* object) {
+  if (object != nullptr && --object->refs <= 0) delete object;
+}
+
+// An owning reference to an object of the tree: a copy takes a reference, destruction
+// gives it back.
+template <typename T>
+class Ref {
+ public:
+  Ref() = default;
+  Ref(std::nullptr_t) {}  // NOLINT: null converts
+  // Takes over a reference already held: a new object's first, or one a caller hands over.
+  static Ref Adopt(T* object) {
+    Ref ref;
+    ref.p_ = object;
+    return ref;
+  }
+  // Takes a reference of its own.
+  static Ref Share(T* object) {
+    Acquire(object);
+    return Adopt(object);
+  }
+  Ref(const Ref& other) : p_(other.p_) { Acquire(p_); }
+  Ref(Ref&& other) noexcept : p_(std::exchange(other.p_, nullptr)) {}
+  template <typename U,
+            typename = std::enable_if_t<std::is_convertible_v<U*, T*> && !std::is_same_v<U, T>>>
+  Ref(Ref<U> other) : p_(other.Detach()) {}  // NOLINT: derived to base converts
+  Ref& operator=(Ref other) noexcept {
+    std::swap(p_, other.p_);
+    return *this;
+  }
+  ~Ref() { Release(p_); }
+
+  T* get() const { return p_; }
+  T* operator->() const { return p_; }
+  T& operator*() const { return *p_; }
+  // Borrowed, as a handle is: the owner keeps its reference. Never from a temporary owner,
+  // whose reference would go before the pointer is used.
+  operator T*() const& { return p_; }  // NOLINT: reads convert
+  operator T*() const&& = delete;
+  // Hands the reference to the caller.
+  T* Detach() { return std::exchange(p_, nullptr); }
+
+ private:
+  T* p_ = nullptr;
+};
+
+// What an object holds as its own: a copy of the object copies it too.
+template <typename T>
+struct DeepRef : Ref<T> {
+  using Ref<T>::Ref;
+  using Ref<T>::operator=;
+  DeepRef() = default;
+  DeepRef(const DeepRef& other)
+      : Ref<T>(other.get() != nullptr ? Ref<T>::Adopt(new T(*other)) : Ref<T>()) {}
+  DeepRef(DeepRef&&) noexcept = default;
+  DeepRef& operator=(const DeepRef& other) {
+    Ref<T>::operator=(DeepRef(other));
+    return *this;
+  }
+  DeepRef& operator=(DeepRef&&) noexcept = default;
+  ~DeepRef() = default;
+};
+
+template <typename T, typename... Args>
+Ref<T> MakeRef(Args&&... args) {
+  return Ref<T>::Adopt(new T(std::forward<Args>(args)...));
+}
+
+// What one object makes for itself on demand (the handle of its clip, of a run's font, the
+// clip step its text made): a copy of the object starts without it.
+template <typename T>
+struct NotCopied : T {
+  using T::operator=;
+  NotCopied() = default;
+  NotCopied(const NotCopied&) : T() {}
+  NotCopied(NotCopied&&) noexcept = default;
+  NotCopied& operator=(const NotCopied&) {
+    static_cast<T&>(*this) = T();
+    return *this;
+  }
+  NotCopied& operator=(NotCopied&&) noexcept = default;
+  ~NotCopied() = default;
+};
+
+}  // namespace qs::host::content
+
 struct PDEContentRec;
 struct PDEClipRec;
 
-// An element: what it draws with (its full graphics state, clip included).
+// An element: what it draws with (its full graphics state, clip included). A copy is a
+// deep one: forms, containers and groups copy their content.
 struct PDEElementRec : PDEObjectRec {
   using PDEObjectRec::PDEObjectRec;
-  qs::host::content::GraphicsState gs;
+  qs::host::content::SharedState gs;
   // The document it was read from; not owned (the document's state owns the elements).
   std::weak_ptr<qs::host::content::DocContent> doc;
-  PDEClipRec* clipObject = nullptr;  // made on demand by PDEElementGetClip, owned
-  bool edited = false;               // a write call changed it
-  ~PDEElementRec() override;
-  PDEElementRec(const PDEElementRec& other);
+  // Made on demand by PDEElementGetClip.
+  qs::host::content::NotCopied<qs::host::content::Ref<PDEClipRec>> clipObject;
+  bool edited = false;  // a write call changed it
   // A deep copy with one reference.
   virtual PDEElementRec* Clone() const = 0;
 };
 
 struct PDEContentRec : PDEObjectRec {
   PDEContentRec() : PDEObjectRec(kPDEContent) {}
-  ~PDEContentRec() override;
-  std::vector<PDEElementRec*> elems;                         // one reference each
+  // A deep copy: every element cloned.
+  PDEContentRec(const PDEContentRec& other);
+  std::vector<qs::host::content::Ref<PDEElementRec>> elems;
   QPDFObjectHandle resources = QPDFObjectHandle::newNull();  // the resources it was read with
   QPDFObjectHandle formDict =
       QPDFObjectHandle::newNull();  // the form XObject it was read from (form content)
@@ -63,19 +163,18 @@ struct PDETextRec : PDEElementRec {
     // Moved, never copied, when the list of runs grows.
     Run(Run&&) noexcept = default;
     Run& operator=(Run&&) noexcept = default;
-    qs::host::content::GraphicsState gs;  // the text state inside, the ctm shared
-    qs::host::content::Matrix tm;         // the text matrix at the run's origin
+    qs::host::content::SharedState gs;  // the text state inside, the ctm shared
+    qs::host::content::Matrix tm;       // the text matrix at the run's origin
     std::vector<Glyph> glyphs;
-    PDEObjectRec* fontObject = nullptr;  // the PDEFont handed out for it, owned
+    // The PDEFont handed out for it.
+    qs::host::content::NotCopied<qs::host::content::Ref<PDEObjectRec>> fontObject;
   };
   PDETextRec() : PDEElementRec(kPDEText) {}
-  ~PDETextRec() override;
-  PDETextRec(const PDETextRec& other);
   PDEElementRec* Clone() const override { return new PDETextRec(*this); }
   std::vector<Run> runs;
   // The clip step its text object's glyphs in rendering modes 4 to 7 made (shared with
   // the elements drawn after it); null when there is none.
-  std::shared_ptr<qs::host::content::ClipNode> clipMade;
+  qs::host::content::NotCopied<std::shared_ptr<qs::host::content::ClipNode>> clipMade;
 };
 
 struct PDEPathRec : PDEElementRec {
@@ -96,29 +195,23 @@ struct PDEImageRec : PDEElementRec {
 
 struct PDEFormRec : PDEElementRec {
   PDEFormRec() : PDEElementRec(kPDEForm) {}
-  ~PDEFormRec() override;
-  PDEFormRec(const PDEFormRec& other);
   PDEElementRec* Clone() const override { return new PDEFormRec(*this); }
   qs::host::content::Resource xobject;
   qs::host::content::Matrix formMatrix;
-  PDEContentRec* content = nullptr;  // read on first PDEFormGetContent; one reference
+  qs::host::content::DeepRef<PDEContentRec> content;  // read on first PDEFormGetContent
 };
 
 struct PDEContainerRec : PDEElementRec {
   PDEContainerRec() : PDEElementRec(kPDEContainer) {}
-  ~PDEContainerRec() override;
-  PDEContainerRec(const PDEContainerRec& other);
   PDEElementRec* Clone() const override { return new PDEContainerRec(*this); }
   qs::host::content::MarkedEvent marked;
-  PDEContentRec* content = nullptr;  // one reference
+  qs::host::content::DeepRef<PDEContentRec> content;
 };
 
 struct PDEGroupRec : PDEElementRec {
   PDEGroupRec() : PDEElementRec(kPDEGroup) {}
-  ~PDEGroupRec() override;
-  PDEGroupRec(const PDEGroupRec& other);
   PDEElementRec* Clone() const override { return new PDEGroupRec(*this); }
-  PDEContentRec* content = nullptr;  // one reference
+  qs::host::content::DeepRef<PDEContentRec> content;
 };
 
 // sh, a Do of another kind of XObject, MP/DP and operators kept as written.
@@ -150,9 +243,6 @@ namespace qs::host::content {
 PDEContentRec& ContentOf(PDEObject object, const char* call);
 PDEElementRec& ElementOf(PDEObject object, const char* call);
 PDETextRec& TextOf(PDEObject object, const char* call);
-
-void Acquire(PDEObjectRec* object);
-void Release(PDEObjectRec* object);
 
 // The element's box in the user space of its content; invalid when it draws nothing.
 Rect ElementBox(PDEElementRec& element);

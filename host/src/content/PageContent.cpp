@@ -14,7 +14,6 @@ std::shared_ptr<DocContent> DocContent::Of(CosDocRec& cos) {
 }
 
 DocContent::~DocContent() {
-  for (auto& [og, entry] : pages_) Release(entry.content);
   for (auto& [key, object] : borrowed_) delete object;
 }
 
@@ -32,18 +31,13 @@ void DocContent::Warn(const std::string& what) {
   if (warnings_.size() < kMaxWarnings) warnings_.push_back(what);
 }
 
-PDEContentRec* DocContent::Parse(const std::string& data, QPDFObjectHandle resources) {
-  auto* content = new PDEContentRec;
+Ref<PDEContentRec> DocContent::Parse(const std::string& data, QPDFObjectHandle resources) {
+  auto content = MakeRef<PDEContentRec>();
   content->resources = resources;
-  try {
-    TreeBuilderConsumer builder(*content, std::static_pointer_cast<DocContent>(cos_->content));
-    ContentInterpreter interpreter(builder, fonts_);
-    interpreter.Run(data, resources);
-    for (const std::string& w : builder.Warnings()) Warn(w);
-  } catch (...) {
-    Release(content);
-    throw;
-  }
+  TreeBuilderConsumer builder(*content, std::static_pointer_cast<DocContent>(cos_->content));
+  ContentInterpreter interpreter(builder, fonts_);
+  interpreter.Run(data, resources);
+  for (const std::string& w : builder.Warnings()) Warn(w);
   return content;
 }
 
@@ -131,18 +125,17 @@ PDEContentRec* DocContent::PageContent(QPDFObjectHandle page) {
   std::vector<std::string> problems;
   const std::string data = PageContentData(page, problems);
   for (const std::string& p : problems) Warn("page " + og.unparse(' ') + ": " + p);
-  PDEContentRec* content = Parse(data, resources);
-  Release(entry.content);
-  entry.content = content;
+  entry.content = Parse(data, resources);
   entry.contents = contents;
   entry.contentsText = contents.unparse();
   entry.resources = resources;
-  return content;
+  return entry.content;
 }
 
 PDEContentRec* DocContent::Cached(QPDFObjectHandle page) {
   const auto found = pages_.find(page.getObjGen());
-  return found == pages_.end() ? nullptr : found->second.content;
+  if (found == pages_.end()) return nullptr;
+  return found->second.content;
 }
 
 void DocContent::PageWritten(QPDFObjectHandle page) {
@@ -156,7 +149,6 @@ void DocContent::PageWritten(QPDFObjectHandle page) {
 void DocContent::Forget(QPDFObjectHandle page) {
   const auto found = pages_.find(page.getObjGen());
   if (found == pages_.end()) return;
-  Release(found->second.content);
   pages_.erase(found);
 }
 

@@ -23,12 +23,14 @@ class DocContent {
   static std::shared_ptr<DocContent> Of(CosDocRec& cos);
   explicit DocContent(CosDocRec& cos) : cos_(&cos) {}
   ~DocContent();
+  DocContent(const DocContent&) = delete;
+  DocContent& operator=(const DocContent&) = delete;
 
   FontCache& Fonts() { return fonts_; }
   CosDocRec& Cos() { return *cos_; }
 
   // Content bytes and resources read into a new content object (one reference).
-  PDEContentRec* Parse(const std::string& data, QPDFObjectHandle resources);
+  Ref<PDEContentRec> Parse(const std::string& data, QPDFObjectHandle resources);
   void Warn(const std::string& what);
   const std::vector<std::string>& Warnings() const { return warnings_; }
 
@@ -52,7 +54,7 @@ class DocContent {
 
  private:
   struct PageEntry {
-    PDEContentRec* content = nullptr;
+    Ref<PDEContentRec> content;
     QPDFObjectHandle contents = QPDFObjectHandle::newNull();
     std::string contentsText;  // an array's entries as read
     QPDFObjectHandle resources = QPDFObjectHandle::newNull();

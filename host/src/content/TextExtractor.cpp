@@ -31,18 +31,18 @@ class Walk {
     int index = 0;
     for (size_t r = 0; r < text.runs.size(); ++r) {
       const PDETextRec::Run& run = text.runs[r];
-      const Matrix ctm = run.gs.ctm.Then(toStart);
+      const Matrix ctm = run.gs->ctm.Then(toStart);
       for (size_t g = 0; g < run.glyphs.size(); ++g, ++index) {
         const PDETextRec::Glyph& glyph = run.glyphs[g];
         const GlyphLayout layout =
-            LayoutGlyph(run.gs.text, glyph.ch,
+            LayoutGlyph(run.gs->text, glyph.ch,
                         Matrix::Translate(glyph.offset.x, glyph.offset.y).Then(run.tm), ctm);
         ExtractedChar ch;
         ch.text = glyph.ch.text;
         ch.box = layout.box;
         ch.trm = layout.trm;
         ch.estimated = glyph.ch.estimated;
-        ch.render = run.gs.text.render;
+        ch.render = run.gs->text.render;
         ch.element = &text;
         ch.run = static_cast<int>(r);
         ch.glyph = static_cast<int>(g);
@@ -66,7 +66,7 @@ class Walk {
     PDEContentRec* inner = InnerContent(form);
     if (inner == nullptr) return;
     active_.insert(og);
-    Content(*inner, form.formMatrix.Then(form.gs.ctm).Then(toStart));
+    Content(*inner, form.formMatrix.Then(form.gs->ctm).Then(toStart));
     active_.erase(og);
   }
 

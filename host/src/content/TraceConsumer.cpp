@@ -1,25 +1,9 @@
 // The trace consumer.
 #include "content/TraceConsumer.h"
 
-#include <cmath>
-#include <cstdio>
-
 #include <platform/Unicode.h>
 
 namespace qs::host::content {
-
-std::string FormatNumber(double value, int decimals) {
-  if (!std::isfinite(value)) return "0";
-  char text[64];
-  std::snprintf(text, sizeof text, "%.*f", decimals, value);
-  std::string out = text;
-  if (out.find('.') != std::string::npos) {
-    out.erase(out.find_last_not_of('0') + 1);
-    if (out.back() == '.') out.pop_back();
-  }
-  if (out == "-0") out = "0";
-  return out;
-}
 
 std::string FormatMatrix(const Matrix& m, int decimals) {
   return "[" + FormatNumber(m.a, decimals) + " " + FormatNumber(m.b, decimals) + " " +
@@ -52,7 +36,7 @@ void TraceConsumer::EndText(const GraphicsState&) {
 }
 
 void TraceConsumer::Text(const TextEvent& event) {
-  const TextState& ts = event.state.text;
+  const TextState& ts = event.state->text;
   std::string line = event.op + " font " + (ts.font.name.empty() ? "(none)" : ts.font.name) + " " +
                      FormatNumber(ts.size, 3) + " Tc " + FormatNumber(ts.charSpace, 3) + " Tw " +
                      FormatNumber(ts.wordSpace, 3) + " Tz " + FormatNumber(ts.hscale * 100, 3) +
@@ -69,18 +53,18 @@ void TraceConsumer::Text(const TextEvent& event) {
 
 void TraceConsumer::Path(const PathEvent& event) {
   std::string line = "path " + event.paint + (event.clip.empty() ? "" : " clip " + event.clip) +
-                     " ctm " + FormatMatrix(event.state.ctm) + " segments " +
+                     " ctm " + FormatMatrix(event.state->ctm) + " segments " +
                      std::to_string(event.path.size());
   Line(line);
 }
 
 void TraceConsumer::Image(const ImageEvent& event) {
   Line(std::string("image ") + (event.xobject.name.empty() ? "inline" : event.xobject.name) +
-       " ctm " + FormatMatrix(event.state.ctm));
+       " ctm " + FormatMatrix(event.state->ctm));
 }
 
 void TraceConsumer::BeginForm(const FormEvent& event) {
-  Line("form " + event.xobject.name + " ctm " + FormatMatrix(event.state.ctm) + " matrix " +
+  Line("form " + event.xobject.name + " ctm " + FormatMatrix(event.state->ctm) + " matrix " +
        FormatMatrix(event.formMatrix));
   if (entersForms_) ++depth_;
 }

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "content/ContentConsumer.h"
+#include "content/NumberFormat.h"
 
 namespace qs::host::content {
 
@@ -37,9 +38,6 @@ class TraceConsumer : public ContentConsumer {
   std::string out_;
 };
 
-// A number as the trace and the writer print it: no exponent, no locale, shortest form
-// with at most `decimals` decimals, "0" for negative zero.
-std::string FormatNumber(double value, int decimals);
 std::string FormatMatrix(const Matrix& m, int decimals = 3);
 std::string FormatRect(const Rect& r, int decimals = 3);
 std::string Utf8(const std::u16string& text);

@@ -8,21 +8,21 @@ TreeBuilderConsumer::TreeBuilderConsumer(PDEContentRec& root, std::shared_ptr<Do
   lists_.push_back(&root);
 }
 
-void TreeBuilderConsumer::Add(PDEElementRec* element) {
+void TreeBuilderConsumer::Add(Ref<PDEElementRec> element) {
   element->doc = doc_;
-  lists_.back()->elems.push_back(element);
+  lists_.back()->elems.push_back(std::move(element));
 }
 
 void TreeBuilderConsumer::BeginText(const GraphicsState&) {
-  if (text_ != nullptr) EndText(GraphicsState{});
+  if (text_) EndText(GraphicsState{});
   objectTexts_.clear();
-  text_ = new PDETextRec;
+  text_ = MakeRef<PDETextRec>();
 }
 
 void TreeBuilderConsumer::Text(const TextEvent& event) {
   if (event.glyphs.empty()) return;
-  const bool own = text_ == nullptr;  // a show outside BT ... ET still becomes text
-  if (own) text_ = new PDETextRec;
+  const bool own = !text_;  // a show outside BT ... ET still becomes text
+  if (own) text_ = MakeRef<PDETextRec>();
   if (text_->runs.empty()) text_->gs = event.state;
   PDETextRec::Run run;
   run.gs = event.state;
@@ -34,12 +34,10 @@ void TreeBuilderConsumer::Text(const TextEvent& event) {
 }
 
 void TreeBuilderConsumer::EndText(const GraphicsState&) {
-  if (text_ == nullptr) return;
-  if (text_->runs.empty()) {
-    Release(text_);
-  } else {
-    Add(text_);
-    objectTexts_.push_back(text_);
+  if (!text_) return;
+  if (!text_->runs.empty()) {
+    objectTexts_.push_back(text_.get());
+    Add(std::move(text_));
   }
   text_ = nullptr;
 }
@@ -55,15 +53,15 @@ void TreeBuilderConsumer::Path(const PathEvent& event) {
   // "n" paints nothing: a path ended with it only sets the clip, which the elements that
   // follow carry in their state.
   if (event.paint == "n") return;
-  auto* path = new PDEPathRec;
+  auto path = MakeRef<PDEPathRec>();
   path->gs = event.state;
   path->path = event.path;
   path->paint = event.paint;
-  Add(path);
+  Add(std::move(path));
 }
 
 void TreeBuilderConsumer::Image(const ImageEvent& event) {
-  auto* image = new PDEImageRec;
+  auto image = MakeRef<PDEImageRec>();
   image->gs = event.state;
   image->xobject = event.xobject;
   if (event.inlineData != nullptr) {
@@ -71,59 +69,60 @@ void TreeBuilderConsumer::Image(const ImageEvent& event) {
     image->inlineData = *event.inlineData;
     image->inlineColorSpace = event.inlineColorSpace;
   }
-  Add(image);
+  Add(std::move(image));
 }
 
 void TreeBuilderConsumer::BeginForm(const FormEvent& event) {
-  auto* form = new PDEFormRec;
+  auto form = MakeRef<PDEFormRec>();
   form->gs = event.state;
   form->xobject = event.xobject;
   form->formMatrix = event.formMatrix;
-  Add(form);
+  Add(std::move(form));
 }
 
 void TreeBuilderConsumer::Shading(const ShadingEvent& event) {
-  auto* other = new PDEOtherRec(event.op == "sh" ? kPDEShading : kPDEXObject);
+  auto other = MakeRef<PDEOtherRec>(event.op == "sh" ? kPDEShading : kPDEXObject);
   other->gs = event.state;
   other->resource = event.resource;
   other->op = event.op;
-  Add(other);
+  Add(std::move(other));
 }
 
 // Marked content inside a text object splits the text: the runs before it stay in the
 // enclosing list, the runs inside go into the container (every run carries its whole
 // state and position, so the text draws the same).
 void TreeBuilderConsumer::BeginMarked(const MarkedEvent& event) {
-  const bool inText = text_ != nullptr;
+  const bool inText = static_cast<bool>(text_);
   if (inText) EndText(GraphicsState{});
-  auto* container = new PDEContainerRec;
+  auto container = MakeRef<PDEContainerRec>();
   container->marked = event;
-  container->content = new PDEContentRec;
-  Add(container);
-  lists_.push_back(container->content);
-  if (inText) text_ = new PDETextRec;
+  container->content = MakeRef<PDEContentRec>();
+  PDEContentRec* inner = container->content;
+  Add(std::move(container));
+  lists_.push_back(inner);
+  if (inText) text_ = MakeRef<PDETextRec>();
 }
 
 void TreeBuilderConsumer::EndMarked() {
-  const bool inText = text_ != nullptr;
+  const bool inText = static_cast<bool>(text_);
   if (inText) EndText(GraphicsState{});
   if (lists_.size() > 1) lists_.pop_back();
-  if (inText) text_ = new PDETextRec;
+  if (inText) text_ = MakeRef<PDETextRec>();
 }
 
 void TreeBuilderConsumer::MarkPoint(const MarkedEvent& event) {
-  auto* place = new PDEOtherRec(kPDEPlace);
+  auto place = MakeRef<PDEOtherRec>(kPDEPlace);
   place->marked = event;
   place->op = event.op;
-  Add(place);
+  Add(std::move(place));
 }
 
 void TreeBuilderConsumer::Raw(const RawEvent& event) {
-  auto* other = new PDEOtherRec(kPDEUnknown);
+  auto other = MakeRef<PDEOtherRec>(kPDEUnknown);
   other->gs = event.state;
   other->op = event.op;
   other->operands = event.operands;
-  Add(other);
+  Add(std::move(other));
 }
 
 void TreeBuilderConsumer::Warning(const std::string& what) {

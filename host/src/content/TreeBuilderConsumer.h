@@ -32,11 +32,11 @@ class TreeBuilderConsumer : public ContentConsumer {
   const std::vector<std::string>& Warnings() const { return warnings_; }
 
  private:
-  void Add(PDEElementRec* element);
+  void Add(Ref<PDEElementRec> element);
 
   std::vector<PDEContentRec*> lists_;  // the innermost open list last
   std::shared_ptr<DocContent> doc_;
-  PDETextRec* text_ = nullptr;
+  Ref<PDETextRec> text_;
   std::vector<PDETextRec*> objectTexts_;  // the text elements of the open text object
   std::vector<std::string> warnings_;
 };

@@ -4,9 +4,10 @@
 #include <algorithm>
 
 #include <cmath>
+#include <string_view>
 
+#include "content/NumberFormat.h"
 #include "content/TextLayout.h"
-#include "content/TraceConsumer.h"
 
 namespace qs::host::content {
 namespace {
@@ -51,17 +52,13 @@ bool IsDeviceSpace(const std::string& name) {
          name == "/Indexed";
 }
 
-std::string CodeBytes(const FontChar& ch) {
-  std::string out;
+void AppendCodeBytes(std::string& out, const FontChar& ch) {
   for (int k = ch.length - 1; k >= 0; --k)
     out.push_back(static_cast<char>((ch.code >> (8 * k)) & 0xFF));
-  return out;
 }
 
-}  // namespace
-
-std::string PdfString(const std::string& bytes) {
-  std::string out = "(";
+void AppendPdfString(std::string& out, std::string_view bytes) {
+  out += '(';
   for (unsigned char c : bytes) {
     if (c == '(' || c == ')' || c == '\\') {
       out += '\\';
@@ -69,18 +66,27 @@ std::string PdfString(const std::string& bytes) {
     } else if (c >= 0x20 && c < 0x7F) {
       out += static_cast<char>(c);
     } else {
-      char esc[8];
-      std::snprintf(esc, sizeof esc, "\\%03o", c);
-      out += esc;
+      const char esc[4] = {'\\', static_cast<char>('0' + (c >> 6)),
+                           static_cast<char>('0' + ((c >> 3) & 7)),
+                           static_cast<char>('0' + (c & 7))};
+      out.append(esc, sizeof esc);
     }
   }
-  return out + ")";
+  out += ')';
+}
+
+}  // namespace
+
+std::string PdfString(const std::string& bytes) {
+  std::string out;
+  AppendPdfString(out, bytes);
+  return out;
 }
 
 WriterConsumer::WriterConsumer() : resources_(QPDFObjectHandle::newDictionary()) {}
 
 void WriterConsumer::Num(double value) {
-  out_ += FormatNumber(value, kDecimals);
+  AppendNumber(out_, value, kDecimals);
   out_ += ' ';
 }
 
@@ -368,6 +374,7 @@ void WriterConsumer::WriteGlyphs(const TextState& ts, const Matrix& tm,
                                  const std::vector<PlacedGlyph>& glyphs) {
   const bool vertical = ts.fontObject && ts.fontObject->IsVertical();
   const double scale = vertical ? ts.size : ts.size * ts.hscale;
+  std::string pending;  // the codes of the string being written
   size_t i = 0;
   while (i < glyphs.size()) {
     // One Tm and one TJ for as long as the glyphs follow each other along the line.
@@ -376,7 +383,7 @@ void WriterConsumer::WriteGlyphs(const TextState& ts, const Matrix& tm,
     Num(m.a), Num(m.b), Num(m.c), Num(m.d), Num(m.e), Num(m.f);
     Op("Tm");
     out_ += "[";
-    std::string pending;
+    pending.clear();
     Point expected = start;
     for (; i < glyphs.size(); ++i) {
       const PlacedGlyph& g = glyphs[i];
@@ -384,14 +391,16 @@ void WriterConsumer::WriteGlyphs(const TextState& ts, const Matrix& tm,
       const double across = vertical ? g.offset.x - expected.x : g.offset.y - expected.y;
       if (std::fabs(across) > 1e-9 || (std::fabs(along) > 1e-9 && scale == 0)) break;
       if (std::fabs(along) > 1e-9) {
-        if (!pending.empty()) out_ += PdfString(pending), pending.clear();
-        out_ += " " + FormatNumber(-along / scale * 1000.0, kAdjustDecimals) + " ";
+        if (!pending.empty()) AppendPdfString(out_, pending), pending.clear();
+        out_ += ' ';
+        AppendNumber(out_, -along / scale * 1000.0, kAdjustDecimals);
+        out_ += ' ';
       }
-      pending += CodeBytes(g.ch);
+      AppendCodeBytes(pending, g.ch);
       const GlyphLayout layout = LayoutGlyph(ts, g.ch, Matrix{}, Matrix{});
       expected = Point{g.offset.x + layout.advance.x, g.offset.y + layout.advance.y};
     }
-    if (!pending.empty()) out_ += PdfString(pending);
+    if (!pending.empty()) AppendPdfString(out_, pending);
     out_ += "] ";
     Op("TJ");
   }

@@ -33,6 +33,7 @@ class WriterConsumer : public ContentConsumer {
   void EndMarked() override;
   void MarkPoint(const MarkedEvent& event) override;
   void Raw(const RawEvent& event) override;
+  bool NeedsGlyphBoxes() const override { return false; }
 
   // Closes every level still open; call once after the last event.
   void Finish();

@@ -184,8 +184,8 @@ void PDEElementSetGState(PDEElement element, const PDEGraphicState* state, ASUns
   ApplyGStateRecord(state, stateSize, gs, call);
   if (e.type == kPDEText)
     for (PDETextRec::Run& run : static_cast<PDETextRec&>(e).runs)
-      ApplyGStateRecord(state, stateSize, run.gs, call);
-  e.gs = std::move(gs);
+      ApplyGStateRecord(state, stateSize, run.gs.Write(), call);
+  e.gs = gs;
   e.edited = true;
 }
 
@@ -217,7 +217,7 @@ PDEContainer PDEContainerCreate(ASAtom tag, const CosObj* dict, ASBool isInline)
   } else {
     container->marked.op = "BMC";
   }
-  container->content = new PDEContentRec;
+  container->content = MakeRef<PDEContentRec>();
   container->edited = true;
   return container;
 }
@@ -229,9 +229,7 @@ void PDEContainerSetContent(PDEContainer container, PDEContent content) {
   PDEContainerRec& c = ContainerOf(container, call);
   PDEContentRec& inner = ContentOf(content, call);
   if (Holds(inner, &c)) Bad(call, "the content holds the container itself");
-  Acquire(&inner);
-  Release(c.content);
-  c.content = &inner;
+  c.content = Ref<PDEContentRec>::Share(&inner);
   c.edited = true;
 }
 

@@ -8,15 +8,6 @@
 
 namespace qs::host::content {
 
-void Acquire(PDEObjectRec* object) {
-  if (object != nullptr) ++object->refs;
-}
-
-void Release(PDEObjectRec* object) {
-  if (object == nullptr) return;
-  if (--object->refs <= 0) delete object;
-}
-
 namespace {
 
 [[noreturn]] void Wrong(const char* call, const std::string& what) {
@@ -39,15 +30,6 @@ bool IsElementType(PDEType type) {
     default:
       return false;
   }
-}
-
-PDEContentRec* CopyContent(const PDEContentRec* from) {
-  if (from == nullptr) return nullptr;
-  auto* copy = new PDEContentRec;
-  copy->resources = from->resources;
-  copy->changed = from->changed;
-  for (PDEElementRec* e : from->elems) copy->elems.push_back(e->Clone());
-  return copy;
 }
 
 Rect ContentBox(PDEContentRec* content) {
@@ -91,8 +73,8 @@ PDEContentRec* HeldContent(const PDEElementRec& element) {
 }
 
 Rect GlyphBox(const PDETextRec::Run& run, const PDETextRec::Glyph& glyph) {
-  return LayoutGlyph(run.gs.text, glyph.ch,
-                     Matrix::Translate(glyph.offset.x, glyph.offset.y).Then(run.tm), run.gs.ctm)
+  return LayoutGlyph(run.gs->text, glyph.ch,
+                     Matrix::Translate(glyph.offset.x, glyph.offset.y).Then(run.tm), run.gs->ctm)
       .box;
 }
 
@@ -149,14 +131,14 @@ Rect ElementBox(PDEElementRec& element) {
       // A stroke reaches half the line width beyond the path.
       const std::string& p = path.paint;
       if (local.valid && (p == "S" || p == "s" || p == "B" || p == "B*" || p == "b" || p == "b*")) {
-        const double half = std::fabs(path.gs.lineWidth) / 2;
+        const double half = std::fabs(path.gs->lineWidth) / 2;
         local =
             Rect::Of(local.left - half, local.bottom - half, local.right + half, local.top + half);
       }
-      return path.gs.ctm.Apply(local);
+      return path.gs->ctm.Apply(local);
     }
     case kPDEImage:
-      return element.gs.ctm.Apply(Rect::Of(0, 0, 1, 1));
+      return element.gs->ctm.Apply(Rect::Of(0, 0, 1, 1));
     case kPDEForm: {
       auto& form = static_cast<PDEFormRec&>(element);
       QPDFObjectHandle stream = form.xobject.object;
@@ -166,7 +148,7 @@ Rect ElementBox(PDEElementRec& element) {
       double v[4];
       for (int i = 0; i < 4; ++i)
         v[i] = bbox.getArrayItem(i).isNumber() ? bbox.getArrayItem(i).getNumericValue() : 0;
-      return form.formMatrix.Then(form.gs.ctm).Apply(Rect::Of(v[0], v[1], v[2], v[3]));
+      return form.formMatrix.Then(form.gs->ctm).Apply(Rect::Of(v[0], v[1], v[2], v[3]));
     }
     case kPDEContainer:
       return ContentBox(static_cast<PDEContainerRec&>(element).content);
@@ -174,7 +156,7 @@ Rect ElementBox(PDEElementRec& element) {
       return ContentBox(static_cast<PDEGroupRec&>(element).content);
     case kPDEShading: {
       // A shading fills the clip: its box is the clip's (the last path step), else none.
-      for (auto node = element.gs.clip; node; node = node->parent) {
+      for (auto node = element.gs->clip; node; node = node->parent) {
         if (!node->path) continue;
         Rect local;
         for (const PathSegment& s : *node->path) {
@@ -203,10 +185,10 @@ Matrix ElementMatrix(PDEElementRec& element) {
       return Matrix{};
     case kPDEForm: {
       auto& form = static_cast<PDEFormRec&>(element);
-      return form.formMatrix.Then(form.gs.ctm);
+      return form.formMatrix.Then(form.gs->ctm);
     }
     default:
-      return element.gs.ctm;
+      return element.gs->ctm;
   }
 }
 
@@ -215,8 +197,8 @@ void SetElementMatrix(PDEElementRec& element, const Matrix& m) {
     case kPDEText: {
       // The text's matrix is the identity: setting one moves every run by it.
       auto& text = static_cast<PDETextRec&>(element);
-      for (auto& run : text.runs) run.gs.ctm = run.gs.ctm.Then(m);
-      text.gs.ctm = text.gs.ctm.Then(m);
+      for (auto& run : text.runs) run.gs.Write().ctm = run.gs->ctm.Then(m);
+      text.gs.Write().ctm = text.gs->ctm.Then(m);
       text.edited = true;
       return;
     }
@@ -228,54 +210,19 @@ void SetElementMatrix(PDEElementRec& element, const Matrix& m) {
       auto& form = static_cast<PDEFormRec&>(element);
       if (!form.formMatrix.Invertible())
         Raise(kASErrBadParameter, "PDEElementSetMatrix: the form's own matrix cannot be inverted");
-      form.gs.ctm = form.formMatrix.Inverse().Then(m);
+      form.gs.Write().ctm = form.formMatrix.Inverse().Then(m);
       return;
     }
     default:
-      element.gs.ctm = m;
+      element.gs.Write().ctm = m;
   }
 }
 
 }  // namespace qs::host::content
 
-using qs::host::content::Release;
-
-PDEElementRec::~PDEElementRec() { delete clipObject; }
-
-PDEElementRec::PDEElementRec(const PDEElementRec& other)
-    : PDEObjectRec(other), gs(other.gs), doc(other.doc), edited(other.edited) {
-  refs = 1;
-  clipObject = nullptr;
-}
-
-PDEContentRec::~PDEContentRec() {
-  for (PDEElementRec* e : elems) Release(e);
-}
-
-PDETextRec::~PDETextRec() {
-  for (Run& run : runs) Release(run.fontObject);
-}
-
-PDETextRec::PDETextRec(const PDETextRec& other) : PDEElementRec(other), runs(other.runs) {
-  for (Run& run : runs) run.fontObject = nullptr;
-}
-
-PDEFormRec::~PDEFormRec() { Release(content); }
-
-PDEFormRec::PDEFormRec(const PDEFormRec& other)
-    : PDEElementRec(other), xobject(other.xobject), formMatrix(other.formMatrix) {
-  content = qs::host::content::CopyContent(other.content);
-}
-
-PDEContainerRec::~PDEContainerRec() { Release(content); }
-
-PDEContainerRec::PDEContainerRec(const PDEContainerRec& other)
-    : PDEElementRec(other), marked(other.marked) {
-  content = qs::host::content::CopyContent(other.content);
-}
-
-PDEGroupRec::~PDEGroupRec() { Release(content); }
-
-PDEGroupRec::PDEGroupRec(const PDEGroupRec& other) : PDEElementRec(other) {
-  content = qs::host::content::CopyContent(other.content);
+PDEContentRec::PDEContentRec(const PDEContentRec& other)
+    : PDEObjectRec(other), resources(other.resources), changed(other.changed) {
+  elems.reserve(other.elems.size());
+  for (PDEElementRec* e : other.elems)
+    elems.push_back(qs::host::content::Ref<PDEElementRec>::Adopt(e->Clone()));
 }

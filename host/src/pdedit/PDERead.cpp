@@ -62,11 +62,11 @@ bool HitTest(PDEElementRec& element, const Rect& area) {
 
 PDEFont FontFor(PDETextRec& text, PDETextRec::Run& run) {
   if (run.fontObject == nullptr) {
-    auto* font = new PDEFontRec;
+    auto font = MakeRef<PDEFontRec>();
     if (auto doc = text.doc.lock()) font->cos = &doc->Cos();
-    font->font = run.gs.text.fontObject;
-    font->dict = run.gs.text.font.object;
-    run.fontObject = font;
+    font->font = run.gs->text.fontObject;
+    font->dict = run.gs->text.font.object;
+    run.fontObject = std::move(font);
   }
   return run.fontObject;
 }
@@ -119,11 +119,11 @@ PDEClip PDEElementGetClip(PDEElement element) {
       e.type == kPDEText
           ? std::any_of(static_cast<PDETextRec&>(e).runs.begin(),
                         static_cast<PDETextRec&>(e).runs.end(),
-                        [](const PDETextRec::Run& r) { return r.gs.clip != nullptr; })
-          : e.gs.clip != nullptr;
+                        [](const PDETextRec::Run& r) { return r.gs->clip != nullptr; })
+          : e.gs->clip != nullptr;
   if (!clipped) return nullptr;
   if (e.clipObject == nullptr) {
-    e.clipObject = new PDEClipRec;
+    e.clipObject = MakeRef<PDEClipRec>();
     e.clipObject->owner = &e;
   }
   return e.clipObject;
@@ -241,11 +241,11 @@ void PDETextGetMatrix(PDEText text, PDETextFlags flags, ASInt32 index, ASFixedMa
   const PDETextRec::Run& run = RunOf(t, flags, index, "PDETextGetMatrix");
   Point offset;
   if (flags == kPDETextChar) offset = CharAt(t, index, "PDETextGetMatrix").glyph->offset;
-  const double size = run.gs.text.size;
+  const double size = run.gs->text.size;
   *matrix = ToFixed(Matrix::Scale(size, size)
                         .Then(Matrix::Translate(offset.x, offset.y))
                         .Then(run.tm)
-                        .Then(run.gs.ctm));
+                        .Then(run.gs->ctm));
 }
 
 // The codes of a run or a character as they are shown; the length in bytes (the bytes are
@@ -299,7 +299,7 @@ PDEFont PDETextGetFont(PDEText text, PDETextFlags flags, ASInt32 index) {
 void PDETextGetTextState(PDEText text, PDETextFlags flags, ASInt32 index, PDETextState* state,
                          ASUns32 stateSize) {
   const TextState& ts =
-      RunOf(TextOf(text, "PDETextGetTextState"), flags, index, "PDETextGetTextState").gs.text;
+      RunOf(TextOf(text, "PDETextGetTextState"), flags, index, "PDETextGetTextState").gs->text;
   if (state == nullptr) Bad("PDETextGetTextState", "no state record");
   PDETextState out;
   FillTextStateRecord(ts, out);

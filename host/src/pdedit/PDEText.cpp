@@ -77,10 +77,10 @@ EmbeddedFont& FallbackSystemFont() {
 // after the text, so they all lose it, and a removed character leaves no outline behind.
 // The clip's glyph is the one with the same code at the same place.
 void DropFromClip(PDETextRec& text, const PDETextRec::Run& run, const PDETextRec::Glyph& glyph) {
-  if (!text.clipMade || !text.clipMade->text || run.gs.text.render < 4) return;
+  if (!text.clipMade || !text.clipMade->text || run.gs->text.render < 4) return;
   const Matrix trm =
-      LayoutGlyph(run.gs.text, glyph.ch,
-                  Matrix::Translate(glyph.offset.x, glyph.offset.y).Then(run.tm), run.gs.ctm)
+      LayoutGlyph(run.gs->text, glyph.ch,
+                  Matrix::Translate(glyph.offset.x, glyph.offset.y).Then(run.tm), run.gs->ctm)
           .trm;
   const auto same = [&](const PlacedGlyph& g) {
     constexpr double kPlace = 1e-3, kShape = 1e-6;
@@ -102,7 +102,6 @@ void DropFromClip(PDETextRec& text, const PDETextRec::Run& run, const PDETextRec
 void DropEmptyRuns(PDETextRec& text) {
   for (size_t r = text.runs.size(); r-- > 0;) {
     if (!text.runs[r].glyphs.empty()) continue;
-    Release(text.runs[r].fontObject);
     text.runs.erase(text.runs.begin() + static_cast<long>(r));
   }
 }
@@ -168,16 +167,14 @@ void PDETextAdd(PDEText text, PDETextFlags flags, ASInt32 index, const ASUns8* b
   std::vector<PDETextRec::Run> added;
   Point pen;
   for (const SysGlyph& g : glyphs) {
-    if (added.empty() || added.back().gs.text.fontObject != g.font) {
+    if (added.empty() || added.back().gs->text.fontObject != g.font) {
       PDETextRec::Run run;
-      run.gs = gs;
-      run.gs.text.fontObject = g.font;
-      run.gs.text.font = Resource{"/QF", g.font == f.font ? f.dict : g.font->Dict()};
+      GraphicsState& state = run.gs.Write();
+      state = gs;
+      state.text.fontObject = g.font;
+      state.text.font = Resource{"/QF", g.font == f.font ? f.dict : g.font->Dict()};
       run.tm = Matrix::Translate(pen.x, pen.y).Then(tm);
-      if (g.font == f.font) {
-        content::Acquire(&f);
-        run.fontObject = &f;
-      }
+      if (g.font == f.font) run.fontObject = Ref<PDEObjectRec>::Share(&f);
       added.push_back(std::move(run));
     }
     PDETextRec::Run& run = added.back();
@@ -186,10 +183,10 @@ void PDETextAdd(PDEText text, PDETextFlags flags, ASInt32 index, const ASUns8* b
     glyph.offset = Point{0, 0};
     if (!run.glyphs.empty()) {
       const PDETextRec::Glyph& prev = run.glyphs.back();
-      const GlyphLayout layout = LayoutGlyph(run.gs.text, prev.ch, Matrix{}, Matrix{});
+      const GlyphLayout layout = LayoutGlyph(run.gs->text, prev.ch, Matrix{}, Matrix{});
       glyph.offset = Point{prev.offset.x + layout.advance.x, prev.offset.y + layout.advance.y};
     }
-    const GlyphLayout layout = LayoutGlyph(run.gs.text, g.ch, Matrix{}, Matrix{});
+    const GlyphLayout layout = LayoutGlyph(run.gs->text, g.ch, Matrix{}, Matrix{});
     pen = Point{pen.x + layout.advance.x, pen.y + layout.advance.y};
     run.glyphs.push_back(glyph);
   }
@@ -230,7 +227,6 @@ void PDETextRemoveChars(PDEText text, PDETextFlags flags, ASInt32 index, ASInt32
     for (ASInt32 i = 0; i < count; ++i) {
       PDETextRec::Run& run = t.runs[static_cast<size_t>(index + i)];
       for (const PDETextRec::Glyph& g : run.glyphs) DropFromClip(t, run, g);
-      Release(run.fontObject);
     }
     t.runs.erase(t.runs.begin() + index, t.runs.begin() + index + count);
   } else if (flags == kPDETextChar) {
@@ -273,7 +269,7 @@ void PDETextReplaceChars(PDEText text, PDETextFlags flags, ASInt32 index, const 
 
   // The glyph of each character, in the run's font when it can show it.
   const std::shared_ptr<const Font> runFont =
-      t.runs[Locate(t, index, call).first].gs.text.fontObject;
+      t.runs[Locate(t, index, call).first].gs->text.fontObject;
   if (!runFont) Bad(call, "the run has no font");
   struct Replacement {
     std::shared_ptr<const Font> font;  // null: the run's own font
@@ -320,18 +316,18 @@ void PDETextReplaceChars(PDEText text, PDETextFlags flags, ASInt32 index, const 
   std::vector<PDETextRec::Glyph> glyphs;
   Point offset = run.glyphs[k].offset;
   for (const Replacement& rep : out) {
-    if (foreign && rep.font && rep.font.get() != run.gs.text.fontObject.get()) {
+    if (foreign && rep.font && rep.font.get() != run.gs->text.fontObject.get()) {
       if (!glyphs.empty())
         Raise(kASErrUnsupported, std::string(call) + ": the replacement needs more than one font");
-      run.gs.text.fontObject = rep.font;
-      run.gs.text.font = Resource{"/QF", rep.font->Dict()};
-      Release(run.fontObject);
+      TextState& ts = run.gs.Write().text;
+      ts.fontObject = rep.font;
+      ts.font = Resource{"/QF", rep.font->Dict()};
       run.fontObject = nullptr;
     }
     PDETextRec::Glyph g;
     g.ch = rep.ch;
     g.offset = offset;
-    const GlyphLayout layout = LayoutGlyph(run.gs.text, g.ch, Matrix{}, Matrix{});
+    const GlyphLayout layout = LayoutGlyph(run.gs->text, g.ch, Matrix{}, Matrix{});
     offset = Point{offset.x + layout.advance.x, offset.y + layout.advance.y};
     glyphs.push_back(g);
   }
@@ -349,10 +345,10 @@ void PDETextSetMatrix(PDEText text, PDETextFlags flags, ASInt32 index,
   if (index < 0 || static_cast<size_t>(index) >= t.runs.size())
     Bad("PDETextSetMatrix", "run out of range");
   PDETextRec::Run& run = t.runs[static_cast<size_t>(index)];
-  if (!run.gs.ctm.Invertible())
+  if (!run.gs->ctm.Invertible())
     Raise(kASErrUnsupported, "PDETextSetMatrix: the run is drawn with a singular matrix");
-  const double size = run.gs.text.size;
-  Matrix m = FromFixed(*matrix).Then(run.gs.ctm.Inverse());
+  const double size = run.gs->text.size;
+  Matrix m = FromFixed(*matrix).Then(run.gs->ctm.Inverse());
   if (size != 0) m = Matrix::Scale(1 / size, 1 / size).Then(m);
   run.tm = m;
   t.edited = true;
@@ -364,7 +360,8 @@ void PDETextRunSetGState(PDEText text, ASInt32 run, const PDEGraphicState* state
   PDETextRec& t = TextOf(text, "PDETextRunSetGState");
   if (run < 0 || static_cast<size_t>(run) >= t.runs.size())
     Bad("PDETextRunSetGState", "run out of range");
-  ApplyGStateRecord(state, stateSize, t.runs[static_cast<size_t>(run)].gs, "PDETextRunSetGState");
+  ApplyGStateRecord(state, stateSize, t.runs[static_cast<size_t>(run)].gs.Write(),
+                    "PDETextRunSetGState");
   t.edited = true;
 }
 

@@ -46,13 +46,16 @@ void ResolveSystemFonts(PDEContentRec& content, CosDocRec& doc) {
   for (PDEElementRec* e : content.elems) {
     if (e->type == kPDEText) {
       for (PDETextRec::Run& run : static_cast<PDETextRec*>(e)->runs) {
-        TextState& ts = run.gs.text;
+        const TextState& ts = run.gs->text;
+        QPDFObjectHandle object = ts.font.object;
         if (EmbeddedFont* font = EmbeddedFont::Of(ts.fontObject.get())) {
           for (const PDETextRec::Glyph& g : run.glyphs) font->UseIn(doc, g.ch.cid, g.ch.text);
-          ts.font.object = font->ObjectFor(doc);
+          object = font->ObjectFor(doc);
         } else if (ts.fontObject && ts.font.object.isDictionary() && !ts.font.object.isIndirect()) {
-          ts.font.object = DocContent::Of(doc)->IndirectFont(ts.fontObject, ts.font.object);
+          object = DocContent::Of(doc)->IndirectFont(ts.fontObject, ts.font.object);
         }
+        // The state may be shared with runs of other documents: a change is the run's own.
+        if (!Resource::SameHandle(object, ts.font.object)) run.gs.Write().text.font.object = object;
       }
     }
     // A form's content is resolved when it is written as a form of its own.
@@ -107,8 +110,7 @@ void PDEContentAddElem(PDEContent content, ASInt32 addAfterIndex, PDEElement ele
   } else if (static_cast<size_t>(addAfterIndex) < c.elems.size()) {
     at = static_cast<size_t>(addAfterIndex) + 1;
   }
-  content::Acquire(&e);
-  c.elems.insert(c.elems.begin() + static_cast<long>(at), &e);
+  c.elems.insert(c.elems.begin() + static_cast<long>(at), Ref<PDEElementRec>::Share(&e));
   c.changed = true;
 }
 
@@ -117,10 +119,10 @@ void PDEContentRemoveElem(PDEContent content, ASInt32 index) {
   if (index < 0 || static_cast<size_t>(index) >= c.elems.size())
     Raise(kASErrBadParameter,
           "PDEContentRemoveElem: index " + std::to_string(index) + " out of range");
-  PDEElementRec* e = c.elems[static_cast<size_t>(index)];
+  // The element goes after it left the list (its destruction may reach the list).
+  Ref<PDEElementRec> e = std::move(c.elems[static_cast<size_t>(index)]);
   c.elems.erase(c.elems.begin() + index);
   c.changed = true;
-  content::Release(e);
 }
 
 void PDEElementSetMatrix(PDEElement element, const ASFixedMatrix* matrix) {
@@ -157,9 +159,9 @@ void PDEClipRemoveElems(PDEClip clip, ASInt32 index, ASInt32 count) {
     gs.clip = rebuilt;
   };
   if (owner.type == kPDEText) {
-    for (auto& run : static_cast<PDETextRec&>(owner).runs) strip(run.gs);
+    for (auto& run : static_cast<PDETextRec&>(owner).runs) strip(run.gs.Write());
   }
-  strip(owner.gs);
+  strip(owner.gs.Write());
   owner.edited = true;
 }
 
@@ -168,9 +170,7 @@ void PDEGroupSetContent(PDEGroup group, PDEContent content) {
     Raise(kASErrBadParameter, "PDEGroupSetContent: not a group");
   auto& g = static_cast<PDEGroupRec&>(*group);
   PDEContentRec& c = ContentOf(content, "PDEGroupSetContent");
-  content::Acquire(&c);
-  content::Release(g.content);
-  g.content = &c;
+  g.content = Ref<PDEContentRec>::Share(&c);
   g.edited = true;
 }
 
@@ -212,11 +212,10 @@ PDEForm PDEFormCreateFromCosObj(const CosObj* stream, const CosObj* resources,
   dict.replaceKey("/Subtype", QPDFObjectHandle::newName("/Form"));
   auto doc = DocContent::Of(d);
   if (!dict.getKey("/BBox").isArray()) {
-    PDEContentRec* parsed =
+    const Ref<PDEContentRec> parsed =
         doc->Parse(StreamBytes(handle, "PDEFormCreateFromCosObj"), dict.getKey("/Resources"));
     Rect box;
     for (PDEElementRec* e : parsed->elems) box.Add(ElementBox(*e));
-    content::Release(parsed);
     if (!box.valid) box = Rect::Of(0, 0, 0, 0);
     dict.replaceKey(
         "/BBox",

@@ -21,7 +21,7 @@ ASInt32 PDPageReleasePDEContent(PDPage page, ExtensionID /*extension*/) {
   PDPageRec& p = pd::Page(page, "PDPageReleasePDEContent");
   PDEContentRec* content = DocContent::Of(*p.doc->cos)->Cached(p.dict);
   if (content == nullptr || content->refs <= 1) return 0;  // only the cache holds it
-  --content->refs;
+  Release(content);
   return content->refs - 1;
 }
 

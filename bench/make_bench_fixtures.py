@@ -1,0 +1,74 @@
+#!/usr/bin/python3
+"""Writes the documents that bench/compare_rewrite.py measures, with reportlab.
+
+    /usr/bin/python3 bench/make_bench_fixtures.py OUT_DIR
+
+text-200.pdf      200 pages of running text: a text object a page, 64 lines of Helvetica and
+                  Times with word spacing, character spacing and kerned TJ arrays, compressed
+                  page streams, as a word processor writes a long report.
+runs-80000.pdf    one page of 80,000 short text runs (two characters each, placed one by one
+                  with their own text matrix inside one text object), as a table-heavy or
+                  per-character layout writes them.
+
+The system Python (/usr/bin/python3) has the Debian package python3-reportlab.
+"""
+import os
+import random
+import sys
+
+from reportlab.lib.pagesizes import letter
+from reportlab.pdfgen import canvas
+
+WORDS = (
+    "the quick brown fox jumps over lazy dog redaction review document content page "
+    "stream font glyph matrix state clip path image form marked sequence text object "
+    "operator resource dictionary array number string name width kerning spacing"
+).split()
+
+
+def text_200(path):
+    rng = random.Random(200)
+    c = canvas.Canvas(path, pagesize=letter, pageCompression=1)
+    for page in range(200):
+        c.setFont("Helvetica-Bold", 14)
+        c.drawString(56, 740, "Section %d: findings and remarks" % (page + 1))
+        t = c.beginText(56, 716)
+        t.setLeading(10.8)
+        for line in range(64):
+            face = "Times-Roman" if (line // 8) % 2 else "Helvetica"
+            t.setFont(face, 9)
+            t.setWordSpace(0.4 if line % 3 == 0 else 0)
+            t.setCharSpace(0.1 if line % 5 == 0 else 0)
+            words = [rng.choice(WORDS) for _ in range(14)]
+            t.textLine(" ".join(words))
+        c.drawText(t)
+        c.drawString(300, 30, str(page + 1))
+        c.showPage()
+    c.save()
+
+
+def runs_80000(path):
+    c = canvas.Canvas(path, pagesize=letter, pageCompression=1)
+    t = c.beginText()
+    t.setFont("Helvetica", 2)
+    letters = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789"
+    n = 0
+    for row in range(400):
+        for col in range(200):
+            t.setTextOrigin(6 + col * 3, 780 - row * 1.9)
+            t.textOut(letters[n % 62] + letters[(n * 7) % 62])
+            n += 1
+    c.drawText(t)
+    c.showPage()
+    c.save()
+
+
+def main():
+    out = sys.argv[1] if len(sys.argv) > 1 else "."
+    os.makedirs(out, exist_ok=True)
+    text_200(os.path.join(out, "text-200.pdf"))
+    runs_80000(os.path.join(out, "runs-80000.pdf"))
+
+
+if __name__ == "__main__":
+    main()
