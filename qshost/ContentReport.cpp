@@ -1,6 +1,8 @@
 // qshost's content inspection: the JSON form of page content, and the rewrite of every page.
 #include "ContentReport.h"
 
+#include <algorithm>
+
 #include "as/Files.h"
 #include "content/PageContent.h"
 #include "content/TextExtractorConsumer.h"
@@ -72,7 +74,9 @@ std::string JsonRect(const Rect& r) {
 
 std::string JsonMatrix(const Matrix& m) { return JsonNumbers({m.a, m.b, m.c, m.d, m.e, m.f}); }
 
-void Elements(PDEContentRec& content, const std::string& indent, std::string& out) {
+// The elements as JSON; forms are entered at most kPDEMaxFormDepth deep.
+void Elements(PDEContentRec& content, const std::string& indent, std::string& out,
+              int formDepth = 0) {
   out += "[";
   bool first = true;
   for (PDEElementRec* e : content.elems) {
@@ -93,15 +97,20 @@ void Elements(PDEContentRec& content, const std::string& indent, std::string& ou
       inner = c->content;
     } else if (e->type == kPDEGroup) {
       inner = static_cast<PDEGroupRec*>(e)->content;
-    } else if (e->type == kPDEForm) {
+    } else if (e->type == kPDEForm && formDepth < kPDEMaxFormDepth) {
       PDEContent formContent = impl::PDEFormGetContent(e);
       out += ", \"elements\": ";
-      Elements(static_cast<PDEContentRec&>(*formContent), indent + "  ", out);
+      try {
+        Elements(static_cast<PDEContentRec&>(*formContent), indent + "  ", out, formDepth + 1);
+      } catch (...) {
+        impl::PDERelease(formContent);
+        throw;
+      }
       impl::PDERelease(formContent);
     }
     if (inner != nullptr) {
       out += ", \"elements\": ";
-      Elements(*inner, indent + "  ", out);
+      Elements(*inner, indent + "  ", out, formDepth);
     }
     out += "}";
   }
@@ -161,6 +170,7 @@ std::string ContentJson(const std::string& path, const char* password, int first
     PDPageRec& p = pd::Page(page, "content");
     auto docContent = DocContent::Of(*p.doc->cos);
     PDEContent content = impl::PDPageAcquirePDEContent(page, nullptr);
+    const size_t treeWarnings = docContent->Warnings().size();
     std::string elements;
     try {
       Elements(static_cast<PDEContentRec&>(*content), "    ", elements);
@@ -190,6 +200,11 @@ std::string ContentJson(const std::string& path, const char* password, int first
     out += firstChar ? "]" : "\n   ]";
     std::vector<std::string> warnings = extractor.Warnings();
     for (const std::string& w : docContent->Fonts().Warnings()) warnings.push_back(w);
+    // What reading the forms' content found that the extractor did not (forms given up).
+    for (size_t i = treeWarnings; i < docContent->Warnings().size(); ++i) {
+      const std::string& w = docContent->Warnings()[i];
+      if (std::find(warnings.begin(), warnings.end(), w) == warnings.end()) warnings.push_back(w);
+    }
     out += ",\n   \"warnings\": [";
     for (size_t i = 0; i < warnings.size(); ++i) out += (i ? ", " : "") + JsonString(warnings[i]);
     out += "]}";

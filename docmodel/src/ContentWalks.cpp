@@ -2,6 +2,7 @@
 #include <docmodel/ContentWalks.h>
 
 #include <docmodel/FixedGeometry.h>
+#include <docmodel/PDEOwner.h>
 #include <docmodel/TextRunInfo.h>
 #include <platform/Unicode.h>
 
@@ -17,25 +18,29 @@ ASFixedMatrix Inside(PDEForm form, const ASFixedMatrix& outer) {
   return full;
 }
 
-bool Enumerate(PDEContent content, ElementVisitor visitor, void* clientData, const ASFixedMatrix& m, bool intoForms) {
+// Every walk enters forms at most kPDEMaxFormDepth deep (the host gives deeper forms, and
+// forms that draw themselves, no content), so a hostile file cannot make it recurse without end.
+bool Enumerate(PDEContent content, ElementVisitor visitor, void* clientData, const ASFixedMatrix& m,
+               bool intoForms, int formDepth = 0) {
   if (content == nullptr) return true;
   const ASInt32 count = PDEContentGetNumElems(content);
   for (ASInt32 i = 0; i < count; ++i) {
     PDEElement element = PDEContentGetElem(content, i);
     if (element == nullptr) continue;
     const int type = PDEObjectGetType(element);
-    if (type == kPDEForm && intoForms) {
+    if (type == kPDEForm && intoForms && formDepth < kPDEMaxFormDepth) {
       PDEContent inner = PDEFormGetContent(element);
       try {
-        Enumerate(inner, visitor, clientData, Inside(element, m), true);
+        Enumerate(inner, visitor, clientData, Inside(element, m), true, formDepth + 1);
       } catch (...) {
         PDERelease(inner);
         throw;
       }
       PDERelease(inner);
     } else if (type == kPDEContainer || type == kPDEGroup) {
-      Enumerate(type == kPDEContainer ? PDEContainerGetContent(element) : PDEGroupGetContent(element), visitor,
-                clientData, m, intoForms);
+      Enumerate(
+          type == kPDEContainer ? PDEContainerGetContent(element) : PDEGroupGetContent(element),
+          visitor, clientData, m, intoForms, formDepth);
       continue;
     }
     CElementLocation location{content, i, m, element};
@@ -61,29 +66,34 @@ bool OnPage(CAcrobatPage& page, bool release, Walk walk) {
 
 }  // namespace
 
-bool WalkContentElements(PDEContent content, ElementVisitor visitor, void* clientData, const ASFixedMatrix& matrix) {
+bool WalkContentElements(PDEContent content, ElementVisitor visitor, void* clientData,
+                         const ASFixedMatrix& matrix) {
   return Enumerate(content, visitor, clientData, matrix, true);
 }
 
-bool WalkContentNoForms(PDEContent content, ElementVisitor visitor, void* clientData, const ASFixedMatrix& matrix) {
+bool WalkContentNoForms(PDEContent content, ElementVisitor visitor, void* clientData,
+                        const ASFixedMatrix& matrix) {
   return Enumerate(content, visitor, clientData, matrix, false);
 }
 
-bool WalkContentDelete(PDEContent content, ElementVisitor visitor, void* clientData, const ASFixedMatrix& matrix) {
+namespace {
+
+bool Delete(PDEContent content, ElementVisitor visitor, void* clientData,
+            const ASFixedMatrix& matrix, int formDepth) {
   if (content == nullptr) return true;
   for (ASInt32 i = PDEContentGetNumElems(content) - 1; i >= 0; --i) {
     PDEElement element = PDEContentGetElem(content, i);
     if (element == nullptr) continue;
     const int type = PDEObjectGetType(element);
     if (type == kPDEContainer || type == kPDEGroup) {
-      WalkContentDelete(type == kPDEContainer ? PDEContainerGetContent(element) : PDEGroupGetContent(element), visitor,
-                        clientData, matrix);
+      Delete(type == kPDEContainer ? PDEContainerGetContent(element) : PDEGroupGetContent(element),
+             visitor, clientData, matrix, formDepth);
       continue;
     }
-    if (type == kPDEForm) {
+    if (type == kPDEForm && formDepth < kPDEMaxFormDepth) {
       PDEContent inner = PDEFormGetContent(element);
       try {
-        WalkContentDelete(inner, visitor, clientData, Inside(element, matrix));
+        Delete(inner, visitor, clientData, Inside(element, matrix), formDepth + 1);
       } catch (...) {
         PDERelease(inner);
         throw;
@@ -96,7 +106,8 @@ bool WalkContentDelete(PDEContent content, ElementVisitor visitor, void* clientD
   return true;
 }
 
-bool WalkContentEdit(PDEContent content, ElementVisitor visitor, void* clientData, const ASFixedMatrix& matrix) {
+bool Edit(PDEContent content, ElementVisitor visitor, void* clientData, const ASFixedMatrix& matrix,
+          int formDepth) {
   if (content == nullptr) return true;
   bool changed = false;
   for (ASInt32 i = PDEContentGetNumElems(content) - 1; i >= 0; --i) {
@@ -105,27 +116,27 @@ bool WalkContentEdit(PDEContent content, ElementVisitor visitor, void* clientDat
     const int type = PDEObjectGetType(element);
     if (type == kPDEGroup) {
       PDEContent inner = PDEGroupGetContent(element);
-      if (WalkContentEdit(inner, visitor, clientData, matrix)) {
+      if (Edit(inner, visitor, clientData, matrix, formDepth)) {
         PDEGroupSetContent(element, inner);
         changed = true;
       }
       continue;
     }
     if (type == kPDEContainer) {
-      if (WalkContentEdit(PDEContainerGetContent(element), visitor, clientData, matrix)) changed = true;
+      if (Edit(PDEContainerGetContent(element), visitor, clientData, matrix, formDepth))
+        changed = true;
       continue;
     }
-    if (type == kPDEForm) {
+    if (type == kPDEForm && formDepth < kPDEMaxFormDepth) {
       PDEContent inner = PDEFormGetContent(element);
       bool innerChanged = false;
       try {
-        innerChanged = WalkContentEdit(inner, visitor, clientData, Inside(element, matrix));
+        innerChanged = Edit(inner, visitor, clientData, Inside(element, matrix), formDepth + 1);
         if (innerChanged && HostBelowVersion10()) {
-          PDEForm rebuilt = RebuildFormFromContent(element, inner);
+          PDEOwner rebuilt(RebuildFormFromContent(element, inner));
           PDERelease(inner);
           inner = nullptr;
-          PDEContentAddElem(content, i, rebuilt);
-          PDERelease(rebuilt);
+          PDEContentAddElem(content, i, rebuilt.Get());
           PDEContentRemoveElem(content, i);
           element = PDEContentGetElem(content, i);
         }
@@ -142,6 +153,18 @@ bool WalkContentEdit(PDEContent content, ElementVisitor visitor, void* clientDat
   return changed;
 }
 
+}  // namespace
+
+bool WalkContentDelete(PDEContent content, ElementVisitor visitor, void* clientData,
+                       const ASFixedMatrix& matrix) {
+  return Delete(content, visitor, clientData, matrix, 0);
+}
+
+bool WalkContentEdit(PDEContent content, ElementVisitor visitor, void* clientData,
+                     const ASFixedMatrix& matrix) {
+  return Edit(content, visitor, clientData, matrix, 0);
+}
+
 PDEForm RebuildFormFromContent(PDEForm form, PDEContent content) {
   const CosObj formObj = PDEFormGetCosObj(form);
   CosDoc doc = CosObjGetDoc(formObj);
@@ -152,7 +175,8 @@ PDEForm RebuildFormFromContent(PDEForm form, PDEContent content) {
   return PDEFormCreateFromCosObj(&stream, &resources, &matrix);
 }
 
-bool AppendRunTextsProc(CElementLocation& /*location*/, PDEElement element, int type, void* clientData) {
+bool AppendRunTextsProc(CElementLocation& /*location*/, PDEElement element, int type,
+                        void* clientData) {
   auto* out = static_cast<CString*>(clientData);
   if (type != kPDEText || out == nullptr) return true;
   out->clear();
@@ -200,33 +224,43 @@ bool DeletePageElementsWhere(CAcrobatPage& page, ElementVisitor visitor, void* c
 }
 
 bool EditPageElements(CAcrobatPage& page, ElementVisitor visitor, void* clientData) {
-  return OnPage(page, true, [&](PDEContent c, const ASFixedMatrix& m) { return WalkContentEdit(c, visitor, clientData, m); });
+  return OnPage(page, true, [&](PDEContent c, const ASFixedMatrix& m) {
+    return WalkContentEdit(c, visitor, clientData, m);
+  });
 }
 
 bool EditPageElementsKeepContent(CAcrobatPage& page, ElementVisitor visitor, void* clientData) {
-  return OnPage(page, false, [&](PDEContent c, const ASFixedMatrix& m) { return WalkContentEdit(c, visitor, clientData, m); });
+  return OnPage(page, false, [&](PDEContent c, const ASFixedMatrix& m) {
+    return WalkContentEdit(c, visitor, clientData, m);
+  });
 }
 
-void EnumTaggedContainers(CAcrobatPage& page, ASAtom tag, TaggedContainerProc proc, void* clientData) {
+void EnumTaggedContainers(CAcrobatPage& page, ASAtom tag, TaggedContainerProc proc,
+                          void* clientData) {
   if (!page.AcquireContent()) return;
   PDEContent content = page.Content;
   const ASInt32 count = PDEContentGetNumElems(content);
   for (ASInt32 i = 0; i < count; ++i) {
     PDEElement element = PDEContentGetElem(content, i);
-    if (element == nullptr || PDEObjectGetType(element) != kPDEContainer || PDEContainerGetMCTag(element) != tag) continue;
+    if (element == nullptr || PDEObjectGetType(element) != kPDEContainer ||
+        PDEContainerGetMCTag(element) != tag)
+      continue;
     CElementLocation location{content, i, {0x10000, 0, 0, 0x10000, 0, 0}, nullptr};
     proc(location, element, i, clientData);
   }
   page.ReleaseContent();
 }
 
-bool RemoveTaggedContainersWhere(CAcrobatPage& page, ASAtom tag, TaggedContainerProc proc, void* clientData) {
+bool RemoveTaggedContainersWhere(CAcrobatPage& page, ASAtom tag, TaggedContainerProc proc,
+                                 void* clientData) {
   if (!page.AcquireContent()) return false;
   PDEContent content = page.Content;
   bool removed = false;
   for (ASInt32 i = PDEContentGetNumElems(content) - 1; i >= 0; --i) {
     PDEElement element = PDEContentGetElem(content, i);
-    if (element == nullptr || PDEObjectGetType(element) != kPDEContainer || PDEContainerGetMCTag(element) != tag) continue;
+    if (element == nullptr || PDEObjectGetType(element) != kPDEContainer ||
+        PDEContainerGetMCTag(element) != tag)
+      continue;
     CElementLocation location{content, i, {0x10000, 0, 0, 0x10000, 0, 0}, nullptr};
     if (proc(location, element, i, clientData)) {
       PDEContentRemoveElem(content, i);

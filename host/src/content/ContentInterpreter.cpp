@@ -5,7 +5,10 @@
 #include <cmath>
 #include <cstring>
 
+#include <host/HostTestHooks.h>
+
 #include "content/TextLayout.h"
+#include "runtime/HostImpl.h"
 
 namespace qs::host::content {
 
@@ -632,9 +635,11 @@ void ContentInterpreter::RunForm(const Resource& xobject) {
   }
   std::string data;
   try {
+    FaultPoint(HostFault::StreamRead);
     auto buffer = stream.getStreamData(qpdf_dl_generalized);
     data.assign(reinterpret_cast<const char*>(buffer->getBuffer()), buffer->getSize());
   } catch (const std::exception& e) {
+    RethrowIfFatal();  // out of memory is no damaged form: its text would be missed
     Warn("form " + xobject.name + ": its data cannot be read: " + e.what());
     consumer_.EndForm(event);
     return;
@@ -711,6 +716,9 @@ void ContentInterpreter::OpBeginMarked() {
     } else {
       const std::string name = args_[1].getName();
       event.properties = Resource{name, LookupResource("/Properties", name)};
+      if (!event.properties.object.isDictionary())
+        Warn(op_->name + " " + name +
+             ": no such property list in /Properties; kept without its properties");
     }
   }
   ++markedDepth_;
@@ -738,6 +746,9 @@ void ContentInterpreter::OpMarkPoint() {
     } else {
       const std::string name = args_[1].getName();
       event.properties = Resource{name, LookupResource("/Properties", name)};
+      if (!event.properties.object.isDictionary())
+        Warn(op_->name + " " + name +
+             ": no such property list in /Properties; kept without its properties");
     }
   }
   consumer_.MarkPoint(event);

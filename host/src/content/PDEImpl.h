@@ -3,6 +3,7 @@
 // PDEElement and the other PDFEdit handles. Each object counts its references; a content
 // holds one reference on each of its elements.
 
+#include <atomic>
 #include <memory>
 #include <string>
 #include <vector>
@@ -17,11 +18,16 @@ class DocContent;
 }
 
 struct PDEObjectRec {
-  explicit PDEObjectRec(PDEType t) : type(t) {}
-  virtual ~PDEObjectRec() = default;
-  PDEObjectRec(const PDEObjectRec&) = default;
+  explicit PDEObjectRec(PDEType t) : type(t) { ++Live(); }
+  virtual ~PDEObjectRec() { --Live(); }
+  PDEObjectRec(const PDEObjectRec& other) : refs(other.refs), type(other.type) { ++Live(); }
   ASInt32 refs = 1;
   PDEType type;
+  // The number of objects alive (HostContentObjectCount).
+  static std::atomic<ASUns32>& Live() {
+    static std::atomic<ASUns32> live{0};
+    return live;
+  }
 };
 
 struct PDEContentRec;
@@ -48,7 +54,12 @@ struct PDEContentRec : PDEObjectRec {
   QPDFObjectHandle resources = QPDFObjectHandle::newNull();  // the resources it was read with
   QPDFObjectHandle formDict =
       QPDFObjectHandle::newNull();  // the form XObject it was read from (form content)
-  bool changed = false;             // elements were added, removed or edited
+  // The form XObjects it was read from, outermost first (empty for a page's content).
+  std::vector<QPDFObjGen> forms;
+  // Read as empty because its form closes a cycle or nests deeper than kPDEMaxFormDepth:
+  // what the form draws is given up, and a form rewritten around it draws nothing there.
+  bool cut = false;
+  bool changed = false;  // elements were added, removed or edited
 };
 
 struct PDETextRec : PDEElementRec {
@@ -102,6 +113,8 @@ struct PDEFormRec : PDEElementRec {
   qs::host::content::Resource xobject;
   qs::host::content::Matrix formMatrix;
   PDEContentRec* content = nullptr;  // read on first PDEFormGetContent; one reference
+  // The form XObjects whose content holds this element, outermost first.
+  std::vector<QPDFObjGen> within;
 };
 
 struct PDEContainerRec : PDEElementRec {

@@ -3,6 +3,8 @@
 
 #include <set>
 
+#include <host/HostTestHooks.h>
+
 #include "content/TreeBuilderConsumer.h"
 #include "runtime/HostImpl.h"
 
@@ -31,9 +33,11 @@ void DocContent::Warn(const std::string& what) {
   if (warnings_.size() < kMaxWarnings) warnings_.push_back(what);
 }
 
-PDEContentRec* DocContent::Parse(const std::string& data, QPDFObjectHandle resources) {
+PDEContentRec* DocContent::Parse(const std::string& data, QPDFObjectHandle resources,
+                                 std::vector<QPDFObjGen> forms) {
   auto* content = new PDEContentRec;
   content->resources = resources;
+  content->forms = std::move(forms);
   try {
     TreeBuilderConsumer builder(*content, std::static_pointer_cast<DocContent>(cos_->content));
     ContentInterpreter interpreter(builder, fonts_);
@@ -48,9 +52,11 @@ PDEContentRec* DocContent::Parse(const std::string& data, QPDFObjectHandle resou
 
 std::string StreamBytes(QPDFObjectHandle stream, const std::string& what) {
   try {
+    FaultPoint(HostFault::StreamRead);
     auto buffer = stream.getStreamData(qpdf_dl_generalized);
     return std::string(reinterpret_cast<const char*>(buffer->getBuffer()), buffer->getSize());
   } catch (const std::exception& e) {
+    RethrowIfFatal();
     Raise(kPDErrDamaged, what + ": " + e.what());
   }
 }
@@ -70,9 +76,11 @@ std::string PageContentData(QPDFObjectHandle page, std::vector<std::string>& pro
       continue;
     }
     try {
+      FaultPoint(HostFault::StreamRead);
       auto buffer = stream.getStreamData(qpdf_dl_generalized);
       data.append(reinterpret_cast<const char*>(buffer->getBuffer()), buffer->getSize());
     } catch (const std::exception& e) {
+      RethrowIfFatal();
       problems.push_back(std::string("a content stream cannot be read: ") + e.what());
     }
     data += '\n';

@@ -46,6 +46,8 @@ PDEContentRec* CopyContent(const PDEContentRec* from) {
   auto* copy = new PDEContentRec;
   copy->resources = from->resources;
   copy->changed = from->changed;
+  copy->forms = from->forms;
+  copy->cut = from->cut;
   for (PDEElementRec* e : from->elems) copy->elems.push_back(e->Clone());
   return copy;
 }
@@ -250,7 +252,10 @@ PDETextRec::PDETextRec(const PDETextRec& other) : PDEElementRec(other), runs(oth
 PDEFormRec::~PDEFormRec() { Release(content); }
 
 PDEFormRec::PDEFormRec(const PDEFormRec& other)
-    : PDEElementRec(other), xobject(other.xobject), formMatrix(other.formMatrix) {
+    : PDEElementRec(other),
+      xobject(other.xobject),
+      formMatrix(other.formMatrix),
+      within(other.within) {
   content = qs::host::content::CopyContent(other.content);
 }
 

@@ -1,4 +1,5 @@
 // The PDFEditRead calls: reading the element tree.
+#include <algorithm>
 #include <cstring>
 
 #include "content/PDEImpl.h"
@@ -147,18 +148,35 @@ ASBool PDEElementIsAtRect(PDEElement element, ASFixedRect rect) {
   return HitTest(ElementOf(element, "PDEElementIsAtRect"), FromFixed(rect));
 }
 
-// A new reference to the form's content, read from the form XObject on first use.
+// A new reference to the form's content, read from the form XObject on first use. A form
+// drawn from inside itself (directly or through other forms), or nested deeper than
+// kPDEMaxFormDepth, has an empty content and leaves a warning on the document: every walk
+// into forms ends.
 PDEContent PDEFormGetContent(PDEForm form) {
   auto& f = Kind<PDEFormRec>(form, kPDEForm, "PDEFormGetContent", "a form");
   if (f.content == nullptr) {
     QPDFObjectHandle stream = f.xobject.object;
     if (!stream.isStream()) Raise(kPDErrDamaged, "PDEFormGetContent: the form has no stream");
-    const std::string data = StreamBytes(stream, "form " + f.xobject.name);
     QPDFObjectHandle resources = stream.getDict().getKey("/Resources");
+    if (!resources.isDictionary()) resources = QPDFObjectHandle::newDictionary();
     auto doc = f.doc.lock();
     if (!doc) Raise(kASErrBadParameter, "PDEFormGetContent: the form's document is closed");
-    f.content =
-        doc->Parse(data, resources.isDictionary() ? resources : QPDFObjectHandle::newDictionary());
+    std::vector<QPDFObjGen> forms = f.within;
+    const QPDFObjGen og = stream.getObjGen();
+    const bool cycle = std::find(forms.begin(), forms.end(), og) != forms.end();
+    if (cycle || forms.size() >= static_cast<size_t>(kPDEMaxFormDepth)) {
+      doc->Warn("form " + f.xobject.name + " " + og.unparse(' ') +
+                (cycle ? " is drawn inside itself"
+                       : " nests deeper than " + std::to_string(kPDEMaxFormDepth)) +
+                "; its content is read as empty");
+      f.content = new PDEContentRec;
+      f.content->resources = resources;
+      f.content->cut = true;
+    } else {
+      const std::string data = StreamBytes(stream, "form " + f.xobject.name);
+      forms.push_back(og);
+      f.content = doc->Parse(data, resources, std::move(forms));
+    }
     f.content->formDict = stream.getDict();
   }
   Acquire(f.content);
