@@ -1,6 +1,8 @@
 // qshost's content inspection: the JSON form of page content, and the rewrite of every page.
 #include "ContentReport.h"
 
+#include <algorithm>
+
 #include "as/Files.h"
 #include "content/PageContent.h"
 #include "content/TextExtractor.h"
@@ -72,7 +74,9 @@ std::string JsonRect(const Rect& r) {
 
 std::string JsonMatrix(const Matrix& m) { return JsonNumbers({m.a, m.b, m.c, m.d, m.e, m.f}); }
 
-void Elements(PDEContentRec& content, const std::string& indent, std::string& out) {
+// The elements as JSON; forms are entered at most kPDEMaxFormDepth deep.
+void Elements(PDEContentRec& content, const std::string& indent, std::string& out,
+              int formDepth = 0) {
   out += "[";
   bool first = true;
   for (PDEElementRec* e : content.elems) {
@@ -88,9 +92,11 @@ void Elements(PDEContentRec& content, const std::string& indent, std::string& ou
     }
     if (e->type == kPDEContainer)
       out += ", \"tag\": " + JsonString(static_cast<PDEContainerRec*>(e)->marked.tag.substr(1));
-    if (PDEContentRec* inner = InnerContent(*e)) {
+    const bool form = e->type == kPDEForm;
+    PDEContentRec* inner = form && formDepth >= kPDEMaxFormDepth ? nullptr : InnerContent(*e);
+    if (inner != nullptr) {
       out += ", \"elements\": ";
-      Elements(*inner, indent + "  ", out);
+      Elements(*inner, indent + "  ", out, formDepth + (form ? 1 : 0));
     }
     out += "}";
   }
@@ -152,6 +158,7 @@ std::string ContentJson(const std::string& path, const char* password, int first
     // The characters come from the element tree itself, forms entered, in page space.
     const size_t warned = docContent->Warnings().size();
     PDEContent content = impl::PDPageAcquirePDEContent(page, nullptr);
+    const size_t treeWarnings = docContent->Warnings().size();
     std::string elements;
     ExtractedText extracted;
     try {
@@ -181,6 +188,11 @@ std::string ContentJson(const std::string& path, const char* password, int first
         docWarnings.end());
     for (const std::string& w : extracted.warnings) warnings.push_back(w);
     for (const std::string& w : docContent->Fonts().Warnings()) warnings.push_back(w);
+    // What reading the forms' content found that the extractor did not (forms given up).
+    for (size_t i = treeWarnings; i < docContent->Warnings().size(); ++i) {
+      const std::string& w = docContent->Warnings()[i];
+      if (std::find(warnings.begin(), warnings.end(), w) == warnings.end()) warnings.push_back(w);
+    }
     out += ",\n   \"warnings\": [";
     for (size_t i = 0; i < warnings.size(); ++i) out += (i ? ", " : "") + JsonString(warnings[i]);
     out += "]}";

@@ -49,12 +49,23 @@ void CAcrobatPage::Detach() {
 }
 
 void CAcrobatPage::Close() {
-  try {
-    if (HostPage != nullptr) {
+  if (HostPage != nullptr) {
+    try {
       if (ContentAcquired) ReleaseContent();
-      if (!Borrowed) PDPageRelease(HostPage);
+    } catch (const HostError&) {
+      // Writing the content failed: the content and the page still go back.
+      if (ContentAcquired) {
+        ContentAcquired = false;
+        try {
+          PDPageReleasePDEContent(HostPage, gExtensionID);
+        } catch (const HostError&) {
+        }
+      }
     }
-  } catch (const HostError&) {
+    try {
+      if (!Borrowed) PDPageRelease(HostPage);
+    } catch (const HostError&) {
+    }
   }
   HostPage = nullptr;
   ContentAcquired = false;

@@ -2,7 +2,6 @@
 #include <docmodel/ContentWalks.h>
 
 #include <common/HostErrors.h>
-
 #include <common/HostOwners.h>
 #include <docmodel/FixedGeometry.h>
 #include <docmodel/TextRunInfo.h>
@@ -20,21 +19,23 @@ ASFixedMatrix Inside(PDEForm form, const ASFixedMatrix& outer) {
   return full;
 }
 
+// Every walk enters forms at most kPDEMaxFormDepth deep (the host gives deeper forms, and
+// forms that draw themselves, no content), so a hostile file cannot make it recurse without end.
 bool Enumerate(PDEContent content, ElementVisitor visitor, void* clientData, const ASFixedMatrix& m,
-               bool intoForms) {
+               bool intoForms, int formDepth = 0) {
   if (content == nullptr) return true;
   const ASInt32 count = PDEContentGetNumElems(content);
   for (ASInt32 i = 0; i < count; ++i) {
     PDEElement element = PDEContentGetElem(content, i);
     if (element == nullptr) continue;
     const int type = PDEObjectGetType(element);
-    if (type == kPDEForm && intoForms) {
+    if (type == kPDEForm && intoForms && formDepth < kPDEMaxFormDepth) {
       const PDEOwner inner(PDEFormGetContent(element));
-      Enumerate(inner.get(), visitor, clientData, Inside(element, m), true);
+      Enumerate(inner.get(), visitor, clientData, Inside(element, m), true, formDepth + 1);
     } else if (type == kPDEContainer || type == kPDEGroup) {
       Enumerate(
           type == kPDEContainer ? PDEContainerGetContent(element) : PDEGroupGetContent(element),
-          visitor, clientData, m, intoForms);
+          visitor, clientData, m, intoForms, formDepth);
       continue;
     }
     CElementLocation location{content, i, m, element};
@@ -70,22 +71,23 @@ bool WalkContentNoForms(PDEContent content, ElementVisitor visitor, void* client
   return Enumerate(content, visitor, clientData, matrix, false);
 }
 
-bool WalkContentDelete(PDEContent content, ElementVisitor visitor, void* clientData,
-                       const ASFixedMatrix& matrix) {
+namespace {
+
+bool Delete(PDEContent content, ElementVisitor visitor, void* clientData,
+            const ASFixedMatrix& matrix, int formDepth) {
   if (content == nullptr) return true;
   for (ASInt32 i = PDEContentGetNumElems(content) - 1; i >= 0; --i) {
     PDEElement element = PDEContentGetElem(content, i);
     if (element == nullptr) continue;
     const int type = PDEObjectGetType(element);
     if (type == kPDEContainer || type == kPDEGroup) {
-      WalkContentDelete(
-          type == kPDEContainer ? PDEContainerGetContent(element) : PDEGroupGetContent(element),
-          visitor, clientData, matrix);
+      Delete(type == kPDEContainer ? PDEContainerGetContent(element) : PDEGroupGetContent(element),
+             visitor, clientData, matrix, formDepth);
       continue;
     }
-    if (type == kPDEForm) {
+    if (type == kPDEForm && formDepth < kPDEMaxFormDepth) {
       const PDEOwner inner(PDEFormGetContent(element));
-      WalkContentDelete(inner.get(), visitor, clientData, Inside(element, matrix));
+      Delete(inner.get(), visitor, clientData, Inside(element, matrix), formDepth + 1);
     }
     CElementLocation location{content, i, matrix, nullptr};
     if (!visitor(location, element, type, clientData)) PDEContentRemoveElem(content, i);
@@ -93,8 +95,8 @@ bool WalkContentDelete(PDEContent content, ElementVisitor visitor, void* clientD
   return true;
 }
 
-bool WalkContentEdit(PDEContent content, ElementVisitor visitor, void* clientData,
-                     const ASFixedMatrix& matrix) {
+bool Edit(PDEContent content, ElementVisitor visitor, void* clientData, const ASFixedMatrix& matrix,
+          int formDepth) {
   if (content == nullptr) return true;
   bool changed = false;
   for (ASInt32 i = PDEContentGetNumElems(content) - 1; i >= 0; --i) {
@@ -103,22 +105,23 @@ bool WalkContentEdit(PDEContent content, ElementVisitor visitor, void* clientDat
     const int type = PDEObjectGetType(element);
     if (type == kPDEGroup) {
       PDEContent inner = PDEGroupGetContent(element);
-      if (WalkContentEdit(inner, visitor, clientData, matrix)) {
+      if (Edit(inner, visitor, clientData, matrix, formDepth)) {
         PDEGroupSetContent(element, inner);
         changed = true;
       }
       continue;
     }
     if (type == kPDEContainer) {
-      if (WalkContentEdit(PDEContainerGetContent(element), visitor, clientData, matrix))
+      if (Edit(PDEContainerGetContent(element), visitor, clientData, matrix, formDepth))
         changed = true;
       continue;
     }
-    if (type == kPDEForm) {
+    if (type == kPDEForm && formDepth < kPDEMaxFormDepth) {
       PDEOwner inner(PDEFormGetContent(element));
       const bool innerChanged =
-          WalkContentEdit(inner.get(), visitor, clientData, Inside(element, matrix));
+          Edit(inner.get(), visitor, clientData, Inside(element, matrix), formDepth + 1);
       if (innerChanged && HostBelowVersion10()) {
+        // Held until the content owns it, so it is released when adding it raises.
         const PDEOwner rebuilt(RebuildFormFromContent(element, inner.get()));
         inner.reset();
         PDEContentAddElem(content, i, rebuilt.get());
@@ -131,6 +134,18 @@ bool WalkContentEdit(PDEContent content, ElementVisitor visitor, void* clientDat
     if (visitor(location, element, type, clientData)) changed = true;
   }
   return changed;
+}
+
+}  // namespace
+
+bool WalkContentDelete(PDEContent content, ElementVisitor visitor, void* clientData,
+                       const ASFixedMatrix& matrix) {
+  return Delete(content, visitor, clientData, matrix, 0);
+}
+
+bool WalkContentEdit(PDEContent content, ElementVisitor visitor, void* clientData,
+                     const ASFixedMatrix& matrix) {
+  return Edit(content, visitor, clientData, matrix, 0);
 }
 
 PDEForm RebuildFormFromContent(PDEForm form, PDEContent content) {

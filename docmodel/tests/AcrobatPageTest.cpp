@@ -72,6 +72,30 @@ TEST_F(AcrobatPageTest, OwnedPagesAreReleasedBorrowedOnesAreNot) {
   EXPECT_FALSE(empty.ReleaseContent());
 }
 
+// A page whose changed content cannot be written still gives back its content and its
+// page reference when it is closed.
+TEST_F(AcrobatPageTest, CloseReleasesThePageWhenWritingItsContentFails) {
+  PDPage hostPage = PDDocAcquirePage(doc.HostDoc, 0);  // the test's own reference
+  {
+    CAcrobatPage page;
+    page.AttachPage(PDDocAcquirePage(doc.HostDoc, 0));
+    ASSERT_EQ(qs::host::HostPageReferenceCount(hostPage), 2u);
+    ASSERT_TRUE(page.AcquireContent());
+    page.ContentChanged = true;
+    qs::host::InjectHostFault(qs::host::HostFault::ContentWrite, kASErrFileWrite);
+    page.Close();
+    qs::host::ClearHostFault();
+    EXPECT_EQ(page.HostPage, nullptr);
+  }
+  EXPECT_EQ(qs::host::HostPageReferenceCount(hostPage), 1u);
+  // The content reference went back too: the page's content can be acquired and set again.
+  CAcrobatPage again;
+  again.AttachPage(PDDocAcquirePage(doc.HostDoc, 0));
+  ASSERT_TRUE(again.AcquireContent());
+  EXPECT_TRUE(again.ReleaseContent());
+  PDPageRelease(hostPage);
+}
+
 TEST_F(AcrobatPageTest, ContentIsAcquiredOnceAndReleasedByTheFirstRelease) {
   CAcrobatPage page;
   ASSERT_TRUE(doc.AcquirePage(page, 0));

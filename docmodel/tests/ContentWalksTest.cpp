@@ -13,6 +13,7 @@
 #include <docmodel/TextRunInfo.h>
 #include <platform/Unicode.h>
 
+#include <host/HostError.h>
 #include <host/HostTestHooks.h>
 
 #include "DocTestSupport.h"
@@ -145,6 +146,71 @@ TEST_F(ContentWalksTest, EditKeepsFormsInPlaceOnNewerHosts) {
   GetFormElementText(formBefore, text);
   EXPECT_EQ(text, "nner form text");
   ASSERT_TRUE(page.CommitContent());
+}
+
+// A form that draws itself, directly or through another form, is entered once along each
+// path: the form that closes the cycle has no content, so every walk ends.
+TEST_F(ContentWalksTest, FormsThatDrawThemselvesAreWalkedOnce) {
+  struct Case {
+    const char* file;
+    std::vector<CString> texts;  // the texts walked, in the order visited
+  };
+  const Case cases[] = {{"form-self.pdf", {"Page text", "Secret in form"}},
+                        {"form-cycle.pdf", {"Secret in A", "Secret in B"}}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.file);
+    Open(c.file);
+    std::vector<CString> texts;
+    ASSERT_TRUE(EnumPageElements(
+        page,
+        [](CElementLocation& location, PDEElement element, int type, void* client) {
+          CString text;
+          if (type == kPDEText) {
+            AppendRunTextsProc(location, element, type, &text);
+            static_cast<std::vector<CString>*>(client)->push_back(text);
+          }
+          return true;
+        },
+        &texts));
+    EXPECT_EQ(texts, c.texts);
+    // Deleting and editing walks end too, and the redaction reaches the text of each form.
+    auto removeText = [](CElementLocation&, PDEElement, int type, void*) {
+      return type != kPDEText;
+    };
+    ASSERT_TRUE(DeletePageElementsWhere(page, removeText, nullptr));
+    int left = 0;
+    EXPECT_FALSE(EditPageElements(
+        page,
+        [](CElementLocation&, PDEElement, int type, void* client) {
+          *static_cast<int*>(client) += type == kPDEText;
+          return false;
+        },
+        &left));
+    EXPECT_EQ(left, 0);
+    page.Close();
+    doc.Close();
+  }
+}
+
+// A rebuilt form that cannot be added to its content is released, not leaked.
+TEST_F(ContentWalksTest, EditReleasesTheRebuiltFormWhenAddingItFails) {
+  Open("structure.pdf");
+  ASSERT_TRUE(page.AcquireContent());
+  auto dropFirstChar = [](CElementLocation& location, PDEElement element, int type, void*) {
+    if (type != kPDEText || location.matrix.h == 0) return false;
+    PDETextRemoveChars(element, kPDETextChar, 0, 1);
+    return true;
+  };
+  // The forms' content is read first (the walk reads it and keeps it with its form), so
+  // the walk itself makes nothing that outlives it but what it leaks.
+  PDEContent outer = PDEFormGetContent(PDEContentGetElem(page.Content, 5));
+  PDERelease(PDEFormGetContent(PDEContentGetElem(outer, 1)));
+  PDERelease(outer);
+  const ASUns32 before = qs::host::HostContentObjectCount();
+  qs::host::InjectHostFault(qs::host::HostFault::ContentAdd, kASErrNoMemory);
+  EXPECT_THROW(EditPageElementsKeepContent(page, dropFirstChar, nullptr), HostError);
+  qs::host::ClearHostFault();
+  EXPECT_EQ(qs::host::HostContentObjectCount(), before) << "the rebuilt form outlived the failure";
 }
 
 TEST_F(ContentWalksTest, TaggedContainersAndSingleElements) {

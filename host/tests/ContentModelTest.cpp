@@ -6,6 +6,7 @@
 #include "content/ContentInterpreter.h"
 #include "content/PageContent.h"
 #include "content/TraceConsumer.h"
+#include "content/TreeBuilderConsumer.h"
 
 #include "ContentTestSupport.h"
 
@@ -88,7 +89,9 @@ TEST(ContentTrace, DeepMarkedContentIsFlattenedAndEmptyContentIsEmpty) {
 }
 
 // Damaged bytes never crash the interpreter, the builder or the writer: each of many
-// deterministic mutations of real content is read, replayed and written back.
+// deterministic mutations of real content is read, replayed and written back, and what the
+// writer wrote is valid content: read again it gives no warning but for what the damaged
+// input had and is kept as it was (unknown operators, names of resources it lacks).
 TEST(ContentTrace, MutatedContentIsReadAndWrittenWithoutFailing) {
   Doc doc(ContentFixture("structure.pdf"));
   Page page(doc, 0);
@@ -118,12 +121,17 @@ TEST(ContentTrace, MutatedContentIsReadAndWrittenWithoutFailing) {
       }
       if (data.empty()) data = "q";
     }
-    try {
-      const model::Ref<PDEContentRec> content = state->Parse(data, resources);
-      qs::host::content::WriteContent(*content, *p.doc->cos);
-    } catch (const HostError&) {
-      // A damaged stream may be refused; it must not crash.
-    }
+    const model::Ref<PDEContentRec> content = state->Parse(data, resources);
+    const model::WrittenContent written = model::WriteContent(*content, *p.doc->cos);
+    const std::string bytes = model::StreamBytes(written.stream, "written");
+    PDEContentRec reread;
+    model::TreeBuilderConsumer builder(reread, state);
+    model::ContentInterpreter interpreter(builder, state->Fonts());
+    interpreter.Run(bytes, written.resources);
+    for (const std::string& w : builder.Warnings())
+      if (w.find("unknown operator") == std::string::npos &&
+          w.find(": no such ") == std::string::npos)
+        ADD_FAILURE() << "round " << round << ": " << w << "\nwritten:\n" << bytes;
   }
 }
 

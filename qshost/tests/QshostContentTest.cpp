@@ -5,6 +5,7 @@
 #include <sys/wait.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <string>
 
@@ -98,6 +99,23 @@ TEST(QshostContent, RewriteWritesAFileThatPassesQpdfCheck) {
   pclose(pipe);
   EXPECT_STREQ(result, "0\n");
   fs::remove(out);
+}
+
+// A form that draws itself, directly or through another form, ends every walk: content
+// reports it with a warning and rewrite writes a file that passes qpdf --check.
+TEST(QshostContent, FormsThatDrawThemselvesFinish) {
+  for (const char* file : {"form-self.pdf", "form-cycle.pdf"}) {
+    SCOPED_TRACE(file);
+    const CommandRun content = Qshost("content '" + ContentFixture(file) + "'", true);
+    ASSERT_EQ(content.status, 0) << content.out.substr(0, 2000);
+    EXPECT_NE(content.out.find("is drawn inside itself"), std::string::npos) << content.out;
+    const std::string out =
+        (fs::temp_directory_path() / (std::string("qshost-rewrite-") + file)).string();
+    const CommandRun rewrite = Qshost("rewrite '" + ContentFixture(file) + "' '" + out + "'", true);
+    ASSERT_EQ(rewrite.status, 0) << rewrite.out;
+    EXPECT_EQ(std::system(("qpdf --check '" + out + "' >/dev/null 2>&1").c_str()), 0);
+    fs::remove(out);
+  }
 }
 
 TEST(QshostContent, ErrorsAreReported) {

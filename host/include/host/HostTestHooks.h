@@ -44,5 +44,19 @@ void ResetAppSettings();
 // The number of references the host holds on a document or a page (0 for null).
 ASUns32 HostDocReferenceCount(PDDoc doc);
 ASUns32 HostPageReferenceCount(PDPage page);
+// The number of page-content objects (contents, elements, clips, fonts) alive in the host.
+ASUns32 HostContentObjectCount();
+
+// ---- Fault injection: the host fails at a chosen point as a system would ----
+enum class HostFault {
+  StreamRead,    // reading a stream's data: page content, forms, fonts
+  ContentWrite,  // writing content back (PDPageSetPDEContent, PDEContentToCosObj)
+  ContentAdd,    // adding an element to a content (PDEContentAddElem)
+};
+// The (skip + 1)-th time from now that the host reaches `fault`, it fails there with
+// `error`: kASErrNoMemory is thrown as std::bad_alloc (what a failed allocation throws),
+// any other code as a host error. One fault is armed at a time; it fires once.
+void InjectHostFault(HostFault fault, ASErrorCode error, int skip = 0);
+void ClearHostFault();
 
 }  // namespace qs::host

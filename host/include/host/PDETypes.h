@@ -55,6 +55,11 @@ enum : PDEType {
 constexpr ASInt32 kPDEAfterLast = 0x7FFFFFFE;
 constexpr ASInt32 kPDEBeforeFirst = -1;
 
+// Forms nest at most this deep: the content interpreter enters no deeper form, the content
+// of a form element that deep (or one that closes a cycle, drawing a form it is drawn
+// from) is empty, and every walk into forms stops there.
+constexpr int kPDEMaxFormDepth = 256;
+
 // What PDETextGetBBox and the other text calls index: a run or a character. Character
 // indices count over the whole text element, runs in order.
 using PDETextFlags = ASUns32;

@@ -5,8 +5,11 @@
 #include <cmath>
 #include <cstring>
 
+#include <host/HostTestHooks.h>
+
 #include "content/TextLayout.h"
 #include "cos/CosValues.h"
+#include "runtime/HostImpl.h"
 
 namespace qs::host::content {
 
@@ -656,9 +659,11 @@ void ContentInterpreter::RunForm(const Resource& xobject) {
   }
   std::string data;
   try {
+    FaultPoint(HostFault::StreamRead);
     auto buffer = stream.getStreamData(qpdf_dl_generalized);
     data.assign(reinterpret_cast<const char*>(buffer->getBuffer()), buffer->getSize());
   } catch (const std::exception& e) {
+    RethrowIfFatal();  // out of memory is no damaged form: its text would be missed
     Warn("form " + xobject.name + ": its data cannot be read: " + e.what());
     consumer_.EndForm(event);
     return;
@@ -735,6 +740,9 @@ void ContentInterpreter::OpBeginMarked() {
     } else {
       const std::string name = args_[1].getName();
       event.properties = Resource{name, LookupResource("/Properties", name)};
+      if (!event.properties.object.isDictionary())
+        Warn(op_->name + " " + name +
+             ": no such property list in /Properties; kept without its properties");
     }
   }
   ++markedDepth_;
@@ -762,6 +770,9 @@ void ContentInterpreter::OpMarkPoint() {
     } else {
       const std::string name = args_[1].getName();
       event.properties = Resource{name, LookupResource("/Properties", name)};
+      if (!event.properties.object.isDictionary())
+        Warn(op_->name + " " + name +
+             ": no such property list in /Properties; kept without its properties");
     }
   }
   consumer_.MarkPoint(event);

@@ -12,6 +12,8 @@
 #include <string>
 #include <vector>
 
+#include <host/PDETypes.h>
+
 #include "content/ContentConsumer.h"
 #include "cos/ContentTokenizer.h"
 
@@ -31,7 +33,7 @@ class FontCache {
 
 class ContentInterpreter {
  public:
-  static constexpr int kMaxFormDepth = 256;
+  static constexpr int kMaxFormDepth = kPDEMaxFormDepth;
   // Marked-content sequences nest at most this deep; deeper ones are read unmarked.
   static constexpr int kMaxMarkedDepth = 256;
 

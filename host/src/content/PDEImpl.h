@@ -4,6 +4,7 @@
 // handed to a caller is one of them); inside the host they are held by Ref owners, and a
 // content holds one reference on each of its elements.
 
+#include <atomic>
 #include <cstddef>
 #include <memory>
 #include <string>
@@ -21,13 +22,18 @@ class DocContent;
 }
 
 struct PDEObjectRec {
-  explicit PDEObjectRec(PDEType t) : type(t) {}
-  virtual ~PDEObjectRec() = default;
+  explicit PDEObjectRec(PDEType t) : type(t) { ++Live(); }
+  virtual ~PDEObjectRec() { --Live(); }
   // A copy is a new object with its one reference.
-  PDEObjectRec(const PDEObjectRec& other) : type(other.type) {}
+  PDEObjectRec(const PDEObjectRec& other) : type(other.type) { ++Live(); }
   PDEObjectRec& operator=(const PDEObjectRec&) = delete;
   ASInt32 refs = 1;
   PDEType type;
+  // The number of objects alive (HostContentObjectCount).
+  static std::atomic<ASUns32>& Live() {
+    static std::atomic<ASUns32> live{0};
+    return live;
+  }
 };
 
 namespace qs::host::content {
@@ -148,7 +154,12 @@ struct PDEContentRec : PDEObjectRec {
   QPDFObjectHandle resources = QPDFObjectHandle::newNull();  // the resources it was read with
   QPDFObjectHandle formDict =
       QPDFObjectHandle::newNull();  // the form XObject it was read from (form content)
-  bool changed = false;             // elements were added, removed or edited
+  // The form XObjects it was read from, outermost first (empty for a page's content).
+  std::vector<QPDFObjGen> forms;
+  // Read as empty because its form closes a cycle or nests deeper than kPDEMaxFormDepth:
+  // what the form draws is given up, and a form rewritten around it draws nothing there.
+  bool cut = false;
+  bool changed = false;  // elements were added, removed or edited
 };
 
 struct PDETextRec : PDEElementRec {
@@ -199,6 +210,8 @@ struct PDEFormRec : PDEElementRec {
   qs::host::content::Resource xobject;
   qs::host::content::Matrix formMatrix;
   qs::host::content::DeepRef<PDEContentRec> content;  // read on first PDEFormGetContent
+  // The form XObjects whose content holds this element, outermost first.
+  std::vector<QPDFObjGen> within;
 };
 
 struct PDEContainerRec : PDEElementRec {

@@ -1,7 +1,11 @@
 // The per-document state of the page content model and the page content cache.
 #include "content/PageContent.h"
 
+#include <algorithm>
+
 #include <set>
+
+#include <host/HostTestHooks.h>
 
 #include "content/TreeBuilderConsumer.h"
 #include "runtime/HostImpl.h"
@@ -31,9 +35,11 @@ void DocContent::Warn(const std::string& what) {
   if (warnings_.size() < kMaxWarnings) warnings_.push_back(what);
 }
 
-Ref<PDEContentRec> DocContent::Parse(const std::string& data, QPDFObjectHandle resources) {
+Ref<PDEContentRec> DocContent::Parse(const std::string& data, QPDFObjectHandle resources,
+                                     std::vector<QPDFObjGen> forms) {
   auto content = MakeRef<PDEContentRec>();
   content->resources = resources;
+  content->forms = std::move(forms);
   TreeBuilderConsumer builder(*content, std::static_pointer_cast<DocContent>(cos_->content));
   ContentInterpreter interpreter(builder, fonts_);
   interpreter.Run(data, resources);
@@ -47,12 +53,28 @@ PDEContentRec* InnerContent(PDEElementRec& element) {
   if (form.content == nullptr) {
     QPDFObjectHandle stream = form.xobject.object;
     if (!stream.isStream()) Raise(kPDErrDamaged, "form " + form.xobject.name + " has no stream");
-    const std::string data = StreamBytes(stream, "form " + form.xobject.name);
     QPDFObjectHandle resources = stream.getDict().getKey("/Resources");
+    if (!resources.isDictionary()) resources = QPDFObjectHandle::newDictionary();
     auto doc = form.doc.lock();
     if (!doc) Raise(kASErrBadParameter, "the document of form " + form.xobject.name + " is closed");
-    form.content =
-        doc->Parse(data, resources.isDictionary() ? resources : QPDFObjectHandle::newDictionary());
+    // A form drawn inside itself, or nested deeper than the limit, is read as empty: every
+    // walk into forms then ends, however hostile the file.
+    std::vector<QPDFObjGen> forms = form.within;
+    const QPDFObjGen og = stream.getObjGen();
+    const bool cycle = std::find(forms.begin(), forms.end(), og) != forms.end();
+    if (cycle || forms.size() >= static_cast<size_t>(kPDEMaxFormDepth)) {
+      doc->Warn("form " + form.xobject.name + " " + og.unparse(' ') +
+                (cycle ? " is drawn inside itself"
+                       : " nests deeper than " + std::to_string(kPDEMaxFormDepth)) +
+                "; its content is read as empty");
+      form.content = MakeRef<PDEContentRec>();
+      form.content->resources = resources;
+      form.content->cut = true;
+    } else {
+      const std::string data = StreamBytes(stream, "form " + form.xobject.name);
+      forms.push_back(og);
+      form.content = doc->Parse(data, resources, std::move(forms));
+    }
     form.content->formDict = stream.getDict();
   }
   return form.content;
@@ -60,9 +82,11 @@ PDEContentRec* InnerContent(PDEElementRec& element) {
 
 std::string StreamBytes(QPDFObjectHandle stream, const std::string& what) {
   try {
+    FaultPoint(HostFault::StreamRead);
     auto buffer = stream.getStreamData(qpdf_dl_generalized);
     return std::string(reinterpret_cast<const char*>(buffer->getBuffer()), buffer->getSize());
   } catch (const std::exception& e) {
+    RethrowIfFatal();
     Raise(kPDErrDamaged, what + ": " + e.what());
   }
 }
@@ -82,9 +106,11 @@ std::string PageContentData(QPDFObjectHandle page, std::vector<std::string>& pro
       continue;
     }
     try {
+      FaultPoint(HostFault::StreamRead);
       auto buffer = stream.getStreamData(qpdf_dl_generalized);
       data.append(reinterpret_cast<const char*>(buffer->getBuffer()), buffer->getSize());
     } catch (const std::exception& e) {
+      RethrowIfFatal();
       problems.push_back(std::string("a content stream cannot be read: ") + e.what());
     }
     data += '\n';

@@ -29,8 +29,10 @@ class DocContent {
   FontCache& Fonts() { return fonts_; }
   CosDocRec& Cos() { return *cos_; }
 
-  // Content bytes and resources read into a new content object (one reference).
-  Ref<PDEContentRec> Parse(const std::string& data, QPDFObjectHandle resources);
+  // Content bytes and resources read into a new content object (one reference); `forms`
+  // are the form XObjects the content belongs to, outermost first (none for a page).
+  Ref<PDEContentRec> Parse(const std::string& data, QPDFObjectHandle resources,
+                           std::vector<QPDFObjGen> forms = {});
   void Warn(const std::string& what);
   const std::vector<std::string>& Warnings() const { return warnings_; }
 

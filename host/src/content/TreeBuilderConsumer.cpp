@@ -77,6 +77,7 @@ void TreeBuilderConsumer::BeginForm(const FormEvent& event) {
   form->gs = event.state;
   form->xobject = event.xobject;
   form->formMatrix = event.formMatrix;
+  form->within = lists_.front()->forms;
   Add(std::move(form));
 }
 

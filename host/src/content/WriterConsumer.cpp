@@ -504,16 +504,29 @@ void WriterConsumer::BeginMarked(const MarkedEvent& event) {
     Op("BMC");
     return;
   }
+  if (!Properties(event)) {
+    Op("BMC");
+    return;
+  }
+  Op("BDC");
+}
+
+// The property list of BDC or DP: a dictionary inline, or the name of one in /Properties.
+// A list that is neither (a name that names nothing or no dictionary) is not written, and
+// the operator becomes BMC or MP: written, it would make the content invalid.
+bool WriterConsumer::Properties(const MarkedEvent& event) {
   QPDFObjectHandle inlined = event.inlineProperties;
   if (inlined.isDictionary() && WritableInline(inlined)) {
     out_ += inlined.unparseResolved() + " ";
   } else if (inlined.isDictionary()) {
     // A content stream cannot refer to objects: such a dictionary becomes a resource.
     out_ += Name("/Properties", Resource{"/MC0", inlined}) + " ";
-  } else {
+  } else if (event.properties.object.isDictionary()) {
     out_ += Name("/Properties", event.properties) + " ";
+  } else {
+    return false;
   }
-  Op("BDC");
+  return true;
 }
 
 void WriterConsumer::EndMarked() {
@@ -526,16 +539,7 @@ void WriterConsumer::EndMarked() {
 void WriterConsumer::MarkPoint(const MarkedEvent& event) {
   LeaveText();
   out_ += event.tag + " ";
-  if (event.op == "MP") {
-    Op("MP");
-    return;
-  }
-  if (event.inlineProperties.isDictionary()) {
-    out_ += event.inlineProperties.unparse() + " ";
-  } else {
-    out_ += Name("/Properties", event.properties) + " ";
-  }
-  Op("DP");
+  Op(event.op != "MP" && Properties(event) ? "DP" : "MP");
 }
 
 void WriterConsumer::Raw(const RawEvent& event) {

@@ -57,6 +57,7 @@ class WriterConsumer : public ContentConsumer {
   void LeaveText();
 
   std::string Name(const char* category, const Resource& resource);
+  bool Properties(const MarkedEvent& event);
   void Num(double value);
   void Op(const char* op);
   void Operand(QPDFObjectHandle value);

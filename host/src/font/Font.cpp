@@ -12,11 +12,14 @@
 #include <platform/Unicode.h>
 
 #include "cos/CosValues.h"
+#include <host/HostTestHooks.h>
+
 #include "font/FontCMap.h"
 #include "font/FontEncodings.h"
 #include "font/FontGlyphNames.h"
 #include "font/FontProgram.h"
 #include "font/FontStandard14.h"
+#include "runtime/HostImpl.h"
 
 namespace qs::host::content {
 namespace {
@@ -75,10 +78,12 @@ std::string StreamData(QPDFObjectHandle stream, bool& ok) {
   ok = false;
   if (!stream.isStream()) return {};
   try {
+    FaultPoint(HostFault::StreamRead);
     auto buffer = stream.getStreamData(qpdf_dl_generalized);
     ok = true;
     return std::string(reinterpret_cast<const char*>(buffer->getBuffer()), buffer->getSize());
   } catch (const std::exception&) {
+    RethrowIfFatal();  // out of memory is no damaged font: its text would be mismeasured
     return {};
   }
 }

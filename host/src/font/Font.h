@@ -36,8 +36,9 @@ class Font {
  public:
   enum class Kind { Type1, MMType1, TrueType, Type3, Type0, Unknown };
 
-  // Loads the font of a font dictionary. Never fails: what cannot be read becomes a
-  // warning and an estimated font. `depth` stops Type 3 fonts whose glyphs use fonts.
+  // Loads the font of a font dictionary. Fails only for out of memory (and cancel): what
+  // cannot be read becomes a warning and an estimated font. `depth` stops Type 3 fonts whose glyphs
+  // use fonts.
   static std::shared_ptr<const Font> Load(QPDFObjectHandle dict);
 
   // Decodes the character that starts at `pos` of a shown string.

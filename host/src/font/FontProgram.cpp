@@ -2,6 +2,7 @@
 #include "font/FontProgram.h"
 
 #include <mutex>
+#include <new>
 
 #include <ft2build.h>
 #include FT_FREETYPE_H
@@ -36,10 +37,12 @@ std::unique_ptr<FontProgram> FontProgram::Load(std::string data) {
   std::unique_ptr<FontProgram> program(new FontProgram);
   program->data_ = std::move(data);
   program->face_ = std::make_unique<Face>();
-  if (FT_New_Memory_Face(lib, reinterpret_cast<const FT_Byte*>(program->data_.data()),
-                         static_cast<FT_Long>(program->data_.size()), 0,
-                         &program->face_->face) != 0) {
+  const FT_Error error =
+      FT_New_Memory_Face(lib, reinterpret_cast<const FT_Byte*>(program->data_.data()),
+                         static_cast<FT_Long>(program->data_.size()), 0, &program->face_->face);
+  if (error != 0) {
     program->face_->face = nullptr;
+    if (error == FT_Err_Out_Of_Memory) throw std::bad_alloc();
     return nullptr;
   }
   return program;

@@ -221,7 +221,11 @@ void SetElementMatrix(PDEElementRec& element, const Matrix& m) {
 }  // namespace qs::host::content
 
 PDEContentRec::PDEContentRec(const PDEContentRec& other)
-    : PDEObjectRec(other), resources(other.resources), changed(other.changed) {
+    : PDEObjectRec(other),
+      resources(other.resources),
+      forms(other.forms),
+      cut(other.cut),
+      changed(other.changed) {
   elems.reserve(other.elems.size());
   for (PDEElementRec* e : other.elems)
     elems.push_back(qs::host::content::Ref<PDEElementRec>::Adopt(e->Clone()));

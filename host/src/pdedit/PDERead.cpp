@@ -1,4 +1,5 @@
 // The PDFEditRead calls: reading the element tree.
+#include <algorithm>
 #include <cstring>
 
 #include "content/PDEImpl.h"
@@ -150,7 +151,10 @@ ASBool PDEElementIsAtRect(PDEElement element, ASFixedRect rect) {
   return HitTest(ElementOf(element, "PDEElementIsAtRect"), FromFixed(rect));
 }
 
-// A new reference to the form's content, read from the form XObject on first use.
+// A new reference to the form's content, read from the form XObject on first use. A form
+// drawn from inside itself (directly or through other forms), or nested deeper than
+// kPDEMaxFormDepth, has an empty content and leaves a warning on the document: every walk
+// into forms ends.
 PDEContent PDEFormGetContent(PDEForm form) {
   PDEContentRec* content =
       InnerContent(Kind<PDEFormRec>(form, kPDEForm, "PDEFormGetContent", "a form"));

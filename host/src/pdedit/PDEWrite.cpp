@@ -1,5 +1,7 @@
 // The PDFEditWrite calls on content lists and elements, writing content back, and setting
 // a page's content.
+#include <host/HostTestHooks.h>
+
 #include "content/ContentReplay.h"
 #include "content/PageContent.h"
 #include "content/WriterConsumer.h"
@@ -20,9 +22,12 @@ QPDFObjectHandle NewStream(QPDF& qpdf, const std::string& data) {
 }
 
 // A form whose content was edited becomes a new form XObject (others keep theirs, so a
-// form drawn on many pages is not copied for each).
+// form drawn on many pages is not copied for each). A form whose content was cut (it closes
+// a cycle) becomes an empty one: the form around it is being rewritten, and the old form
+// would bring back everything that was edited away inside it.
 Resource WriteForm(PDEFormRec& form, CosDocRec& doc) {
-  if (form.content == nullptr || !ContentEdited(*form.content)) return form.xobject;
+  if (form.content == nullptr || (!form.content->cut && !ContentEdited(*form.content)))
+    return form.xobject;
   QPDFObjectHandle old = form.xobject.object;
   WrittenContent written = WriteContent(*form.content, doc);
   QPDFObjectHandle dict = written.stream.getDict();
@@ -77,6 +82,7 @@ bool ContentEdited(PDEContentRec& content) {
 }
 
 WrittenContent WriteContent(PDEContentRec& content, CosDocRec& doc) {
+  FaultPoint(HostFault::ContentWrite);
   ResolveSystemFonts(content, doc);
   WriterConsumer writer;
   ReplayContent(content, writer, [&](PDEFormRec& form) { return WriteForm(form, doc); });
@@ -85,6 +91,8 @@ WrittenContent WriteContent(PDEContentRec& content, CosDocRec& doc) {
 }
 
 }  // namespace content
+
+ASUns32 HostContentObjectCount() { return PDEObjectRec::Live().load(); }
 
 namespace impl {
 
@@ -110,6 +118,7 @@ void PDEContentAddElem(PDEContent content, ASInt32 addAfterIndex, PDEElement ele
   } else if (static_cast<size_t>(addAfterIndex) < c.elems.size()) {
     at = static_cast<size_t>(addAfterIndex) + 1;
   }
+  FaultPoint(HostFault::ContentAdd);
   c.elems.insert(c.elems.begin() + static_cast<long>(at), Ref<PDEElementRec>::Share(&e));
   c.changed = true;
 }

@@ -55,6 +55,17 @@ void RaiseCurrentException() {
   }
 }
 
+void RethrowIfFatal() {
+  try {
+    throw;
+  } catch (const std::bad_alloc&) {
+    throw;
+  } catch (const HostError& e) {
+    if (e.Code() == kASErrNoMemory || ASErrorClassOf(e.Code()) == kASErrClassCancelled) throw;
+  } catch (...) {
+  }
+}
+
 namespace impl {
 
 void ASRaise(ASErrorCode error) { Raise(error); }

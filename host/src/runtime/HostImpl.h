@@ -25,4 +25,13 @@ namespace qs::host {
 // Called at the host's boundary only, so the plug-in sees nothing but host errors.
 [[noreturn]] void RaiseCurrentException();
 
+// Inside a handler that turns a failure into a warning: rethrows the exception being
+// handled when it must never become one, out of memory (std::bad_alloc, kASErrNoMemory)
+// and cancel, and returns otherwise.
+void RethrowIfFatal();
+
+enum class HostFault;
+// A point where the tests' fault injection (InjectHostFault) can make the host fail.
+void FaultPoint(HostFault fault);
+
 }  // namespace qs::host

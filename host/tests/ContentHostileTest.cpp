@@ -1,0 +1,198 @@
+// Hostile and failing input to the page content model: forms that draw themselves, out of
+// memory while reading forms and fonts, and marked points whose property list names
+// nothing.
+#include <functional>
+#include <new>
+
+#include <host/HostTestHooks.h>
+
+#include "content/ContentInterpreter.h"
+#include "content/PageContent.h"
+#include "content/ContentConsumer.h"
+#include "content/TreeBuilderConsumer.h"
+
+#include "ContentTestSupport.h"
+
+namespace {
+
+// Walks every form the interpreter enters, and reads nothing else.
+class FormEnteringConsumer : public qs::host::content::ContentConsumer {
+ public:
+  bool EntersForms() const override { return true; }
+};
+
+using namespace qs::test::content;
+namespace model = qs::host::content;
+
+// The texts of a content and of every form inside it, depth first; `cut` counts the forms
+// whose content was given up.
+void Texts(PDEContent content, std::vector<std::string>& texts, int& cut, int depth = 0) {
+  ASSERT_LT(depth, kPDEMaxFormDepth);
+  for (ASInt32 i = 0; i < impl::PDEContentGetNumElems(content); ++i) {
+    PDEElement e = impl::PDEContentGetElem(content, i);
+    if (impl::PDEObjectGetType(e) == kPDEText) {
+      std::string text;
+      for (const auto& run : static_cast<PDETextRec*>(e)->runs)
+        for (const auto& glyph : run.glyphs) text += static_cast<char>(glyph.ch.code);
+      texts.push_back(text);
+    } else if (impl::PDEObjectGetType(e) == kPDEForm) {
+      PDEContent inner = impl::PDEFormGetContent(e);
+      if (static_cast<PDEContentRec*>(inner)->cut) {
+        EXPECT_EQ(impl::PDEContentGetNumElems(inner), 0);
+        ++cut;
+      }
+      Texts(inner, texts, cut, depth + 1);
+      impl::PDERelease(inner);
+    }
+  }
+}
+
+// A form that draws itself, directly or through another form: the form that closes the
+// cycle has no content and a warning says so; the interpreter enters each form once.
+TEST(ContentHostile, FormsThatDrawThemselvesEndWithAnEmptyForm) {
+  struct Case {
+    const char* file;
+    std::vector<std::string> texts;
+  };
+  const Case cases[] = {{"form-self.pdf", {"Page text", "Secret in form"}},
+                        {"form-cycle.pdf", {"Secret in A", "Secret in B"}}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.file);
+    Doc doc(ContentFixture(c.file));
+    Page page(doc, 0);
+    PageContent content(page);
+    std::vector<std::string> texts;
+    int cut = 0;
+    Texts(content, texts, cut);
+    EXPECT_EQ(texts, c.texts);
+    EXPECT_EQ(cut, 1);
+    PDPageRec& p = *static_cast<PDPageRec*>(static_cast<PDPage>(page));
+    auto state = model::DocContent::Of(*p.doc->cos);
+    ASSERT_EQ(state->Warnings().size(), 1u);
+    EXPECT_NE(state->Warnings()[0].find("is drawn inside itself; its content is read as empty"),
+              std::string::npos)
+        << state->Warnings()[0];
+
+    FormEnteringConsumer extractor;
+    model::ContentInterpreter interpreter(extractor, state->Fonts());
+    std::vector<std::string> problems;
+    interpreter.Run(model::PageContentData(p.dict, problems), model::PageResources(p.dict));
+    EXPECT_EQ(interpreter.Warnings(), 1);
+  }
+}
+
+// Text removed from the form around a cycle is gone from the file written: the form that
+// closes the cycle is written empty, not as the old form that still draws the text.
+TEST(ContentHostile, TextRemovedAroundACycleIsGoneFromTheFile) {
+  TempFolder folder;
+  for (const char* file : {"form-self.pdf", "form-cycle.pdf"}) {
+    SCOPED_TRACE(file);
+    Doc doc(ContentFixture(file));
+    {
+      Page page(doc, 0);
+      PageContent content(page);
+      const ASInt32 last = impl::PDEContentGetNumElems(content) - 1;
+      PDEContent outer = impl::PDEFormGetContent(impl::PDEContentGetElem(content, last));
+      std::vector<std::string> texts;
+      int cut = 0;
+      Texts(outer, texts, cut);              // reads every form's content, the cut one included
+      impl::PDEContentRemoveElem(outer, 0);  // the outer form's text
+      if (std::string(file) == "form-cycle.pdf") {
+        PDEContent inner = impl::PDEFormGetContent(impl::PDEContentGetElem(outer, 0));
+        impl::PDEContentRemoveElem(inner, 0);
+        impl::PDERelease(inner);
+      }
+      impl::PDERelease(outer);
+      impl::PDPageSetPDEContent(page, nullptr);
+    }
+    const std::string out = folder / (std::string("out-") + file);
+    SaveDoc(doc, out);
+    EXPECT_TRUE(PassesQpdfCheck(out));
+    int status = 0;
+    const std::string text = RunCommand("pdftotext " + Quote(out) + " -", status, false);
+    EXPECT_EQ(text.find("Secret"), std::string::npos) << text;
+    EXPECT_EQ(Uncompressed(out).find("Secret"), std::string::npos);
+  }
+}
+
+// Out of memory while reading a form, a font or a page's content is no damaged stream:
+// it propagates, so no text goes missing without a failure.
+TEST(ContentHostile, OutOfMemoryWhileReadingStreamsPropagates) {
+  struct Case {
+    const char* what;
+    const char* file;
+    std::function<void(PDPageRec&, model::DocContent&)> read;
+  };
+  const auto extract = [](PDPageRec& p, model::DocContent& state) {
+    std::vector<std::string> problems;
+    const std::string data = model::PageContentData(p.dict, problems);
+    FormEnteringConsumer extractor;
+    model::ContentInterpreter interpreter(extractor, state.Fonts());
+    qs::host::InjectHostFault(qs::host::HostFault::StreamRead, kASErrNoMemory);
+    interpreter.Run(data, model::PageResources(p.dict));
+  };
+  const Case cases[] = {
+      {"a form entered by the interpreter", "structure.pdf", extract},
+      {"an embedded font program", "cairo.pdf", extract},
+      {"a form read into the element tree", "structure.pdf",
+       [](PDPageRec& p, model::DocContent& state) {
+         PDEContentRec* content = state.PageContent(p.dict);
+         qs::host::InjectHostFault(qs::host::HostFault::StreamRead, kASErrNoMemory);
+         for (PDEElementRec* e : content->elems)
+           if (e->type == kPDEForm) impl::PDERelease(impl::PDEFormGetContent(e));
+       }},
+      {"a page's content stream", "structure.pdf",
+       [](PDPageRec& p, model::DocContent&) {
+         std::vector<std::string> problems;
+         qs::host::InjectHostFault(qs::host::HostFault::StreamRead, kASErrNoMemory);
+         model::PageContentData(p.dict, problems);
+       }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Doc doc(ContentFixture(c.file));
+    Page page(doc, 0);
+    PDPageRec& p = *static_cast<PDPageRec*>(static_cast<PDPage>(page));
+    auto state = model::DocContent::Of(*p.doc->cos);
+    EXPECT_THROW(c.read(p, *state), std::bad_alloc);
+    qs::host::ClearHostFault();
+  }
+}
+
+// Marked points: an inline dictionary and a name of a property list in /Properties are
+// written back; a name that names nothing or no dictionary leaves a warning and the point
+// is written as MP. The file written passes qpdf --check, and its content reads back
+// without warnings.
+TEST(ContentHostile, MarkedPointsWithoutAPropertyListBecomeMP) {
+  TempFolder folder;
+  Doc doc(ContentFixture("markpoint.pdf"));
+  {
+    Page page(doc, 0);
+    PDPageRec& p = *static_cast<PDPageRec*>(static_cast<PDPage>(page));
+    auto state = model::DocContent::Of(*p.doc->cos);
+    PageContent content(page);
+    std::vector<std::string> warnings = state->Warnings();
+    ASSERT_EQ(warnings.size(), 2u);
+    EXPECT_NE(warnings[0].find("DP /P2: no such property list"), std::string::npos) << warnings[0];
+    EXPECT_NE(warnings[1].find("DP /P9: no such property list"), std::string::npos) << warnings[1];
+    static_cast<PDEContentRec*>(content.get())->changed = true;
+    impl::PDPageSetPDEContent(page, nullptr);
+  }
+  const std::string out = folder / "markpoint.pdf";
+  SaveDoc(doc, out);
+  EXPECT_TRUE(PassesQpdfCheck(out));
+  Doc again(out);
+  Page page(again, 0);
+  PDPageRec& p = *static_cast<PDPageRec*>(static_cast<PDPage>(page));
+  std::vector<std::string> problems;
+  const std::string data = model::PageContentData(p.dict, problems);
+  EXPECT_NE(data.find("/Inline <<"), std::string::npos) << data;
+  EXPECT_NE(data.find("/Named /P1 DP"), std::string::npos) << data;
+  EXPECT_NE(data.find("/NotADict MP"), std::string::npos) << data;
+  EXPECT_NE(data.find("/Missing MP"), std::string::npos) << data;
+  EXPECT_NE(data.find("/Plain MP"), std::string::npos) << data;
+  PageContent content(page);
+  EXPECT_TRUE(model::DocContent::Of(*p.doc->cos)->Warnings().empty());
+}
+
+}  // namespace
