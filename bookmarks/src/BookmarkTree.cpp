@@ -52,7 +52,8 @@ bool GetBookmarkDestinationPage(PDBookmark bookmark, ASInt32& page) {
   return action.GetDestinationPage(page);
 }
 
-void FindBookmarkByTitle(PDBookmark start, PDBookmark& found, const CStringW& title, bool matchCase) {
+void FindBookmarkByTitle(PDBookmark start, PDBookmark& found, const CStringW& title,
+                         bool matchCase) {
   found = PDBookmark{0, 0};
   // Pre-order over the subtree of `start`: a stack of bookmarks still to visit.
   std::vector<PDBookmark> pending{start};
@@ -80,6 +81,7 @@ void FindBookmarkByTitle(PDBookmark start, PDBookmark& found, const CStringW& ti
   }
 }
 
-void FindBookmarkByTitleA(PDBookmark start, PDBookmark& found, const CString& title, bool matchCase) {
+void FindBookmarkByTitleA(PDBookmark start, PDBookmark& found, const CString& title,
+                          bool matchCase) {
   FindBookmarkByTitle(start, found, qs::platform::Utf8ToUtf16(title), matchCase);
 }

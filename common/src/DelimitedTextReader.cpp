@@ -48,7 +48,8 @@ bool CDelimitedTextReader::ReadRecord(CStringArrayW& fields) {
 
   CStringW line;
   bool haveLine = m_reader.ReadLineW(line);
-  while (haveLine && line.empty()) haveLine = m_reader.ReadLineW(line);  // empty lines before a record
+  while (haveLine && line.empty())
+    haveLine = m_reader.ReadLineW(line);  // empty lines before a record
   while (haveLine) {
     line += u'\n';
     for (char16_t c : line) {
@@ -125,7 +126,9 @@ bool CDelimitedTextReader::Rewind() {
   return true;
 }
 
-bool CDelimitedTextReader::IsEndOfFile() const { return !m_reader.IsOpen() || m_reader.IsEndOfFile(); }
+bool CDelimitedTextReader::IsEndOfFile() const {
+  return !m_reader.IsOpen() || m_reader.IsEndOfFile();
+}
 
 void CDelimitedTextReader::Close() {
   m_reader.Close();
@@ -148,7 +151,8 @@ void CDelimitedTextReader::GetHeaderFieldA(int index, CString& field) const {
   field = qs::platform::Utf16ToUtf8(wide);
 }
 
-bool CDelimitedTextReader::FindHeaderField(const CStringW& name, bool caseSensitive, int& index) const {
+bool CDelimitedTextReader::FindHeaderField(const CStringW& name, bool caseSensitive,
+                                           int& index) const {
   auto equal = [&](const CStringW& field) {
     if (caseSensitive) return field == name;
     if (field.size() != name.size()) return false;

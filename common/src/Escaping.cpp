@@ -13,7 +13,8 @@ int ReplaceAll(Str& text, View from, View to) {
   Str out;
   int count = 0;
   size_t pos = 0;
-  for (size_t at; (at = text.find(from.data(), pos, from.size())) != Str::npos; pos = at + from.size()) {
+  for (size_t at; (at = text.find(from.data(), pos, from.size())) != Str::npos;
+       pos = at + from.size()) {
     out.append(text, pos, at - pos);
     out.append(to.data(), to.size());
     ++count;
@@ -24,8 +25,12 @@ int ReplaceAll(Str& text, View from, View to) {
   return count;
 }
 
-int Replace(CString& text, std::string_view from, std::string_view to) { return ReplaceAll(text, from, to); }
-int Replace(CStringW& text, std::u16string_view from, std::u16string_view to) { return ReplaceAll(text, from, to); }
+int Replace(CString& text, std::string_view from, std::string_view to) {
+  return ReplaceAll(text, from, to);
+}
+int Replace(CStringW& text, std::u16string_view from, std::u16string_view to) {
+  return ReplaceAll(text, from, to);
+}
 
 template <typename Str>
 Str ReferenceText(unsigned value) {
@@ -66,7 +71,8 @@ int DecodeReferences(Str& text, size_t maxDigits, Append append) {
       continue;
     }
     unsigned long value = 0;
-    while (end < text.size() && text[end] >= Ch('0') && text[end] <= Ch('9') && end - pos - 2 < maxDigits) {
+    while (end < text.size() && text[end] >= Ch('0') && text[end] <= Ch('9') &&
+           end - pos - 2 < maxDigits) {
       value = value * 10 + static_cast<unsigned long>(text[end] - Ch('0'));
       if (value > 0x10FFFF) break;
       ++end;
@@ -93,7 +99,8 @@ void QuoteFieldT(Str& text, typename Str::value_type separator) {
   using Ch = typename Str::value_type;
   const Ch quote[] = {Ch('"')};
   const Ch doubled[] = {Ch('"'), Ch('"')};
-  const int quotes = Replace(text, std::basic_string_view<Ch>(quote, 1), std::basic_string_view<Ch>(doubled, 2));
+  const int quotes =
+      Replace(text, std::basic_string_view<Ch>(quote, 1), std::basic_string_view<Ch>(doubled, 2));
   if (quotes > 0 || text.find(Ch('\n')) != Str::npos || text.find(Ch('\r')) != Str::npos ||
       text.find(separator) != Str::npos) {
     text.insert(text.begin(), Ch('"'));
@@ -159,7 +166,9 @@ int ReplaceCharWithEntity(char ch, CString& text) {
   return ReplaceCharWithReference(text, ch, static_cast<unsigned char>(ch));
 }
 
-int ReplaceCharWithEntityW(char16_t ch, CStringW& text) { return ReplaceCharWithReference(text, ch, ch); }
+int ReplaceCharWithEntityW(char16_t ch, CStringW& text) {
+  return ReplaceCharWithReference(text, ch, ch);
+}
 
 int DecodeNumericReferences(CString& text) {
   return DecodeReferences(text, 3, [](CString& out, char32_t value) {

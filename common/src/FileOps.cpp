@@ -35,7 +35,9 @@ Str LongForm(const Str& path, const Str& prefix, const Str& unc) {
 template <class Str>
 Str FolderLongForm(const Str& folder, const Str& prefix, const Str& unc) {
   size_t b = 0, e = folder.size();
-  auto space = [](auto c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\v' || c == '\f'; };
+  auto space = [](auto c) {
+    return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\v' || c == '\f';
+  };
   while (b < e && space(folder[b])) ++b;
   while (e > b && space(folder[e - 1])) --e;
   Str trimmed = folder.substr(b, e - b);
@@ -59,7 +61,8 @@ int RunShellOperation(unsigned operation, const CString& source, const CString* 
   if (lstat(from.c_str(), &src) != 0) return errno;
 
   if (operation == kShellDelete) return undo ? qs::fs::MoveToTrash(from) : qs::fs::RemoveTree(from);
-  if (operation != kShellMove && operation != kShellCopy && operation != kShellRename) return EINVAL;
+  if (operation != kShellMove && operation != kShellCopy && operation != kShellRename)
+    return EINVAL;
   if (target == nullptr || target->empty()) return ENOENT;
   CString to = qs::fs::WithoutTrailingSlash(NativePathA(*target));
 
@@ -89,9 +92,12 @@ int RunShellOperation(unsigned operation, const CString& source, const CString* 
   }
   if (collision && dst.st_dev == src.st_dev && dst.st_ino == src.st_ino) return EINVAL;
   switch (operation) {
-    case kShellCopy: return qs::fs::CopyTree(from, to, true);
-    case kShellMove: return qs::fs::MoveReplace(from, to);
-    default: return qs::fs::MoveNoReplace(from, to);
+    case kShellCopy:
+      return qs::fs::CopyTree(from, to, true);
+    case kShellMove:
+      return qs::fs::MoveReplace(from, to);
+    default:
+      return qs::fs::MoveNoReplace(from, to);
   }
 }
 
@@ -181,8 +187,8 @@ bool ShellFileOperationNoUndoA(unsigned operation, const char* source, const cha
 bool ShellFileOperation(unsigned operation, const char16_t* source, const char16_t* target) {
   if (source == nullptr) return false;
   const CString to = target != nullptr ? Utf16ToUtf8(target) : CString();
-  return RunShellOperation(operation, Utf16ToUtf8(source), target != nullptr ? &to : nullptr,
-                           false, false) == 0;
+  return RunShellOperation(operation, Utf16ToUtf8(source), target != nullptr ? &to : nullptr, false,
+                           false) == 0;
 }
 
 bool ShellCopyA(const char* source, const char* target) {
@@ -225,7 +231,9 @@ bool MoveFileReplaceLongPath(const CStringW& source, const CStringW& target, int
   if (r == EXDEV) {
     // Another file system: a synced copy replaces the target, then the source goes.
     struct stat st;
-    r = lstat(from.c_str(), &st) != 0 ? errno : S_ISDIR(st.st_mode) ? EXDEV : qs::fs::CopyRegularFile(from, to, true);
+    r = lstat(from.c_str(), &st) != 0 ? errno
+        : S_ISDIR(st.st_mode)         ? EXDEV
+                                      : qs::fs::CopyRegularFile(from, to, true);
     if (r == 0 && unlink(from.c_str()) != 0) r = errno;
   } else if (r == 0) {
     SyncFolder(qs::fs::Parent(to));  // the rename itself reaches the disk

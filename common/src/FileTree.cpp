@@ -121,7 +121,8 @@ int MoveNoReplace(const CString& from, const CString& to) {
   struct stat st;
   if (lstat(from.c_str(), &st) != 0) return errno;
   if (S_ISDIR(st.st_mode)) return EXDEV;
-  const int copied = S_ISLNK(st.st_mode) ? CopyLink(from, to, false) : CopyRegularFile(from, to, false);
+  const int copied =
+      S_ISLNK(st.st_mode) ? CopyLink(from, to, false) : CopyRegularFile(from, to, false);
   if (copied != 0) return copied;
   return unlink(from.c_str()) == 0 ? 0 : errno;
 }

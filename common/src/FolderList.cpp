@@ -84,7 +84,9 @@ std::vector<Entry> VisibleEntries(const CString& folder) {
 // folder.
 CString ListedFolder(const CString& folder) {
   size_t b = 0, e = folder.size();
-  auto space = [](char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\v' || c == '\f'; };
+  auto space = [](char c) {
+    return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\v' || c == '\f';
+  };
   while (b < e && space(folder[b])) ++b;
   while (e > b && space(folder[e - 1])) --e;
   CString text = folder.substr(b, e - b);
@@ -146,16 +148,19 @@ void ListWide(const char16_t* folder, const CString& mask, CStringArrayW& list, 
 bool MatchesFileMask(const CString& name, const CString& mask) {
   const std::u32string m = Folded(mask), n = Folded(name);
   if (Glob(m, n)) return true;
-  return m.size() >= 2 && m.compare(m.size() - 2, 2, U".*") == 0 && Glob(m.substr(0, m.size() - 2), n);
+  return m.size() >= 2 && m.compare(m.size() - 2, 2, U".*") == 0 &&
+         Glob(m.substr(0, m.size() - 2), n);
 }
 
-void ListFilesWithExtension(const char* folder, const char* extension, CStringArray& list, bool recursive) {
+void ListFilesWithExtension(const char* folder, const char* extension, CStringArray& list,
+                            bool recursive) {
   ListNarrow(folder, CString("*.") + (extension != nullptr ? extension : ""), list, recursive);
 }
 
 void ListFilesWithExtensionW(const char16_t* folder, const char16_t* extension, CStringArrayW& list,
                              bool recursive) {
-  ListWide(folder, "*." + (extension != nullptr ? Utf16ToUtf8(extension) : CString()), list, recursive);
+  ListWide(folder, "*." + (extension != nullptr ? Utf16ToUtf8(extension) : CString()), list,
+           recursive);
 }
 
 void ListFilesMatching(const char* folder, const char* mask, CStringArray& list, bool recursive) {
@@ -163,7 +168,8 @@ void ListFilesMatching(const char* folder, const char* mask, CStringArray& list,
   ListNarrow(folder, mask, list, recursive);
 }
 
-void ListFilesMatchingW(const char16_t* folder, const char16_t* mask, CStringArrayW& list, bool recursive) {
+void ListFilesMatchingW(const char16_t* folder, const char16_t* mask, CStringArrayW& list,
+                        bool recursive) {
   if (mask == nullptr || mask[0] == 0) return;
   ListWide(folder, Utf16ToUtf8(mask), list, recursive);
 }

@@ -54,12 +54,21 @@ CMapStringToString& MessageTextMap() {
 
 bool LoadMessageFile(const CString& path) { return LoadKeyValueFile(MessageTextMap(), path); }
 
-void SetMapText(CMapStringToString& map, const CString& key, const char* text) { map[key] = text ? text : ""; }
-void SetMapText(CMapStringToString& map, const CString& key, const CString& text) { map[key] = text; }
-void SetMessageText(const CString& key, const char* text) { SetMapText(MessageTextMap(), key, text); }
-void SetMessageText(const CString& key, const CString& text) { SetMapText(MessageTextMap(), key, text); }
+void SetMapText(CMapStringToString& map, const CString& key, const char* text) {
+  map[key] = text ? text : "";
+}
+void SetMapText(CMapStringToString& map, const CString& key, const CString& text) {
+  map[key] = text;
+}
+void SetMessageText(const CString& key, const char* text) {
+  SetMapText(MessageTextMap(), key, text);
+}
+void SetMessageText(const CString& key, const CString& text) {
+  SetMapText(MessageTextMap(), key, text);
+}
 
-CString LookupMapText(const CMapStringToString& map, const CString& key, const CString& defaultText) {
+CString LookupMapText(const CMapStringToString& map, const CString& key,
+                      const CString& defaultText) {
   auto it = map.find(key);
   return it == map.end() ? defaultText : it->second;
 }

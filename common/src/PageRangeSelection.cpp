@@ -33,9 +33,12 @@ CString Number(int value) {
 
 const char* SubsetSuffix(int subset) {
   switch (subset) {
-    case CPageRangeSelection::kOddPages: return " (Odd Pages Only)";
-    case CPageRangeSelection::kEvenPages: return " (Even Pages Only)";
-    default: return "";
+    case CPageRangeSelection::kOddPages:
+      return " (Odd Pages Only)";
+    case CPageRangeSelection::kEvenPages:
+      return " (Even Pages Only)";
+    default:
+      return "";
   }
 }
 
@@ -203,10 +206,11 @@ void CPageRangeSelection::Describe(CString& text) const {
   if (PageSelection == kSelectCurrent) {
     text = "Process Only Current Page";
   } else if (PageSelection == kSelectRange) {
-    const CString first = !FirstPageExpression.empty() ? FirstPageExpression : Number(FirstPage + 1);
+    const CString first =
+        !FirstPageExpression.empty() ? FirstPageExpression : Number(FirstPage + 1);
     const CString last = !LastPageExpression.empty() ? LastPageExpression
-                         : LastPage < 0               ? CString("Last Page")
-                                                      : Number(LastPage + 1);
+                         : LastPage < 0              ? CString("Last Page")
+                                                     : Number(LastPage + 1);
     text = "Process Pages: " + first + " to " + last;
   } else {
     text = "Process All Pages";

@@ -108,9 +108,10 @@ bool CheckPageNumberInput(int pageNumber, bool checkActiveDocument) {
   int count = 0;
   if (!checkActiveDocument || !ActiveDocumentPageCount(count)) return true;
   if (count >= pageNumber) return true;
-  ShowMessage(Format("Page number (%d) is greater than number of pages in the current document "
-                     "(%d).\nPlease enter a valid page number.",
-                     pageNumber, count));
+  ShowMessage(
+      Format("Page number (%d) is greater than number of pages in the current document "
+             "(%d).\nPlease enter a valid page number.",
+             pageNumber, count));
   return false;
 }
 
@@ -124,15 +125,17 @@ bool CheckPageRangeInput(int firstPageNumber, int lastPageNumber, bool checkActi
     return false;
   }
   if (lastPageNumber < firstPageNumber) {
-    ShowMessage("Starting page number is greater than ending page number.\nPlease enter a valid "
-                "page number.");
+    ShowMessage(
+        "Starting page number is greater than ending page number.\nPlease enter a valid "
+        "page number.");
     return false;
   }
   int count = 0;
   if (!checkActiveDocument || !ActiveDocumentPageCount(count)) return true;
   if (count >= lastPageNumber) return true;
-  ShowMessage(Format("Ending page number (%d) is greater than number of pages in the document "
-                     "(%d).\nPlease enter a valid page number.",
-                     lastPageNumber, count));
+  ShowMessage(
+      Format("Ending page number (%d) is greater than number of pages in the document "
+             "(%d).\nPlease enter a valid page number.",
+             lastPageNumber, count));
   return false;
 }

@@ -31,8 +31,8 @@ bool StringListMapSet(CStringListMap& map, const CString& key, const CStringArra
 
 void StringListMapRemove(CStringListMap& map, const CString& key) { map.erase(key); }
 
-bool StringListMapGetNext(const CStringListMap& map, StringListMapPosition& position,
-                          CString& key, CStringArray& values) {
+bool StringListMapGetNext(const CStringListMap& map, StringListMapPosition& position, CString& key,
+                          CStringArray& values) {
   values.clear();
   if (position == map.end()) {
     key.clear();

@@ -53,14 +53,15 @@ constexpr char kPrepositions[] =
 // separates two groups.
 constexpr unsigned char kSeparator = 255;
 constexpr unsigned char kSoundCodes[32] = {
-    0,   kSeparator, 1, 2, 3, kSeparator, 1, 2,           // @ A B C D E F G
-    0,   kSeparator, 2, 2, 4, 5,          5, kSeparator,  // H I J K L M N O
-    1,   2,          6, 2, 3, kSeparator, 1, 0,           // P Q R S T U V W
-    2,   0,          2, 0, 0, 0,          0, 0,           // X Y Z [ \ ] ^ _
+    0, kSeparator, 1, 2, 3, kSeparator, 1, 2,           // @ A B C D E F G
+    0, kSeparator, 2, 2, 4, 5,          5, kSeparator,  // H I J K L M N O
+    1, 2,          6, 2, 3, kSeparator, 1, 0,           // P Q R S T U V W
+    2, 0,          2, 0, 0, 0,          0, 0,           // X Y Z [ \ ] ^ _
 };
 
 template <typename Ch>
-unsigned EditDistanceOf(const std::vector<Ch>& s, const std::vector<Ch>& t, int limit, DistanceMatrix* matrix) {
+unsigned EditDistanceOf(const std::vector<Ch>& s, const std::vector<Ch>& t, int limit,
+                        DistanceMatrix* matrix) {
   const size_t m = s.size();
   const size_t n = t.size();
   if (n == 0) return static_cast<unsigned>(m);
@@ -106,7 +107,8 @@ void AddLookAlikePair(CLookAlikeMap& map, char16_t first, char16_t second, bool 
 
 void LookAlikeCharTable(CLookAlikeMap& map, bool ignoreCase) {
   map.clear();
-  for (const LookAlikePair& pair : kLookAlikePairs) AddLookAlikePair(map, pair.first, pair.second, ignoreCase, 1);
+  for (const LookAlikePair& pair : kLookAlikePairs)
+    AddLookAlikePair(map, pair.first, pair.second, ignoreCase, 1);
 }
 
 DistanceMatrix AllocDistanceMatrix(size_t rows, size_t columns) {
@@ -129,8 +131,8 @@ unsigned EditDistance(const char* s, size_t sLength, const char* t, size_t tLeng
   return EditDistanceOf(decode(s, sLength), decode(t, tLength), limit, matrix);
 }
 
-unsigned EditDistanceW(const char16_t* s, size_t sLength, const char16_t* t, size_t tLength, int limit,
-                       DistanceMatrix* matrix) {
+unsigned EditDistanceW(const char16_t* s, size_t sLength, const char16_t* t, size_t tLength,
+                       int limit, DistanceMatrix* matrix) {
   std::vector<char16_t> a(s, s ? s + sLength : s);
   std::vector<char16_t> b(t, t ? t + tLength : t);
   return EditDistanceOf(a, b, limit, matrix);
@@ -194,7 +196,8 @@ int CompareNoCaseInvariantW(const char16_t* a, const char16_t* b) {
 }
 
 int CompareNoCaseInvariantPtrW(const void* a, const void* b) {
-  return CompareNoCaseInvariantW(*static_cast<const char16_t* const*>(a), *static_cast<const char16_t* const*>(b));
+  return CompareNoCaseInvariantW(*static_cast<const char16_t* const*>(a),
+                                 *static_cast<const char16_t* const*>(b));
 }
 
 namespace {
@@ -211,9 +214,13 @@ bool StartsWithSameT(const Str& a, const Str& b, int n) {
 }  // namespace
 
 bool StartsWithSame(const CString& a, const CString& b, int n) { return StartsWithSameT(a, b, n); }
-bool StartsWithSameW(const CStringW& a, const CStringW& b, int n) { return StartsWithSameT(a, b, n); }
+bool StartsWithSameW(const CStringW& a, const CStringW& b, int n) {
+  return StartsWithSameT(a, b, n);
+}
 
 void LoadStopWords(CStringSet& set, bool clear) { SplitToSetA(kStopWords, set, ',', clear); }
 void LoadConjunctions(CStringSet& set, bool clear) { SplitToSetA(kConjunctions, set, ',', clear); }
-void LoadShortFunctionWords(CStringSetW& set, bool clear) { SplitToSet(kShortFunctionWords, set, ',', clear); }
+void LoadShortFunctionWords(CStringSetW& set, bool clear) {
+  SplitToSet(kShortFunctionWords, set, ',', clear);
+}
 void LoadPrepositions(CStringSet& set, bool clear) { SplitToSetA(kPrepositions, set, ',', clear); }

@@ -24,8 +24,8 @@ CString EscapePath(const CString& path) {
   CString out;
   for (const char c : path) {
     const auto b = static_cast<unsigned char>(c);
-    if ((b >= 'A' && b <= 'Z') || (b >= 'a' && b <= 'z') || (b >= '0' && b <= '9') ||
-        b == '-' || b == '_' || b == '.' || b == '~' || b == '/') {
+    if ((b >= 'A' && b <= 'Z') || (b >= 'a' && b <= 'z') || (b >= '0' && b <= '9') || b == '-' ||
+        b == '_' || b == '.' || b == '~' || b == '/') {
       out += c;
     } else {
       out += '%';
@@ -79,7 +79,8 @@ int MoveToTrash(const CString& path) {
   if (const int r = CreateFolders(info, 0700)) return r;
 
   const CString name = BaseName(item);
-  const CString record = "[Trash Info]\nPath=" + EscapePath(item) + "\nDeletionDate=" + DeletionDate() + "\n";
+  const CString record =
+      "[Trash Info]\nPath=" + EscapePath(item) + "\nDeletionDate=" + DeletionDate() + "\n";
   for (unsigned n = 1;; ++n) {
     const CString trashName = n == 1 ? name : name + "." + std::to_string(n);
     const CString infoPath = info + "/" + trashName + ".trashinfo";

@@ -14,7 +14,9 @@ TEST(CodePage, NumbersReachTheirConverters) {
       {kCodePageAnsi, u"caf\u00E9 \U0001F600", "caf\xC3\xA9 \xF0\x9F\x98\x80"},
       {kCodePageUtf8, u"\u00E9", "\xC3\xA9"},
       {1252, u"caf\u00E9 \u20AC", "caf\xE9 \x80"},
-      {1250, u"\u0141\u00F3d\u017A", "\xA3\xF3" "d\x9F"},
+      {1250, u"\u0141\u00F3d\u017A",
+       "\xA3\xF3"
+       "d\x9F"},
       {437, u"\u00E9\u2591", "\x82\xB0"},
       {932, u"\u3042\u6F22", "\x82\xA0\x8A\xBF"},
       {28591, u"\u00E9", "\xE9"},
@@ -36,13 +38,20 @@ TEST(CodePage, WhatCannotBeHeldIsLostData) {
   EXPECT_EQ(WideToCodePage(u"a\u4E2Db", 1252, '#', &lost), "a#b");
   EXPECT_TRUE(lost);
   lost = false;
-  EXPECT_EQ(WideToCodePage(u"a\xD800" u"b", kCodePageAnsi, 0, &lost), "a\xEF\xBF\xBD" "b");
+  EXPECT_EQ(WideToCodePage(u"a\xD800"
+                           u"b",
+                           kCodePageAnsi, 0, &lost),
+            "a\xEF\xBF\xBD"
+            "b");
   EXPECT_TRUE(lost);
   lost = false;
   EXPECT_EQ(WideToCodePage(u"abc", 12345, 0, &lost), "");
   EXPECT_TRUE(lost);
   EXPECT_EQ(CodePageToWide("abc", 12345), u"");
-  EXPECT_EQ(CodePageToWide("a\xFF" "b", kCodePageAnsi), u"a\uFFFDb");
+  EXPECT_EQ(CodePageToWide("a\xFF"
+                           "b",
+                           kCodePageAnsi),
+            u"a\uFFFDb");
 }
 
 }  // namespace

@@ -13,8 +13,7 @@
 
 namespace {
 
-class DateTimeTextTest : public qs::test::FixedLocaleTest {
-};
+class DateTimeTextTest : public qs::test::FixedLocaleTest {};
 
 TEST_F(DateTimeTextTest, ParsesInEachDateOrderWithItsRepairs) {
   struct Case {

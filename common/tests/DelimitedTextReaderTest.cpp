@@ -24,9 +24,9 @@ std::vector<Record> ExpectedRecords(char16_t s) {
       {u"5\" pipe", u"B5", u"stray quote"},       // a quote that opens no field is literal
       {u"", u"empty first"},                      // no empty field after a trailing separator
       {u"trailing", u"sep"},
-      {u""},                                      // a line holding only a separator
+      {u""},  // a line holding only a separator
       {u"Zo\u00EB", u"a" + sep + u"b", u"x"},
-      {u"tail", u"never closed\nmore text\n"},    // left open by the end of the file
+      {u"tail", u"never closed\nmore text\n"},  // left open by the end of the file
   };
 }
 
@@ -99,7 +99,8 @@ TEST(DelimitedTextReaderHeaderTest, HeaderFieldsRewindAndNarrowRecords) {
 }
 
 TEST(DelimitedTextReaderHeaderTest, SmallFiles) {
-  const std::filesystem::path dir = std::filesystem::temp_directory_path() / ("qs_delimited_test_" + std::to_string(::getpid()));
+  const std::filesystem::path dir =
+      std::filesystem::temp_directory_path() / ("qs_delimited_test_" + std::to_string(::getpid()));
   std::filesystem::create_directories(dir);
   auto write = [&](const char* name, const std::string& bytes) {
     std::ofstream(dir / name, std::ios::binary) << bytes;

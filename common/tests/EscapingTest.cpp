@@ -85,12 +85,8 @@ TEST(EscapingTest, CharacterReferences) {
 
 TEST(EscapingTest, QuotingAField) {
   const std::tuple<CString, char, CString> cases[] = {
-      {"a\"b", ',', "\"a\"\"b\""},
-      {"a;b", ';', "\"a;b\""},
-      {"a;b", ',', "a;b"},
-      {"ab", ',', "ab"},
-      {"a\nb", ',', "\"a\nb\""},
-      {"a\rb", ',', "\"a\rb\""},
+      {"a\"b", ',', "\"a\"\"b\""}, {"a;b", ';', "\"a;b\""},   {"a;b", ',', "a;b"},
+      {"ab", ',', "ab"},           {"a\nb", ',', "\"a\nb\""}, {"a\rb", ',', "\"a\rb\""},
   };
   for (const auto& [text, separator, expected] : cases) {
     CString field = text;

@@ -19,15 +19,15 @@ using qs::platform::Utf8ToUtf16;
 class FileOps : public qs::test::TempHomeTest {
  protected:
   CStringW W(const std::string& relative) const { return Utf8ToUtf16(Path(relative)); }
-  std::string Trash(const std::string& relative) const { return "home/.local/share/Trash/" + relative; }
+  std::string Trash(const std::string& relative) const {
+    return "home/.local/share/Trash/" + relative;
+  }
 };
 
 TEST(FilePathForms, LongShortAndNativeForms) {
   const std::pair<const char16_t*, const char16_t*> longForms[] = {
-      {uR"(C:\a.pdf)", uR"(\\?\C:\a.pdf)"},
-      {uR"(\\srv\sh\a.pdf)", uR"(\\?\UNC\srv\sh\a.pdf)"},
-      {uR"(\\?\C:\a.pdf)", uR"(\\?\C:\a.pdf)"},
-      {u"a.pdf", uR"(\\?\a.pdf)"},
+      {uR"(C:\a.pdf)", uR"(\\?\C:\a.pdf)"},     {uR"(\\srv\sh\a.pdf)", uR"(\\?\UNC\srv\sh\a.pdf)"},
+      {uR"(\\?\C:\a.pdf)", uR"(\\?\C:\a.pdf)"}, {u"a.pdf", uR"(\\?\a.pdf)"},
       {u"/tmp/a.pdf", uR"(\\?\/tmp/a.pdf)"},
   };
   for (const auto& [path, expected] : longForms) {
@@ -144,7 +144,8 @@ TEST_F(FileOps, MoveNeverReplacesMoveReplaceDoes) {
 
 TEST_F(FileOps, MovesAcrossFileSystemsCopy) {
   struct stat here, shm;
-  if (stat(Path().c_str(), &here) != 0 || stat("/dev/shm", &shm) != 0 || here.st_dev == shm.st_dev) {
+  if (stat(Path().c_str(), &here) != 0 || stat("/dev/shm", &shm) != 0 ||
+      here.st_dev == shm.st_dev) {
     GTEST_SKIP() << "no second file system at /dev/shm";
   }
   char pattern[] = "/dev/shm/qs-files-XXXXXX";
@@ -192,7 +193,8 @@ TEST_F(FileOps, DeletingWithUndoMovesToTheTrash) {
   EXPECT_FALSE(Exists("my doc.pdf"));
   EXPECT_EQ(Read(Trash("files/my doc.pdf")), "1");
   const std::string info = Read(Trash("info/my doc.pdf.trashinfo"));
-  EXPECT_EQ(info.rfind("[Trash Info]\nPath=" + Path() + "/my%20doc.pdf\nDeletionDate=", 0), 0u) << info;
+  EXPECT_EQ(info.rfind("[Trash Info]\nPath=" + Path() + "/my%20doc.pdf\nDeletionDate=", 0), 0u)
+      << info;
   EXPECT_EQ(info.size(), info.find("DeletionDate=") + 13 + 19 + 1);  // YYYY-MM-DDThh:mm:ss
 
   // A second item of the same name gets its own name in the trash.
@@ -209,7 +211,8 @@ TEST_F(FileOps, DeletingWithUndoMovesToTheTrash) {
 
   EXPECT_FALSE(ShellFileOperationExA(kShellDelete, Path("missing").c_str(), "", false, result));
   EXPECT_EQ(result, ENOENT);
-  EXPECT_FALSE(ShellFileOperationA(kShellDelete, Path("x").c_str(), nullptr));  // a target is required
+  EXPECT_FALSE(
+      ShellFileOperationA(kShellDelete, Path("x").c_str(), nullptr));  // a target is required
 
   // Without undo the item is gone for good.
   MakeFolder("tree/a/b");
@@ -219,7 +222,8 @@ TEST_F(FileOps, DeletingWithUndoMovesToTheTrash) {
   Write("one.txt", "1");
   EXPECT_TRUE(ShellDelete(W("one.txt")));
   EXPECT_EQ(Names(""), (std::vector<std::string>{"home"}));
-  EXPECT_EQ(Names(Trash("files")), (std::vector<std::string>{"folder", "my doc.pdf", "my doc.pdf.2"}));
+  EXPECT_EQ(Names(Trash("files")),
+            (std::vector<std::string>{"folder", "my doc.pdf", "my doc.pdf.2"}));
 }
 
 TEST_F(FileOps, ShellCopyMoveAndRename) {
@@ -231,7 +235,8 @@ TEST_F(FileOps, ShellCopyMoveAndRename) {
   EXPECT_TRUE(ShellCopyA(Path("b.pdf").c_str(), Path("out/a.pdf").c_str()));  // replaces
   EXPECT_EQ(Read("out/a.pdf"), "b");
   int result = -1;
-  EXPECT_TRUE(ShellFileOperationExA(kShellCopy, Path("a.pdf").c_str(), Path("out").c_str(), true, result));
+  EXPECT_TRUE(
+      ShellFileOperationExA(kShellCopy, Path("a.pdf").c_str(), Path("out").c_str(), true, result));
   EXPECT_EQ(Read("out/a (1).pdf"), "a");  // renamed on collision
   EXPECT_EQ(Read("out/a.pdf"), "b");
 
@@ -239,7 +244,8 @@ TEST_F(FileOps, ShellCopyMoveAndRename) {
   Write("tree/sub/x.txt", "x");
   EXPECT_TRUE(ShellCopyA(Path("tree").c_str(), Path("copy/deep").c_str()));  // missing folders made
   EXPECT_EQ(Read("copy/deep/sub/x.txt"), "x");
-  EXPECT_FALSE(ShellFileOperationExA(kShellCopy, Path("tree").c_str(), Path("tree/sub").c_str(), false, result));
+  EXPECT_FALSE(ShellFileOperationExA(kShellCopy, Path("tree").c_str(), Path("tree/sub").c_str(),
+                                     false, result));
   EXPECT_EQ(result, EINVAL);  // never into itself
   EXPECT_FALSE(ShellMoveA(Path("tree").c_str(), Path("tree/new/deeper").c_str()));
   EXPECT_EQ(Names("tree"), std::vector<std::string>{"sub"});  // and nothing made on the way

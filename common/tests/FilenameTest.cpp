@@ -134,11 +134,20 @@ TEST(Filename, PathTests) {
   EXPECT_FALSE(IsUncPath(uR"(\srv)"));
 
   const std::pair<const char*, bool> pdfPaths[] = {
-      {R"(C:\docs\a.pdf)", true},  {R"(c:\Docs\A.PDF)", true},   {R"(C:\a\b\c d.pdf)", true},
-      {R"(C:\a?.pdf)", false},     {R"(C:a.pdf)", false},        {R"(C:\.pdf)", false},
-      {R"(\\srv\a.pdf)", false},   {R"(C:\a.pdf.txt)", false},   {"/home/u/a.pdf", true},
-      {"/home/u/A.Pdf", true},     {"rel/a.pdf", false},         {"/a|b.pdf", false},
-      {"/.pdf", false},            {"", false},
+      {R"(C:\docs\a.pdf)", true},
+      {R"(c:\Docs\A.PDF)", true},
+      {R"(C:\a\b\c d.pdf)", true},
+      {R"(C:\a?.pdf)", false},
+      {R"(C:a.pdf)", false},
+      {R"(C:\.pdf)", false},
+      {R"(\\srv\a.pdf)", false},
+      {R"(C:\a.pdf.txt)", false},
+      {"/home/u/a.pdf", true},
+      {"/home/u/A.Pdf", true},
+      {"rel/a.pdf", false},
+      {"/a|b.pdf", false},
+      {"/.pdf", false},
+      {"", false},
   };
   for (const auto& [path, expected] : pdfPaths) EXPECT_EQ(IsLocalPdfPath(path), expected) << path;
 
@@ -174,7 +183,8 @@ TEST(Filename, ValidNames) {
   };
   for (const WideRow& r : fileNames) {
     CStringW name = r.before;
-    const bool result = r.replacement == u'_' ? MakeValidFileName(name) : MakeValidFileNameWith(name, r.replacement);
+    const bool result = r.replacement == u'_' ? MakeValidFileName(name)
+                                              : MakeValidFileNameWith(name, r.replacement);
     EXPECT_EQ(name, r.after) << Utf16ToUtf8(r.before);
     EXPECT_EQ(result, r.result) << Utf16ToUtf8(r.before);
   }

@@ -15,9 +15,9 @@ class FolderList : public qs::test::TempHomeTest {
  protected:
   void SetUp() override {
     TempHomeTest::SetUp();
-    for (const char* file : {"in/b.pdf", "in/A.pdf", "in/c.txt", "in/.hidden.pdf", "in/.profile.pdf",
-                             "in/x.pdf/inner.pdf", "in/sub/d.PDF", "in/sub/deeper/e.pdf",
-                             "in/.hid/f.pdf", "in/sub/.g/h.pdf"}) {
+    for (const char* file : {"in/b.pdf", "in/A.pdf", "in/c.txt", "in/.hidden.pdf",
+                             "in/.profile.pdf", "in/x.pdf/inner.pdf", "in/sub/d.PDF",
+                             "in/sub/deeper/e.pdf", "in/.hid/f.pdf", "in/sub/.g/h.pdf"}) {
       Write(file, "%PDF");
     }
   }
@@ -74,16 +74,18 @@ TEST_F(FolderList, LinkLoopsAreListedOnce) {
   CStringArray list;
   ListFilesMatching(Path("in").c_str(), "*", list, true);
   // "back" is an entry of sub, but the folder it leads to was listed already.
-  EXPECT_EQ(list, Full({"in/A.pdf", "in/b.pdf", "in/c.txt", "in/sub", "in/x.pdf", "in/sub/back",
-                        "in/sub/d.PDF", "in/sub/deeper", "in/sub/deeper/e.pdf", "in/x.pdf/inner.pdf"}));
+  EXPECT_EQ(list,
+            Full({"in/A.pdf", "in/b.pdf", "in/c.txt", "in/sub", "in/x.pdf", "in/sub/back",
+                  "in/sub/d.PDF", "in/sub/deeper", "in/sub/deeper/e.pdf", "in/x.pdf/inner.pdf"}));
 }
 
 TEST_F(FolderList, Subfolders) {
   CStringArrayW list = {u"kept"};
   ListSubfolders(Utf8ToUtf16(Path("in")).c_str(), list);
   ListSubfolders(Utf8ToUtf16(Path("in") + "/").c_str(), list);  // no duplicate guard
-  EXPECT_EQ(list, (CStringArrayW{u"kept", Utf8ToUtf16(Path("in/sub")), Utf8ToUtf16(Path("in/x.pdf")),
-                                 Utf8ToUtf16(Path("in/sub")), Utf8ToUtf16(Path("in/x.pdf"))}));
+  EXPECT_EQ(list,
+            (CStringArrayW{u"kept", Utf8ToUtf16(Path("in/sub")), Utf8ToUtf16(Path("in/x.pdf")),
+                           Utf8ToUtf16(Path("in/sub")), Utf8ToUtf16(Path("in/x.pdf"))}));
 }
 
 TEST(FileMask, WildcardsIgnoreCase) {

@@ -308,8 +308,8 @@ TEST_F(HostCabinetTest, FailuresGiveNullOrFalseAndNoMessage) {
   EXPECT_EQ(CabLoadFromFileA(Path("missing.cfs").c_str()), nullptr);
   EXPECT_EQ(CabLoadFromFile(Utf8ToUtf16(Path("missing.cfs"))), nullptr);
   EXPECT_EQ(CabLoadFromFileA(nullptr), nullptr);
-  EXPECT_EQ(CabLoadFromFileA(Path().c_str()), nullptr);      // a folder
-  EXPECT_FALSE(FromText("QSCAB 1\n\"a\" = int 1\n"));        // no END line: truncated
+  EXPECT_EQ(CabLoadFromFileA(Path().c_str()), nullptr);  // a folder
+  EXPECT_FALSE(FromText("QSCAB 1\n\"a\" = int 1\n"));    // no END line: truncated
   EXPECT_FALSE(FromText("not a cabinet\n"));
 
   const CabinetOwner cab(ASCabNew());

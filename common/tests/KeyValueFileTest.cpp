@@ -20,18 +20,19 @@ TEST_P(KeyValueFileTest, ReadsTheFixture) {
   const CString longValue = CString(9990, 'A') + "=tail" + CString(2000, 'B');
   const CMapStringToString expected{
       {"KEPT", "from before"},
-      {"SSN", " \\d{3}-\\d{2}-\\d{4}"},       // the blank after "=" stays, trailing blanks go
-      {"EIN", ""},                            // an empty value
+      {"SSN", " \\d{3}-\\d{2}-\\d{4}"},  // the blank after "=" stays, trailing blanks go
+      {"EIN", ""},                       // an empty value
       {"PHONE", "\t\\(\\d{3}\\) \\d{3}-\\d{4}"},
-      {"DATE1", "second"},                    // the last of a duplicate key
+      {"DATE1", "second"},  // the last of a duplicate key
       {"EMAIL", "[\\w.]+@[\\w.]+ # not a comment"},
-      {"LONG", longValue},                    // a 12,000-character line read whole
+      {"LONG", longValue},  // a 12,000-character line read whole
       {"LAST", "no line end after this line"},
   };
   EXPECT_EQ(map, expected);
 }
 
-INSTANTIATE_TEST_SUITE_P(LfAndCrLf, KeyValueFileTest, ::testing::Values("keyvalue_lf.txt", "keyvalue_crlf.txt"));
+INSTANTIATE_TEST_SUITE_P(LfAndCrLf, KeyValueFileTest,
+                         ::testing::Values("keyvalue_lf.txt", "keyvalue_crlf.txt"));
 
 TEST(KeyValueFileErrorsTest, UnreadableFilesLeaveTheMapAlone) {
   CMapStringToString map{{"a", "1"}};
@@ -40,8 +41,8 @@ TEST(KeyValueFileErrorsTest, UnreadableFilesLeaveTheMapAlone) {
   EXPECT_FALSE(LoadKeyValueFile(map, kData));
   EXPECT_EQ(map, (CMapStringToString{{"a", "1"}}));
 
-  const std::filesystem::path empty =
-      std::filesystem::temp_directory_path() / ("qs_keyvalue_" + std::to_string(::getpid()) + ".txt");
+  const std::filesystem::path empty = std::filesystem::temp_directory_path() /
+                                      ("qs_keyvalue_" + std::to_string(::getpid()) + ".txt");
   std::ofstream(empty) << "# nothing but a comment\n\n";
   EXPECT_TRUE(LoadKeyValueFile(map, empty.string()));
   EXPECT_EQ(map.size(), 1u);
@@ -53,8 +54,8 @@ TEST(KeyValueFileErrorsTest, MessageMapLookups) {
   EXPECT_EQ(LookupText("IDS_FORM", "Form"), "Form");
   EXPECT_FALSE(HasMessageText("IDS_FORM"));
 
-  const std::filesystem::path file =
-      std::filesystem::temp_directory_path() / ("qs_messages_" + std::to_string(::getpid()) + ".txt");
+  const std::filesystem::path file = std::filesystem::temp_directory_path() /
+                                     ("qs_messages_" + std::to_string(::getpid()) + ".txt");
   std::ofstream(file) << "IDS_FORM=Formular\nIDS_IMAGE = Bild\n";
   ASSERT_TRUE(LoadMessageFile(file.string()));
   std::filesystem::remove(file);

@@ -28,7 +28,8 @@ StringParserOptions With(void (*change)(StringParserOptions&)) {
 
 TEST(StringParserTest, OptionTable) {
   const StringParserOptions standard = StandardStringParserOptions();
-  const StringParserOptions emptyLast = With([](StringParserOptions& o) { o.noEmptyLastField = 0; });
+  const StringParserOptions emptyLast =
+      With([](StringParserOptions& o) { o.noEmptyLastField = 0; });
   const StringParserOptions merge = With([](StringParserOptions& o) { o.mergeSeparators = 1; });
   const StringParserOptions keep = With([](StringParserOptions& o) { o.keepQuotes = 1; });
   const StringParserOptions escape = With([](StringParserOptions& o) { o.escape = '\\'; });
@@ -62,7 +63,8 @@ TEST(StringParserTest, OptionTable) {
     SCOPED_TRACE(c.name);
     EXPECT_EQ(parser.Parse(c.text, c.options), static_cast<int>(c.expected.size()));
     EXPECT_EQ(Fields(parser), c.expected);
-    EXPECT_EQ(parser.GetField(parser.GetCount() - 1)[parser.GetFieldLength(parser.GetCount() - 1)], u'\0');
+    EXPECT_EQ(parser.GetField(parser.GetCount() - 1)[parser.GetFieldLength(parser.GetCount() - 1)],
+              u'\0');
   }
 }
 

@@ -23,14 +23,23 @@ TEST(StringUtilsTest, NarrowCleanups) {
       {"straight and curly quote", StripQuotes, "\"x\u201D", "x"},
       {"curly quotes", StripQuotes, "\u201Cxy\u201D", "xy"},
       {"one quote", StripQuotes, "\"xy", "\"xy"},
-      {"keep letters, digits, spaces", KeepAlnumAndSpace, "Caf\u00E9 #1, n\u00B0 2!", "Caf\u00E9 1 n 2"},
-      {"malformed byte dropped", KeepAlnumAndSpace, "a\xFF" "b", "ab"},
-      {"controls to spaces", ControlCharsToSpace, "a\tb\x1F" "c", "a b c"},
+      {"keep letters, digits, spaces", KeepAlnumAndSpace, "Caf\u00E9 #1, n\u00B0 2!",
+       "Caf\u00E9 1 n 2"},
+      {"malformed byte dropped", KeepAlnumAndSpace,
+       "a\xFF"
+       "b",
+       "ab"},
+      {"controls to spaces", ControlCharsToSpace,
+       "a\tb\x1F"
+       "c",
+       "a b c"},
       {"lower", [](CString& t) { ChangeCase(t, 1); }, "\u00C9COLE Ab", "\u00E9cole ab"},
       {"upper", [](CString& t) { ChangeCase(t, 2); }, "stra\u00DFe", "STRA\u00DFE"},
-      {"title", [](CString& t) { ChangeCase(t, 3); }, "hello  BIG \u00E9cole", "Hello  Big \u00C9cole"},
+      {"title", [](CString& t) { ChangeCase(t, 3); }, "hello  BIG \u00E9cole",
+       "Hello  Big \u00C9cole"},
       {"unknown kind", [](CString& t) { ChangeCase(t, 4); }, "MiXed", "MiXed"},
-      {"replace non-alnum", [](CString& t) { ReplaceNonAlnum(t, '_'); }, "a-\u00E9 b", "a_\u00E9_b"},
+      {"replace non-alnum", [](CString& t) { ReplaceNonAlnum(t, '_'); }, "a-\u00E9 b",
+       "a_\u00E9_b"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -66,7 +75,9 @@ TEST(StringUtilsTest, WideCaseAndClasses) {
   CStringW cleaned = u"\"\u00E9t\u00E9\u201D";
   StripQuotesW(cleaned);
   EXPECT_EQ(cleaned, u"\u00E9t\u00E9");
-  CStringW printable = u"a\tb\x7F" u"c";
+  CStringW printable =
+      u"a\tb\x7F"
+      u"c";
   ReplaceNonPrintableW(printable, u'?');
   EXPECT_EQ(printable, u"a?b?c");
   EXPECT_EQ(TrimRightCharsW(u"abc.;.", u";."), u"abc");
@@ -143,7 +154,8 @@ TEST(StringUtilsTest, LogicalVersusOrdinalSorting) {
   EXPECT_EQ(logical, (CStringArrayW{u"file10", u"file2", u"File1"}));
 
   // Numbers beyond 64 bits, leading zeros and punctuation before and after digits.
-  CStringArrayW mixed{u"x100000000000000000000", u"x99999999999999999999", u"x-1", u"x007", u"x7a", u"x_"};
+  CStringArrayW mixed{
+      u"x100000000000000000000", u"x99999999999999999999", u"x-1", u"x007", u"x7a", u"x_"};
   SortStringArrayLogicalW(mixed, 0);
   EXPECT_EQ(mixed, (CStringArrayW{u"x-1", u"x007", u"x7a", u"x99999999999999999999",
                                   u"x100000000000000000000", u"x_"}));
@@ -156,7 +168,8 @@ TEST(StringUtilsTest, LogicalVersusOrdinalSorting) {
 // Strings that the logical order finds equal (case, leading zeros) must still sort the same
 // from any starting order, and the comparison must be a strict weak ordering.
 TEST(StringUtilsTest, LogicalOrderIsAStrictWeakOrdering) {
-  const CStringArrayW strings{u"a1", u"A1", u"a01", u"A01", u"a001b", u"a1B", u"a", u"", u"a1a", u"\u00C9", u"e", u"a-"};
+  const CStringArrayW strings{u"a1", u"A1", u"a01", u"A01",    u"a001b", u"a1B",
+                              u"a",  u"",   u"a1a", u"\u00C9", u"e",     u"a-"};
   for (const CStringW& a : strings) {
     for (const CStringW& b : strings) {
       EXPECT_EQ(CompareLogicalW(a, b) > 0, CompareLogicalW(b, a) < 0);

@@ -69,8 +69,14 @@ TEST(TextCompareTest, EditDistance) {
 
 TEST(TextCompareTest, SoundexCodes) {
   const std::pair<const char*, const char*> cases[] = {
-      {"banana", "B550"}, {"washcloth", "W243"}, {"rhythm", "R350"}, {"tower", "T600"},
-      {"lee", "L000"},    {"1abc", "1120"},      {"Robert", "R163"}, {"tymczak", "T522"},
+      {"banana", "B550"},
+      {"washcloth", "W243"},
+      {"rhythm", "R350"},
+      {"tower", "T600"},
+      {"lee", "L000"},
+      {"1abc", "1120"},
+      {"Robert", "R163"},
+      {"tymczak", "T522"},
       {"\u00C9mile", "\u00C9540"},  // the first character stays whole
   };
   CString code;
@@ -116,7 +122,8 @@ TEST(TextCompareTest, WordLists) {
   CStringSet conjunctions{{"extra", ""}};
   LoadConjunctions(conjunctions, true);
   EXPECT_EQ(conjunctions.size(), 25u);
-  for (const char* word : {"where", "whether", "while", "untill"}) EXPECT_EQ(conjunctions.count(word), 1u) << word;
+  for (const char* word : {"where", "whether", "while", "untill"})
+    EXPECT_EQ(conjunctions.count(word), 1u) << word;
   EXPECT_EQ(conjunctions.count(" where"), 0u);
 
   CStringSetW functionWords;

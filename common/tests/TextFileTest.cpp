@@ -63,10 +63,20 @@ TEST_F(TextFile, ByteOrderMarksChooseTheEncoding) {
     Lines lines;
   };
   const Row rows[] = {
-      {Bytes("\xFF\xFE" "a\0\r\0\n\0\xE9\0", 10), 2, {u"a", u"\u00E9"}},
+      {Bytes("\xFF\xFE"
+             "a\0\r\0\n\0\xE9\0",
+             10),
+       2,
+       {u"a", u"\u00E9"}},
       {Bytes("\xFE\xFF\0a\0\n\0\xE9", 8), 1, {u"a", u"\u00E9"}},
-      {"\xEF\xBB\xBF" "a\xC3\xA9", 3, {u"a\u00E9"}},
-      {"\xEF\xBB" "a", 0, {u"\uFFFDa"}},  // no mark: the code page (UTF-8 here) from the first byte
+      {"\xEF\xBB\xBF"
+       "a\xC3\xA9",
+       3,
+       {u"a\u00E9"}},
+      {"\xEF\xBB"
+       "a",
+       0,
+       {u"\uFFFDa"}},  // no mark: the code page (UTF-8 here) from the first byte
       {"abc", 0, {u"abc"}},
       {"x", 0, {u"x"}},
       {"\xFF\xFE", 2, {u""}},
@@ -78,7 +88,10 @@ TEST_F(TextFile, ByteOrderMarksChooseTheEncoding) {
     EXPECT_EQ(encoding, r.encoding) << r.content;
   }
   // Without a mark the bytes stay as they are.
-  EXPECT_EQ(LinesA("\xEF\xBB" "a"), std::vector<CString>{"\xEF\xBB" "a"});
+  EXPECT_EQ(LinesA("\xEF\xBB"
+                   "a"),
+            std::vector<CString>{"\xEF\xBB"
+                                 "a"});
 }
 
 TEST_F(TextFile, LineEnds) {
@@ -86,8 +99,13 @@ TEST_F(TextFile, LineEnds) {
   EXPECT_EQ(LinesW("a\n\nb"), (Lines{u"a", u"", u"b"}));
   EXPECT_EQ(LinesW("a\n\rb"), (Lines{u"a", u"", u"b"}));
   EXPECT_EQ(LinesW("a\rb\r\n\r\nc"), (Lines{u"a", u"b", u"", u"c"}));
-  EXPECT_EQ(LinesW("\xEF\xBB\xBF" "a\r\nb\nc\rd"), (Lines{u"a", u"b", u"c", u"d"}));
-  EXPECT_EQ(LinesW(Bytes("\xFF\xFE" "a\0\r\0\n\0\n\0b\0", 12)), (Lines{u"a", u"", u"b"}));
+  EXPECT_EQ(LinesW("\xEF\xBB\xBF"
+                   "a\r\nb\nc\rd"),
+            (Lines{u"a", u"b", u"c", u"d"}));
+  EXPECT_EQ(LinesW(Bytes("\xFF\xFE"
+                         "a\0\r\0\n\0\n\0b\0",
+                         12)),
+            (Lines{u"a", u"", u"b"}));
 }
 
 TEST_F(TextFile, BlockEdgesSplitNothing) {
@@ -107,10 +125,15 @@ TEST_F(TextFile, BlockEdgesSplitNothing) {
 }
 
 TEST_F(TextFile, FourByteUtf8CharactersBecomeSurrogatePairs) {
-  EXPECT_EQ(LinesW("\xEF\xBB\xBF" "a\xF0\x9F\x98\x80" "b\n\xF4\x8F\xBF\xBF"),
+  EXPECT_EQ(LinesW("\xEF\xBB\xBF"
+                   "a\xF0\x9F\x98\x80"
+                   "b\n\xF4\x8F\xBF\xBF"),
             (Lines{u"a\U0001F600b", u"\U0010FFFF"}));
   // Beyond U+10FFFF, a lone continuation byte, a five-byte lead: one U+FFFD each.
-  EXPECT_EQ(LinesW("\xEF\xBB\xBF" "\xF4\x90\x80\x80|\x80|\xF8" "a"), (Lines{u"\uFFFD|\uFFFD|\uFFFDa"}));
+  EXPECT_EQ(LinesW("\xEF\xBB\xBF"
+                   "\xF4\x90\x80\x80|\x80|\xF8"
+                   "a"),
+            (Lines{u"\uFFFD|\uFFFD|\uFFFDa"}));
   // A pair at the very end of the file.
   EXPECT_EQ(LinesW("\xEF\xBB\xBF\xF0\x9F\x98\x80"), (Lines{u"\U0001F600"}));
 }
@@ -152,7 +175,9 @@ TEST_F(TextFile, ReadAllJoinsLines) {
   EXPECT_FALSE(ReadTextFileW(qs::platform::Utf8ToUtf16(Path("none.txt")), text));
   EXPECT_EQ(text, u"");
 
-  Write("c.txt", "\xEF\xBB\xBF" "a\nb\n");
+  Write("c.txt",
+        "\xEF\xBB\xBF"
+        "a\nb\n");
   CTextFileRead file(Path("c.txt"));
   CString all;
   EXPECT_TRUE(file.ReadAll(all, "|"));
@@ -212,17 +237,22 @@ TEST_F(TextFile, WritesTheExactBytesOfEachEncoding) {
   EXPECT_EQ(Written(1, text), Bytes("\xFE\xFF\0\xE9\0\r\0\n\0A", 10));
   EXPECT_EQ(Written(2, text), Bytes("\xFF\xFE\xE9\0\r\0\n\0A\0", 10));
   EXPECT_EQ(Written(0, text), "\xC3\xA9\r\nA");  // the ANSI code page is UTF-8
-  EXPECT_EQ(Written(0, [&](CTextFileWrite& f) {
-              f.SetCodePage(1252);
-              text(f);
-            }),
+  EXPECT_EQ(Written(0,
+                    [&](CTextFileWrite& f) {
+                      f.SetCodePage(1252);
+                      text(f);
+                    }),
             "\xE9\r\nA");
 
   // Narrow text is taken from the code page into the encoding; raw bytes stay raw.
-  EXPECT_EQ(Written(2, [](CTextFileWrite& f) { f << "\xC3\xA9" << 'x'; }), Bytes("\xFF\xFE\xE9\0x\0", 6));
-  EXPECT_EQ(Written(2, [](CTextFileWrite& f) { f.WriteBytes("ab"); }), "\xFF\xFE" "ab");
+  EXPECT_EQ(Written(2, [](CTextFileWrite& f) { f << "\xC3\xA9" << 'x'; }),
+            Bytes("\xFF\xFE\xE9\0x\0", 6));
+  EXPECT_EQ(Written(2, [](CTextFileWrite& f) { f.WriteBytes("ab"); }),
+            "\xFF\xFE"
+            "ab");
   // Exactly the units given, NUL units included.
-  EXPECT_EQ(Written(1, [](CTextFileWrite& f) { f.WriteUnits(u"a\0b", 3); }), Bytes("\xFE\xFF\0a\0\0\0b", 8));
+  EXPECT_EQ(Written(1, [](CTextFileWrite& f) { f.WriteUnits(u"a\0b", 3); }),
+            Bytes("\xFE\xFF\0a\0\0\0b", 8));
 
   // A character the code page lacks becomes the default character and is lost data.
   Bytes lost;
@@ -239,11 +269,14 @@ TEST_F(TextFile, WritesTheExactBytesOfEachEncoding) {
 }
 
 TEST_F(TextFile, SurrogatePairsWriteAsOneFourByteSequence) {
-  EXPECT_EQ(Written(3, [](CTextFileWrite& f) { f.WriteTextW(u"a\U0001F600"); }), "\xEF\xBB\xBF" "a\xF0\x9F\x98\x80");
+  EXPECT_EQ(Written(3, [](CTextFileWrite& f) { f.WriteTextW(u"a\U0001F600"); }),
+            "\xEF\xBB\xBF"
+            "a\xF0\x9F\x98\x80");
   // The halves given one call apart.
   EXPECT_EQ(Written(3, [](CTextFileWrite& f) { f << u'\xD83D' << u'\xDE00' << u'\xD83D'; }),
             "\xEF\xBB\xBF\xF0\x9F\x98\x80\xED\xA0\xBD");  // a lone half keeps its three-byte form
-  EXPECT_EQ(Written(1, [](CTextFileWrite& f) { f.WriteTextW(u"\U0001F600"); }), Bytes("\xFE\xFF\xD8\x3D\xDE\x00", 6));
+  EXPECT_EQ(Written(1, [](CTextFileWrite& f) { f.WriteTextW(u"\U0001F600"); }),
+            Bytes("\xFE\xFF\xD8\x3D\xDE\x00", 6));
 
   // What is written reads back unchanged.
   const CStringW text = u"x\U0001F600\u00E9\U0010FFFF";

@@ -222,7 +222,8 @@ bool CAcrobatDoc::HasUsageRights() const {
   if (!CosDictKnown(catalog, permsKey)) return false;
   CosObj perms = CosDictGet(catalog, permsKey);
   if (CosObjGetType(perms) != CosDict) return false;
-  return CosDictKnown(perms, ASAtomFromString("UR")) || CosDictKnown(perms, ASAtomFromString("UR3"));
+  return CosDictKnown(perms, ASAtomFromString("UR")) ||
+         CosDictKnown(perms, ASAtomFromString("UR3"));
 }
 
 bool CAcrobatDoc::IsFormDocument() const {

@@ -114,13 +114,19 @@ bool CAcrobatPage::GetMediaBox(ASFixedRect& box) const {
   return true;
 }
 
-ASInt16 CAcrobatPage::GetRotation() const { return static_cast<ASInt16>(PDPageGetRotate(HostPage)); }
+ASInt16 CAcrobatPage::GetRotation() const {
+  return static_cast<ASInt16>(PDPageGetRotate(HostPage));
+}
 
 void CAcrobatPage::SetRotation(ASInt32 degrees) const { PDPageSetRotate(HostPage, degrees); }
 
-int CAcrobatPage::GetPageNumber() const { return HostPage != nullptr ? PDPageGetNumber(HostPage) : -1; }
+int CAcrobatPage::GetPageNumber() const {
+  return HostPage != nullptr ? PDPageGetNumber(HostPage) : -1;
+}
 
-PDDoc CAcrobatPage::GetDocument() const { return HostPage != nullptr ? PDPageGetDoc(HostPage) : nullptr; }
+PDDoc CAcrobatPage::GetDocument() const {
+  return HostPage != nullptr ? PDPageGetDoc(HostPage) : nullptr;
+}
 
 CosDoc CAcrobatPage::GetCosDoc() const {
   return HostPage != nullptr ? CosObjGetDoc(PDPageGetCosObj(HostPage)) : nullptr;
@@ -209,10 +215,18 @@ bool CAcrobatPage::ViewPointToUserPoint(const ASFixedPoint& view, ASFixedPoint& 
   const ASFixed L = crop.left, T = crop.top, R = crop.right, B = crop.bottom;
   const ASFixed h = view.h, v = view.v;
   switch (GetRotation()) {
-    case 90: user = ASFixedPoint{Add(v, L), Add(h, B)}; break;
-    case 180: user = ASFixedPoint{Sub(R, h), Add(v, B)}; break;
-    case 270: user = ASFixedPoint{Sub(R, v), Sub(T, h)}; break;
-    default: user = ASFixedPoint{Add(h, L), Sub(T, v)}; break;
+    case 90:
+      user = ASFixedPoint{Add(v, L), Add(h, B)};
+      break;
+    case 180:
+      user = ASFixedPoint{Sub(R, h), Add(v, B)};
+      break;
+    case 270:
+      user = ASFixedPoint{Sub(R, v), Sub(T, h)};
+      break;
+    default:
+      user = ASFixedPoint{Add(h, L), Sub(T, v)};
+      break;
   }
   return true;
 }

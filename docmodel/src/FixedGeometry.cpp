@@ -270,11 +270,20 @@ void MapPointToRotatedPage(ASFixed x, ASFixed y, const ASFixedRect& pageBox, int
   const ASFixed w = FixedRectWidth(pageBox);
   const ASFixed h = FixedRectHeight(pageBox);
   switch (rotation) {
-    case 0: out = ASFixedPoint{x, y}; break;
-    case 90: out = ASFixedPoint{y, Sub(w, x)}; break;
-    case 180: out = ASFixedPoint{Sub(w, x), Sub(h, y)}; break;
-    case 270: out = ASFixedPoint{Sub(h, y), x}; break;
-    default: break;
+    case 0:
+      out = ASFixedPoint{x, y};
+      break;
+    case 90:
+      out = ASFixedPoint{y, Sub(w, x)};
+      break;
+    case 180:
+      out = ASFixedPoint{Sub(w, x), Sub(h, y)};
+      break;
+    case 270:
+      out = ASFixedPoint{Sub(h, y), x};
+      break;
+    default:
+      break;
   }
 }
 
@@ -283,11 +292,20 @@ void MapPointFromRotatedPage(ASFixed x, ASFixed y, const ASFixedRect& pageBox, i
   const ASFixed w = FixedRectWidth(pageBox);
   const ASFixed h = FixedRectHeight(pageBox);
   switch (rotation) {
-    case 0: out = ASFixedPoint{x, y}; break;
-    case 90: out = ASFixedPoint{Sub(w, y), x}; break;
-    case 180: out = ASFixedPoint{Sub(w, x), Sub(h, y)}; break;
-    case 270: out = ASFixedPoint{y, Sub(h, x)}; break;
-    default: break;
+    case 0:
+      out = ASFixedPoint{x, y};
+      break;
+    case 90:
+      out = ASFixedPoint{Sub(w, y), x};
+      break;
+    case 180:
+      out = ASFixedPoint{Sub(w, x), Sub(h, y)};
+      break;
+    case 270:
+      out = ASFixedPoint{y, Sub(h, x)};
+      break;
+    default:
+      break;
   }
 }
 
@@ -408,14 +426,16 @@ bool MakeRotationMatrix(ASFixedMatrix& out, double degrees, double x, double y) 
   return true;
 }
 
-bool ConcatFixedMatrix(const ASFixedMatrix& first, const ASFixedMatrix& second, ASFixedMatrix& out) {
+bool ConcatFixedMatrix(const ASFixedMatrix& first, const ASFixedMatrix& second,
+                       ASFixedMatrix& out) {
   ASFixedMatrix result{};
   ASFixedMatrixConcat(&result, &first, &second);
   out = result;
   return true;
 }
 
-bool TransformFixedPoint(const ASFixedPoint& point, ASFixedPoint& out, const ASFixedMatrix& matrix) {
+bool TransformFixedPoint(const ASFixedPoint& point, ASFixedPoint& out,
+                         const ASFixedMatrix& matrix) {
   ASFixedPoint result{};
   ASFixedMatrixTransform(&result, &matrix, &point);
   out = result;
@@ -478,7 +498,8 @@ bool MatrixToFitRect(const ASFixedRect& target, const ASFixedRect& source, int r
   return MatrixFromPointPairs(p, out, true, rotation == 90 || rotation == 270);
 }
 
-bool MatrixFromPointPairs(const double points[8], ASFixedMatrix& out, bool mirror, bool quarterTurn) {
+bool MatrixFromPointPairs(const double points[8], ASFixedMatrix& out, bool mirror,
+                          bool quarterTurn) {
   const double g = mirror ? -1.0 : 1.0;
   FixedMatrixIdentity(out);
   const double cx = (points[0] + points[4]) / 2.0, cy = (points[1] + points[5]) / 2.0;

@@ -90,10 +90,12 @@ TEST_F(AcrobatDocTest, AnEmptyObjectAnswersWithoutTheHost) {
   CAcrobatDoc empty(false);
   EXPECT_EQ(empty.SaveFlags, 0x25);
   EXPECT_EQ(empty.GetPageCount(), 0);
-  for (ASInt32 status :
-       {empty.RequestDocPermission(PDPermReqOprModify), empty.RequestPagePermission(PDPermReqOprModify),
-        empty.RequestLinkPermission(PDPermReqOprModify), empty.RequestBookmarkPermission(PDPermReqOprModify),
-        empty.RequestAnnotPermission(PDPermReqOprModify), empty.RequestFormPermission(PDPermReqOprModify)}) {
+  for (ASInt32 status : {empty.RequestDocPermission(PDPermReqOprModify),
+                         empty.RequestPagePermission(PDPermReqOprModify),
+                         empty.RequestLinkPermission(PDPermReqOprModify),
+                         empty.RequestBookmarkPermission(PDPermReqOprModify),
+                         empty.RequestAnnotPermission(PDPermReqOprModify),
+                         empty.RequestFormPermission(PDPermReqOprModify)}) {
     EXPECT_EQ(status, -1);
   }
   CAcrobatPage page;
@@ -248,8 +250,8 @@ TEST_F(AcrobatDocTest, TheDefaultProgressMonitorLeavesItsClientData) {
   ASProgressMonitor hostMonitor = AVAppGetDocProgressMonitor(&hostData);
   EXPECT_EQ(doc.GetProgressMonitor(), hostMonitor);
   EXPECT_EQ(doc.ProgressClientData, hostData);
-  ASProgressMonitorRec own{sizeof(ASProgressMonitorRec), nullptr, nullptr, nullptr,
-                           nullptr, nullptr, nullptr, nullptr};
+  ASProgressMonitorRec own{
+      sizeof(ASProgressMonitorRec), nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr};
   int data = 0;
   doc.SetProgressMonitor(&own, &data);
   EXPECT_EQ(doc.GetProgressMonitor(), &own);

@@ -163,8 +163,8 @@ TEST_F(FixedGeometryTest, MatrixRotation) {
 // The fit matrix maps the source page into the device-space target for each right-angle
 // rotation: the transformed source lies in the target and touches it on two opposite sides.
 TEST_F(FixedGeometryTest, FitMatricesForRightAngles) {
-  const ASFixedRect source = R(0, 792, 612, 0);     // portrait page, y up
-  const ASFixedRect target = R(10, 20, 410, 520);   // device space: top <= bottom
+  const ASFixedRect source = R(0, 792, 612, 0);    // portrait page, y up
+  const ASFixedRect target = R(10, 20, 410, 520);  // device space: top <= bottom
   for (int rotation : {0, 90, 180, 270}) {
     ASFixedMatrix m{};
     ASSERT_TRUE(MatrixToFitRect(target, source, rotation, m)) << rotation;
@@ -178,8 +178,8 @@ TEST_F(FixedGeometryTest, FitMatricesForRightAngles) {
     EXPECT_LE(ymax, 520 + 0.05) << rotation;
     const bool quarter = rotation == 90 || rotation == 270;
     // The page's long side fills the target's limiting side.
-    const double scale = quarter ? std::min(400.0 / 792.0, 500.0 / 612.0)
-                                 : std::min(400.0 / 612.0, 500.0 / 792.0);
+    const double scale =
+        quarter ? std::min(400.0 / 792.0, 500.0 / 612.0) : std::min(400.0 / 612.0, 500.0 / 792.0);
     EXPECT_NEAR(xmax - xmin, (quarter ? 792 : 612) * scale, 0.1) << rotation;
     EXPECT_NEAR(ymax - ymin, (quarter ? 612 : 792) * scale, 0.1) << rotation;
     // Page top (y up) lands at the view's top, turned by the rotation.
@@ -187,10 +187,22 @@ TEST_F(FixedGeometryTest, FitMatricesForRightAngles) {
     TransformFixedPoint(topLeft, mappedTopLeft, m);
     const double tx = D(mappedTopLeft.h), ty = D(mappedTopLeft.v);
     switch (rotation) {
-      case 0: EXPECT_NEAR(tx, xmin, 0.1); EXPECT_NEAR(ty, ymin, 0.1); break;
-      case 90: EXPECT_NEAR(tx, xmax, 0.1); EXPECT_NEAR(ty, ymin, 0.1); break;
-      case 180: EXPECT_NEAR(tx, xmax, 0.1); EXPECT_NEAR(ty, ymax, 0.1); break;
-      case 270: EXPECT_NEAR(tx, xmin, 0.1); EXPECT_NEAR(ty, ymax, 0.1); break;
+      case 0:
+        EXPECT_NEAR(tx, xmin, 0.1);
+        EXPECT_NEAR(ty, ymin, 0.1);
+        break;
+      case 90:
+        EXPECT_NEAR(tx, xmax, 0.1);
+        EXPECT_NEAR(ty, ymin, 0.1);
+        break;
+      case 180:
+        EXPECT_NEAR(tx, xmax, 0.1);
+        EXPECT_NEAR(ty, ymax, 0.1);
+        break;
+      case 270:
+        EXPECT_NEAR(tx, xmin, 0.1);
+        EXPECT_NEAR(ty, ymax, 0.1);
+        break;
     }
   }
   ASFixedMatrix m{1, 2, 3, 4, 5, 6};

@@ -39,14 +39,26 @@ TEST_F(PageFeaturesTest, CountsElementsAnnotationsActionsAndPageKinds) {
   // widgets as forms; Text and FreeText as annotations; one of each action; a transition.
   // The Square annotation has no kind of its own.
   const std::map<int, std::uint32_t> first = {
-      {kPDEPath, 1},         {kFeatureImage, 3},        {kFeatureForm, 3},          {kFeatureTextAnnotation, 2},
-      {kFeatureLinkToPage, 1}, {kFeatureExternalLink, 1}, {kFeaturePageTransition, 1}, {kFeatureWebLink, 1},
-      {kFeaturePopupComment, 1}, {kFeatureSubmitForm, 1}, {kFeatureResetForm, 1},  {kFeatureJavaScript, 1},
-      {kFeatureLaunchAction, 1}, {kFeatureHighlight, 1}, {kFeatureRubberStamp, 1},
+      {kPDEPath, 1},
+      {kFeatureImage, 3},
+      {kFeatureForm, 3},
+      {kFeatureTextAnnotation, 2},
+      {kFeatureLinkToPage, 1},
+      {kFeatureExternalLink, 1},
+      {kFeaturePageTransition, 1},
+      {kFeatureWebLink, 1},
+      {kFeaturePopupComment, 1},
+      {kFeatureSubmitForm, 1},
+      {kFeatureResetForm, 1},
+      {kFeatureJavaScript, 1},
+      {kFeatureLaunchAction, 1},
+      {kFeatureHighlight, 1},
+      {kFeatureRubberStamp, 1},
   };
   EXPECT_EQ(Count(0), first);
   // Page 2: rotated by 270 degrees, a path filled at 50 per cent opacity.
-  const std::map<int, std::uint32_t> second = {{kPDEPath, 1}, {kFeatureTransparency, 1}, {kFeatureRotatedPage, 1}};
+  const std::map<int, std::uint32_t> second = {
+      {kPDEPath, 1}, {kFeatureTransparency, 1}, {kFeatureRotatedPage, 1}};
   EXPECT_EQ(Count(1), second);
   // Page 3: one text element.
   const std::map<int, std::uint32_t> third = {{kPDEText, 1}};
@@ -71,9 +83,10 @@ TEST_F(PageFeaturesTest, NamesAndArrayEdges) {
   const struct {
     int index;
     const char* name;
-  } names[] = {{3, "Image"},           {4, "Form"},           {5, "PostScript Object"}, {16, "Shading"},
-               {37, "Annotation"},     {38, "Link to page"},  {43, "Web Link"},         {49, "Play Sound"},
-               {52, "Rubber Stamp"},   {0, "Element"},        {12, "Element"},          {53, "Element"},
+  } names[] = {{3, "Image"},     {4, "Form"},        {5, "PostScript Object"},
+               {16, "Shading"},  {37, "Annotation"}, {38, "Link to page"},
+               {43, "Web Link"}, {49, "Play Sound"}, {52, "Rubber Stamp"},
+               {0, "Element"},   {12, "Element"},    {53, "Element"},
                {-1, "Element"}};
   for (const auto& n : names) EXPECT_EQ(GetPageFeatureName(n.index), n.name) << n.index;
 

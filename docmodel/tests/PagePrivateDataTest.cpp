@@ -39,7 +39,8 @@ TEST_F(PagePrivateDataTest, TheRedactedPageMarkerSurvivesAFullSaveAndReopen) {
     ASTArraySize length = -1;
     CosStringValue(CosDictGet(privateDict, ASAtomFromString(kRedactedPageMarker)), &length);
     EXPECT_EQ(length, 0);
-    const char* bytes = CosStringValue(CosDictGet(privateDict, ASAtomFromString("Second")), &length);
+    const char* bytes =
+        CosStringValue(CosDictGet(privateDict, ASAtomFromString("Second")), &length);
     EXPECT_EQ(CString(bytes, static_cast<size_t>(length)), CString("a\0b\0", 4));
     page.Close();
     ASSERT_TRUE(doc.SaveAs(CString(saved)));

@@ -17,12 +17,15 @@ struct RenderedPage {
   int height = 0;
   std::string pixels;  // RGB, rows from the top
 
-  bool Valid() const { return width > 0 && height > 0 && pixels.size() >= static_cast<size_t>(width * height * 3); }
+  bool Valid() const {
+    return width > 0 && height > 0 && pixels.size() >= static_cast<size_t>(width * height * 3);
+  }
   // The pixel at page point (x, y) of an unrotated page rendered at 72 dpi (y upwards).
   int Channel(double x, double y, int channel) const {
     const int col = static_cast<int>(x), row = height - 1 - static_cast<int>(y);
     if (col < 0 || col >= width || row < 0 || row >= height) return -1;
-    return static_cast<unsigned char>(pixels[(static_cast<size_t>(row) * width + col) * 3 + channel]);
+    return static_cast<unsigned char>(
+        pixels[(static_cast<size_t>(row) * width + col) * 3 + channel]);
   }
   std::string Rgb(double x, double y) const {
     std::ostringstream out;
@@ -36,7 +39,8 @@ inline RenderedPage RenderPage(const std::string& pdf, int page) {
   RenderedPage result;
   int status = 0;
   const std::string n = std::to_string(page);
-  const std::string ppm = RunCommand("pdftoppm -r 72 -f " + n + " -l " + n + " " + Quote(pdf), status, false);
+  const std::string ppm =
+      RunCommand("pdftoppm -r 72 -f " + n + " -l " + n + " " + Quote(pdf), status, false);
   if (status != 0 || ppm.compare(0, 2, "P6") != 0) {
     ADD_FAILURE() << "pdftoppm failed on " << pdf;
     return result;
@@ -51,13 +55,14 @@ inline RenderedPage RenderPage(const std::string& pdf, int page) {
 }
 
 // Channels within `tolerance` of the expected ones.
-inline ::testing::AssertionResult PixelNear(const RenderedPage& page, double x, double y, int r, int g, int b,
-                                            int tolerance = 12) {
+inline ::testing::AssertionResult PixelNear(const RenderedPage& page, double x, double y, int r,
+                                            int g, int b, int tolerance = 12) {
   const int want[3] = {r, g, b};
   for (int c = 0; c < 3; ++c) {
     if (std::abs(page.Channel(x, y, c) - want[c]) > tolerance)
-      return ::testing::AssertionFailure() << "pixel at (" << x << ", " << y << ") is " << page.Rgb(x, y) << ", expected "
-                                           << r << "," << g << "," << b;
+      return ::testing::AssertionFailure()
+             << "pixel at (" << x << ", " << y << ") is " << page.Rgb(x, y) << ", expected " << r
+             << "," << g << "," << b;
   }
   return ::testing::AssertionSuccess();
 }

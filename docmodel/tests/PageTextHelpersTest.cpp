@@ -90,8 +90,10 @@ TEST_F(PageTextHelpersTest, ColourGoesToTheCharactersCentredInTheRectangle) {
       ASSERT_TRUE(doc.Open(CString(GhostscriptPdf())));
       CAcrobatPage page;
       ASSERT_TRUE(doc.AcquirePage(page, 0));
-      EXPECT_TRUE(page.SetTextColorInRect(ASFixedRect{Fixed(c.left), Fixed(716), Fixed(c.right), Fixed(690)}, c.color));
-      EXPECT_TRUE(page.ContentAcquired && page.ContentChanged) << "left acquired for the page to write back";
+      EXPECT_TRUE(page.SetTextColorInRect(
+          ASFixedRect{Fixed(c.left), Fixed(716), Fixed(c.right), Fixed(690)}, c.color));
+      EXPECT_TRUE(page.ContentAcquired && page.ContentChanged)
+          << "left acquired for the page to write back";
       // Fill and stroke take the colour (the saved file keeps only the fill of text that is
       // not stroked).
       std::vector<RunRecord> runs;
@@ -138,7 +140,8 @@ TEST_F(PageTextHelpersTest, RectangleWithoutTextChangesNothing) {
   ASSERT_TRUE(doc.AcquirePage(page, 0));
   CColorValue red;
   red.SetRGB(1, 0, 0);
-  EXPECT_FALSE(page.SetTextColorInAreas({ASFixedRect{Fixed(300), Fixed(300), Fixed(400), Fixed(200)}}, red));
+  EXPECT_FALSE(
+      page.SetTextColorInAreas({ASFixedRect{Fixed(300), Fixed(300), Fixed(400), Fixed(200)}}, red));
   EXPECT_FALSE(page.ContentChanged);
   CAcrobatPage empty;
   EXPECT_FALSE(empty.SetTextColorInRect(ASFixedRect{0, Fixed(10), Fixed(10), 0}, red));

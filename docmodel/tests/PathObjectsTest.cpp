@@ -50,7 +50,8 @@ std::string Describe(const std::vector<CPathElement>& segments) {
   for (const CPathElement& s : segments) {
     out += std::to_string(s.Type) + ":";
     for (int p = 0; p < CPathElement::GetPointCount(s.Type); ++p)
-      out += std::to_string(s.Points[p].h / 65536) + "," + std::to_string(s.Points[p].v / 65536) + ";";
+      out +=
+          std::to_string(s.Points[p].h / 65536) + "," + std::to_string(s.Points[p].v / 65536) + ";";
     out += " ";
   }
   return out;
@@ -111,12 +112,19 @@ TEST_F(PathObjectsTest, BuildersMakeTheirSegments) {
     PDEPath path;
     const char* segments;
   } cases[] = {
-      {"one point", CreatePolylinePathElement(one, 1, 1, black, black, nullptr, 1.0), "0:10,20; 1:10,20; "},
-      {"repeated point", CreatePolylinePathElement(repeated, 3, 1, black, black, nullptr, 1.0), "0:10,20; 1:30,40; "},
-      {"line", CreateLinePathElement(Fixed(1), Fixed(2), Fixed(3), Fixed(4), 1, black, black), "0:1,2; 1:3,4; "},
-      {"curve", CreateCurvePathElement(0, 0, Fixed(1), Fixed(2), Fixed(3), Fixed(4), Fixed(5), Fixed(6), 1, black, black),
+      {"one point", CreatePolylinePathElement(one, 1, 1, black, black, nullptr, 1.0),
+       "0:10,20; 1:10,20; "},
+      {"repeated point", CreatePolylinePathElement(repeated, 3, 1, black, black, nullptr, 1.0),
+       "0:10,20; 1:30,40; "},
+      {"line", CreateLinePathElement(Fixed(1), Fixed(2), Fixed(3), Fixed(4), 1, black, black),
+       "0:1,2; 1:3,4; "},
+      {"curve",
+       CreateCurvePathElement(0, 0, Fixed(1), Fixed(2), Fixed(3), Fixed(4), Fixed(5), Fixed(6), 1,
+                              black, black),
        "0:0,0; 2:1,2;3,4;5,6; "},
-      {"rectangle", CreateRectPathElement(Fixed(5), Fixed(6), Fixed(70), Fixed(80), 1, false, false, black, black),
+      {"rectangle",
+       CreateRectPathElement(Fixed(5), Fixed(6), Fixed(70), Fixed(80), 1, false, false, black,
+                             black),
        "5:5,6;70,80; "},
   };
   for (Case& c : cases) {
@@ -141,7 +149,8 @@ TEST_F(PathObjectsTest, PolyCurveKeepsDistantPointsAndChainsCurves) {
   const ASFixedPoint points[] = {P(10, 20), P(10.5, 20.5), P(20, 30), P(30, 20), P(40, 30)};
   Built built(CreatePolyCurvePathElement(points, 5, 1, black, black, nullptr, 1.0));
   // Kept: (10,20) (20,30) (30,20) (40,30).
-  EXPECT_EQ(Describe(built.Segments()), "0:10,20; 3:10,20;20,30; 2:10,20;20,30;30,20; 4:30,20;40,30; ");
+  EXPECT_EQ(Describe(built.Segments()),
+            "0:10,20; 3:10,20;20,30; 2:10,20;20,30;30,20; 4:30,20;40,30; ");
   const ASFixedPoint two[] = {P(10, 20), P(40, 50)};
   Built line(CreatePolyCurvePathElement(two, 2, 1, black, black, nullptr, 1.0));
   EXPECT_EQ(Describe(line.Segments()), "0:10,20; 3:10,20;40,50; 4:10,20;40,50; ");
@@ -215,25 +224,31 @@ TEST_F(PathObjectsTest, DrawnShapesRenderAndReadBack) {
     CColorValue cyan, gray;
     cyan.SetCMYK(1, 0, 0, 0);
     gray.SetGray(0.5);
-    auto* cmykRect = static_cast<CPathRectangle*>(shapes.Add(std::make_unique<CPathRectangle>(Fixed(100), Fixed(100), Fixed(100), Fixed(100))));
+    auto* cmykRect = static_cast<CPathRectangle*>(shapes.Add(
+        std::make_unique<CPathRectangle>(Fixed(100), Fixed(100), Fixed(100), Fixed(100))));
     cmykRect->FillColor = cyan;
-    auto* grayRect = static_cast<CPathRectangle*>(shapes.Add(std::make_unique<CPathRectangle>(Fixed(250), Fixed(100), Fixed(100), Fixed(100))));
+    auto* grayRect = static_cast<CPathRectangle*>(shapes.Add(
+        std::make_unique<CPathRectangle>(Fixed(250), Fixed(100), Fixed(100), Fixed(100))));
     grayRect->FillColor = gray;
-    auto* line = static_cast<CPathLine*>(shapes.Add(std::make_unique<CPathLine>(72.0, 300.0, 500.0, 300.0)));
+    auto* line =
+        static_cast<CPathLine*>(shapes.Add(std::make_unique<CPathLine>(72.0, 300.0, 500.0, 300.0)));
     line->LineWidth = 4;
     line->StrokeColor = Rgb(0, 0, 1);
     ASSERT_TRUE(page.DrawPath(shapes));
 
-    ASSERT_TRUE(page.DrawPolyline("Polyline", Rgb(1, 0, 0), 9.6, {P(72, 400), P(500, 400)}, 7, Fixed(0.5)));
-    ASSERT_TRUE(page.DrawDashedPolyline("Dashed", Rgb(0, 0.5, 0), 6, {P(72, 500), P(500, 500)}, 8, Fixed(1),
-                                        CDWordArray{10, 10}, 0));
-    ASSERT_TRUE(page.DrawPolyCurve("Curve", Rgb(1, 0, 1), 6, {P(72, 600), P(300, 600)}, 9, Fixed(1)));
+    ASSERT_TRUE(
+        page.DrawPolyline("Polyline", Rgb(1, 0, 0), 9.6, {P(72, 400), P(500, 400)}, 7, Fixed(0.5)));
+    ASSERT_TRUE(page.DrawDashedPolyline("Dashed", Rgb(0, 0.5, 0), 6, {P(72, 500), P(500, 500)}, 8,
+                                        Fixed(1), CDWordArray{10, 10}, 0));
+    ASSERT_TRUE(
+        page.DrawPolyCurve("Curve", Rgb(1, 0, 1), 6, {P(72, 600), P(300, 600)}, 9, Fixed(1)));
     page.Close();
     ASSERT_TRUE(doc.SaveAs(CString(out)));
   }
   EXPECT_TRUE(qs::test::PassesQpdfCheck(out));
   const std::string qdf = qs::test::Uncompressed(out);
-  EXPECT_NE(qdf.find("/Polyline <<"), std::string::npos) << "the property dictionary written inline";
+  EXPECT_NE(qdf.find("/Polyline <<"), std::string::npos)
+      << "the property dictionary written inline";
   EXPECT_EQ(qdf.find(" R BDC"), std::string::npos) << "no object reference as a content operand";
 
   const qs::test::RenderedPage r = qs::test::RenderPage(out, 1);
@@ -281,7 +296,9 @@ TEST_F(PathObjectsTest, DrawnShapesRenderAndReadBack) {
   bool foundTag = false;
   for (ASInt32 i = 0; i < PDEContentGetNumElems(page.Content); ++i) {
     PDEElement e = PDEContentGetElem(page.Content, i);
-    if (PDEObjectGetType(e) != kPDEContainer || PDEContainerGetMCTag(e) != ASAtomFromString("Polyline")) continue;
+    if (PDEObjectGetType(e) != kPDEContainer ||
+        PDEContainerGetMCTag(e) != ASAtomFromString("Polyline"))
+      continue;
     CosObj dict{};
     ASBool isInline = false;
     ASSERT_TRUE(PDEContainerGetDict(e, &dict, &isInline));

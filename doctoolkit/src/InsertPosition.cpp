@@ -32,7 +32,8 @@ bool ParseInsertPosition(const CAcrobatDoc& doc, const CString& text, int& pageI
     pageIndex = doc.GetPageCount() - 1;
     return true;
   }
-  if (lower == "beforefirst" || lower == "before first" || lower == "asfirst" || lower == "before") {
+  if (lower == "beforefirst" || lower == "before first" || lower == "asfirst" ||
+      lower == "before") {
     return true;
   }
   const CString rest = text.size() > 2 ? text.substr(2) : CString();

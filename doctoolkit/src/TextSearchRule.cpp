@@ -14,7 +14,9 @@ CTextSearchRule::CTextSearchRule()
   Reset();
 }
 
-CTextSearchRule::CTextSearchRule(const CTextSearchRule& other) : CTextSearchRule() { *this = other; }
+CTextSearchRule::CTextSearchRule(const CTextSearchRule& other) : CTextSearchRule() {
+  *this = other;
+}
 
 CTextSearchRule& CTextSearchRule::operator=(const CTextSearchRule& other) {
   if (this == &other) return *this;

@@ -35,7 +35,9 @@ struct ColourRaster {
   std::string data;
   // The colour at (x, y) in page points (y up).
   Rgb At(int x, int y) const {
-    const size_t i = (static_cast<size_t>(height - 1 - y) * static_cast<size_t>(width) + static_cast<size_t>(x)) * 3;
+    const size_t i = (static_cast<size_t>(height - 1 - y) * static_cast<size_t>(width) +
+                      static_cast<size_t>(x)) *
+                     3;
     return Rgb{static_cast<unsigned char>(data[i]), static_cast<unsigned char>(data[i + 1]),
                static_cast<unsigned char>(data[i + 2])};
   }
@@ -60,11 +62,12 @@ ColourRaster RenderColour(const std::string& path) {
 }
 
 ::testing::AssertionResult Near(const Rgb& actual, const Rgb& expected, int tolerance = 40) {
-  if (std::abs(actual.r - expected.r) <= tolerance && std::abs(actual.g - expected.g) <= tolerance &&
-      std::abs(actual.b - expected.b) <= tolerance)
+  if (std::abs(actual.r - expected.r) <= tolerance &&
+      std::abs(actual.g - expected.g) <= tolerance && std::abs(actual.b - expected.b) <= tolerance)
     return ::testing::AssertionSuccess();
-  return ::testing::AssertionFailure() << "(" << actual.r << ", " << actual.g << ", " << actual.b << ") instead of ("
-                                       << expected.r << ", " << expected.g << ", " << expected.b << ")";
+  return ::testing::AssertionFailure()
+         << "(" << actual.r << ", " << actual.g << ", " << actual.b << ") instead of ("
+         << expected.r << ", " << expected.g << ", " << expected.b << ")";
 }
 
 constexpr Rgb kWhite{255, 255, 255};
@@ -83,7 +86,9 @@ ASFixed F(double v) { return static_cast<ASFixed>(v * 65536.0); }
 PDEColorSpec Colour(std::vector<double> values, bool withSpace) {
   PDEColorSpec spec{};
   if (withSpace) {
-    const char* name = values.size() == 1 ? "DeviceGray" : values.size() == 3 ? "DeviceRGB" : "DeviceCMYK";
+    const char* name = values.size() == 1   ? "DeviceGray"
+                       : values.size() == 3 ? "DeviceRGB"
+                                            : "DeviceCMYK";
     spec.space = impl::PDEColorSpaceCreateFromName(Atom(name));
   }
   for (size_t i = 0; i < values.size(); ++i) spec.value.color[i] = F(values[i]);
@@ -91,7 +96,8 @@ PDEColorSpec Colour(std::vector<double> values, bool withSpace) {
   return spec;
 }
 
-PDEGraphicState State(PDEColorSpec fill, PDEColorSpec stroke, double width, PDEExtGState ext = nullptr) {
+PDEGraphicState State(PDEColorSpec fill, PDEColorSpec stroke, double width,
+                      PDEExtGState ext = nullptr) {
   PDEGraphicState gs{};
   gs.wasSetFlags = 1000;
   gs.fillColorSpec = fill;
@@ -115,8 +121,8 @@ PDEPath NewPath(const Segments& segments, ASInt32 op, PDEGraphicState gs, double
   for (const auto& s : segments) {
     // Every point moves by dx; a rectangle's width and height stay as they are.
     const double sx = static_cast<ASInt32>(s[0]) == kPDERect ? 0 : dx;
-    impl::PDEPathAddSegment(path, static_cast<ASInt32>(s[0]), F(s[1] + dx), F(s[2]), F(s[3] + sx), F(s[4]), F(s[5] + dx),
-                            F(s[6]));
+    impl::PDEPathAddSegment(path, static_cast<ASInt32>(s[0]), F(s[1] + dx), F(s[2]), F(s[3] + sx),
+                            F(s[4]), F(s[5] + dx), F(s[6]));
   }
   impl::PDEPathSetPaintOp(path, op);
   impl::PDEElementSetGState(path, &gs, sizeof gs);
@@ -125,7 +131,8 @@ PDEPath NewPath(const Segments& segments, ASInt32 op, PDEGraphicState gs, double
 
 // Appends the element to the page's content, gives up the caller's reference, writes the
 // content and saves the document to `out`.
-void AddAndSave(PDDoc doc, PDPage page, const std::vector<PDEElement>& elements, const std::string& out) {
+void AddAndSave(PDDoc doc, PDPage page, const std::vector<PDEElement>& elements,
+                const std::string& out) {
   {
     PageContent content(page);
     for (PDEElement e : elements) {
@@ -156,26 +163,84 @@ TEST(ContentDraw, ShapesPaintWhatTheirOperatorSays) {
   };
   const Segments square{{kPDERect, 10, 10, 80, 80, 0, 0}};
   // Two squares, one inside the other: even-odd leaves the inner one empty.
-  const Segments frame{{kPDEMoveTo, 10, 10}, {kPDELineTo, 90, 10}, {kPDELineTo, 90, 90}, {kPDELineTo, 10, 90},
-                       {kPDEClosePath},      {kPDEMoveTo, 30, 30}, {kPDELineTo, 70, 30}, {kPDELineTo, 70, 70},
-                       {kPDELineTo, 30, 70}, {kPDEClosePath}};
-  const Segments arch{{kPDEMoveTo, 10, 10}, {kPDECurveTo, 10, 90, 90, 90, 90, 10}};  // top of the arch at (50, 70)
+  const Segments frame{{kPDEMoveTo, 10, 10}, {kPDELineTo, 90, 10}, {kPDELineTo, 90, 90},
+                       {kPDELineTo, 10, 90}, {kPDEClosePath},      {kPDEMoveTo, 30, 30},
+                       {kPDELineTo, 70, 30}, {kPDELineTo, 70, 70}, {kPDELineTo, 30, 70},
+                       {kPDEClosePath}};
+  const Segments arch{{kPDEMoveTo, 10, 10},
+                      {kPDECurveTo, 10, 90, 90, 90, 90, 10}};  // top of the arch at (50, 70)
   const std::vector<Case> cases = {
-      {"filled RGB rectangle", square, kPDEFill, {1, 0, 0}, {0, 0, 1}, 8, {{50, 50, kRed}, {11, 50, kRed}, {7, 50, kWhite}}},
-      {"stroked gray rectangle", square, kPDEStroke, {0.5}, {0}, 8, {{50, 50, kWhite}, {10, 50, kBlack}, {7, 50, kBlack}, {2, 50, kWhite}}},
-      {"CMYK fill and stroke", square, kPDEStroke | kPDEFill, {0, 1, 0, 0}, {0, 0, 0, 1}, 8,
+      {"filled RGB rectangle",
+       square,
+       kPDEFill,
+       {1, 0, 0},
+       {0, 0, 1},
+       8,
+       {{50, 50, kRed}, {11, 50, kRed}, {7, 50, kWhite}}},
+      {"stroked gray rectangle",
+       square,
+       kPDEStroke,
+       {0.5},
+       {0},
+       8,
+       {{50, 50, kWhite}, {10, 50, kBlack}, {7, 50, kBlack}, {2, 50, kWhite}}},
+      {"CMYK fill and stroke",
+       square,
+       kPDEStroke | kPDEFill,
+       {0, 1, 0, 0},
+       {0, 0, 0, 1},
+       8,
        {{50, 50, kMagenta}, {8, 50, kBlack}, {2, 50, kWhite}}},
-      {"even-odd fill", frame, kPDEEoFill, {0, 1, 0}, {0, 0, 1}, 4, {{20, 50, kGreen}, {50, 50, kWhite}, {10, 50, kGreen}}},
-      {"nonzero fill of the same frame", frame, kPDEFill, {0, 1, 0}, {0, 0, 1}, 4, {{20, 50, kGreen}, {50, 50, kGreen}}},
-      {"even-odd fill and stroke", frame, kPDEStroke | kPDEEoFill, {0, 1, 0}, {0, 0, 1}, 4,
+      {"even-odd fill",
+       frame,
+       kPDEEoFill,
+       {0, 1, 0},
+       {0, 0, 1},
+       4,
+       {{20, 50, kGreen}, {50, 50, kWhite}, {10, 50, kGreen}}},
+      {"nonzero fill of the same frame",
+       frame,
+       kPDEFill,
+       {0, 1, 0},
+       {0, 0, 1},
+       4,
+       {{20, 50, kGreen}, {50, 50, kGreen}}},
+      {"even-odd fill and stroke",
+       frame,
+       kPDEStroke | kPDEEoFill,
+       {0, 1, 0},
+       {0, 0, 1},
+       4,
        {{20, 50, kGreen}, {50, 50, kWhite}, {30, 50, kBlue}, {9, 50, kBlue}}},
-      {"line", {{kPDEMoveTo, 10, 50}, {kPDELineTo, 90, 50}}, kPDEStroke, {1, 0, 0}, {0, 0, 1}, 6,
+      {"line",
+       {{kPDEMoveTo, 10, 50}, {kPDELineTo, 90, 50}},
+       kPDEStroke,
+       {1, 0, 0},
+       {0, 0, 1},
+       6,
        {{50, 50, kBlue}, {50, 56, kWhite}, {95, 50, kWhite}}},
-      {"polyline", {{kPDEMoveTo, 10, 20}, {kPDELineTo, 50, 80}, {kPDELineTo, 90, 20}}, kPDEStroke, {1, 0, 0}, {0.5}, 6,
+      {"polyline",
+       {{kPDEMoveTo, 10, 20}, {kPDELineTo, 50, 80}, {kPDELineTo, 90, 20}},
+       kPDEStroke,
+       {1, 0, 0},
+       {0.5},
+       6,
        {{50, 78, kGray}, {50, 40, kWhite}, {89, 21, kGray}}},
-      {"stroked curve", arch, kPDEStroke, {1, 0, 0}, {0, 0, 1}, 4, {{50, 70, kBlue}, {50, 50, kWhite}, {50, 80, kWhite}}},
+      {"stroked curve",
+       arch,
+       kPDEStroke,
+       {1, 0, 0},
+       {0, 0, 1},
+       4,
+       {{50, 70, kBlue}, {50, 50, kWhite}, {50, 80, kWhite}}},
       {"filled curve", arch, kPDEFill, {1, 0, 0}, {0, 0, 1}, 4, {{50, 50, kRed}, {50, 80, kWhite}}},
-      {"invisible rectangle", square, kPDEInvisible, {0}, {0}, 8, {{50, 50, kWhite}, {10, 50, kWhite}}},
+      {"invisible rectangle",
+       square,
+       kPDEInvisible,
+       {0},
+       {0},
+       8,
+       {{50, 50, kWhite}, {10, 50, kWhite}}},
   };
   TempFolder folder;
   const std::string in = folder.Write("blank.pdf", BlankPdf(100 * static_cast<int>(cases.size())));
@@ -217,9 +282,11 @@ TEST(ContentDraw, OpacityBlendsWithWhatIsBelow) {
     PDEExtGState halfStroke = impl::PDEExtGStateNew(doc.Cos());
     impl::PDEExtGStateSetOpacityStroke(halfStroke, F(0.5));
     const Segments square{{kPDERect, 20, 20, 60, 60, 0, 0}};
-    PDEPath filled = NewPath(square, kPDEFill, State(Colour({0}, false), Colour({0}, false), 1, halfFill), 0);
+    PDEPath filled =
+        NewPath(square, kPDEFill, State(Colour({0}, false), Colour({0}, false), 1, halfFill), 0);
     PDEPath stroked =
-        NewPath(square, kPDEStroke | kPDEFill, State(Colour({1, 0, 0}, false), Colour({0}, false), 20, halfStroke), 100);
+        NewPath(square, kPDEStroke | kPDEFill,
+                State(Colour({1, 0, 0}, false), Colour({0}, false), 20, halfStroke), 100);
     impl::PDERelease(halfFill);
     impl::PDERelease(halfStroke);
     AddAndSave(doc, page, {filled, stroked}, out);
@@ -241,13 +308,15 @@ TEST(ContentDraw, OpacityBlendsWithWhatIsBelow) {
 // Path data in the packed form: what is set is what is read back, and the segments built
 // one by one give the same data.
 TEST(ContentDraw, PathDataRoundTripsAndDamagedDataChangesNothing) {
-  const std::vector<ASFixed> data = {kPDEMoveTo,   F(1),  F(2),  kPDELineTo,  F(3),  F(4),  kPDECurveTo, F(5),
-                                     F(6),         F(7),  F(8),  F(9),        F(10), kPDECurveToV, F(11), F(12),
-                                     F(13),        F(14), kPDECurveToY, F(15), F(16), F(17), F(18), kPDEClosePath,
-                                     kPDERect,     F(20), F(21), F(22.5),     F(-23)};
+  const std::vector<ASFixed> data = {
+      kPDEMoveTo, F(1),  F(2),         kPDELineTo, F(3),  F(4),         kPDECurveTo, F(5),
+      F(6),       F(7),  F(8),         F(9),       F(10), kPDECurveToV, F(11),       F(12),
+      F(13),      F(14), kPDECurveToY, F(15),      F(16), F(17),        F(18),       kPDEClosePath,
+      kPDERect,   F(20), F(21),        F(22.5),    F(-23)};
   const auto bytes = static_cast<ASInt32>(data.size() * sizeof(ASFixed));
   const auto read = [](PDEPath path) {
-    std::vector<ASFixed> out(static_cast<size_t>(impl::PDEPathGetData(path, nullptr, 0)) / sizeof(ASFixed));
+    std::vector<ASFixed> out(static_cast<size_t>(impl::PDEPathGetData(path, nullptr, 0)) /
+                             sizeof(ASFixed));
     impl::PDEPathGetData(path, out.data(), static_cast<ASInt32>(out.size() * sizeof(ASFixed)));
     return out;
   };
@@ -283,13 +352,18 @@ TEST(ContentDraw, PathDataRoundTripsAndDamagedDataChangesNothing) {
       {"first segment a close", {kPDEClosePath, kPDEMoveTo, 0, 0}, -1},
   };
   for (const Damaged& d : damaged) {
-    const ASInt32 size = d.size == -1 ? static_cast<ASInt32>(d.values.size() * sizeof(ASFixed)) : d.size;
-    EXPECT_EQ(ErrorOf([&] { impl::PDEPathSetData(path, d.values.data(), size); }), kASErrBadParameter) << d.what;
+    const ASInt32 size =
+        d.size == -1 ? static_cast<ASInt32>(d.values.size() * sizeof(ASFixed)) : d.size;
+    EXPECT_EQ(ErrorOf([&] { impl::PDEPathSetData(path, d.values.data(), size); }),
+              kASErrBadParameter)
+        << d.what;
     EXPECT_EQ(read(path), data) << d.what << " changed the path";
   }
   PDEPath empty = impl::PDEPathCreate();
-  EXPECT_EQ(ErrorOf([&] { impl::PDEPathAddSegment(empty, kPDELineTo, 0, 0, 0, 0, 0, 0); }), kASErrBadParameter);
-  EXPECT_EQ(ErrorOf([&] { impl::PDEPathAddSegment(empty, 7, 0, 0, 0, 0, 0, 0); }), kASErrBadParameter);
+  EXPECT_EQ(ErrorOf([&] { impl::PDEPathAddSegment(empty, kPDELineTo, 0, 0, 0, 0, 0, 0); }),
+            kASErrBadParameter);
+  EXPECT_EQ(ErrorOf([&] { impl::PDEPathAddSegment(empty, 7, 0, 0, 0, 0, 0, 0); }),
+            kASErrBadParameter);
   EXPECT_EQ(impl::PDEPathGetData(empty, nullptr, 0), 0);
 
   // Paint operators: what is set is read back; a close bit set with a stroke is kept.
@@ -362,8 +436,8 @@ TEST(ContentDraw, ContainersWrapTheirPathsAndReadBack) {
   const size_t emc2 = qdf.find("EMC", emc1 + 3);
   const size_t resourceBdc = qdf.find("/Named /MC0 BDC", emc2);
   const size_t emc3 = qdf.find("EMC", resourceBdc);
-  EXPECT_TRUE(bmc != std::string::npos && emc2 != std::string::npos && resourceBdc != std::string::npos &&
-              emc3 != std::string::npos)
+  EXPECT_TRUE(bmc != std::string::npos && emc2 != std::string::npos &&
+              resourceBdc != std::string::npos && emc3 != std::string::npos)
       << qdf;
   EXPECT_LT(qdf.find(" re\n", bdc), bmc) << "the outer path is inside the outer container";
   EXPECT_EQ(qdf.find("EMC", emc3 + 3), std::string::npos);
@@ -448,7 +522,8 @@ TEST(ContentDraw, GraphicsStateIsSetOnEveryRunOfAText) {
     for (ASInt32 r = 0; r < impl::PDETextGetNumRuns(text); ++r) {
       PDEGraphicState gs{};
       impl::PDETextGetGState(text, kPDETextRun, r, &gs, sizeof gs);
-      out.emplace_back(gs.fillColorSpec.value.color, gs.fillColorSpec.value.color + gs.fillColorSpec.value.count);
+      out.emplace_back(gs.fillColorSpec.value.color,
+                       gs.fillColorSpec.value.color + gs.fillColorSpec.value.count);
     }
     return out;
   };
@@ -457,22 +532,27 @@ TEST(ContentDraw, GraphicsStateIsSetOnEveryRunOfAText) {
   PDEGraphicState negativeWidth = State(Colour({0, 0, 1}, true), Colour({0, 0, 0, 1}, true), -1);
   const auto before = fills();
   ASSERT_NE(before.front(), std::vector<ASFixed>({F(1), 0, 0}));
-  EXPECT_EQ(ErrorOf([&] { impl::PDEElementSetGState(text, &negativeWidth, sizeof negativeWidth); }), kASErrBadParameter);
-  EXPECT_EQ(ErrorOf([&] { impl::PDEElementSetGState(text, &red, sizeof red - 4); }), kASErrBadParameter);
+  EXPECT_EQ(ErrorOf([&] { impl::PDEElementSetGState(text, &negativeWidth, sizeof negativeWidth); }),
+            kASErrBadParameter);
+  EXPECT_EQ(ErrorOf([&] { impl::PDEElementSetGState(text, &red, sizeof red - 4); }),
+            kASErrBadParameter);
   EXPECT_EQ(fills(), before);
   impl::PDEElementSetGState(text, &red, sizeof red);
   const auto after = fills();
   ASSERT_GE(after.size(), 1u);
   for (const auto& f : after) EXPECT_EQ(f, std::vector<ASFixed>({F(1), 0, 0}));
-  EXPECT_EQ(ErrorOf([&] { impl::PDEElementSetGState(container, &red, sizeof red); }), kASErrBadParameter);
+  EXPECT_EQ(ErrorOf([&] { impl::PDEElementSetGState(container, &red, sizeof red); }),
+            kASErrBadParameter);
 
   // A path keeps its state when a record is refused after its colours were read.
   PDEPath path = NewPath({{kPDERect, 0, 0, 1, 1, 0, 0}}, kPDEFill, red, 0);
-  EXPECT_EQ(ErrorOf([&] { impl::PDEElementSetGState(path, &negativeWidth, sizeof negativeWidth); }), kASErrBadParameter);
+  EXPECT_EQ(ErrorOf([&] { impl::PDEElementSetGState(path, &negativeWidth, sizeof negativeWidth); }),
+            kASErrBadParameter);
   PDEGraphicState read{};
   impl::PDEElementGetGState(path, &read, sizeof read);
-  EXPECT_EQ(std::vector<ASFixed>(read.fillColorSpec.value.color, read.fillColorSpec.value.color + 3),
-            std::vector<ASFixed>({F(1), 0, 0}));
+  EXPECT_EQ(
+      std::vector<ASFixed>(read.fillColorSpec.value.color, read.fillColorSpec.value.color + 3),
+      std::vector<ASFixed>({F(1), 0, 0}));
   EXPECT_EQ(read.lineWidth, F(1));
   impl::PDERelease(path);
   ReleaseSpaces(negativeWidth);
@@ -487,49 +567,64 @@ TEST(ContentDraw, PageTransparencyIsFoundWhereverThePageDrawsIt) {
     std::string objects;  // extra objects, numbered from 10
     bool plain, withAppearances;
   };
-  const std::string image = "10 0 obj << /Type /XObject /Subtype /Image /Width 1 /Height 1 /ColorSpace /DeviceGray "
-                            "/BitsPerComponent 8 /Length 1 >> stream\nx\nendstream endobj\n";
-  const std::string mask = "11 0 obj << /Type /XObject /Subtype /Image /Width 1 /Height 1 /ColorSpace /DeviceGray "
-                           "/BitsPerComponent 8 /Length 1 >> stream\nx\nendstream endobj\n";
+  const std::string image =
+      "10 0 obj << /Type /XObject /Subtype /Image /Width 1 /Height 1 /ColorSpace /DeviceGray "
+      "/BitsPerComponent 8 /Length 1 >> stream\nx\nendstream endobj\n";
+  const std::string mask =
+      "11 0 obj << /Type /XObject /Subtype /Image /Width 1 /Height 1 /ColorSpace /DeviceGray "
+      "/BitsPerComponent 8 /Length 1 >> stream\nx\nendstream endobj\n";
   const auto form = [](int number, const std::string& entries) {
-    return std::to_string(number) + " 0 obj << /Type /XObject /Subtype /Form /BBox [0 0 10 10] " + entries +
-           " /Length 0 >> stream\n\nendstream endobj\n";
+    return std::to_string(number) + " 0 obj << /Type /XObject /Subtype /Form /BBox [0 0 10 10] " +
+           entries + " /Length 0 >> stream\n\nendstream endobj\n";
   };
   const auto annot = [&](const std::string& entries) {
-    return "12 0 obj << /Type /Annot /Subtype /Square /Rect [0 0 10 10] " + entries + " >> endobj\n";
+    return "12 0 obj << /Type /Annot /Subtype /Square /Rect [0 0 10 10] " + entries +
+           " >> endobj\n";
   };
   const std::vector<Case> cases = {
       {"plain page", "/Resources << /ExtGState << /G << /LW 2 /ca 1 >> >> >>", "", false, false},
       {"fill opacity 0.5", "/Resources << /ExtGState << /G << /ca 0.5 >> >> >>", "", true, true},
       {"stroke opacity 0.5", "/Resources << /ExtGState << /G << /CA 0.5 >> >> >>", "", true, true},
       {"soft-masked image", "/Resources << /XObject << /I 10 0 R >> >>",
-       "10 0 obj << /Type /XObject /Subtype /Image /Width 1 /Height 1 /ColorSpace /DeviceGray /BitsPerComponent 8 "
-       "/SMask 11 0 R /Length 1 >> stream\nx\nendstream endobj\n" + mask,
+       "10 0 obj << /Type /XObject /Subtype /Image /Width 1 /Height 1 /ColorSpace /DeviceGray "
+       "/BitsPerComponent 8 "
+       "/SMask 11 0 R /Length 1 >> stream\nx\nendstream endobj\n" +
+           mask,
        true, true},
       {"image without a mask", "/Resources << /XObject << /I 10 0 R >> >>", image, false, false},
-      {"soft mask in an ExtGState", "/Resources << /ExtGState << /G << /SMask << /S /Luminosity /G 10 0 R >> >> >> >>",
+      {"soft mask in an ExtGState",
+       "/Resources << /ExtGState << /G << /SMask << /S /Luminosity /G 10 0 R >> >> >> >>",
        form(10, ""), true, true},
-      {"SMask /None and Normal blend", "/Resources << /ExtGState << /G << /SMask /None /BM /Normal >> >> >>", "", false,
-       false},
-      {"multiply blend mode", "/Resources << /ExtGState << /G << /BM /Multiply >> >> >>", "", true, true},
+      {"SMask /None and Normal blend",
+       "/Resources << /ExtGState << /G << /SMask /None /BM /Normal >> >> >>", "", false, false},
+      {"multiply blend mode", "/Resources << /ExtGState << /G << /BM /Multiply >> >> >>", "", true,
+       true},
       {"transparency group on the page", "/Group << /S /Transparency >>", "", true, true},
       {"group in a form inside a form", "/Resources << /XObject << /A 10 0 R >> >>",
-       form(10, "/Resources << /XObject << /B 11 0 R >> >>") + form(11, "/Group << /S /Transparency /CS /DeviceRGB >>"),
+       form(10, "/Resources << /XObject << /B 11 0 R >> >>") +
+           form(11, "/Group << /S /Transparency /CS /DeviceRGB >>"),
        true, true},
       {"forms drawing each other", "/Resources << /XObject << /A 10 0 R >> >>",
-       form(10, "/Resources << /XObject << /B 11 0 R >> >>") + form(11, "/Resources << /XObject << /A 10 0 R >> >>"),
+       form(10, "/Resources << /XObject << /B 11 0 R >> >>") +
+           form(11, "/Resources << /XObject << /A 10 0 R >> >>"),
        false, false},
       {"opacity in a tiling pattern", "/Resources << /Pattern << /P 10 0 R >> >>",
-       "10 0 obj << /Type /Pattern /PatternType 1 /PaintType 1 /TilingType 1 /BBox [0 0 1 1] /XStep 1 /YStep 1 "
-       "/Resources << /ExtGState << /G << /ca 0.2 >> >> >> /Length 0 >> stream\n\nendstream endobj\n",
+       "10 0 obj << /Type /Pattern /PatternType 1 /PaintType 1 /TilingType 1 /BBox [0 0 1 1] "
+       "/XStep 1 /YStep 1 "
+       "/Resources << /ExtGState << /G << /ca 0.2 >> >> >> /Length 0 >> stream\n\nendstream "
+       "endobj\n",
        true, true},
       {"resources inherited from the page tree", "", "", true, true},
       {"annotation appearance with opacity 0.5", "/Annots [12 0 R]",
-       annot("/AP << /N 10 0 R >>") + form(10, "/Resources << /ExtGState << /G << /ca 0.5 >> >> >>"), false, true},
-      {"annotation appearance states", "/Annots [12 0 R]",
-       annot("/AP << /N << /Off 10 0 R /On 11 0 R >> >>") + form(10, "") + form(11, "/Group << /S /Transparency >>"),
+       annot("/AP << /N 10 0 R >>") +
+           form(10, "/Resources << /ExtGState << /G << /ca 0.5 >> >> >>"),
        false, true},
-      {"opaque annotation appearance", "/Annots [12 0 R]", annot("/AP << /N 10 0 R >>") + form(10, ""), false, false},
+      {"annotation appearance states", "/Annots [12 0 R]",
+       annot("/AP << /N << /Off 10 0 R /On 11 0 R >> >>") + form(10, "") +
+           form(11, "/Group << /S /Transparency >>"),
+       false, true},
+      {"opaque annotation appearance", "/Annots [12 0 R]",
+       annot("/AP << /N 10 0 R >>") + form(10, ""), false, false},
   };
   TempFolder folder;
   for (const Case& c : cases) {
@@ -538,12 +633,13 @@ TEST(ContentDraw, PageTransparencyIsFoundWhereverThePageDrawsIt) {
         "%PDF-1.7\n1 0 obj << /Type /Catalog /Pages 2 0 R >> endobj\n"
         "2 0 obj << /Type /Pages /Kids [3 0 R] /Count 1 " +
         std::string(inherited ? "/Resources << /ExtGState << /G << /ca 0.5 >> >> >>" : "") +
-        " >> endobj\n3 0 obj << /Type /Page /Parent 2 0 R /MediaBox [0 0 10 10] " + c.page + " >> endobj\n" + c.objects +
-        "trailer << /Root 1 0 R >>\n%%EOF\n";
+        " >> endobj\n3 0 obj << /Type /Page /Parent 2 0 R /MediaBox [0 0 10 10] " + c.page +
+        " >> endobj\n" + c.objects + "trailer << /Root 1 0 R >>\n%%EOF\n";
     Doc doc(folder.Write("t.pdf", pdf));
     Page page(doc, 0);
     EXPECT_EQ(static_cast<bool>(impl::PDPageHasTransparency(page, false)), c.plain) << c.what;
-    EXPECT_EQ(static_cast<bool>(impl::PDPageHasTransparency(page, true)), c.withAppearances) << c.what;
+    EXPECT_EQ(static_cast<bool>(impl::PDPageHasTransparency(page, true)), c.withAppearances)
+        << c.what;
   }
 }
 

@@ -6,9 +6,9 @@
 
 #include <host/HostTestHooks.h>
 
+#include "content/ContentConsumer.h"
 #include "content/ContentInterpreter.h"
 #include "content/PageContent.h"
-#include "content/ContentConsumer.h"
 #include "content/TreeBuilderConsumer.h"
 
 #include "ContentTestSupport.h"

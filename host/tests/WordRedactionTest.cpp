@@ -24,7 +24,8 @@ struct Word {
 
 std::vector<Word> PopplerWords(const std::string& path) {
   int status = 0;
-  const std::string out = RunCommand("pdftotext -f 1 -l 1 -bbox " + Quote(path) + " -", status, false);
+  const std::string out =
+      RunCommand("pdftotext -f 1 -l 1 -bbox " + Quote(path) + " -", status, false);
   static const std::regex word(
       R"re(<word xMin="([-0-9.]+)" yMin="([-0-9.]+)" xMax="([-0-9.]+)" yMax="([-0-9.]+)">([^<]*)</word>)re");
   std::vector<Word> words;
@@ -70,10 +71,12 @@ void CollectChars(PDEContent content, std::vector<Char>& out) {
       impl::PDETextGetBBox(element, kPDETextChar, c, &ch.box);
       ASUTF16Val units[16] = {};
       const ASInt32 len = impl::PDETextGetUnicode(element, kPDETextChar, c, units, 16);
-      ch.unicode.assign(reinterpret_cast<const char16_t*>(units), static_cast<size_t>(std::min<ASInt32>(len, 16)));
+      ch.unicode.assign(reinterpret_cast<const char16_t*>(units),
+                        static_cast<size_t>(std::min<ASInt32>(len, 16)));
       ASUns8 bytes[8] = {};
       const ASInt32 blen = impl::PDETextGetText(element, kPDETextChar, c, bytes);
-      ch.codes.assign(reinterpret_cast<const char*>(bytes), static_cast<size_t>(std::min<ASInt32>(blen, 8)));
+      ch.codes.assign(reinterpret_cast<const char*>(bytes),
+                      static_cast<size_t>(std::min<ASInt32>(blen, 8)));
       out.push_back(ch);
     }
   }
@@ -136,11 +139,14 @@ struct Target {
 
 // A word of six or more ASCII letters whose characters
 // (centres inside its box) spell it exactly and sit in one text element.
-bool ChooseWord(const std::string& path, PDEContent content, const ASFixedRect& crop, Target& target) {
+bool ChooseWord(const std::string& path, PDEContent content, const ASFixedRect& crop,
+                Target& target) {
   std::vector<Char> chars;
   CollectChars(content, chars);
   for (const Word& w : PopplerWords(path)) {
-    if (w.text.size() < 6 || !std::all_of(w.text.begin(), w.text.end(), [](char c) { return std::isalpha(static_cast<unsigned char>(c)); }))
+    if (w.text.size() < 6 || !std::all_of(w.text.begin(), w.text.end(), [](char c) {
+          return std::isalpha(static_cast<unsigned char>(c));
+        }))
       continue;
     const double left = ToDouble(crop.left) + w.xMin, right = ToDouble(crop.left) + w.xMax;
     const double top = ToDouble(crop.top) - w.yMin, bottom = ToDouble(crop.top) - w.yMax;
@@ -155,7 +161,9 @@ bool ChooseWord(const std::string& path, PDEContent content, const ASFixedRect& 
       t.codes += c.codes;
     }
     if (t.chars.empty() || spelled != std::u16string(w.text.begin(), w.text.end())) continue;
-    if (!std::all_of(t.chars.begin(), t.chars.end(), [&](const Char& c) { return c.text == t.chars[0].text; })) continue;
+    if (!std::all_of(t.chars.begin(), t.chars.end(),
+                     [&](const Char& c) { return c.text == t.chars[0].text; }))
+      continue;
     target = t;
     return true;
   }
@@ -189,14 +197,16 @@ void RedactOneWord(const Case& c, Edit edit) {
     // Each covered character a run of its own, then remove (last to first) or replace.
     for (const Char& ch : target.chars) {
       impl::PDETextSplitRunAt(text, ch.index);
-      if (ch.index + 1 < impl::PDETextGetNumChars(text)) impl::PDETextSplitRunAt(text, ch.index + 1);
+      if (ch.index + 1 < impl::PDETextGetNumChars(text))
+        impl::PDETextSplitRunAt(text, ch.index + 1);
     }
     if (edit == Edit::Remove) {
       for (auto it = target.chars.rbegin(); it != target.chars.rend(); ++it)
         impl::PDETextRemoveChars(text, kPDETextChar, it->index, 1);
     } else {
       const ASUns8 star = '*';
-      for (const Char& ch : target.chars) impl::PDETextReplaceChars(text, kPDETextChar, ch.index, &star, 1);
+      for (const Char& ch : target.chars)
+        impl::PDETextReplaceChars(text, kPDETextChar, ch.index, &star, 1);
     }
     impl::PDPageSetPDEContent(page, nullptr);
     SaveDoc(doc, out);
@@ -204,7 +214,8 @@ void RedactOneWord(const Case& c, Edit edit) {
   EXPECT_TRUE(PassesQpdfCheck(out));
   // The word may occur elsewhere on the page: exactly one occurrence, and one showing of
   // its codes, are gone.
-  EXPECT_EQ(Occurrences(PageText(out), target.word.text) + 1, Occurrences(PageText(c.path), target.word.text))
+  EXPECT_EQ(Occurrences(PageText(out), target.word.text) + 1,
+            Occurrences(PageText(c.path), target.word.text))
       << target.word.text;
   EXPECT_EQ(ShowCount(ShownOnFirstPage(out), target.codes) + 1, shownBefore)
       << "codes of " << target.word.text << " still shown";
@@ -217,16 +228,21 @@ void RedactOneWord(const Case& c, Edit edit) {
   // such spans outside the text object's clip and matrix, so their boxes move although
   // they draw in the same place.
   for (const Word& w : before)
-    if (std::all_of(w.text.begin(), w.text.end(), [](char ch) { return ch >= 0x20 && ch < 0x7F; }) &&
-        !(w.text == target.word.text && w.xMin == target.word.xMin && w.yMin == target.word.yMin)) others.push_back(w);
+    if (std::all_of(w.text.begin(), w.text.end(),
+                    [](char ch) { return ch >= 0x20 && ch < 0x7F; }) &&
+        !(w.text == target.word.text && w.xMin == target.word.xMin && w.yMin == target.word.yMin))
+      others.push_back(w);
   size_t found = 0;
   for (const Word& w : others) {
     const bool same = std::any_of(after.begin(), after.end(), [&](const Word& a) {
-      return a.text == w.text && std::abs(a.xMin - w.xMin) < 0.01 && std::abs(a.yMin - w.yMin) < 0.01 &&
-             std::abs(a.xMax - w.xMax) < 0.01 && std::abs(a.yMax - w.yMax) < 0.01;
+      return a.text == w.text && std::abs(a.xMin - w.xMin) < 0.01 &&
+             std::abs(a.yMin - w.yMin) < 0.01 && std::abs(a.xMax - w.xMax) < 0.01 &&
+             std::abs(a.yMax - w.yMax) < 0.01;
     });
-    if (same) ++found;
-    else ADD_FAILURE() << "moved or lost: " << w.text << " at " << w.xMin << "," << w.yMin;
+    if (same)
+      ++found;
+    else
+      ADD_FAILURE() << "moved or lost: " << w.text << " at " << w.xMin << "," << w.yMin;
   }
   EXPECT_EQ(found, others.size());
   if (edit == Edit::Star) {
@@ -234,8 +250,9 @@ void RedactOneWord(const Case& c, Edit edit) {
     // them as several words, all inside the word's box.
     size_t stars = 0;
     for (const Word& a : after) {
-      const bool inside = a.xMin > target.word.xMin - 0.5 && a.xMax < target.word.xMax + 0.5 &&
-                          std::abs((a.yMin + a.yMax) / 2 - (target.word.yMin + target.word.yMax) / 2) < 3;
+      const bool inside =
+          a.xMin > target.word.xMin - 0.5 && a.xMax < target.word.xMax + 0.5 &&
+          std::abs((a.yMin + a.yMax) / 2 - (target.word.yMin + target.word.yMax) / 2) < 3;
       if (inside) stars += static_cast<size_t>(std::count(a.text.begin(), a.text.end(), '*'));
     }
     const bool placed = stars == target.word.text.size();
@@ -253,9 +270,13 @@ std::vector<Case> Cases() {
                              {"cairo TrueType and CID subsets", ContentFixture("cairo.pdf")}};
   const std::string corpus = CorpusDir();
   if (!corpus.empty()) {
-    cases.push_back({"LibreOffice TrueType subset", corpus + "/002-trivial-libre-office-writer/002-trivial-libre-office-writer.pdf"});
-    cases.push_back({"pdfLaTeX Type 1 subset", corpus + "/004-pdflatex-4-pages/pdflatex-4-pages.pdf"});
-    cases.push_back({"Google Docs CID subset", corpus + "/011-google-doc-document/google-doc-document.pdf"});
+    cases.push_back(
+        {"LibreOffice TrueType subset",
+         corpus + "/002-trivial-libre-office-writer/002-trivial-libre-office-writer.pdf"});
+    cases.push_back(
+        {"pdfLaTeX Type 1 subset", corpus + "/004-pdflatex-4-pages/pdflatex-4-pages.pdf"});
+    cases.push_back(
+        {"Google Docs CID subset", corpus + "/011-google-doc-document/google-doc-document.pdf"});
     cases.push_back({"PDFKit CID font", corpus + "/022-pdfkit/pdfkit.pdf"});
   }
   return cases;
@@ -277,12 +298,20 @@ void SplitEveryRun(PDEContent content) {
     PDEElement element = impl::PDEContentGetElem(content, i);
     switch (impl::PDEObjectGetType(element)) {
       case kPDEText:
-        for (ASInt32 c = impl::PDETextGetNumChars(element) - 1; c > 0; --c) impl::PDETextSplitRunAt(element, c);
+        for (ASInt32 c = impl::PDETextGetNumChars(element) - 1; c > 0; --c)
+          impl::PDETextSplitRunAt(element, c);
         break;
-      case kPDEContainer: SplitEveryRun(impl::PDEContainerGetContent(element)); break;
-      case kPDEGroup: SplitEveryRun(impl::PDEGroupGetContent(element)); break;
-      case kPDEForm: SplitEveryRun(impl::PDEFormGetContent(element)); break;
-      default: break;
+      case kPDEContainer:
+        SplitEveryRun(impl::PDEContainerGetContent(element));
+        break;
+      case kPDEGroup:
+        SplitEveryRun(impl::PDEGroupGetContent(element));
+        break;
+      case kPDEForm:
+        SplitEveryRun(impl::PDEFormGetContent(element));
+        break;
+      default:
+        break;
     }
   }
 }
@@ -305,13 +334,16 @@ TEST(WordRedaction, PagesSplitIntoCharacterRunsRenderTheSame) {
     EXPECT_TRUE(PassesQpdfCheck(out));
     // The same characters (pdftotext may group lines and spans differently: see above).
     const auto characters = [](std::string text) {
-      text.erase(std::remove_if(text.begin(), text.end(), [](char ch) { return std::isspace(static_cast<unsigned char>(ch)); }),
-                 text.end());
+      text.erase(
+          std::remove_if(text.begin(), text.end(),
+                         [](char ch) { return std::isspace(static_cast<unsigned char>(ch)); }),
+          text.end());
       std::sort(text.begin(), text.end());
       return text;
     };
     EXPECT_EQ(characters(PageText(out)), characters(PageText(c.path)));
-    const std::vector<Raster> before = RenderPages(c.path, "", 100), after = RenderPages(out, "", 100);
+    const std::vector<Raster> before = RenderPages(c.path, "", 100),
+                              after = RenderPages(out, "", 100);
     ASSERT_FALSE(before.empty());
     ASSERT_FALSE(after.empty());
     const double difference = PixelDifference(before[0], after[0]);
@@ -327,9 +359,11 @@ std::string OnePagePdf(const std::string& content) {
          "2 0 obj << /Type /Pages /Kids [3 0 R] /Count 1 >> endobj\n"
          "3 0 obj << /Type /Page /Parent 2 0 R /MediaBox [0 0 300 100] /Contents 4 0 R"
          " /Resources << /Font << /F1 5 0 R >> >> >> endobj\n"
-         "4 0 obj << /Length " + std::to_string(content.size()) + " >> stream\n" + content +
+         "4 0 obj << /Length " +
+         std::to_string(content.size()) + " >> stream\n" + content +
          "\nendstream endobj\n"
-         "5 0 obj << /Type /Font /Subtype /Type1 /BaseFont /Helvetica /Encoding /WinAnsiEncoding >> endobj\n"
+         "5 0 obj << /Type /Font /Subtype /Type1 /BaseFont /Helvetica /Encoding /WinAnsiEncoding "
+         ">> endobj\n"
          "trailer << /Root 1 0 R /Size 6 >>\n%%EOF\n";
 }
 
@@ -348,7 +382,8 @@ TEST(WordRedaction, ReplacementTextOfAnEditedSequenceGoes) {
     Page page(doc, 0);
     PageContent content(page);
     ASSERT_EQ(impl::PDEObjectGetType(impl::PDEContentGetElem(content, 0)), kPDEContainer);
-    PDEText text = impl::PDEContentGetElem(impl::PDEContainerGetContent(impl::PDEContentGetElem(content, 0)), 0);
+    PDEText text = impl::PDEContentGetElem(
+        impl::PDEContainerGetContent(impl::PDEContentGetElem(content, 0)), 0);
     impl::PDETextRemoveChars(text, kPDETextChar, 0, impl::PDETextGetNumChars(text));
     impl::PDPageSetPDEContent(page, nullptr);
     SaveDoc(doc, out);
@@ -367,7 +402,8 @@ TEST(WordRedaction, ReplacementTextOfAnEditedSequenceGoes) {
 TEST(WordRedaction, RemovedClipTextLeavesTheClipToo) {
   TempFolder folder;
   const std::string in = folder.Write(
-      "clip.pdf", OnePagePdf("q BT 7 Tr /F1 24 Tf 20 40 Td (Secret) Tj ET 0 0 1 rg 0 0 300 100 re f Q\n"));
+      "clip.pdf",
+      OnePagePdf("q BT 7 Tr /F1 24 Tf 20 40 Td (Secret) Tj ET 0 0 1 rg 0 0 300 100 re f Q\n"));
   const std::string out = folder / "edited.pdf";
   {
     Doc doc(in);
@@ -385,9 +421,12 @@ TEST(WordRedaction, RemovedClipTextLeavesTheClipToo) {
   // The fill showed through the letters; with them gone from the clip nothing shows.
   const auto darkest = [](const std::string& path) {
     const std::vector<Raster> pages = RenderPages(path, "", 72);
-    return pages.empty() ? -1 : static_cast<int>(static_cast<unsigned char>(
-                                    *std::min_element(pages[0].gray.begin(), pages[0].gray.end(),
-                                                      [](char a, char b) { return static_cast<unsigned char>(a) < static_cast<unsigned char>(b); })));
+    return pages.empty()
+               ? -1
+               : static_cast<int>(static_cast<unsigned char>(*std::min_element(
+                     pages[0].gray.begin(), pages[0].gray.end(), [](char a, char b) {
+                       return static_cast<unsigned char>(a) < static_cast<unsigned char>(b);
+                     })));
   };
   EXPECT_LT(darkest(in), 100);
   EXPECT_GT(darkest(out), 250);

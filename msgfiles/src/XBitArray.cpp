@@ -18,7 +18,8 @@ std::uint16_t HashText16(const char16_t* text) {
 
 std::uint16_t HashChars16(const char16_t* chars, int count) {
   std::uint16_t h = 0;
-  for (int i = 0; chars != nullptr && i < count; ++i) h = static_cast<std::uint16_t>(h * 63 + chars[i]);
+  for (int i = 0; chars != nullptr && i < count; ++i)
+    h = static_cast<std::uint16_t>(h * 63 + chars[i]);
   return h;
 }
 
@@ -30,7 +31,8 @@ CXBitArray::~CXBitArray() {
 }
 
 void CXBitArray::SetBit(std::uint32_t index) {
-  if (index / 8 < m_bytes.size()) m_bytes[index / 8] |= static_cast<std::uint8_t>(1u << (index % 8));
+  if (index / 8 < m_bytes.size())
+    m_bytes[index / 8] |= static_cast<std::uint8_t>(1u << (index % 8));
 }
 
 bool CXBitArray::GetBit(std::uint32_t index) const {
@@ -58,7 +60,8 @@ bool CXBitArray::SaveToFile(const CString& path) const {
   if (m_bytes.empty() || path.empty()) return false;
   std::ofstream out(path, std::ios::binary | std::ios::trunc);
   if (!out) return false;
-  out.write(reinterpret_cast<const char*>(m_bytes.data()), static_cast<std::streamsize>(m_bytes.size()));
+  out.write(reinterpret_cast<const char*>(m_bytes.data()),
+            static_cast<std::streamsize>(m_bytes.size()));
   out.flush();
   return static_cast<bool>(out);
 }

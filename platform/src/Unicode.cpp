@@ -80,7 +80,8 @@ CStringW Utf8ToUtf16(std::string_view utf8) {
 
 char32_t DecodeUtf16(std::u16string_view utf16, size_t& pos) {
   char32_t cp = utf16[pos++];
-  if (cp >= 0xD800 && cp <= 0xDBFF && pos < utf16.size() && utf16[pos] >= 0xDC00 && utf16[pos] <= 0xDFFF)
+  if (cp >= 0xD800 && cp <= 0xDBFF && pos < utf16.size() && utf16[pos] >= 0xDC00 &&
+      utf16[pos] <= 0xDFFF)
     return 0x10000 + ((cp - 0xD800) << 10) + (utf16[pos++] - 0xDC00);
   return cp >= 0xD800 && cp <= 0xDFFF ? kReplacement : cp;
 }

@@ -47,12 +47,13 @@ TEST(Qshost, ReportsThePlugInsHandshakeAndTables) {
   const QshostRun run = Qshost("");
   EXPECT_EQ(run.status, 0) << run.output;
   for (const char* line : {"Plug-in Quillshade.api", "Extension name: KRVN:Quillshade",
-                           "Handshake version: 0x20000", "Set-up: succeeded", "Handshake: succeeded",
-                           "AcroSupport     asked 0x60000  served 0x80000",
+                           "Handshake version: 0x20000", "Set-up: succeeded",
+                           "Handshake: succeeded", "AcroSupport     asked 0x60000  served 0x80000",
                            "PDSysFont       asked 0x40000  served 0x60000",
                            "Forms           asked 0x10002  served 0x10002", "Init: succeeded",
                            "Unload Quillshade.api: succeeded"})
-    EXPECT_NE(run.output.find(line), std::string::npos) << "missing \"" << line << "\" in\n" << run.output;
+    EXPECT_NE(run.output.find(line), std::string::npos) << "missing \"" << line << "\" in\n"
+                                                        << run.output;
 }
 
 TEST(Qshost, ActsAsAnOlderHost) {
@@ -63,7 +64,8 @@ TEST(Qshost, ActsAsAnOlderHost) {
 
   const QshostRun oldFonts = Qshost("--table PDSysFont=0x40005");
   EXPECT_EQ(oldFonts.status, 0) << oldFonts.output;
-  EXPECT_NE(oldFonts.output.find("PDSysFont       asked 0x40000  served 0x40005"), std::string::npos);
+  EXPECT_NE(oldFonts.output.find("PDSysFont       asked 0x40000  served 0x40005"),
+            std::string::npos);
 
   const QshostRun noForms = Qshost("--without-table Forms");
   EXPECT_EQ(noForms.status, 1);

@@ -28,16 +28,22 @@ struct TableImport {
 };
 
 #define QS_IMPORT(name, minimum) \
-  TableImport { #name, minimum, false, &StoreTable<g##name##HFT, g##name##Version> }
+  TableImport { #name, minimum, false, &StoreTable < g##name##HFT, g##name##Version> }
 
 // Every table the plug-in needs, in the order they are imported; none is optional.
 const TableImport kTableImports[] = {
-    QS_IMPORT(Core, 0x50000),          QS_IMPORT(Cos, 0x60000),
-    QS_IMPORT(PDModel, 0x60000),       QS_IMPORT(PDFEditWrite, 0x60000),
-    QS_IMPORT(PDFEditRead, 0x60000),   QS_IMPORT(PDSysFont, 0x40000),
-    QS_IMPORT(PagePDEContent, 0x60000), QS_IMPORT(AcroView, 0x60000),
-    QS_IMPORT(PDSWrite, 0x60000),      QS_IMPORT(PDSRead, 0x60000),
-    QS_IMPORT(Win, 0x50000),           QS_IMPORT(ASExtra, 0x60000),
+    QS_IMPORT(Core, 0x50000),
+    QS_IMPORT(Cos, 0x60000),
+    QS_IMPORT(PDModel, 0x60000),
+    QS_IMPORT(PDFEditWrite, 0x60000),
+    QS_IMPORT(PDFEditRead, 0x60000),
+    QS_IMPORT(PDSysFont, 0x40000),
+    QS_IMPORT(PagePDEContent, 0x60000),
+    QS_IMPORT(AcroView, 0x60000),
+    QS_IMPORT(PDSWrite, 0x60000),
+    QS_IMPORT(PDSRead, 0x60000),
+    QS_IMPORT(Win, 0x50000),
+    QS_IMPORT(ASExtra, 0x60000),
     QS_IMPORT(PDMetadata, 0x60000),
 };
 #undef QS_IMPORT

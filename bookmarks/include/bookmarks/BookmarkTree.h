@@ -15,8 +15,10 @@ bool GetBookmarkDestinationPage(PDBookmark bookmark, ASInt32& page);
 // The first bookmark in pre-order below `start` (`start` included) whose title equals the
 // text (ordinal with `matchCase`, else ignoring case); the null bookmark (all zero) when
 // none does. A bookmark met a second time (a damaged, cyclic outline) is not walked again.
-void FindBookmarkByTitle(PDBookmark start, PDBookmark& found, const CStringW& title, bool matchCase);
-void FindBookmarkByTitleA(PDBookmark start, PDBookmark& found, const CString& title, bool matchCase);
+void FindBookmarkByTitle(PDBookmark start, PDBookmark& found, const CStringW& title,
+                         bool matchCase);
+void FindBookmarkByTitleA(PDBookmark start, PDBookmark& found, const CString& title,
+                          bool matchCase);
 
 // The value of the bookmark page map: the section of pages that a bookmark opens.
 class CBookmarkInfo {

@@ -14,12 +14,14 @@
 #include <platform/Strings.h>
 
 // Entries matching "*." followed by the extension.
-void ListFilesWithExtension(const char* folder, const char* extension, CStringArray& list, bool recursive);
+void ListFilesWithExtension(const char* folder, const char* extension, CStringArray& list,
+                            bool recursive);
 void ListFilesWithExtensionW(const char16_t* folder, const char16_t* extension, CStringArrayW& list,
                              bool recursive);
 // Entries matching the mask (such as "*.pdf").
 void ListFilesMatching(const char* folder, const char* mask, CStringArray& list, bool recursive);
-void ListFilesMatchingW(const char16_t* folder, const char16_t* mask, CStringArrayW& list, bool recursive);
+void ListFilesMatchingW(const char16_t* folder, const char16_t* mask, CStringArrayW& list,
+                        bool recursive);
 // The visible sub-folders, one level, appended without the duplicate test.
 void ListSubfolders(const char16_t* folder, CStringArrayW& list);
 

@@ -26,7 +26,8 @@ void SetMapText(CMapStringToString& map, const CString& key, const CString& text
 void SetMessageText(const CString& key, const char* text);
 void SetMessageText(const CString& key, const CString& text);
 // The text stored under the key, else the default.
-CString LookupMapText(const CMapStringToString& map, const CString& key, const CString& defaultText);
+CString LookupMapText(const CMapStringToString& map, const CString& key,
+                      const CString& defaultText);
 CString LookupText(const CString& key, const CString& defaultText);
 bool MapHasText(const CMapStringToString& map, const CString& key);
 bool HasMessageText(const CString& key);

@@ -34,6 +34,6 @@ class CReplacementFile {
 
  private:
   int m_fd = -1;
-  CString m_tempPath;    // empty: the descriptor is the target itself
+  CString m_tempPath;  // empty: the descriptor is the target itself
   CString m_targetPath;
 };

@@ -20,7 +20,7 @@ bool StringListMapSet(CStringListMap& map, const CString& key, const CStringArra
 void StringListMapRemove(CStringListMap& map, const CString& key);
 // The association at `position` (start with map.begin()), copied out, and the position
 // advanced; false (outputs emptied) when the position is at the end.
-bool StringListMapGetNext(const CStringListMap& map, StringListMapPosition& position,
-                          CString& key, CStringArray& values);
+bool StringListMapGetNext(const CStringListMap& map, StringListMapPosition& position, CString& key,
+                          CStringArray& values);
 void StringListMapRemoveAll(CStringListMap& map);
 void StringListMapFree(CStringListMap& map);

@@ -14,9 +14,10 @@ struct StringParserOptions {
   char separator = ',';
   char quote = '"';
   char escape = 0;
-  char mergeSeparators = 0;   // non-zero: a run of separators counts as one
-  char noEmptyLastField = 1;  // non-zero: a text ending with a separator has no empty field after it
-  char keepQuotes = 0;        // non-zero: quotes that open or close a quoted part stay in the field
+  char mergeSeparators = 0;  // non-zero: a run of separators counts as one
+  char noEmptyLastField =
+      1;                // non-zero: a text ending with a separator has no empty field after it
+  char keepQuotes = 0;  // non-zero: quotes that open or close a quoted part stay in the field
 };
 
 // The standard set: "," separator, double quote, no escape, no merging, no empty last field,
@@ -47,8 +48,8 @@ class CStringParser {
  private:
   int ParseView(std::u16string_view text, const StringParserOptions& options);
 
-  void* m_block = nullptr;             // the table of field pointers, then the field characters
-  const char16_t** m_fields = nullptr;  // inside m_block, ended by a null pointer
+  void* m_block = nullptr;               // the table of field pointers, then the field characters
+  const char16_t** m_fields = nullptr;   // inside m_block, ended by a null pointer
   const char16_t* m_blockEnd = nullptr;  // one past the last field's terminating NUL
   int m_count = 0;
 };

@@ -32,8 +32,8 @@ void FreeDistanceMatrix(DistanceMatrix& matrix, size_t rows);
 // used (grown when it is too small) and left filled; without one a matrix is made and freed.
 unsigned EditDistance(const char* s, size_t sLength, const char* t, size_t tLength, int limit,
                       DistanceMatrix* matrix = nullptr);
-unsigned EditDistanceW(const char16_t* s, size_t sLength, const char16_t* t, size_t tLength, int limit,
-                       DistanceMatrix* matrix = nullptr);
+unsigned EditDistanceW(const char16_t* s, size_t sLength, const char16_t* t, size_t tLength,
+                       int limit, DistanceMatrix* matrix = nullptr);
 int Min3(int a, int b, int c);
 
 // The four-character sound code of a word: its first character (upper-cased when it is "a"

@@ -29,10 +29,22 @@ class CTextFileWrite : public CTextFileBase {
   void WriteLineW(const char16_t* text);
   void WriteLineW(const CStringW& text) { WriteTextW(text), WriteLineEnd(); }
 
-  CTextFileWrite& operator<<(const char* text) { WriteText(text); return *this; }
-  CTextFileWrite& operator<<(const std::string& text) { WriteText(text); return *this; }
+  CTextFileWrite& operator<<(const char* text) {
+    WriteText(text);
+    return *this;
+  }
+  CTextFileWrite& operator<<(const std::string& text) {
+    WriteText(text);
+    return *this;
+  }
   CTextFileWrite& operator<<(char c);
-  CTextFileWrite& operator<<(const char16_t* text) { WriteTextW(text); return *this; }
-  CTextFileWrite& operator<<(const CStringW& text) { WriteTextW(text); return *this; }
+  CTextFileWrite& operator<<(const char16_t* text) {
+    WriteTextW(text);
+    return *this;
+  }
+  CTextFileWrite& operator<<(const CStringW& text) {
+    WriteTextW(text);
+    return *this;
+  }
   CTextFileWrite& operator<<(char16_t unit);
 };

@@ -15,21 +15,27 @@ struct CElementLocation {
   PDEContent content = nullptr;  // the list that holds the element
   ASInt32 index = kPDEAfterLast;
   ASFixedMatrix matrix{0x10000, 0, 0, 0x10000, 0, 0};  // element coordinates → page space
-  PDEElement element = nullptr;  // set by the enumerating walks only
+  PDEElement element = nullptr;                        // set by the enumerating walks only
 };
 
 // A visitor: (location, element, element type, client data). What its result means
 // depends on the walk: enumerate true goes on; delete true keeps the element; edit true
 // says the element changed; tagged-container removal true removes the container.
-using ElementVisitor = bool (*)(CElementLocation& location, PDEElement element, int type, void* clientData);
-using TaggedContainerProc = bool (*)(CElementLocation& location, PDEElement element, int index, void* clientData);
+using ElementVisitor = bool (*)(CElementLocation& location, PDEElement element, int type,
+                                void* clientData);
+using TaggedContainerProc = bool (*)(CElementLocation& location, PDEElement element, int index,
+                                     void* clientData);
 
-bool WalkContentElements(PDEContent content, ElementVisitor visitor, void* clientData, const ASFixedMatrix& matrix);
-bool WalkContentNoForms(PDEContent content, ElementVisitor visitor, void* clientData, const ASFixedMatrix& matrix);
-bool WalkContentDelete(PDEContent content, ElementVisitor visitor, void* clientData, const ASFixedMatrix& matrix);
+bool WalkContentElements(PDEContent content, ElementVisitor visitor, void* clientData,
+                         const ASFixedMatrix& matrix);
+bool WalkContentNoForms(PDEContent content, ElementVisitor visitor, void* clientData,
+                        const ASFixedMatrix& matrix);
+bool WalkContentDelete(PDEContent content, ElementVisitor visitor, void* clientData,
+                       const ASFixedMatrix& matrix);
 // True when any element changed. On hosts below version 10 a form whose content changed is
 // rebuilt from it and takes the old form's place.
-bool WalkContentEdit(PDEContent content, ElementVisitor visitor, void* clientData, const ASFixedMatrix& matrix);
+bool WalkContentEdit(PDEContent content, ElementVisitor visitor, void* clientData,
+                     const ASFixedMatrix& matrix);
 
 // A new form element made from `form`'s Cos document, the content and the form's matrix.
 PDEForm RebuildFormFromContent(PDEForm form, PDEContent content);
@@ -49,8 +55,10 @@ bool EditPageElementsKeepContent(CAcrobatPage& page, ElementVisitor visitor, voi
 
 // Top-level containers whose marked-content tag is `tag` (CAcrobatPage's
 // EnumTaggedContainers and RemoveTaggedContainersWhere).
-void EnumTaggedContainers(CAcrobatPage& page, ASAtom tag, TaggedContainerProc proc, void* clientData);
-bool RemoveTaggedContainersWhere(CAcrobatPage& page, ASAtom tag, TaggedContainerProc proc, void* clientData);
+void EnumTaggedContainers(CAcrobatPage& page, ASAtom tag, TaggedContainerProc proc,
+                          void* clientData);
+bool RemoveTaggedContainersWhere(CAcrobatPage& page, ASAtom tag, TaggedContainerProc proc,
+                                 void* clientData);
 
 // Single top-level elements (CAcrobatPage's GetElementCount, GetElement, GetElementCopy,
 // AddElement, RemoveElement, RemoveAllElements); each releases the content at its end.

@@ -89,7 +89,8 @@ bool TransformFixedRect(const ASFixedRect& rect, ASFixedRect& out, const ASFixed
 bool MatrixToFitRect(const ASFixedRect& target, const ASFixedRect& source, int rotation,
                      ASFixedMatrix& out);
 // points: x0, y0, x1, y1, x2, y2, x3, y3 where (x0, y0) maps to (x1, y1) and (x2, y2) to (x3, y3).
-bool MatrixFromPointPairs(const double points[8], ASFixedMatrix& out, bool mirror, bool quarterTurn);
+bool MatrixFromPointPairs(const double points[8], ASFixedMatrix& out, bool mirror,
+                          bool quarterTurn);
 // points: three pairs (x, y) -> (u, w) as x0, y0, u0, w0, x1, ...; a least-squares fit.
 bool MatrixFromPointTriples(const double points[12], ASFixedMatrix& out, bool mirror);
 bool OffsetPointNormalToLine(const CDoublePoint& p1, const CDoublePoint& p2, const CDoublePoint& q,

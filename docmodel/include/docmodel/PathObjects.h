@@ -112,30 +112,33 @@ struct CPathElement {
 // ---- Path element builders: each returns a new path element that the caller adds to a
 // content and releases (PDERelease), or null. Host errors raise through. ----
 
-PDEPath CreateRectPathElement(ASFixed x, ASFixed y, ASFixed width, ASFixed height, ASInt32 lineWidth, bool stroke,
-                              bool fill, const CColorValue& strokeColor, const CColorValue& fillColor);
+PDEPath CreateRectPathElement(ASFixed x, ASFixed y, ASFixed width, ASFixed height,
+                              ASInt32 lineWidth, bool stroke, bool fill,
+                              const CColorValue& strokeColor, const CColorValue& fillColor);
 PDEPath CreateLinePathElement(ASFixed x1, ASFixed y1, ASFixed x2, ASFixed y2, ASInt32 lineWidth,
                               const CColorValue& strokeColor, const CColorValue& fillColor);
-PDEPath CreateDashedLinePathElement(ASFixed x1, ASFixed y1, ASFixed x2, ASFixed y2, ASInt32 lineWidth,
-                                    const CColorValue& strokeColor, const CColorValue& fillColor,
-                                    const CDWordArray& dashPattern, ASInt32 dashPhase);
-PDEPath CreateCurvePathElement(ASFixed x0, ASFixed y0, ASFixed x1, ASFixed y1, ASFixed x2, ASFixed y2, ASFixed x3,
-                               ASFixed y3, ASInt32 lineWidth, const CColorValue& strokeColor,
-                               const CColorValue& fillColor);
+PDEPath CreateDashedLinePathElement(ASFixed x1, ASFixed y1, ASFixed x2, ASFixed y2,
+                                    ASInt32 lineWidth, const CColorValue& strokeColor,
+                                    const CColorValue& fillColor, const CDWordArray& dashPattern,
+                                    ASInt32 dashPhase);
+PDEPath CreateCurvePathElement(ASFixed x0, ASFixed y0, ASFixed x1, ASFixed y1, ASFixed x2,
+                               ASFixed y2, ASFixed x3, ASFixed y3, ASInt32 lineWidth,
+                               const CColorValue& strokeColor, const CColorValue& fillColor);
 // Null for no points. One point gives a move to and a line to the same point; a point equal
 // to the one before it is left out. An opacity below 0.9999 with a Cos document sets an
 // ExtGState with both opacities.
 PDEPath CreatePolylinePathElement(const ASFixedPoint* points, int count, ASInt32 lineWidth,
-                                  const CColorValue& strokeColor, const CColorValue& fillColor, CosDoc doc,
-                                  double opacity);
+                                  const CColorValue& strokeColor, const CColorValue& fillColor,
+                                  CosDoc doc, double opacity);
 PDEPath CreateDashedPolylinePathElement(const ASFixedPoint* points, int count, ASInt32 lineWidth,
-                                        const CColorValue& strokeColor, const CColorValue& fillColor, CosDoc doc,
-                                        double opacity, const CDWordArray& dashPattern, ASInt32 dashPhase);
+                                        const CColorValue& strokeColor,
+                                        const CColorValue& fillColor, CosDoc doc, double opacity,
+                                        const CDWordArray& dashPattern, ASInt32 dashPhase);
 // Null for no points. The middle points closer than 1.0 (in both x and y) to the last point
 // kept are dropped; the kept points become a chain of Bézier segments.
 PDEPath CreatePolyCurvePathElement(const ASFixedPoint* points, int count, ASInt32 lineWidth,
-                                   const CColorValue& strokeColor, const CColorValue& fillColor, CosDoc doc,
-                                   double opacity);
+                                   const CColorValue& strokeColor, const CColorValue& fillColor,
+                                   CosDoc doc, double opacity);
 
 // Fills a graphic state for a path: both colours in their own device spaces (new colour
 // spaces, given back with ReleasePathGraphicState), the width w, a miter limit of 2w but

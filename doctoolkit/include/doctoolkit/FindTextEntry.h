@@ -10,7 +10,7 @@ class CFindTextEntry {
  public:
   ASInt32 Page = -1;  // zero-based page index
   CString FoundText;
-  CString SearchText;    // the text of the list that produced the match
+  CString SearchText;      // the text of the list that produced the match
   ASInt32 TextIndex = -1;  // its position in the list
 };
 
@@ -21,7 +21,7 @@ class CFindTextEntryW {
   // The searched text; the document's file path in the rule-driven search.
   CStringW Source;
   ASInt32 ItemIndex = -1;
-  std::uint64_t UserValue = 0;  // copied from the search item
+  std::uint64_t UserValue = 0;     // copied from the search item
   ASFixedRect Bounds{0, 0, 0, 0};  // user space; zero where the search does not compute it
   ASInt32 RuleIndex = -1;
 };

@@ -14,7 +14,7 @@
 // One text to highlight.
 class CHighlightText {
  public:
-  CStringW Text;  // may carry directives
+  CStringW Text;              // may carry directives
   std::uint32_t Color = 255;  // a Windows colour value
   ASInt32 PageNum = -1;       // zero-based; -1: every page
   CStringW Note;
@@ -24,9 +24,9 @@ class CHighlightText {
 class CExternalReference {
  public:
   CStringW File;
-  ASInt32 Page = -1;       // the page holding the link; -1 for a bookmark
-  ASInt32 ActionKind = 0;  // 2 "GoToR", 3 "Launch", 7 "URI"
-  CStringW ActionText;     // the action's one-line text form
+  ASInt32 Page = -1;        // the page holding the link; -1 for a bookmark
+  ASInt32 ActionKind = 0;   // 2 "GoToR", 3 "Launch", 7 "URI"
+  CStringW ActionText;      // the action's one-line text form
   ASInt32 TargetPage = -1;  // filled by the merge
 };
 
@@ -44,7 +44,7 @@ class CEmbeddedFileInfo {
     return found != Properties.end() ? found->second : CStringW();
   }
 
-  CStringW FileName;  // read from the file specification; after extraction the written path
+  CStringW FileName;     // read from the file specification; after extraction the written path
   CStringW WrittenName;  // the cleaned name the file was written under
   std::uint64_t Size = 0;
   CStringW Description;

@@ -39,9 +39,9 @@ enum : ASErrorCode {
   kASErrInternal = kASErrClassInternal | 1,
 
   // Documents (PDModel, Cos).
-  kPDErrNotPDF = kASErrClassDamaged | 0x0701,         // the file is not a PDF file
-  kPDErrDamaged = kASErrClassDamaged | 0x0702,        // damaged beyond what repair can mend
-  kPDErrNeedPassword = kASErrClassGeneral | 0x0701,   // encrypted: the password is missing or wrong
+  kPDErrNotPDF = kASErrClassDamaged | 0x0701,        // the file is not a PDF file
+  kPDErrDamaged = kASErrClassDamaged | 0x0702,       // damaged beyond what repair can mend
+  kPDErrNeedPassword = kASErrClassGeneral | 0x0701,  // encrypted: the password is missing or wrong
 };
 
 inline ASErrorCode ASErrorClassOf(ASErrorCode code) {

@@ -15,13 +15,13 @@ struct HFTHeader {
 
 #define QS_HFT_FIELD(T, raises, ret, name, params, args) ret(*name) params;
 #define QS_HFT_COUNT(T, raises, ret, name, params, args) +1
-#define QS_HFT_RECORD(table, version)                                                    \
-  struct table##HFT {                                                                    \
-    HFTHeader header;                                                                    \
-    QS_CALLS_##table(QS_HFT_FIELD, table)                                                \
-  };                                                                                     \
-  constexpr ASUns32 k##table##CallCount = 0 QS_CALLS_##table(QS_HFT_COUNT, table);       \
-  constexpr ASVersion k##table##DefaultVersion = version;                                \
+#define QS_HFT_RECORD(table, version)                                                          \
+  struct table##HFT {                                                                          \
+    HFTHeader header;                                                                          \
+    QS_CALLS_##table(QS_HFT_FIELD, table)                                                      \
+  };                                                                                           \
+  constexpr ASUns32 k##table##CallCount = 0 QS_CALLS_##table(QS_HFT_COUNT, table);             \
+  constexpr ASVersion k##table##DefaultVersion = version;                                      \
   static_assert(sizeof(table##HFT) == sizeof(HFTHeader) + k##table##CallCount * sizeof(void*), \
                 "table record has padding or a field of the wrong size");
 QS_HOST_TABLE_LIST(QS_HFT_RECORD)

@@ -1,8 +1,8 @@
 #pragma once
 // The host's basic types and opaque handles, shared by the host and the plug-in.
 
-#include <cstdint>
 #include <cstddef>
+#include <cstdint>
 
 using ASBool = std::uint8_t;
 using ASInt8 = std::int8_t;
@@ -35,7 +35,9 @@ constexpr ASFixed fixedZero = 0;
 constexpr ASFixed fixedOne = 0x10000;
 constexpr ASFixed fixedPositiveInfinity = 0x7FFFFFFF;
 constexpr ASFixed fixedNegativeInfinity = static_cast<ASFixed>(0x80000000u);
-constexpr ASFixed Int16ToFixed(int n) { return static_cast<ASFixed>(static_cast<ASUns32>(n) << 16); }
+constexpr ASFixed Int16ToFixed(int n) {
+  return static_cast<ASFixed>(static_cast<ASUns32>(n) << 16);
+}
 
 struct ASFixedPoint {
   ASFixed h;

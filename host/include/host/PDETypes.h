@@ -38,7 +38,7 @@ enum : PDEType {
   kPDEPath = 2,
   kPDEImage = 3,
   kPDEForm = 4,
-  kPDEXObject = 6,     // an XObject that is neither image nor form, drawn with Do
+  kPDEXObject = 6,  // an XObject that is neither image nor form, drawn with Do
   kPDEClip = 7,
   kPDEFont = 8,
   kPDEColorSpace = 9,
@@ -107,12 +107,12 @@ struct PDEGraphicState {
   PDEColorSpec strokeColorSpec;
   ASFixed lineWidth;
   ASFixed miterLimit;
-  ASFixed flatness;     // read back: negative when never set; given: 0 or less leaves it unset
+  ASFixed flatness;  // read back: negative when never set; given: 0 or less leaves it unset
   ASInt32 lineCap;
   ASInt32 lineJoin;
   ASAtom renderIntent;  // ASAtomNull: never set
   ASFixed dashPhase;
-  ASInt32 dashCount;    // the number of dash lengths (0: solid)
+  ASInt32 dashCount;  // the number of dash lengths (0: solid)
   ASFixed dash[kPDEMaxDashes];
   // Given: an ExtGState object whose parameters replace the element's own; null keeps the
   // ExtGState parameters the element already has. Read back: always null.
@@ -143,13 +143,13 @@ struct PDETextState {
 
 // A font of the content model (PDEFontGetAttrs); pass sizeof(PDEFontAttrs).
 struct PDEFontAttrs {
-  ASAtom name;      // the base font name without a subset tag
-  ASAtom type;      // "Type1", "TrueType", "Type3", "Type0", ...
-  ASAtom encoding;  // "WinAnsiEncoding", "Identity-H", ..., or ASAtomNull (given as zero: none)
-  ASUns32 flags;    // the descriptor's /Flags
+  ASAtom name;        // the base font name without a subset tag
+  ASAtom type;        // "Type1", "TrueType", "Type3", "Type0", ...
+  ASAtom encoding;    // "WinAnsiEncoding", "Identity-H", ..., or ASAtomNull (given as zero: none)
+  ASUns32 flags;      // the descriptor's /Flags
   ASInt32 estimated;  // 1 when the font's metrics or encoding could not be read
   ASFixedRect fontBBox;  // the vertical extent used for character boxes: ascent, descent
-  ASFixed ascent;   // thousandths of text space
+  ASFixed ascent;        // thousandths of text space
   ASFixed descent;
   char reserved[40];
 };
@@ -157,16 +157,16 @@ struct PDEFontAttrs {
 // An image's attributes (PDEImageGetAttrs); pass sizeof(PDEImageAttrs).
 using PDEImageAttrFlags = ASUns32;
 enum : PDEImageAttrFlags {
-  kPDEImageIsMask = 0x01,          // an image mask (1 bit, painted in the fill colour)
+  kPDEImageIsMask = 0x01,  // an image mask (1 bit, painted in the fill colour)
   kPDEImageInterpolate = 0x02,
   kPDEImageHaveDecode = 0x04,
   kPDEImageIsIndexed = 0x08,
-  kPDEImageExternal = 0x10,        // an XObject (not inline)
+  kPDEImageExternal = 0x10,  // an XObject (not inline)
   kPDEImageHasSMask = 0x20,
 };
 struct PDEImageAttrs {
   PDEImageAttrFlags flags;
-  ASInt32 width;   // samples
+  ASInt32 width;  // samples
   ASInt32 height;
   ASInt32 bitsPerComponent;
   ASInt32 components;  // of its colour space (1 for a mask)

@@ -11,8 +11,8 @@
 
 #include <platform/Unicode.h>
 
-#include "cos/CosValues.h"
 #include <host/HostTestHooks.h>
+#include "cos/CosValues.h"
 
 #include "font/FontCMap.h"
 #include "font/FontEncodings.h"

@@ -11,8 +11,8 @@
 
 class CDocumentSignature {
  public:
-  enum : std::int32_t { kWordBits = 1, kWordCounts = 2 };          // method
-  enum : std::int32_t { kSplitWords = 1, kSplitRuns = 2 };         // splitting
+  enum : std::int32_t { kWordBits = 1, kWordCounts = 2 };   // method
+  enum : std::int32_t { kSplitWords = 1, kSplitRuns = 2 };  // splitting
   enum : std::int32_t { kJaccard = 1, kCosine = 2, kExactDigest = 3, kSmallerCountCosine = 4 };
 
   // Word counts of words, the given comparison kind, everything else empty.

@@ -37,7 +37,8 @@ ASBool ProbeSetup(ASUns32, PISetupData* data) {
 
 }  // namespace
 
-extern "C" __attribute__((visibility("default"))) ASBool PlugInMain(ASUns32, ASUns32* handshakeVersion,
+extern "C" __attribute__((visibility("default"))) ASBool PlugInMain(ASUns32,
+                                                                    ASUns32* handshakeVersion,
                                                                     PISetupProc* setupProc, void*) {
   *handshakeVersion = kHandshakeV0200;
   *setupProc = &ProbeSetup;

@@ -81,8 +81,8 @@ inline ::testing::AssertionResult PassesQpdfCheck(const std::string& path,
   const std::string passwordArg = password.empty() ? "" : " --password=" + Quote(password);
   const std::string out = RunCommand("qpdf --check" + passwordArg + " " + Quote(path), status);
   if (status == 0) return ::testing::AssertionSuccess();
-  return ::testing::AssertionFailure() << "qpdf --check " << path << " (status " << status
-                                       << "):\n" << out;
+  return ::testing::AssertionFailure() << "qpdf --check " << path << " (status " << status << "):\n"
+                                       << out;
 }
 
 // Every stream of the file decompressed and every object written out (qpdf's qdf form).
