@@ -9,6 +9,7 @@
 #include <qpdf/Pl_RunLength.hh>
 #include <qpdf/Pl_String.hh>
 #include <qpdf/QPDFExc.hh>
+#include <qpdf/QPDFSystemError.hh>
 
 #include "as/Streams.h"
 #include "cos/CosImpl.h"
@@ -122,16 +123,52 @@ std::string EncodeAll(std::string data, QPDFObjectHandle filter, QPDFObjectHandl
   return data;
 }
 
+// Reads a stream's data with `read`, raising a host error when qpdf cannot. qpdf reports a
+// stream it could not read or decode as "unfilterable" (unsupported) whatever the cause, and
+// records the cause as a warning: data that is corrupt or cut short is damaged input, a
+// filter qpdf does not know is unsupported.
+[[noreturn]] void RaiseStreamError(QPDF* qpdf, size_t warningsBefore, const char* what,
+                                   ASErrorCode code, const std::string& detail) {
+  if (qpdf != nullptr && qpdf->numWarnings() > warningsBefore) {
+    const std::vector<QPDFExc> warnings = qpdf->getWarnings();
+    for (size_t i = warningsBefore; i < warnings.size(); ++i) {
+      if (warnings[i].getErrorCode() == qpdf_e_damaged_pdf)
+        Raise(kPDErrDamaged, std::string(what) + ": " + warnings[i].what());
+    }
+  }
+  Raise(code, std::string(what) + ": " + detail);
+}
+
+template <typename Read>
+std::string StreamData(QPDFObjectHandle stream, const char* what, Read read) {
+  QPDF* qpdf = stream.getOwningQPDF();
+  const size_t warningsBefore = qpdf != nullptr ? qpdf->numWarnings() : 0;
+  try {
+    return read(stream);
+  } catch (const QPDFExc& e) {
+    const qpdf_error_code_e code = e.getErrorCode();
+    RaiseStreamError(qpdf, warningsBefore, what,
+                     code == qpdf_e_damaged_pdf ? kPDErrDamaged
+                     : code == qpdf_e_system    ? kASErrFileRead
+                                                : kASErrUnsupported,
+                     e.what());
+  } catch (const QPDFSystemError& e) {
+    Raise(kASErrFileRead, std::string(what) + ": " + e.what());
+  } catch (const std::runtime_error& e) {
+    RaiseStreamError(qpdf, warningsBefore, what, kASErrUnsupported, e.what());
+  }
+}
+
 // The stream's data decoded by every filter; raises a host error when it cannot be.
 std::string DecodedData(QPDFObjectHandle stream) {
-  try {
-    return BufferBytes(stream.getStreamData(qpdf_dl_all));
-  } catch (const QPDFExc& e) {
-    Raise(e.getErrorCode() == qpdf_e_damaged_pdf ? kPDErrDamaged : kASErrUnsupported,
-          std::string("the stream data cannot be decoded: ") + e.what());
-  } catch (const std::runtime_error& e) {
-    Raise(kASErrUnsupported, std::string("the stream data cannot be decoded: ") + e.what());
-  }
+  return StreamData(stream, "the stream data cannot be decoded",
+                    [](QPDFObjectHandle& s) { return BufferBytes(s.getStreamData(qpdf_dl_all)); });
+}
+
+// The stream's data as stored in the file (still encoded).
+std::string RawData(QPDFObjectHandle stream) {
+  return StreamData(stream, "the stream data cannot be read",
+                    [](QPDFObjectHandle& s) { return BufferBytes(s.getRawStreamData()); });
 }
 
 }  // namespace
@@ -145,10 +182,9 @@ CosObj CosStreamDict(CosObj stream) {
 
 ASInt32 CosStreamLength(CosObj stream) {
   QPDFObjectHandle handle = cos::Expect(stream, CosStream, "CosStreamLength");
-  const std::shared_ptr<Buffer> raw = handle.getRawStreamData();
-  if (raw->getSize() > 0x7FFFFFFFu)
-    Raise(kASErrNoMemory, "CosStreamLength: the stream is too long");
-  return static_cast<ASInt32>(raw->getSize());
+  const size_t size = RawData(handle).size();
+  if (size > 0x7FFFFFFFu) Raise(kASErrNoMemory, "CosStreamLength: the stream is too long");
+  return static_cast<ASInt32>(size);
 }
 
 ASStm CosStreamOpenStm(CosObj stream, CosStreamOpenMode mode) {
@@ -156,7 +192,7 @@ ASStm CosStreamOpenStm(CosObj stream, CosStreamOpenMode mode) {
   switch (mode) {
     case cosOpenRaw:
     case cosOpenUnfiltered:
-      return NewMemoryReadStream(BufferBytes(handle.getRawStreamData()));
+      return NewMemoryReadStream(RawData(handle));
     case cosOpenFiltered:
       return NewMemoryReadStream(DecodedData(handle));
     default:

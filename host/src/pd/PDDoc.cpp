@@ -15,6 +15,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <new>
 #include <unordered_set>
 
 #include <qpdf/QPDFExc.hh>
@@ -103,6 +104,35 @@ void ReleaseDoc(PDDocRec& doc) {
   delete &doc;
 }
 
+// The code of a failure while qpdf writes a document (called inside the handler): the class
+// of what qpdf raised when the cause lies in the document, else a failure to write the file.
+ASErrorCode WriteErrorCode() {
+  try {
+    throw;
+  } catch (const HostError& e) {
+    const ASErrorCode code = e.Code();
+    return code == kASErrNoMemory || ASErrorClassOf(code) == kASErrClassCancelled ? code
+                                                                                  : kASErrFileWrite;
+  } catch (const std::bad_alloc&) {
+    return kASErrNoMemory;
+  } catch (const QPDFExc& e) {
+    switch (e.getErrorCode()) {
+      case qpdf_e_damaged_pdf:
+      case qpdf_e_pages:
+      case qpdf_e_object:
+        return kPDErrDamaged;
+      case qpdf_e_password:
+        return kPDErrNeedPassword;
+      case qpdf_e_unsupported:
+        return kASErrUnsupported;
+      default:
+        return kASErrFileWrite;
+    }
+  } catch (...) {
+    return kASErrFileWrite;
+  }
+}
+
 // Writes the document into `target`: a regular file (or a new one) through a temporary
 // file beside it; anything else (a device) in place.
 void WriteDocument(QPDF& qpdf, PDSaveFlags flags, const std::string& target) {
@@ -132,20 +162,34 @@ void WriteDocument(QPDF& qpdf, PDSaveFlags flags, const std::string& target) {
     if (!inPlace) unlink(written.c_str());
     Raise(kASErrFileWrite, SystemText("cannot write", target, error));
   }
-  const auto fail = [&](const std::string& detail) {
+  const auto discard = [&] {
     if (file != nullptr) std::fclose(file);
     file = nullptr;
     if (!inPlace) unlink(written.c_str());
+  };
+  const auto fail = [&](const std::string& detail) {
+    discard();
     Raise(kASErrFileWrite, detail);
   };
   try {
     QPDFWriter writer(qpdf, target.c_str(), file, false);
     writer.setLinearization((flags & PDSaveLinearized) != 0);
     writer.write();
-  } catch (const HostError&) {
-    fail("cannot write \"" + target + "\"");
-  } catch (const std::exception& e) {
-    fail("cannot write \"" + target + "\": " + e.what());
+  } catch (...) {
+    // What qpdf could not read or decode of the document is damaged input (or a password,
+    // an unsupported feature); only what the system refused is a failure to write the file.
+    discard();
+    const ASErrorCode code = WriteErrorCode();
+    try {
+      throw;
+    } catch (const HostError& e) {
+      if (e.Code() == code) throw;
+      Raise(code, "cannot write \"" + target + "\"");
+    } catch (const std::bad_alloc&) {
+      throw;
+    } catch (const std::exception& e) {
+      Raise(code, "cannot write \"" + target + "\": " + e.what());
+    }
   }
   // qpdf's own flush ignores write errors; the stream's error flag keeps them.
   if (std::fflush(file) != 0 || std::ferror(file) != 0 || (!inPlace && fsync(fileno(file)) != 0))

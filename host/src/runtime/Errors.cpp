@@ -1,8 +1,14 @@
 // Host errors: raising, the code of the error being handled, and the texts of codes.
+#include <cerrno>
 #include <cstring>
 #include <map>
 #include <new>
+#include <stdexcept>
 #include <string>
+#include <system_error>
+
+#include <qpdf/QPDFExc.hh>
+#include <qpdf/QPDFSystemError.hh>
 
 #include "runtime/HostImpl.h"
 
@@ -37,6 +43,61 @@ ErrorStrings& Strings() {
   return strings;
 }
 
+// The host's code for one of qpdf's error classes.
+ASErrorCode CodeOfQpdfError(qpdf_error_code_e code) {
+  switch (code) {
+    case qpdf_e_damaged_pdf:
+    case qpdf_e_pages:
+    case qpdf_e_object:
+    case qpdf_e_json:
+    case qpdf_e_linearization:
+      return kPDErrDamaged;
+    case qpdf_e_password:
+      return kPDErrNeedPassword;
+    case qpdf_e_system:
+      return kASErrFileRead;
+    case qpdf_e_unsupported:
+      return kASErrUnsupported;
+    default:
+      return kASErrInternal;
+  }
+}
+
+// The host's code for an error the operating system reported: the document's file (or one
+// the host reads beside it) failed.
+ASErrorCode CodeOfSystemError(int error) {
+  if (error == ENOMEM) return kASErrNoMemory;
+  if (error == ENOENT) return kASErrFileNotFound;
+  return kASErrFileRead;
+}
+
+// The exception being handled as a host error, keeping the library's message as the detail.
+HostError CurrentAsHostError() {
+  try {
+    throw;
+  } catch (const HostError& e) {
+    return e;
+  } catch (const std::bad_alloc&) {
+    return HostError(kASErrNoMemory);
+  } catch (const QPDFExc& e) {
+    return HostError(CodeOfQpdfError(e.getErrorCode()), e.what());
+  } catch (const QPDFSystemError& e) {
+    return HostError(CodeOfSystemError(e.getErrno()), e.what());
+  } catch (const std::system_error& e) {
+    // Also std::ios_base::failure and std::filesystem::filesystem_error.
+    return HostError(e.code().category() == std::generic_category() ||
+                             e.code().category() == std::system_category()
+                         ? CodeOfSystemError(e.code().value())
+                         : kASErrFileRead,
+                     e.what());
+  } catch (const std::exception& e) {
+    // std::logic_error (the library misused) and anything else the host did not foresee.
+    return HostError(kASErrInternal, e.what());
+  } catch (...) {
+    return HostError(kASErrInternal);
+  }
+}
+
 }  // namespace
 
 void Raise(ASErrorCode code, std::string detail) { throw HostError(code, std::move(detail)); }
@@ -46,12 +107,8 @@ void RaiseCurrentException() {
     throw;
   } catch (const HostError&) {
     throw;
-  } catch (const std::bad_alloc&) {
-    throw HostError(kASErrNoMemory);
-  } catch (const std::exception& e) {
-    throw HostError(kASErrInternal, e.what());
   } catch (...) {
-    throw HostError(kASErrInternal);
+    throw CurrentAsHostError();
   }
 }
 
@@ -76,12 +133,8 @@ ASErrorCode ASGetExceptionErrorCode() {
   if (!current) return kASErrNone;
   try {
     std::rethrow_exception(current);
-  } catch (const HostError& e) {
-    return e.Code();
-  } catch (const std::bad_alloc&) {
-    return kASErrNoMemory;
   } catch (...) {
-    return kASErrInternal;
+    return CurrentAsHostError().Code();
   }
 }
 

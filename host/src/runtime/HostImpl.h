@@ -20,8 +20,11 @@ namespace qs::host {
 // Raises a host error with a detail text (what a caller can show beside the code's text).
 [[noreturn]] void Raise(ASErrorCode code, std::string detail = {});
 
-// Turns the exception being handled into a host error and raises it: host errors pass
-// through, std::bad_alloc becomes kASErrNoMemory, any other exception kASErrInternal.
+// Turns the exception being handled into a host error and raises it, keeping the library's
+// message as the detail: host errors pass through, std::bad_alloc becomes kASErrNoMemory,
+// qpdf's errors take the class of their error code (damaged input, password, unsupported,
+// the file), the operating system's errors (std::system_error, std::ios_base::failure)
+// a file error, and anything else (std::logic_error: the library misused) kASErrInternal.
 // Called at the host's boundary only, so the plug-in sees nothing but host errors.
 [[noreturn]] void RaiseCurrentException();
 

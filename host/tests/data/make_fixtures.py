@@ -9,6 +9,7 @@ variants are made from them with qpdf. Run it from anywhere:
 """
 import os
 import subprocess
+import zlib
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 
@@ -143,6 +144,25 @@ def make_no_page_tree():
     write_pdf("no-page-tree.pdf", objects, "/Root 1 0 R")
 
 
+def make_broken_streams():
+    """A page whose content streams fail only when they are read: Flate data that is corrupt
+    after a valid header, a filter nobody knows, and a long plain stream that a test cuts off
+    the file's end after opening it."""
+    square = b"0 0 1 rg 10 10 50 50 re f\n"
+    long_stream = b"".join(b"%% filler line %05d of a long content stream\n" % i
+                           for i in range(600)) + square
+    objects = {
+        1: "<< /Type /Catalog /Pages 2 0 R >>",
+        2: "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
+        3: "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 200 200] "
+           "/Contents [4 0 R 5 0 R 6 0 R] >>",
+        4: stream(zlib.compress(square)[:2] + b"\xff" * 40, " /Filter /FlateDecode"),
+        5: stream(square, " /Filter /NoSuchDecode"),
+        6: stream(long_stream),
+    }
+    write_pdf("broken-streams.pdf", objects, "/Root 1 0 R")
+
+
 def qpdf(*args):
     subprocess.run(["qpdf", *args], check=True)
 
@@ -152,6 +172,7 @@ def main():
     make_structure()
     make_damaged(pages)
     make_no_page_tree()
+    make_broken_streams()
     with open(os.path.join(HERE, "not-a-pdf.pdf"), "w") as f:
         f.write("This is a text file, not a PDF file.\n" * 4)
     p = lambda name: os.path.join(HERE, name)
