@@ -320,25 +320,8 @@ void ContentInterpreter::OpExtGState() {
 }
 
 void ContentInterpreter::ApplyExtGState(QPDFObjectHandle dict) {
-  const auto number = [&](const char* key, double& out) {
-    QPDFObjectHandle v = dict.getKey(key);
-    if (v.isNumber()) out = v.getNumericValue();
-  };
-  number("/LW", gs_.lineWidth);
-  number("/ML", gs_.miterLimit);
-  if (dict.hasKey("/LW")) gs_.set |= kSetLineWidth;
+  ApplyExtGStateParameters(dict, gs_);
   double value = 0;
-  if (dict.getKey("/LC").isNumber())
-    gs_.lineCap = static_cast<int>(dict.getKey("/LC").getNumericValue());
-  if (dict.getKey("/LJ").isNumber())
-    gs_.lineJoin = static_cast<int>(dict.getKey("/LJ").getNumericValue());
-  if (dict.getKey("/FL").isNumber()) gs_.flatness = dict.getKey("/FL").getNumericValue();
-  if (dict.getKey("/RI").isName()) gs_.intent = dict.getKey("/RI").getName();
-  QPDFObjectHandle dash = dict.getKey("/D");
-  if (dash.isArray() && dash.getArrayNItems() == 2 && dash.getArrayItem(0).isArray()) {
-    gs_.dashArray = dash.getArrayItem(0);
-    gs_.dashPhase = dash.getArrayItem(1).isNumber() ? dash.getArrayItem(1).getNumericValue() : 0;
-  }
   QPDFObjectHandle font = dict.getKey("/Font");
   if (font.isArray() && font.getArrayNItems() == 2 && font.getArrayItem(0).isDictionary()) {
     value = font.getArrayItem(1).isNumber() ? font.getArrayItem(1).getNumericValue() : 0;

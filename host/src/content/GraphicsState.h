@@ -123,6 +123,11 @@ struct GraphicsState {
   TextState text;
 };
 
+// Applies what an ExtGState dictionary sets of the line and rendering parameters (LW, LC,
+// LJ, ML, D, FL, RI) to `gs`; entries of the wrong kind are ignored. The caller handles /Font,
+// which needs the fonts of the document.
+void ApplyExtGStateParameters(QPDFObjectHandle dict, GraphicsState& gs);
+
 // A graphics state shared by everything drawn with it (the elements between two state
 // changes, the runs of a text split per character): copies share one state, and the first
 // change through Write() gives the changed copy a state of its own. Reading never copies.

@@ -261,19 +261,7 @@ void WriterConsumer::WriteClipText(const std::vector<TextClipRun>& runs, const M
 // ---- Parameters ----
 
 void WriterConsumer::ApplyExtGState(QPDFObjectHandle dict) {
-  if (dict.getKey("/LW").isNumber()) cur_.lineWidth = dict.getKey("/LW").getNumericValue();
-  if (dict.getKey("/LC").isNumber())
-    cur_.lineCap = static_cast<int>(dict.getKey("/LC").getNumericValue());
-  if (dict.getKey("/LJ").isNumber())
-    cur_.lineJoin = static_cast<int>(dict.getKey("/LJ").getNumericValue());
-  if (dict.getKey("/ML").isNumber()) cur_.miterLimit = dict.getKey("/ML").getNumericValue();
-  if (dict.getKey("/FL").isNumber()) cur_.flatness = dict.getKey("/FL").getNumericValue();
-  if (dict.getKey("/RI").isName()) cur_.intent = dict.getKey("/RI").getName();
-  QPDFObjectHandle dash = dict.getKey("/D");
-  if (dash.isArray() && dash.getArrayNItems() == 2 && dash.getArrayItem(0).isArray()) {
-    cur_.dashArray = dash.getArrayItem(0);
-    cur_.dashPhase = dash.getArrayItem(1).isNumber() ? dash.getArrayItem(1).getNumericValue() : 0;
-  }
+  ApplyExtGStateParameters(dict, cur_);
   // A font set through the ExtGState is not one the writer can name: Tf is written again.
   if (dict.hasKey("/Font")) fontSet_ = false;
 }
