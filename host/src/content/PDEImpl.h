@@ -164,7 +164,9 @@ struct PDEContentRec : PDEObjectRec {
 
 struct PDETextRec : PDEElementRec {
   struct Glyph {
-    qs::host::content::FontChar ch;
+    // The record of the run's font (Font::Char, Font::Keep): the run's state holds the
+    // font, and with it the record. A glyph never outlives its run's font.
+    const qs::host::content::FontChar* ch = nullptr;
     qs::host::content::Point offset;  // from the run's text matrix, unscaled text space
   };
   struct Run {
