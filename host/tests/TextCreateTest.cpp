@@ -167,6 +167,36 @@ TEST(TextCreate, RunsAreAddedAfterTheIndexedRun) {
   impl::PDERelease(font);
 }
 
+// A replacement whose characters need two fonts other than the run's (one in Helvetica,
+// one only in the fallback face) is refused before anything changes: the run keeps its
+// font and its characters, so no glyph is left drawn in a font that is not its own.
+TEST(TextCreate, ReplacementNeedingTwoFontsChangesNothing) {
+  const PDEFontAttrs attrs = Attrs("NoSuchFont", "Type1");
+  const ASInt16 widths[2] = {500, 600};
+  PDEFont font = impl::PDEFontCreate(&attrs, sizeof attrs, 65, 66, widths, nullptr, ASAtomNull,
+                                     nullptr, 0, 0, 0);
+  PDEText text = impl::PDETextCreate();
+  const ASFixedMatrix m = At(10, 0, 0);
+  impl::PDETextAdd(text, kPDETextRun, 0, reinterpret_cast<const ASUns8*>("AB"), 2, font, nullptr, 0,
+                   nullptr, 0, &m, nullptr);
+  const auto& runs = static_cast<PDETextRec*>(text)->runs;
+  const auto* before = runs.front().gs->text.fontObject.get();
+  const std::string starOmega("\xFE\xFF\x00\x2A\x03\xA9", 6);  // UTF-16 "*" and omega
+  EXPECT_EQ(ErrorOf([&] {
+              impl::PDETextReplaceChars(text, kPDETextChar, 0,
+                                        reinterpret_cast<const ASUns8*>(starOmega.data()),
+                                        static_cast<ASInt32>(starOmega.size()));
+            }),
+            kASErrUnsupported);
+  ASSERT_EQ(runs.size(), 1u);
+  EXPECT_EQ(runs.front().gs->text.fontObject.get(), before);
+  ASUns8 bytes[4] = {};
+  EXPECT_EQ(impl::PDETextGetText(text, kPDETextRun, 0, bytes), 2);
+  EXPECT_EQ(std::string(reinterpret_cast<char*>(bytes), 2), "AB");
+  impl::PDERelease(text);
+  impl::PDERelease(font);
+}
+
 // Replacing the characters of a word in an embedded subset font: a character the subset
 // holds stays in that font, one it lacks is drawn in Helvetica at the same place; either
 // way the other words keep their boxes, the replacement is extracted, and no replaced

@@ -33,7 +33,7 @@ class DrawnText : public content::ContentConsumer {
   bool EntersForms() const override { return true; }
   void Text(const content::TextEvent& event) override {
     for (const content::PlacedGlyph& g : event.glyphs)
-      drawn.push_back(Drawn{g.ch.text, g.box, event.state->text.render});
+      drawn.push_back(Drawn{g.ch->text, g.box, event.state->text.render});
   }
   std::vector<Drawn> drawn;
 };
@@ -93,7 +93,7 @@ TEST(TextExtraction, EveryCharacterNamesTheGlyphItComesFrom) {
         const content::Rect own = content::GlyphBox(run, *placed.glyph);
         const content::Rect onPage =
             content::LayoutGlyph(
-                run.gs->text, placed.glyph->ch,
+                run.gs->text, *placed.glyph->ch,
                 content::Matrix::Translate(placed.glyph->offset.x, placed.glyph->offset.y)
                     .Then(run.tm),
                 run.gs->ctm.Then(ch.toStart))

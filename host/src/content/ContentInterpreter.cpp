@@ -553,19 +553,20 @@ void ContentInterpreter::ShowItems(QPDFObjectHandle array, const std::string* si
     sharedStale_ = true;
   }
   const Font& font = *gs_.text.fontObject;
-  TextEvent event{State(), tm_, {}, op_->name};
+  TextEvent event{State(), tm_, std::move(glyphs_), op_->name};
+  event.glyphs.clear();
   Point offset;
   double adjust = 0;
   const auto showString = [&](const std::string& bytes) {
     for (size_t pos = 0; pos < bytes.size();) {
       PlacedGlyph& glyph = event.glyphs.emplace_back();
-      glyph.ch = font.NextChar(bytes, pos);
-      pos += static_cast<size_t>(glyph.ch.length);
+      glyph.ch = &font.Char(bytes, pos);
+      pos += static_cast<size_t>(glyph.ch->length);
       glyph.offset = offset;
       glyph.adjust = adjust;
       adjust = 0;
-      const GlyphLayout layout =
-          LayoutGlyph(gs_.text, glyph.ch, Matrix::Translate(offset.x, offset.y).Then(tm_), gs_.ctm);
+      const GlyphLayout layout = LayoutGlyph(
+          gs_.text, *glyph.ch, Matrix::Translate(offset.x, offset.y).Then(tm_), gs_.ctm);
       glyph.trm = layout.trm;
       glyph.box = layout.box;
       offset.x += layout.advance.x;
@@ -597,6 +598,7 @@ void ContentInterpreter::ShowItems(QPDFObjectHandle array, const std::string* si
   // A trailing number still moves the text position.
   tm_ = Matrix::Translate(offset.x, offset.y).Then(tm_);
   EndShow(event);
+  glyphs_ = std::move(event.glyphs);
 }
 
 void ContentInterpreter::EndShow(TextEvent& event) {

@@ -100,6 +100,8 @@ class ContentInterpreter {
   bool inText_ = false;
   Matrix tm_, tlm_;
   std::vector<TextClipRun> textClip_;
+  // The glyph list of the last show, kept so that each show reuses its storage.
+  std::vector<PlacedGlyph> glyphs_;
   int markedDepth_ = 0;
   int ignoredMarked_ = 0;
   int formDepth_ = 0;

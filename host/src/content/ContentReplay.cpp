@@ -30,6 +30,7 @@ MarkedEvent WithoutReplacementTexts(const MarkedEvent& marked) {
 
 void ReplayContent(PDEContentRec& content, ContentConsumer& consumer, const FormResolver& forms) {
   const bool boxes = consumer.NeedsGlyphBoxes();
+  std::vector<PlacedGlyph> glyphs;  // one list, its storage reused by every run
   for (PDEElementRec* e : content.elems) {
     switch (e->type) {
       case kPDEText: {
@@ -37,7 +38,8 @@ void ReplayContent(PDEContentRec& content, ContentConsumer& consumer, const Form
         if (text->runs.empty()) break;
         consumer.BeginText(*text->runs.front().gs);
         for (PDETextRec::Run& run : text->runs) {
-          TextEvent event{run.gs, run.tm, {}, "TJ"};
+          TextEvent event{run.gs, run.tm, std::move(glyphs), "TJ"};
+          event.glyphs.clear();
           event.glyphs.reserve(run.glyphs.size());
           for (const PDETextRec::Glyph& g : run.glyphs) {
             PlacedGlyph& placed = event.glyphs.emplace_back();
@@ -45,12 +47,13 @@ void ReplayContent(PDEContentRec& content, ContentConsumer& consumer, const Form
             placed.offset = g.offset;
             if (!boxes) continue;
             const GlyphLayout layout =
-                LayoutGlyph(run.gs->text, g.ch,
+                LayoutGlyph(run.gs->text, *g.ch,
                             Matrix::Translate(g.offset.x, g.offset.y).Then(run.tm), run.gs->ctm);
             placed.trm = layout.trm;
             placed.box = layout.box;
           }
           consumer.Text(event);
+          glyphs = std::move(event.glyphs);
         }
         consumer.EndText(*text->runs.back().gs);
         break;

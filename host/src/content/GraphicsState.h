@@ -163,7 +163,9 @@ class SharedState {
 // A glyph placed by the layout routine: its character, where it sits relative to the text
 // matrix the show started from (text space), and its box in the content's user space.
 struct PlacedGlyph {
-  FontChar ch;
+  // The font's record of the character (Font::Char, Font::Keep), kept alive by the font of
+  // the text state the glyph is shown with.
+  const FontChar* ch = nullptr;
   Point offset;       // displacement from the show's start, unscaled text space
   double adjust = 0;  // the TJ number before this glyph (thousandths of text space)
   Matrix trm;         // the text rendering matrix (glyph space of size 1 → user space)

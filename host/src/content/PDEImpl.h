@@ -6,6 +6,7 @@
 
 #include <atomic>
 #include <cstddef>
+#include <deque>
 #include <memory>
 #include <string>
 #include <type_traits>
@@ -164,7 +165,9 @@ struct PDEContentRec : PDEObjectRec {
 
 struct PDETextRec : PDEElementRec {
   struct Glyph {
-    qs::host::content::FontChar ch;
+    // The record of the run's font (Font::Char, Font::Keep): the run's state holds the
+    // font, and with it the record. A glyph never outlives its run's font.
+    const qs::host::content::FontChar* ch = nullptr;
     qs::host::content::Point offset;  // from the run's text matrix, unscaled text space
   };
   struct Run {
@@ -182,7 +185,9 @@ struct PDETextRec : PDEElementRec {
   };
   PDETextRec() : PDEElementRec(kPDEText) {}
   PDEElementRec* Clone() const override { return new PDETextRec(*this); }
-  std::vector<Run> runs;
+  // A deque: a page of many runs grows without moving them and without holding the old
+  // and the new storage at once.
+  std::deque<Run> runs;
   // The clip step its text object's glyphs in rendering modes 4 to 7 made (shared with
   // the elements drawn after it); null when there is none.
   qs::host::content::NotCopied<std::shared_ptr<qs::host::content::ClipNode>> clipMade;

@@ -2,8 +2,10 @@
 #include "content/PageContent.h"
 
 #include <algorithm>
-
 #include <set>
+#include <stdexcept>
+
+#include <qpdf/Pl_String.hh>
 
 #include <host/HostTestHooks.h>
 
@@ -105,11 +107,19 @@ std::string PageContentData(QPDFObjectHandle page, std::vector<std::string>& pro
       problems.push_back("a /Contents entry is not a stream");
       continue;
     }
+    // Decoded straight into the page's data, as getStreamData would decode it (damaged
+    // data gives what could be decoded, with a warning); a stream that fails adds nothing.
+    const size_t before = data.size();
     try {
       FaultPoint(HostFault::StreamRead);
-      auto buffer = stream.getStreamData(qpdf_dl_generalized);
-      data.append(reinterpret_cast<const char*>(buffer->getBuffer()), buffer->getSize());
+      bool filtered = false;
+      {
+        Pl_String sink("content stream", nullptr, data);
+        stream.pipeStreamData(&sink, &filtered, 0, qpdf_dl_generalized);
+      }
+      if (!filtered) throw std::runtime_error("the stream's filters cannot be decoded");
     } catch (const std::exception& e) {
+      data.resize(before);
       RethrowIfFatal();
       problems.push_back(std::string("a content stream cannot be read: ") + e.what());
     }

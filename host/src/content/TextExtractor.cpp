@@ -35,13 +35,13 @@ class Walk {
       for (size_t g = 0; g < run.glyphs.size(); ++g, ++index) {
         const PDETextRec::Glyph& glyph = run.glyphs[g];
         const GlyphLayout layout =
-            LayoutGlyph(run.gs->text, glyph.ch,
+            LayoutGlyph(run.gs->text, *glyph.ch,
                         Matrix::Translate(glyph.offset.x, glyph.offset.y).Then(run.tm), ctm);
         ExtractedChar ch;
-        ch.text = glyph.ch.text;
+        ch.text = glyph.ch->text;
         ch.box = layout.box;
         ch.trm = layout.trm;
-        ch.estimated = glyph.ch.estimated;
+        ch.estimated = glyph.ch->estimated;
         ch.render = run.gs->text.render;
         ch.element = &text;
         ch.run = static_cast<int>(r);

@@ -384,8 +384,8 @@ void WriterConsumer::WriteGlyphs(const TextState& ts, const Matrix& tm,
         AppendNumber(out_, -along / scale * 1000.0, kAdjustDecimals);
         out_ += ' ';
       }
-      AppendCodeBytes(pending, g.ch);
-      const GlyphLayout layout = LayoutGlyph(ts, g.ch, Matrix{}, Matrix{});
+      AppendCodeBytes(pending, *g.ch);
+      const GlyphLayout layout = LayoutGlyph(ts, *g.ch, Matrix{}, Matrix{});
       expected = Point{g.offset.x + layout.advance.x, g.offset.y + layout.advance.y};
     }
     if (!pending.empty()) AppendPdfString(out_, pending);

@@ -572,6 +572,13 @@ class FontLoader {
 std::shared_ptr<const Font> Font::Load(QPDFObjectHandle dict) {
   std::shared_ptr<Font> font(new Font);
   FontLoader(*font).Load(dict);
+  if (font->kind_ != Kind::Type0) {
+    font->simpleChars_ = std::make_unique<FontChar[]>(256);
+    for (unsigned code = 0; code < 256; ++code) {
+      const char byte = static_cast<char>(code);
+      font->simpleChars_[code] = font->NextChar(std::string_view(&byte, 1), 0);
+    }
+  }
   return font;
 }
 
@@ -648,6 +655,34 @@ FontChar Font::NextChar(std::string_view bytes, size_t pos) const {
     platform::AppendUtf16(ch.text, (*cidToUnicode_)[ch.cid]);
   }
   return ch;
+}
+
+namespace {
+
+uint64_t CharKey(uint32_t code, int length) {
+  return (static_cast<uint64_t>(static_cast<uint32_t>(length)) << 32) | code;
+}
+
+}  // namespace
+
+const FontChar& Font::Char(std::string_view bytes, size_t pos) const {
+  if (simpleChars_) return simpleChars_[static_cast<unsigned char>(bytes[pos])];
+  const int length = encoding_->CodeLength(bytes, pos);
+  const uint64_t key = CharKey(CodeValue(bytes.substr(pos, static_cast<size_t>(length))), length);
+  const std::lock_guard<std::mutex> lock(charsMutex_);
+  auto found = compositeChars_.find(key);
+  if (found == compositeChars_.end())
+    found = compositeChars_.emplace(key, NextChar(bytes, pos)).first;
+  return found->second;
+}
+
+const FontChar& Font::Keep(const FontChar& ch) const {
+  const uint64_t key = CharKey(ch.code, ch.length);
+  const std::lock_guard<std::mutex> lock(charsMutex_);
+  const auto [first, last] = keptChars_.equal_range(key);
+  for (auto it = first; it != last; ++it)
+    if (it->second == ch) return it->second;
+  return keptChars_.emplace(key, ch)->second;
 }
 
 }  // namespace qs::host::content

@@ -7,8 +7,10 @@
 
 #include <cstdint>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include <qpdf/QPDFObjectHandle.hh>
@@ -30,6 +32,11 @@ struct FontChar {
   double vwidth = 0;       // vertical displacement w1 (negative goes down), composite fonts
   Point vorigin;           // the vertical origin (v) relative to the horizontal one
   bool estimated = false;  // its displacement is a guess (see Font::Estimated)
+  bool operator==(const FontChar& o) const {
+    return code == o.code && length == o.length && cid == o.cid && text == o.text &&
+           width == o.width && vwidth == o.vwidth && vorigin.x == o.vorigin.x &&
+           vorigin.y == o.vorigin.y && estimated == o.estimated;
+  }
 };
 
 class Font {
@@ -43,6 +50,12 @@ class Font {
 
   // Decodes the character that starts at `pos` of a shown string.
   FontChar NextChar(std::string_view bytes, size_t pos) const;
+  // The same character as the font's own record: every glyph of one code shares it, and it
+  // lives as long as the font, so a glyph that keeps the font alive may point to it.
+  const FontChar& Char(std::string_view bytes, size_t pos) const;
+  // A record equal to `ch` that the font keeps (for characters made outside NextChar, such
+  // as a system font's glyphs): equal records are kept once.
+  const FontChar& Keep(const FontChar& ch) const;
 
   Kind GetKind() const { return kind_; }
   const std::string& Subtype() const { return subtype_; }            // "/Type1", ...
@@ -123,6 +136,14 @@ class Font {
   std::shared_ptr<const std::vector<char32_t>> cidToUnicode_;
 
   std::shared_ptr<const CMap> toUnicode_;
+
+  // The records Char and Keep hand out. A simple font's 256 are made when it is loaded; a
+  // composite font's on first use, by code and code length. Node-based maps, so that a
+  // record never moves once handed out.
+  std::unique_ptr<FontChar[]> simpleChars_;
+  mutable std::mutex charsMutex_;
+  mutable std::unordered_map<uint64_t, FontChar> compositeChars_;
+  mutable std::unordered_multimap<uint64_t, FontChar> keptChars_;
 };
 
 }  // namespace qs::host::content

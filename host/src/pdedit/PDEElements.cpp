@@ -73,7 +73,7 @@ PDEContentRec* HeldContent(const PDEElementRec& element) {
 }
 
 Rect GlyphBox(const PDETextRec::Run& run, const PDETextRec::Glyph& glyph) {
-  return LayoutGlyph(run.gs->text, glyph.ch,
+  return LayoutGlyph(run.gs->text, *glyph.ch,
                      Matrix::Translate(glyph.offset.x, glyph.offset.y).Then(run.tm), run.gs->ctm)
       .box;
 }

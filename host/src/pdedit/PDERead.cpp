@@ -258,9 +258,9 @@ ASInt32 PDETextGetText(PDEText text, PDETextFlags flags, ASInt32 index, ASUns8* 
   PDETextRec& t = TextOf(text, "PDETextGetText");
   std::string bytes;
   if (flags == kPDETextChar) {
-    bytes = CodeBytes(CharAt(t, index, "PDETextGetText").glyph->ch);
+    bytes = CodeBytes(*CharAt(t, index, "PDETextGetText").glyph->ch);
   } else {
-    for (const auto& g : RunOf(t, flags, index, "PDETextGetText").glyphs) bytes += CodeBytes(g.ch);
+    for (const auto& g : RunOf(t, flags, index, "PDETextGetText").glyphs) bytes += CodeBytes(*g.ch);
   }
   if (buffer != nullptr) std::memcpy(buffer, bytes.data(), bytes.size());
   return static_cast<ASInt32>(bytes.size());
@@ -276,9 +276,9 @@ ASInt32 PDETextGetUnicode(PDEText text, PDETextFlags flags, ASInt32 index, ASUTF
     out += ch.text.empty() ? std::u16string(1, u'\uFFFD') : ch.text;
   };
   if (flags == kPDETextChar) {
-    append(CharAt(t, index, "PDETextGetUnicode").glyph->ch);
+    append(*CharAt(t, index, "PDETextGetUnicode").glyph->ch);
   } else {
-    for (const auto& g : RunOf(t, flags, index, "PDETextGetUnicode").glyphs) append(g.ch);
+    for (const auto& g : RunOf(t, flags, index, "PDETextGetUnicode").glyphs) append(*g.ch);
   }
   if (buffer != nullptr && bufferSize > 0)
     std::memcpy(buffer, out.data(),
@@ -289,9 +289,9 @@ ASInt32 PDETextGetUnicode(PDEText text, PDETextFlags flags, ASInt32 index, ASUTF
 ASBool PDETextIsGeometryEstimated(PDEText text, PDETextFlags flags, ASInt32 index) {
   PDETextRec& t = TextOf(text, "PDETextIsGeometryEstimated");
   if (flags == kPDETextChar)
-    return CharAt(t, index, "PDETextIsGeometryEstimated").glyph->ch.estimated;
+    return CharAt(t, index, "PDETextIsGeometryEstimated").glyph->ch->estimated;
   for (const auto& g : RunOf(t, flags, index, "PDETextIsGeometryEstimated").glyphs)
-    if (g.ch.estimated) return true;
+    if (g.ch->estimated) return true;
   return false;
 }
 

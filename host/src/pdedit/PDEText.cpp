@@ -79,12 +79,12 @@ EmbeddedFont& FallbackSystemFont() {
 void DropFromClip(PDETextRec& text, const PDETextRec::Run& run, const PDETextRec::Glyph& glyph) {
   if (!text.clipMade || !text.clipMade->text || run.gs->text.render < 4) return;
   const Matrix trm =
-      LayoutGlyph(run.gs->text, glyph.ch,
+      LayoutGlyph(run.gs->text, *glyph.ch,
                   Matrix::Translate(glyph.offset.x, glyph.offset.y).Then(run.tm), run.gs->ctm)
           .trm;
   const auto same = [&](const PlacedGlyph& g) {
     constexpr double kPlace = 1e-3, kShape = 1e-6;
-    return g.ch.code == glyph.ch.code && g.ch.length == glyph.ch.length &&
+    return g.ch->code == glyph.ch->code && g.ch->length == glyph.ch->length &&
            std::abs(g.trm.e - trm.e) < kPlace && std::abs(g.trm.f - trm.f) < kPlace &&
            std::abs(g.trm.a - trm.a) < kShape && std::abs(g.trm.b - trm.b) < kShape &&
            std::abs(g.trm.c - trm.c) < kShape && std::abs(g.trm.d - trm.d) < kShape;
@@ -179,14 +179,14 @@ void PDETextAdd(PDEText text, PDETextFlags flags, ASInt32 index, const ASUns8* b
     }
     PDETextRec::Run& run = added.back();
     PDETextRec::Glyph glyph;
-    glyph.ch = g.ch;
+    glyph.ch = &g.font->Keep(g.ch);
     glyph.offset = Point{0, 0};
     if (!run.glyphs.empty()) {
       const PDETextRec::Glyph& prev = run.glyphs.back();
-      const GlyphLayout layout = LayoutGlyph(run.gs->text, prev.ch, Matrix{}, Matrix{});
+      const GlyphLayout layout = LayoutGlyph(run.gs->text, *prev.ch, Matrix{}, Matrix{});
       glyph.offset = Point{prev.offset.x + layout.advance.x, prev.offset.y + layout.advance.y};
     }
-    const GlyphLayout layout = LayoutGlyph(run.gs->text, g.ch, Matrix{}, Matrix{});
+    const GlyphLayout layout = LayoutGlyph(run.gs->text, *glyph.ch, Matrix{}, Matrix{});
     pen = Point{pen.x + layout.advance.x, pen.y + layout.advance.y};
     run.glyphs.push_back(glyph);
   }
@@ -303,9 +303,20 @@ void PDETextReplaceChars(PDEText text, PDETextFlags flags, ASInt32 index, const 
     out.push_back(std::move(r));
   }
 
-  // A character in another font stands alone in its run.
+  // A character in another font stands alone in its run, drawn in that font: a replacement
+  // needing a font other than the run's after its first character fails before anything
+  // changes.
   const bool foreign =
       std::any_of(out.begin(), out.end(), [](const Replacement& r) { return r.font != nullptr; });
+  if (foreign) {
+    const Font* draws = runFont.get();
+    for (size_t i = 0; i < out.size(); ++i) {
+      if (!out[i].font || out[i].font.get() == draws) continue;
+      if (i > 0)
+        Raise(kASErrUnsupported, std::string(call) + ": the replacement needs more than one font");
+      draws = out[i].font.get();
+    }
+  }
   if (foreign) {
     impl::PDETextSplitRunAt(text, index);
     if (index + 1 < static_cast<ASInt32>(CountChars(t))) impl::PDETextSplitRunAt(text, index + 1);
@@ -317,17 +328,15 @@ void PDETextReplaceChars(PDEText text, PDETextFlags flags, ASInt32 index, const 
   Point offset = run.glyphs[k].offset;
   for (const Replacement& rep : out) {
     if (foreign && rep.font && rep.font.get() != run.gs->text.fontObject.get()) {
-      if (!glyphs.empty())
-        Raise(kASErrUnsupported, std::string(call) + ": the replacement needs more than one font");
       TextState& ts = run.gs.Write().text;
       ts.fontObject = rep.font;
       ts.font = Resource{"/QF", rep.font->Dict()};
       run.fontObject = nullptr;
     }
     PDETextRec::Glyph g;
-    g.ch = rep.ch;
+    g.ch = &run.gs->text.fontObject->Keep(rep.ch);
     g.offset = offset;
-    const GlyphLayout layout = LayoutGlyph(run.gs->text, g.ch, Matrix{}, Matrix{});
+    const GlyphLayout layout = LayoutGlyph(run.gs->text, *g.ch, Matrix{}, Matrix{});
     offset = Point{offset.x + layout.advance.x, offset.y + layout.advance.y};
     glyphs.push_back(g);
   }

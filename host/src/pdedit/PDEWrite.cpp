@@ -54,7 +54,7 @@ void ResolveSystemFonts(PDEContentRec& content, CosDocRec& doc) {
         const TextState& ts = run.gs->text;
         QPDFObjectHandle object = ts.font.object;
         if (EmbeddedFont* font = EmbeddedFont::Of(ts.fontObject.get())) {
-          for (const PDETextRec::Glyph& g : run.glyphs) font->UseIn(doc, g.ch.cid, g.ch.text);
+          for (const PDETextRec::Glyph& g : run.glyphs) font->UseIn(doc, g.ch->cid, g.ch->text);
           object = font->ObjectFor(doc);
         } else if (ts.fontObject && ts.font.object.isDictionary() && !ts.font.object.isIndirect()) {
           object = DocContent::Of(doc)->IndirectFont(ts.fontObject, ts.font.object);
