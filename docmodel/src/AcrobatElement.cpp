@@ -155,10 +155,7 @@ bool IsText(PDEElement element) {
 }  // namespace
 
 bool CAcrobatElement::Translate(ASFixed dx, ASFixed dy) {
-  if (IsText(Element)) {
-    CPDEText(Element).Translate(dx, dy);
-    return true;
-  }
+  if (IsText(Element)) return CPDEText(Element).Translate(dx, dy);
   return EditMatrix(Element, [&](ASFixedMatrix& m) {
     m.h += dx;
     m.v += dy;
@@ -166,18 +163,12 @@ bool CAcrobatElement::Translate(ASFixed dx, ASFixed dy) {
 }
 
 bool CAcrobatElement::Scale(double sx, double sy) {
-  if (IsText(Element)) {
-    CPDEText(Element).Scale(sx, sy);
-    return true;
-  }
+  if (IsText(Element)) return CPDEText(Element).Scale(sx, sy);
   return EditMatrix(Element, [&](ASFixedMatrix& m) { FixedMatrixScale(m, sx, sy); });
 }
 
 bool CAcrobatElement::MoveTo(ASFixed h, ASFixed v) {
-  if (IsText(Element)) {
-    CPDEText(Element).MoveTo(h, v);
-    return true;
-  }
+  if (IsText(Element)) return CPDEText(Element).MoveTo(h, v);
   return EditMatrix(Element, [&](ASFixedMatrix& m) {
     m.h = h;
     m.v = v;
@@ -185,10 +176,7 @@ bool CAcrobatElement::MoveTo(ASFixed h, ASFixed v) {
 }
 
 bool CAcrobatElement::Transform(const ASFixedMatrix& matrix) {
-  if (IsText(Element)) {
-    CPDEText(Element).Transform(matrix);
-    return true;
-  }
+  if (IsText(Element)) return CPDEText(Element).Transform(matrix);
   return EditMatrix(Element, [&](ASFixedMatrix& m) { ConcatFixedMatrix(matrix, m, m); });
 }
 

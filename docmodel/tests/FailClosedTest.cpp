@@ -75,4 +75,40 @@ TEST_F(FailClosedTest, TheSplitWalkFailsOnAFormItCannotRead) {
                HostError);
 }
 
+// A text element whose run matrices the host refuses to change is reported as not moved:
+// the geometric edits answer false instead of true.
+TEST_F(FailClosedTest, TextEditsTheHostRefusesAnswerFalse) {
+  CAcrobatDoc doc(false);
+  ASSERT_TRUE(doc.Open(CString(DamagedFormPdf())));
+  CAcrobatPage page;
+  ASSERT_TRUE(doc.AcquirePage(page, 0));
+  ASSERT_TRUE(page.AcquireContent());
+  PDEElement text = nullptr;
+  for (ASInt32 i = 0; i < PDEContentGetNumElems(page.Content) && text == nullptr; ++i)
+    if (PDEObjectGetType(PDEContentGetElem(page.Content, i)) == kPDEText)
+      text = PDEContentGetElem(page.Content, i);
+  ASSERT_NE(text, nullptr);
+  CAcrobatElement element(text);
+  ASFixedMatrix identity{};
+  identity.a = identity.d = Fixed(1);
+
+  const PDFEditWriteHFT* real = gPDFEditWriteHFT;
+  PDFEditWriteHFT refusing = *real;
+  refusing.PDETextSetMatrix = [](PDEText, PDETextFlags, ASInt32, const ASFixedMatrix*) {
+    throw HostError(kPDErrDamaged);
+  };
+  gPDFEditWriteHFT = &refusing;
+  const bool translated = element.Translate(Fixed(1), Fixed(1));
+  const bool scaled = element.Scale(2, 2);
+  const bool moved = element.MoveTo(Fixed(10), Fixed(10));
+  const bool transformed = element.Transform(identity);
+  gPDFEditWriteHFT = real;
+  EXPECT_FALSE(translated);
+  EXPECT_FALSE(scaled);
+  EXPECT_FALSE(moved);
+  EXPECT_FALSE(transformed);
+  // With the host answering again, the same edit succeeds.
+  EXPECT_TRUE(element.Translate(Fixed(1), Fixed(1)));
+}
+
 }  // namespace
