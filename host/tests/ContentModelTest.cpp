@@ -7,6 +7,7 @@
 #include "content/PageContent.h"
 #include "content/TraceConsumer.h"
 #include "content/TreeBuilderConsumer.h"
+#include "content/WriterConsumer.h"
 
 #include "ContentTestSupport.h"
 
@@ -133,6 +134,34 @@ TEST(ContentTrace, MutatedContentIsReadAndWrittenWithoutFailing) {
           w.find(": no such ") == std::string::npos)
         ADD_FAILURE() << "round " << round << ": " << w << "\nwritten:\n" << bytes;
   }
+}
+
+// Content far larger than one piece of the writer's output is written whole and in order:
+// the new stream holds every path once, where it was, and reads back to the same content.
+TEST(ContentTrace, LargeContentIsWrittenWholeAndInOrder) {
+  Doc doc(ContentFixture("structure.pdf"));
+  Page page(doc, 0);
+  PDPageRec& p = *static_cast<PDPageRec*>(static_cast<PDPage>(page));
+  auto state = model::DocContent::Of(*p.doc->cos);
+  constexpr int kPaths = 30000;
+  std::string data;
+  for (int i = 0; i < kPaths; ++i)
+    data += std::to_string(i) + " 0 m " + std::to_string(i) + " 1 l S\n";
+  const auto write = [&](const std::string& content) {
+    const model::Ref<PDEContentRec> tree = state->Parse(content, QPDFObjectHandle::newDictionary());
+    EXPECT_EQ(tree->elems.size(), static_cast<size_t>(kPaths));
+    return model::StreamBytes(model::WriteContent(*tree, *p.doc->cos).stream, "written");
+  };
+  const std::string bytes = write(data);
+  ASSERT_GT(bytes.size(), 3 * model::WriterConsumer::kChunk);
+  const std::string lines = "\n" + bytes;
+  size_t at = 0;
+  for (int i = 0; i < kPaths; ++i) {
+    const size_t found = lines.find("\n" + std::to_string(i) + " 0 m", at);
+    ASSERT_NE(found, std::string::npos) << "path " << i << " missing or out of order";
+    at = found + 1;
+  }
+  EXPECT_EQ(write(bytes), bytes);
 }
 
 struct ElementShape {
