@@ -421,6 +421,45 @@ TEST(ContentEdit, RemovedAndReplacedCharactersLeaveTheOthersInPlace) {
   EXPECT_NEAR(ToDouble(box.left), ToDouble(before[16].left), 0.001);
 }
 
+// Edits inside a run of many characters, one after another on the same run: a replaced
+// character, a removed one and a split each leave the run's other characters, their codes
+// and their places, as they were, and a copy of the element holds the same.
+TEST(ContentEdit, EditsWithinOneRunKeepItsOtherCharacters) {
+  Doc doc(ContentFixture("standard14.pdf"));
+  Page page(doc, 0);
+  PageContent content(page);
+  PDEText text = impl::PDEContentGetElem(content, 0);
+  const ASInt32 runs = impl::PDETextGetNumRuns(text);
+  const auto runText = [](PDEText t, ASInt32 run) {
+    std::string bytes(static_cast<size_t>(impl::PDETextGetText(t, kPDETextRun, run, nullptr)),
+                      '\0');
+    impl::PDETextGetText(t, kPDETextRun, run, reinterpret_cast<ASUns8*>(bytes.data()));
+    return bytes;
+  };
+  const auto left = [](PDEText t, ASInt32 index) {
+    ASFixedRect box{};
+    impl::PDETextGetBBox(t, kPDETextChar, index, &box);
+    return box.left;
+  };
+  ASSERT_EQ(runText(text, 0), "Plain Helvetica text");
+  const ASFixed plainL = left(text, 3), textT = left(text, 16);
+  const ASUns8 star = '*';
+  impl::PDETextReplaceChars(text, kPDETextChar, 1, &star, 1);  // P*ain
+  impl::PDETextRemoveChars(text, kPDETextChar, 0, 1);          // *ain
+  impl::PDETextSplitRunAt(text, 15);                           // before "text"
+  impl::PDETextRemoveChars(text, kPDETextChar, 4, 1);          // the space after "*ain"
+  EXPECT_EQ(impl::PDETextGetNumRuns(text), runs + 1);
+  EXPECT_EQ(runText(text, 0), "*ainHelvetica ");
+  EXPECT_EQ(runText(text, 1), "text");
+  EXPECT_EQ(left(text, 2), plainL);  // the "i" of "*ain"
+  EXPECT_EQ(left(text, 14), textT);  // the "t" of "text"
+  PDEText copy = impl::PDEElementCopy(text, 0);
+  EXPECT_EQ(runText(copy, 0), "*ainHelvetica ");
+  EXPECT_EQ(runText(copy, 1), "text");
+  EXPECT_EQ(left(copy, 14), textT);
+  impl::PDERelease(copy);
+}
+
 // One cached content per page: edits survive a release without a set; a set writes new
 // /Contents and /Resources; replacing /Contents through Cos makes the next acquire read
 // the page anew.

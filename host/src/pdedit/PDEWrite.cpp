@@ -66,11 +66,13 @@ Resource WriteForm(PDEFormRec& form, CosDocRec& doc) {
 void ResolveSystemFonts(PDEContentRec& content, CosDocRec& doc) {
   for (PDEElementRec* e : content.elems) {
     if (e->type == kPDEText) {
-      for (PDETextRec::Run& run : static_cast<PDETextRec*>(e)->runs) {
+      auto& text = *static_cast<PDETextRec*>(e);
+      for (PDETextRec::Run& run : text.runs) {
         const TextState& ts = run.gs->text;
         QPDFObjectHandle object = ts.font.object;
         if (EmbeddedFont* font = EmbeddedFont::Of(ts.fontObject.get())) {
-          for (const PDETextRec::Glyph& g : run.glyphs) font->UseIn(doc, g.ch->cid, g.ch->text);
+          for (const PDETextRec::Glyph& g : text.Glyphs(run))
+            font->UseIn(doc, g.ch->cid, g.ch->text);
           object = font->ObjectFor(doc);
         } else if (ts.fontObject && ts.font.object.isDictionary() && !ts.font.object.isIndirect()) {
           object = DocContent::Of(doc)->IndirectFont(ts.fontObject, ts.font.object);
