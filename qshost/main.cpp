@@ -1,5 +1,6 @@
 // qshost: the host's command-line front end. It loads the plug-ins of its plug-in folder,
 // runs their handshake and init, carries out a command, and unloads them at quit.
+#include <malloc.h>
 #include <unistd.h>
 
 #include <climits>
@@ -198,6 +199,11 @@ void Report(const qs::host::PlugIn& plugIn) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  // Saving compresses every new content stream through its own zlib stream, whose few
+  // hundred kilobytes of tables come from the top of the heap and go back to it at once:
+  // with the default threshold (128 KB) they are handed back to the system after each
+  // stream and asked for again for the next. A megabyte kept at the top stops that.
+  mallopt(M_TRIM_THRESHOLD, 1024 * 1024);
   std::string folder = DefaultPlugInFolder(argv[0]);
   std::string command = "info";
   bool infoGiven = false;

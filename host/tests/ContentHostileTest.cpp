@@ -33,7 +33,8 @@ void Texts(PDEContent content, std::vector<std::string>& texts, int& cut, int de
     if (impl::PDEObjectGetType(e) == kPDEText) {
       std::string text;
       for (const auto& run : static_cast<PDETextRec*>(e)->runs)
-        for (const auto& glyph : run.glyphs) text += static_cast<char>(glyph.ch->code);
+        for (const auto& glyph : static_cast<PDETextRec*>(e)->Glyphs(run))
+          text += static_cast<char>(glyph.ch->code);
       texts.push_back(text);
     } else if (impl::PDEObjectGetType(e) == kPDEForm) {
       PDEContent inner = impl::PDEFormGetContent(e);

@@ -7,6 +7,7 @@
 #include "content/PageContent.h"
 #include "content/TraceConsumer.h"
 #include "content/TreeBuilderConsumer.h"
+#include "content/WriterConsumer.h"
 
 #include "ContentTestSupport.h"
 
@@ -133,6 +134,34 @@ TEST(ContentTrace, MutatedContentIsReadAndWrittenWithoutFailing) {
           w.find(": no such ") == std::string::npos)
         ADD_FAILURE() << "round " << round << ": " << w << "\nwritten:\n" << bytes;
   }
+}
+
+// Content far larger than one piece of the writer's output is written whole and in order:
+// the new stream holds every path once, where it was, and reads back to the same content.
+TEST(ContentTrace, LargeContentIsWrittenWholeAndInOrder) {
+  Doc doc(ContentFixture("structure.pdf"));
+  Page page(doc, 0);
+  PDPageRec& p = *static_cast<PDPageRec*>(static_cast<PDPage>(page));
+  auto state = model::DocContent::Of(*p.doc->cos);
+  constexpr int kPaths = 30000;
+  std::string data;
+  for (int i = 0; i < kPaths; ++i)
+    data += std::to_string(i) + " 0 m " + std::to_string(i) + " 1 l S\n";
+  const auto write = [&](const std::string& content) {
+    const model::Ref<PDEContentRec> tree = state->Parse(content, QPDFObjectHandle::newDictionary());
+    EXPECT_EQ(tree->elems.size(), static_cast<size_t>(kPaths));
+    return model::StreamBytes(model::WriteContent(*tree, *p.doc->cos).stream, "written");
+  };
+  const std::string bytes = write(data);
+  ASSERT_GT(bytes.size(), 3 * model::WriterConsumer::kChunk);
+  const std::string lines = "\n" + bytes;
+  size_t at = 0;
+  for (int i = 0; i < kPaths; ++i) {
+    const size_t found = lines.find("\n" + std::to_string(i) + " 0 m", at);
+    ASSERT_NE(found, std::string::npos) << "path " << i << " missing or out of order";
+    at = found + 1;
+  }
+  EXPECT_EQ(write(bytes), bytes);
 }
 
 struct ElementShape {
@@ -390,6 +419,45 @@ TEST(ContentEdit, RemovedAndReplacedCharactersLeaveTheOthersInPlace) {
   ASFixedRect box{};
   impl::PDETextGetBBox(text0, kPDETextChar, 7, &box);
   EXPECT_NEAR(ToDouble(box.left), ToDouble(before[16].left), 0.001);
+}
+
+// Edits inside a run of many characters, one after another on the same run: a replaced
+// character, a removed one and a split each leave the run's other characters, their codes
+// and their places, as they were, and a copy of the element holds the same.
+TEST(ContentEdit, EditsWithinOneRunKeepItsOtherCharacters) {
+  Doc doc(ContentFixture("standard14.pdf"));
+  Page page(doc, 0);
+  PageContent content(page);
+  PDEText text = impl::PDEContentGetElem(content, 0);
+  const ASInt32 runs = impl::PDETextGetNumRuns(text);
+  const auto runText = [](PDEText t, ASInt32 run) {
+    std::string bytes(static_cast<size_t>(impl::PDETextGetText(t, kPDETextRun, run, nullptr)),
+                      '\0');
+    impl::PDETextGetText(t, kPDETextRun, run, reinterpret_cast<ASUns8*>(bytes.data()));
+    return bytes;
+  };
+  const auto left = [](PDEText t, ASInt32 index) {
+    ASFixedRect box{};
+    impl::PDETextGetBBox(t, kPDETextChar, index, &box);
+    return box.left;
+  };
+  ASSERT_EQ(runText(text, 0), "Plain Helvetica text");
+  const ASFixed plainL = left(text, 3), textT = left(text, 16);
+  const ASUns8 star = '*';
+  impl::PDETextReplaceChars(text, kPDETextChar, 1, &star, 1);  // P*ain
+  impl::PDETextRemoveChars(text, kPDETextChar, 0, 1);          // *ain
+  impl::PDETextSplitRunAt(text, 15);                           // before "text"
+  impl::PDETextRemoveChars(text, kPDETextChar, 4, 1);          // the space after "*ain"
+  EXPECT_EQ(impl::PDETextGetNumRuns(text), runs + 1);
+  EXPECT_EQ(runText(text, 0), "*ainHelvetica ");
+  EXPECT_EQ(runText(text, 1), "text");
+  EXPECT_EQ(left(text, 2), plainL);  // the "i" of "*ain"
+  EXPECT_EQ(left(text, 14), textT);  // the "t" of "text"
+  PDEText copy = impl::PDEElementCopy(text, 0);
+  EXPECT_EQ(runText(copy, 0), "*ainHelvetica ");
+  EXPECT_EQ(runText(copy, 1), "text");
+  EXPECT_EQ(left(copy, 14), textT);
+  impl::PDERelease(copy);
 }
 
 // One cached content per page: edits survive a release without a set; a set writes new

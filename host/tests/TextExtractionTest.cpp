@@ -84,7 +84,7 @@ TEST(TextExtraction, EveryCharacterNamesTheGlyphItComesFrom) {
         const content::PlacedChar placed = content::CharAt(*ch.element, ch.index, "test");
         ASSERT_EQ(placed.runIndex, ch.run);
         const PDETextRec::Run& run = ch.element->runs[static_cast<size_t>(ch.run)];
-        ASSERT_EQ(placed.glyph, &run.glyphs[static_cast<size_t>(ch.glyph)]);
+        ASSERT_EQ(placed.glyph, &ch.element->Glyphs(run)[static_cast<size_t>(ch.glyph)]);
         EXPECT_EQ(impl::PDETextGetRunForChar(ch.element, ch.index), ch.run);
         EXPECT_EQ(Unicode(ch.element, ch.index),
                   ch.text.empty() ? std::u16string(1, u'\uFFFD') : ch.text);

@@ -40,8 +40,8 @@ void ReplayContent(PDEContentRec& content, ContentConsumer& consumer, const Form
         for (PDETextRec::Run& run : text->runs) {
           TextEvent event{run.gs, run.tm, std::move(glyphs), "TJ"};
           event.glyphs.clear();
-          event.glyphs.reserve(run.glyphs.size());
-          for (const PDETextRec::Glyph& g : run.glyphs) {
+          event.glyphs.reserve(run.count);
+          for (const PDETextRec::Glyph& g : text->Glyphs(run)) {
             PlacedGlyph& placed = event.glyphs.emplace_back();
             placed.ch = g.ch;
             placed.offset = g.offset;

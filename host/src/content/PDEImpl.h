@@ -6,6 +6,7 @@
 
 #include <atomic>
 #include <cstddef>
+#include <cstdint>
 #include <deque>
 #include <memory>
 #include <string>
@@ -170,6 +171,22 @@ struct PDETextRec : PDEElementRec {
     const qs::host::content::FontChar* ch = nullptr;
     qs::host::content::Point offset;  // from the run's text matrix, unscaled text space
   };
+  // The glyphs of every run, in one pool: a run names its slice of it. Slices are placed
+  // in run order as content is read; an edit that grows a run gives it a new slice at the
+  // end (what it leaves behind stays unused until the element is dropped).
+  using GlyphPool = std::deque<Glyph>;
+  // A run's glyphs: a slice of the pool.
+  template <typename It>
+  struct Slice {
+    It first, last;
+    It begin() const { return first; }
+    It end() const { return last; }
+    size_t size() const { return static_cast<size_t>(last - first); }
+    bool empty() const { return first == last; }
+    auto& operator[](size_t i) const { return first[static_cast<std::ptrdiff_t>(i)]; }
+    auto& front() const { return *first; }
+    auto& back() const { return last[-1]; }
+  };
   struct Run {
     Run() = default;
     Run(const Run&) = default;
@@ -179,15 +196,35 @@ struct PDETextRec : PDEElementRec {
     Run& operator=(Run&&) noexcept = default;
     qs::host::content::SharedState gs;  // the text state inside, the ctm shared
     qs::host::content::Matrix tm;       // the text matrix at the run's origin
-    std::vector<Glyph> glyphs;
+    // Its glyphs: `count` of the element's pool from index `first`.
+    uint32_t first = 0;
+    uint32_t count = 0;
     // The PDEFont handed out for it.
     qs::host::content::NotCopied<qs::host::content::Ref<PDEObjectRec>> fontObject;
   };
   PDETextRec() : PDEElementRec(kPDEText) {}
   PDEElementRec* Clone() const override { return new PDETextRec(*this); }
+  Slice<GlyphPool::iterator> Glyphs(const Run& run) {
+    const auto at = glyphs.begin() + run.first;
+    return {at, at + run.count};
+  }
+  Slice<GlyphPool::const_iterator> Glyphs(const Run& run) const {
+    const auto at = glyphs.cbegin() + run.first;
+    return {at, at + run.count};
+  }
+  // Gives `run` a new slice at the end of the pool holding `added`, which is never a slice
+  // of this pool (its old slice is left unused).
+  template <typename Range>
+  void Place(Run& run, const Range& added) {
+    const size_t at = glyphs.size();
+    glyphs.insert(glyphs.end(), added.begin(), added.end());
+    run.first = static_cast<uint32_t>(at);
+    run.count = static_cast<uint32_t>(glyphs.size() - at);
+  }
   // A deque: a page of many runs grows without moving them and without holding the old
   // and the new storage at once.
   std::deque<Run> runs;
+  GlyphPool glyphs;
   // The clip step its text object's glyphs in rendering modes 4 to 7 made (shared with
   // the elements drawn after it); null when there is none.
   qs::host::content::NotCopied<std::shared_ptr<qs::host::content::ClipNode>> clipMade;
@@ -279,9 +316,10 @@ struct PlacedChar {
   const PDETextRec::Run* run;
   const PDETextRec::Glyph* glyph;
   int runIndex;
+  size_t glyphIndex;  // within its run
 };
 Rect GlyphBox(const PDETextRec::Run& run, const PDETextRec::Glyph& glyph);
-Rect RunBox(const PDETextRec::Run& run);
+Rect RunBox(const PDETextRec& text, const PDETextRec::Run& run);
 // The run and glyph of an element-wide character index; raises for one out of range.
 PlacedChar CharAt(PDETextRec& text, ASInt32 index, const char* call);
 

@@ -32,8 +32,9 @@ class Walk {
     for (size_t r = 0; r < text.runs.size(); ++r) {
       const PDETextRec::Run& run = text.runs[r];
       const Matrix ctm = run.gs->ctm.Then(toStart);
-      for (size_t g = 0; g < run.glyphs.size(); ++g, ++index) {
-        const PDETextRec::Glyph& glyph = run.glyphs[g];
+      const auto glyphs = text.Glyphs(run);
+      for (size_t g = 0; g < glyphs.size(); ++g, ++index) {
+        const PDETextRec::Glyph& glyph = glyphs[g];
         const GlyphLayout layout =
             LayoutGlyph(run.gs->text, *glyph.ch,
                         Matrix::Translate(glyph.offset.x, glyph.offset.y).Then(run.tm), ctm);

@@ -27,8 +27,10 @@ void TreeBuilderConsumer::Text(const TextEvent& event) {
   PDETextRec::Run run;
   run.gs = event.state;
   run.tm = event.tm;
-  run.glyphs.reserve(event.glyphs.size());
-  for (const PlacedGlyph& g : event.glyphs) run.glyphs.push_back(PDETextRec::Glyph{g.ch, g.offset});
+  run.first = static_cast<uint32_t>(text_->glyphs.size());
+  run.count = static_cast<uint32_t>(event.glyphs.size());
+  for (const PlacedGlyph& g : event.glyphs)
+    text_->glyphs.push_back(PDETextRec::Glyph{g.ch, g.offset});
   text_->runs.push_back(std::move(run));
   if (own) EndText(event.state);
 }

@@ -93,6 +93,27 @@ void WriterConsumer::Num(double value) {
 void WriterConsumer::Op(const char* op) {
   out_ += op;
   out_ += '\n';
+  if (out_.size() >= kChunk) {
+    chunks_.push_back(std::move(out_));
+    out_ = std::string();
+    out_.reserve(kChunk + kChunk / 4);
+  }
+}
+
+std::string WriterConsumer::Bytes() const {
+  std::string all;
+  size_t size = out_.size();
+  for (const std::string& chunk : chunks_) size += chunk.size();
+  all.reserve(size);
+  for (const std::string& chunk : chunks_) all += chunk;
+  return all += out_;
+}
+
+std::vector<std::string> WriterConsumer::TakeChunks() {
+  out_.shrink_to_fit();
+  if (!out_.empty()) chunks_.push_back(std::move(out_));
+  out_ = std::string();
+  return std::move(chunks_);
 }
 
 void WriterConsumer::Operand(QPDFObjectHandle value) {

@@ -37,7 +37,15 @@ class WriterConsumer : public ContentConsumer {
 
   // Closes every level still open; call once after the last event.
   void Finish();
-  const std::string& Bytes() const { return out_; }
+  // Everything written, in one string.
+  std::string Bytes() const;
+  // Hands what was written over to the caller, in pieces to be joined in order (none
+  // larger than about kChunk, none holding spare capacity); the writer is left empty.
+  std::vector<std::string> TakeChunks();
+
+  // The output is kept in pieces of about this size: a page of many runs grows to
+  // megabytes, and one string would hold its old and new storage at once as it grows.
+  static constexpr size_t kChunk = 64 * 1024;
   // The resource dictionary of what was written.
   QPDFObjectHandle Resources() const { return resources_; }
 
@@ -62,7 +70,8 @@ class WriterConsumer : public ContentConsumer {
   void Op(const char* op);
   void Operand(QPDFObjectHandle value);
 
-  std::string out_;
+  std::string out_;                  // the piece being written
+  std::vector<std::string> chunks_;  // the pieces before it, full
   QPDFObjectHandle resources_;
   // Names given out, per category: the name and the object it names.
   std::map<std::string, std::map<std::string, QPDFObjectHandle>> names_;

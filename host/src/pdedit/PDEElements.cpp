@@ -78,9 +78,9 @@ Rect GlyphBox(const PDETextRec::Run& run, const PDETextRec::Glyph& glyph) {
       .box;
 }
 
-Rect RunBox(const PDETextRec::Run& run) {
+Rect RunBox(const PDETextRec& text, const PDETextRec::Run& run) {
   Rect box;
-  for (const PDETextRec::Glyph& g : run.glyphs) box.Add(GlyphBox(run, g));
+  for (const PDETextRec::Glyph& g : text.Glyphs(run)) box.Add(GlyphBox(run, g));
   return box;
 }
 
@@ -88,10 +88,11 @@ PlacedChar CharAt(PDETextRec& text, ASInt32 index, const char* call) {
   if (index >= 0) {
     ASInt32 first = 0;
     for (size_t r = 0; r < text.runs.size(); ++r) {
-      const auto count = static_cast<ASInt32>(text.runs[r].glyphs.size());
-      if (index < first + count)
-        return PlacedChar{&text.runs[r], &text.runs[r].glyphs[static_cast<size_t>(index - first)],
-                          static_cast<int>(r)};
+      const auto count = static_cast<ASInt32>(text.runs[r].count);
+      if (index < first + count) {
+        const auto k = static_cast<size_t>(index - first);
+        return PlacedChar{&text.runs[r], &text.Glyphs(text.runs[r])[k], static_cast<int>(r), k};
+      }
       first += count;
     }
   }
@@ -102,7 +103,8 @@ Rect ElementBox(PDEElementRec& element) {
   Rect box;
   switch (element.type) {
     case kPDEText:
-      for (const auto& run : static_cast<PDETextRec&>(element).runs) box.Add(RunBox(run));
+      for (const auto& run : static_cast<PDETextRec&>(element).runs)
+        box.Add(RunBox(static_cast<PDETextRec&>(element), run));
       return box;
     case kPDEPath: {
       auto& path = static_cast<PDEPathRec&>(element);

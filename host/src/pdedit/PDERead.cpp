@@ -53,8 +53,9 @@ void FillGState(const PDEElementRec& element, const GraphicsState& gs, PDEGraphi
 
 bool HitTest(PDEElementRec& element, const Rect& area) {
   if (element.type == kPDEText) {
-    for (const auto& run : static_cast<PDETextRec&>(element).runs)
-      for (const auto& g : run.glyphs)
+    const auto& text = static_cast<PDETextRec&>(element);
+    for (const auto& run : text.runs)
+      for (const auto& g : text.Glyphs(run))
         if (GlyphBox(run, g).Intersects(area)) return true;
     return false;
   }
@@ -204,13 +205,13 @@ ASInt32 PDETextGetNumRuns(PDEText text) {
 ASInt32 PDETextGetNumChars(PDEText text) {
   ASInt32 n = 0;
   for (const auto& run : TextOf(text, "PDETextGetNumChars").runs)
-    n += static_cast<ASInt32>(run.glyphs.size());
+    n += static_cast<ASInt32>(run.count);
   return n;
 }
 
 ASInt32 PDETextRunGetNumChars(PDEText text, ASInt32 run) {
   return static_cast<ASInt32>(
-      RunAt(TextOf(text, "PDETextRunGetNumChars"), run, "PDETextRunGetNumChars").glyphs.size());
+      RunAt(TextOf(text, "PDETextRunGetNumChars"), run, "PDETextRunGetNumChars").count);
 }
 
 ASInt32 PDETextRunGetCharOffset(PDEText text, ASInt32 run) {
@@ -218,7 +219,7 @@ ASInt32 PDETextRunGetCharOffset(PDEText text, ASInt32 run) {
   RunAt(t, run, "PDETextRunGetCharOffset");
   ASInt32 first = 0;
   for (ASInt32 r = 0; r < run; ++r)
-    first += static_cast<ASInt32>(t.runs[static_cast<size_t>(r)].glyphs.size());
+    first += static_cast<ASInt32>(t.runs[static_cast<size_t>(r)].count);
   return first;
 }
 
@@ -233,7 +234,7 @@ void PDETextGetBBox(PDEText text, PDETextFlags flags, ASInt32 index, ASFixedRect
     const PlacedChar c = CharAt(t, index, "PDETextGetBBox");
     *box = ToFixed(GlyphBox(*c.run, *c.glyph));
   } else {
-    *box = ToFixed(RunBox(RunOf(t, flags, index, "PDETextGetBBox")));
+    *box = ToFixed(RunBox(t, RunOf(t, flags, index, "PDETextGetBBox")));
   }
 }
 
@@ -260,7 +261,8 @@ ASInt32 PDETextGetText(PDEText text, PDETextFlags flags, ASInt32 index, ASUns8* 
   if (flags == kPDETextChar) {
     bytes = CodeBytes(*CharAt(t, index, "PDETextGetText").glyph->ch);
   } else {
-    for (const auto& g : RunOf(t, flags, index, "PDETextGetText").glyphs) bytes += CodeBytes(*g.ch);
+    for (const auto& g : t.Glyphs(RunOf(t, flags, index, "PDETextGetText")))
+      bytes += CodeBytes(*g.ch);
   }
   if (buffer != nullptr) std::memcpy(buffer, bytes.data(), bytes.size());
   return static_cast<ASInt32>(bytes.size());
@@ -278,7 +280,7 @@ ASInt32 PDETextGetUnicode(PDEText text, PDETextFlags flags, ASInt32 index, ASUTF
   if (flags == kPDETextChar) {
     append(*CharAt(t, index, "PDETextGetUnicode").glyph->ch);
   } else {
-    for (const auto& g : RunOf(t, flags, index, "PDETextGetUnicode").glyphs) append(*g.ch);
+    for (const auto& g : t.Glyphs(RunOf(t, flags, index, "PDETextGetUnicode"))) append(*g.ch);
   }
   if (buffer != nullptr && bufferSize > 0)
     std::memcpy(buffer, out.data(),
@@ -290,7 +292,7 @@ ASBool PDETextIsGeometryEstimated(PDEText text, PDETextFlags flags, ASInt32 inde
   PDETextRec& t = TextOf(text, "PDETextIsGeometryEstimated");
   if (flags == kPDETextChar)
     return CharAt(t, index, "PDETextIsGeometryEstimated").glyph->ch->estimated;
-  for (const auto& g : RunOf(t, flags, index, "PDETextIsGeometryEstimated").glyphs)
+  for (const auto& g : t.Glyphs(RunOf(t, flags, index, "PDETextIsGeometryEstimated")))
     if (g.ch->estimated) return true;
   return false;
 }

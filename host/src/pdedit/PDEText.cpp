@@ -26,13 +26,12 @@ using namespace qs::host::content;
 // The run and the index within it of an element-wide character index.
 std::pair<size_t, size_t> Locate(PDETextRec& text, ASInt32 index, const char* call) {
   const PlacedChar c = CharAt(text, index, call);
-  const size_t run = static_cast<size_t>(c.runIndex);
-  return {run, static_cast<size_t>(c.glyph - text.runs[run].glyphs.data())};
+  return {static_cast<size_t>(c.runIndex), c.glyphIndex};
 }
 
 size_t CountChars(const PDETextRec& text) {
   size_t n = 0;
-  for (const auto& run : text.runs) n += run.glyphs.size();
+  for (const auto& run : text.runs) n += run.count;
   return n;
 }
 
@@ -101,7 +100,7 @@ void DropFromClip(PDETextRec& text, const PDETextRec::Run& run, const PDETextRec
 
 void DropEmptyRuns(PDETextRec& text) {
   for (size_t r = text.runs.size(); r-- > 0;) {
-    if (!text.runs[r].glyphs.empty()) continue;
+    if (text.runs[r].count != 0) continue;
     text.runs.erase(text.runs.begin() + static_cast<long>(r));
   }
 }
@@ -165,6 +164,7 @@ void PDETextAdd(PDEText text, PDETextFlags flags, ASInt32 index, const ASUns8* b
 
   // One run per stretch of glyphs in one font, each starting where the previous ended.
   std::vector<PDETextRec::Run> added;
+  std::vector<std::vector<PDETextRec::Glyph>> addedGlyphs;  // each added run's
   Point pen;
   for (const SysGlyph& g : glyphs) {
     if (added.empty() || added.back().gs->text.fontObject != g.font) {
@@ -176,20 +176,23 @@ void PDETextAdd(PDEText text, PDETextFlags flags, ASInt32 index, const ASUns8* b
       run.tm = Matrix::Translate(pen.x, pen.y).Then(tm);
       if (g.font == f.font) run.fontObject = Ref<PDEObjectRec>::Share(&f);
       added.push_back(std::move(run));
+      addedGlyphs.emplace_back();
     }
     PDETextRec::Run& run = added.back();
+    std::vector<PDETextRec::Glyph>& runGlyphs = addedGlyphs.back();
     PDETextRec::Glyph glyph;
     glyph.ch = &g.font->Keep(g.ch);
     glyph.offset = Point{0, 0};
-    if (!run.glyphs.empty()) {
-      const PDETextRec::Glyph& prev = run.glyphs.back();
+    if (!runGlyphs.empty()) {
+      const PDETextRec::Glyph& prev = runGlyphs.back();
       const GlyphLayout layout = LayoutGlyph(run.gs->text, *prev.ch, Matrix{}, Matrix{});
       glyph.offset = Point{prev.offset.x + layout.advance.x, prev.offset.y + layout.advance.y};
     }
     const GlyphLayout layout = LayoutGlyph(run.gs->text, *glyph.ch, Matrix{}, Matrix{});
     pen = Point{pen.x + layout.advance.x, pen.y + layout.advance.y};
-    run.glyphs.push_back(glyph);
+    runGlyphs.push_back(glyph);
   }
+  for (size_t i = 0; i < added.size(); ++i) t.Place(added[i], addedGlyphs[i]);
   const size_t at = index < 0 || runs == 0 ? 0 : static_cast<size_t>(index) + 1;
   t.runs.insert(t.runs.begin() + static_cast<long>(at), std::make_move_iterator(added.begin()),
                 std::make_move_iterator(added.end()));
@@ -204,14 +207,15 @@ void PDETextSplitRunAt(PDEText text, ASInt32 charIndex) {
   PDETextRec::Run& run = t.runs[r];
   PDETextRec::Run tail;
   tail.gs = run.gs;
-  const Point origin = run.glyphs[k].offset;
+  // The tail takes the end of the run's slice as it is.
+  const auto glyphs = t.Glyphs(run);
+  const Point origin = glyphs[k].offset;
   tail.tm = Matrix::Translate(origin.x, origin.y).Then(run.tm);
-  for (size_t i = k; i < run.glyphs.size(); ++i) {
-    PDETextRec::Glyph g = run.glyphs[i];
-    g.offset = Point{g.offset.x - origin.x, g.offset.y - origin.y};
-    tail.glyphs.push_back(g);
-  }
-  run.glyphs.resize(k);
+  for (size_t i = k; i < glyphs.size(); ++i)
+    glyphs[i].offset = Point{glyphs[i].offset.x - origin.x, glyphs[i].offset.y - origin.y};
+  tail.first = run.first + static_cast<uint32_t>(k);
+  tail.count = run.count - static_cast<uint32_t>(k);
+  run.count = static_cast<uint32_t>(k);
   t.runs.insert(t.runs.begin() + static_cast<long>(r) + 1, std::move(tail));
   t.edited = true;
 }
@@ -226,15 +230,19 @@ void PDETextRemoveChars(PDEText text, PDETextFlags flags, ASInt32 index, ASInt32
       Bad("PDETextRemoveChars", "runs out of range");
     for (ASInt32 i = 0; i < count; ++i) {
       PDETextRec::Run& run = t.runs[static_cast<size_t>(index + i)];
-      for (const PDETextRec::Glyph& g : run.glyphs) DropFromClip(t, run, g);
+      for (const PDETextRec::Glyph& g : t.Glyphs(run)) DropFromClip(t, run, g);
     }
     t.runs.erase(t.runs.begin() + index, t.runs.begin() + index + count);
   } else if (flags == kPDETextChar) {
     if (count > 0) CharAt(t, index + count - 1, "PDETextRemoveChars");  // the last must exist
     for (ASInt32 i = count; i-- > 0;) {
       const auto [r, k] = Locate(t, index + i, "PDETextRemoveChars");
-      DropFromClip(t, t.runs[r], t.runs[r].glyphs[k]);
-      t.runs[r].glyphs.erase(t.runs[r].glyphs.begin() + static_cast<long>(k));
+      PDETextRec::Run& run = t.runs[r];
+      const auto glyphs = t.Glyphs(run);
+      DropFromClip(t, run, glyphs[k]);
+      std::move(glyphs.begin() + static_cast<long>(k) + 1, glyphs.end(),
+                glyphs.begin() + static_cast<long>(k));
+      --run.count;
     }
     DropEmptyRuns(t);
   } else {
@@ -323,9 +331,11 @@ void PDETextReplaceChars(PDEText text, PDETextFlags flags, ASInt32 index, const 
   }
   const auto [r, k] = Locate(t, index, call);
   PDETextRec::Run& run = t.runs[r];
-  DropFromClip(t, run, run.glyphs[k]);
-  std::vector<PDETextRec::Glyph> glyphs;
-  Point offset = run.glyphs[k].offset;
+  const auto old = t.Glyphs(run);
+  DropFromClip(t, run, old[k]);
+  // The run's glyphs with the character replaced, as its new slice.
+  std::vector<PDETextRec::Glyph> glyphs(old.begin(), old.begin() + static_cast<long>(k));
+  Point offset = old[k].offset;
   for (const Replacement& rep : out) {
     if (foreign && rep.font && rep.font.get() != run.gs->text.fontObject.get()) {
       TextState& ts = run.gs.Write().text;
@@ -340,8 +350,8 @@ void PDETextReplaceChars(PDEText text, PDETextFlags flags, ASInt32 index, const 
     offset = Point{offset.x + layout.advance.x, offset.y + layout.advance.y};
     glyphs.push_back(g);
   }
-  run.glyphs.erase(run.glyphs.begin() + static_cast<long>(k));
-  run.glyphs.insert(run.glyphs.begin() + static_cast<long>(k), glyphs.begin(), glyphs.end());
+  glyphs.insert(glyphs.end(), old.begin() + static_cast<long>(k) + 1, old.end());
+  t.Place(run, glyphs);
   t.edited = true;
 }
 

@@ -1,5 +1,12 @@
 // The PDFEditWrite calls on content lists and elements, writing content back, and setting
 // a page's content.
+#include <memory>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include <qpdf/Pipeline.hh>
+
 #include <host/HostTestHooks.h>
 
 #include "content/ContentReplay.h"
@@ -15,9 +22,18 @@ namespace content {
 
 namespace {
 
-QPDFObjectHandle NewStream(QPDF& qpdf, const std::string& data) {
+// The stream holds the pieces the writer wrote, never a copy of them joined: a page of many
+// runs writes megabytes, and a copy would double them while the page is saved.
+QPDFObjectHandle NewStream(QPDF& qpdf, std::vector<std::string> chunks) {
   QPDFObjectHandle stream = qpdf.newStream();
-  stream.replaceStreamData(data, QPDFObjectHandle::newNull(), QPDFObjectHandle::newNull());
+  auto bytes = std::make_shared<const std::vector<std::string>>(std::move(chunks));
+  stream.replaceStreamData(
+      [bytes](Pipeline* pipeline) {
+        for (const std::string& chunk : *bytes)
+          pipeline->write(reinterpret_cast<const unsigned char*>(chunk.data()), chunk.size());
+        pipeline->finish();
+      },
+      QPDFObjectHandle::newNull(), QPDFObjectHandle::newNull());
   return stream;
 }
 
@@ -50,11 +66,13 @@ Resource WriteForm(PDEFormRec& form, CosDocRec& doc) {
 void ResolveSystemFonts(PDEContentRec& content, CosDocRec& doc) {
   for (PDEElementRec* e : content.elems) {
     if (e->type == kPDEText) {
-      for (PDETextRec::Run& run : static_cast<PDETextRec*>(e)->runs) {
+      auto& text = *static_cast<PDETextRec*>(e);
+      for (PDETextRec::Run& run : text.runs) {
         const TextState& ts = run.gs->text;
         QPDFObjectHandle object = ts.font.object;
         if (EmbeddedFont* font = EmbeddedFont::Of(ts.fontObject.get())) {
-          for (const PDETextRec::Glyph& g : run.glyphs) font->UseIn(doc, g.ch->cid, g.ch->text);
+          for (const PDETextRec::Glyph& g : text.Glyphs(run))
+            font->UseIn(doc, g.ch->cid, g.ch->text);
           object = font->ObjectFor(doc);
         } else if (ts.fontObject && ts.font.object.isDictionary() && !ts.font.object.isIndirect()) {
           object = DocContent::Of(doc)->IndirectFont(ts.fontObject, ts.font.object);
@@ -87,7 +105,7 @@ WrittenContent WriteContent(PDEContentRec& content, CosDocRec& doc) {
   WriterConsumer writer;
   ReplayContent(content, writer, [&](PDEFormRec& form) { return WriteForm(form, doc); });
   writer.Finish();
-  return WrittenContent{NewStream(*doc.qpdf, writer.Bytes()), writer.Resources()};
+  return WrittenContent{NewStream(*doc.qpdf, writer.TakeChunks()), writer.Resources()};
 }
 
 }  // namespace content
