@@ -9,10 +9,8 @@ ASErrorCode ProcessingCanceledError() {
 }
 
 bool IsFatalHostError(ASErrorCode code) {
-  if (code == kASErrNoMemory) return true;
-  const ASErrorCode errorClass = ASErrorClassOf(code);
-  if (errorClass == kASErrClassCancelled) return true;
-  return errorClass == kASErrClassRegistered && code == ProcessingCanceledError();
+  if (IsOutOfMemoryOrCancel(code)) return true;
+  return ASErrorClassOf(code) == kASErrClassRegistered && code == ProcessingCanceledError();
 }
 
 void RethrowIfFatal(const HostError& error) {

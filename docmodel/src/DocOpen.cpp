@@ -12,23 +12,16 @@
 bool CAcrobatDoc::Open(const CStringW& path) {
   Close();
   Owned = false;
+  KeepOpen = false;
   if (!FileExists(path)) return false;
   ASFileSys fileSys = ASGetDefaultFileSys();
   try {
-    PathNameOwner hostPath(AcquireHostPath(path), fileSys);
-    if (hostPath) {
-      PDDoc doc = PDDocOpen(hostPath.get(), fileSys, nullptr, true);
-      hostPath.reset();
-      HostDoc = doc;
-      Owned = doc != nullptr;
-    }
+    const PathNameOwner hostPath(AcquireHostPath(path), fileSys);
+    return hostPath && OpenHostPath(hostPath.get());
   } catch (const HostError& e) {
     RethrowIfFatal(e);
-    HostDoc = nullptr;
-    Owned = false;
+    return false;
   }
-  KeepOpen = false;
-  return Owned;
 }
 
 bool CAcrobatDoc::Open(const CString& path) { return Open(qs::platform::Utf8ToUtf16(path)); }

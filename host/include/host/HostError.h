@@ -48,6 +48,11 @@ inline ASErrorCode ASErrorClassOf(ASErrorCode code) {
   return code >= kASErrClassRegistered ? kASErrClassRegistered : (code & kASErrClassMask);
 }
 
+// Running out of memory and the host's cancel class: no guarded block may swallow them.
+inline bool IsOutOfMemoryOrCancel(ASErrorCode code) {
+  return code == kASErrNoMemory || ASErrorClassOf(code) == kASErrClassCancelled;
+}
+
 class __attribute__((visibility("default"))) HostError : public std::exception {
  public:
   explicit HostError(ASErrorCode code, std::string detail = {})

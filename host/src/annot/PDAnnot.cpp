@@ -146,6 +146,7 @@ ASBool PDAnnotIsValid(PDAnnot annot) {
   try {
     return cos::Handle(pd::ToCos(annot), "PDAnnotIsValid").isDictionary();
   } catch (const HostError&) {
+    RethrowIfFatal();
     return false;  // an annotation of a closed document
   }
 }
@@ -311,6 +312,7 @@ ASBool PDActionIsValid(PDAction action) {
   try {
     return cos::Handle(pd::ToCos(action), "PDActionIsValid").isDictionary();
   } catch (const HostError&) {
+    RethrowIfFatal();
     return false;
   }
 }

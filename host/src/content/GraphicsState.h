@@ -73,6 +73,21 @@ struct PathSegment {
   };
   Op op = MoveTo;
   double p[6] = {};
+  // How many of `p` the operator takes.
+  int Operands() const {
+    switch (op) {
+      case CurveTo:
+        return 6;
+      case CurveToV:
+      case CurveToY:
+      case Rect:
+        return 4;
+      case Close:
+        return 0;
+      default:
+        return 2;
+    }
+  }
 };
 using PathData = std::vector<PathSegment>;
 

@@ -449,13 +449,7 @@ void WriterConsumer::Path(const PathEvent& event) {
     use |= kFill | kStroke | kLine;
   Prepare(event.state, use);
   for (const PathSegment& s : event.path) {
-    const int n = s.op == PathSegment::CurveTo ? 6
-                  : (s.op == PathSegment::CurveToV || s.op == PathSegment::CurveToY ||
-                     s.op == PathSegment::Rect)
-                      ? 4
-                  : s.op == PathSegment::Close ? 0
-                                               : 2;
-    for (int k = 0; k < n; ++k) Num(s.p[k]);
+    for (int k = 0; k < s.Operands(); ++k) Num(s.p[k]);
     static const char* const kOps[] = {"m", "l", "c", "v", "y", "re", "h"};
     Op(kOps[s.op]);
   }

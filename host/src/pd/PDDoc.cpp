@@ -110,9 +110,7 @@ ASErrorCode WriteErrorCode() {
   try {
     throw;
   } catch (const HostError& e) {
-    const ASErrorCode code = e.Code();
-    return code == kASErrNoMemory || ASErrorClassOf(code) == kASErrClassCancelled ? code
-                                                                                  : kASErrFileWrite;
+    return IsOutOfMemoryOrCancel(e.Code()) ? e.Code() : kASErrFileWrite;
   } catch (const std::bad_alloc&) {
     return kASErrNoMemory;
   } catch (const QPDFExc& e) {

@@ -141,13 +141,7 @@ ASInt32 PDEPathGetData(PDEPath path, ASFixed* data, ASInt32 dataSize) {
   std::vector<ASFixed> values;
   for (const PathSegment& s : static_cast<PDEPathRec*>(path)->path) {
     values.push_back(static_cast<ASFixed>(s.op));
-    const int n = s.op == PathSegment::CurveTo ? 6
-                  : (s.op == PathSegment::CurveToV || s.op == PathSegment::CurveToY ||
-                     s.op == PathSegment::Rect)
-                      ? 4
-                  : s.op == PathSegment::Close ? 0
-                                               : 2;
-    for (int k = 0; k < n; ++k) values.push_back(ToFixed(s.p[k]));
+    for (int k = 0; k < s.Operands(); ++k) values.push_back(ToFixed(s.p[k]));
   }
   const auto bytes = static_cast<ASInt32>(values.size() * sizeof(ASFixed));
   if (data != nullptr && dataSize > 0)

@@ -118,7 +118,7 @@ void RethrowIfFatal() {
   } catch (const std::bad_alloc&) {
     throw;
   } catch (const HostError& e) {
-    if (e.Code() == kASErrNoMemory || ASErrorClassOf(e.Code()) == kASErrClassCancelled) throw;
+    if (IsOutOfMemoryOrCancel(e.Code())) throw;
   } catch (...) {
   }
 }
