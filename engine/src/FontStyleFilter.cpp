@@ -1,5 +1,27 @@
 #include <engine/FontStyleFilter.h>
 
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+
+#include <common/HostCabinet.h>
+#include <common/HostOwners.h>
+#include <common/StringUtils.h>
+#include <platform/Unicode.h>
+
+namespace {
+
+constexpr double kMinimumTolerance = 0.001;
+constexpr size_t kMaxTransitions = 255;
+
+CString UpperCased(const CString& text) {
+  CStringW wide = qs::platform::Utf8ToUtf16(text);
+  MakeUpperInvariant(wide);
+  return qs::platform::Utf16ToUtf8(wide);
+}
+
+}  // namespace
+
 CFontStyleFilter::CFontStyleFilter()
     : MatchFontName(false), MatchFontSize(false), FontSize(10.0), FontSizeTolerance(0.5) {
   SetDefaults();
@@ -13,4 +35,87 @@ void CFontStyleFilter::SetDefaults() {
   FontSize = 10.0;
   FontSizeTolerance = 0.5;
   FontName.clear();
+}
+
+bool CFontStyleFilter::MatchStyle(const CString& fontName, double fontSize) const {
+  if (MatchFontName) {
+    CString base = fontName;
+    StripSubsetPrefix(base);
+    if (UpperCased(base).find(UpperCased(FontName)) == CString::npos) return false;
+  }
+  if (MatchFontSize) {
+    return std::fabs(fontSize - FontSize) <= std::max(FontSizeTolerance, kMinimumTolerance);
+  }
+  return true;
+}
+
+bool CFontStyleFilter::MatchWordChars(const std::vector<CFontStyleTransition>& transitions,
+                                      int& first, int& end) const {
+  first = 0;
+  end = -1;
+  if (!IsActive()) return true;
+  first = -1;
+  bool result = false;
+  const size_t count = std::min(transitions.size(), kMaxTransitions);
+  for (size_t i = 0; i < count; ++i) {
+    const CFontStyleTransition& transition = transitions[i];
+    if (!transition.HasStyle) continue;
+    if (MatchStyle(transition.FontName, transition.FontSize)) {
+      result = true;
+      if (first < 0) {
+        first = transition.Position;
+        if (end >= 0 && end < first) end = -1;
+      }
+    } else {
+      end = transition.Position;
+    }
+  }
+  return result;
+}
+
+void CFontStyleFilter::Describe(CString& out) const {
+  out.clear();
+  if (MatchFontName) out = "Font: " + FontName;
+  if (MatchFontSize) {
+    char size[96];
+    std::snprintf(size, sizeof size, "Size: %3.1f \u00B1 %3.1f", FontSize, FontSizeTolerance);
+    if (!out.empty()) out += ", ";
+    out += size;
+  }
+  const size_t begin = out.find_first_not_of(" \t\r\n");
+  const size_t last = out.find_last_not_of(" \t\r\n");
+  out = begin == CString::npos ? CString() : out.substr(begin, last - begin + 1);
+}
+
+bool CFontStyleFilter::LoadFromCab(const char* key, ASConstCab cabinet) {
+  SetDefaults();
+  if (cabinet == nullptr || key == nullptr || !ASCabKnown(cabinet, key) ||
+      ASCabGetType(cabinet, key) != kASValueCabinet) {
+    return false;
+  }
+  ASConstCab sub = ASCabGetCab(cabinet, key);
+  MatchFontName = ASCabGetBool(sub, "MatchFontName", false);
+  MatchFontSize = ASCabGetBool(sub, "MatchFontSize", false);
+  FontSize = ASCabGetDouble(sub, "FontSize", 10.0);
+  FontSizeTolerance = ASCabGetDouble(sub, "FontSizeTolerance", 0.5);
+  CabGetString(FontName, "FontName", sub, "");
+  return true;
+}
+
+bool CFontStyleFilter::SaveToCab(const char* key, ASCab cabinet) const {
+  if (cabinet == nullptr || key == nullptr) return false;
+  CabinetOwner sub(ASCabNew());
+  if (!sub) return false;
+  ASCabPutBool(sub.get(), "MatchFontName", MatchFontName);
+  ASCabPutBool(sub.get(), "MatchFontSize", MatchFontSize);
+  ASCabPutDouble(sub.get(), "FontSize", FontSize);
+  ASCabPutDouble(sub.get(), "FontSizeTolerance", FontSizeTolerance);
+  CabPutString("FontName", sub.get(), FontName.c_str());
+  ASCabPutCab(cabinet, key, sub.release());
+  return true;
+}
+
+void StripSubsetPrefix(CString& name) {
+  const size_t plus = name.find('+');
+  if (plus != CString::npos && plus > 1) name.erase(0, plus + 1);
 }

@@ -1,8 +1,23 @@
 #pragma once
 // The optional font test of a text search: a font name that must occur in the font's name,
 // a font size with a tolerance, or both. A filter with neither test accepts everything.
+//
+// The tests work on what the host reports of a text style (its font's base name and its
+// size); the word finder's callers hand those in, one style or a word's style transitions.
 
+#include <vector>
+
+#include <host/HostCalls.h>
 #include <platform/Strings.h>
+
+// One style change inside a word: the character position where it begins, and the style's
+// font base name and size. `HasStyle` is false when the host gave no style at the position.
+struct CFontStyleTransition {
+  int Position = 0;
+  bool HasStyle = true;
+  CString FontName;
+  double FontSize = 0.0;
+};
 
 class CFontStyleFilter {
  public:
@@ -12,6 +27,24 @@ class CFontStyleFilter {
 
   // Both tests off, size 10.0, tolerance 0.5, the font name emptied.
   void SetDefaults();
+  bool IsActive() const { return MatchFontName || MatchFontSize; }
+
+  // The test of one style: the filter's name (upper-cased) occurs in the font's base name
+  // (subset prefix removed, upper-cased), and the size lies within the tolerance.
+  bool MatchStyle(const CString& fontName, double fontSize) const;
+  // Which positions of a word pass, from its style transitions (at most 255 are looked at):
+  // positions p with first <= p and, when end is not negative, p < end. With the filter off:
+  // first 0, end -1 and true; false when no transition passes.
+  bool MatchWordChars(const std::vector<CFontStyleTransition>& transitions, int& first,
+                      int& end) const;
+
+  // "Font: NAME", "Size: S ± T" or both joined by ", "; empty when the filter is off.
+  void Describe(CString& out) const;
+
+  // The stored form: a sub-cabinet under `key`. Loading without the sub-cabinet gives the
+  // defaults and false; saving replaces any value under the key.
+  bool LoadFromCab(const char* key, ASConstCab cabinet);
+  bool SaveToCab(const char* key, ASCab cabinet) const;
 
   bool MatchFontName;
   bool MatchFontSize;
@@ -19,3 +52,7 @@ class CFontStyleFilter {
   double FontSize;           // points
   double FontSizeTolerance;  // points; below 0.001 counts as 0.001
 };
+
+// Drops a subset prefix: keeps what follows the first '+' when it stands after position 1
+// ("ABCDEF+Arial-Bold" becomes "Arial-Bold"; "A+B" does not change).
+void StripSubsetPrefix(CString& name);

@@ -1,0 +1,134 @@
+#pragma once
+// Every option of the markup and redaction passes, with the working state of one run (the
+// operation log, the progress monitor of a batch command, the areas gathered for direct
+// redacting, the dictionary in use). The stored form is a host cabinet with one key per
+// stored field: the last-used settings, preference files and batch parameters.
+//
+// Scripts: the record carries a host script to run before and one to run after redacting.
+// Settings files travel, so a script that arrives in a cabinet is not armed by loading it:
+// only a load the caller trusts (the user's own last-used settings) or the user's own edit
+// arms it, and the pass asks ScriptToRun, which reports each script it hands out in the log.
+
+#include <cstdint>
+#include <vector>
+
+#include <host/HostCalls.h>
+#include <host/Progress.h>
+#include <platform/Strings.h>
+
+#include <docmodel/ColorValue.h>
+#include <docmodel/WatermarkSettings.h>
+#include <engine/PatternMatchingSettings.h>
+#include <engine/RedactingDictionary.h>
+#include <engine/RedactingLog.h>
+
+// One area gathered for direct redacting: the rectangle on its page and its exemption code.
+struct CDirectRedactingArea {
+  int Page = 0;
+  ASFixedRect Rect{};
+  CStringW Code;
+};
+
+class CRedactingSettings {
+ public:
+  CRedactingSettings();
+  ~CRedactingSettings();
+  CRedactingSettings(const CRedactingSettings&) = delete;
+  CRedactingSettings& operator=(const CRedactingSettings&) = delete;
+
+  void SetDefaults();
+  void SetDefaultColors();
+
+  bool SaveToCab(ASCab cabinet) const;
+  // Reads every stored key, a missing one with its "missing" default. A script that the
+  // cabinet switches on is armed only when `trustScripts` says the cabinet is the user's own.
+  bool LoadFromCab(ASConstCab cabinet, bool trustScripts = false);
+  bool SaveToCabGroup(const char* group, ASCab parent) const;
+  bool LoadFromCabGroup(const char* group, ASConstCab parent, bool trustScripts = false);
+
+  // The user's own choice of scripts (the preferences sheet): arms them.
+  void SetScripts(bool before, const CStringW& scriptBefore, bool after,
+                  const CStringW& scriptAfter);
+  bool AreScriptsArmed() const { return m_scriptsArmed; }
+  // The script to run before (or after) redacting: true when it is switched on, armed and
+  // not empty; the log then gets a line naming it. A script that is switched on but came
+  // from an untrusted cabinet is not handed out, and the log says so.
+  bool ScriptToRun(bool before, CStringW& script);
+
+  void LogLine(const CString& text);
+  void SetProgressMonitor(ASProgressMonitor monitor, void* clientData);
+  ASProgressMonitor GetProgressMonitor() const { return ProgressMonitor; }
+  // Loads the dictionary named DictionaryToUse from the dictionary file into Dictionary.
+  bool LoadDictionaryToUse(const CString& dictionaryFile);
+
+  bool CreateNewDocument;
+  int StartPage;
+  int LastPage;
+  int PageSubset;
+  int PageSelection;
+  int SortOrder;
+  bool DeleteMetadata;
+  bool DeleteAnnotations;
+  bool DoNotAllowRedactingWithoutExemptionCode;
+  CString AnnotationType;
+  CString Author;
+  CString AnnotationSubject;
+  CString AnnotationNote;
+  CColorValue Color;
+  int BorderWidth;
+  bool DoNotAllowOverlappingAnnotations;
+  bool RemoveAnnotsFormFields;
+  bool RemoveAnnotsFreeText;
+  bool RemoveAnnotsMultimedia;
+  bool RemoveHighlight;
+  bool RemoveCrossout;
+  bool RemoveUnderline;
+  bool RemoveRectangle;
+  CString DictionaryToUse;
+  CRedactingLog Log;
+  bool SaveLogFile;
+  bool SummarizeAnnotations;
+  bool MatchCase;
+  bool MatchWholeWords;
+  bool CountLineEnds;
+  char RedactingChar;
+  int ImageFill;
+  bool RedactFormFields;
+  int OverlapMethod;
+  bool AddExemptionBoxes;
+  CColorValue StrokeBoxesColor;
+  CColorValue FillBoxesColor;
+  bool StrokeBoxes;
+  bool FillBoxes;
+  CPatternMatchingSettings PatternMatchingSettings;
+  bool PerformDirectRedacting;
+  bool ModifyAnnots;
+  ASFixedRect ExpandRedactingAnnots;
+  ASFixedPoint OffsetRedactingAnnots;
+  bool RedactHighlight;
+  bool RedactCrossout;
+  bool RedactUnderline;
+  bool RedactRectangle;
+  bool ExecuteScriptAfter;
+  bool ExecuteScriptBefore;
+  CStringW ScriptAfter;
+  CStringW ScriptBefore;
+  bool UseExcludeWords;
+  CStringW ExcludeWords;
+  ASFixedRect Tolerances;
+  CString ExportToTextFilename;
+  int PDF2ImageDPI;
+  CWatermarkSettings WatermarkText;
+  ASFixedPoint CodePos;  // h is x, v is y
+  void* ProgressClientData;
+  ASProgressMonitor ProgressMonitor;
+  int DirectRedactingActive;
+  std::vector<CDirectRedactingArea> DirectRedactingAreas;
+  CRedactingDictionary Dictionary;
+
+ private:
+  bool m_scriptsArmed = true;
+};
+
+// The current user's name, as the record's Author.
+CString CurrentUserName();

@@ -1,0 +1,332 @@
+#include <engine/RedactingDictionary.h>
+
+#include <cstdio>
+
+#include <common/CryptString.h>
+#include <common/DelimitedTextReader.h>
+#include <common/HostCabinet.h>
+#include <common/HostErrors.h>
+#include <common/HostOwners.h>
+#include <common/HostText.h>
+#include <common/TextFileWrite.h>
+#include <engine/WholeWordRule.h>
+#include <platform/Unicode.h>
+
+namespace {
+
+using qs::platform::Utf16ToUtf8;
+using qs::platform::Utf8ToUtf16;
+
+CString& PassPhrase() {
+  static CString passPhrase = kDefaultDictionaryPassPhrase;
+  return passPhrase;
+}
+
+bool IsBlank(char16_t c) { return c == u' ' || c == u'\t' || c == u'\r' || c == u'\n'; }
+
+CStringW Trimmed(const CStringW& text) {
+  size_t begin = 0, end = text.size();
+  while (begin < end && IsBlank(text[begin])) ++begin;
+  while (end > begin && IsBlank(text[end - 1])) --end;
+  return text.substr(begin, end - begin);
+}
+
+bool IsCabinetAt(ASConstCab cab, const char* key) {
+  return cab != nullptr && ASCabKnown(cab, key) && ASCabGetType(cab, key) == kASValueCabinet;
+}
+
+// The keys of a cabinet's values that are cabinets, in the cabinet's order.
+std::vector<CString> CabinetKeys(ASConstCab cab) {
+  std::vector<CString> keys;
+  ASCabEnum(
+      cab,
+      [](const char* key, ASCabValueType type, void* data) -> ASBool {
+        if (type == kASValueCabinet) static_cast<std::vector<CString>*>(data)->emplace_back(key);
+        return true;
+      },
+      &keys);
+  return keys;
+}
+
+CString LowerAscii(CString text) {
+  for (char& c : text) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return text;
+}
+
+// A first line that names the columns rather than holding an entry.
+bool IsHeaderRecord(const CStringArrayW& fields) {
+  if (fields.empty() || fields.size() > 2) return false;
+  static const char* const kWordHeaders[] = {"word",           "words", "text", "phrase",
+                                             "redacting text", "entry", "term"};
+  static const char* const kCodeHeaders[] = {"code", "codes", "exemption code", "exemption"};
+  const auto isOneOf = [](const CStringW& field, const auto& names) {
+    const CString lowered = LowerAscii(Utf16ToUtf8(Trimmed(field)));
+    for (const char* name : names) {
+      if (lowered == name) return true;
+    }
+    return false;
+  };
+  return isOneOf(fields[0], kWordHeaders) &&
+         (fields.size() < 2 || isOneOf(fields[1], kCodeHeaders));
+}
+
+}  // namespace
+
+void SetDictionaryPassPhrase(const CString& passPhrase) { PassPhrase() = passPhrase; }
+
+CString GetDictionaryPassPhrase() { return PassPhrase(); }
+
+void CollapseBlanks(CStringW& text) {
+  for (size_t at = text.find(u"  "); at != CStringW::npos; at = text.find(u"  ", at)) {
+    text.erase(at, 1);
+  }
+}
+
+CRedactingDictionary::CRedactingDictionary() = default;
+
+CRedactingDictionary::~CRedactingDictionary() = default;
+
+void CRedactingDictionary::AddEntry(const CStringW& word, const CStringW& code) {
+  CStringW cleaned = Trimmed(word);
+  CollapseBlanks(cleaned);
+  if (cleaned.empty()) return;
+  m_words[cleaned] = Trimmed(code);
+}
+
+bool CRedactingDictionary::LookupCode(const CStringW& word, CStringW& code) const {
+  const auto found = m_words.find(word);
+  if (found == m_words.end()) return false;
+  code = found->second;
+  return true;
+}
+
+bool CRedactingDictionary::ContainsWord(const CStringW& word) const {
+  return m_words.count(word) != 0;
+}
+
+bool CRedactingDictionary::RemoveEntry(const CStringW& word) { return m_words.erase(word) != 0; }
+
+void CRedactingDictionary::SetWords(const CStringArrayW& words) {
+  m_words.clear();
+  for (const CStringW& word : words) AddEntry(word, u"");
+}
+
+void CRedactingDictionary::SetEntries(const CStringArrayW& words, const CStringArrayW& codes) {
+  m_words.clear();
+  for (size_t i = 0; i < words.size() && i < codes.size(); ++i) AddEntry(words[i], codes[i]);
+}
+
+void CRedactingDictionary::GetWordsText(CStringW& out) const {
+  out.clear();
+  for (const auto& entry : m_words) out += entry.first + u"\r\n";
+}
+
+bool CRedactingDictionary::IsExcluded(const CStringW& text) const {
+  return UseExcludeWords && m_excludeWords.count(text) != 0;
+}
+
+bool CRedactingDictionary::SetExcludeWords(const CStringW& lines) {
+  SplitToSet(lines, m_excludeWords, '\r', true);
+  m_excludeWords.erase(CStringW());
+  return !m_excludeWords.empty();
+}
+
+bool CRedactingDictionary::Load(ASConstCab cabinet) {
+  if (cabinet == nullptr) return false;
+  m_words.clear();
+  CabGetString(Name, "Name", cabinet, "New");
+  CabGetString(Description, "Desc", cabinet, "New Redacting Dictionary");
+  const bool enciphered = ASCabGetBool(cabinet, "IsEncrypted", false);
+  if (IsCabinetAt(cabinet, "Entries")) {
+    ASConstCab entries = ASCabGetCab(cabinet, "Entries");
+    CCryptString crypt;
+    const CStringW passPhrase = Utf8ToUtf16(GetDictionaryPassPhrase());
+    for (const CString& key : CabinetKeys(entries)) {
+      ASConstCab entry = ASCabGetCab(entries, key.c_str());
+      CStringW word, code;
+      if (ASCabKnown(entry, "word2")) {
+        CabGetText(word, "word2", entry, u"");
+        CabGetText(code, "code2", entry, u"");
+      } else {
+        CString narrow;
+        word = Utf8ToUtf16(CabGetString(narrow, "word", entry, ""));
+        code = Utf8ToUtf16(CabGetString(narrow, "code", entry, ""));
+      }
+      if (enciphered) {
+        CStringW plain;
+        if (!code.empty()) crypt.DecryptText(code, plain, passPhrase), code = plain;
+        plain.clear();
+        if (!word.empty()) crypt.DecryptText(word, plain, passPhrase), word = plain;
+      }
+      if (!word.empty()) AddEntry(word, code);
+    }
+  }
+  LoadExcludeWords(cabinet);
+  return true;
+}
+
+bool CRedactingDictionary::Save(ASCab cabinet, bool encipher) const {
+  if (cabinet == nullptr) return false;
+  CabinetOwner entries(ASCabNew());
+  CCryptString crypt;
+  const CStringW passPhrase = Utf8ToUtf16(GetDictionaryPassPhrase());
+  int counter = 0;
+  try {
+    for (const auto& [stored, storedCode] : m_words) {
+      CStringW word = stored, code = storedCode;
+      if (encipher) {
+        crypt.EncryptText(stored, word, passPhrase);
+        crypt.EncryptText(storedCode, code, passPhrase);
+      }
+      if (!word.empty()) {
+        CabinetOwner entry(ASCabNew());
+        CabPutText("word2", entry.get(), word);
+        CabPutText("code2", entry.get(), code);
+        ASCabPutCab(entries.get(), std::to_string(counter).c_str(), entry.release());
+      }
+      ++counter;
+    }
+  } catch (const HostError& error) {
+    RethrowIfFatal(error);  // what was written so far is stored all the same
+  }
+  ASCabRemove(cabinet, "Entries");
+  ASCabPutCab(cabinet, "Entries", entries.release());
+  CabPutString("Name", cabinet, Name.c_str());
+  CabPutString("Desc", cabinet, Description.c_str());
+  ASCabPutBool(cabinet, "IsEncrypted", encipher);
+  SaveExcludeWords(cabinet);
+  return true;
+}
+
+bool CRedactingDictionary::LoadExcludeWords(ASConstCab cabinet) {
+  m_excludeWords.clear();
+  if (cabinet == nullptr) return false;
+  CMapStringToStringW map;
+  const bool ok = CabGetTextMap("ExcludeWords", cabinet, map);
+  for (const auto& entry : map) m_excludeWords.emplace(entry.first, CStringW());
+  return ok;
+}
+
+bool CRedactingDictionary::SaveExcludeWords(ASCab cabinet) const {
+  if (cabinet == nullptr) return false;
+  return CabPutTextMap("ExcludeWords", cabinet, m_excludeWords);
+}
+
+bool CRedactingDictionary::CopyFrom(const CRedactingDictionary& other) {
+  CabinetOwner cab(ASCabNew());
+  other.Save(cab.get(), false);
+  return Load(cab.get());
+}
+
+bool CRedactingDictionary::ImportDelimitedFile(const CString& path) {
+  m_words.clear();
+  if (path.empty()) return false;
+  CDelimitedTextReader reader;
+  if (!reader.OpenA(path, u'\t')) return false;
+  CStringArrayW fields;
+  reader.GetHeader(fields);
+  if (!IsHeaderRecord(fields)) reader.Rewind();
+  while (reader.ReadRecord(fields)) {
+    if (fields.empty()) continue;
+    AddEntry(fields[0], fields.size() >= 2 ? fields[1] : CStringW());
+  }
+  reader.Close();
+  return true;
+}
+
+bool CRedactingDictionary::ExportDelimitedFile(const CString& path) const {
+  try {
+    CTextFileWrite file;
+    if (!file.Open(path, CTextFileBase::kEncodingUtf8, false)) return false;
+    for (const auto& [word, code] : m_words) file.WriteLineW(word + u"\t" + code);
+    file.Close();
+    return true;
+  } catch (const CTextFileException&) {
+    return false;
+  }
+}
+
+bool CRedactingDictionary::LoadWordList(const CString& path, const CStringW& code) {
+  m_words.clear();
+  if (path.empty()) return false;
+  std::FILE* file = std::fopen(path.c_str(), "r");
+  if (file == nullptr) return false;
+  char buffer[512];
+  while (std::fgets(buffer, sizeof buffer, file) != nullptr) AddEntry(Utf8ToUtf16(buffer), code);
+  std::fclose(file);
+  return true;
+}
+
+void CRedactingDictionary::PrepareKeywords() {
+  m_tree.Clear();
+  for (const auto& entry : m_words) {
+    CStringW keyword = entry.first;
+    if (!MatchCase) MakeLowerInvariant(keyword);
+    m_tree.AddKeyword(keyword, reinterpret_cast<std::uintptr_t>(&entry));
+  }
+  m_tree.BuildFailureLinks();
+}
+
+bool CRedactingDictionary::FindWordsInText(
+    const CStringW& text, const std::function<bool(const TextMatch&)>& callback) const {
+  if (!m_tree.IsBuilt()) return false;
+  if (text.empty()) return true;
+  CStringW folded = text;
+  if (!MatchCase) MakeLowerInvariant(folded);
+  std::vector<CSearchMatch> matches;
+  m_tree.Search(folded, matches);
+  SortSearchMatches(matches, false);
+  for (const CSearchMatch& match : matches) {
+    const auto* entry = reinterpret_cast<const WordList::value_type*>(match.Data);
+    const int start = std::max(0, match.StartPosition());
+    const int end = match.EndPosition;
+    if (WholeWords && !IsWholeWordOccurrence(text, start, end)) continue;
+    TextMatch found{start, end,
+                    text.substr(static_cast<size_t>(start), static_cast<size_t>(end - start + 1)),
+                    entry->second};
+    if (IsExcluded(found.Word)) continue;
+    if (!callback(found)) break;
+  }
+  return true;
+}
+
+ASCab LoadDictionaryFile(const CString& path) { return CabLoadFromFileA(path.c_str()); }
+
+bool SaveDictionaryFile(ASConstCab cabinet, const CString& path) {
+  return CabSaveToFileA(path.c_str(), cabinet);
+}
+
+bool ListDictionaries(ASConstCab fileCabinet, std::vector<CDictionaryInfo>& list) {
+  list.clear();
+  if (fileCabinet == nullptr) return false;
+  for (const CString& key : CabinetKeys(fileCabinet)) {
+    CDictionaryInfo info;
+    info.Key = key;
+    info.Cabinet = ASCabGetCab(fileCabinet, key.c_str());
+    CabGetString(info.Name, "Name", info.Cabinet, "New");
+    CabGetString(info.Description, "Desc", info.Cabinet, "New Redacting Dictionary");
+    list.push_back(info);
+  }
+  return true;
+}
+
+CString GetDictionaryName(ASConstCab cabinet) {
+  CString name;
+  if (cabinet != nullptr) CabGetString(name, "Name", cabinet, "");
+  return name;
+}
+
+ASCab FindDictionaryCab(const CString& path, const CString& name) {
+  CabinetOwner file(LoadDictionaryFile(path));
+  if (!file) return nullptr;
+  std::vector<CDictionaryInfo> list;
+  ListDictionaries(file.get(), list);
+  CStringW wanted = Utf8ToUtf16(name);
+  MakeLowerInvariant(wanted);
+  for (const CDictionaryInfo& info : list) {
+    CStringW candidate = Utf8ToUtf16(info.Name);
+    MakeLowerInvariant(candidate);
+    if (candidate == wanted) return ASCabDup(info.Cabinet);
+  }
+  return nullptr;
+}

@@ -1,0 +1,354 @@
+#include <engine/RedactingLog.h>
+
+#include <fcntl.h>
+#include <pwd.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdarg>
+#include <cstdio>
+#include <fstream>
+#include <iterator>
+#include <vector>
+
+#include <common/StringTable.h>
+#include <docmodel/AcrobatDoc.h>
+#include <engine/RedactingSettings.h>
+#include <host/HostCalls.h>
+
+namespace {
+
+CString Format(const char* format, ...) __attribute__((format(printf, 1, 2)));
+CString Format(const char* format, ...) {
+  va_list args;
+  va_start(args, format);
+  va_list copy;
+  va_copy(copy, args);
+  const int size = std::vsnprintf(nullptr, 0, format, copy);
+  va_end(copy);
+  CString out;
+  if (size > 0) {
+    std::vector<char> buffer(static_cast<size_t>(size) + 1);
+    std::vsnprintf(buffer.data(), buffer.size(), format, args);
+    out.assign(buffer.data(), static_cast<size_t>(size));
+  }
+  va_end(args);
+  return out;
+}
+
+// A string-table format with one %s or %d filled in (the tables's formats hold one C
+// conversion each).
+CString FillText(std::uint32_t number, const CString& value) {
+  CString format = LoadStringResource(number);
+  const size_t at = format.find("%s");
+  if (at != CString::npos) format.replace(at, 2, value);
+  return format;
+}
+
+CString FillInts(std::uint32_t number, std::initializer_list<int> values) {
+  CString format = LoadStringResource(number);
+  for (int value : values) {
+    const size_t at = format.find("%d");
+    if (at == CString::npos) break;
+    format.replace(at, 2, std::to_string(value));
+  }
+  return format;
+}
+
+std::int64_t Now() { return static_cast<std::int64_t>(std::time(nullptr)); }
+
+// The span's hours within the day, minutes and seconds put into a format with %H, %M, %S.
+CString FormatSpanWith(const CString& format, std::int64_t span) {
+  if (span < 0) span = 0;
+  const int hours = static_cast<int>((span / 3600) % 24);
+  const int minutes = static_cast<int>((span / 60) % 60);
+  const int seconds = static_cast<int>(span % 60);
+  CString out;
+  for (size_t i = 0; i < format.size(); ++i) {
+    if (format[i] == '%' && i + 1 < format.size()) {
+      const char kind = format[i + 1];
+      const int value = kind == 'H' ? hours : kind == 'M' ? minutes : kind == 'S' ? seconds : -1;
+      if (value >= 0) {
+        out += Format("%02d", value);
+        ++i;
+        continue;
+      }
+    }
+    out += format[i];
+  }
+  return out;
+}
+
+CString LocalTimeText(std::int64_t value) {
+  const std::time_t time = static_cast<std::time_t>(value);
+  std::tm local{};
+  localtime_r(&time, &local);
+  char buffer[128];
+  const size_t n = std::strftime(buffer, sizeof buffer, "%A, %B %d, %Y at %H:%M:%S", &local);
+  return CString(buffer, n);
+}
+
+// "&", "<", ">" and the double quote as character references.
+CString Escaped(const CString& text) {
+  CString out;
+  out.reserve(text.size());
+  for (const char c : text) {
+    switch (c) {
+      case '&':
+        out += "&amp;";
+        break;
+      case '<':
+        out += "&lt;";
+        break;
+      case '>':
+        out += "&gt;";
+        break;
+      case '"':
+        out += "&quot;";
+        break;
+      default:
+        out += c;
+    }
+  }
+  return out;
+}
+
+CString UserName() {
+  std::vector<char> buffer(4096);
+  passwd entry{};
+  passwd* found = nullptr;
+  if (getpwuid_r(getuid(), &entry, buffer.data(), buffer.size(), &found) == 0 && found &&
+      found->pw_name != nullptr) {
+    return CString(found->pw_name).substr(0, 255);
+  }
+  const char* user = std::getenv("USER");
+  return user != nullptr ? CString(user).substr(0, 255) : CString();
+}
+
+bool ReadWhole(const CString& path, CString& content) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) return false;
+  content.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  return !in.bad();
+}
+
+// A file that starts as one of our logs does: its title line, then the heading.
+bool IsOwnLog(const CString& content) {
+  const CString title = kLogHeaderTitle;
+  const CString titleStart = title.substr(0, title.find("%s"));
+  if (content.compare(0, titleStart.size(), titleStart) != 0) return false;
+  const size_t body = content.find("</title><body>");
+  return body != CString::npos &&
+         content.compare(body + 14, CString(kLogHeaderHeading).size(), kLogHeaderHeading) == 0;
+}
+
+// The path a report goes to: the given one when it is free or ours, else the first
+// "NAME (n).EXT" that is. `existing` receives the content of an own log.
+bool ChooseLogPath(const CString& path, CString& chosen, CString& existing) {
+  const size_t slash = path.find_last_of('/');
+  const size_t dot = path.find_last_of('.');
+  const bool hasExtension = dot != CString::npos && (slash == CString::npos || dot > slash);
+  const CString stem = hasExtension ? path.substr(0, dot) : path;
+  const CString extension = hasExtension ? path.substr(dot) : CString();
+  for (int n = 1; n < 10000; ++n) {
+    chosen = n == 1 ? path : stem + " (" + std::to_string(n) + ")" + extension;
+    struct stat info {};
+    if (lstat(chosen.c_str(), &info) != 0) {
+      if (errno != ENOENT) return false;
+      existing.clear();
+      return true;
+    }
+    if (!S_ISREG(info.st_mode)) continue;
+    if (ReadWhole(chosen, existing) && IsOwnLog(existing)) return true;
+  }
+  return false;
+}
+
+// Writes the content whole beside the target and renames it over the target; the file is
+// readable and writable by its owner only.
+bool WriteWhole(const CString& path, const CString& content) {
+  const CString temporary = path + ".XXXXXX";
+  std::vector<char> name(temporary.begin(), temporary.end());
+  name.push_back('\0');
+  const int fd = mkstemp(name.data());
+  if (fd < 0) return false;
+  bool ok = fchmod(fd, S_IRUSR | S_IWUSR) == 0;
+  size_t done = 0;
+  while (ok && done < content.size()) {
+    const ssize_t n = write(fd, content.data() + done, content.size() - done);
+    if (n < 0 && errno == EINTR) continue;
+    ok = n > 0;
+    if (ok) done += static_cast<size_t>(n);
+  }
+  ok = fsync(fd) == 0 && ok;
+  ok = close(fd) == 0 && ok;
+  if (ok) ok = std::rename(name.data(), path.c_str()) == 0;
+  if (!ok) unlink(name.data());
+  return ok;
+}
+
+}  // namespace
+
+CRedactingLog::CRedactingLog() { Reset(); }
+
+CRedactingLog::~CRedactingLog() = default;
+
+void CRedactingLog::ResetCounters() {
+  CharactersRedacted = ImagesRedacted = PagesProcessed = FormFieldsDeleted = 0;
+  WordsHighlighted = ImagesHighlighted = RedactingAreasAdded = 0;
+  AnnotationsDeleted = AnnotationsAdded = 0;
+}
+
+void CRedactingLog::Reset() {
+  ResetCounters();
+  m_lines.clear();
+  StartTime = StopTime = Now();
+}
+
+void CRedactingLog::AddLine(const CString& line) { m_lines.push_back(line); }
+
+void CRedactingLog::Begin(const CLogDocumentInfo& document, const CString& title,
+                          const CRedactingSettings& settings) {
+  Reset();
+  DocumentPath = document.Path;
+  Title = title;
+  AddLine(FillInts(3180, {document.PageCount}));
+  AddLine(FillInts(3181, {document.PdfMajor, document.PdfMinor}));
+  const std::pair<const char*, std::uint32_t> entries[] = {
+      {"Title", 3182}, {"Subject", 3183}, {"Author", 3184}, {"Creator", 3185}, {"Producer", 3186}};
+  for (const auto& [key, number] : entries) {
+    const auto found = document.Info.find(key);
+    if (found != document.Info.end() && !found->second.empty()) {
+      AddLine(FillText(number, found->second));
+    }
+  }
+  switch (settings.PageSelection) {
+    case 0:
+      AddLine(LoadStringResource(3187));
+      break;
+    case 1:
+      AddLine(LoadStringResource(3188));
+      break;
+    case 2:
+      AddLine(FillInts(3189, {settings.StartPage + 1, settings.LastPage + 1}));
+      break;
+    default:
+      break;
+  }
+  switch (settings.PageSubset) {
+    case 0:
+      AddLine(LoadStringResource(3190));
+      break;
+    case 1:
+      AddLine(LoadStringResource(3191));
+      break;
+    case 2:
+      AddLine(LoadStringResource(3192));
+      break;
+    default:
+      break;
+  }
+  AddLine("------------------------START------------------------------");
+}
+
+void CRedactingLog::Begin(const CAcrobatDoc& document, const CString& title,
+                          const CRedactingSettings& settings) {
+  CLogDocumentInfo info;
+  document.GetFilePath(info.Path);
+  info.PageCount = document.GetPageCount();
+  // The version is the one the file's header declares.
+  CString head;
+  if (std::ifstream in(info.Path, std::ios::binary); in) {
+    char buffer[1024] = {};
+    in.read(buffer, sizeof buffer - 1);
+    head.assign(buffer, static_cast<size_t>(in.gcount()));
+    const size_t at = head.find("%PDF-");
+    if (at != CString::npos)
+      std::sscanf(head.c_str() + at + 5, "%d.%d", &info.PdfMajor, &info.PdfMinor);
+  }
+  for (const char* key : {"Title", "Subject", "Author", "Creator", "Producer"}) {
+    CString value;
+    if (document.GetInfoString(key, value)) info.Info[key] = value;
+  }
+  Begin(info, title, settings);
+}
+
+CString CRedactingLog::FormatSpan(std::int64_t span) {
+  if (span < 0) span = 0;
+  if ((span / 3600) % 24 > 0) return FormatSpanWith(LoadStringResource(3211), span);
+  if ((span / 60) % 60 > 0) return FormatSpanWith(LoadStringResource(3212), span);
+  if (span % 60 <= 0) return LoadStringResource(3214);
+  return FormatSpanWith(LoadStringResource(3213), span);
+}
+
+CString& CRedactingLog::FormatProcessingTime(CString& out) {
+  StopTime = Now();
+  out = FormatSpan(StopTime - StartTime);
+  return out;
+}
+
+bool CRedactingLog::WriteReport(const CString& path, CString* written) {
+  CString chosen, content;
+  if (!ChooseLogPath(path, chosen, content)) return false;
+  StopTime = Now();
+  const CString startText = LocalTimeText(StartTime);
+  const CString stopText = LocalTimeText(StopTime);
+  const CString spanText =
+      FormatSpanWith("%H hour(s) %M minute(s) %S second(s)", StopTime - StartTime);
+  const CString document = Escaped(DocumentPath);
+  const CString anchor = Escaped(startText);
+  if (content.empty()) {
+    content += Format(kLogHeaderTitle, document.c_str());
+    content += kLogHeaderHeading;
+    content += Format("<b>Input document: <i>%s</i><br /></b>", document.c_str());
+    content += "<a name=\"Start\"></a><br />\r\n";
+  }
+  ASInt16 major = 0, minor = 0;
+  AVAppGetVersion(&major, &minor);
+  content += "<hr><p>";
+  content += Format("<a name=\"%s\">\r\n", anchor.c_str());
+  content += Format("Operation performed: <b>%s</b><br></a>\r\n", Escaped(Title).c_str());
+  content += Format("Processing started: %s<br></a>\r\n", startText.c_str());
+  content += Format("Processing stopped: %s<br></a>\r\n", stopText.c_str());
+  content += Format("Processing time: %s<br></a>\r\n", spanText.c_str());
+  content += Format("Adobe Acrobat Version: %d.%d<br>\r\n", major, minor);
+  content += Format("Quillshade Plug-in Version: %d.%d, Build Date: %s<br>\r\n", 1, 9, __DATE__);
+  content += Format("Author: %s<br>\r\n", Escaped(UserName()).c_str());
+  content += Format("Number of records: %d<br>\r\n", GetLineCount());
+  content += Format("Number of pages processed: %d<br>\r\n", PagesProcessed);
+  content += Format("Number of deleted characters: %d<br>\r\n", CharactersRedacted);
+  content += Format("Number of redacted images: %d<br>\r\n", ImagesRedacted);
+  content += Format("Number of words marked up: %d<br>\r\n", WordsHighlighted);
+  content += Format("Number of images marked up: %d<br>\r\n", ImagesHighlighted);
+  content += Format("Number of annotations deleted: %d<br>\r\n", AnnotationsDeleted);
+  content += Format("<a href=\"#%s End\">To end of the report</a><br>\r\n", anchor.c_str());
+  content += "<a href=\"#Start\">To top of the log file</a><br>\r\n";
+  content += "</p><ol>\r\n";
+  for (const CString& line : m_lines) content += "<li>" + Escaped(line) + "</li>\r\n";
+  content += "</ol>\r\n";
+  content += Format("<a name=\"%s End\"></a>\r\n", anchor.c_str());
+  content += Format("<a href=\"#%s\">To start of the report</a><br>\r\n", anchor.c_str());
+  content += "<a href=\"#Start\">To top of the log file</a><br>\r\n";
+  if (!WriteWhole(chosen, content)) return false;
+  if (written != nullptr) *written = chosen;
+  return true;
+}
+
+CString CRedactingLog::LogPathFor(const CString& documentPath) {
+  const size_t keep = documentPath.size() >= 4 ? documentPath.size() - 4 : 0;
+  return documentPath.substr(0, keep) + ".htm";
+}
+
+bool WriteOperationLog(CRedactingSettings& settings, const CString& documentPath,
+                       CString* written) {
+  if (!settings.SaveLogFile) return false;
+  return settings.Log.WriteReport(CRedactingLog::LogPathFor(documentPath), written);
+}
+
+bool WriteOperationLog(CRedactingSettings& settings, const CAcrobatDoc& document) {
+  if (!settings.SaveLogFile) return false;
+  CString path;
+  document.GetFilePath(path);
+  return WriteOperationLog(settings, path);
+}
