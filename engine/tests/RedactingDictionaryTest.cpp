@@ -1,0 +1,244 @@
+// Redacting dictionaries: entries, the stored form (current, older and enciphered), dictionary
+// files, tab-separated import and export, the whole-word rule and the search of a text.
+#include <gtest/gtest.h>
+
+#include <common/CryptString.h>
+#include <common/HostCabinet.h>
+#include <common/HostOwners.h>
+#include <engine/RedactingDictionary.h>
+#include <engine/WholeWordRule.h>
+#include <platform/Unicode.h>
+#include <testsupport/PlugInFixture.h>
+#include <testsupport/TestFiles.h>
+
+namespace {
+
+using qs::platform::Utf8ToUtf16;
+
+TEST(RedactingDictionary, EntriesAreTrimmedCollapsedAndUnique) {
+  CRedactingDictionary d;
+  d.AddEntry(u"  Social   Security  ", u" 6  ");
+  d.AddEntry(u"   ", u"X");
+  d.AddEntry(u"Smith", u"1");
+  d.AddEntry(u"Smith", u"2");
+  d.AddEntry(u"smith", u"3");
+  EXPECT_EQ(d.GetWordList(), (CRedactingDictionary::WordList{
+                                 {u"Social Security", u"6"}, {u"Smith", u"2"}, {u"smith", u"3"}}));
+  d.SetExcludeWords(u"alpha\r beta \r\r");
+  EXPECT_FALSE(d.IsExcluded(u"alpha"));  // exclude words not in use
+  d.UseExcludeWords = true;
+  EXPECT_TRUE(d.IsExcluded(u"alpha"));
+  EXPECT_TRUE(d.IsExcluded(u"beta"));
+  EXPECT_FALSE(d.IsExcluded(u""));
+}
+
+class RedactingDictionaryCab : public qs::test::PlugInTest {
+ protected:
+  qs::test::TempFolder folder_;
+};
+
+TEST_F(RedactingDictionaryCab, SaveLoadKeepsEverythingAndRenumbers) {
+  CRedactingDictionary d;
+  d.Name = "Names \u00C9";
+  d.Description = "People";
+  d.AddEntry(u"Zo\u00EB Smith", u"(b)(6)");
+  d.AddEntry(u"Acme", u"");
+  d.AddEntry(u"\U0001F600 face", u"x");
+  d.SetExcludeWords(u"Acme Corp\rJohn");
+  CabinetOwner cab(ASCabNew());
+  ASSERT_TRUE(d.Save(cab.get()));
+  EXPECT_FALSE(ASCabGetBool(cab.get(), "IsEncrypted", true));
+  ASConstCab entries = ASCabGetCab(cab.get(), "Entries");
+  EXPECT_TRUE(ASCabKnown(entries, "0") && ASCabKnown(entries, "2") && !ASCabKnown(entries, "3"));
+
+  ASSERT_TRUE(CabSaveToFileA((folder_ / "d.cfs").c_str(), cab.get()));
+  CabinetOwner read(CabLoadFromFileA((folder_ / "d.cfs").c_str()));
+  CRedactingDictionary l;
+  ASSERT_TRUE(l.Load(read.get()));
+  EXPECT_EQ(l.Name, d.Name);
+  EXPECT_EQ(l.Description, d.Description);
+  EXPECT_EQ(l.GetWordList(), d.GetWordList());
+  EXPECT_EQ(l.GetExcludeWords(), d.GetExcludeWords());
+
+  CabinetOwner bare(ASCabNew());
+  ASSERT_TRUE(l.Load(bare.get()));
+  EXPECT_EQ(l.Name, "New");
+  EXPECT_EQ(l.Description, "New Redacting Dictionary");
+  EXPECT_TRUE(l.GetWordList().empty());
+  EXPECT_FALSE(l.Load(nullptr));
+}
+
+// Older files hold "word"/"code" in the host encoding; files of the enciphered form hold
+// base-64 RC4 text under the installation's pass phrase. Both still load.
+TEST_F(RedactingDictionaryCab, OlderAndEncipheredFormsLoad) {
+  const auto entryCab = [](const char* wordKey, const CStringW& word, const char* codeKey,
+                           const CStringW& code, bool text) {
+    CabinetOwner entry(ASCabNew());
+    if (text) {
+      CabPutText(wordKey, entry.get(), word);
+      CabPutText(codeKey, entry.get(), code);
+    } else {
+      CabPutString(wordKey, entry.get(), qs::platform::Utf16ToUtf8(word).c_str());
+      CabPutString(codeKey, entry.get(), qs::platform::Utf16ToUtf8(code).c_str());
+    }
+    return entry.release();
+  };
+  CCryptString crypt;
+  const CStringW phrase = Utf8ToUtf16(kDefaultDictionaryPassPhrase);
+  CStringW word, code;
+  crypt.EncryptText(u"Secret Agent", word, phrase);
+  crypt.EncryptText(u"(b)(1)", code, phrase);
+
+  CabinetOwner older(ASCabNew());
+  CabinetOwner olderEntries(ASCabNew());
+  ASCabPutCab(olderEntries.get(), "0", entryCab("word", u"Jos\u00E9", "code", u"6", false));
+  ASCabPutInt(olderEntries.get(), "stray", 4);  // not a cabinet: skipped
+  ASCabPutCab(older.get(), "Entries", olderEntries.release());
+  CRedactingDictionary d;
+  ASSERT_TRUE(d.Load(older.get()));
+  EXPECT_EQ(d.GetWordList(), (CRedactingDictionary::WordList{{u"Jos\u00E9", u"6"}}));
+
+  CabinetOwner enciphered(ASCabNew());
+  ASCabPutBool(enciphered.get(), "IsEncrypted", true);
+  CabinetOwner entries(ASCabNew());
+  ASCabPutCab(entries.get(), "7", entryCab("word2", word, "code2", code, true));
+  ASCabPutCab(enciphered.get(), "Entries", entries.release());
+  ASSERT_TRUE(d.Load(enciphered.get()));
+  EXPECT_EQ(d.GetWordList(), (CRedactingDictionary::WordList{{u"Secret Agent", u"(b)(1)"}}));
+
+  // Saved again, the words are stored plainly.
+  CabinetOwner resaved(ASCabNew());
+  d.Save(resaved.get());
+  CStringW stored;
+  CabGetText(stored, "word2", ASCabGetCab(ASCabGetCab(resaved.get(), "Entries"), "0"), u"");
+  EXPECT_EQ(stored, u"Secret Agent");
+  // The pass phrase is a setting; the enciphered entries read back only under it.
+  SetDictionaryPassPhrase("other0phrase0other0phras");
+  d.Load(enciphered.get());
+  EXPECT_NE(d.GetWordList(), (CRedactingDictionary::WordList{{u"Secret Agent", u"(b)(1)"}}));
+  SetDictionaryPassPhrase(kDefaultDictionaryPassPhrase);
+}
+
+TEST_F(RedactingDictionaryCab, DictionaryFilesListAndFindByName) {
+  CabinetOwner file(ASCabNew());
+  ASCabPutInt(file.get(), "NumGroups", 2);
+  for (const auto& [key, name] : {std::pair{"Dict0", "Names"}, std::pair{"Dict1", "Places"}}) {
+    CRedactingDictionary d;
+    d.Name = name;
+    d.AddEntry(Utf8ToUtf16(name) + u" entry", u"1");
+    CabinetOwner cab(ASCabNew());
+    d.Save(cab.get());
+    ASCabPutCab(file.get(), key, cab.release());
+  }
+  const CString path = folder_ / "dicts.cfs";
+  ASSERT_TRUE(SaveDictionaryFile(file.get(), path));
+  std::vector<CDictionaryInfo> list;
+  ASSERT_TRUE(ListDictionaries(file.get(), list));
+  ASSERT_EQ(list.size(), 2u);
+  EXPECT_EQ(list[1].Key, "Dict1");
+  EXPECT_EQ(list[1].Name, "Places");
+  CabinetOwner found(FindDictionaryCab(path, "NAMES"));
+  ASSERT_TRUE(found);
+  EXPECT_EQ(GetDictionaryName(found.get()), "Names");
+  EXPECT_FALSE(FindDictionaryCab(path, "Nobody"));
+  EXPECT_FALSE(FindDictionaryCab(folder_ / "missing.cfs", "Names"));
+}
+
+// The editor's export writes no header; the import takes a first line as a header only when
+// it names the columns, so export and import round-trip.
+TEST_F(RedactingDictionaryCab, TabSeparatedExportImportRoundTrips) {
+  CRedactingDictionary d;
+  d.AddEntry(u"Alpha", u"1");
+  d.AddEntry(u"Beta Gamma", u"");
+  d.AddEntry(u"\u00DCber", u"(b)(6)");
+  const CString exported = folder_ / "export.txt";
+  ASSERT_TRUE(d.ExportDelimitedFile(exported));
+  EXPECT_EQ(folder_.Read("export.txt"),
+            "\xEF\xBB\xBF"
+            "Alpha\t1\r\nBeta Gamma\t\r\n\xC3\x9C"
+            "ber\t(b)(6)\r\n");
+  CRedactingDictionary imported;
+  ASSERT_TRUE(imported.ImportDelimitedFile(exported));
+  EXPECT_EQ(imported.GetWordList(), d.GetWordList());
+
+  const struct {
+    const char* content;
+    CRedactingDictionary::WordList expected;
+  } cases[] = {
+      {"Word\tCode\nAlpha\t1\nBeta\n", {{u"Alpha", u"1"}, {u"Beta", u""}}},
+      {"text\r\nAlpha\r\n", {{u"Alpha", u""}}},
+      {"Wordsmith\t2\nAlpha\t1\n", {{u"Wordsmith", u"2"}, {u"Alpha", u"1"}}},
+  };
+  for (const auto& c : cases) {
+    folder_.Write("in.txt", c.content);
+    ASSERT_TRUE(imported.ImportDelimitedFile(folder_ / "in.txt"));
+    EXPECT_EQ(imported.GetWordList(), c.expected) << c.content;
+  }
+  EXPECT_FALSE(imported.ImportDelimitedFile(folder_ / "missing.txt"));
+  EXPECT_TRUE(imported.GetWordList().empty());
+}
+
+TEST(WholeWordRule, ClassifiesByUnicodeCategory) {
+  const struct {
+    const char16_t* text;
+    const char16_t* word;
+    bool whole;
+  } cases[] = {
+      {u"party", u"art", false},
+      {u"art_work", u"art", false},
+      {u"(art)", u"art", true},
+      {u"art", u"art", true},
+      {u"caf\u00E9", u"caf", false},    // é is a letter
+      {u"cafe\u0301", u"cafe", false},  // a combining mark continues the word
+      {u"\u0141odz", u"odz", false},    // Ł is a letter, as 'A' is
+      {u"A\u0141", u"A", false},
+      {u"x \u0141 y", u"\u0141", true},     // not taken for anything by its low byte
+      {u"\u0661\u0662", u"\u0661", false},  // Arabic-Indic digits are digits
+      {u"\U0001D400bc", u"bc", false},      // a letter beyond the BMP
+      {u"3.12", u"12", false},
+      {u"12-5", u"12", false},
+      {u"x12", u"12", false},
+      {u"a.12", u"12", true},
+      {u"costs 12.", u"12", true},
+      {u"\u0663.12", u"12", false},  // the number continues from another digit
+  };
+  for (const auto& c : cases) {
+    const std::u16string_view text = c.text;
+    const size_t at = text.rfind(c.word);
+    ASSERT_NE(at, std::u16string_view::npos);
+    const int start = static_cast<int>(at);
+    const int end = start + static_cast<int>(std::u16string_view(c.word).size()) - 1;
+    EXPECT_EQ(IsWholeWordOccurrence(text, start, end), c.whole)
+        << qs::platform::Utf16ToUtf8(c.text) << " / " << qs::platform::Utf16ToUtf8(c.word);
+  }
+}
+
+TEST(RedactingDictionary, SearchOfATextFoldsCaseOrdersAndExcludes) {
+  CRedactingDictionary d;
+  d.AddEntry(u"New York", u"P");
+  d.AddEntry(u"York", u"Q");
+  d.AddEntry(u"Smith", u"S");
+  d.AddEntry(u"art", u"A");
+  d.SetExcludeWords(u"york");
+  const auto run = [&d](const CStringW& text) {
+    d.PrepareKeywords();
+    std::vector<std::tuple<int, CStringW, CStringW>> found;
+    d.FindWordsInText(text, [&](const CRedactingDictionary::TextMatch& m) {
+      found.emplace_back(m.Start, m.Word, m.Code);
+      return true;
+    });
+    return found;
+  };
+  using Found = std::vector<std::tuple<int, CStringW, CStringW>>;
+  EXPECT_EQ(run(u"MR SMITH of New York, party"),
+            (Found{{12, u"New York", u"P"}, {3, u"SMITH", u"S"}, {16, u"York", u"Q"}}));
+  d.UseExcludeWords = true;
+  EXPECT_EQ(run(u"in new york"), (Found{{3, u"new york", u"P"}}));
+  d.MatchCase = true;
+  EXPECT_EQ(run(u"SMITH and Smith"), (Found{{10, u"Smith", u"S"}}));
+  d.WholeWords = false;
+  EXPECT_EQ(run(u"party"), (Found{{1, u"art", u"A"}}));
+  EXPECT_EQ(run(u""), Found{});
+}
+
+}  // namespace

@@ -1,0 +1,108 @@
+// The operation log and the HTML log file beside a document.
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+
+#include <engine/RedactingSettings.h>
+#include <testsupport/PlugInFixture.h>
+#include <testsupport/TestFiles.h>
+
+namespace {
+
+size_t Count(const std::string& text, const std::string& part) {
+  size_t n = 0;
+  for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) ++n;
+  return n;
+}
+
+class RedactingLogTest : public qs::test::PlugInTest {
+ protected:
+  qs::test::TempFolder folder_;
+};
+
+TEST_F(RedactingLogTest, HeaderLinesFollowTheDocumentAndRange) {
+  CRedactingSettings settings;
+  settings.PageSelection = 2;
+  settings.StartPage = 1;
+  settings.LastPage = 4;
+  settings.PageSubset = 1;
+  CLogDocumentInfo info;
+  info.Path = "/x/a.pdf";
+  info.PageCount = 7;
+  info.PdfMajor = 1;
+  info.PdfMinor = 6;
+  info.Info = {{"Title", "T"}, {"Author", ""}, {"Producer", "P"}};
+  settings.Log.Begin(info, "REDACTING", settings);
+  EXPECT_EQ(settings.Log.GetLines(),
+            (CStringArray{"Total number pages in the document: 7", "Document PDF version: 1.6",
+                          "Document title: T", "Document producer: P",
+                          "Processing page range: 2 to 5", "Processing page subset: Odd pages only",
+                          "------------------------START------------------------------"}));
+}
+
+TEST_F(RedactingLogTest, ProcessingTimeFormats) {
+  EXPECT_EQ(CRedactingLog::FormatSpan(59), "59 second(s).");
+  EXPECT_EQ(CRedactingLog::FormatSpan(0), "< 1 second.");
+  EXPECT_EQ(CRedactingLog::FormatSpan(3605), "01 hour(s) 00 minute(s) 05 second(s).");
+  EXPECT_EQ(CRedactingLog::FormatSpan(61), "01 minute(s) 01 second(s).");
+}
+
+TEST_F(RedactingLogTest, TwoOperationsAppendTwoReportsUnderOneEscapedHeader) {
+  const CString document = folder_ / "report <&\">.pdf";
+  EXPECT_EQ(CRedactingLog::LogPathFor(document), folder_ / "report <&\">.htm");
+  EXPECT_EQ(CRedactingLog::LogPathFor("a.p"), ".htm");
+  CRedactingSettings settings;
+  CLogDocumentInfo info;
+  info.Path = document;
+  info.Info = {{"Title", "<script>alert(1)</script> & co"}};
+  for (int run = 0; run < 2; ++run) {
+    settings.Log.Begin(info, "REDACTING", settings);
+    settings.LogLine("found <b>bold</b>");
+    settings.Log.CharactersRedacted = 3;
+    CString written;
+    ASSERT_TRUE(WriteOperationLog(settings, document, &written));
+    EXPECT_EQ(written, CRedactingLog::LogPathFor(document));
+  }
+  const std::string html = folder_.Read("report <&\">.htm");
+  EXPECT_EQ(html.rfind("<title>Log File for ", 0), 0u);
+  EXPECT_EQ(Count(html, "<title>"), 1u);
+  EXPECT_EQ(Count(html, "Operation performed: <b>REDACTING</b>"), 2u);
+  EXPECT_EQ(Count(html, "Number of deleted characters: 3<br>"), 2u);
+  EXPECT_EQ(Count(html, "<li>found &lt;b&gt;bold&lt;/b&gt;</li>"), 2u);
+  EXPECT_EQ(Count(html, "&lt;script&gt;alert(1)&lt;/script&gt; &amp; co"), 2u);
+  EXPECT_EQ(html.find("<script>"), std::string::npos);
+  EXPECT_EQ(html.find("report <&"), std::string::npos);
+  EXPECT_NE(html.find("report &lt;&amp;&quot;&gt;.pdf"), std::string::npos);
+  // Readable by the owner only.
+  struct stat info2 {};
+  ASSERT_EQ(stat(CRedactingLog::LogPathFor(document).c_str(), &info2), 0);
+  EXPECT_EQ(info2.st_mode & 0777, 0600u);
+
+  settings.SaveLogFile = false;
+  EXPECT_FALSE(WriteOperationLog(settings, document));
+}
+
+// An unrelated file of the log's name is never touched: the report goes beside it.
+TEST_F(RedactingLogTest, UnrelatedHtmlFileIsLeftAlone) {
+  folder_.Write("paper.htm", "<html><body>my own page</body></html>");
+  CRedactingSettings settings;
+  CLogDocumentInfo info;
+  info.Path = folder_ / "paper.pdf";
+  for (int run = 0; run < 2; ++run) {
+    settings.Log.Begin(info, "MARK UP", settings);
+    CString written;
+    ASSERT_TRUE(WriteOperationLog(settings, info.Path, &written));
+    EXPECT_EQ(written, folder_ / "paper (2).htm");
+  }
+  EXPECT_EQ(folder_.Read("paper.htm"), "<html><body>my own page</body></html>");
+  EXPECT_EQ(Count(folder_.Read("paper (2).htm"), "Operation performed"), 2u);
+}
+
+TEST_F(RedactingLogTest, UnwritableFolderFails) {
+  CRedactingSettings settings;
+  settings.Log.Begin(CLogDocumentInfo{}, "X", settings);
+  folder_.Write("file", "x");
+  EXPECT_FALSE(settings.Log.WriteReport(folder_ / "file/sub.htm"));
+}
+
+}  // namespace
