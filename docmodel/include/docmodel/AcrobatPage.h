@@ -177,6 +177,16 @@ class CAcrobatPage {
   bool SetAnnotVisibilityAndLock(ASAtom subtype, const CColorValue& color, int colorMode,
                                  bool visible, bool locked, bool changeVisibility, bool changeLock);
 
+  // ---- Annotation transforms (AnnotTransforms.cpp): the rectangle and every "QuadPoints"
+  // value of the annotation at the index; false for an invalid annotation or when the host
+  // raised (values already rewritten stay rewritten). The loops: false without a page. ----
+  bool MoveAnnot(int index, double dx, double dy);
+  bool ScaleAnnot(int index, double sx, double sy);
+  bool TransformAnnot(int index, const ASFixedMatrix& matrix);
+  bool MoveAnnots(double dx, double dy);
+  bool ScaleAnnots(double sx, double sy);
+  bool TransformAnnots(const ASFixedMatrix& matrix);
+
   PDPage HostPage;
   PDEContent Content;  // meaningful only while ContentAcquired
   bool ContentAcquired;
