@@ -26,7 +26,7 @@ PLUGIN_FOLDERS = ["resources", "common", "docmodel", "engine", "bookmarks", "job
 # need no code of the higher folder at link time.
 DOWNWARD_RECORDS = {
     "common": ["jobs/PageTextQuery.h"],
-    "docmodel": ["doctoolkit/ToolkitRecords.h"],
+    "docmodel": ["doctoolkit/ToolkitRecords.h", "bookmarks/LinkProperties.h"],
 }
 
 # What the tests of a plug-in folder (folder/tests/) may include beyond the folder's own

@@ -1,5 +1,7 @@
 #include <docmodel/ColorValue.h>
 
+#include <cstdio>
+
 #include <common/HostOwners.h>
 
 #include <common/HostErrors.h>
@@ -206,5 +208,27 @@ bool PDEColorSpecsEqual(const PDEColorSpec& a, const PDEColorSpec& b) {
   for (ASInt32 i = 0; i < n; ++i) {
     if (a.value.color[i] != b.value.color[i]) return false;
   }
+  return true;
+}
+
+// The border of a link appearance and the clip inside it, in the rectangle's own space.
+bool CColorValue::BuildLinkAppearanceContent(const ASFixedRect& rect, bool underline,
+                                             double lineWidth, CString& out) const {
+  char text[256];
+  std::snprintf(text, sizeof text, "%8.6f %8.6f %8.6f RG\n", ASFixedToFloat(component[0]),
+                ASFixedToFloat(component[1]), ASFixedToFloat(component[2]));
+  out = text;
+  const double w = lineWidth;
+  const double width = ASFixedToFloat(rect.right) - ASFixedToFloat(rect.left);
+  const double height = ASFixedToFloat(rect.top) - ASFixedToFloat(rect.bottom);
+  if (underline) {
+    std::snprintf(text, sizeof text, "0.0 %f m\n%f %f l\n", w, width - w, w);
+  } else {
+    std::snprintf(text, sizeof text, "%f %f %f %f re\n", w, w, width - 2 * w, height - 2 * w);
+  }
+  out += text;
+  std::snprintf(text, sizeof text, "s\nq\n%f %f %f %f re\nW\nn\nQ\n", 2 * w, 2 * w, width - 4 * w,
+                height - 4 * w);
+  out += text;
   return true;
 }

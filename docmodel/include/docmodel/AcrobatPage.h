@@ -18,6 +18,7 @@
 #include <platform/Strings.h>
 
 class CPathObject;
+class CLinkProperties;
 
 class CAcrobatPage {
  public:
@@ -108,6 +109,83 @@ class CAcrobatPage {
   // 53 counters (see PageFeatures.h); false when the content cannot be acquired or the host
   // raised while counting.
   bool CountFeatures(CDWordArray& counts);
+
+  // ---- Markup annotations (MarkupAnnots.cpp). Rectangles are user space (left, top,
+  // right, bottom); quadrilateral values are x1 y1 ... x4 y4. Texts are written as PDF
+  // text strings in UTF-16; flags are 4 (print). Host errors raise through to the caller,
+  // except in AddTooltipButton. Each successful creation sets LastCreatedAnnot. ----
+  // The common creator; false without a page.
+  bool AddMarkupAnnot(ASAtom subtype, const CStringW& author, const CStringW& subject,
+                      const CStringW& contents, const CColorValue& color, double borderWidth,
+                      const ASFixedRect& rect, const std::vector<ASFixed>& quadPoints);
+  // Quadrilateral values from the rectangle by the page rotation; with skipping, false
+  // (and nothing made) when an annotation of the subtype already encloses the rectangle.
+  bool AddMarkupAnnotForRect(ASAtom subtype, const CStringW& author, const CStringW& subject,
+                             const CStringW& contents, const CColorValue& color, double borderWidth,
+                             const ASFixedRect& rect, bool skipWhenEnclosed);
+  // False unless there are exactly 8 values; the rectangle is their bounding box.
+  bool AddMarkupAnnotForQuad(const CString& subtype, const CColorValue& color,
+                             const std::vector<ASFixed>& quadPoints);
+  // A quadrilateral 2h wide around the line, lengthened by h/2 at both ends; false for a
+  // line shorter than 1.
+  bool AddMarkupAnnotAlongLine(const CString& subtype, const CColorValue& color, double x1,
+                               double y1, double x2, double y2, double halfThickness);
+  // Highlights along the straight runs of the polyline; false with fewer than 2 points.
+  bool AddHighlightAlongPolyline(const CColorValue& color, double strokeWidth,
+                                 const std::vector<ASFixedPoint>& points);
+  bool AddHighlightAnnot(const CColorValue& color, const ASFixedRect& rect, const CStringW& author,
+                         const CStringW& subject, const CStringW& contents);
+  bool AddFreeTextAnnot(const CStringW& author, const CStringW& subject, const CStringW& contents,
+                        const CColorValue& color, const ASFixedRect& rect);
+  bool AddTypewriterAnnot(const CStringW& author, const CStringW& subject, const CStringW& contents,
+                          const CColorValue& color, const ASFixedRect& rect);
+  void AddTextAnnot(const CStringW& author, const CStringW& subject, const CStringW& contents,
+                    const CColorValue& color, const ASFixedRect& rect);
+  // A circle of the radius (at least 1) about the centre, with opacity "CA".
+  bool AddCircleAnnot(const CColorValue& color, double radius, const ASFixedPoint& centre,
+                      ASInt32 unused, ASFixed opacity);
+  // An ink stroke through the points (one opaque point: a circle).
+  bool AddInkAnnot(const CColorValue& color, double width, const std::vector<ASFixedPoint>& points,
+                   ASInt32 undoTag, ASFixed opacity);
+  // A copy of an annotation of any page, moved by (dx, dy), after the last of this page.
+  bool CopyAnnotWithOffset(PDAnnot source, ASFixed dx, ASFixed dy);
+  // A push-button widget that only shows a tooltip, registered in the form's fields.
+  bool AddTooltipButton(const ASFixedRect& rect, const CStringW& tooltip,
+                        const CLinkProperties& look, bool skipWhenCovered);
+  bool AddTooltip(const ASFixedRect& rect, const CStringW& tooltip);
+
+  // ---- Annotation queries and removal (AnnotQueries.cpp). Annotations that are not valid
+  // are skipped; removals walk from the last index to the first. ----
+  // Removes the annotations whose subtype touches or overlaps the area by at least the ratio.
+  bool RemoveAnnotsOverArea(const ASFixedRect& area, double minimumRatio, const CString& subtype,
+                            bool allSubtypes, int& removed);
+  // Removes the content elements and the annotations that do not meet the area.
+  bool RemoveOutsideArea(const ASFixedRect& area);
+  // Removes every top-level element (the content stays acquired) and every annotation.
+  bool RemoveAllContentAndAnnots();
+  // "Subj" and "Contents" of the annotations, joined with "\r\n"; the area is in view
+  // coordinates.
+  bool GetAnnotsText(CString& out, const ASFixedRect& area, bool useArea, bool skipFreeText);
+  bool GetAnnotSubjectsAndContents(CString& out, const ASFixedRect& area, bool useArea,
+                                   const std::vector<ASAtom>& subtypes);
+  // False when a "Link" covers more than 0.95 of the rectangle.
+  bool IsFreeOfLinksOverRect(const ASFixedRect& rect) const;
+  // True when any annotation covers at least 0.95 of the rectangle.
+  bool HasAnnotOverRect(const ASFixedRect& rect) const;
+  // Colour mode 0: every annotation of the subtype; 1: only those in the colour; other:
+  // those in the colour as asked, the others the opposite.
+  bool SetAnnotVisibilityAndLock(ASAtom subtype, const CColorValue& color, int colorMode,
+                                 bool visible, bool locked, bool changeVisibility, bool changeLock);
+
+  // ---- Annotation transforms (AnnotTransforms.cpp): the rectangle and every "QuadPoints"
+  // value of the annotation at the index; false for an invalid annotation or when the host
+  // raised (values already rewritten stay rewritten). The loops: false without a page. ----
+  bool MoveAnnot(int index, double dx, double dy);
+  bool ScaleAnnot(int index, double sx, double sy);
+  bool TransformAnnot(int index, const ASFixedMatrix& matrix);
+  bool MoveAnnots(double dx, double dy);
+  bool ScaleAnnots(double sx, double sy);
+  bool TransformAnnots(const ASFixedMatrix& matrix);
 
   PDPage HostPage;
   PDEContent Content;  // meaningful only while ContentAcquired

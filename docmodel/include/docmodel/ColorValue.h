@@ -7,6 +7,7 @@
 
 #include <host/HostTypes.h>
 #include <host/PDETypes.h>
+#include <platform/Strings.h>
 
 // A Windows colour value: red in the low byte, then green, then blue.
 using COLORREF = std::uint32_t;
@@ -60,6 +61,12 @@ class CColorValue {
   bool SaveToCabinet(const char* name, ASCab cab) const;
   // A name the cabinet does not hold gives the default; true in both cases.
   bool LoadFromCabinet(const char* name, ASConstCab cab);
+
+  // Content text of a link border in this colour (components 0 to 2 as RGB) over the
+  // rectangle's own space: an underline at height w, or a box inset by w, then a clip inset
+  // by 2w (LinkAnnot.cpp). Always true.
+  bool BuildLinkAppearanceContent(const ASFixedRect& rect, bool underline, double lineWidth,
+                                  CString& out) const;
 
   ASInt16 space = kRGB;
   ASFixed component[4] = {0, 0, 0, 0};

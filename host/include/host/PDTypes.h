@@ -120,3 +120,14 @@ enum : PDAnnotFlags {
 // -1 puts it first, -2 after the last.
 constexpr ASInt32 PDAnnotAddFirst = -1;
 constexpr ASInt32 PDAnnotAddLast = -2;
+
+// The border of a link or widget annotation (/Border): corner radii, width and dash pattern
+// in points; dashArrayLen 0 draws a solid border.
+constexpr ASInt32 kPDLinkAnnotMaxDashes = 10;
+struct PDLinkAnnotBorder {
+  ASInt32 hCornerRadius;
+  ASInt32 vCornerRadius;
+  ASInt32 width;
+  ASInt32 dashArrayLen;
+  ASFixed dashArray[kPDLinkAnnotMaxDashes];
+};

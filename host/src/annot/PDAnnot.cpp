@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "annot/AnnotAppearance.h"
 #include "pd/PDImpl.h"
 #include "runtime/HostImpl.h"
 
@@ -48,6 +49,14 @@ void Changed(PDAnnot annot, const char* call) {
 }
 
 QPDFObjectHandle Number(ASFixed value) { return cos::FixedToNumber(value); }
+
+// Draws the appearance of an annotation of a kind the host draws, after a change of an
+// entry it shows.
+void Redraw(PDAnnot annot, const char* call) {
+  CosDocRec* doc = nullptr;
+  QPDFObjectHandle dict = AnnotDict(annot, call, &doc);
+  if (doc->pdDoc != nullptr && annot::DrawAppearance(*doc->pdDoc, dict)) cos::MarkChanged(*doc);
+}
 
 int TwoDigits(const std::string& text, size_t pos, int fallback) {
   if (pos + 2 > text.size() || !std::isdigit(static_cast<unsigned char>(text[pos])) ||
@@ -120,6 +129,7 @@ void PDPageAddAnnot(PDPage page, ASInt32 addAfter, PDAnnot annot) {
   }
   dict.replaceKey("/P", p.dict);
   cos::MarkChanged(*doc);
+  Redraw(annot, "PDPageAddAnnot");
 }
 
 // Takes the entry out of /Annots; the annotation itself is not changed.
@@ -183,6 +193,7 @@ void PDAnnotSetRect(PDAnnot annot, const ASFixedRect* rect) {
       .replaceKey("/Rect", QPDFObjectHandle::newArray({Number(rect->left), Number(rect->bottom),
                                                        Number(rect->right), Number(rect->top)}));
   Changed(annot, "PDAnnotSetRect");
+  Redraw(annot, "PDAnnotSetRect");
 }
 
 // False when the annotation has no colour (no /C, or an empty one).
@@ -218,6 +229,7 @@ void PDAnnotSetColor(PDAnnot annot, const PDColorValueRec* color) {
   for (int i = 0; i < n; ++i) items.push_back(Number(color->value[i]));
   AnnotDict(annot, "PDAnnotSetColor").replaceKey("/C", QPDFObjectHandle::newArray(items));
   Changed(annot, "PDAnnotSetColor");
+  Redraw(annot, "PDAnnotSetColor");
 }
 
 PDAnnotFlags PDAnnotGetFlags(PDAnnot annot) {
@@ -276,6 +288,7 @@ void PDTextAnnotSetContents(PDAnnot annot, const char* bytes, ASInt32 length) {
       .replaceKey("/Contents",
                   QPDFObjectHandle::newString(std::string(bytes ? bytes : "", length)));
   Changed(annot, "PDTextAnnotSetContents");
+  Redraw(annot, "PDTextAnnotSetContents");
 }
 
 PDAnnot PDAnnotGetPopup(PDAnnot annot) {
@@ -306,6 +319,41 @@ void PDLinkAnnotSetAction(PDAnnot annot, PDAction action) {
     BadParameter("PDLinkAnnotSetAction", "not a valid action");
   }
   cos::MarkChanged(*doc);
+}
+
+// /Border [h v w] or [h v w [dashes]]; without one, the default [0 0 1].
+void PDLinkAnnotGetBorder(PDAnnot annot, PDLinkAnnotBorder* border) {
+  if (border == nullptr) BadParameter("PDLinkAnnotGetBorder", "no border record");
+  QPDFObjectHandle value = AnnotDict(annot, "PDLinkAnnotGetBorder").getKey("/Border");
+  *border = PDLinkAnnotBorder{0, 0, 1, 0, {}};
+  if (!value.isArray() || value.getArrayNItems() < 3) return;
+  const auto whole = [&](int i) {
+    return static_cast<ASInt32>(cos::NumberToFixed(value.getArrayItem(i)) / fixedOne);
+  };
+  border->hCornerRadius = whole(0);
+  border->vCornerRadius = whole(1);
+  border->width = whole(2);
+  QPDFObjectHandle dashes =
+      value.getArrayNItems() > 3 ? value.getArrayItem(3) : QPDFObjectHandle::newNull();
+  for (int i = 0; dashes.isArray() && i < dashes.getArrayNItems() && i < kPDLinkAnnotMaxDashes; ++i)
+    border->dashArray[border->dashArrayLen++] = cos::NumberToFixed(dashes.getArrayItem(i));
+}
+
+void PDLinkAnnotSetBorder(PDAnnot annot, const PDLinkAnnotBorder* border) {
+  if (border == nullptr) BadParameter("PDLinkAnnotSetBorder", "no border record");
+  if (border->dashArrayLen < 0 || border->dashArrayLen > kPDLinkAnnotMaxDashes)
+    BadParameter("PDLinkAnnotSetBorder", "bad dash count " + std::to_string(border->dashArrayLen));
+  std::vector<QPDFObjectHandle> items{QPDFObjectHandle::newInteger(border->hCornerRadius),
+                                      QPDFObjectHandle::newInteger(border->vCornerRadius),
+                                      QPDFObjectHandle::newInteger(border->width)};
+  if (border->dashArrayLen > 0) {
+    std::vector<QPDFObjectHandle> dashes;
+    for (int i = 0; i < border->dashArrayLen; ++i) dashes.push_back(Number(border->dashArray[i]));
+    items.push_back(QPDFObjectHandle::newArray(dashes));
+  }
+  AnnotDict(annot, "PDLinkAnnotSetBorder").replaceKey("/Border", QPDFObjectHandle::newArray(items));
+  Changed(annot, "PDLinkAnnotSetBorder");
+  Redraw(annot, "PDLinkAnnotSetBorder");
 }
 
 ASBool PDActionIsValid(PDAction action) {

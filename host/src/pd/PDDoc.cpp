@@ -232,6 +232,19 @@ const std::vector<QPDFObjectHandle>& Pages(PDDocRec& doc) {
   }
 }
 
+namespace {
+std::vector<BeforeWriteHook>& BeforeWriteHooks() {
+  static std::vector<BeforeWriteHook> hooks;
+  return hooks;
+}
+}  // namespace
+
+void AddBeforeWriteHook(BeforeWriteHook hook) { BeforeWriteHooks().push_back(hook); }
+
+void RunBeforeWriteHooks(PDDocRec& doc) {
+  for (BeforeWriteHook hook : BeforeWriteHooks()) hook(doc);
+}
+
 QPDFObjectHandle Root(PDDocRec& doc) {
   QPDFObjectHandle root = doc.cos->qpdf->getRoot();
   if (!root.isDictionary()) Raise(kPDErrDamaged, "the document has no catalog");
@@ -300,6 +313,7 @@ void PDDocSave(PDDoc doc, PDSaveFlags flags, ASPathName path, ASFileSys fileSys)
   CheckFileSys(fileSys, "PDDocSave");
   const std::string target = path != nullptr ? path->path : d.path;
   if (target.empty()) cos::BadParameter("PDDocSave", "the document has no file to save to");
+  pd::RunBeforeWriteHooks(d);
   WriteDocument(*d.cos->qpdf, flags, target);
   if ((flags & PDSaveCopy) == 0) {
     if (target != d.path) CloseFile(d);

@@ -2,6 +2,7 @@
 // The host's PDF documents and pages over the Cos layer.
 
 #include <map>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -14,6 +15,9 @@ struct PDDocRec {
   ASFile file = nullptr;  // PDDocGetFile's read handle on `path`, opened on demand
   std::map<QPDFObjGen, PDPageRec*> pages;  // the pages acquired, each once
   unsigned long pagesStamp = 0;            // `changes` when the page list was last taken
+  // The annotations whose appearance the host drew, drawn again before the document is
+  // written (annot/AnnotAppearance.cpp).
+  std::set<QPDFObjGen> drawnAnnots;
 };
 
 struct PDPageRec {
@@ -33,6 +37,12 @@ const std::vector<QPDFObjectHandle>& Pages(PDDocRec& doc);
 
 // The catalog of a document.
 QPDFObjectHandle Root(PDDocRec& doc);
+
+// Work that must be done on a document before it is written out (a save, or a copy made
+// for rendering): a family to the right of this one installs a hook once, at start-up.
+using BeforeWriteHook = void (*)(PDDocRec& doc);
+void AddBeforeWriteHook(BeforeWriteHook hook);
+void RunBeforeWriteHooks(PDDocRec& doc);
 
 // A value that names a part of a document by its object (PDAnnot, PDAction, ...), made
 // from and read back as the CosObj of that object.

@@ -167,4 +167,9 @@
   X(T, RAISES, void, PDPageNotifyContentsDidChange, (PDPage page), (page))                         \
   X(T, RAISES, ASAtom, PDActionGetSubtype, (PDAction action), (action))                            \
   X(T, RAISES, ASBool, PDPageHasTransparency, (PDPage page, ASBool includeAppearances),            \
-    (page, includeAppearances))
+    (page, includeAppearances))                                                                    \
+  X(T, RAISES, void, PDLinkAnnotGetBorder, (PDAnnot annot, PDLinkAnnotBorder * border),            \
+    (annot, border))                                                                               \
+  X(T, RAISES, void, PDLinkAnnotSetBorder, (PDAnnot annot, const PDLinkAnnotBorder* border),       \
+    (annot, border))                                                                               \
+  X(T, RAISES, void, PDPageGetBBox, (PDPage page, ASFixedRect * box), (page, box))
