@@ -27,20 +27,20 @@ namespace {
 
 using I = ContentInterpreter;
 
-bool OfKind(QPDFObjectHandle value, char kind) {
+bool OfKind(const ContentOperand& value, char kind) {
   switch (kind) {
     case 'n':
-      return value.isNumber();
+      return value.IsNumber();
     case 'N':
-      return value.isName();
+      return value.IsName();
     case 's':
-      return value.isString();
+      return value.IsString();
     case 'a':
-      return value.isArray();
+      return value.IsArray();
     case 'd':
-      return value.isDictionary();
+      return value.IsDict();
     case 'D':
-      return value.isName() || value.isDictionary();
+      return value.IsName() || value.IsDict();
     default:
       return true;
   }
@@ -210,16 +210,14 @@ void ContentInterpreter::RunStream(const std::string& data, QPDFObjectHandle res
 void ContentInterpreter::Execute(const ContentOp& op) {
   const OpEntry* entry = Find(op.name);
   op_ = &op;
-  args_.clear();
+  args_ = op.operands.data();
+  argc_ = op.operands.size();
   if (entry == nullptr) {
     Warn("unknown operator " + op.name + " kept as it is");
-    args_ = op.operands;
     OpRaw();
     return;
   }
-  if (entry->count < 0) {
-    args_ = op.operands;
-  } else {
+  if (entry->count >= 0) {
     const size_t need = static_cast<size_t>(entry->count);
     if (op.operands.size() < need) {
       Warn(op.name + " needs " + std::to_string(need) + " operands, has " +
@@ -228,7 +226,8 @@ void ContentInterpreter::Execute(const ContentOp& op) {
     }
     if (op.operands.size() > need)
       Warn(op.name + " has " + std::to_string(op.operands.size() - need) + " operands too many");
-    args_.assign(op.operands.end() - static_cast<long>(need), op.operands.end());
+    args_ = op.operands.data() + (op.operands.size() - need);
+    argc_ = need;
     for (size_t i = 0; i < need; ++i) {
       if (!OfKind(args_[i], entry->kinds[i])) {
         Warn(op.name + ": operand " + std::to_string(i + 1) + " has the wrong type");
@@ -259,7 +258,7 @@ const SharedState& ContentInterpreter::State() {
 }
 
 double ContentInterpreter::Num(size_t i) const {
-  const double value = args_[i].getNumericValue();
+  const double value = args_[i].number;
   return std::isfinite(value) ? value : 0;
 }
 
@@ -304,15 +303,15 @@ void ContentInterpreter::OpMiterLimit() {
   gs_.set |= kSetMiterLimit;
 }
 void ContentInterpreter::OpDash() {
-  gs_.dashArray = args_[0];
+  gs_.dashArray = op_->Object(args_[0]);
   gs_.dashPhase = Num(1);
   gs_.set |= kSetDash;
 }
-void ContentInterpreter::OpIntent() { gs_.intent = args_[0].getName(); }
+void ContentInterpreter::OpIntent() { gs_.intent = args_[0].Name(); }
 void ContentInterpreter::OpFlatness() { gs_.flatness = Num(0); }
 
 void ContentInterpreter::OpExtGState() {
-  const std::string name = args_[0].getName();
+  const std::string name = args_[0].Name();
   QPDFObjectHandle dict = LookupResource("/ExtGState", name);
   if (!dict.isDictionary()) Warn("gs " + name + ": no such graphics state resource");
   gs_.extGStates.push_back(Resource{name, dict});
@@ -332,7 +331,7 @@ void ContentInterpreter::ApplyExtGState(QPDFObjectHandle dict) {
 // ---- Colour ----
 
 void ContentInterpreter::SetColorSpace(ColorState& color) {
-  const std::string name = args_[0].getName();
+  const std::string name = args_[0].Name();
   color = ColorState{};
   color.space = name;
   color.device = false;
@@ -356,11 +355,11 @@ void ContentInterpreter::SetColorSpace(ColorState& color) {
 void ContentInterpreter::SetColor(ColorState& color, bool withPattern) {
   color.values.clear();
   color.pattern = Resource{};
-  for (size_t i = 0; i < args_.size(); ++i) {
-    if (args_[i].isNumber()) {
+  for (size_t i = 0; i < argc_; ++i) {
+    if (args_[i].IsNumber()) {
       color.values.push_back(Num(i));
-    } else if (withPattern && args_[i].isName() && i + 1 == args_.size()) {
-      const std::string name = args_[i].getName();
+    } else if (withPattern && args_[i].IsName() && i + 1 == argc_) {
+      const std::string name = args_[i].Name();
       color.pattern = Resource{name, LookupResource("/Pattern", name)};
       if (color.pattern.object.isNull()) Warn("pattern " + name + ": no such resource");
     } else {
@@ -488,7 +487,7 @@ void ContentInterpreter::OpRise() {
 }
 
 void ContentInterpreter::OpFont() {
-  const std::string name = args_[0].getName();
+  const std::string name = args_[0].Name();
   QPDFObjectHandle dict = LookupResource("/Font", name);
   if (!dict.isDictionary())
     Warn("Tf " + name + ": no such font resource; its glyphs are measured with guessed metrics");
@@ -520,12 +519,12 @@ void ContentInterpreter::OpNextLine() {
   tm_ = tlm_;
 }
 
-void ContentInterpreter::OpShow() { Show(args_[0].getStringValue()); }
+void ContentInterpreter::OpShow() { Show(args_[0].text); }
 
-void ContentInterpreter::OpShowArray() { ShowArray(args_[0]); }
+void ContentInterpreter::OpShowArray() { ShowItems(&args_[0], nullptr); }
 
 void ContentInterpreter::OpNextLineShow() {
-  const std::string bytes = args_[0].getStringValue();
+  const std::string_view bytes = args_[0].text;
   OpNextLine();
   Show(bytes);
 }
@@ -534,18 +533,14 @@ void ContentInterpreter::OpNextLineShowSpaced() {
   gs_.text.wordSpace = Num(0);
   gs_.text.charSpace = Num(1);
   gs_.set |= kSetWordSpace | kSetCharSpace;
-  const std::string bytes = args_[2].getStringValue();
+  const std::string_view bytes = args_[2].text;
   OpNextLine();
   Show(bytes);
 }
 
-void ContentInterpreter::Show(const std::string& bytes) {
-  ShowItems(QPDFObjectHandle::newNull(), &bytes);
-}
+void ContentInterpreter::Show(std::string_view bytes) { ShowItems(nullptr, &bytes); }
 
-void ContentInterpreter::ShowArray(QPDFObjectHandle array) { ShowItems(array, nullptr); }
-
-void ContentInterpreter::ShowItems(QPDFObjectHandle array, const std::string* single) {
+void ContentInterpreter::ShowItems(const ContentOperand* array, const std::string_view* single) {
   if (!inText_) Warn(op_->name + " outside a text object");
   if (!gs_.text.fontObject) {
     Warn(op_->name + " before any Tf; its glyphs are measured with guessed metrics");
@@ -557,7 +552,7 @@ void ContentInterpreter::ShowItems(QPDFObjectHandle array, const std::string* si
   event.glyphs.clear();
   Point offset;
   double adjust = 0;
-  const auto showString = [&](const std::string& bytes) {
+  const auto showString = [&](std::string_view bytes) {
     for (size_t pos = 0; pos < bytes.size();) {
       PlacedGlyph& glyph = event.glyphs.emplace_back();
       glyph.ch = &font.Char(bytes, pos);
@@ -578,9 +573,10 @@ void ContentInterpreter::ShowItems(QPDFObjectHandle array, const std::string* si
     showString(*single);
   }
   if (single == nullptr) {
-    for (QPDFObjectHandle item : array.aitems()) {
-      if (item.isNumber()) {
-        const double value = item.getNumericValue();
+    for (const ContentOperand* item = op_->ItemsBegin(*array); item != op_->ItemsEnd(*array);
+         ++item) {
+      if (item->IsNumber()) {
+        const double value = item->number;
         if (!std::isfinite(value)) continue;
         adjust += value;
         const Point move = AdjustmentAdvance(gs_.text, value);
@@ -588,11 +584,11 @@ void ContentInterpreter::ShowItems(QPDFObjectHandle array, const std::string* si
         offset.y += move.y;
         continue;
       }
-      if (!item.isString()) {
+      if (!item->IsString()) {
         Warn("TJ: an element is neither a string nor a number");
         continue;
       }
-      showString(item.getStringValue());
+      showString(item->text);
     }
   }
   // A trailing number still moves the text position.
@@ -610,7 +606,7 @@ void ContentInterpreter::EndShow(TextEvent& event) {
 // ---- XObjects, images, shadings, marked content ----
 
 void ContentInterpreter::OpXObject() {
-  const std::string name = args_[0].getName();
+  const std::string name = args_[0].Name();
   QPDFObjectHandle xobject = LookupResource("/XObject", name);
   const Resource resource{name, xobject};
   if (!xobject.isStream()) {
@@ -704,7 +700,7 @@ void ContentInterpreter::OpInlineImage() {
 }
 
 void ContentInterpreter::OpShading() {
-  const std::string name = args_[0].getName();
+  const std::string name = args_[0].Name();
   QPDFObjectHandle shading = LookupResource("/Shading", name);
   if (shading.isNull()) Warn("sh " + name + ": no such shading resource");
   consumer_.Shading(ShadingEvent{State(), Resource{name, shading}, "sh"});
@@ -718,12 +714,12 @@ void ContentInterpreter::OpBeginMarked() {
     ++ignoredMarked_;
     return;
   }
-  MarkedEvent event{op_->name, args_[0].getName(), {}, {}};
-  if (args_.size() > 1) {
-    if (args_[1].isDictionary()) {
-      event.inlineProperties = args_[1];
+  MarkedEvent event{op_->name, args_[0].Name(), {}, {}};
+  if (argc_ > 1) {
+    if (args_[1].IsDict()) {
+      event.inlineProperties = op_->Object(args_[1]);
     } else {
-      const std::string name = args_[1].getName();
+      const std::string name = args_[1].Name();
       event.properties = Resource{name, LookupResource("/Properties", name)};
       if (!event.properties.object.isDictionary())
         Warn(op_->name + " " + name +
@@ -748,12 +744,12 @@ void ContentInterpreter::OpEndMarked() {
 }
 
 void ContentInterpreter::OpMarkPoint() {
-  MarkedEvent event{op_->name, args_[0].getName(), {}, {}};
-  if (args_.size() > 1) {
-    if (args_[1].isDictionary()) {
-      event.inlineProperties = args_[1];
+  MarkedEvent event{op_->name, args_[0].Name(), {}, {}};
+  if (argc_ > 1) {
+    if (args_[1].IsDict()) {
+      event.inlineProperties = op_->Object(args_[1]);
     } else {
-      const std::string name = args_[1].getName();
+      const std::string name = args_[1].Name();
       event.properties = Resource{name, LookupResource("/Properties", name)};
       if (!event.properties.object.isDictionary())
         Warn(op_->name + " " + name +
@@ -767,6 +763,11 @@ void ContentInterpreter::OpMarkPoint() {
 // content model keeps.
 void ContentInterpreter::OpType3Glyph() {}
 
-void ContentInterpreter::OpRaw() { consumer_.Raw(RawEvent{State(), op_->name, args_}); }
+void ContentInterpreter::OpRaw() {
+  std::vector<QPDFObjectHandle> operands;
+  operands.reserve(argc_);
+  for (size_t i = 0; i < argc_; ++i) operands.push_back(op_->Object(args_[i]));
+  consumer_.Raw(RawEvent{State(), op_->name, operands});
+}
 
 }  // namespace qs::host::content
