@@ -284,6 +284,24 @@ TEST(ContentTokenizer, BadTokensAreCountedAndReadingGoesOn) {
   EXPECT_EQ(tokenizer.Messages().size(), 20u);
 }
 
+// Arrays nested without bound are cut off: the interpreter, the trace and the writer of the
+// operators they feed never recurse that deep.
+TEST(ContentTokenizer, DeeplyNestedArraysAreRefused) {
+  const std::string data = std::string(1000000, '[') + std::string(1000000, ']') + " zz 0 g";
+  model::FontCache fonts;
+  model::TraceConsumer trace;
+  model::ContentInterpreter interpreter(trace, fonts);
+  interpreter.Run(data, QPDFObjectHandle::newDictionary());
+  const std::string out = trace.Output();
+  EXPECT_NE(
+      out.find("warning: content syntax: offset " + std::to_string(ContentTokenizer::kMaxNesting) +
+               ": arrays and dictionaries nested deeper than " +
+               std::to_string(ContentTokenizer::kMaxNesting)),
+      std::string::npos)
+      << out.substr(0, 2000);
+  EXPECT_NE(out.find("too many syntax errors"), std::string::npos);
+}
+
 // Every content stream and form of the real files reads as qpdf reads it.
 TEST(ContentTokenizer, AgreesWithQpdfOnTheCorpusStreams) {
   const std::string corpus = qs::test::pdf::CorpusDir();

@@ -1,6 +1,6 @@
 #pragma once
-// The content interpreter: reads the operators of a content stream through the tokenizer
-// adapter, checks their operands against one operator table, keeps the graphics state,
+// The content interpreter: reads the operators of a content stream through the content
+// tokenizer, checks their operands against one operator table, keeps the graphics state,
 // the text state and the resources of nested forms, and reports what the content draws to
 // one consumer. Damaged content becomes warnings; after ContentTokenizer::kMaxSyntaxErrors
 // the rest of a stream is given up. q/Q and BMC/EMC are balanced at the end of each

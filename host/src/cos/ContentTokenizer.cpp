@@ -498,6 +498,16 @@ bool ContentTokenizer::Next(ContentOp& op) {
         break;
       case Type::kArrayOpen:
       case Type::kDictOpen:
+        if (levels_.size() >= kMaxNesting) {
+          // What reads these values (and qpdf's own objects) would recurse as deep.
+          Error(token.start,
+                "arrays and dictionaries nested deeper than " + std::to_string(kMaxNesting));
+          op.operands.clear();
+          levels_.clear();
+          pending_.clear();
+          started = false;
+          continue;
+        }
         levels_.push_back(Level{token.type == Type::kDictOpen, pending_.size()});
         continue;
       case Type::kArrayClose:

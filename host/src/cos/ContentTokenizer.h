@@ -81,6 +81,8 @@ class ContentTokenizer {
  public:
   // After this many syntax errors in one stream the rest of it is given up.
   static constexpr int kMaxSyntaxErrors = 100;
+  // Arrays and dictionaries nest at most this deep; a deeper one is a syntax error.
+  static constexpr size_t kMaxNesting = 256;
 
   // `data` must outlive the tokenizer and the operators it gives.
   explicit ContentTokenizer(std::string_view data);
