@@ -48,7 +48,7 @@ bool OfKind(const ContentOperand& value, char kind) {
 
 }  // namespace
 
-// Kept sorted by name (byte order) for the binary search in Find.
+// Kept sorted by name (byte order): Find looks among the rows of one first byte.
 #define QS_OP(name, count, kinds, handler) \
   { name, count, kinds, &I::handler }
 const ContentInterpreter::OpEntry ContentInterpreter::kOps[] = {
@@ -149,13 +149,29 @@ std::vector<std::string> FontCache::Warnings() const {
 ContentInterpreter::ContentInterpreter(ContentConsumer& consumer, FontCache& fonts)
     : consumer_(consumer), fonts_(fonts) {}
 
+// The table's rows by first byte: the rows of one first byte are adjacent (the table is
+// sorted), and there are few of them.
 const ContentInterpreter::OpEntry* ContentInterpreter::Find(const std::string& name) {
-  const OpEntry* end = kOps + kOpCount;
-  const OpEntry* found =
-      std::lower_bound(kOps, end, name, [](const OpEntry& e, const std::string& key) {
-        return std::strcmp(e.name, key.c_str()) < 0;
-      });
-  return found != end && name == found->name ? found : nullptr;
+  struct Index {
+    uint8_t first[256] = {};
+    uint8_t count[256] = {};
+  };
+  static const Index index = [] {
+    Index built;
+    for (size_t i = kOpCount; i-- > 0;) {
+      const auto c = static_cast<unsigned char>(kOps[i].name[0]);
+      built.first[c] = static_cast<uint8_t>(i);
+      ++built.count[c];
+    }
+    return built;
+  }();
+  if (name.empty()) return nullptr;
+  const auto c = static_cast<unsigned char>(name[0]);
+  const OpEntry* row = kOps + index.first[c];
+  // The second bytes first (each name ends in its NUL), which tells most rows apart.
+  for (const OpEntry* end = row + index.count[c]; row != end; ++row)
+    if (row->name[1] == name.c_str()[1] && std::strcmp(row->name, name.c_str()) == 0) return row;
+  return nullptr;
 }
 
 void ContentInterpreter::Warn(const std::string& what) {

@@ -269,6 +269,47 @@ void ContentTokenizer::LexRegular(Token& token) {
   const char* d = data_.data();
   const size_t n = data_.size();
   size_t p = pos_;
+  // Most tokens are short numbers: read in one pass when the value is exact (at most 15
+  // significant digits and 22 decimals); anything else goes to Classify.
+  {
+    size_t q = p;
+    const bool negative = d[q] == '-';
+    if (d[q] == '+' || d[q] == '-') ++q;
+    uint64_t mantissa = 0;
+    int digits = 0;
+    int fraction = -1;
+    bool any = false;
+    for (; q < n; ++q) {
+      const char c = d[q];
+      if (c >= '0' && c <= '9') {
+        any = true;
+        mantissa = mantissa * 10 + static_cast<uint64_t>(c - '0');
+        if (mantissa != 0 && ++digits > 15) break;
+        if (fraction >= 0) ++fraction;
+      } else if (c == '.' && fraction < 0) {
+        fraction = 0;
+      } else {
+        break;
+      }
+    }
+    if (any && digits <= 15 && fraction <= 22 &&
+        (q >= n || !IsRegular(static_cast<unsigned char>(d[q])))) {
+      token.type = Type::kValue;
+      token.value.text = data_.substr(token.start, q - token.start);
+      if (fraction < 0) {
+        token.value.kind = ContentOperand::kInteger;
+        const auto magnitude = static_cast<long long>(mantissa);
+        token.value.integer = negative ? -magnitude : magnitude;
+        token.value.number = static_cast<double>(token.value.integer);
+      } else {
+        token.value.kind = ContentOperand::kReal;
+        const double value = static_cast<double>(mantissa) / kPow10[static_cast<size_t>(fraction)];
+        token.value.number = negative ? -value : value;
+      }
+      token.end = pos_ = q;
+      return;
+    }
+  }
   while (p < n && IsRegular(static_cast<unsigned char>(d[p]))) ++p;
   token.end = pos_ = p;
   Classify(data_.substr(token.start, p - token.start), token.value, token.type);
