@@ -27,20 +27,20 @@ namespace {
 
 using I = ContentInterpreter;
 
-bool OfKind(QPDFObjectHandle value, char kind) {
+bool OfKind(const ContentOperand& value, char kind) {
   switch (kind) {
     case 'n':
-      return value.isNumber();
+      return value.IsNumber();
     case 'N':
-      return value.isName();
+      return value.IsName();
     case 's':
-      return value.isString();
+      return value.IsString();
     case 'a':
-      return value.isArray();
+      return value.IsArray();
     case 'd':
-      return value.isDictionary();
+      return value.IsDict();
     case 'D':
-      return value.isName() || value.isDictionary();
+      return value.IsName() || value.IsDict();
     default:
       return true;
   }
@@ -48,7 +48,7 @@ bool OfKind(QPDFObjectHandle value, char kind) {
 
 }  // namespace
 
-// Kept sorted by name (byte order) for the binary search in Find.
+// Kept sorted by name (byte order): Find looks among the rows of one first byte.
 #define QS_OP(name, count, kinds, handler) \
   { name, count, kinds, &I::handler }
 const ContentInterpreter::OpEntry ContentInterpreter::kOps[] = {
@@ -149,13 +149,29 @@ std::vector<std::string> FontCache::Warnings() const {
 ContentInterpreter::ContentInterpreter(ContentConsumer& consumer, FontCache& fonts)
     : consumer_(consumer), fonts_(fonts) {}
 
+// The table's rows by first byte: the rows of one first byte are adjacent (the table is
+// sorted), and there are few of them.
 const ContentInterpreter::OpEntry* ContentInterpreter::Find(const std::string& name) {
-  const OpEntry* end = kOps + kOpCount;
-  const OpEntry* found =
-      std::lower_bound(kOps, end, name, [](const OpEntry& e, const std::string& key) {
-        return std::strcmp(e.name, key.c_str()) < 0;
-      });
-  return found != end && name == found->name ? found : nullptr;
+  struct Index {
+    uint8_t first[256] = {};
+    uint8_t count[256] = {};
+  };
+  static const Index index = [] {
+    Index built;
+    for (size_t i = kOpCount; i-- > 0;) {
+      const auto c = static_cast<unsigned char>(kOps[i].name[0]);
+      built.first[c] = static_cast<uint8_t>(i);
+      ++built.count[c];
+    }
+    return built;
+  }();
+  if (name.empty()) return nullptr;
+  const auto c = static_cast<unsigned char>(name[0]);
+  const OpEntry* row = kOps + index.first[c];
+  // The second bytes first (each name ends in its NUL), which tells most rows apart.
+  for (const OpEntry* end = row + index.count[c]; row != end; ++row)
+    if (row->name[1] == name.c_str()[1] && std::strcmp(row->name, name.c_str()) == 0) return row;
+  return nullptr;
 }
 
 void ContentInterpreter::Warn(const std::string& what) {
@@ -210,16 +226,14 @@ void ContentInterpreter::RunStream(const std::string& data, QPDFObjectHandle res
 void ContentInterpreter::Execute(const ContentOp& op) {
   const OpEntry* entry = Find(op.name);
   op_ = &op;
-  args_.clear();
+  args_ = op.operands.data();
+  argc_ = op.operands.size();
   if (entry == nullptr) {
     Warn("unknown operator " + op.name + " kept as it is");
-    args_ = op.operands;
     OpRaw();
     return;
   }
-  if (entry->count < 0) {
-    args_ = op.operands;
-  } else {
+  if (entry->count >= 0) {
     const size_t need = static_cast<size_t>(entry->count);
     if (op.operands.size() < need) {
       Warn(op.name + " needs " + std::to_string(need) + " operands, has " +
@@ -228,7 +242,8 @@ void ContentInterpreter::Execute(const ContentOp& op) {
     }
     if (op.operands.size() > need)
       Warn(op.name + " has " + std::to_string(op.operands.size() - need) + " operands too many");
-    args_.assign(op.operands.end() - static_cast<long>(need), op.operands.end());
+    args_ = op.operands.data() + (op.operands.size() - need);
+    argc_ = need;
     for (size_t i = 0; i < need; ++i) {
       if (!OfKind(args_[i], entry->kinds[i])) {
         Warn(op.name + ": operand " + std::to_string(i + 1) + " has the wrong type");
@@ -259,7 +274,7 @@ const SharedState& ContentInterpreter::State() {
 }
 
 double ContentInterpreter::Num(size_t i) const {
-  const double value = args_[i].getNumericValue();
+  const double value = args_[i].number;
   return std::isfinite(value) ? value : 0;
 }
 
@@ -304,15 +319,15 @@ void ContentInterpreter::OpMiterLimit() {
   gs_.set |= kSetMiterLimit;
 }
 void ContentInterpreter::OpDash() {
-  gs_.dashArray = args_[0];
+  gs_.dashArray = op_->Object(args_[0]);
   gs_.dashPhase = Num(1);
   gs_.set |= kSetDash;
 }
-void ContentInterpreter::OpIntent() { gs_.intent = args_[0].getName(); }
+void ContentInterpreter::OpIntent() { gs_.intent = args_[0].Name(); }
 void ContentInterpreter::OpFlatness() { gs_.flatness = Num(0); }
 
 void ContentInterpreter::OpExtGState() {
-  const std::string name = args_[0].getName();
+  const std::string name = args_[0].Name();
   QPDFObjectHandle dict = LookupResource("/ExtGState", name);
   if (!dict.isDictionary()) Warn("gs " + name + ": no such graphics state resource");
   gs_.extGStates.push_back(Resource{name, dict});
@@ -332,7 +347,7 @@ void ContentInterpreter::ApplyExtGState(QPDFObjectHandle dict) {
 // ---- Colour ----
 
 void ContentInterpreter::SetColorSpace(ColorState& color) {
-  const std::string name = args_[0].getName();
+  const std::string name = args_[0].Name();
   color = ColorState{};
   color.space = name;
   color.device = false;
@@ -356,11 +371,11 @@ void ContentInterpreter::SetColorSpace(ColorState& color) {
 void ContentInterpreter::SetColor(ColorState& color, bool withPattern) {
   color.values.clear();
   color.pattern = Resource{};
-  for (size_t i = 0; i < args_.size(); ++i) {
-    if (args_[i].isNumber()) {
+  for (size_t i = 0; i < argc_; ++i) {
+    if (args_[i].IsNumber()) {
       color.values.push_back(Num(i));
-    } else if (withPattern && args_[i].isName() && i + 1 == args_.size()) {
-      const std::string name = args_[i].getName();
+    } else if (withPattern && args_[i].IsName() && i + 1 == argc_) {
+      const std::string name = args_[i].Name();
       color.pattern = Resource{name, LookupResource("/Pattern", name)};
       if (color.pattern.object.isNull()) Warn("pattern " + name + ": no such resource");
     } else {
@@ -488,7 +503,7 @@ void ContentInterpreter::OpRise() {
 }
 
 void ContentInterpreter::OpFont() {
-  const std::string name = args_[0].getName();
+  const std::string name = args_[0].Name();
   QPDFObjectHandle dict = LookupResource("/Font", name);
   if (!dict.isDictionary())
     Warn("Tf " + name + ": no such font resource; its glyphs are measured with guessed metrics");
@@ -520,12 +535,12 @@ void ContentInterpreter::OpNextLine() {
   tm_ = tlm_;
 }
 
-void ContentInterpreter::OpShow() { Show(args_[0].getStringValue()); }
+void ContentInterpreter::OpShow() { Show(args_[0].text); }
 
-void ContentInterpreter::OpShowArray() { ShowArray(args_[0]); }
+void ContentInterpreter::OpShowArray() { ShowItems(&args_[0], nullptr); }
 
 void ContentInterpreter::OpNextLineShow() {
-  const std::string bytes = args_[0].getStringValue();
+  const std::string_view bytes = args_[0].text;
   OpNextLine();
   Show(bytes);
 }
@@ -534,18 +549,14 @@ void ContentInterpreter::OpNextLineShowSpaced() {
   gs_.text.wordSpace = Num(0);
   gs_.text.charSpace = Num(1);
   gs_.set |= kSetWordSpace | kSetCharSpace;
-  const std::string bytes = args_[2].getStringValue();
+  const std::string_view bytes = args_[2].text;
   OpNextLine();
   Show(bytes);
 }
 
-void ContentInterpreter::Show(const std::string& bytes) {
-  ShowItems(QPDFObjectHandle::newNull(), &bytes);
-}
+void ContentInterpreter::Show(std::string_view bytes) { ShowItems(nullptr, &bytes); }
 
-void ContentInterpreter::ShowArray(QPDFObjectHandle array) { ShowItems(array, nullptr); }
-
-void ContentInterpreter::ShowItems(QPDFObjectHandle array, const std::string* single) {
+void ContentInterpreter::ShowItems(const ContentOperand* array, const std::string_view* single) {
   if (!inText_) Warn(op_->name + " outside a text object");
   if (!gs_.text.fontObject) {
     Warn(op_->name + " before any Tf; its glyphs are measured with guessed metrics");
@@ -557,7 +568,7 @@ void ContentInterpreter::ShowItems(QPDFObjectHandle array, const std::string* si
   event.glyphs.clear();
   Point offset;
   double adjust = 0;
-  const auto showString = [&](const std::string& bytes) {
+  const auto showString = [&](std::string_view bytes) {
     for (size_t pos = 0; pos < bytes.size();) {
       PlacedGlyph& glyph = event.glyphs.emplace_back();
       glyph.ch = &font.Char(bytes, pos);
@@ -578,9 +589,10 @@ void ContentInterpreter::ShowItems(QPDFObjectHandle array, const std::string* si
     showString(*single);
   }
   if (single == nullptr) {
-    for (QPDFObjectHandle item : array.aitems()) {
-      if (item.isNumber()) {
-        const double value = item.getNumericValue();
+    for (const ContentOperand* item = op_->ItemsBegin(*array); item != op_->ItemsEnd(*array);
+         ++item) {
+      if (item->IsNumber()) {
+        const double value = item->number;
         if (!std::isfinite(value)) continue;
         adjust += value;
         const Point move = AdjustmentAdvance(gs_.text, value);
@@ -588,11 +600,11 @@ void ContentInterpreter::ShowItems(QPDFObjectHandle array, const std::string* si
         offset.y += move.y;
         continue;
       }
-      if (!item.isString()) {
+      if (!item->IsString()) {
         Warn("TJ: an element is neither a string nor a number");
         continue;
       }
-      showString(item.getStringValue());
+      showString(item->text);
     }
   }
   // A trailing number still moves the text position.
@@ -610,7 +622,7 @@ void ContentInterpreter::EndShow(TextEvent& event) {
 // ---- XObjects, images, shadings, marked content ----
 
 void ContentInterpreter::OpXObject() {
-  const std::string name = args_[0].getName();
+  const std::string name = args_[0].Name();
   QPDFObjectHandle xobject = LookupResource("/XObject", name);
   const Resource resource{name, xobject};
   if (!xobject.isStream()) {
@@ -704,7 +716,7 @@ void ContentInterpreter::OpInlineImage() {
 }
 
 void ContentInterpreter::OpShading() {
-  const std::string name = args_[0].getName();
+  const std::string name = args_[0].Name();
   QPDFObjectHandle shading = LookupResource("/Shading", name);
   if (shading.isNull()) Warn("sh " + name + ": no such shading resource");
   consumer_.Shading(ShadingEvent{State(), Resource{name, shading}, "sh"});
@@ -718,12 +730,12 @@ void ContentInterpreter::OpBeginMarked() {
     ++ignoredMarked_;
     return;
   }
-  MarkedEvent event{op_->name, args_[0].getName(), {}, {}};
-  if (args_.size() > 1) {
-    if (args_[1].isDictionary()) {
-      event.inlineProperties = args_[1];
+  MarkedEvent event{op_->name, args_[0].Name(), {}, {}};
+  if (argc_ > 1) {
+    if (args_[1].IsDict()) {
+      event.inlineProperties = op_->Object(args_[1]);
     } else {
-      const std::string name = args_[1].getName();
+      const std::string name = args_[1].Name();
       event.properties = Resource{name, LookupResource("/Properties", name)};
       if (!event.properties.object.isDictionary())
         Warn(op_->name + " " + name +
@@ -748,12 +760,12 @@ void ContentInterpreter::OpEndMarked() {
 }
 
 void ContentInterpreter::OpMarkPoint() {
-  MarkedEvent event{op_->name, args_[0].getName(), {}, {}};
-  if (args_.size() > 1) {
-    if (args_[1].isDictionary()) {
-      event.inlineProperties = args_[1];
+  MarkedEvent event{op_->name, args_[0].Name(), {}, {}};
+  if (argc_ > 1) {
+    if (args_[1].IsDict()) {
+      event.inlineProperties = op_->Object(args_[1]);
     } else {
-      const std::string name = args_[1].getName();
+      const std::string name = args_[1].Name();
       event.properties = Resource{name, LookupResource("/Properties", name)};
       if (!event.properties.object.isDictionary())
         Warn(op_->name + " " + name +
@@ -767,6 +779,11 @@ void ContentInterpreter::OpMarkPoint() {
 // content model keeps.
 void ContentInterpreter::OpType3Glyph() {}
 
-void ContentInterpreter::OpRaw() { consumer_.Raw(RawEvent{State(), op_->name, args_}); }
+void ContentInterpreter::OpRaw() {
+  std::vector<QPDFObjectHandle> operands;
+  operands.reserve(argc_);
+  for (size_t i = 0; i < argc_; ++i) operands.push_back(op_->Object(args_[i]));
+  consumer_.Raw(RawEvent{State(), op_->name, operands});
+}
 
 }  // namespace qs::host::content

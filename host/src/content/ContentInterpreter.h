@@ -1,6 +1,6 @@
 #pragma once
-// The content interpreter: reads the operators of a content stream through the tokenizer
-// adapter, checks their operands against one operator table, keeps the graphics state,
+// The content interpreter: reads the operators of a content stream through the content
+// tokenizer, checks their operands against one operator table, keeps the graphics state,
 // the text state and the resources of nested forms, and reports what the content draws to
 // one consumer. Damaged content becomes warnings; after ContentTokenizer::kMaxSyntaxErrors
 // the rest of a stream is given up. q/Q and BMC/EMC are balanced at the end of each
@@ -75,17 +75,18 @@ class ContentInterpreter {
   void SetDevice(ColorState& color, const char* space, size_t count);
   void ApplyExtGState(QPDFObjectHandle dict);
   void SetFont(const std::string& name, QPDFObjectHandle dict, double size);
-  void Show(const std::string& bytes);
-  void ShowArray(QPDFObjectHandle array);
+  void Show(std::string_view bytes);
   // The glyphs of a TJ array's strings and numbers, or of one string (`single`).
-  void ShowItems(QPDFObjectHandle array, const std::string* single);
+  void ShowItems(const ContentOperand* array, const std::string_view* single);
   void EndShow(TextEvent& event);
   void RunForm(const Resource& xobject);
 
   ContentConsumer& consumer_;
   FontCache& fonts_;
   const ContentOp* op_ = nullptr;
-  mutable std::vector<QPDFObjectHandle> args_;  // the operands checked for the current operator
+  // The operands checked for the current operator.
+  const ContentOperand* args_ = nullptr;
+  size_t argc_ = 0;
 
   GraphicsState gs_;
   // gs_ as the events carry it: made again only after an operator that may have changed

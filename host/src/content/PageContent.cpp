@@ -93,6 +93,41 @@ std::string StreamBytes(QPDFObjectHandle stream, const std::string& what) {
   }
 }
 
+namespace {
+
+// Makes room for `more` bytes after `data`'s end, growing by at least half of its capacity
+// so that many small streams do not copy the page's data again each.
+void Reserve(std::string& data, size_t more) {
+  const size_t need = data.size() + more;
+  if (need > data.capacity()) data.reserve(std::max(need, data.capacity() + data.capacity() / 2));
+}
+
+// The room to make for a stream's decoded data: /DL, or /Length of a stream without
+// filters, else for large data a generous guess from /Length (content compresses some three
+// to six times). A /DL larger than
+// any filter could make of /Length is not trusted.
+size_t ExpectedLength(QPDFObjectHandle stream) {
+  QPDFObjectHandle dict = stream.getDict();
+  QPDFObjectHandle length = dict.getKey("/Length");
+  if (!length.isInteger() || length.getIntValue() < 0) return 0;
+  const auto encoded = static_cast<unsigned long long>(length.getIntValue());
+  QPDFObjectHandle filter = dict.getKey("/Filter");
+  if (filter.isNull() || (filter.isArray() && filter.getArrayNItems() == 0)) return encoded;
+  // Never more than this for a length that is not the data's own.
+  constexpr unsigned long long kMaxRoom = 64ull << 20;
+  QPDFObjectHandle decoded = dict.getKey("/DL");
+  if (decoded.isInteger() && decoded.getIntValue() >= 0 &&
+      static_cast<unsigned long long>(decoded.getIntValue()) <= encoded * 1100 + 65536)
+    return static_cast<size_t>(
+        std::min(static_cast<unsigned long long>(decoded.getIntValue()), kMaxRoom));
+  // Only for large data: its room comes straight from the system, where pages never
+  // written stay free; small data grows by doubling at little cost.
+  const unsigned long long guess = encoded * 8;
+  return guess >= (128u << 10) ? static_cast<size_t>(std::min(guess, kMaxRoom)) : 0;
+}
+
+}  // namespace
+
 std::string PageContentData(QPDFObjectHandle page, std::vector<std::string>& problems) {
   QPDFObjectHandle contents = page.getKey("/Contents");
   std::vector<QPDFObjectHandle> streams;
@@ -109,11 +144,13 @@ std::string PageContentData(QPDFObjectHandle page, std::vector<std::string>& pro
     }
     // Decoded straight into the page's data, as getStreamData would decode it (damaged
     // data gives what could be decoded, with a warning); a stream that fails adds nothing.
+    // Room is made beforehand, so that the data is rarely copied while it grows.
     const size_t before = data.size();
     try {
       FaultPoint(HostFault::StreamRead);
       bool filtered = false;
       {
+        Reserve(data, ExpectedLength(stream) + 1);
         Pl_String sink("content stream", nullptr, data);
         stream.pipeStreamData(&sink, &filtered, 0, qpdf_dl_generalized);
       }

@@ -1,70 +1,189 @@
-// The content tokenizer adapter over QPDFTokenizer.
+// The content tokenizer: PDF's lexical rules over the bytes of a content stream.
 #include "cos/ContentTokenizer.h"
 
-#include <cctype>
+#include <charconv>
+#include <cmath>
+#include <limits>
 
 #include <qpdf/BufferInputSource.hh>
 #include <qpdf/QPDFTokenizer.hh>
-#include <qpdf/QUtil.hh>
 
 namespace qs::host::content {
 namespace {
 
-using Token = QPDFTokenizer::Token;
+using Type = ContentTokenizer::TokenType;
 
-// One level of an array or dictionary being read.
-struct Level {
-  bool dict = false;
-  std::vector<QPDFObjectHandle> items;
-};
+// White space (NUL, tab, LF, VT, FF, CR, space), delimiters, and regular characters.
+enum CharClass : uint8_t { kRegular = 0, kSpace = 1, kDelimiter = 2 };
 
-QPDFObjectHandle Finish(Level& level, bool& ok) {
-  ok = true;
-  if (!level.dict) return QPDFObjectHandle::newArray(level.items);
-  QPDFObjectHandle dict = QPDFObjectHandle::newDictionary();
-  if (level.items.size() % 2 != 0) ok = false;
-  for (size_t i = 0; i + 1 < level.items.size(); i += 2) {
-    if (!level.items[i].isName()) {
-      ok = false;
-      continue;
-    }
-    dict.replaceKey(level.items[i].getName(), level.items[i + 1]);
+struct CharTable {
+  uint8_t cls[256] = {};
+  constexpr CharTable() {
+    for (unsigned char c : {0, 9, 10, 11, 12, 13, 32}) cls[c] = kSpace;
+    for (unsigned char c : {'(', ')', '<', '>', '[', ']', '{', '}', '/', '%'}) cls[c] = kDelimiter;
   }
-  return dict;
+};
+constexpr CharTable kChars;
+
+inline bool IsRegular(unsigned char c) { return kChars.cls[c] == kRegular; }
+inline bool IsSpace(unsigned char c) { return kChars.cls[c] == kSpace; }
+
+inline int HexValue(unsigned char c) {
+  if (c >= '0' && c <= '9') return c - '0';
+  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+  return -1;
 }
 
-// The object of a scalar token (number, name, string, boolean, null); false for any other.
-bool ScalarValue(const Token& token, QPDFObjectHandle& value) {
-  switch (token.getType()) {
-    case QPDFTokenizer::tt_integer:
-      value = QPDFObjectHandle::newInteger(QUtil::string_to_ll(token.getValue().c_str()));
-      return true;
-    case QPDFTokenizer::tt_real:
-      value = QPDFObjectHandle::newReal(token.getValue());
-      return true;
-    case QPDFTokenizer::tt_name:
-      value = QPDFObjectHandle::newName(token.getValue());
-      return true;
-    case QPDFTokenizer::tt_string:
-      value = QPDFObjectHandle::newString(token.getValue());
-      return true;
-    case QPDFTokenizer::tt_bool:
-      value = QPDFObjectHandle::newBool(token.getValue() == "true");
-      return true;
-    case QPDFTokenizer::tt_null:
-      value = QPDFObjectHandle::newNull();
-      return true;
-    default:
-      return false;
+constexpr double kPow10[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
+                             1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+
+// A real as written ("-.5", "4.", "+12.25"), correctly rounded.
+double ParseReal(std::string_view text, bool negative, size_t digitsFrom) {
+  // Exact when the digits fit in 2^53 and the power of ten is exact: one rounding.
+  uint64_t mantissa = 0;
+  int digits = 0;
+  int fraction = -1;
+  for (size_t i = digitsFrom; i < text.size(); ++i) {
+    if (text[i] == '.') {
+      fraction = 0;
+      continue;
+    }
+    if (mantissa != 0 || text[i] != '0') ++digits;
+    mantissa = mantissa * 10 + static_cast<uint64_t>(text[i] - '0');
+    if (fraction >= 0) ++fraction;
+    if (digits > 15) break;
   }
+  if (digits <= 15 && fraction <= 22) {
+    const double value = static_cast<double>(mantissa) / kPow10[fraction < 0 ? 0 : fraction];
+    return negative ? -value : value;
+  }
+  double value = 0;
+  const std::string_view body = text.substr(digitsFrom);
+  const auto result = std::from_chars(body.data(), body.data() + body.size(), value);
+  if (result.ec == std::errc::result_out_of_range) {
+    // Too large for a double, or so small that it is zero.
+    const size_t dot = body.find('.');
+    const std::string_view whole = body.substr(0, dot);
+    value = whole.find_first_not_of('0') != std::string_view::npos
+                ? std::numeric_limits<double>::infinity()
+                : 0.0;
+  }
+  return negative ? -value : value;
+}
+
+// Classifies a run of regular characters: integer, real, true, false, null, or a word
+// ("--5", "1.2.3", "1e5" and "." are words, as other PDF readers take them).
+void Classify(std::string_view text, ContentOperand& value, Type& type) {
+  type = Type::kValue;
+  value.text = text;
+  const size_t n = text.size();
+  size_t i = 0;
+  const bool negative = text[0] == '-';
+  if (text[0] == '+' || text[0] == '-') i = 1;
+  const size_t digitsFrom = i;
+  bool dot = false;
+  bool digit = false;
+  for (; i < n; ++i) {
+    const char c = text[i];
+    if (c >= '0' && c <= '9') {
+      digit = true;
+    } else if (c == '.' && !dot) {
+      dot = true;
+    } else {
+      break;
+    }
+  }
+  if (i == n && digit) {
+    if (!dot) {
+      // An integer; one too large for 64 bits is read as a real.
+      uint64_t magnitude = 0;
+      const uint64_t limit = negative ? uint64_t{1} << 63 : (uint64_t{1} << 63) - 1;
+      bool overflow = false;
+      for (size_t k = digitsFrom; k < n; ++k) {
+        const uint64_t d = static_cast<uint64_t>(text[k] - '0');
+        if (magnitude > (limit - d) / 10) {
+          overflow = true;
+          break;
+        }
+        magnitude = magnitude * 10 + d;
+      }
+      if (!overflow) {
+        value.kind = ContentOperand::kInteger;
+        value.integer =
+            negative ? static_cast<long long>(0 - magnitude) : static_cast<long long>(magnitude);
+        value.number = static_cast<double>(value.integer);
+        return;
+      }
+    }
+    value.kind = ContentOperand::kReal;
+    value.number = ParseReal(text, negative, digitsFrom);
+    return;
+  }
+  if (text == "true" || text == "false") {
+    value.kind = ContentOperand::kBool;
+    value.boolean = text[0] == 't';
+    return;
+  }
+  if (text == "null") {
+    value.kind = ContentOperand::kNull;
+    return;
+  }
+  type = Type::kWord;
 }
 
 }  // namespace
 
-ContentTokenizer::ContentTokenizer(std::string data) : data_(std::move(data)) {
-  input_ = std::make_shared<BufferInputSource>(
-      "content", new Buffer(reinterpret_cast<unsigned char*>(data_.data()), data_.size()), true);
+// ---- ContentOp ----
+
+void ContentOp::Clear() {
+  name.clear();
+  operands.clear();
+  items.clear();
+  objects.clear();
+  begin = end = 0;
+  if (!imageDict.isNull()) imageDict = QPDFObjectHandle::newNull();
+  imageData.clear();
+  textsUsed_ = 0;
 }
+
+std::string& ContentOp::NewText() {
+  if (textsUsed_ == texts_.size()) texts_.emplace_back();
+  std::string& text = texts_[textsUsed_++];
+  text.clear();
+  return text;
+}
+
+QPDFObjectHandle ContentOp::Object(const ContentOperand& operand) const {
+  switch (operand.kind) {
+    case ContentOperand::kNull:
+      return QPDFObjectHandle::newNull();
+    case ContentOperand::kBool:
+      return QPDFObjectHandle::newBool(operand.boolean);
+    case ContentOperand::kInteger:
+      return QPDFObjectHandle::newInteger(operand.integer);
+    case ContentOperand::kReal:
+      return QPDFObjectHandle::newReal(std::string(operand.text));
+    case ContentOperand::kName:
+      return QPDFObjectHandle::newName(std::string(operand.text));
+    case ContentOperand::kString:
+      return QPDFObjectHandle::newString(std::string(operand.text));
+    case ContentOperand::kArray: {
+      std::vector<QPDFObjectHandle> array;
+      array.reserve(operand.count);
+      for (const ContentOperand* item = ItemsBegin(operand); item != ItemsEnd(operand); ++item)
+        array.push_back(Object(*item));
+      return QPDFObjectHandle::newArray(array);
+    }
+    case ContentOperand::kDict:
+      return objects[operand.first];
+  }
+  return QPDFObjectHandle::newNull();
+}
+
+// ---- ContentTokenizer ----
+
+ContentTokenizer::ContentTokenizer(std::string_view data) : data_(data) {}
 
 ContentTokenizer::~ContentTokenizer() = default;
 
@@ -74,108 +193,436 @@ void ContentTokenizer::Error(size_t offset, const std::string& what) {
   if (errors_ >= kMaxSyntaxErrors) done_ = true;
 }
 
-bool ContentTokenizer::Next(ContentOp& op) {
-  op = ContentOp{};
-  if (done_) return false;
-  QPDFTokenizer tokenizer;
-  tokenizer.allowEOF();
-  std::vector<Level> stack;
-  bool started = false;
-  while (!done_) {
-    const Token token = tokenizer.readToken(input_, "content", true);
-    const size_t start = static_cast<size_t>(input_->getLastOffset());
-    if (!started && token.getType() != QPDFTokenizer::tt_eof) {
-      op.begin = start;
-      started = true;
+void ContentTokenizer::Lex(ContentOp& op, Token& token) {
+  const char* d = data_.data();
+  const size_t n = data_.size();
+  size_t p = pos_;
+  // White space and comments (a comment runs to the end of its line).
+  while (p < n) {
+    const unsigned char c = static_cast<unsigned char>(d[p]);
+    if (IsSpace(c)) {
+      ++p;
+    } else if (c == '%') {
+      while (p < n && d[p] != '\r' && d[p] != '\n') ++p;
+    } else {
+      break;
     }
-    QPDFObjectHandle value;
-    switch (token.getType()) {
-      case QPDFTokenizer::tt_eof:
-        if (!op.operands.empty() || !stack.empty()) Error(start, "operands without an operator");
-        done_ = true;
-        return false;
-      case QPDFTokenizer::tt_bad:
-        Error(start, "bad token " + token.getRawValue());
-        op.operands.clear();
-        stack.clear();
-        started = false;
-        continue;
-      case QPDFTokenizer::tt_integer:
-      case QPDFTokenizer::tt_real:
-      case QPDFTokenizer::tt_name:
-      case QPDFTokenizer::tt_string:
-      case QPDFTokenizer::tt_bool:
-      case QPDFTokenizer::tt_null:
-        ScalarValue(token, value);
-        break;
-      case QPDFTokenizer::tt_array_open:
-      case QPDFTokenizer::tt_dict_open:
-        stack.push_back(Level{token.getType() == QPDFTokenizer::tt_dict_open, {}});
-        continue;
-      case QPDFTokenizer::tt_array_close:
-      case QPDFTokenizer::tt_dict_close: {
-        const bool dict = token.getType() == QPDFTokenizer::tt_dict_close;
-        if (stack.empty() || stack.back().dict != dict) {
-          Error(start, "unexpected " + token.getRawValue());
-          continue;
-        }
-        bool ok = true;
-        value = Finish(stack.back(), ok);
-        if (!ok) Error(start, "dictionary with a key that is not a name");
-        stack.pop_back();
+  }
+  token.start = p;
+  token.value = ContentOperand{};
+  if (p >= n) {
+    token.type = Type::kEof;
+    token.end = pos_ = n;
+    return;
+  }
+  switch (d[p]) {
+    case '(':
+      pos_ = p;
+      return LexLiteral(op, token);
+    case '/':
+      pos_ = p;
+      return LexName(op, token);
+    case '<':
+      if (p + 1 < n && d[p + 1] == '<') {
+        token.type = Type::kDictOpen;
+        token.end = pos_ = p + 2;
+        return;
+      }
+      pos_ = p;
+      return LexHex(op, token);
+    case '>':
+      if (p + 1 < n && d[p + 1] == '>') {
+        token.type = Type::kDictClose;
+        token.end = pos_ = p + 2;
+        return;
+      }
+      token.type = Type::kBad;
+      token.end = pos_ = p + 1;
+      return;
+    case ')':
+      token.type = Type::kBad;
+      token.end = pos_ = p + 1;
+      return;
+    case '[':
+      token.type = Type::kArrayOpen;
+      token.end = pos_ = p + 1;
+      return;
+    case ']':
+      token.type = Type::kArrayClose;
+      token.end = pos_ = p + 1;
+      return;
+    case '{':
+      token.type = Type::kBraceOpen;
+      token.end = pos_ = p + 1;
+      return;
+    case '}':
+      token.type = Type::kBraceClose;
+      token.end = pos_ = p + 1;
+      return;
+    default:
+      pos_ = p;
+      return LexRegular(token);
+  }
+}
+
+void ContentTokenizer::LexRegular(Token& token) {
+  const char* d = data_.data();
+  const size_t n = data_.size();
+  size_t p = pos_;
+  // Most tokens are short numbers: read in one pass when the value is exact (at most 15
+  // significant digits and 22 decimals); anything else goes to Classify.
+  {
+    size_t q = p;
+    const bool negative = d[q] == '-';
+    if (d[q] == '+' || d[q] == '-') ++q;
+    uint64_t mantissa = 0;
+    int digits = 0;
+    int fraction = -1;
+    bool any = false;
+    for (; q < n; ++q) {
+      const char c = d[q];
+      if (c >= '0' && c <= '9') {
+        any = true;
+        mantissa = mantissa * 10 + static_cast<uint64_t>(c - '0');
+        if (mantissa != 0 && ++digits > 15) break;
+        if (fraction >= 0) ++fraction;
+      } else if (c == '.' && fraction < 0) {
+        fraction = 0;
+      } else {
         break;
       }
-      case QPDFTokenizer::tt_brace_open:
-      case QPDFTokenizer::tt_brace_close:
-        // PostScript calculator braces have no place in page content.
-        Error(start, "unexpected " + token.getRawValue());
+    }
+    if (any && digits <= 15 && fraction <= 22 &&
+        (q >= n || !IsRegular(static_cast<unsigned char>(d[q])))) {
+      token.type = Type::kValue;
+      token.value.text = data_.substr(token.start, q - token.start);
+      if (fraction < 0) {
+        token.value.kind = ContentOperand::kInteger;
+        const auto magnitude = static_cast<long long>(mantissa);
+        token.value.integer = negative ? -magnitude : magnitude;
+        token.value.number = static_cast<double>(token.value.integer);
+      } else {
+        token.value.kind = ContentOperand::kReal;
+        const double value = static_cast<double>(mantissa) / kPow10[static_cast<size_t>(fraction)];
+        token.value.number = negative ? -value : value;
+      }
+      token.end = pos_ = q;
+      return;
+    }
+  }
+  while (p < n && IsRegular(static_cast<unsigned char>(d[p]))) ++p;
+  token.end = pos_ = p;
+  Classify(data_.substr(token.start, p - token.start), token.value, token.type);
+}
+
+// A literal string: balanced parentheses, backslash escapes (\n \r \t \b \f \( \) \\, up to
+// three octal digits, a backslash before an end of line continues the string, before any
+// other character it is dropped), and every end of line (CR, LF or CR LF) read as LF.
+void ContentTokenizer::LexLiteral(ContentOp& op, Token& token) {
+  const char* d = data_.data();
+  const size_t n = data_.size();
+  size_t p = token.start + 1;
+  int depth = 1;
+  // Most strings have neither escapes nor CRs: they are read in place.
+  for (; p < n; ++p) {
+    const char c = d[p];
+    if (c == '\\' || c == '\r') break;
+    if (c == '(') {
+      ++depth;
+    } else if (c == ')' && --depth == 0) {
+      token.type = Type::kValue;
+      token.value.kind = ContentOperand::kString;
+      token.value.text = data_.substr(token.start + 1, p - token.start - 1);
+      token.end = pos_ = p + 1;
+      return;
+    }
+  }
+  std::string& out = op.NewText();
+  out.assign(d + token.start + 1, p - token.start - 1);
+  while (p < n) {
+    const char c = d[p++];
+    if (c == '\\') {
+      if (p >= n) break;
+      const char e = d[p++];
+      switch (e) {
+        case 'n':
+          out += '\n';
+          break;
+        case 'r':
+          out += '\r';
+          break;
+        case 't':
+          out += '\t';
+          break;
+        case 'b':
+          out += '\b';
+          break;
+        case 'f':
+          out += '\f';
+          break;
+        case '\r':
+          if (p < n && d[p] == '\n') ++p;
+          break;
+        case '\n':
+          break;
+        default:
+          if (e >= '0' && e <= '7') {
+            int value = e - '0';
+            for (int k = 0; k < 2 && p < n && d[p] >= '0' && d[p] <= '7'; ++k)
+              value = value * 8 + (d[p++] - '0');
+            out += static_cast<char>(value & 0xff);
+          } else {
+            out += e;  // \( \) \\ and any other character stand for themselves
+          }
+      }
+    } else if (c == '\r') {
+      if (p < n && d[p] == '\n') ++p;
+      out += '\n';
+    } else if (c == '(') {
+      ++depth;
+      out += c;
+    } else if (c == ')') {
+      if (--depth == 0) {
+        token.type = Type::kValue;
+        token.value.kind = ContentOperand::kString;
+        token.value.text = out;
+        token.end = pos_ = p;
+        return;
+      }
+      out += c;
+    } else {
+      out += c;
+    }
+  }
+  // The data ends inside the string.
+  token.type = Type::kBad;
+  token.end = pos_ = n;
+}
+
+// A hexadecimal string: white space between the digits is skipped, an odd last digit is
+// followed by 0, any other character makes the token bad.
+void ContentTokenizer::LexHex(ContentOp& op, Token& token) {
+  const char* d = data_.data();
+  const size_t n = data_.size();
+  std::string& out = op.NewText();
+  int high = -1;
+  for (size_t p = token.start + 1; p < n; ++p) {
+    const unsigned char c = static_cast<unsigned char>(d[p]);
+    if (c == '>') {
+      if (high >= 0) out += static_cast<char>(high << 4);
+      token.type = Type::kValue;
+      token.value.kind = ContentOperand::kString;
+      token.value.text = out;
+      token.end = pos_ = p + 1;
+      return;
+    }
+    if (IsSpace(c)) continue;
+    const int v = HexValue(c);
+    if (v < 0) {
+      token.type = Type::kBad;
+      token.end = pos_ = p + 1;
+      return;
+    }
+    if (high < 0) {
+      high = v;
+    } else {
+      out += static_cast<char>((high << 4) | v);
+      high = -1;
+    }
+  }
+  token.type = Type::kBad;
+  token.end = pos_ = n;
+}
+
+// A name: "#" and two hexadecimal digits stand for a byte. A "#" without them is kept as
+// qpdf keeps it (a NUL byte, which qpdf writes back as "#"); an escaped NUL is an error.
+void ContentTokenizer::LexName(ContentOp& op, Token& token) {
+  const char* d = data_.data();
+  const size_t n = data_.size();
+  size_t p = token.start + 1;
+  while (p < n && IsRegular(static_cast<unsigned char>(d[p])) && d[p] != '#') ++p;
+  if (p >= n || d[p] != '#') {
+    token.type = Type::kValue;
+    token.value.kind = ContentOperand::kName;
+    token.value.text = data_.substr(token.start, p - token.start);
+    token.end = pos_ = p;
+    return;
+  }
+  std::string& out = op.NewText();
+  out.assign(d + token.start, p - token.start);
+  bool bad = false;
+  while (p < n && IsRegular(static_cast<unsigned char>(d[p]))) {
+    const char c = d[p++];
+    if (c != '#') {
+      out += c;
+      continue;
+    }
+    const int hi = p < n ? HexValue(static_cast<unsigned char>(d[p])) : -1;
+    const int lo = p + 1 < n ? HexValue(static_cast<unsigned char>(d[p + 1])) : -1;
+    if (hi < 0 || lo < 0) {
+      out += '\0';
+      continue;
+    }
+    p += 2;
+    const char byte = static_cast<char>((hi << 4) | lo);
+    if (byte == '\0') bad = true;
+    out += byte;
+  }
+  token.end = pos_ = p;
+  if (bad) {
+    token.type = Type::kBad;
+    return;
+  }
+  token.type = Type::kValue;
+  token.value.kind = ContentOperand::kName;
+  token.value.text = out;
+}
+
+bool ContentTokenizer::CloseLevel(ContentOp& op, ContentOperand& value) {
+  const Level level = levels_.back();
+  levels_.pop_back();
+  const size_t count = pending_.size() - level.start;
+  bool ok = true;
+  if (!level.dict) {
+    value = ContentOperand{};
+    value.kind = ContentOperand::kArray;
+    value.first = static_cast<uint32_t>(op.items.size());
+    value.count = static_cast<uint32_t>(count);
+    op.items.insert(op.items.end(), pending_.begin() + static_cast<long>(level.start),
+                    pending_.end());
+  } else {
+    QPDFObjectHandle dict = QPDFObjectHandle::newDictionary();
+    if (count % 2 != 0) ok = false;
+    for (size_t i = level.start; i + 1 < pending_.size(); i += 2) {
+      if (!pending_[i].IsName()) {
+        ok = false;
         continue;
-      case QPDFTokenizer::tt_word: {
-        if (!stack.empty()) {
-          Error(start, "operator " + token.getValue() + " inside an array or dictionary");
-          stack.clear();
+      }
+      dict.replaceKey(pending_[i].Name(), op.Object(pending_[i + 1]));
+    }
+    value = ContentOperand{};
+    value.kind = ContentOperand::kDict;
+    value.first = static_cast<uint32_t>(op.objects.size());
+    op.objects.push_back(dict);
+  }
+  pending_.resize(level.start);
+  return ok;
+}
+
+bool ContentTokenizer::Next(ContentOp& op) {
+  op.Clear();
+  if (done_) return false;
+  levels_.clear();
+  pending_.clear();
+  bool started = false;
+  Token token;
+  while (!done_) {
+    Lex(op, token);
+    if (!started && token.type != Type::kEof) {
+      op.begin = token.start;
+      started = true;
+    }
+    switch (token.type) {
+      case Type::kEof:
+        if (!op.operands.empty() || !levels_.empty())
+          Error(token.start, "operands without an operator");
+        done_ = true;
+        return false;
+      case Type::kBad:
+        Error(token.start, "bad token " + std::string(token.Raw(data_)));
+        op.operands.clear();
+        levels_.clear();
+        pending_.clear();
+        started = false;
+        continue;
+      case Type::kValue:
+        break;
+      case Type::kArrayOpen:
+      case Type::kDictOpen:
+        if (levels_.size() >= kMaxNesting) {
+          // What reads these values (and qpdf's own objects) would recurse as deep.
+          Error(token.start,
+                "arrays and dictionaries nested deeper than " + std::to_string(kMaxNesting));
+          op.operands.clear();
+          levels_.clear();
+          pending_.clear();
+          started = false;
+          continue;
+        }
+        levels_.push_back(Level{token.type == Type::kDictOpen, pending_.size()});
+        continue;
+      case Type::kArrayClose:
+      case Type::kDictClose: {
+        const bool dict = token.type == Type::kDictClose;
+        if (levels_.empty() || levels_.back().dict != dict) {
+          Error(token.start, "unexpected " + std::string(token.Raw(data_)));
+          continue;
+        }
+        if (!CloseLevel(op, token.value))
+          Error(token.start, "dictionary with a key that is not a name");
+        break;
+      }
+      case Type::kBraceOpen:
+      case Type::kBraceClose:
+        // PostScript calculator braces have no place in page content.
+        Error(token.start, "unexpected " + std::string(token.Raw(data_)));
+        continue;
+      case Type::kWord: {
+        const std::string_view word = token.Raw(data_);
+        if (!levels_.empty()) {
+          Error(token.start, "operator " + std::string(word) + " inside an array or dictionary");
+          levels_.clear();
+          pending_.clear();
           op.operands.clear();
         }
-        op.name = token.getValue();
-        op.end = static_cast<size_t>(input_->tell());
+        op.name.assign(word.data(), word.size());
+        op.end = token.end;
         if (op.name == "BI") {
           if (!ReadInlineImage(op)) continue;
         }
         return true;
       }
-      default:
-        continue;  // spaces and comments are not asked for
     }
-    if (stack.empty()) {
-      op.operands.push_back(value);
+    if (levels_.empty()) {
+      op.operands.push_back(token.value);
     } else {
-      stack.back().items.push_back(value);
+      pending_.push_back(token.value);
     }
   }
   return false;
 }
 
 // BI <key value ...> ID <data> EI. The data starts after the one white-space byte that
-// follows ID.
+// follows ID; where it ends is found by qpdf's search for EI.
 bool ContentTokenizer::ReadInlineImage(ContentOp& op) {
-  QPDFTokenizer tokenizer;
-  tokenizer.allowEOF();
   std::vector<QPDFObjectHandle> items;
   const size_t at = op.begin;
+  Token token;
+  const auto scalar = [&](const Token& t) { return t.type == Type::kValue; };
   while (true) {
-    const Token token = tokenizer.readToken(input_, "inline image", true);
-    QPDFObjectHandle value;
-    switch (token.getType()) {
-      case QPDFTokenizer::tt_eof:
+    Lex(op, token);
+    switch (token.type) {
+      case Type::kEof:
         Error(at, "inline image without ID");
         done_ = true;
         return false;
-      case QPDFTokenizer::tt_word:
-        if (token.getValue() == "ID") {
+      case Type::kWord: {
+        const std::string_view word = token.Raw(data_);
+        if (word == "ID") {
+          if (!input_) {
+            input_ = std::make_shared<BufferInputSource>(
+                "content",
+                new Buffer(reinterpret_cast<unsigned char*>(const_cast<char*>(data_.data())),
+                           data_.size()),
+                true);
+          }
+          input_->seek(static_cast<qpdf_offset_t>(token.end), SEEK_SET);
           char skip = 0;
           input_->read(&skip, 1);
+          QPDFTokenizer tokenizer;
+          tokenizer.allowEOF();
           tokenizer.expectInlineImage(input_);
-          const Token data = tokenizer.readToken(input_, "inline image", true);
+          const QPDFTokenizer::Token data = tokenizer.readToken(input_, "inline image", true);
           if (data.getType() != QPDFTokenizer::tt_inline_image) {
             Error(at, "inline image without EI");
             done_ = true;
@@ -183,74 +630,69 @@ bool ContentTokenizer::ReadInlineImage(ContentOp& op) {
           }
           // The data ends with the white-space byte that separates it from EI.
           op.imageData = data.getValue();
-          if (!op.imageData.empty() &&
-              std::isspace(static_cast<unsigned char>(op.imageData.back())))
+          if (!op.imageData.empty() && IsSpace(static_cast<unsigned char>(op.imageData.back())) &&
+              op.imageData.back() != '\0')
             op.imageData.pop_back();
-          const Token ei = tokenizer.readToken(input_, "inline image", true);
-          if (!ei.isWord("EI")) Error(at, "inline image without EI");
-          op.end = static_cast<size_t>(input_->tell());
+          pos_ = static_cast<size_t>(input_->tell());
+          Lex(op, token);
+          if (token.type != Type::kWord || token.Raw(data_) != "EI")
+            Error(at, "inline image without EI");
+          op.end = token.end;
           QPDFObjectHandle dict = QPDFObjectHandle::newDictionary();
           for (size_t i = 0; i + 1 < items.size(); i += 2)
             if (items[i].isName()) dict.replaceKey(items[i].getName(), items[i + 1]);
           op.imageDict = dict;
           return true;
         }
-        Error(at, "operator " + token.getValue() + " inside an inline image dictionary");
+        Error(at, "operator " + std::string(word) + " inside an inline image dictionary");
         continue;
-      case QPDFTokenizer::tt_integer:
-      case QPDFTokenizer::tt_real:
-      case QPDFTokenizer::tt_name:
-      case QPDFTokenizer::tt_string:
-      case QPDFTokenizer::tt_bool:
-      case QPDFTokenizer::tt_null:
-        ScalarValue(token, value);
-        break;
-      case QPDFTokenizer::tt_array_open: {
+      }
+      case Type::kValue:
+        items.push_back(op.Object(token.value));
+        continue;
+      case Type::kArrayOpen: {
         // Arrays in an inline image dictionary (/Decode, /Filter, /D) hold plain values.
         std::vector<QPDFObjectHandle> array;
         while (true) {
-          const Token item = tokenizer.readToken(input_, "inline image", true);
-          if (item.getType() == QPDFTokenizer::tt_array_close) break;
-          if (item.getType() == QPDFTokenizer::tt_eof) {
+          Lex(op, token);
+          if (token.type == Type::kArrayClose) break;
+          if (token.type == Type::kEof) {
             Error(at, "inline image without ID");
             done_ = true;
             return false;
           }
-          QPDFObjectHandle element;
-          if (ScalarValue(item, element)) array.push_back(element);
+          if (scalar(token)) array.push_back(op.Object(token.value));
         }
-        value = QPDFObjectHandle::newArray(array);
-        break;
+        items.push_back(QPDFObjectHandle::newArray(array));
+        continue;
       }
-      case QPDFTokenizer::tt_dict_open: {
+      case Type::kDictOpen: {
         // /DecodeParms << ... >>: one level of plain values.
         QPDFObjectHandle dict = QPDFObjectHandle::newDictionary();
         std::string key;
         while (true) {
-          const Token item = tokenizer.readToken(input_, "inline image", true);
-          if (item.getType() == QPDFTokenizer::tt_dict_close) break;
-          if (item.getType() == QPDFTokenizer::tt_eof) {
+          Lex(op, token);
+          if (token.type == Type::kDictClose) break;
+          if (token.type == Type::kEof) {
             Error(at, "inline image without ID");
             done_ = true;
             return false;
           }
-          QPDFObjectHandle v;
-          if (item.getType() == QPDFTokenizer::tt_name && key.empty()) {
-            key = item.getValue();
+          if (token.type == Type::kValue && token.value.IsName() && key.empty()) {
+            key = token.value.Name();
             continue;
           }
-          if (!ScalarValue(item, v)) v = QPDFObjectHandle::newNull();
+          QPDFObjectHandle v = scalar(token) ? op.Object(token.value) : QPDFObjectHandle::newNull();
           if (!key.empty()) dict.replaceKey(key, v);
           key.clear();
         }
-        value = dict;
-        break;
+        items.push_back(dict);
+        continue;
       }
       default:
-        Error(at, "unexpected " + token.getRawValue() + " in an inline image dictionary");
+        Error(at, "unexpected " + std::string(token.Raw(data_)) + " in an inline image dictionary");
         continue;
     }
-    items.push_back(value);
   }
 }
 

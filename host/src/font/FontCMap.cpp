@@ -92,8 +92,10 @@ std::shared_ptr<const CMap> CMap::Parse(const std::string& text, int depth) {
   ContentTokenizer tokenizer(text);
   ContentOp op;
   QPDFObjectHandle lastName;
+  std::vector<QPDFObjectHandle> v;
   while (tokenizer.Next(op)) {
-    auto& v = op.operands;
+    v.clear();
+    for (const ContentOperand& operand : op.operands) v.push_back(op.Object(operand));
     if (op.name == "usecmap" && !v.empty() && v.back().isName()) {
       if (depth < kMaxUseCMapDepth) {
         if (auto parent = Predefined(v.back().getName().substr(1), depth + 1))
