@@ -114,7 +114,21 @@ class Font {
   std::string glyphNames_[256];
   std::u16string unicode_[256];
   bool unicodeKnown_[256] = {};
-  bool glyphPresent_[256] = {};  // the font has a glyph for the code (see CodeFor)
+  // The font has a glyph for the code (see CodeFor). Decided when the program is read for
+  // other reasons, else on the first CodeFor: a program the dictionary makes unnecessary is
+  // read only when a glyph's presence is asked for.
+  mutable bool glyphPresent_[256] = {};
+  mutable std::once_flag glyphsOnce_;
+  // What deciding the glyphs needs: the program's stream (null when none is embedded), the
+  // standard font's metrics, the symbolic flag, and for each code whether its text comes
+  // from the font itself (ToUnicode, /Differences, the program) rather than from a standard
+  // encoding's names.
+  mutable QPDFObjectHandle programStream_ = QPDFObjectHandle::newNull();
+  const Standard14Font* standard_ = nullptr;
+  bool embedded_ = false;
+  bool symbolic_ = false;
+  bool textFromFont_[256] = {};
+  void FindGlyphs(const FontProgram* program) const;
   mutable QPDFObjectHandle charProcs_ = QPDFObjectHandle::newNull();
   mutable QPDFObjectHandle type3Resources_;
 
