@@ -1,6 +1,7 @@
 // Text extraction from the element tree.
 #include "content/TextExtractor.h"
 
+#include <map>
 #include <set>
 
 #include "content/ContentInterpreter.h"
@@ -49,6 +50,7 @@ class Walk {
         ch.glyph = static_cast<int>(g);
         ch.index = index;
         ch.toStart = toStart;
+        if (ch.text.empty()) ++unmapped_[run.gs->text.fontObject.get()];
         out_.chars.push_back(std::move(ch));
       }
     }
@@ -73,13 +75,34 @@ class Walk {
 
   ExtractedText& out_;
   std::multiset<QPDFObjGen> active_;
+
+ public:
+  // Characters whose Unicode value no font says, by font: each font's count becomes a
+  // warning, so that text read as U+FFFD is never taken for text read right.
+  void WarnUnmapped() {
+    for (const auto& [font, count] : unmapped_) {
+      std::string name = "(unknown)";
+      if (font != nullptr) {
+        QPDFObjectHandle dict = font->Dict();
+        name = dict.isIndirect() ? dict.getObjGen().unparse(' ') + " R" : "direct";
+        if (!font->BaseFont().empty()) name += " (" + font->BaseFont() + ")";
+      }
+      out_.warnings.push_back(std::to_string(count) + " characters of font " + name +
+                              " have no known Unicode value; they read U+FFFD");
+    }
+  }
+
+ private:
+  std::map<const Font*, int> unmapped_;
 };
 
 }  // namespace
 
 ExtractedText ExtractText(PDEContentRec& content) {
   ExtractedText out;
-  Walk(out).Content(content, Matrix{});
+  Walk walk(out);
+  walk.Content(content, Matrix{});
+  walk.WarnUnmapped();
   return out;
 }
 

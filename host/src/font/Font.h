@@ -81,6 +81,12 @@ class Font {
   // through FreeType; in the standard font's metrics; in the Type 3 font's procedures).
   // False for composite fonts and for a font that cannot show it.
   bool CodeFor(char32_t c, uint32_t& code) const;
+  // The glyph name a simple font gives a code (from its encoding, /Differences or program);
+  // empty when none, and for composite fonts.
+  const std::string& GlyphName(uint32_t code) const {
+    static const std::string kNone;
+    return kind_ == Kind::Type0 || code > 255 ? kNone : glyphNames_[code];
+  }
   // The Type 3 glyph procedure of a code (null for others).
   QPDFObjectHandle CharProc(uint32_t code) const;
   QPDFObjectHandle Type3Resources() const { return type3Resources_; }

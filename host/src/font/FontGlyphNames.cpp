@@ -145,7 +145,11 @@ std::u16string TexComponent(const std::string& name) {
   for (const auto& [ligature, letters] : kLigatures)
     if (name == ligature) return letters;
   std::u16string out = Component(name);
-  if (!out.empty()) return out;
+  // The glyph list gives some of TeX's pieces private-use values; a character is better.
+  const bool privateUse = out.size() == 1 && out[0] >= 0xE000 && out[0] <= 0xF8FF;
+  if (!out.empty() && !privateUse) return out;
+  const std::u16string listed = out;
+  out.clear();
   const auto found = std::lower_bound(
       std::begin(kTexNames), std::end(kTexNames), name,
       [](const auto& e, const std::string& key) { return std::strcmp(e.first, key.c_str()) < 0; });
@@ -161,7 +165,7 @@ std::u16string TexComponent(const std::string& name) {
       if (!out.empty()) return out;
     }
   }
-  return out;
+  return listed;
 }
 
 template <typename ComponentFn>
