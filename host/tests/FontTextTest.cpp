@@ -21,7 +21,7 @@ namespace {
 using namespace qs::test::pdf;
 namespace content = qs::host::content;
 
-const char* const kFixtures[] = {"type1.pdf", "cff.pdf", "truetype.pdf", "type3.pdf"};
+const char* const kFixtures[] = {"type1.pdf", "cff.pdf", "truetype.pdf", "cid.pdf", "type3.pdf"};
 
 std::string FontFixture(const std::string& name) { return Fixture("fonts/" + name); }
 
@@ -311,7 +311,10 @@ TEST(FontText, FixturesAgreeWithPdftotext) {
   for (const char* name : kFixtures) {
     const Agreement a = CompareWithPoppler(FontFixture(name));
     Report(name, a);
-    EXPECT_GT(a.words, 0) << name;
+    // poppler reads no text from a CID font with neither ToUnicode nor a collection table.
+    if (std::string(name) != "cid.pdf") {
+      EXPECT_GT(a.words, 0) << name;
+    }
     EXPECT_EQ(a.differing.size(), 0u) << name;
   }
 }

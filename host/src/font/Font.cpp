@@ -533,6 +533,10 @@ class FontLoader {
     QPDFObjectHandle descriptor = Descriptor(cidFont);
     VerticalExtent(descriptor, nullptr);
     LoadToUnicode();
+    f_.cidProgramStream_ = ProgramStream(descriptor, nullptr);
+    QPDFObjectHandle cidSubtype = cidFont.getKey("/Subtype");
+    f_.cidTrueType_ = cidSubtype.isName() && cidSubtype.getName() == "/CIDFontType2";
+    f_.cidToGidMap_ = cidFont.getKey("/CIDToGIDMap");
     if (!f_.toUnicode_) {
       // The character collection's own CID-to-Unicode table (poppler-data), when it has one.
       QPDFObjectHandle info = cidFont.getKey("/CIDSystemInfo");
@@ -542,7 +546,8 @@ class FontLoader {
                                        info.getKey("/Ordering").getStringValue();
         f_.cidToUnicode_ = CollectionUnicode(collection);
       }
-      if (!f_.cidToUnicode_) Warn("has no /ToUnicode; its text is not known");
+      if (!f_.cidToUnicode_ && f_.cidProgramStream_.isNull())
+        Warn("has no /ToUnicode; its text is not known");
     }
   }
 
@@ -723,10 +728,49 @@ FontChar Font::NextChar(std::string_view bytes, size_t pos) const {
   std::u16string text;
   if (toUnicode_ && toUnicode_->Unicode(ch.code, ch.length, text)) {
     ch.text = text;
+  } else if (!(text = ProgramText(ch.cid)).empty()) {
+    ch.text = text;
   } else if (cidToUnicode_ && ch.cid < cidToUnicode_->size() && (*cidToUnicode_)[ch.cid] != 0) {
     platform::AppendUtf16(ch.text, (*cidToUnicode_)[ch.cid]);
   }
   return ch;
+}
+
+// The text the embedded program gives a CID: its glyph's name (a TrueType 'post' table, a
+// CFF program that names its glyphs), else the Unicode value a TrueType character map gives
+// the glyph. Empty when there is no program or it says nothing.
+std::u16string Font::ProgramText(uint32_t cid) const {
+  if (cidProgramStream_.isNull()) return {};
+  std::call_once(cidProgramOnce_, [this] {
+    bool ok = false;
+    std::string data = StreamData(cidProgramStream_, ok);
+    if (ok) cidProgram_ = FontProgram::Load(std::move(data));
+    if (cidTrueType_ && cidToGidMap_.isStream()) {
+      cidToGid_ = StreamData(cidToGidMap_, ok);
+      if (!ok || cidToGid_.empty()) cidToGid_ = std::string(2, '\0');  // reads as no glyph
+    }
+  });
+  if (!cidProgram_) return {};
+  unsigned glyph = cid;
+  if (cidTrueType_) {
+    if (!cidToGid_.empty()) {
+      if (2 * static_cast<size_t>(cid) + 1 >= cidToGid_.size()) return {};
+      glyph = (static_cast<unsigned char>(cidToGid_[2 * cid]) << 8) |
+              static_cast<unsigned char>(cidToGid_[2 * cid + 1]);
+    }
+  } else if (cidProgram_->GetFormat() == FontProgram::Format::CidKeyedCff) {
+    const std::lock_guard<std::mutex> lock(cidProgramMutex_);
+    glyph = cidProgram_->GlyphForCid(cid);
+  }
+  if (glyph == 0) return {};
+  const std::lock_guard<std::mutex> lock(cidProgramMutex_);
+  if (glyph >= cidProgram_->GlyphCount()) return {};
+  std::u16string text = TextForGlyphName(cidProgram_->GlyphName(glyph));
+  if (text.empty()) {
+    if (const char32_t u = cidProgram_->UnicodeOfGlyph(glyph); u != 0)
+      platform::AppendUtf16(text, u);
+  }
+  return text;
 }
 
 namespace {

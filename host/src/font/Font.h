@@ -154,6 +154,17 @@ class Font {
   double defaultW1_ = -1000;
   // The character collection's CID-to-Unicode table, for composite fonts without ToUnicode.
   std::shared_ptr<const std::vector<char32_t>> cidToUnicode_;
+  // A composite font's embedded program, read on the first code that ToUnicode leaves
+  // open: CIDs become glyphs through /CIDToGIDMap (CIDFontType2) or the charset of a
+  // CID-keyed CFF program, and a glyph's name or character map gives its text.
+  mutable QPDFObjectHandle cidProgramStream_ = QPDFObjectHandle::newNull();
+  mutable QPDFObjectHandle cidToGidMap_ = QPDFObjectHandle::newNull();
+  bool cidTrueType_ = false;
+  mutable std::once_flag cidProgramOnce_;
+  mutable std::mutex cidProgramMutex_;  // FreeType faces are not shared between threads
+  mutable std::unique_ptr<FontProgram> cidProgram_;
+  mutable std::string cidToGid_;  // two bytes a CID, big-endian; empty for the identity
+  std::u16string ProgramText(uint32_t cid) const;
 
   std::shared_ptr<const CMap> toUnicode_;
 

@@ -12,6 +12,8 @@ glyphs of some codes to the embedded program, each built from Debian's fonts.
                  a symbolic font with only a (1,0) cmap (neither with /Encoding: the 'post'
                  names say what the glyphs are), and a non-symbolic WinAnsi font with only a
                  (1,0) cmap; no ToUnicode
+  cid.pdf        a Type 0 font over a CIDFontType2 (the DejaVu subset with a (3,1) cmap)
+                 whose /CIDToGIDMap is a stream, without ToUnicode
   type3.pdf      a Type 3 font whose /Differences name its glyphs, a ligature among them
 
 Needs t1utils, fontforge-nox, lmodern and fonts-dejavu-core. Run it from this folder:
@@ -305,6 +307,7 @@ def make_truetype(work):
     # Non-symbolic WinAnsi, (1,0) only: glyphs by the Mac code of each name.
     mac10 = font(1, 0, {0x41: gid["A"], 0x42: gid["B"], 0x61: gid["a"], 0x31: gid["one"],
                         0xA5: gid["bullet"], 0xDB: gid["Euro"]})
+    make_cid(font(3, 1, {0x41: gid["A"], 0x62: gid["b"], 0x20AC: gid["Euro"]}), gid)
     pdf = Pdf()
     f1 = simple_font(pdf, "TrueType", "QSAAAE+DejaVuSans", 4, "FontFile2", sym30, [600] * 96,
                      0x30)
@@ -317,6 +320,28 @@ def make_truetype(work):
                show("F3", 14, 20, 70, [0x41, 0x61, 0x31, 0x42]))
     pdf.write("truetype.pdf", [(content, {"F1": f1, "F2": f2, "F3": f3})],
               "Ab1\u20ac\ncB\u2022\nAa1B")
+
+
+def make_cid(program, gid):
+    """A Type 0 font over a CIDFontType2 without ToUnicode: CIDs 1 to 5 reach their glyphs
+    through a /CIDToGIDMap stream; the 'post' names (or for one glyph the (3,1) table) say
+    what they are."""
+    pdf = Pdf()
+    file_id = pdf.stream(program, "/Length1 %d" % len(program))
+    order = ["A", "b", "Euro", "one", "c"]
+    cid_to_gid = b"\0\0" + b"".join(struct.pack(">H", gid[n]) for n in order)
+    map_id = pdf.stream(cid_to_gid)
+    descriptor = pdf.add("<< /Type /FontDescriptor /FontName /QSAAAH+DejaVuSans /Flags 4 "
+                         "/FontBBox [0 -250 1000 750] /ItalicAngle 0 /Ascent 750 /Descent -250 "
+                         "/CapHeight 700 /StemV 80 /FontFile2 %d 0 R >>" % file_id)
+    cid_font = pdf.add("<< /Type /Font /Subtype /CIDFontType2 /BaseFont /QSAAAH+DejaVuSans "
+                       "/CIDSystemInfo << /Registry (Adobe) /Ordering (Identity) /Supplement 0 >> "
+                       "/FontDescriptor %d 0 R /DW 600 /CIDToGIDMap %d 0 R >>" % (descriptor,
+                                                                                  map_id))
+    f1 = pdf.add("<< /Type /Font /Subtype /Type0 /BaseFont /QSAAAH+DejaVuSans /Encoding "
+                 "/Identity-H /DescendantFonts [%d 0 R] >>" % cid_font)
+    content = "BT /F1 14 Tf 20 150 Td <00010002000300040005> Tj ET\n"
+    pdf.write("cid.pdf", [(content, {"F1": f1})], "Ab\u20ac1c")
 
 
 def make_type3():
