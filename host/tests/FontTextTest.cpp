@@ -199,6 +199,58 @@ TEST(FontText, GlyphPresenceFollowsTheProgram) {
   EXPECT_FALSE(symbols->CodeFor(U'f', code));
 }
 
+// The program is read only when the dictionary leaves glyphs open: with /Differences and
+// ToUnicode covering every code that has a width, a damaged program goes unread (no warning)
+// and the text is right; without them the same program is read and its damage warned.
+TEST(FontText, ProgramsAreReadOnlyWhenTheDictionaryLeavesGlyphsOpen) {
+  const struct {
+    const char* encoding;  // null: none
+    const char* text;      // the page's text
+    bool warned;           // the damaged program is warned about
+  } cases[] = {
+      {"<< /Differences [48 /minus 102 /braceleft /braceright 106 /bar 110 /backslash] >>",
+       "ab...\xCE\xB1,x{|\\}\xE2\x88\x92", false},
+      {"<< /Differences [102 /braceleft /braceright 106 /bar 110 /backslash] >>",
+       "ab...\xCE\xB1,x{|\\}0", true},  // code 48 is left to the program: read as the base
+      // An unreadable program leaves the standard encoding.
+      {nullptr, "ab...\xCE\xB1,xfjng0", true},
+  };
+  for (const auto& c : cases) {
+    TempFolder folder;
+    auto qpdf = std::make_unique<QPDF>();
+    qpdf->processFile(FontFixture("type1.pdf").c_str());
+    QPDFObjectHandle firstPage = qpdf->getAllPages()[0];
+    QPDFObjectHandle font = firstPage.getKey("/Resources").getKey("/Font").getKey("/F2");
+    std::string widths = "[";
+    for (int code = 0; code < 112; ++code)
+      widths +=
+          (code == 48 || code == 102 || code == 103 || code == 106 || code == 110) ? " 500" : " 0";
+    font.replaceKey("/Widths", QPDFObjectHandle::parse(widths + "]"));
+    if (c.encoding != nullptr) font.replaceKey("/Encoding", QPDFObjectHandle::parse(c.encoding));
+    font.getKey("/FontDescriptor")
+        .getKey("/FontFile")
+        .replaceStreamData("not a font program", QPDFObjectHandle::newNull(),
+                           QPDFObjectHandle::newNull());
+    QPDFWriter writer(*qpdf, (folder / "lazy.pdf").c_str());
+    writer.write();
+    const std::vector<ReadPage> pages = ReadText(folder / "lazy.pdf");
+    ASSERT_EQ(pages.size(), 1u);
+    EXPECT_EQ(qs::platform::Utf16ToUtf8(PageText(pages[0], false)), c.text)
+        << (c.encoding ? c.encoding : "no /Encoding");
+    Doc doc(folder / "lazy.pdf");
+    Page page(doc, 0);
+    PDPageRec& p = *static_cast<PDPageRec*>(static_cast<PDPage>(page));
+    std::shared_ptr<const content::Font> loaded =
+        content::DocContent::Of(*p.doc->cos)
+            ->Fonts()
+            .Get(p.dict.getKey("/Resources").getKey("/Font").getKey("/F2"));
+    bool warned = false;
+    for (const std::string& w : loaded->Warnings())
+      warned = warned || w.find("FreeType cannot read") != std::string::npos;
+    EXPECT_EQ(warned, c.warned) << (c.encoding ? c.encoding : "no /Encoding");
+  }
+}
+
 // poppler's words, by page, from a copy without annotations (their appearances are no page
 // content).
 std::vector<std::vector<std::u16string>> PopplerWords(const std::string& path,

@@ -288,7 +288,8 @@ class FontLoader {
     }
     const bool trueType = f_.kind_ == Font::Kind::TrueType;
     if (table == nullptr) {
-      const FontProgram* program = s.embedded && !trueType ? Program() : nullptr;
+      const FontProgram* program =
+          s.embedded && !trueType && !DictionarySettles(s) ? Program() : nullptr;
       if (s.standard != nullptr && s.standard->builtin != nullptr) {
         table = s.standard->builtin;
         f_.encodingName_ = "FontSpecific";
@@ -317,6 +318,36 @@ class FontLoader {
       if (s.standard != nullptr && table == s.standard->builtin)
         for (bool& own : f_.textFromFont_) own = true;
     }
+  }
+
+  // Whether the dictionary alone says what every code that the font's /Widths give a width
+  // shows: /Differences names it or ToUnicode maps it. The base encoding is then moot and
+  // the program need not be read for it.
+  bool DictionarySettles(const Simple& s) {
+    QPDFObjectHandle widths = f_.dict_.getKey("/Widths");
+    QPDFObjectHandle differences = s.differences;
+    if (!widths.isArray() || !differences.isArray()) return false;
+    bool named[256] = {};
+    int code = -1;
+    for (QPDFObjectHandle item : differences.aitems()) {
+      if (item.isNumber()) {
+        code = static_cast<int>(item.getNumericValue());
+      } else if (item.isName() && code >= 0) {
+        if (code < 256) named[code] = true;
+        ++code;
+      }
+    }
+    LoadToUnicode();
+    const int first = static_cast<int>(cos::NumberOr(f_.dict_.getKey("/FirstChar"), 0));
+    const int n = widths.getArrayNItems();
+    for (int i = 0; i < n; ++i) {
+      const int c = first + i;
+      if (c < 0 || c > 255 || named[c] || cos::NumberOr(widths.getArrayItem(i), 0) == 0) continue;
+      std::u16string text;
+      if (!f_.toUnicode_ || !f_.toUnicode_->Unicode(static_cast<uint32_t>(c), 1, text))
+        return false;
+    }
+    return true;
   }
 
   void ApplyDifferences(const Simple& s) {
@@ -472,6 +503,8 @@ class FontLoader {
   }
 
   void LoadToUnicode() {
+    if (toUnicodeLoaded_) return;
+    toUnicodeLoaded_ = true;
     QPDFObjectHandle toUnicode = f_.dict_.getKey("/ToUnicode");
     if (toUnicode.isStream()) {
       bool ok = false;
@@ -605,6 +638,7 @@ class FontLoader {
   std::string name_;
   QPDFObjectHandle descriptor_ = QPDFObjectHandle::newNull();
   bool programTried_ = false;
+  bool toUnicodeLoaded_ = false;
   std::unique_ptr<FontProgram> program_;
 };
 
