@@ -67,7 +67,7 @@ std::unique_ptr<FontProgram> FontProgram::Load(std::string data) {
     for (int i = 0; i < face->num_charmaps; ++i) {
       const FT_Encoding encoding = face->charmaps[i]->encoding;
       if (encoding == FT_ENCODING_ADOBE_CUSTOM || encoding == FT_ENCODING_ADOBE_STANDARD ||
-          encoding == FT_ENCODING_ADOBE_EXPERT) {
+          encoding == FT_ENCODING_ADOBE_EXPERT || encoding == FT_ENCODING_ADOBE_LATIN_1) {
         program->builtin_ = i;
         break;
       }
