@@ -145,7 +145,8 @@ TEST(FontText, UnmappedCharactersAreWarned) {
   // Code 1 names a glyph nothing knows.
   font.getKey("/Encoding")
       .replaceKey("/Differences", QPDFObjectHandle::parse("[1 /g17 /a 33 /b /uni00E9 /square]"));
-  QPDFWriter writer(*qpdf, (folder / "unmapped.pdf").c_str());
+  const std::string written = folder / "unmapped.pdf";  // QPDFWriter keeps the pointer
+  QPDFWriter writer(*qpdf, written.c_str());
   writer.write();
   const std::vector<ReadPage> pages = ReadText(folder / "unmapped.pdf");
   ASSERT_EQ(pages.size(), 1u);
@@ -231,7 +232,8 @@ TEST(FontText, ProgramsAreReadOnlyWhenTheDictionaryLeavesGlyphsOpen) {
         .getKey("/FontFile")
         .replaceStreamData("not a font program", QPDFObjectHandle::newNull(),
                            QPDFObjectHandle::newNull());
-    QPDFWriter writer(*qpdf, (folder / "lazy.pdf").c_str());
+    const std::string written = folder / "lazy.pdf";  // QPDFWriter keeps the pointer
+    QPDFWriter writer(*qpdf, written.c_str());
     writer.write();
     const std::vector<ReadPage> pages = ReadText(folder / "lazy.pdf");
     ASSERT_EQ(pages.size(), 1u);
