@@ -10,6 +10,7 @@ packages=(
   qpdf poppler-utils libfreetype-dev fonts-urw-base35 poppler-data ghostscript python3-reportlab python3-cairo
   libharfbuzz-dev libfontconfig-dev fonts-liberation2 fonts-crosextra-carlito fonts-crosextra-caladea
   fonts-dejavu-core fonts-droid-fallback
+  t1utils fontforge-nox lmodern
 )
 
 missing=()

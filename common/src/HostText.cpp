@@ -32,6 +32,8 @@ CHostText::CHostText(const CStringW& text) : CHostText() { CopyFrom(text); }
 
 CHostText::CHostText(ASConstText text) : m_text(ASTextDup(text)) {}
 
+CHostText::CHostText(CosObj obj) : CHostText() { SetFromCosString(obj); }
+
 CHostText::~CHostText() {
   if (m_text != nullptr) ASTextDestroy(m_text);
 }
@@ -95,6 +97,18 @@ void CHostText::SetSizedPDText(const char* pdText, ASInt32 length) {
     return;
   }
   ASTextSetSizedPDText(m_text, pdText, length);
+}
+
+bool CHostText::SetFromCosString(CosObj obj) {
+  if (CosObjGetType(obj) != CosString) {
+    ASTextMakeEmpty(m_text);
+    return false;
+  }
+  ASTArraySize length = 0;
+  const char* bytes = CosStringValue(obj, &length);
+  // A null pointer would empty the text; an empty string has bytes of length 0.
+  SetSizedPDText(bytes != nullptr ? bytes : "", length);
+  return true;
 }
 
 ASText MakeHostText(const char* text) {

@@ -89,6 +89,31 @@ TEST_F(HostTextTest, NarrowAndWideForms) {
   EXPECT_EQ(CStringW(host.get()), u"ab");
 }
 
+TEST_F(HostTextTest, CosObjectsGiveTheirStringText) {
+  PDDoc doc = PDDocCreate();
+  const CosDoc cos = PDDocGetCosDoc(doc);
+  const CosObj wide = CosNewString(cos, false, "\xFE\xFF\x00H\x4E\x2D", 6);
+  const CosObj bytes = CosNewString(cos, false, "5 \xA0", 3);  // PDFDocEncoding A0: euro
+  const CosObj empty = CosNewString(cos, false, "", 0);
+  const CosObj others[] = {CosNewName(cos, false, ASAtomFromString("Name")),
+                           CosNewInteger(cos, false, 7), CosNewNull()};
+
+  EXPECT_EQ(HostTextToWide(CHostText(wide).Handle()), u"H\u4E2D");
+  EXPECT_EQ(HostTextToWide(CHostText(bytes).Handle()), u"5 \u20AC");
+  CHostText text(u"stale");
+  EXPECT_TRUE(text.SetFromCosString(wide));
+  EXPECT_EQ(HostTextToWide(text.Handle()), u"H\u4E2D");
+  EXPECT_TRUE(text.SetFromCosString(empty));
+  EXPECT_TRUE(ASTextIsEmpty(text.Handle()));
+  for (const CosObj& other : others) {
+    EXPECT_TRUE(ASTextIsEmpty(CHostText(other).Handle()));
+    text.CopyFrom(u"stale");
+    EXPECT_FALSE(text.SetFromCosString(other));
+    EXPECT_TRUE(ASTextIsEmpty(text.Handle()));
+  }
+  PDDocClose(doc);
+}
+
 TEST_F(HostTextTest, HostErrorsReachTheCallerAndReleaseTheText) {
   try {
     CHostText text("x", -1);  // the host refuses a negative length

@@ -20,6 +20,9 @@ class CHostText {
   explicit CHostText(const CStringW& text);
   // A duplicate of `text`, which stays with its owner.
   explicit CHostText(ASConstText text);
+  // A host text set from a Cos string's bytes as a PDF text string; empty for any other
+  // object.
+  explicit CHostText(CosObj obj);
   ~CHostText();
 
   CHostText(const CHostText&) = delete;
@@ -50,6 +53,9 @@ class CHostText {
   void SetPDText(const char* pdText);
   // PDF text bytes of the given length; null empties the text.
   void SetSizedPDText(const char* pdText, ASInt32 length);
+  // A Cos string's bytes as a PDF text string, and true; any other object empties the text
+  // and gives false.
+  bool SetFromCosString(CosObj obj);
 
  private:
   ASText m_text = nullptr;

@@ -2,6 +2,8 @@
 #include "content/TextExtractor.h"
 
 #include <set>
+#include <utility>
+#include <vector>
 
 #include "content/ContentInterpreter.h"
 #include "content/PageContent.h"
@@ -13,6 +15,21 @@ namespace {
 class Walk {
  public:
   explicit Walk(ExtractedText& out) : out_(out) {}
+
+  // Each font's count of characters without a Unicode value becomes a warning, so that
+  // text read as U+FFFD is never taken for text read right.
+  void WarnUnmapped() {
+    for (const auto& [font, count] : unmapped_) {
+      std::string name = "(unknown)";
+      if (font != nullptr) {
+        QPDFObjectHandle dict = font->Dict();
+        name = dict.isIndirect() ? dict.getObjGen().unparse(' ') + " R" : "direct";
+        if (!font->BaseFont().empty()) name += " (" + font->BaseFont() + ")";
+      }
+      out_.warnings.push_back(std::to_string(count) + " characters of font " + name +
+                              " have no known Unicode value; they read U+FFFD");
+    }
+  }
 
   void Content(PDEContentRec& content, const Matrix& toStart) {
     for (PDEElementRec* e : content.elems) {
@@ -49,9 +66,20 @@ class Walk {
         ch.glyph = static_cast<int>(g);
         ch.index = index;
         ch.toStart = toStart;
+        if (ch.text.empty()) CountUnmapped(run.gs->text.fontObject.get());
         out_.chars.push_back(std::move(ch));
       }
     }
+  }
+
+  void CountUnmapped(const Font* font) {
+    for (auto& [known, count] : unmapped_) {
+      if (known == font) {
+        ++count;
+        return;
+      }
+    }
+    unmapped_.emplace_back(font, 1);
   }
 
   // A form's content draws in the form's space: its /Matrix, then the CTM at the Do.
@@ -73,13 +101,18 @@ class Walk {
 
   ExtractedText& out_;
   std::multiset<QPDFObjGen> active_;
+
+  // Characters whose Unicode value no font says, by font in the order first met.
+  std::vector<std::pair<const Font*, int>> unmapped_;
 };
 
 }  // namespace
 
 ExtractedText ExtractText(PDEContentRec& content) {
   ExtractedText out;
-  Walk(out).Content(content, Matrix{});
+  Walk walk(out);
+  walk.Content(content, Matrix{});
+  walk.WarnUnmapped();
   return out;
 }
 

@@ -33,7 +33,8 @@ struct ExtractedChar {
 
 struct ExtractedText {
   std::vector<ExtractedChar> chars;
-  std::vector<std::string> warnings;  // forms not entered
+  // Forms not entered; for each font, how many characters have no known Unicode value.
+  std::vector<std::string> warnings;
 };
 
 // The characters of `content` and of everything inside it: containers, groups and forms,

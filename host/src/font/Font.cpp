@@ -139,21 +139,36 @@ class FontLoader {
     return descriptor.isDictionary() ? descriptor : QPDFObjectHandle::newNull();
   }
 
-  void LoadProgram(QPDFObjectHandle descriptor) {
-    if (!descriptor.isDictionary()) return;
-    for (const char* key : {"/FontFile", "/FontFile2", "/FontFile3"}) {
-      QPDFObjectHandle stream = descriptor.getKey(key);
-      if (!stream.isStream()) continue;
-      bool ok = false;
-      std::string data = StreamData(stream, ok);
-      if (!ok) {
-        Warn(std::string("has an unreadable ") + (key + 1));
-        return;
+  // The embedded program's stream and its key; null when none is embedded.
+  static QPDFObjectHandle ProgramStream(QPDFObjectHandle descriptor, const char** which) {
+    if (descriptor.isDictionary()) {
+      for (const char* key : {"/FontFile", "/FontFile2", "/FontFile3"}) {
+        QPDFObjectHandle stream = descriptor.getKey(key);
+        if (!stream.isStream()) continue;
+        if (which != nullptr) *which = key + 1;
+        return stream;
       }
-      program_ = FontProgram::Load(std::move(data));
-      if (!program_) Warn(std::string("has a ") + (key + 1) + " that FreeType cannot read");
-      return;
     }
+    return QPDFObjectHandle::newNull();
+  }
+
+  // The embedded program, read on first use: only what the dictionary leaves open asks
+  // for it. Null when there is none or it cannot be read (a warning says which).
+  const FontProgram* Program() {
+    if (programTried_) return program_.get();
+    programTried_ = true;
+    const char* key = "";
+    QPDFObjectHandle stream = ProgramStream(descriptor_, &key);
+    if (stream.isNull()) return nullptr;
+    bool ok = false;
+    std::string data = StreamData(stream, ok);
+    if (!ok) {
+      Warn(std::string("has an unreadable ") + key);
+      return nullptr;
+    }
+    program_ = FontProgram::Load(std::move(data));
+    if (!program_) Warn(std::string("has a ") + key + " that FreeType cannot read");
+    return program_.get();
   }
 
   // Ascent and descent from the descriptor, else its font box, else `fallback`.
@@ -179,7 +194,7 @@ class FontLoader {
       ascent = standard->ascent;
       descent = standard->descent;
     }
-    if (ascent <= 0 && program_ && program_->Ascender() > 0) {
+    if (ascent <= 0 && Program() != nullptr && program_->Ascender() > 0) {
       ascent = program_->Ascender();
       descent = std::min(0.0, program_->Descender());
     }
@@ -212,7 +227,7 @@ class FontLoader {
                                                  s.descriptor.getKey("/FontFile2").isStream() ||
                                                  s.descriptor.getKey("/FontFile3").isStream());
     s.standard = s.type3 || s.embedded ? nullptr : FindStandard14(f_.baseFont_);
-    if (!s.type3) LoadProgram(s.descriptor);
+    if (!s.type3) descriptor_ = s.descriptor;
     const int flags = s.descriptor.isDictionary()
                           ? static_cast<int>(cos::NumberOr(s.descriptor.getKey("/Flags"), 0))
                           : 0;
@@ -221,12 +236,20 @@ class FontLoader {
     LoadBaseEncoding(s);
     ApplyDifferences(s);
     LoadSimpleWidths(s);
-    FindSimpleGlyphs(s);
     LoadSimpleUnicode(s);
     if (s.type3) {
       Type3Extent();
     } else {
       VerticalExtent(s.descriptor, s.standard);
+    }
+    f_.standard_ = s.standard;
+    f_.embedded_ = s.embedded;
+    f_.symbolic_ = s.symbolic;
+    // With the program at hand its glyphs are found now; otherwise on the first CodeFor.
+    if (s.type3 || !s.embedded || programTried_) {
+      std::call_once(f_.glyphsOnce_, [this] { f_.FindGlyphs(program_.get()); });
+    } else {
+      f_.programStream_ = ProgramStream(s.descriptor, nullptr);
     }
   }
 
@@ -263,21 +286,68 @@ class FontLoader {
       else
         f_.encodingName_ = baseName.substr(1);
     }
+    const bool trueType = f_.kind_ == Font::Kind::TrueType;
     if (table == nullptr) {
+      const FontProgram* program =
+          s.embedded && !trueType && !DictionarySettles(s) ? Program() : nullptr;
       if (s.standard != nullptr && s.standard->builtin != nullptr) {
         table = s.standard->builtin;
         f_.encodingName_ = "FontSpecific";
-      } else if (program_ && !program_->BuiltinGlyphName(65).empty()) {
-        for (int c = 0; c < 256; ++c)
-          f_.glyphNames_[c] = program_->BuiltinGlyphName(static_cast<unsigned>(c));
+      } else if (program != nullptr && program->HasBuiltinEncoding()) {
+        // An embedded Type 1 or CFF program's own encoding; a CFF program's gaps are
+        // filled from the standard encoding, as viewers do.
+        const bool cff = program->GetFormat() == FontProgram::Format::Cff;
+        for (int c = 0; c < 256; ++c) {
+          f_.glyphNames_[c] = program->BuiltinGlyphName(static_cast<unsigned>(c));
+          f_.textFromFont_[c] = !f_.glyphNames_[c].empty();
+          if (f_.glyphNames_[c].empty() && cff && kStandardEncoding[c] != nullptr)
+            f_.glyphNames_[c] = kStandardEncoding[c];
+        }
         f_.encodingName_ = "FontSpecific";
-      } else if (!s.type3 && !(s.symbolic && f_.kind_ == Font::Kind::TrueType)) {
+      } else if (trueType && !s.symbolic) {
+        table = kWinAnsiEncoding;
+        f_.encodingName_ = "WinAnsiEncoding";
+      } else if (!s.type3 && !(s.symbolic && trueType)) {
         table = kStandardEncoding;
         f_.encodingName_ = "StandardEncoding";
       }
     }
-    if (table != nullptr)
+    if (table != nullptr) {
       for (int c = 0; c < 256; ++c) f_.glyphNames_[c] = table[c] != nullptr ? table[c] : "";
+      // A standard font's own table is the font's.
+      if (s.standard != nullptr && table == s.standard->builtin)
+        for (bool& own : f_.textFromFont_) own = true;
+    }
+  }
+
+  // Whether the dictionary alone says what every code that the font's /Widths give a width
+  // shows: /Differences names it or ToUnicode maps it. The base encoding is then moot and
+  // the program need not be read for it.
+  bool DictionarySettles(const Simple& s) {
+    QPDFObjectHandle widths = f_.dict_.getKey("/Widths");
+    QPDFObjectHandle differences = s.differences;
+    if (!widths.isArray() || !differences.isArray()) return false;
+    bool named[256] = {};
+    int code = -1;
+    for (QPDFObjectHandle item : differences.aitems()) {
+      if (item.isNumber()) {
+        code = static_cast<int>(item.getNumericValue());
+      } else if (item.isName() && code >= 0) {
+        if (code < 256) named[code] = true;
+        ++code;
+      }
+    }
+    LoadToUnicode();
+    const int first = static_cast<int>(cos::NumberOr(f_.dict_.getKey("/FirstChar"), 0));
+    const int n = widths.getArrayNItems();
+    for (int i = 0; i < n; ++i) {
+      const int c = first + i;
+      if (c < 0 || c > 255 || named[c] || cos::NumberOr(widths.getArrayItem(i), 0) == 0) continue;
+      std::u16string text;
+      if (!f_.toUnicode_ || !f_.toUnicode_->Unicode(static_cast<uint32_t>(c), 1, text))
+        return false;
+    }
+    return true;
   }
 
   void ApplyDifferences(const Simple& s) {
@@ -288,7 +358,10 @@ class FontLoader {
       if (item.isNumber()) {
         code = static_cast<int>(item.getNumericValue());
       } else if (item.isName() && code >= 0) {
-        if (code < 256) f_.glyphNames_[code] = item.getName().substr(1);
+        if (code < 256) {
+          f_.glyphNames_[code] = item.getName().substr(1);
+          f_.textFromFont_[code] = true;
+        }
         ++code;
       }
     }
@@ -319,7 +392,7 @@ class FontLoader {
     } else if (s.type3) {
       Warn("has no /Widths; its glyphs are measured with guessed widths");
       f_.estimated_ = true;
-    } else if (s.standard == nullptr && !program_) {
+    } else if (s.standard == nullptr && Program() == nullptr) {
       Warn(
           "has no /Widths, no font program and is no standard font; its glyphs are "
           "measured with guessed widths");
@@ -336,7 +409,7 @@ class FontLoader {
       double w = -1;
       if (s.standard != nullptr)
         w = Standard14Width(*s.standard, glyph.empty() ? ".notdef" : glyph.c_str());
-      if (w < 0 && program_) {
+      if (w < 0 && !f_.hasWidths_ && s.standard == nullptr && Program() != nullptr) {
         if (!glyph.empty()) w = program_->AdvanceForName(glyph);
         if (w < 0 && f_.kind_ == Font::Kind::TrueType)
           w = program_->AdvanceForCode(static_cast<unsigned>(c));
@@ -351,61 +424,51 @@ class FontLoader {
     f_.missingWidth_ = missing >= 0 ? missing * scale : 0;
   }
 
-  // Which codes have a glyph: in the embedded program (by name, or by code through a
-  // TrueType program's character map), in the standard font's metrics, or (a font that
-  // is neither embedded nor standard) wherever the encoding names a glyph.
-  void FindSimpleGlyphs(const Simple& s) {
-    for (int c = 0; c < 256; ++c) {
-      const std::string& glyph = f_.glyphNames_[c];
-      bool present = false;
-      if (s.type3) {
-        present = !glyph.empty();
-      } else if (s.embedded) {
-        if (program_) {
-          present =
-              (!glyph.empty() && glyph != ".notdef" && program_->AdvanceForName(glyph) >= 0) ||
-              (f_.kind_ == Font::Kind::TrueType &&
-               program_->AdvanceForCode(static_cast<unsigned>(c)) >= 0);
-        }
-      } else if (s.standard != nullptr) {
-        present = !glyph.empty() && Standard14Width(*s.standard, glyph.c_str()) >= 0;
-      } else {
-        present = !glyph.empty();
-      }
-      f_.glyphPresent_[c] = present;
-    }
-  }
-
-  // Unicode: ToUnicode first, then the glyph names.
+  // Unicode: ToUnicode first, then the glyph name (the glyph list, ligatures, TeX's names),
+  // then for a TrueType program the name or Unicode its tables give the code's glyph.
   void LoadSimpleUnicode(const Simple& s) {
     LoadToUnicode();
     int unnamed = 0;
+    std::vector<int> open;  // codes that neither ToUnicode nor a glyph name settles
     for (int c = 0; c < 256; ++c) {
       std::u16string text;
       if (f_.toUnicode_ && f_.toUnicode_->Unicode(static_cast<uint32_t>(c), 1, text) &&
           !IsControl(text)) {
         f_.unicode_[c] = text;
         f_.unicodeKnown_[c] = true;
+        f_.textFromFont_[c] = true;
         continue;
       }
       if (!f_.glyphNames_[c].empty()) {
-        text = UnicodeForGlyphName(f_.glyphNames_[c]);
+        text = TextForGlyphName(f_.glyphNames_[c]);
         if (!text.empty()) {
           f_.unicode_[c] = text;
           f_.unicodeKnown_[c] = true;
           continue;
         }
-        ++unnamed;
       }
+      // Codes outside /Widths are shown by no sensible content: they need no program.
+      if (!f_.hasWidths_ || f_.widthKnown_[c]) open.push_back(c);
+      if (!f_.glyphNames_[c].empty()) ++unnamed;
     }
-    // An embedded symbolic font's codes mean what its program says, not what a standard
-    // encoding's glyph names say (subsets number their glyphs as they please): only its
-    // ToUnicode tells which code shows which character.
-    if (s.embedded && s.symbolic) {
-      for (int c = 0; c < 256; ++c) {
-        std::u16string text;
-        if (!f_.toUnicode_ || !f_.toUnicode_->Unicode(static_cast<uint32_t>(c), 1, text))
-          f_.glyphPresent_[c] = false;
+    if (f_.kind_ == Font::Kind::TrueType && s.embedded && !open.empty() && Program() != nullptr &&
+        program_->GetFormat() == FontProgram::Format::TrueType) {
+      for (int c : open) {
+        std::string& name = f_.glyphNames_[c];
+        const unsigned glyph = program_->TrueTypeGlyph(static_cast<unsigned>(c), s.symbolic, name);
+        if (glyph == 0) continue;
+        const std::string post = program_->GlyphName(glyph);
+        std::u16string text = TextForGlyphName(post);
+        if (text.empty()) {
+          if (const char32_t u = program_->UnicodeOfGlyph(glyph); u != 0)
+            platform::AppendUtf16(text, u);
+        }
+        if (text.empty()) continue;
+        if (!name.empty()) --unnamed;
+        if (name.empty()) name = post;
+        f_.unicode_[c] = text;
+        f_.unicodeKnown_[c] = true;
+        f_.textFromFont_[c] = true;
       }
     }
     if (unnamed > 0 && !f_.toUnicode_)
@@ -440,6 +503,8 @@ class FontLoader {
   }
 
   void LoadToUnicode() {
+    if (toUnicodeLoaded_) return;
+    toUnicodeLoaded_ = true;
     QPDFObjectHandle toUnicode = f_.dict_.getKey("/ToUnicode");
     if (toUnicode.isStream()) {
       bool ok = false;
@@ -501,6 +566,10 @@ class FontLoader {
     QPDFObjectHandle descriptor = Descriptor(cidFont);
     VerticalExtent(descriptor, nullptr);
     LoadToUnicode();
+    f_.cidProgramStream_ = ProgramStream(descriptor, nullptr);
+    QPDFObjectHandle cidSubtype = cidFont.getKey("/Subtype");
+    f_.cidTrueType_ = cidSubtype.isName() && cidSubtype.getName() == "/CIDFontType2";
+    f_.cidToGidMap_ = cidFont.getKey("/CIDToGIDMap");
     if (!f_.toUnicode_) {
       // The character collection's own CID-to-Unicode table (poppler-data), when it has one.
       QPDFObjectHandle info = cidFont.getKey("/CIDSystemInfo");
@@ -510,7 +579,8 @@ class FontLoader {
                                        info.getKey("/Ordering").getStringValue();
         f_.cidToUnicode_ = CollectionUnicode(collection);
       }
-      if (!f_.cidToUnicode_) Warn("has no /ToUnicode; its text is not known");
+      if (!f_.cidToUnicode_ && f_.cidProgramStream_.isNull())
+        Warn("has no /ToUnicode; its text is not known");
     }
   }
 
@@ -566,8 +636,42 @@ class FontLoader {
 
   Font& f_;
   std::string name_;
+  QPDFObjectHandle descriptor_ = QPDFObjectHandle::newNull();
+  bool programTried_ = false;
+  bool toUnicodeLoaded_ = false;
   std::unique_ptr<FontProgram> program_;
 };
+
+// Which codes have a glyph: in the embedded program (the glyph its name, or for a TrueType
+// program its character maps, give the code), in the standard font's metrics, or (a font
+// that is neither embedded nor standard) wherever the encoding names a glyph. An embedded
+// symbolic font's code counts only where the font itself says what it shows: a standard
+// encoding's names mean nothing for codes that subsets number as they please.
+void Font::FindGlyphs(const FontProgram* program) const {
+  const bool type3 = kind_ == Kind::Type3;
+  for (int c = 0; c < 256; ++c) {
+    const std::string& glyph = glyphNames_[c];
+    bool present = false;
+    if (type3) {
+      present = !glyph.empty();
+    } else if (embedded_) {
+      if (program != nullptr) {
+        if (program->GetFormat() == FontProgram::Format::TrueType) {
+          present = program->TrueTypeGlyph(static_cast<unsigned>(c), symbolic_,
+                                           glyph == ".notdef" ? std::string() : glyph) != 0;
+        } else {
+          present = !glyph.empty() && glyph != ".notdef" && program->GlyphForName(glyph) != 0;
+        }
+      }
+      if (symbolic_ && !textFromFont_[c]) present = false;
+    } else if (standard_ != nullptr) {
+      present = !glyph.empty() && Standard14Width(*standard_, glyph.c_str()) >= 0;
+    } else {
+      present = !glyph.empty();
+    }
+    glyphPresent_[c] = present;
+  }
+}
 
 std::shared_ptr<const Font> Font::Load(QPDFObjectHandle dict) {
   std::shared_ptr<Font> font(new Font);
@@ -586,6 +690,13 @@ Font::~Font() = default;
 
 bool Font::CodeFor(char32_t c, uint32_t& code) const {
   if (kind_ == Kind::Type0 || kind_ == Kind::Unknown) return false;
+  std::call_once(glyphsOnce_, [this] {
+    std::unique_ptr<FontProgram> program;
+    bool ok = false;
+    std::string data = StreamData(programStream_, ok);
+    if (ok) program = FontProgram::Load(std::move(data));
+    FindGlyphs(program.get());
+  });
   std::u16string text;
   platform::AppendUtf16(text, c);
   for (uint32_t k = 0; k < 256; ++k) {
@@ -651,10 +762,49 @@ FontChar Font::NextChar(std::string_view bytes, size_t pos) const {
   std::u16string text;
   if (toUnicode_ && toUnicode_->Unicode(ch.code, ch.length, text)) {
     ch.text = text;
+  } else if (!(text = ProgramText(ch.cid)).empty()) {
+    ch.text = text;
   } else if (cidToUnicode_ && ch.cid < cidToUnicode_->size() && (*cidToUnicode_)[ch.cid] != 0) {
     platform::AppendUtf16(ch.text, (*cidToUnicode_)[ch.cid]);
   }
   return ch;
+}
+
+// The text the embedded program gives a CID: its glyph's name (a TrueType 'post' table, a
+// CFF program that names its glyphs), else the Unicode value a TrueType character map gives
+// the glyph. Empty when there is no program or it says nothing.
+std::u16string Font::ProgramText(uint32_t cid) const {
+  if (cidProgramStream_.isNull()) return {};
+  std::call_once(cidProgramOnce_, [this] {
+    bool ok = false;
+    std::string data = StreamData(cidProgramStream_, ok);
+    if (ok) cidProgram_ = FontProgram::Load(std::move(data));
+    if (cidTrueType_ && cidToGidMap_.isStream()) {
+      cidToGid_ = StreamData(cidToGidMap_, ok);
+      if (!ok || cidToGid_.empty()) cidToGid_ = std::string(2, '\0');  // reads as no glyph
+    }
+  });
+  if (!cidProgram_) return {};
+  unsigned glyph = cid;
+  if (cidTrueType_) {
+    if (!cidToGid_.empty()) {
+      if (2 * static_cast<size_t>(cid) + 1 >= cidToGid_.size()) return {};
+      glyph = (static_cast<unsigned char>(cidToGid_[2 * cid]) << 8) |
+              static_cast<unsigned char>(cidToGid_[2 * cid + 1]);
+    }
+  } else if (cidProgram_->GetFormat() == FontProgram::Format::CidKeyedCff) {
+    const std::lock_guard<std::mutex> lock(cidProgramMutex_);
+    glyph = cidProgram_->GlyphForCid(cid);
+  }
+  if (glyph == 0) return {};
+  const std::lock_guard<std::mutex> lock(cidProgramMutex_);
+  if (glyph >= cidProgram_->GlyphCount()) return {};
+  std::u16string text = TextForGlyphName(cidProgram_->GlyphName(glyph));
+  if (text.empty()) {
+    if (const char32_t u = cidProgram_->UnicodeOfGlyph(glyph); u != 0)
+      platform::AppendUtf16(text, u);
+  }
+  return text;
 }
 
 namespace {

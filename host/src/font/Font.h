@@ -81,6 +81,12 @@ class Font {
   // through FreeType; in the standard font's metrics; in the Type 3 font's procedures).
   // False for composite fonts and for a font that cannot show it.
   bool CodeFor(char32_t c, uint32_t& code) const;
+  // The glyph name a simple font gives a code (from its encoding, /Differences or program);
+  // empty when none, and for composite fonts.
+  const std::string& GlyphName(uint32_t code) const {
+    static const std::string kNone;
+    return kind_ == Kind::Type0 || code > 255 ? kNone : glyphNames_[code];
+  }
   // The Type 3 glyph procedure of a code (null for others).
   QPDFObjectHandle CharProc(uint32_t code) const;
   QPDFObjectHandle Type3Resources() const { return type3Resources_; }
@@ -114,7 +120,21 @@ class Font {
   std::string glyphNames_[256];
   std::u16string unicode_[256];
   bool unicodeKnown_[256] = {};
-  bool glyphPresent_[256] = {};  // the font has a glyph for the code (see CodeFor)
+  // The font has a glyph for the code (see CodeFor). Decided when the program is read for
+  // other reasons, else on the first CodeFor: a program the dictionary makes unnecessary is
+  // read only when a glyph's presence is asked for.
+  mutable bool glyphPresent_[256] = {};
+  mutable std::once_flag glyphsOnce_;
+  // What deciding the glyphs needs: the program's stream (null when none is embedded), the
+  // standard font's metrics, the symbolic flag, and for each code whether its text comes
+  // from the font itself (ToUnicode, /Differences, the program) rather than from a standard
+  // encoding's names.
+  mutable QPDFObjectHandle programStream_ = QPDFObjectHandle::newNull();
+  const Standard14Font* standard_ = nullptr;
+  bool embedded_ = false;
+  bool symbolic_ = false;
+  bool textFromFont_[256] = {};
+  void FindGlyphs(const FontProgram* program) const;
   mutable QPDFObjectHandle charProcs_ = QPDFObjectHandle::newNull();
   mutable QPDFObjectHandle type3Resources_;
 
@@ -134,6 +154,17 @@ class Font {
   double defaultW1_ = -1000;
   // The character collection's CID-to-Unicode table, for composite fonts without ToUnicode.
   std::shared_ptr<const std::vector<char32_t>> cidToUnicode_;
+  // A composite font's embedded program, read on the first code that ToUnicode leaves
+  // open: CIDs become glyphs through /CIDToGIDMap (CIDFontType2) or the charset of a
+  // CID-keyed CFF program, and a glyph's name or character map gives its text.
+  mutable QPDFObjectHandle cidProgramStream_ = QPDFObjectHandle::newNull();
+  mutable QPDFObjectHandle cidToGidMap_ = QPDFObjectHandle::newNull();
+  bool cidTrueType_ = false;
+  mutable std::once_flag cidProgramOnce_;
+  mutable std::mutex cidProgramMutex_;  // FreeType faces are not shared between threads
+  mutable std::unique_ptr<FontProgram> cidProgram_;
+  mutable std::string cidToGid_;  // two bytes a CID, big-endian; empty for the identity
+  std::u16string ProgramText(uint32_t cid) const;
 
   std::shared_ptr<const CMap> toUnicode_;
 

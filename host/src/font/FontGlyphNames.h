@@ -16,7 +16,14 @@ struct GlyphListEntry {
 extern const GlyphListEntry kGlyphList[];
 extern const size_t kGlyphListSize;
 
-// The Unicode text of a glyph name in UTF-16; empty when the name means nothing known.
+// The Unicode text of a glyph name in UTF-16 (the glyph list, "uniXXXX", "uXXXX[XX]"); empty
+// when the name means nothing known.
 std::u16string UnicodeForGlyphName(const std::string& name);
+
+// The text a glyph name stands for when reading: as UnicodeForGlyphName, with ligature
+// names ("fi", "ffl", ...) spelled out as their letters, then the names TeX's fonts give
+// glyphs that the glyph list lacks ("negationslash", "mapsto", the sized delimiters and
+// operators of the extension font, ...). Empty when the name means nothing known.
+std::u16string TextForGlyphName(const std::string& name);
 
 }  // namespace qs::host::content
