@@ -9,6 +9,7 @@
 #include "content/TraceConsumer.h"
 #include "pd/PDImpl.h"
 #include "runtime/HostImpl.h"
+#include "words/PageWords.h"
 
 namespace qs::host::content {
 namespace {
@@ -228,6 +229,60 @@ void RewriteDocument(const std::string& in, const std::string& out, const char* 
     throw;
   }
   impl::ASFileSysReleasePath(nullptr, target);
+}
+
+}  // namespace qs::host::content
+
+namespace qs::host::content {
+
+std::string WordsJson(const std::string& path, const char* password, int first, int last) {
+  PDDoc doc = Open(path, password);
+  DocCloser closer{doc};
+  const ASInt32 count = impl::PDDocGetNumPages(doc);
+  if (first == 0 && last == 0) {
+    first = 1;
+    last = count;
+  }
+  if (first < 1 || last > count || first > last)
+    Raise(kASErrBadParameter, "pages " + std::to_string(first) + "-" + std::to_string(last) +
+                                  " are not in the document (it has " + std::to_string(count) +
+                                  ")");
+  PDWordFinder finder =
+      impl::PDDocCreateWordFinderUCS(doc, pdWordFinderLatestAlgVersion, 0, nullptr);
+  struct FinderDestroyer {
+    PDWordFinder finder;
+    ~FinderDestroyer() {
+      try {
+        impl::PDWordFinderDestroy(finder);
+      } catch (...) {
+      }
+    }
+  } destroyer{finder};
+  std::string out = "{\"file\": " + JsonString(path) + ", \"pages\": [";
+  for (int number = first; number <= last; ++number) {
+    PDWord* words = nullptr;
+    const ASInt32 n = impl::PDWordFinderAcquireWordList(finder, number - 1, &words);
+    out += std::string(number == first ? "\n" : ",\n") + "  {\"page\": " + std::to_string(number) +
+           ", \"words\": [";
+    for (ASInt32 i = 0; i < n; ++i) {
+      const PDWordRec& w = *words[i];
+      const PDWordRec::Quad& q = w.quad;
+      out += std::string(i == 0 ? "\n" : ",\n") + "    {\"text\": " + JsonString(Utf8(w.text)) +
+             ", \"box\": " + JsonRect(w.box) + ", \"quads\": [" +
+             JsonNumbers({q.corner[0].x, q.corner[0].y, q.corner[1].x, q.corner[1].y, q.corner[2].x,
+                          q.corner[2].y, q.corner[3].x, q.corner[3].y}) +
+             "], \"space_after\": " + ((w.attr & pdWordSpaceFollows) != 0 ? "true" : "false") +
+             ", \"line_end\": " + ((w.attr & pdWordLastOnLine) != 0 ? "true" : "false") +
+             ", \"chars\": [";
+      for (size_t c = 0; c < w.chars.size(); ++c)
+        out += (c ? ", " : "") + std::to_string(w.chars[c]);
+      out += "]}";
+    }
+    out += n == 0 ? "]}" : "\n  ]}";
+    impl::PDWordFinderReleaseWordList(finder, number - 1);
+  }
+  out += "\n]}\n";
+  return out;
 }
 
 }  // namespace qs::host::content

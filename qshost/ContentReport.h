@@ -12,6 +12,11 @@ namespace qs::host::content {
 // outside the document).
 std::string ContentJson(const std::string& path, const char* password, int first, int last);
 
+// Writes the JSON of the words the host's word finder finds on pages first..last (as for
+// ContentJson): per word its text, box, quadrilaterals, whether a blank follows and
+// whether it ends its line, and the indexes of its characters in ContentJson's list.
+std::string WordsJson(const std::string& path, const char* password, int first, int last);
+
 // Reads every page's content of `in`, sets it back and saves the document in full to `out`.
 void RewriteDocument(const std::string& in, const std::string& out, const char* password);
 

@@ -42,6 +42,7 @@ class Walk {
         ch.text = glyph.ch->text;
         ch.box = layout.box;
         ch.trm = layout.trm;
+        ch.glyphBox = layout.glyph;
         ch.estimated = glyph.ch->estimated;
         ch.render = run.gs->text.render;
         ch.element = &text;
