@@ -2,6 +2,7 @@
 #include "ContentReport.h"
 
 #include <algorithm>
+#include <functional>
 
 #include "as/Files.h"
 #include "content/PageContent.h"
@@ -235,7 +236,8 @@ void RewriteDocument(const std::string& in, const std::string& out, const char* 
 
 namespace qs::host::content {
 
-std::string WordsJson(const std::string& path, const char* password, int first, int last) {
+void WriteWordsJson(const std::string& path, const char* password, int first, int last,
+                    const std::function<void(const std::string&)>& write) {
   PDDoc doc = Open(path, password);
   DocCloser closer{doc};
   const ASInt32 count = impl::PDDocGetNumPages(doc);
@@ -260,6 +262,8 @@ std::string WordsJson(const std::string& path, const char* password, int first, 
   } destroyer{finder};
   std::string out = "{\"file\": " + JsonString(path) + ", \"pages\": [";
   for (int number = first; number <= last; ++number) {
+    write(out);
+    out.clear();
     PDWord* words = nullptr;
     const ASInt32 n = impl::PDWordFinderAcquireWordList(finder, number - 1, &words);
     out += std::string(number == first ? "\n" : ",\n") + "  {\"page\": " + std::to_string(number) +
@@ -267,21 +271,35 @@ std::string WordsJson(const std::string& path, const char* password, int first, 
     for (ASInt32 i = 0; i < n; ++i) {
       const PDWordRec& w = *words[i];
       const PDWordRec::Quad& q = w.quad;
-      out += std::string(i == 0 ? "\n" : ",\n") + "    {\"text\": " + JsonString(Utf8(w.text)) +
-             ", \"box\": " + JsonRect(w.box) + ", \"quads\": [" +
-             JsonNumbers({q.corner[0].x, q.corner[0].y, q.corner[1].x, q.corner[1].y, q.corner[2].x,
-                          q.corner[2].y, q.corner[3].x, q.corner[3].y}) +
-             "], \"space_after\": " + ((w.attr & pdWordSpaceFollows) != 0 ? "true" : "false") +
-             ", \"line_end\": " + ((w.attr & pdWordLastOnLine) != 0 ? "true" : "false") +
-             ", \"chars\": [";
-      for (size_t c = 0; c < w.chars.size(); ++c)
-        out += (c ? ", " : "") + std::to_string(w.chars[c]);
+      out += i == 0 ? "\n" : ",\n";
+      out += "    {\"text\": ";
+      out += JsonString(Utf8(w.text));
+      out += ", \"box\": ";
+      out += JsonRect(w.box);
+      out += ", \"quads\": [";
+      out += JsonNumbers({q.corner[0].x, q.corner[0].y, q.corner[1].x, q.corner[1].y, q.corner[2].x,
+                          q.corner[2].y, q.corner[3].x, q.corner[3].y});
+      out += "], \"space_after\": ";
+      out += (w.attr & pdWordSpaceFollows) != 0 ? "true" : "false";
+      out += ", \"line_end\": ";
+      out += (w.attr & pdWordLastOnLine) != 0 ? "true" : "false";
+      out += ", \"chars\": [";
+      for (size_t c = 0; c < w.chars.size(); ++c) {
+        if (c != 0) out += ", ";
+        out += std::to_string(w.chars[c]);
+      }
       out += "]}";
     }
     out += n == 0 ? "]}" : "\n  ]}";
     impl::PDWordFinderReleaseWordList(finder, number - 1);
   }
   out += "\n]}\n";
+  write(out);
+}
+
+std::string WordsJson(const std::string& path, const char* password, int first, int last) {
+  std::string out;
+  WriteWordsJson(path, password, first, last, [&](const std::string& piece) { out += piece; });
   return out;
 }
 

@@ -166,7 +166,9 @@ int RunContentCommand(const std::string& command, const std::vector<std::string>
     if (command == "content") {
       std::fputs(qs::host::content::ContentJson(files[0], password, first, last).c_str(), stdout);
     } else if (command == "words") {
-      std::fputs(qs::host::content::WordsJson(files[0], password, first, last).c_str(), stdout);
+      qs::host::content::WriteWordsJson(files[0], password, first, last, [](const std::string& s) {
+        std::fwrite(s.data(), 1, s.size(), stdout);
+      });
     } else {
       qs::host::content::RewriteDocument(files[0], files[1], password);
     }
@@ -208,6 +210,10 @@ int main(int argc, char** argv) {
   // with the default threshold (128 KB) they are handed back to the system after each
   // stream and asked for again for the next. A megabyte kept at the top stops that.
   mallopt(M_TRIM_THRESHOLD, 1024 * 1024);
+  // A page's extracted characters and words take a few megabytes, read and dropped page
+  // after page: from the heap they reuse the same memory, where mapped afresh for every
+  // page each of their pages faults in again.
+  mallopt(M_MMAP_THRESHOLD, 64 * 1024 * 1024);
   std::string folder = DefaultPlugInFolder(argv[0]);
   std::string command = "info";
   bool infoGiven = false;

@@ -135,7 +135,8 @@ struct Glyph {
   double size = 1;
   int direction = 0;
   const PDStyleRec* style = nullptr;
-  std::vector<int> chars;
+  int index = 0;            // its extracted character
+  std::vector<int> joined;  // the marks it took in
   bool blank = false;
   bool skip = false;  // joins no word, or joined another character
   bool mark = false;  // a diacritic that may join a letter
@@ -180,8 +181,18 @@ class Finder {
     return static_cast<int>(directions_.size() - 1);
   }
 
+  const PDStyleRec* StyleOf(const content::Font* fontObject, double size) {
+    const double rounded = std::round(size * 1000) / 1000;
+    // Characters come in runs of one style: the last one answers most asks.
+    if (lastStyle_ != nullptr && fontObject == lastFont_ && rounded == lastStyle_->size)
+      return lastStyle_;
+    lastFont_ = fontObject;
+    lastStyle_ = StyleOf(fontObject != nullptr ? fontObject->BaseFont() : std::string(), rounded);
+    return lastStyle_;
+  }
+
   const PDStyleRec* StyleOf(const std::string& font, double size) {
-    const auto key = std::make_pair(font, std::round(size * 1000) / 1000);
+    const auto key = std::make_pair(font, size);
     auto it = styles_.find(key);
     if (it == styles_.end()) {
       out_.styles.push_back(PDStyleRec{font, key.second});
@@ -192,7 +203,7 @@ class Finder {
 
   void Prepare(const ExtractedChar& ch, int index) {
     Glyph g;
-    g.chars.push_back(index);
+    g.index = index;
     g.text = ch.text.empty() ? std::u16string(1, u'\uFFFD') : Expanded(ch.text);
     const auto& ts = ch.element->runs[static_cast<size_t>(ch.run)].gs->text;
     const content::Font* font = ts.fontObject.get();
@@ -223,7 +234,7 @@ class Finder {
     g.ownY0 = g.y0, g.ownY1 = g.y1;
     g.centreLo = g.centreHi = (g.y0 + g.y1) / 2;
     g.base = d.ToFrame(m.Apply(Point{0, 0})).y;
-    g.style = StyleOf(font != nullptr ? font->BaseFont() : std::string(), g.size);
+    g.style = StyleOf(font, g.size);
     g.blank = All(g.text, IsBlank);
     g.skip = All(g.text, IsIgnorable);
     g.mark = CombiningMark(g.text) != 0;
@@ -261,7 +272,8 @@ class Finder {
       best->y1 = std::max(best->y1, m.y1);
       best->centreLo = std::min(best->centreLo, m.centreLo);
       best->centreHi = std::max(best->centreHi, m.centreHi);
-      best->chars.insert(best->chars.end(), m.chars.begin(), m.chars.end());
+      best->joined.push_back(m.index);
+      best->joined.insert(best->joined.end(), m.joined.begin(), m.joined.end());
       m.skip = true;
     }
   }
@@ -292,7 +304,8 @@ class Finder {
       }
     }
     word.text += g.text;
-    word.chars.insert(word.chars.end(), g.chars.begin(), g.chars.end());
+    word.chars.push_back(g.index);
+    word.chars.insert(word.chars.end(), g.joined.begin(), g.joined.end());
   }
 
   void Finish(PDWordRec& word, const Glyph& first, double x0, double y0, double x1, double y1) {
@@ -388,6 +401,8 @@ class Finder {
   std::vector<Glyph> glyphs_;
   std::vector<Direction> directions_;
   std::map<std::pair<std::string, double>, const PDStyleRec*> styles_;
+  const content::Font* lastFont_ = nullptr;
+  const PDStyleRec* lastStyle_ = nullptr;
 };
 
 }  // namespace
