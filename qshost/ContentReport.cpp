@@ -2,6 +2,7 @@
 #include "ContentReport.h"
 
 #include <algorithm>
+#include <functional>
 
 #include "as/Files.h"
 #include "content/PageContent.h"
@@ -9,6 +10,7 @@
 #include "content/TraceConsumer.h"
 #include "pd/PDImpl.h"
 #include "runtime/HostImpl.h"
+#include "words/PageWords.h"
 
 namespace qs::host::content {
 namespace {
@@ -228,6 +230,77 @@ void RewriteDocument(const std::string& in, const std::string& out, const char* 
     throw;
   }
   impl::ASFileSysReleasePath(nullptr, target);
+}
+
+}  // namespace qs::host::content
+
+namespace qs::host::content {
+
+void WriteWordsJson(const std::string& path, const char* password, int first, int last,
+                    const std::function<void(const std::string&)>& write) {
+  PDDoc doc = Open(path, password);
+  DocCloser closer{doc};
+  const ASInt32 count = impl::PDDocGetNumPages(doc);
+  if (first == 0 && last == 0) {
+    first = 1;
+    last = count;
+  }
+  if (first < 1 || last > count || first > last)
+    Raise(kASErrBadParameter, "pages " + std::to_string(first) + "-" + std::to_string(last) +
+                                  " are not in the document (it has " + std::to_string(count) +
+                                  ")");
+  PDWordFinder finder =
+      impl::PDDocCreateWordFinderUCS(doc, pdWordFinderLatestAlgVersion, 0, nullptr);
+  struct FinderDestroyer {
+    PDWordFinder finder;
+    ~FinderDestroyer() {
+      try {
+        impl::PDWordFinderDestroy(finder);
+      } catch (...) {
+      }
+    }
+  } destroyer{finder};
+  std::string out = "{\"file\": " + JsonString(path) + ", \"pages\": [";
+  for (int number = first; number <= last; ++number) {
+    write(out);
+    out.clear();
+    PDWord* words = nullptr;
+    const ASInt32 n = impl::PDWordFinderAcquireWordList(finder, number - 1, &words);
+    out += std::string(number == first ? "\n" : ",\n") + "  {\"page\": " + std::to_string(number) +
+           ", \"words\": [";
+    for (ASInt32 i = 0; i < n; ++i) {
+      const PDWordRec& w = *words[i];
+      const PDWordRec::Quad& q = w.quad;
+      out += i == 0 ? "\n" : ",\n";
+      out += "    {\"text\": ";
+      out += JsonString(Utf8(w.text));
+      out += ", \"box\": ";
+      out += JsonRect(w.box);
+      out += ", \"quads\": [";
+      out += JsonNumbers({q.corner[0].x, q.corner[0].y, q.corner[1].x, q.corner[1].y, q.corner[2].x,
+                          q.corner[2].y, q.corner[3].x, q.corner[3].y});
+      out += "], \"space_after\": ";
+      out += (w.attr & pdWordSpaceFollows) != 0 ? "true" : "false";
+      out += ", \"line_end\": ";
+      out += (w.attr & pdWordLastOnLine) != 0 ? "true" : "false";
+      out += ", \"chars\": [";
+      for (size_t c = 0; c < w.chars.size(); ++c) {
+        if (c != 0) out += ", ";
+        out += std::to_string(w.chars[c]);
+      }
+      out += "]}";
+    }
+    out += n == 0 ? "]}" : "\n  ]}";
+    impl::PDWordFinderReleaseWordList(finder, number - 1);
+  }
+  out += "\n]}\n";
+  write(out);
+}
+
+std::string WordsJson(const std::string& path, const char* password, int first, int last) {
+  std::string out;
+  WriteWordsJson(path, password, first, last, [&](const std::string& piece) { out += piece; });
+  return out;
 }
 
 }  // namespace qs::host::content

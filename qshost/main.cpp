@@ -34,6 +34,8 @@ constexpr const char* kUsage =
     "  content FILE.pdf      print the page content model as JSON: each page's elements\n"
     "                        (type, matrix, bounding box) and every character with its\n"
     "                        text and box [left, bottom, right, top] in user space\n"
+    "  words FILE.pdf        print the words of the host's word finder as JSON: each\n"
+    "                        word's text, box, quads, space_after and line_end\n"
     "  rewrite IN.pdf OUT.pdf  read and write back the content of every page, then save\n"
     "                        the document in full to OUT.pdf\n"
     "\n"
@@ -43,7 +45,7 @@ constexpr const char* kUsage =
     "  --table NAME=VERSION  offer the function table NAME at VERSION\n"
     "  --without-table NAME  offer no function table NAME\n"
     "  --password PASSWORD   open an encrypted FILE.pdf with this password\n"
-    "  --pages N-M           content: only pages N to M (or one page N)\n"
+    "  --pages N-M           content, words: only pages N to M (or one page N)\n"
     "  -h, --help            show this text\n";
 
 std::string Hex(ASUns32 value) {
@@ -163,6 +165,10 @@ int RunContentCommand(const std::string& command, const std::vector<std::string>
   try {
     if (command == "content") {
       std::fputs(qs::host::content::ContentJson(files[0], password, first, last).c_str(), stdout);
+    } else if (command == "words") {
+      qs::host::content::WriteWordsJson(files[0], password, first, last, [](const std::string& s) {
+        std::fwrite(s.data(), 1, s.size(), stdout);
+      });
     } else {
       qs::host::content::RewriteDocument(files[0], files[1], password);
     }
@@ -204,6 +210,10 @@ int main(int argc, char** argv) {
   // with the default threshold (128 KB) they are handed back to the system after each
   // stream and asked for again for the next. A megabyte kept at the top stops that.
   mallopt(M_TRIM_THRESHOLD, 1024 * 1024);
+  // A page's extracted characters and words take a few megabytes, read and dropped page
+  // after page: from the heap they reuse the same memory, where mapped afresh for every
+  // page each of their pages faults in again.
+  mallopt(M_MMAP_THRESHOLD, 64 * 1024 * 1024);
   std::string folder = DefaultPlugInFolder(argv[0]);
   std::string command = "info";
   bool infoGiven = false;
@@ -246,10 +256,11 @@ int main(int argc, char** argv) {
         passwordGiven = true;
       } else if (!arg.empty() && arg[0] == '-') {
         return Fail("unknown option " + arg + " (see qshost --help)");
-      } else if ((arg == "content" || arg == "rewrite") && command == "info" && !infoGiven) {
+      } else if ((arg == "content" || arg == "rewrite" || arg == "words") && command == "info" &&
+                 !infoGiven) {
         command = arg;
-      } else if ((command == "content" || command == "rewrite") &&
-                 contentFiles.size() < (command == "content" ? 1u : 2u)) {
+      } else if ((command == "content" || command == "rewrite" || command == "words") &&
+                 contentFiles.size() < (command == "rewrite" ? 2u : 1u)) {
         contentFiles.push_back(arg);
       } else if (arg == "info") {
         command = arg;
@@ -268,10 +279,10 @@ int main(int argc, char** argv) {
     return Fail(e.what());
   }
 
-  if (command == "content" || command == "rewrite") {
-    if (contentFiles.size() != (command == "content" ? 1u : 2u))
-      return Fail(command == "content" ? "content needs FILE.pdf"
-                                       : "rewrite needs IN.pdf and OUT.pdf");
+  if (command == "content" || command == "rewrite" || command == "words") {
+    if (contentFiles.size() != (command == "rewrite" ? 2u : 1u))
+      return Fail(command == "rewrite" ? "rewrite needs IN.pdf and OUT.pdf"
+                                       : command + " needs FILE.pdf");
     return RunContentCommand(command, contentFiles, firstPage, lastPage,
                              passwordGiven ? password.c_str() : nullptr);
   }

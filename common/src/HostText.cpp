@@ -143,3 +143,12 @@ CStringW PDTextToWide(const char* pdText, ASInt32 length) {
 void PDTextToWide(CStringW& out, const char* pdText, ASInt32 length) {
   out = PDTextToWide(pdText, length);
 }
+
+void GetWordTextW(PDWord word, ASUns32 flags, CStringW& out) {
+  CHostText text;
+  PDWordGetASText(word, flags, text.Handle());
+  if (ASTextIsEmpty(text.Handle()))
+    out.clear();
+  else
+    out = text.GetUnicode();
+}

@@ -212,9 +212,9 @@ bool EditPageElementsKeepContent(CAcrobatPage& page, ElementVisitor visitor, voi
   });
 }
 
-void EnumTaggedContainers(CAcrobatPage& page, ASAtom tag, TaggedContainerProc proc,
+bool EnumTaggedContainers(CAcrobatPage& page, ASAtom tag, TaggedContainerProc proc,
                           void* clientData) {
-  if (!page.AcquireContent()) return;
+  if (!page.AcquireContent()) return false;
   PDEContent content = page.Content;
   const ASInt32 count = PDEContentGetNumElems(content);
   for (ASInt32 i = 0; i < count; ++i) {
@@ -226,6 +226,7 @@ void EnumTaggedContainers(CAcrobatPage& page, ASAtom tag, TaggedContainerProc pr
     proc(location, element, i, clientData);
   }
   page.ReleaseContent();
+  return true;
 }
 
 bool RemoveTaggedContainersWhere(CAcrobatPage& page, ASAtom tag, TaggedContainerProc proc,
@@ -298,3 +299,40 @@ bool RemoveAllPageElements(CAcrobatPage& page) {
     for (ASInt32 i = PDEContentGetNumElems(c) - 1; i >= 0; --i) PDEContentRemoveElem(c, i);
   });
 }
+
+// ---- The page's own members: the walks above on this page ----
+
+bool CAcrobatPage::EnumElements(ElementVisitor visitor, void* clientData) {
+  return EnumPageElements(*this, visitor, clientData);
+}
+bool CAcrobatPage::EnumElementsNoForms(ElementVisitor visitor, void* clientData) {
+  return EnumPageElementsNoForms(*this, visitor, clientData);
+}
+bool CAcrobatPage::DeleteElementsWhere(ElementVisitor visitor, void* clientData) {
+  return DeletePageElementsWhere(*this, visitor, clientData);
+}
+bool CAcrobatPage::EditElements(ElementVisitor visitor, void* clientData) {
+  return EditPageElements(*this, visitor, clientData);
+}
+bool CAcrobatPage::EditElementsKeepContent(ElementVisitor visitor, void* clientData) {
+  return EditPageElementsKeepContent(*this, visitor, clientData);
+}
+bool CAcrobatPage::EnumTaggedContainers(ASAtom tag, TaggedContainerProc proc, void* clientData) {
+  return ::EnumTaggedContainers(*this, tag, proc, clientData);
+}
+bool CAcrobatPage::RemoveTaggedContainersWhere(ASAtom tag, TaggedContainerProc proc,
+                                               void* clientData) {
+  return ::RemoveTaggedContainersWhere(*this, tag, proc, clientData);
+}
+int CAcrobatPage::GetElementCount() { return GetPageElementCount(*this); }
+bool CAcrobatPage::GetElement(int index, CAcrobatElement& out) {
+  return GetPageElement(*this, index, out);
+}
+bool CAcrobatPage::GetElementCopy(int index, CAcrobatElement& out) {
+  return GetPageElementCopy(*this, index, out);
+}
+bool CAcrobatPage::AddElement(int index, CAcrobatElement& element) {
+  return AddPageElement(*this, index, element);
+}
+bool CAcrobatPage::RemoveElement(int index) { return RemovePageElement(*this, index); }
+bool CAcrobatPage::RemoveAllElements() { return RemoveAllPageElements(*this); }

@@ -124,3 +124,14 @@ bool CAcrobatPage::SplitTextIntoCharacterRuns() {
   CommitContent();
   return changed;
 }
+
+bool GetWordCharQuadAtOffset(PDWord word, int offset, ASFixedQuad& out) {
+  const ASInt32 n = PDWordGetLength(word);
+  for (ASInt32 k = 0; k < n;) {
+    ASInt32 at = 0, length = 0;
+    PDWordGetCharOffset(word, k, &at, &length);
+    if (at >= offset) return PDWordGetCharQuad(word, k, &out) != 0;
+    k += length == 0 ? 1 : length;
+  }
+  return false;
+}

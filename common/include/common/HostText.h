@@ -75,3 +75,7 @@ void HostTextToWide(CStringW& out, ASConstText text);
 // The text of a PDF text string of `length` bytes; empty for null bytes.
 CStringW PDTextToWide(const char* pdText, ASInt32 length);
 void PDTextToWide(CStringW& out, const char* pdText, ASInt32 length);
+
+// The text of a host word (PDWordGetASText with the caller's flags) in `out`; empty when the
+// host's text is. Raises what the host raises.
+void GetWordTextW(PDWord word, ASUns32 flags, CStringW& out);

@@ -57,6 +57,10 @@ class CAcrobatDoc {
   // Acquires the page into the page object (which then owns it); false without a document
   // or when the host refuses (the page object is then unchanged).
   bool AcquirePage(CAcrobatPage& page, int pageIndex) const;
+  // Counts, over the pages from the first while below `maxPages`, those examined, those
+  // with text (the host's word finder) and those with content but no image; false when no
+  // document is held (PageText.cpp).
+  bool GetPageContentStats(int maxPages, struct CPageContentStats& stats);
   bool GetPageLabel(int pageIndex, CStringW& label) const;
   bool HasPageLabel(int pageIndex) const;
 

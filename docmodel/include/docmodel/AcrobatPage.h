@@ -19,6 +19,23 @@
 
 class CPathObject;
 class CLinkProperties;
+class CAcrobatElement;
+class CPageTextWithElements;
+struct CElementLocation;
+using ElementVisitor = bool (*)(CElementLocation& location, PDEElement element, int type,
+                                void* clientData);
+using TaggedContainerProc = bool (*)(CElementLocation& location, PDEElement element, int index,
+                                     void* clientData);
+
+// One text run of the page's content, as the page-text operations list them.
+struct CPageElementItem {
+  PDEElement element = nullptr;  // the text element
+  ASInt32 elementType = 0;       // 1 (text)
+  ASFixedRect box{};             // the run's box in user space, normalised
+  ASFixedMatrix matrix{};        // the walk's matrix at the element
+  ASInt32 runIndex = 0;
+  ASInt32 elementNumber = 0;  // the text element's number in walk order, from 0 each build
+};
 
 class CAcrobatPage {
  public:
@@ -105,6 +122,55 @@ class CAcrobatPage {
   // caller (the content stays acquired until the page releases it).
   bool SplitTextIntoCharacterRuns();
 
+  // ---- Content walks (ContentWalks.cpp): the page-level walks of ContentWalks.h ----
+  bool EnumElements(ElementVisitor visitor, void* clientData);
+  bool EnumElementsNoForms(ElementVisitor visitor, void* clientData);
+  bool DeleteElementsWhere(ElementVisitor visitor, void* clientData);
+  bool EditElements(ElementVisitor visitor, void* clientData);
+  bool EditElementsKeepContent(ElementVisitor visitor, void* clientData);
+  // False only when the content cannot be acquired.
+  bool EnumTaggedContainers(ASAtom tag, TaggedContainerProc proc, void* clientData);
+  bool RemoveTaggedContainersWhere(ASAtom tag, TaggedContainerProc proc, void* clientData);
+  int GetElementCount();
+  bool GetElement(int index, CAcrobatElement& out);
+  bool GetElementCopy(int index, CAcrobatElement& out);
+  bool AddElement(int index, CAcrobatElement& element);
+  bool RemoveElement(int index);
+  bool RemoveAllElements();
+
+  // ---- Page text (PageText.cpp) ----
+  // Fills TextRunItems with the runs of the content (those meeting the area, given in view
+  // coordinates, when there is one), sorted into reading order for the page's rotation with
+  // `sort`. False when the content cannot be walked.
+  bool BuildTextRunList(bool sort, const ASFixedRect* viewArea = nullptr);
+  // The runs' text joined with blanks and line breaks by their geometry.
+  bool GetContentText(bool sort, const ASFixedRect& viewArea, bool useArea, CString& text);
+  bool GetContentTextWithElements(bool sort, const ASFixedRect& viewArea, bool useArea,
+                                  CPageTextWithElements& out);
+  // The raw (font-encoded) text of every run, a line feed where a run starts below the one
+  // before it in the same element.
+  bool GetRawContentText(CString& text);
+  // The text of the host word finder's words (all, or those overlapping the area by half),
+  // each followed by a blank or a line feed as its attributes say.
+  bool GetPageTextW(PDWordFinder finder, const ASFixedRect& viewArea, bool useArea, CStringW& text);
+  bool GetPageText(PDWordFinder finder, const ASFixedRect& viewArea, bool useArea, CString& text);
+  bool GetPageTextInAreasW(PDWordFinder finder, const std::vector<ASFixedRect>& viewAreas,
+                           bool useArea, CStringW& text);
+  bool GetPageTextInAreas(PDWordFinder finder, const std::vector<ASFixedRect>& viewAreas,
+                          bool useArea, CString& text);
+  bool GetPageTextPerArea(PDWordFinder finder, const std::vector<ASFixedRect>& viewAreas,
+                          CStringArray& texts);
+  // `quads`: x1, y1, ... x4, y4 per quadrilateral (user space, fixed); false unless whole.
+  bool GetPageTextInQuads(PDWordFinder finder, const std::vector<ASFixed>& quads, CStringW& text);
+  // True when the word finder finds a word with a quadrilateral on the page.
+  bool HasText(PDWordFinder finder);
+  // True when the page has content elements and none is an image; `box` is set undefined
+  // once the content is acquired.
+  bool HasContentWithoutImages(ASFixedRect& box);
+  // True when the page is empty or nothing but image XObjects whose stream is smaller than
+  // `maxRatio` times their decoded data.
+  bool IsImageOnlyPage(double maxRatio);
+
   // ---- Feature counts (PageFeatures.cpp) ----
   // 53 counters (see PageFeatures.h); false when the content cannot be acquired or the host
   // raised while counting.
@@ -187,6 +253,7 @@ class CAcrobatPage {
   bool ScaleAnnots(double sx, double sy);
   bool TransformAnnots(const ASFixedMatrix& matrix);
 
+  std::vector<CPageElementItem> TextRunItems;  // built by BuildTextRunList
   PDPage HostPage;
   PDEContent Content;  // meaningful only while ContentAcquired
   bool ContentAcquired;

@@ -55,7 +55,8 @@ bool EditPageElementsKeepContent(CAcrobatPage& page, ElementVisitor visitor, voi
 
 // Top-level containers whose marked-content tag is `tag` (CAcrobatPage's
 // EnumTaggedContainers and RemoveTaggedContainersWhere).
-void EnumTaggedContainers(CAcrobatPage& page, ASAtom tag, TaggedContainerProc proc,
+// EnumTaggedContainers answers false only when the content cannot be acquired.
+bool EnumTaggedContainers(CAcrobatPage& page, ASAtom tag, TaggedContainerProc proc,
                           void* clientData);
 bool RemoveTaggedContainersWhere(CAcrobatPage& page, ASAtom tag, TaggedContainerProc proc,
                                  void* clientData);

@@ -44,3 +44,8 @@ CosObj NewCosStringFromCString(CosDoc doc, const CString& text);
 // A Cos dictionary enumeration procedure that reads a name's or a string's text and
 // discards it; always goes on.
 ASBool ReadCosTextValueProc(CosObj key, CosObj value, void* clientData);
+
+// The quadrilateral of the character of a host word at a text offset (UTF-16 units): the
+// first character position whose offset is that offset, or else the first past it, walking
+// the positions by their lengths. False when there is none or the host gives no quad.
+bool GetWordCharQuadAtOffset(PDWord word, int offset, ASFixedQuad& out);

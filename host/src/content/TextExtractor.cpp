@@ -59,6 +59,7 @@ class Walk {
         ch.text = glyph.ch->text;
         ch.box = layout.box;
         ch.trm = layout.trm;
+        ch.glyphBox = layout.glyph;
         ch.estimated = glyph.ch->estimated;
         ch.render = run.gs->text.render;
         ch.element = &text;
@@ -108,8 +109,26 @@ class Walk {
 
 }  // namespace
 
+namespace {
+
+// The characters of the content's own text (not of its forms), to size the list once.
+size_t CountChars(const PDEContentRec& content) {
+  size_t n = 0;
+  for (const PDEElementRec* e : content.elems) {
+    if (e->type == kPDEText) {
+      for (const PDETextRec::Run& run : static_cast<const PDETextRec*>(e)->runs) n += run.count;
+    } else if (e->type == kPDEContainer || e->type == kPDEGroup) {
+      if (const PDEContentRec* inner = HeldContent(*e)) n += CountChars(*inner);
+    }
+  }
+  return n;
+}
+
+}  // namespace
+
 ExtractedText ExtractText(PDEContentRec& content) {
   ExtractedText out;
+  out.chars.reserve(CountChars(content));
   Walk walk(out);
   walk.Content(content, Matrix{});
   walk.WarnUnmapped();

@@ -23,6 +23,7 @@ GlyphLayout LayoutGlyph(const TextState& ts, const FontChar& ch, const Matrix& t
     local = Rect::Of(-vx, descent - vy, ch.width / 1000.0 - vx, ascent - vy);
     out.advance = Point{0, ch.vwidth / 1000.0 * size + spacing};
   }
+  out.glyph = local;
   out.box = out.trm.Apply(local);
   return out;
 }

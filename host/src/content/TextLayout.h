@@ -10,6 +10,7 @@ namespace qs::host::content {
 struct GlyphLayout {
   Matrix trm;     // [Tfs·Th 0 0 Tfs 0 Ts] × Tm × CTM: glyph space (size 1) to user space
   Rect box;       // the glyph's box in user space
+  Rect glyph;     // the same box in glyph space, before `trm`
   Point advance;  // the displacement to the next glyph (tx, ty), unscaled text space
 };
 

@@ -178,6 +178,13 @@ class FontLoader {
       ascent = cos::NumberOr(descriptor.getKey("/Ascent"), 0);
       descent = cos::NumberOr(descriptor.getKey("/Descent"), 0);
       if (descent > 0) descent = -descent;  // some producers write it positive
+      // A descent of 0 is a value left out more often than a font without descenders:
+      // the font's box says how deep its glyphs go.
+      if (descent == 0) {
+        QPDFObjectHandle bbox = descriptor.getKey("/FontBBox");
+        if (bbox.isArray() && bbox.getArrayNItems() == 4)
+          descent = std::max(-1000.0, std::min(0.0, cos::NumberOr(bbox.getArrayItem(1), 0)));
+      }
       if (ascent <= 0 || ascent > 3000 || descent < -3000 || ascent - descent < 100) {
         QPDFObjectHandle bbox = descriptor.getKey("/FontBBox");
         if (bbox.isArray() && bbox.getArrayNItems() == 4) {

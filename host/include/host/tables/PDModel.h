@@ -8,6 +8,7 @@
 #include <host/PDETypes.h>
 #include <host/PDTypes.h>
 #include <host/Progress.h>
+#include <host/WordTypes.h>
 
 // ---- PDModel: documents, pages, annotations, document structure ----
 #define QS_CALLS_PDModel(X, T)                                                                     \
@@ -172,4 +173,43 @@
     (annot, border))                                                                               \
   X(T, RAISES, void, PDLinkAnnotSetBorder, (PDAnnot annot, const PDLinkAnnotBorder* border),       \
     (annot, border))                                                                               \
-  X(T, RAISES, void, PDPageGetBBox, (PDPage page, ASFixedRect * box), (page, box))
+  X(T, RAISES, void, PDPageGetBBox, (PDPage page, ASFixedRect * box), (page, box))                 \
+  X(T, RAISES, PDWordFinder, PDDocCreateWordFinder,                                                \
+    (PDDoc doc, ASInt16 algVersion, PDWordFinderFlags flags, void* clientData),                    \
+    (doc, algVersion, flags, clientData))                                                          \
+  X(T, RAISES, PDWordFinder, PDDocCreateWordFinderUCS,                                             \
+    (PDDoc doc, ASInt16 algVersion, PDWordFinderFlags flags, void* clientData),                    \
+    (doc, algVersion, flags, clientData))                                                          \
+  X(T, RAISES, void, PDWordFinderDestroy, (PDWordFinder finder), (finder))                         \
+  X(T, RAISES, ASBool, PDWordFinderEnumWords,                                                      \
+    (PDWordFinder finder, ASInt32 pageNum, PDWordProc proc, void* clientData),                     \
+    (finder, pageNum, proc, clientData))                                                           \
+  X(T, RAISES, ASInt32, PDWordFinderAcquireWordList,                                               \
+    (PDWordFinder finder, ASInt32 pageNum, PDWord * *words), (finder, pageNum, words))             \
+  X(T, RAISES, void, PDWordFinderReleaseWordList, (PDWordFinder finder, ASInt32 pageNum),          \
+    (finder, pageNum))                                                                             \
+  X(T, RAISES, PDWordAttr, PDWordGetAttr, (PDWord word), (word))                                   \
+  X(T, RAISES, ASInt32, PDWordGetString, (PDWord word, char* buffer, ASInt32 bufferSize),          \
+    (word, buffer, bufferSize))                                                                    \
+  X(T, RAISES, void, PDWordGetASText, (PDWord word, ASUns32 flags, ASText text),                   \
+    (word, flags, text))                                                                           \
+  X(T, RAISES, ASInt16, PDWordGetNumQuads, (PDWord word), (word))                                  \
+  X(T, RAISES, ASBool, PDWordGetNthQuad, (PDWord word, ASInt16 n, ASFixedQuad * quad),             \
+    (word, n, quad))                                                                               \
+  X(T, RAISES, ASUns8, PDWordGetLength, (PDWord word), (word))                                     \
+  X(T, RAISES, ASBool, PDWordGetCharOffset,                                                        \
+    (PDWord word, ASInt32 position, ASInt32 * textOffset, ASInt32 * length),                       \
+    (word, position, textOffset, length))                                                          \
+  X(T, RAISES, ASInt32, PDWordGetCharFlags, (PDWord word, PDWordCharFlags * flags, ASInt32 size),  \
+    (word, flags, size))                                                                           \
+  X(T, RAISES, ASBool, PDWordGetCharStep, (PDWord word, ASInt32 position, ASInt32 * step),         \
+    (word, position, step))                                                                        \
+  X(T, RAISES, ASBool, PDWordGetCharQuad, (PDWord word, ASInt32 position, ASFixedQuad * quad),     \
+    (word, position, quad))                                                                        \
+  X(T, RAISES, ASInt16, PDWordGetStyleTransitions,                                                 \
+    (PDWord word, ASInt16 * positions, ASInt16 size), (word, positions, size))                     \
+  X(T, RAISES, PDStyle, PDWordGetNthCharStyle,                                                     \
+    (PDWordFinder finder, PDWord word, ASInt32 position), (finder, word, position))                \
+  X(T, RAISES, ASFixed, PDStyleGetFontSize, (PDStyle style), (style))                              \
+  X(T, RAISES, ASInt32, PDStyleGetFontName, (PDStyle style, char* buffer, ASInt32 bufferSize),     \
+    (style, buffer, bufferSize))

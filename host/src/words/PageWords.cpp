@@ -1,0 +1,416 @@
+// The word finder's rules over the extracted characters of a page.
+#include "words/PageWords.h"
+
+#include <algorithm>
+#include <cmath>
+#include <map>
+
+#include <unicode/uchar.h>
+#include <unicode/unorm2.h>
+
+#include "runtime/HostImpl.h"
+
+namespace qs::host::words {
+namespace {
+
+using content::ExtractedChar;
+using content::ExtractedText;
+using content::Matrix;
+using content::Point;
+
+// A word breaks at a gap wider than this share of the font size ...
+constexpr double kWordGap = 0.1;
+// ... and a line at a baseline that moves by more than this share. A smaller move of more
+// than kBaseShift (a superscript, a subscript), or a character set back into the one
+// before it by more than kOverlap (a long arrow made of several), ends the word without a
+// blank, as long as each word's box then holds only its own characters' centres.
+constexpr double kLineShift = 0.5;
+constexpr double kBaseShift = 0.1;
+constexpr double kOverlap = 0.2;
+// Two characters run in one direction when their angles differ by less than this (radians).
+constexpr double kSameDirection = 0.01;
+
+bool IsBlank(char16_t c) {
+  return c == u' ' || c == u'\t' || c == u'\r' || c == u'\n' || c == u'\u00A0' ||
+         (c >= u'\u2000' && c <= u'\u200A') || c == u'\u202F' || c == u'\u205F' || c == u'\u3000';
+}
+
+// Characters that draw nothing and mean nothing in a word (zero-width joiners and the like).
+bool IsIgnorable(char16_t c) {
+  return (c >= u'\u200B' && c <= u'\u200F') || (c >= u'\u2060' && c <= u'\u2064') ||
+         c == u'\uFEFF' || c == u'\u034F';
+}
+
+template <typename Test>
+bool All(const std::u16string& text, Test test) {
+  return !text.empty() && std::all_of(text.begin(), text.end(), test);
+}
+
+// The combining mark of a diacritic drawn on its own (TeX's accents), or of a combining
+// mark itself; 0 for any other character.
+char16_t CombiningMark(const std::u16string& text) {
+  if (text.size() != 1) return 0;
+  const char16_t c = text[0];
+  if (c >= u'\u0300' && c <= u'\u036F') return c;
+  switch (c) {
+    case u'`':
+      return u'\u0300';
+    case u'^':
+      return u'\u0302';
+    case u'~':
+      return u'\u0303';
+    case u'\u00B4':
+      return u'\u0301';
+    case u'\u02C6':
+      return u'\u0302';
+    case u'\u02DC':
+      return u'\u0303';
+    case u'\u00AF':
+    case u'\u02C9':
+      return u'\u0304';
+    case u'\u02D8':
+      return u'\u0306';
+    case u'\u02D9':
+      return u'\u0307';
+    case u'\u00A8':
+      return u'\u0308';
+    case u'\u02DA':
+      return u'\u030A';
+    case u'\u02DD':
+      return u'\u030B';
+    case u'\u02C7':
+      return u'\u030C';
+    case u'\u00B8':
+      return u'\u0327';
+    case u'\u02DB':
+      return u'\u0328';
+    default:
+      return 0;
+  }
+}
+
+// The letters of a ligature glyph; the text itself otherwise.
+std::u16string Expanded(const std::u16string& text) {
+  if (text.size() != 1) return text;
+  switch (text[0]) {
+    case u'\uFB00':
+      return u"ff";
+    case u'\uFB01':
+      return u"fi";
+    case u'\uFB02':
+      return u"fl";
+    case u'\uFB03':
+      return u"ffi";
+    case u'\uFB04':
+      return u"ffl";
+    case u'\uFB05':
+      return u"\u017Ft";
+    case u'\uFB06':
+      return u"st";
+    default:
+      return text;
+  }
+}
+
+std::u16string Composed(const std::u16string& text) {
+  UErrorCode status = U_ZERO_ERROR;
+  const UNormalizer2* nfc = unorm2_getNFCInstance(&status);
+  if (U_FAILURE(status)) return text;
+  std::u16string out(text.size() + 4, u'\0');
+  const int32_t n = unorm2_normalize(nfc, text.data(), static_cast<int32_t>(text.size()),
+                                     out.data(), static_cast<int32_t>(out.size()), &status);
+  if (U_FAILURE(status)) return text;
+  out.resize(static_cast<size_t>(n));
+  return out;
+}
+
+// One character ready for the word rules, in the frame of its direction: x along the
+// reading direction, y across it.
+struct Glyph {
+  std::u16string text;
+  double x0 = 0, x1 = 0, y0 = 0, y1 = 0;
+  double ownY0 = 0, ownY1 = 0;        // y of its own box, without the marks it took in
+  double centreLo = 0, centreHi = 0;  // the lowest and highest centre of its characters
+  double base = 0;  // y of its origin: its baseline (its centre line, set vertically)
+  double size = 1;
+  int direction = 0;
+  const PDStyleRec* style = nullptr;
+  int index = 0;            // its extracted character
+  std::vector<int> joined;  // the marks it took in
+  bool blank = false;
+  bool skip = false;  // joins no word, or joined another character
+  bool mark = false;  // a diacritic that may join a letter
+};
+
+struct Direction {
+  double angle = 0;
+  double cos = 1, sin = 0;
+  Point ToFrame(Point p) const { return Point{p.x * cos + p.y * sin, -p.x * sin + p.y * cos}; }
+  Point FromFrame(Point p) const { return Point{p.x * cos - p.y * sin, p.x * sin + p.y * cos}; }
+};
+
+PDWordRec::Quad QuadOf(const Direction& d, double x0, double y0, double x1, double y1) {
+  PDWordRec::Quad q;
+  q.corner[0] = d.FromFrame(Point{x0, y0});
+  q.corner[1] = d.FromFrame(Point{x1, y0});
+  q.corner[2] = d.FromFrame(Point{x1, y1});
+  q.corner[3] = d.FromFrame(Point{x0, y1});
+  return q;
+}
+
+class Finder {
+ public:
+  explicit Finder(PageWords& out) : out_(out) {}
+
+  void Run(const ExtractedText& text, PDWordFinderFlags flags) {
+    glyphs_.reserve(text.chars.size());
+    for (size_t i = 0; i < text.chars.size(); ++i) Prepare(text.chars[i], static_cast<int>(i));
+    JoinMarks();
+    Build();
+    if ((flags & pdWordFinderXYSort) != 0) SortXY();
+  }
+
+ private:
+  int DirectionOf(double angle) {
+    for (size_t i = 0; i < directions_.size(); ++i) {
+      double d = std::fabs(directions_[i].angle - angle);
+      d = std::min(d, 2 * M_PI - d);
+      if (d < kSameDirection) return static_cast<int>(i);
+    }
+    directions_.push_back(Direction{angle, std::cos(angle), std::sin(angle)});
+    return static_cast<int>(directions_.size() - 1);
+  }
+
+  const PDStyleRec* StyleOf(const content::Font* fontObject, double size) {
+    const double rounded = std::round(size * 1000) / 1000;
+    // Characters come in runs of one style: the last one answers most asks.
+    if (lastStyle_ != nullptr && fontObject == lastFont_ && rounded == lastStyle_->size)
+      return lastStyle_;
+    lastFont_ = fontObject;
+    lastStyle_ = StyleOf(fontObject != nullptr ? fontObject->BaseFont() : std::string(), rounded);
+    return lastStyle_;
+  }
+
+  const PDStyleRec* StyleOf(const std::string& font, double size) {
+    const auto key = std::make_pair(font, size);
+    auto it = styles_.find(key);
+    if (it == styles_.end()) {
+      out_.styles.push_back(PDStyleRec{font, key.second});
+      it = styles_.emplace(key, &out_.styles.back()).first;
+    }
+    return it->second;
+  }
+
+  void Prepare(const ExtractedChar& ch, int index) {
+    Glyph g;
+    g.index = index;
+    g.text = ch.text.empty() ? std::u16string(1, u'\uFFFD') : Expanded(ch.text);
+    const auto& ts = ch.element->runs[static_cast<size_t>(ch.run)].gs->text;
+    const content::Font* font = ts.fontObject.get();
+    const bool vertical = font != nullptr && font->IsVertical();
+    const Matrix& m = ch.trm;
+    const Point along = m.ApplyVector(vertical ? Point{0, -1} : Point{1, 0});
+    const double length = std::hypot(along.x, along.y);
+    const double angle = length > 1e-12 ? std::atan2(along.y, along.x) : 0;
+    g.direction = DirectionOf(angle);
+    const Direction& d = directions_[static_cast<size_t>(g.direction)];
+    g.size = length > 1e-12 ? std::fabs(m.Determinant()) / length : 0;
+    const content::Rect& r = ch.glyphBox;
+    bool first = true;
+    for (Point p : {Point{r.left, r.bottom}, Point{r.right, r.bottom}, Point{r.right, r.top},
+                    Point{r.left, r.top}}) {
+      const Point f = d.ToFrame(m.Apply(p));
+      if (first) {
+        g.x0 = g.x1 = f.x;
+        g.y0 = g.y1 = f.y;
+        first = false;
+      }
+      g.x0 = std::min(g.x0, f.x);
+      g.x1 = std::max(g.x1, f.x);
+      g.y0 = std::min(g.y0, f.y);
+      g.y1 = std::max(g.y1, f.y);
+    }
+    if (g.size <= 1e-9) g.size = std::max(g.y1 - g.y0, 1e-3);
+    g.ownY0 = g.y0, g.ownY1 = g.y1;
+    g.centreLo = g.centreHi = (g.y0 + g.y1) / 2;
+    g.base = d.ToFrame(m.Apply(Point{0, 0})).y;
+    g.style = StyleOf(font, g.size);
+    g.blank = All(g.text, IsBlank);
+    g.skip = All(g.text, IsIgnorable);
+    g.mark = CombiningMark(g.text) != 0;
+    glyphs_.push_back(std::move(g));
+  }
+
+  // A diacritic drawn over or under a letter, before or after it in the content, becomes
+  // part of that letter's character.
+  void JoinMarks() {
+    constexpr int kReach = 3;
+    const int n = static_cast<int>(glyphs_.size());
+    for (int i = 0; i < n; ++i) {
+      Glyph& m = glyphs_[static_cast<size_t>(i)];
+      if (!m.mark || m.skip) continue;
+      const double centre = (m.x0 + m.x1) / 2;
+      Glyph* best = nullptr;
+      double bestDistance = 0;
+      for (int j = std::max(0, i - kReach); j <= std::min(n - 1, i + kReach); ++j) {
+        Glyph& b = glyphs_[static_cast<size_t>(j)];
+        if (j == i || b.skip || b.blank || b.mark || b.direction != m.direction) continue;
+        if (b.text.empty() || !u_isalpha(b.text[0])) continue;
+        if (centre < b.x0 || centre > b.x1) continue;
+        if (m.y1 < b.y0 - b.size || m.y0 > b.y1 + b.size) continue;
+        const double distance = std::fabs(centre - (b.x0 + b.x1) / 2);
+        if (best == nullptr || distance < bestDistance) {
+          best = &b;
+          bestDistance = distance;
+        }
+      }
+      if (best == nullptr) continue;
+      best->text = Composed(best->text + CombiningMark(m.text));
+      best->x0 = std::min(best->x0, m.x0);
+      best->x1 = std::max(best->x1, m.x1);
+      best->y0 = std::min(best->y0, m.y0);
+      best->y1 = std::max(best->y1, m.y1);
+      best->centreLo = std::min(best->centreLo, m.centreLo);
+      best->centreHi = std::max(best->centreHi, m.centreHi);
+      best->joined.push_back(m.index);
+      best->joined.insert(best->joined.end(), m.joined.begin(), m.joined.end());
+      m.skip = true;
+    }
+  }
+
+  static size_t PositionsOf(const Glyph& g) { return g.text.size() == 1 ? 1 : 2 * g.text.size(); }
+
+  void Append(PDWordRec& word, const Glyph& g) {
+    const Direction& d = directions_[static_cast<size_t>(g.direction)];
+    PDWordRec::Position p;
+    p.textOffset = static_cast<int>(word.text.size());
+    p.quad = QuadOf(d, g.x0, g.y0, g.x1, g.y1);
+    p.style = g.style;
+    if (g.text.size() == 1) {
+      word.positions.push_back(p);
+    } else {
+      const int units = static_cast<int>(g.text.size());
+      p.textLength = units;
+      p.step = 2 * units;
+      p.flags = pdWordCharMultiUnit;
+      word.positions.push_back(p);
+      for (int k = 1; k < 2 * units; ++k) {
+        PDWordRec::Position c = p;
+        c.textOffset = p.textOffset + k / 2;
+        c.textLength = 1;
+        c.step = 1;
+        c.flags = pdWordCharSkip;
+        word.positions.push_back(c);
+      }
+    }
+    word.text += g.text;
+    word.chars.push_back(g.index);
+    word.chars.insert(word.chars.end(), g.joined.begin(), g.joined.end());
+  }
+
+  void Finish(PDWordRec& word, const Glyph& first, double x0, double y0, double x1, double y1) {
+    word.direction = first.direction;
+    word.quad = QuadOf(directions_[static_cast<size_t>(first.direction)], x0, y0, x1, y1);
+    word.box = content::Rect{};
+    for (const Point& p : word.quad.corner) word.box.Add(p);
+  }
+
+  void Build() {
+    const Glyph* prev = nullptr;
+    const Glyph* first = nullptr;
+    bool open = false;
+    bool blankSince = false;
+    double x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+    const auto close = [&] {
+      if (open) Finish(out_.words.back(), *first, x0, y0, x1, y1);
+      open = false;
+    };
+    for (const Glyph& g : glyphs_) {
+      if (g.skip) continue;
+      if (g.blank) {
+        blankSince = true;
+        close();
+        continue;
+      }
+      if (prev != nullptr) {
+        const double size = std::max(prev->size, g.size);
+        const double gap = g.x0 - prev->x1;
+        const double shift = std::fabs(g.base - prev->base);
+        const bool newLine =
+            g.direction != prev->direction || shift > kLineShift * size || g.x1 <= prev->x0;
+        if (newLine) {
+          close();
+          out_.words.back().attr |= pdWordLastOnLine;
+        } else if (blankSince || gap > kWordGap * size) {
+          close();
+          out_.words.back().attr |= pdWordSpaceFollows;
+        } else if (open && out_.words.back().positions.size() + PositionsOf(g) > kMaxPositions) {
+          close();
+        } else if ((shift > kBaseShift * size || gap < -kOverlap * size) &&
+                   (g.x0 + g.x1) / 2 > x1 && (prev->x0 + prev->x1) / 2 < g.x0) {
+          close();
+        }
+      }
+      if (!open) {
+        out_.words.emplace_back();
+        open = true;
+        first = &g;
+        x0 = g.x0, y0 = g.ownY0, x1 = g.x1, y1 = g.ownY1;
+      }
+      Append(out_.words.back(), g);
+      // Along the line the quad spans every character; across it, the first character's
+      // height, stretched where needed to hold the centre of every other one (a glyph of
+      // another font whose box reaches further does not make the word taller).
+      x0 = std::min(x0, g.x0), y0 = std::min(y0, g.centreLo);
+      x1 = std::max(x1, g.x1), y1 = std::max(y1, g.centreHi);
+      prev = &g;
+      blankSince = false;
+    }
+    close();
+    if (!out_.words.empty()) out_.words.back().attr |= pdWordLastOnLine;
+  }
+
+  // Directions in the order they first occur; in each, lines from the top down (to the
+  // nearest point), words along the line.
+  void SortXY() {
+    struct Key {
+      int direction;
+      double line;
+      double along;
+      size_t index;
+    };
+    std::vector<Key> keys;
+    keys.reserve(out_.words.size());
+    for (size_t i = 0; i < out_.words.size(); ++i) {
+      const PDWordRec& w = out_.words[i];
+      const Direction& d = directions_[static_cast<size_t>(w.direction)];
+      const Point start = d.ToFrame(w.quad.corner[0]);
+      keys.push_back(Key{w.direction, -std::round(start.y), start.x, i});
+    }
+    std::stable_sort(keys.begin(), keys.end(), [](const Key& a, const Key& b) {
+      if (a.direction != b.direction) return a.direction < b.direction;
+      if (a.line != b.line) return a.line < b.line;
+      return a.along < b.along;
+    });
+    std::deque<PDWordRec> sorted;
+    for (const Key& k : keys) sorted.push_back(std::move(out_.words[k.index]));
+    out_.words = std::move(sorted);
+  }
+
+  PageWords& out_;
+  std::vector<Glyph> glyphs_;
+  std::vector<Direction> directions_;
+  std::map<std::pair<std::string, double>, const PDStyleRec*> styles_;
+  const content::Font* lastFont_ = nullptr;
+  const PDStyleRec* lastStyle_ = nullptr;
+};
+
+}  // namespace
+
+PageWords FindWords(const content::ExtractedText& text, PDWordFinderFlags flags) {
+  PageWords out;
+  Finder(out).Run(text, flags);
+  return out;
+}
+
+}  // namespace qs::host::words

@@ -1,0 +1,516 @@
+// The host's word finder: its words beside pdftotext's on the fixtures of
+// data/words/make_words_fixtures.py and on the real-file corpus (same text, boxes within a
+// point, pdftotext -raw's order), the centre rule that ties a word's quads to exactly its
+// characters, and what a word tells of its character positions through the table calls.
+#include <algorithm>
+#include <set>
+
+#include "ContentTestSupport.h"
+#include "WordsTestSupport.h"
+#include "content/PageContent.h"
+#include "content/TextExtractor.h"
+#include "words/PageWords.h"
+
+namespace {
+
+using namespace qs::test::words;
+namespace content = qs::host::content;
+
+std::string WordsFixture() { return Fixture("words/words.pdf"); }
+
+// The words of a page through the table calls, handed to `visit` while the list is held.
+template <typename Visit>
+void WithWords(PDDoc doc, int page, PDWordFinderFlags flags, Visit visit) {
+  PDWordFinder finder = impl::PDDocCreateWordFinderUCS(doc, 0, flags, nullptr);
+  PDWord* words = nullptr;
+  const ASInt32 n = impl::PDWordFinderAcquireWordList(finder, page, &words);
+  std::vector<PDWord> list(words, words + n);
+  visit(finder, list);
+  impl::PDWordFinderReleaseWordList(finder, page);
+  impl::PDWordFinderDestroy(finder);
+}
+
+std::string TextOf(PDWord word) {
+  ASText text = impl::ASTextNew();
+  impl::PDWordGetASText(word, 0, text);
+  std::string out = qs::platform::Utf16ToUtf8(impl::ASTextGetUnicode(text));
+  impl::ASTextDestroy(text);
+  return out;
+}
+
+std::vector<std::string> Texts(const std::vector<PDWord>& words) {
+  std::vector<std::string> out;
+  for (PDWord w : words) out.push_back(TextOf(w));
+  return out;
+}
+
+PDWord Find(const std::vector<PDWord>& words, const std::string& text) {
+  for (PDWord w : words)
+    if (TextOf(w) == text) return w;
+  ADD_FAILURE() << "no word " << text;
+  return nullptr;
+}
+
+// The page text as a caller assembles it from the positions: the walk over character
+// flags and steps, a blank after 0x0800, a line feed after 0x8000.
+std::string AssembledText(const std::vector<PDWord>& words) {
+  std::u16string out;
+  for (PDWord w : words) {
+    ASText text = impl::ASTextNew();
+    impl::PDWordGetASText(w, 0, text);
+    const std::u16string unicode = impl::ASTextGetUnicode(text);
+    impl::ASTextDestroy(text);
+    const int n = impl::PDWordGetLength(w);
+    std::vector<PDWordCharFlags> flags(static_cast<size_t>(n));
+    impl::PDWordGetCharFlags(w, flags.data(), n);
+    size_t t = 0;
+    for (int p = 0; p < n;) {
+      ASInt32 step = 0;
+      if (!impl::PDWordGetCharStep(w, p, &step)) break;
+      const PDWordCharFlags f = flags[static_cast<size_t>(p)];
+      if ((f & (pdWordCharSkip | 0x40)) != 0) {
+        t += 1;
+      } else if ((f & pdWordCharMultiUnit) != 0) {
+        for (int k = 0; k < step / 2 && t < unicode.size(); ++k) out += unicode[t++];
+      } else if (t < unicode.size()) {
+        out += unicode[t++];
+      }
+      p += step;
+    }
+    const PDWordAttr attr = impl::PDWordGetAttr(w);
+    if (attr & pdWordSpaceFollows) out += u' ';
+    if (attr & pdWordLastOnLine) out += u'\n';
+  }
+  return qs::platform::Utf16ToUtf8(out);
+}
+
+// The quad of the character at a text offset, found as callers find it: the first position
+// whose offset is that offset or past it, stepping by each position's length.
+bool QuadAtOffset(PDWord word, ASInt32 offset, ASFixedQuad& quad) {
+  const int n = impl::PDWordGetLength(word);
+  for (int k = 0; k < n;) {
+    ASInt32 at = 0, length = 0;
+    if (!impl::PDWordGetCharOffset(word, k, &at, &length)) return false;
+    if (at >= offset) return impl::PDWordGetCharQuad(word, k, &quad);
+    k += length == 0 ? 1 : length;
+  }
+  return false;
+}
+
+bool SameQuad(const ASFixedQuad& a, const ASFixedQuad& b) {
+  return a.tl.h == b.tl.h && a.tl.v == b.tl.v && a.br.h == b.br.h && a.br.v == b.br.v;
+}
+
+// ---- against pdftotext ----
+
+TEST(WordFinder, FixtureWordsMatchPopplerInTextBoxAndOrder) {
+  Doc doc(WordsFixture());
+  const int pages = impl::PDDocGetNumPages(doc);
+  ASSERT_EQ(pages, 9);
+  for (int page = 0; page < pages; ++page) {
+    SCOPED_TRACE("page " + std::to_string(page + 1));
+    std::vector<ShownWord> poppler = PopplerWords(WordsFixture(), page + 1);
+    if (page == 2) {
+      // pdftotext reads the text at 45 degrees one letter at a time: only its words of the
+      // other directions are compared.
+      poppler.erase(std::remove_if(poppler.begin(), poppler.end(),
+                                   [](const ShownWord& w) { return w.text.size() == 1; }),
+                    poppler.end());
+    }
+    const Comparison c = Compare(poppler, FinderWords(doc, page));
+    EXPECT_EQ(c.found, c.popplerWords) << "missing: " << ::testing::PrintToString(c.missing);
+    EXPECT_EQ(c.outOfOrder, 0u);
+    if (page >= 7) {
+      EXPECT_EQ(c.popplerWords, 0u);
+    }
+  }
+}
+
+struct CorpusFile {
+  std::string path;
+  std::string password;
+};
+
+std::vector<CorpusFile> CorpusFiles() {
+  std::vector<CorpusFile> out;
+  const std::string dir = CorpusDir();
+  if (dir.empty()) return out;
+  for (const auto& entry : fs::recursive_directory_iterator(dir)) {
+    if (entry.path().extension() != ".pdf") continue;
+    const std::string path = entry.path().string();
+    out.push_back({path, path.find("password") != std::string::npos ? "openpassword" : ""});
+  }
+  std::sort(out.begin(), out.end(),
+            [](const CorpusFile& a, const CorpusFile& b) { return a.path < b.path; });
+  return out;
+}
+
+// The words drawn by a page's annotations (pdftotext reads their appearances; the word
+// finder leaves them out): those whose box centre lies in an annotation's rectangle.
+std::vector<ShownWord> WithoutAnnotations(PDDoc doc, int page, std::vector<ShownWord> words) {
+  PDPage p = impl::PDDocAcquirePage(doc, page);
+  const int rotate = impl::PDPageGetRotate(p);
+  ASFixedRect media;
+  impl::PDPageGetMediaBox(p, &media);
+  std::vector<ShownWord> rects;
+  for (ASInt32 i = 0, n = impl::PDPageGetNumAnnots(p); i < n; ++i) {
+    ASFixedRect r;
+    const PDAnnot annot = impl::PDPageGetAnnot(p, i);
+    // A form field's appearance may draw past its rectangle (a list's entries).
+    const bool widget = impl::PDAnnotGetSubtype(annot) == Atom("Widget");
+    impl::PDAnnotGetRect(annot, &r);
+    double x0, y0, x1, y1;
+    ToDisplay(ToDouble(r.left), ToDouble(r.bottom), rotate, media, x0, y0);
+    ToDisplay(ToDouble(r.right), ToDouble(r.top), rotate, media, x1, y1);
+    rects.push_back(ShownWord{"", std::min(x0, x1) - 1, std::min(y0, y1) - 1, std::max(x0, x1) + 1,
+                              std::max(y0, y1) + 1, widget});
+  }
+  impl::PDPageRelease(p);
+  words.erase(std::remove_if(words.begin(), words.end(),
+                             [&](const ShownWord& w) {
+                               return std::any_of(rects.begin(), rects.end(), [&](const auto& r) {
+                                 if (r.spaceAfter && Overlap(w, r)) return true;  // a widget
+                                 const double x = (w.xMin + w.xMax) / 2;
+                                 const double y = (w.yMin + w.yMax) / 2;
+                                 return x >= r.xMin && x <= r.xMax && y >= r.yMin && y <= r.yMax;
+                               });
+                             }),
+              words.end());
+  return words;
+}
+
+// Every corpus file: at least 98 % of poppler's words found with the same text and box
+// within a point, in pdftotext -raw's order. Words where either side has characters it
+// could not map (U+FFFD, private use: a font's codes read otherwise) are counted apart and
+// left out of the share; so are words of annotations.
+TEST(WordFinder, CorpusWordsMatchPoppler) {
+  const auto files = CorpusFiles();
+  if (files.empty()) GTEST_SKIP() << "no corpus folder (set QS_CORPUS_DIR)";
+  for (const CorpusFile& file : files) {
+    SCOPED_TRACE(file.path);
+    PDDoc opened = nullptr;
+    try {
+      opened = OpenDoc(file.path, file.password.empty() ? nullptr : file.password.c_str());
+    } catch (const HostError& e) {
+      std::printf("%s: not opened (%s)\n", fs::path(file.path).filename().c_str(),
+                  e.Detail().c_str());
+      continue;
+    }
+    Doc doc(opened);
+    size_t total = 0, found = 0, unmapped = 0, outOfOrder = 0;
+    std::vector<std::string> missing;
+    const int pages = impl::PDDocGetNumPages(doc);
+    for (int page = 0; page < pages; ++page) {
+      const Comparison c =
+          Compare(WithoutAnnotations(doc, page, PopplerWords(file.path, page + 1, file.password)),
+                  FinderWords(doc, page));
+      total += c.popplerWords;
+      found += c.found;
+      unmapped += c.unmapped;
+      outOfOrder += c.outOfOrder;
+      for (const std::string& m : c.missing) {
+        if (missing.size() < 30) missing.push_back("p" + std::to_string(page + 1) + " " + m);
+        if (std::getenv("QS_WORDS_VERBOSE") != nullptr)
+          std::printf("  missing p%d %s\n", page + 1, m.c_str());
+      }
+    }
+    const size_t compared = total - unmapped;
+    std::printf("%s: %zu words, %zu found, %zu not mapped on one side, %zu out of order\n",
+                fs::path(file.path).filename().c_str(), total, found, unmapped, outOfOrder);
+    if (compared == 0) continue;
+    EXPECT_GE(static_cast<double>(found), 0.98 * static_cast<double>(compared))
+        << ::testing::PrintToString(missing);
+    EXPECT_LE(static_cast<double>(outOfOrder), 0.02 * static_cast<double>(found));
+  }
+}
+
+// ---- the centre rule ----
+
+bool Inside(const PDWordRec::Quad& q, content::Point p) {
+  // Inside a convex quad (either orientation), edges included.
+  int sign = 0;
+  for (int i = 0; i < 4; ++i) {
+    const content::Point& a = q.corner[i];
+    const content::Point& b = q.corner[(i + 1) % 4];
+    const double cross = (b.x - a.x) * (p.y - a.y) - (b.y - a.y) * (p.x - a.x);
+    if (std::fabs(cross) < 1e-6) continue;
+    const int s = cross > 0 ? 1 : -1;
+    if (sign != 0 && s != sign) return false;
+    sign = s;
+  }
+  return true;
+}
+
+// For every word, the characters whose centres lie in its quad are exactly its own.
+void ExpectCentreRule(const std::string& path, const char* password, int maxPages) {
+  Doc doc(path, password);
+  const int pages = std::min(impl::PDDocGetNumPages(doc), maxPages);
+  for (int page = 0; page < pages; ++page) {
+    PDPage p = impl::PDDocAcquirePage(doc, page);
+    PDEContent pc = impl::PDPageAcquirePDEContent(p, nullptr);
+    const content::ExtractedText text = content::ExtractText(static_cast<PDEContentRec&>(*pc));
+    const qs::host::words::PageWords words = qs::host::words::FindWords(text, 0);
+    size_t failures = 0;
+    for (const PDWordRec& w : words.words) {
+      const std::set<int> own(w.chars.begin(), w.chars.end());
+      for (size_t i = 0; i < text.chars.size() && failures < 5; ++i) {
+        const content::Rect& b = text.chars[i].box;
+        const bool inside =
+            b.valid && Inside(w.quad, {(b.left + b.right) / 2, (b.bottom + b.top) / 2});
+        if (inside != (own.count(static_cast<int>(i)) != 0)) {
+          ++failures;
+          ADD_FAILURE() << path << " page " << page + 1 << ": character " << i << " ("
+                        << qs::platform::Utf16ToUtf8(text.chars[i].text) << ") is "
+                        << (inside ? "inside" : "outside") << " the quad of word "
+                        << qs::platform::Utf16ToUtf8(w.text);
+        }
+      }
+    }
+    impl::PDPageReleasePDEContent(p, nullptr);
+    impl::PDPageRelease(p);
+  }
+}
+
+TEST(WordFinder, QuadsHoldExactlyTheirCharactersOnFixtures) {
+  ExpectCentreRule(WordsFixture(), nullptr, 100);
+}
+
+TEST(WordFinder, QuadsHoldExactlyTheirCharactersOnCorpus) {
+  const auto files = CorpusFiles();
+  if (files.empty()) GTEST_SKIP() << "no corpus folder (set QS_CORPUS_DIR)";
+  for (const CorpusFile& file : files) {
+    try {
+      Doc(file.path, file.password.empty() ? nullptr : file.password.c_str());
+    } catch (const HostError&) {
+      continue;  // a file the host cannot open (CorpusWordsMatchPoppler says which)
+    }
+    ExpectCentreRule(file.path, file.password.empty() ? nullptr : file.password.c_str(), 5);
+  }
+}
+
+// ---- what a word says of itself ----
+
+TEST(WordFinder, LigaturesAndAccentsBecomeCharacterPositions) {
+  Doc doc(WordsFixture());
+  WithWords(doc, 3, 0, [](PDWordFinder, const std::vector<PDWord>& words) {
+    EXPECT_EQ(Texts(words),
+              (std::vector<std::string>{"café", "naïve", "find", "the", "flower", "office"}));
+    EXPECT_EQ(AssembledText(words), "café naïve\nfind the flower office\n");
+    // The accent glyph drawn after its letter and the dieresis drawn before it join them.
+    for (const char* text : {"café", "naïve"}) {
+      PDWord w = Find(words, text);
+      EXPECT_EQ(impl::PDWordGetLength(w), 4 + (text[0] == 'n'));
+      EXPECT_EQ(w->chars.size(), static_cast<size_t>(5 + (text[0] == 'n')));
+    }
+    // "fi": one glyph, two letters: a position spanning 2 positions per letter.
+    PDWord find = Find(words, "find");
+    ASSERT_EQ(impl::PDWordGetLength(find), 6);
+    PDWordCharFlags flags[6];
+    ASSERT_EQ(impl::PDWordGetCharFlags(find, flags, 6), 6);
+    EXPECT_EQ(flags[0], pdWordCharMultiUnit);
+    for (int p : {1, 2, 3}) EXPECT_EQ(flags[p], pdWordCharSkip);
+    EXPECT_EQ(flags[4], 0);
+    ASInt32 step = 0, offset = 0, length = 0;
+    ASSERT_TRUE(impl::PDWordGetCharStep(find, 0, &step));
+    EXPECT_EQ(step, 4);
+    ASSERT_TRUE(impl::PDWordGetCharOffset(find, 0, &offset, &length));
+    EXPECT_EQ(offset, 0);
+    EXPECT_EQ(length, 2);
+    ASSERT_TRUE(impl::PDWordGetCharOffset(find, 4, &offset, &length));
+    EXPECT_EQ(offset, 2);
+    // Both letters of the ligature lie in its glyph; "n" in its own.
+    ASFixedQuad f, i, n, glyph;
+    ASSERT_TRUE(impl::PDWordGetCharQuad(find, 0, &glyph));
+    ASSERT_TRUE(QuadAtOffset(find, 0, f));
+    ASSERT_TRUE(QuadAtOffset(find, 1, i));
+    ASSERT_TRUE(QuadAtOffset(find, 2, n));
+    EXPECT_TRUE(SameQuad(f, glyph));
+    EXPECT_TRUE(SameQuad(i, glyph));
+    EXPECT_FALSE(SameQuad(n, glyph));
+    EXPECT_GT(n.bl.h, glyph.bl.h);
+    EXPECT_FALSE(QuadAtOffset(find, 4, n));
+  });
+}
+
+TEST(WordFinder, AWordPastTwoHundredFiftyFivePositionsIsSplit) {
+  Doc doc(WordsFixture());
+  WithWords(doc, 4, 0, [](PDWordFinder, const std::vector<PDWord>& words) {
+    ASSERT_EQ(words.size(), 6u);
+    EXPECT_EQ(impl::PDWordGetLength(words[4]), 255);
+    EXPECT_EQ(impl::PDWordGetAttr(words[4]), 0);  // neither a blank nor a line end
+    EXPECT_EQ(impl::PDWordGetLength(words[5]), 45);
+    EXPECT_EQ(impl::PDWordGetAttr(words[5]), pdWordLastOnLine);
+    EXPECT_EQ(TextOf(words[4]).size() + TextOf(words[5]).size(), 300u);
+  });
+}
+
+TEST(WordFinder, TextOfEveryRotationReadsInItsDirection) {
+  Doc doc(WordsFixture());
+  const auto direction = [](PDWord w) {
+    ASFixedQuad q;
+    EXPECT_TRUE(impl::PDWordGetNthQuad(w, 0, &q));
+    const double dx = ToDouble(q.br.h - q.bl.h), dy = ToDouble(q.br.v - q.bl.v);
+    return std::atan2(dy, dx) * 180 / M_PI;
+  };
+  WithWords(doc, 1, 0, [&](PDWordFinder, const std::vector<PDWord>& words) {
+    EXPECT_EQ(Texts(words), (std::vector<std::string>{"turned", "page", "reads", "upright",
+                                                      "second", "line", "here"}));
+    for (PDWord w : words) EXPECT_NEAR(direction(w), 90, 0.01);
+    EXPECT_EQ(AssembledText(words), "turned page reads upright\nsecond line here\n");
+  });
+  WithWords(doc, 2, 0, [&](PDWordFinder, const std::vector<PDWord>& words) {
+    EXPECT_EQ(AssembledText(words), "plain line first\ngoing up ninety\nslanted at fortyfive\n");
+    EXPECT_NEAR(direction(Find(words, "plain")), 0, 0.01);
+    EXPECT_NEAR(direction(Find(words, "ninety")), 90, 0.01);
+    EXPECT_NEAR(direction(Find(words, "fortyfive")), 45, 0.01);
+  });
+}
+
+TEST(WordFinder, EveryCharacterOfThePageCountsAndAnnotationsDoNot) {
+  Doc doc(WordsFixture());
+  WithWords(doc, 5, 0, [](PDWordFinder, const std::vector<PDWord>& words) {
+    EXPECT_EQ(AssembledText(words), "seen text\nhidden layer words\n");
+  });
+  WithWords(doc, 6, 0, [](PDWordFinder, const std::vector<PDWord>& words) {
+    EXPECT_EQ(AssembledText(words), "page text above\nouter form text\ninner form text\n");
+    // The inner form is drawn at half of twice its size: 10-point text at 10 points.
+    ASFixedQuad q;
+    ASSERT_TRUE(impl::PDWordGetNthQuad(Find(words, "inner"), 0, &q));
+    EXPECT_NEAR(ToDouble(q.tl.v - q.bl.v), 10 * (0.718 + 0.207), 0.3);
+  });
+  for (int page : {7, 8})
+    WithWords(doc, page, 0,
+              [](PDWordFinder, const std::vector<PDWord>& words) { EXPECT_TRUE(words.empty()); });
+}
+
+TEST(WordFinder, SortFlagsChooseTheOrder) {
+  Doc doc(WordsFixture());
+  std::vector<std::string> reading, sorted;
+  WithWords(doc, 0, 0, [&](PDWordFinder, const std::vector<PDWord>& w) { reading = Texts(w); });
+  WithWords(doc, 0, pdWordFinderXYSort,
+            [&](PDWordFinder, const std::vector<PDWord>& w) { sorted = Texts(w); });
+  ASSERT_EQ(reading.size(), sorted.size());
+  // Reading order finishes the left column first; sorted order reads across the columns.
+  EXPECT_EQ(std::vector<std::string>(reading.begin() + 5, reading.begin() + 10),
+            (std::vector<std::string>{"fox", "jumps", "over", "the", "lazy"}));
+  EXPECT_EQ(std::vector<std::string>(sorted.begin() + 5, sorted.begin() + 10),
+            (std::vector<std::string>{"over", "the", "lazy", "dog", "while"}));
+  std::multiset<std::string> a(reading.begin(), reading.end()), b(sorted.begin(), sorted.end());
+  EXPECT_EQ(a, b);
+}
+
+TEST(WordFinder, EnumerationStylesAndByteText) {
+  Doc doc(WordsFixture());
+  PDWordFinder finder = impl::PDDocCreateWordFinder(doc, 0, 0, nullptr);
+  struct Seen {
+    int calls = 0;
+    int stopAt = 0;
+  } seen;
+  const PDWordProc proc = [](PDWordFinder, PDWord, ASInt32 page, void* data) -> ASBool {
+    auto* s = static_cast<Seen*>(data);
+    EXPECT_EQ(page, 0);
+    return ++s->calls != s->stopAt;
+  };
+  EXPECT_TRUE(impl::PDWordFinderEnumWords(finder, 0, proc, &seen));
+  EXPECT_EQ(seen.calls, 112);
+  seen = Seen{0, 1};
+  EXPECT_TRUE(impl::PDWordFinderEnumWords(finder, 0, proc, &seen));
+  EXPECT_EQ(seen.calls, 1);
+
+  PDWord* words = nullptr;
+  ASSERT_EQ(impl::PDWordFinderAcquireWordList(finder, 3, &words), 6);
+  // Byte text in the host encoding, cut between characters.
+  char buffer[8];
+  EXPECT_EQ(impl::PDWordGetString(words[0], buffer, sizeof buffer), 5);
+  EXPECT_STREQ(buffer, "café");
+  EXPECT_EQ(impl::PDWordGetString(words[0], buffer, 5), 3);
+  EXPECT_STREQ(buffer, "caf");
+  // One style for the whole word: its font and its size on the page.
+  ASInt16 transitions[4];
+  ASSERT_EQ(impl::PDWordGetStyleTransitions(words[0], transitions, 4), 1);
+  EXPECT_EQ(transitions[0], 0);
+  PDStyle style = impl::PDWordGetNthCharStyle(finder, words[0], 3);
+  ASSERT_NE(style, nullptr);
+  EXPECT_EQ(impl::PDStyleGetFontSize(style), Int16ToFixed(12));
+  char name[64];
+  impl::PDStyleGetFontName(style, name, sizeof name);
+  EXPECT_STREQ(name, "LMRoman10-Regular");
+  EXPECT_EQ(impl::PDWordGetNthCharStyle(finder, words[0], 40), nullptr);
+  impl::PDWordFinderReleaseWordList(finder, 3);
+
+  EXPECT_EQ(ErrorOf([&] { impl::PDWordFinderReleaseWordList(finder, 3); }), kASErrBadParameter);
+  EXPECT_EQ(ErrorOf([&] { impl::PDWordFinderEnumWords(finder, 9, proc, &seen); }),
+            kASErrBadParameter);
+  EXPECT_EQ(ErrorOf([&] { impl::PDWordFinderEnumWords(finder, -1, proc, &seen); }),
+            kASErrBadParameter);
+  impl::PDWordFinderDestroy(finder);
+}
+
+// Two styles in one word: the positions where each begins.
+TEST(WordFinder, StyleTransitionsMarkWhereAFontChanges) {
+  TempFolder dir;
+  const std::string path = dir / "styles.pdf";
+  // A hand-made page: "Total" in Helvetica-Bold, ":" in Helvetica, no gap between them.
+  QPDF qpdf;
+  qpdf.emptyPDF();
+  QPDFObjectHandle page = qpdf.makeIndirectObject(QPDFObjectHandle::parse(
+      "<< /Type /Page /MediaBox [0 0 300 100] /Resources << /Font << "
+      "/B << /Type /Font /Subtype /Type1 /BaseFont /Helvetica-Bold >> "
+      "/R << /Type /Font /Subtype /Type1 /BaseFont /Helvetica >> >> >> >>"));
+  page.replaceKey("/Contents",
+                  qpdf.newStream("BT /B 10 Tf 20 50 Td (Total) Tj /R 10 Tf (:) Tj ET"));
+  qpdf.addPage(page, false);
+  QPDFWriter writer(qpdf, path.c_str());
+  writer.write();
+  Doc doc(path);
+  WithWords(doc, 0, 0, [](PDWordFinder finder, const std::vector<PDWord>& words) {
+    ASSERT_EQ(Texts(words), std::vector<std::string>{"Total:"});
+    ASInt16 at[8];
+    ASSERT_EQ(impl::PDWordGetStyleTransitions(words[0], at, 8), 2);
+    EXPECT_EQ(at[0], 0);
+    EXPECT_EQ(at[1], 5);
+    char name[64];
+    impl::PDStyleGetFontName(impl::PDWordGetNthCharStyle(finder, words[0], 5), name, 64);
+    EXPECT_STREQ(name, "Helvetica");
+    EXPECT_EQ(impl::PDWordGetStyleTransitions(words[0], at, 1), 1);
+  });
+}
+
+}  // namespace
+
+namespace {
+
+// A font descriptor whose /Descent is 0 (left out by its producer): the characters reach
+// down to the bottom of its /FontBBox, as pdftotext reads them, not only to the baseline.
+TEST(WordFinder, AFontWithoutADescentReachesDownToItsBox) {
+  TempFolder dir;
+  const std::string path = dir / "descent.pdf";
+  QPDF qpdf;
+  qpdf.emptyPDF();
+  QPDFObjectHandle descriptor = qpdf.makeIndirectObject(QPDFObjectHandle::parse(
+      "<< /Type /FontDescriptor /FontName /NoDescent /Flags 32 /Ascent 700 /Descent 0 "
+      "/CapHeight 700 /ItalicAngle 0 /StemV 80 /FontBBox [0 -300 1000 900] >>"));
+  QPDFObjectHandle font = QPDFObjectHandle::parse(
+      "<< /Type /Font /Subtype /Type1 /BaseFont /NoDescent /FirstChar 65 /LastChar 66 "
+      "/Widths [600 600] /Encoding /WinAnsiEncoding >>");
+  font.replaceKey("/FontDescriptor", descriptor);
+  QPDFObjectHandle page = qpdf.makeIndirectObject(QPDFObjectHandle::parse(
+      "<< /Type /Page /MediaBox [0 0 300 100] /Resources << /Font << >> >> >>"));
+  page.getKey("/Resources").getKey("/Font").replaceKey("/F", font);
+  page.replaceKey("/Contents", qpdf.newStream("BT /F 10 Tf 20 50 Td (AB) Tj ET"));
+  qpdf.addPage(page, false);
+  QPDFWriter writer(qpdf, path.c_str());
+  writer.write();
+  Doc doc(path);
+  WithWords(doc, 0, 0, [](PDWordFinder, const std::vector<PDWord>& words) {
+    ASSERT_EQ(Texts(words), std::vector<std::string>{"AB"});
+    ASFixedQuad q;
+    ASSERT_TRUE(impl::PDWordGetNthQuad(words[0], 0, &q));
+    EXPECT_NEAR(ToDouble(q.bl.v), 47, 0.01);
+    EXPECT_NEAR(ToDouble(q.tl.v), 57, 0.01);
+  });
+  const Comparison c = Compare(PopplerWords(path, 1), FinderWords(doc, 0));
+  EXPECT_EQ(c.found, 1u) << ::testing::PrintToString(c.missing);
+}
+
+}  // namespace
