@@ -9,6 +9,8 @@
 #include "WordsTestSupport.h"
 #include "content/PageContent.h"
 #include "content/TextExtractor.h"
+#include "font/Font.h"
+#include "font/FontGlyphNames.h"
 #include "words/PageWords.h"
 
 namespace {
@@ -179,10 +181,43 @@ std::vector<ShownWord> WithoutAnnotations(PDDoc doc, int page, std::vector<Shown
   return words;
 }
 
+// The boxes (display space) of the characters of a page whose glyph name poppler's glyph
+// list lacks (TeX's names, names without a known value): poppler then shows the character
+// code itself ("6=" for a not-equal sign), a guess the comparison must not hold against the
+// host, which reads such names through its own tables.
+std::vector<ShownWord> PopplerGuesses(PDDoc doc, int page) {
+  PDPage p = impl::PDDocAcquirePage(doc, page);
+  const int rotate = impl::PDPageGetRotate(p);
+  ASFixedRect media;
+  impl::PDPageGetMediaBox(p, &media);
+  std::vector<ShownWord> out;
+  PDEContent pde = impl::PDPageAcquirePDEContent(p, nullptr);
+  const content::ExtractedText extracted = content::ExtractText(static_cast<PDEContentRec&>(*pde));
+  for (const content::ExtractedChar& ch : extracted.chars) {
+    const auto& run = ch.element->runs[static_cast<size_t>(ch.run)];
+    const content::Font* font = run.gs->text.fontObject.get();
+    if (font == nullptr || font->IsComposite()) continue;
+    const uint32_t code = ch.element->Glyphs(run)[static_cast<size_t>(ch.glyph)].ch->code;
+    const std::string& name = font->GlyphName(code);
+    const std::u16string listed = content::UnicodeForGlyphName(name);
+    const bool privateUse = listed.size() == 1 && listed[0] >= 0xE000 && listed[0] < 0xF900;
+    if (name.empty() || (!listed.empty() && !privateUse)) continue;
+    double x0, y0, x1, y1;
+    ToDisplay(ch.box.left, ch.box.bottom, rotate, media, x0, y0);
+    ToDisplay(ch.box.right, ch.box.top, rotate, media, x1, y1);
+    out.push_back(ShownWord{"", std::min(x0, x1) - 0.5, std::min(y0, y1) - 0.5,
+                            std::max(x0, x1) + 0.5, std::max(y0, y1) + 0.5, false});
+  }
+  impl::PDPageReleasePDEContent(p, nullptr);
+  impl::PDPageRelease(p);
+  return out;
+}
+
 // Every corpus file: at least 98 % of poppler's words found with the same text and box
 // within a point, in pdftotext -raw's order. Words where either side has characters it
-// could not map (U+FFFD, private use: a font's codes read otherwise) are counted apart and
-// left out of the share; so are words of annotations.
+// could not map (U+FFFD, private use: a font's codes read otherwise), or where poppler
+// guesses from the code, are counted apart and left out of the share; so are words of
+// annotations.
 TEST(WordFinder, CorpusWordsMatchPoppler) {
   const auto files = CorpusFiles();
   if (files.empty()) GTEST_SKIP() << "no corpus folder (set QS_CORPUS_DIR)";
@@ -203,7 +238,7 @@ TEST(WordFinder, CorpusWordsMatchPoppler) {
     for (int page = 0; page < pages; ++page) {
       const Comparison c =
           Compare(WithoutAnnotations(doc, page, PopplerWords(file.path, page + 1, file.password)),
-                  FinderWords(doc, page));
+                  FinderWords(doc, page), 1.0, PopplerGuesses(doc, page));
       total += c.popplerWords;
       found += c.found;
       unmapped += c.unmapped;

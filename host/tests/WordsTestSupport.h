@@ -158,8 +158,10 @@ inline bool Overlap(const ShownWord& a, const ShownWord& b) {
 // `tolerance` points on every side. A finder's word may be one piece of several that follow
 // each other with neither a blank nor a line end between them (a word split at 255
 // positions, at a superscript): such a chain counts as one word when poppler reads one.
+// `guessed`: boxes of characters poppler shows by their code, not their glyph (see
+// PopplerGuesses); a poppler word over one of them is counted with the unmapped ones.
 inline Comparison Compare(const std::vector<ShownWord>& poppler, const std::vector<ShownWord>& ours,
-                          double tolerance = 1.0) {
+                          double tolerance = 1.0, const std::vector<ShownWord>& guessed = {}) {
   struct Candidate {
     ShownWord word;
     size_t first, last;
@@ -195,9 +197,11 @@ inline Comparison Compare(const std::vector<ShownWord>& poppler, const std::vect
     }
     if (match == nullptr) {
       const bool unmapped =
-          Unmapped(p.text) || std::any_of(ours.begin(), ours.end(), [&](const ShownWord& o) {
-            return Overlap(o, p) && Unmapped(o.text);
-          });
+          Unmapped(p.text) ||
+          std::any_of(ours.begin(), ours.end(),
+                      [&](const ShownWord& o) { return Overlap(o, p) && Unmapped(o.text); }) ||
+          std::any_of(guessed.begin(), guessed.end(),
+                      [&](const ShownWord& g) { return Overlap(g, p); });
       if (unmapped) {
         ++c.unmapped;
         continue;
