@@ -7,6 +7,7 @@
 // The object is not copied: callers create one on the stack, fill it with
 // CAcrobatDoc::AcquirePage and let the destructor release the page.
 
+#include <unordered_map>
 #include <vector>
 
 #include <docmodel/ColorValue.h>
@@ -252,6 +253,60 @@ class CAcrobatPage {
   bool MoveAnnots(double dx, double dy);
   bool ScaleAnnots(double sx, double sy);
   bool TransformAnnots(const ASFixedMatrix& matrix);
+
+  // ---- Page boxes, duration and transition (PageBoxes.cpp): false (or the host's null
+  // value) without a page; host errors raise through to the caller. ----
+  // False when the page has no such box.
+  bool GetArtBox(ASFixedRect& box) const;
+  bool GetBleedBox(ASFixedRect& box) const;
+  bool GetTrimBox(ASFixedRect& box) const;
+  bool SetArtBox(const ASFixedRect& box) const;
+  bool SetBleedBox(const ASFixedRect& box) const;
+  bool SetTrimBox(const ASFixedRect& box) const;
+  bool SetMediaBox(const ASFixedRect& box) const;
+  bool SetCropBox(const ASFixedRect& box) const;
+  // Media, crop, trim, art and bleed box, in that order, all to the rectangle.
+  bool SetAllBoxes(const ASFixedRect& box) const;
+  // The host's bounding box of what the page draws.
+  bool GetBBox(ASFixedRect& box) const;
+  ASFixed GetDuration() const;
+  bool SetDuration(ASFixed seconds) const;
+  PDTrans GetTransition() const;
+  bool SetTransition(PDTrans transition) const;
+  // Wider than tall as the page is shown (the crop box turned by the rotation).
+  bool IsLandscape() const;
+  // A user-space point in view coordinates (see UserRectToViewRect).
+  bool UserPointToViewPoint(const ASFixedPoint& user, ASFixedPoint& view) const;
+  // The union of the boxes of every element (form contents included, each through the
+  // matrices that place it), and with the flag of every valid annotation's rectangle; the
+  // rectangle is written only when a box was found.
+  bool GetContentBBox(ASFixedRect& box, bool includeAnnots);
+
+  // ---- Content copies and transforms (ContentTransforms.cpp). A form is moved, scaled
+  // or turned through its own matrix only, never through its content: see
+  // docs/content-transforms.md. ----
+  // This page's contents and resources become copies of the source page's; commits.
+  bool CopyContentsFrom(CAcrobatPage& source);
+  // The copy moved so that the area's lower left corner lands on the source's media box
+  // origin, with the source's annotations that then meet this page's media box; with
+  // `adjustCropBox` this page's crop box gets the source's crop margins.
+  bool CopyContentsAndAnnotsFrom(CAcrobatPage& source, const ASFixedRect& area, bool adjustCropBox);
+  // Elements, clip steps, pattern matrices and annotations, moved, scaled or transformed;
+  // each returns the content walk's result (false when the content cannot be acquired).
+  bool TranslateContent(ASFixed dx, ASFixed dy, const ASFixedRect& unusedRect, bool unusedFlag);
+  bool ScaleContent(double sx, double sy);
+  bool TransformContent(const ASFixedMatrix& matrix);
+  // The content turned by the angle about a corner of the crop box (1 left top, 2 right top,
+  // 3 left bottom, 4 right bottom) or its centre (any other kind); commits. False without a
+  // page or when the host raised.
+  bool RotateContent(double degrees, int pivot);
+  // Every dictionary of the resources' "Pattern" entry gets its "Matrix" followed by the
+  // matrix (streams are left alone).
+  bool TransformPatterns(const ASFixedMatrix& matrix);
+  // The clip elements of the page's elements into the set (ContentTransforms.h); the number
+  // of elements in it, 0 without a page or content.
+  int CollectClipElements(std::unordered_map<PDEElement, ASInt32>& set);
+  int CollectTopLevelClipElements(std::unordered_map<PDEElement, ASInt32>& set);
 
   std::vector<CPageElementItem> TextRunItems;  // built by BuildTextRunList
   PDPage HostPage;

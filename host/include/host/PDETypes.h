@@ -30,6 +30,10 @@ using PDSysEncoding = PDEObject;
 // A font installed on the system (PDFindSysFont); owned by the host, never released.
 using PDSysFont = struct PDSysFontRec*;
 
+// A visitor of PDEClipFlattenedEnumElems: one element per step of the clip, outermost
+// first; false stops the enumeration.
+using PDEClipEnumProc = ASBool (*)(PDEElement element, void* clientData);
+
 // Object types (PDEObjectGetType).
 using PDEType = ASInt32;
 enum : PDEType {

@@ -8,6 +8,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <deque>
+#include <map>
 #include <memory>
 #include <string>
 #include <type_traits>
@@ -144,6 +145,9 @@ struct PDEElementRec : PDEObjectRec {
   // Made on demand by PDEElementGetClip.
   qs::host::content::NotCopied<qs::host::content::Ref<PDEClipRec>> clipObject;
   bool edited = false;  // a write call changed it
+  // Set on the element that stands for one step of a clip (PDEClipFlattenedEnumElems): an
+  // edit of its matrix is made to the step itself, and so to every element it clips.
+  qs::host::content::NotCopied<std::shared_ptr<qs::host::content::ClipNode>> clipStep;
   // A deep copy with one reference.
   virtual PDEElementRec* Clone() const = 0;
 };
@@ -283,6 +287,8 @@ struct PDEOtherRec : PDEElementRec {
 struct PDEClipRec : PDEObjectRec {
   PDEClipRec() : PDEObjectRec(kPDEClip) {}
   PDEElementRec* owner = nullptr;
+  // The elements of its steps when the owner has no document to keep them in.
+  std::map<const qs::host::content::ClipNode*, qs::host::content::Ref<PDEElementRec>> steps;
 };
 
 struct PDEFontRec : PDEObjectRec {

@@ -10,6 +10,7 @@
 #include "as/PDFDocEncoding.h"
 #include "content/PDEImpl.h"
 #include "content/TextLayout.h"
+#include "pdedit/ClipSteps.h"
 #include "pdedit/PDEState.h"
 #include "pdedit/SysFonts.h"
 #include "runtime/HostImpl.h"
@@ -370,6 +371,7 @@ void PDETextSetMatrix(PDEText text, PDETextFlags flags, ASInt32 index,
   Matrix m = FromFixed(*matrix).Then(run.gs->ctm.Inverse());
   if (size != 0) m = Matrix::Scale(1 / size, 1 / size).Then(m);
   run.tm = m;
+  ClipStepChanged(t);
   t.edited = true;
 }
 

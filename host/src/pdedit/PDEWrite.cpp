@@ -14,6 +14,7 @@
 #include "content/WriterConsumer.h"
 #include "cos/CosValues.h"
 #include "pd/PDImpl.h"
+#include "pdedit/ClipSteps.h"
 #include "pdedit/SysFonts.h"
 #include "runtime/HostImpl.h"
 
@@ -156,6 +157,7 @@ void PDEElementSetMatrix(PDEElement element, const ASFixedMatrix* matrix) {
   PDEElementRec& e = ElementOf(element, "PDEElementSetMatrix");
   if (matrix == nullptr) Raise(kASErrBadParameter, "PDEElementSetMatrix: no matrix");
   SetElementMatrix(e, FromFixed(*matrix));
+  ClipStepChanged(e);
   e.edited = true;
 }
 

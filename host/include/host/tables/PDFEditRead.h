@@ -77,4 +77,6 @@
     (path, data, dataSize))                                                                        \
   X(T, RAISES, ASInt32, PDEPathGetPaintOp, (PDEPath path), (path))                                 \
   X(T, RAISES, ASAtom, PDEColorSpaceGetName, (PDEColorSpace space), (space))                       \
-  X(T, RAISES, ASInt32, PDEColorSpaceGetNumComps, (PDEColorSpace space), (space))
+  X(T, RAISES, ASInt32, PDEColorSpaceGetNumComps, (PDEColorSpace space), (space))                  \
+  X(T, RAISES, ASBool, PDEClipFlattenedEnumElems,                                                  \
+    (PDEClip clip, PDEClipEnumProc proc, void* clientData), (clip, proc, clientData))
