@@ -10,6 +10,8 @@ packages=(
   qpdf poppler-utils libfreetype-dev fonts-urw-base35 poppler-data ghostscript python3-reportlab python3-cairo
   libharfbuzz-dev libfontconfig-dev fonts-liberation2 fonts-crosextra-carlito fonts-crosextra-caladea
   fonts-dejavu-core fonts-droid-fallback
+  libjpeg-dev libopenjp2-7-dev libjbig2dec0-dev libtiff-dev libpoppler-glib-dev libcairo2-dev
+  python3-pil
 )
 
 missing=()

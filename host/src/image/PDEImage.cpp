@@ -1,8 +1,11 @@
 // The PDFEditRead calls on images and paths.
 #include <cstring>
 
+#include <host/HostTestHooks.h>
+
 #include "content/PDEImpl.h"
 #include "content/PageContent.h"
+#include "image/ImageDecoder.h"
 #include "runtime/HostImpl.h"
 
 namespace qs::host {
@@ -50,19 +53,48 @@ int Components(QPDFObjectHandle space, int depth = 0) {
   return 1;
 }
 
-std::string ImageData(PDEImageRec& image) {
-  if (!image.xobject.name.empty())
-    return StreamBytes(image.xobject.object, "image " + image.xobject.name);
-  // An inline image's data decoded through a stream of its own.
-  QPDF scratch;
-  scratch.emptyPDF();
-  QPDFObjectHandle stream = scratch.newStream();
-  QPDFObjectHandle filter = Entry(image, "/Filter", "/F");
-  QPDFObjectHandle parms = Entry(image, "/DecodeParms", "/DP");
-  stream.replaceStreamData(image.inlineData, filter.isNull() ? QPDFObjectHandle::newNull() : filter,
-                           parms.isNull() ? QPDFObjectHandle::newNull() : parms);
-  return StreamBytes(stream, "inline image");
+QPDFObjectHandle ImageDict(PDEImageRec& image) {
+  return image.xobject.name.empty() ? image.inlineDict : image.xobject.object.getDict();
 }
+
+// The colour space an image's /ColorSpace names (an inline image's resource resolved).
+QPDFObjectHandle ImageSpace(PDEImageRec& image) {
+  QPDFObjectHandle space = Entry(image, "/ColorSpace", "/CS");
+  if (space.isName() && !image.inlineColorSpace.name.empty() &&
+      !image.inlineColorSpace.object.isNull())
+    space = image.inlineColorSpace.object;
+  return space;
+}
+
+bool IsJPX(PDEImageRec& image) {
+  for (const std::string& f : image::ImageDecoder::Filters(Entry(image, "/Filter", "/F")))
+    if (f == "JPXDecode") return true;
+  return false;
+}
+
+// The image's samples decoded through every filter (see image/ImageDecoder.h).
+image::DecodedImage Decoded(PDEImageRec& image) {
+  const std::string what =
+      image.xobject.name.empty() ? std::string("inline image") : "image " + image.xobject.name;
+  std::string encoded;
+  if (image.xobject.name.empty()) {
+    encoded = image.inlineData;
+  } else {
+    try {
+      FaultPoint(HostFault::StreamRead);
+      auto buffer = image.xobject.object.getRawStreamData();
+      encoded.assign(reinterpret_cast<const char*>(buffer->getBuffer()), buffer->getSize());
+    } catch (const std::exception& e) {
+      RethrowIfFatal();
+      Raise(kPDErrDamaged, what + ": " + e.what());
+    }
+  }
+  QPDFObjectHandle space = ImageSpace(image);
+  return image::ImageDecoder::Decode(ImageDict(image), encoded,
+                                     space.isNull() ? 0 : Components(space), what);
+}
+
+std::string ImageData(PDEImageRec& image) { return Decoded(image).samples; }
 
 }  // namespace
 
@@ -81,11 +113,14 @@ void PDEImageGetAttrs(PDEImage image, PDEImageAttrs* attrs, ASUns32 attrsSize) {
   QPDFObjectHandle mask = Entry(i, "/ImageMask", "/IM");
   const bool isMask = mask.isBool() && mask.getBoolValue();
   out.bitsPerComponent = isMask ? 1 : integer("/BitsPerComponent", "/BPC");
-  QPDFObjectHandle space = Entry(i, "/ColorSpace", "/CS");
-  // An inline image may name a colour-space resource.
-  if (space.isName() && !i.inlineColorSpace.name.empty() && !i.inlineColorSpace.object.isNull())
-    space = i.inlineColorSpace.object;
+  QPDFObjectHandle space = ImageSpace(i);
   out.components = isMask ? 1 : Components(space);
+  // A JPEG 2000 image's depth (and, without /ColorSpace, components) are its codestream's.
+  if (!isMask && IsJPX(i)) {
+    const image::DecodedImage decoded = Decoded(i);
+    out.bitsPerComponent = decoded.bitsPerComponent;
+    out.components = decoded.components;
+  }
   if (isMask) out.flags |= kPDEImageIsMask;
   if (Entry(i, "/Interpolate", "/I").isBool() && Entry(i, "/Interpolate", "/I").getBoolValue())
     out.flags |= kPDEImageInterpolate;
@@ -189,7 +224,32 @@ PDEImage PDEImageCreateFromImage(PDEImage model, const ASUns8* samples, ASInt32 
   QPDFObjectHandle stream = qpdf.newStream();
   QPDFObjectHandle dict = stream.getDict();
   for (auto& [key, value] : m.xobject.object.getDict().ditems())
-    if (key != "/Length" && key != "/Filter" && key != "/DecodeParms") dict.replaceKey(key, value);
+    if (key != "/Length" && key != "/Filter" && key != "/DecodeParms" && key != "/SMaskInData")
+      dict.replaceKey(key, value);
+  // A JPEG 2000 model: its codestream's depth and colour space become keys, and an opacity
+  // channel in its data a soft mask of its own.
+  if (IsJPX(m)) {
+    const image::DecodedImage decoded = Decoded(m);
+    dict.replaceKey("/BitsPerComponent", QPDFObjectHandle::newInteger(decoded.bitsPerComponent));
+    if (!dict.hasKey("/ColorSpace"))
+      dict.replaceKey("/ColorSpace",
+                      QPDFObjectHandle::newName(decoded.components == 1   ? "/DeviceGray"
+                                                : decoded.components == 4 ? "/DeviceCMYK"
+                                                                          : "/DeviceRGB"));
+    if (!decoded.opacity.empty()) {
+      QPDFObjectHandle mask = qpdf.newStream();
+      QPDFObjectHandle md = mask.getDict();
+      md.replaceKey("/Type", QPDFObjectHandle::newName("/XObject"));
+      md.replaceKey("/Subtype", QPDFObjectHandle::newName("/Image"));
+      md.replaceKey("/Width", QPDFObjectHandle::newInteger(decoded.width));
+      md.replaceKey("/Height", QPDFObjectHandle::newInteger(decoded.height));
+      md.replaceKey("/ColorSpace", QPDFObjectHandle::newName("/DeviceGray"));
+      md.replaceKey("/BitsPerComponent", QPDFObjectHandle::newInteger(decoded.bitsPerComponent));
+      mask.replaceStreamData(decoded.opacity, QPDFObjectHandle::newNull(),
+                             QPDFObjectHandle::newNull());
+      dict.replaceKey("/SMask", mask);
+    }
+  }
   stream.replaceStreamData(
       std::string(reinterpret_cast<const char*>(samples), static_cast<size_t>(length)),
       QPDFObjectHandle::newNull(), QPDFObjectHandle::newNull());
