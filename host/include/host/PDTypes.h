@@ -120,3 +120,8 @@ enum : PDAnnotFlags {
 // -1 puts it first, -2 after the last.
 constexpr ASInt32 PDAnnotAddFirst = -1;
 constexpr ASInt32 PDAnnotAddLast = -2;
+
+// Drawing a page (PDPageDrawContentsToWindow, PDPageDrawContentsToWindowEx): the display
+// context is a device context of the platform (HDC); the matrix maps user space to its
+// device pixels. The cancel procedure, when given, is asked before drawing; true cancels.
+using PDPageCancelProc = ASBool (*)(void* clientData);

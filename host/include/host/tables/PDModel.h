@@ -167,4 +167,12 @@
   X(T, RAISES, void, PDPageNotifyContentsDidChange, (PDPage page), (page))                         \
   X(T, RAISES, ASAtom, PDActionGetSubtype, (PDAction action), (action))                            \
   X(T, RAISES, ASBool, PDPageHasTransparency, (PDPage page, ASBool includeAppearances),            \
-    (page, includeAppearances))
+    (page, includeAppearances))                                                                    \
+  X(T, RAISES, void, PDPageDrawContentsToWindow,                                                   \
+    (PDPage page, void* window, void* displayContext, ASBool isDPS, const ASFixedMatrix* matrix,   \
+     const ASFixedRect* updateRect, PDPageCancelProc cancelProc, void* cancelData),                \
+    (page, window, displayContext, isDPS, matrix, updateRect, cancelProc, cancelData))             \
+  X(T, RAISES, void, PDPageDrawContentsToWindowEx,                                                 \
+    (PDPage page, void* window, void* displayContext, ASBool isDPS, const ASFixedMatrix* matrix,   \
+     ASUns32 flags, const ASFixedRect* updateRect, PDPageCancelProc cancelProc, void* cancelData), \
+    (page, window, displayContext, isDPS, matrix, flags, updateRect, cancelProc, cancelData))
