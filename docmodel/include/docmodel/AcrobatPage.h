@@ -15,9 +15,11 @@
 #include <host/PDETypes.h>
 #include <host/PDTypes.h>
 #include <platform/Containers.h>
+#include <platform/Gdi.h>
 #include <platform/Strings.h>
 
 class CPathObject;
+struct CPageImageMoments;
 
 class CAcrobatPage {
  public:
@@ -108,6 +110,27 @@ class CAcrobatPage {
   // 53 counters (see PageFeatures.h); false when the content cannot be acquired or the host
   // raised while counting.
   bool CountFeatures(CDWordArray& counts);
+
+  // ---- Rendering (PageRendering.cpp). Each returns false without a page. ----
+  // The area (user space) fitted into the device rectangle, its lower-left corner on the
+  // rectangle's; and the same fitted at a rotation (degrees).
+  bool DrawAreaToDC(HDC dc, const ASFixedRect& area, const ASFixedRect& device);
+  bool DrawAreaToDCWithRotation(HDC dc, const ASFixedRect& area, const ASFixedRect& device,
+                                int rotation);
+  // The media box divided by the reduction, into a new 32-bit bitmap (white, clipped to the
+  // crop box) that the caller deletes.
+  bool RenderToBitmap(HBITMAP& bitmap, int reduction, int bitsPerPixel);
+  // The share of near-white pixels at an eighth of the page's size (1.0 without a page).
+  bool GetWhitePixelShare(double& share);
+  // Blank: nearly all pixels near-white, or nearly none.
+  bool IsBlankWithinTolerance(double tolerance);
+  bool IsBlank();
+  bool ComputeImageMoments(CPageImageMoments& moments, int reduction, int bitsPerPixel);
+  // Appends the element to the content, sets it into the page and notifies; false when
+  // the host raised.
+  bool AppendElementAndNotify(PDEElement element);
+  // InsertImageWithNewSamples after the last element; the content stays acquired.
+  bool AppendImageWithNewSamples(PDEImage oldImage, const ASUns8* samples, ASInt32 length);
 
   PDPage HostPage;
   PDEContent Content;  // meaningful only while ContentAcquired

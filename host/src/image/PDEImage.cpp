@@ -1,6 +1,9 @@
 // The PDFEditRead calls on images and paths.
 #include <cstring>
 
+#include <qpdf/Pl_Flate.hh>
+#include <qpdf/Pl_String.hh>
+
 #include <host/HostTestHooks.h>
 
 #include "content/PDEImpl.h"
@@ -95,6 +98,15 @@ image::DecodedImage Decoded(PDEImageRec& image) {
 }
 
 std::string ImageData(PDEImageRec& image) { return Decoded(image).samples; }
+
+std::string Deflated(const ASUns8* data, size_t length) {
+  std::string out;
+  Pl_String sink("image", nullptr, out);
+  Pl_Flate flate("flate", &sink, Pl_Flate::a_deflate);
+  flate.write(data, length);
+  flate.finish();
+  return out;
+}
 
 }  // namespace
 
@@ -212,14 +224,26 @@ using namespace qs::host::content;
 // model's matrix and graphics state. `length` must be the model's decoded data length.
 PDEImage PDEImageCreateFromImage(PDEImage model, const ASUns8* samples, ASInt32 length) {
   PDEImageRec& m = ImageOf(model, "PDEImageCreateFromImage");
-  auto doc = m.doc.lock();
-  if (m.xobject.name.empty() || !doc)
-    Raise(kASErrBadParameter, "PDEImageCreateFromImage: the model is not an image XObject");
   if (samples == nullptr || length < 0)
     Raise(kASErrBadParameter, "PDEImageCreateFromImage: no samples");
   if (length != PDEImageGetDataLen(model))
     Raise(kASErrBadParameter,
           "PDEImageCreateFromImage: the samples are not as long as the model's");
+  if (m.xobject.name.empty()) {
+    // An inline image: the same dictionary without its filters, the samples Flate-compressed.
+    auto* image = static_cast<PDEImageRec*>(m.Clone());
+    QPDFObjectHandle dict = QPDFObjectHandle::newDictionary();
+    for (auto& [key, value] : m.inlineDict.ditems())
+      if (key != "/Filter" && key != "/F" && key != "/DecodeParms" && key != "/DP")
+        dict.replaceKey(key, QPDFObjectHandle::parse(value.unparseResolved()));
+    dict.replaceKey("/F", QPDFObjectHandle::newName("/Fl"));
+    image->inlineDict = dict;
+    image->inlineData = Deflated(samples, static_cast<size_t>(length));
+    image->edited = true;
+    return image;
+  }
+  auto doc = m.doc.lock();
+  if (!doc) Raise(kASErrBadParameter, "PDEImageCreateFromImage: the model has no document");
   QPDF& qpdf = *doc->Cos().qpdf;
   QPDFObjectHandle stream = qpdf.newStream();
   QPDFObjectHandle dict = stream.getDict();
@@ -256,6 +280,80 @@ PDEImage PDEImageCreateFromImage(PDEImage model, const ASUns8* samples, ASInt32 
   cos::MarkChanged(doc->Cos());
   auto* image = static_cast<PDEImageRec*>(m.Clone());
   image->xobject.object = stream;
+  return image;
+}
+
+}  // namespace qs::host::impl
+
+namespace qs::host::impl {
+
+using namespace qs::host::content;
+
+// A new inline image element (one reference, in no content) of device colour or an image
+// mask, its samples Flate-compressed when the filters name FlateDecode. Its fill colour
+// (for a mask) is its graphics state's: set it with PDEElementSetGState.
+PDEImage PDEImageCreate(const PDEImageAttrs* attrs, ASUns32 attrsSize, const ASFixedMatrix* matrix,
+                        ASUns32 /*flags*/, PDEColorSpace colorSpace,
+                        const PDEColorValueRec* /*colorValue*/, const PDEFilterArray* filters,
+                        ASStm dataStm, const ASUns8* data, ASUns32 length) {
+  const char* call = "PDEImageCreate";
+  if (attrs == nullptr || attrsSize < sizeof(PDEImageAttrs) || matrix == nullptr)
+    Raise(kASErrBadParameter, std::string(call) + ": no attributes or matrix");
+  if (dataStm != nullptr)
+    Raise(kASErrUnsupported, std::string(call) + ": samples come as bytes, not a stream");
+  if (data == nullptr) Raise(kASErrBadParameter, std::string(call) + ": no samples");
+  const bool mask = (attrs->flags & kPDEImageIsMask) != 0;
+  const int bpc = mask ? 1 : attrs->bitsPerComponent;
+  if (attrs->width <= 0 || attrs->height <= 0 ||
+      (bpc != 1 && bpc != 2 && bpc != 4 && bpc != 8 && bpc != 16))
+    Raise(kASErrBadParameter, std::string(call) + ": bad size or bits per component");
+  std::string space;
+  int components = 1;
+  if (!mask) {
+    const std::string name = ASAtomGetString(PDEColorSpaceGetName(colorSpace));
+    if (name != "DeviceGray" && name != "DeviceRGB" && name != "DeviceCMYK")
+      Raise(kASErrUnsupported, std::string(call) + ": only device colour spaces, not " + name);
+    space = name;
+    components = PDEColorSpaceGetNumComps(colorSpace);
+  }
+  const size_t rowBytes = (static_cast<size_t>(attrs->width) * components * bpc + 7) / 8;
+  if (length != rowBytes * static_cast<size_t>(attrs->height))
+    Raise(kASErrBadParameter, std::string(call) + ": the samples' length does not fit the size");
+  bool flate = false;
+  if (filters != nullptr) {
+    if (filters->numFilters < 0 || filters->numFilters > 1 ||
+        (filters->numFilters == 1 &&
+         std::string(ASAtomGetString(filters->spec[0].name)) != "FlateDecode"))
+      Raise(kASErrUnsupported, std::string(call) + ": only FlateDecode encodes new samples");
+    flate = filters->numFilters == 1;
+  }
+  QPDFObjectHandle dict = QPDFObjectHandle::newDictionary();
+  dict.replaceKey("/W", QPDFObjectHandle::newInteger(attrs->width));
+  dict.replaceKey("/H", QPDFObjectHandle::newInteger(attrs->height));
+  if (mask) {
+    dict.replaceKey("/IM", QPDFObjectHandle::newBool(true));
+  } else {
+    dict.replaceKey("/BPC", QPDFObjectHandle::newInteger(bpc));
+    dict.replaceKey("/CS", QPDFObjectHandle::newName("/" + space));
+  }
+  if ((attrs->flags & kPDEImageHaveDecode) != 0) {
+    QPDFObjectHandle decode = QPDFObjectHandle::newArray();
+    for (int k = 0; k < 2 * components && k < 8; ++k)
+      decode.appendItem(QPDFObjectHandle::newReal(FromFixed(attrs->decode[k]), 4, true));
+    dict.replaceKey("/D", decode);
+  }
+  if ((attrs->flags & kPDEImageInterpolate) != 0)
+    dict.replaceKey("/I", QPDFObjectHandle::newBool(true));
+  auto* image = new PDEImageRec();
+  image->inlineDict = dict;
+  if (flate) {
+    dict.replaceKey("/F", QPDFObjectHandle::newName("/Fl"));
+    image->inlineData = Deflated(data, length);
+  } else {
+    image->inlineData.assign(reinterpret_cast<const char*>(data), length);
+  }
+  image->gs.Write().ctm = FromFixed(*matrix);
+  image->edited = true;
   return image;
 }
 
