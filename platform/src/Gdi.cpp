@@ -7,6 +7,7 @@
 #include <fontconfig/fontconfig.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
 #include <mutex>
 #include <string>
@@ -159,6 +160,24 @@ std::mutex g_screenLock;
 
 void SetColor(cairo_t* cr, COLORREF c) {
   cairo_set_source_rgb(cr, GetRValue(c) / 255.0, GetGValue(c) / 255.0, GetBValue(c) / 255.0);
+}
+
+Font* DefaultFont();
+
+// At exit, the fonts and surfaces kept for the process go back, then the caches cairo and
+// fontconfig keep (which hold the faces' patterns), so leak checkers see none of them.
+void ReleaseAtExit() {
+  static const bool registered = [] {
+    std::atexit([] {
+      delete DefaultFont();
+      delete g_screenBitmap;
+      g_screenBitmap = nullptr;
+      cairo_debug_reset_static_data();
+      FcFini();
+    });
+    return true;
+  }();
+  (void)registered;
 }
 
 Font* DefaultFont() {
@@ -435,6 +454,7 @@ int GetClipBox(HDC dc, RECT* rect) {
 
 HFONT CreateFontA(int height, int, int, int, int weight, DWORD italic, DWORD, DWORD, DWORD, DWORD,
                   DWORD, DWORD, DWORD, LPCSTR faceName) {
+  ReleaseAtExit();
   FcPattern* pattern = FcPatternCreate();
   FcPatternAddString(pattern, FC_FAMILY,
                      reinterpret_cast<const FcChar8*>(
