@@ -12,6 +12,7 @@
 
 #include "ContentReport.h"
 #include "as/Files.h"
+#include "render/PageRender.h"
 #include "runtime/ExtensionManager.h"
 #include "runtime/HostImpl.h"
 #include "runtime/PlugInHost.h"
@@ -38,6 +39,10 @@ constexpr const char* kUsage =
     "                        word's text, box, quads, space_after and line_end\n"
     "  rewrite IN.pdf OUT.pdf  read and write back the content of every page, then save\n"
     "                        the document in full to OUT.pdf\n"
+    "  render FILE.pdf --page N [--dpi D] [--output FILE.png]\n"
+    "                        draw page N (its crop box, rotated as shown, annotations\n"
+    "                        left out) at D dots per inch (default 150) into a PNG file\n"
+    "                        (default: FILE-N.png in the current folder)\n"
     "\n"
     "Options:\n"
     "  --plugins DIR         load the plug-ins of DIR (default: plug_ins beside qshost)\n"
@@ -46,6 +51,9 @@ constexpr const char* kUsage =
     "  --without-table NAME  offer no function table NAME\n"
     "  --password PASSWORD   open an encrypted FILE.pdf with this password\n"
     "  --pages N-M           content, words: only pages N to M (or one page N)\n"
+    "  --page N              render: the page to draw (from 1)\n"
+    "  --dpi D               render: the resolution\n"
+    "  --output FILE.png     render: the file to write\n"
     "  -h, --help            show this text\n";
 
 std::string Hex(ASUns32 value) {
@@ -180,6 +188,43 @@ int RunContentCommand(const std::string& command, const std::vector<std::string>
   }
 }
 
+// qshost render FILE.pdf --page N [--dpi D] [--output FILE.png].
+int RunRenderCommand(const std::string& file, int page, double dpi, std::string output,
+                     const char* password) {
+  namespace impl = qs::host::impl;
+  if (output.empty())
+    output = std::filesystem::path(file).stem().string() + "-" + std::to_string(page) + ".png";
+  PDDoc doc = nullptr;
+  PDPage p = nullptr;
+  try {
+    ASPathName name = qs::host::NewPathName(file);
+    try {
+      doc = impl::PDDocOpen(name, nullptr, password, true);
+    } catch (...) {
+      impl::ASFileSysReleasePath(nullptr, name);
+      throw;
+    }
+    impl::ASFileSysReleasePath(nullptr, name);
+    const ASInt32 count = impl::PDDocGetNumPages(doc);
+    if (page < 1 || page > count)
+      throw std::runtime_error("page " + std::to_string(page) + " is not in the document (" +
+                               std::to_string(count) + " pages)");
+    p = impl::PDDocAcquirePage(doc, page - 1);
+    qs::host::render::PageRender::WritePng(p, dpi, output);
+    impl::PDPageRelease(p);
+    impl::PDDocClose(doc);
+    return 0;
+  } catch (const HostError& e) {
+    if (p != nullptr) impl::PDPageRelease(p);
+    if (doc != nullptr) impl::PDDocClose(doc);
+    return Fail(file + ": " + ErrorText(e));
+  } catch (const std::exception& e) {
+    if (p != nullptr) impl::PDPageRelease(p);
+    if (doc != nullptr) impl::PDDocClose(doc);
+    return Fail(file + ": " + e.what());
+  }
+}
+
 void Report(const qs::host::PlugIn& plugIn) {
   std::printf("Plug-in %s\n", std::filesystem::path(plugIn.path).filename().c_str());
   std::printf("  Extension name: %s\n",
@@ -223,6 +268,9 @@ int main(int argc, char** argv) {
   std::vector<std::string> contentFiles;
   int firstPage = 0;
   int lastPage = 0;
+  int renderPage = 0;
+  double renderDpi = 150;
+  std::string renderOutput;
   ASUns32 handshake = kHandshakeV0200;
   auto& manager = qs::host::ExtensionManager::Instance();
 
@@ -251,14 +299,28 @@ int main(int argc, char** argv) {
         manager.RemoveTable(value());
       } else if (arg == "--pages") {
         if (!ParsePages(value(), firstPage, lastPage)) return Fail("--pages takes N or N-M");
+      } else if (arg == "--page") {
+        int last = 0;
+        if (!ParsePages(value(), renderPage, last) || last != renderPage)
+          return Fail("--page takes a page number N (from 1)");
+      } else if (arg == "--dpi") {
+        const std::string text = value();
+        char* end = nullptr;
+        renderDpi = std::strtod(text.c_str(), &end);
+        if (*end != '\0' || !(renderDpi > 0) || renderDpi > 4800)
+          return Fail("--dpi takes a resolution above 0 and up to 4800");
+      } else if (arg == "--output") {
+        renderOutput = value();
       } else if (arg == "--password") {
         password = value();
         passwordGiven = true;
       } else if (!arg.empty() && arg[0] == '-') {
         return Fail("unknown option " + arg + " (see qshost --help)");
-      } else if ((arg == "content" || arg == "rewrite" || arg == "words") && command == "info" &&
-                 !infoGiven) {
+      } else if ((arg == "content" || arg == "rewrite" || arg == "words" || arg == "render") &&
+                 command == "info" && !infoGiven) {
         command = arg;
+      } else if (command == "render" && contentFiles.empty()) {
+        contentFiles.push_back(arg);
       } else if ((command == "content" || command == "rewrite" || command == "words") &&
                  contentFiles.size() < (command == "rewrite" ? 2u : 1u)) {
         contentFiles.push_back(arg);
@@ -279,6 +341,12 @@ int main(int argc, char** argv) {
     return Fail(e.what());
   }
 
+  if (command == "render") {
+    if (contentFiles.size() != 1 || renderPage == 0)
+      return Fail("render needs FILE.pdf and --page N");
+    return RunRenderCommand(contentFiles[0], renderPage, renderDpi, renderOutput,
+                            passwordGiven ? password.c_str() : nullptr);
+  }
   if (command == "content" || command == "rewrite" || command == "words") {
     if (contentFiles.size() != (command == "rewrite" ? 2u : 1u))
       return Fail(command == "rewrite" ? "rewrite needs IN.pdf and OUT.pdf"

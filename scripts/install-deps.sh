@@ -11,6 +11,8 @@ packages=(
   libharfbuzz-dev libfontconfig-dev fonts-liberation2 fonts-crosextra-carlito fonts-crosextra-caladea
   fonts-dejavu-core fonts-droid-fallback
   t1utils fontforge-nox lmodern
+  libjpeg-dev libopenjp2-7-dev libjbig2dec0-dev libtiff-dev libpoppler-glib-dev libcairo2-dev
+  python3-pil
 )
 
 missing=()

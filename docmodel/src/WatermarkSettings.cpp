@@ -267,6 +267,28 @@ CString CWatermarkSettings::GetFontDisplayName() const {
   return name != nullptr ? CString(name) : CString();
 }
 
+void CWatermarkSettings::DrawPreview(HDC dc, int x, int y, double scale, RECT& rect) const {
+  const char* text = GetTextEncoded();
+  if (text == nullptr) return;
+  const CString face = GetFontDisplayName();
+  const bool bold = face.find("Bold") != CString::npos;
+  const bool italic = face.find("Italic") != CString::npos || face.find("Oblique") != CString::npos;
+  HFONT font =
+      CreateFontA(-static_cast<int>(FontSize * scale), 0, 0, 0, bold ? FW_BOLD : FW_DONTCARE,
+                  italic ? 1 : 0, 0, 0, DEFAULT_CHARSET, OUT_TT_PRECIS, CLIP_DEFAULT_PRECIS,
+                  PROOF_QUALITY, DEFAULT_PITCH, face.c_str());
+  if (font == nullptr) return;
+  HGDIOBJ old = SelectObject(dc, font);
+  SetTextAlign(dc, TA_LEFT);
+  rect.left = x;
+  rect.top = y;
+  DrawTextA(dc, text, -1, &rect, DT_CALCRECT);
+  SetTextColor(dc, FillColor.RgbToCOLORREF());
+  TextOutA(dc, x, y, text, static_cast<int>(std::strlen(text)));
+  SelectObject(dc, old);
+  DeleteObject(font);
+}
+
 CString CWatermarkSettings::GetFontDescription() const {
   return GetFontDisplayName() + ", " + std::to_string(FontSize) + " pt";
 }

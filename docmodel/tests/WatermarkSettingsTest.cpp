@@ -628,3 +628,51 @@ TEST_F(RemoveWatermarkTest, NothingMatchingLeavesThePageAlone) {
 }
 
 }  // namespace
+
+namespace {
+
+// The preview draws the text in the fill colour inside the extent it reports; a bold face
+// darkens more pixels than the regular one; an empty text draws nothing.
+TEST_F(WatermarkTest, DrawPreviewDrawsTheTextInItsColourAndExtent) {
+  HDC dc = CreateCompatibleDC(nullptr);
+  HBITMAP bitmap = CreateBitmap(400, 100, 1, 32, nullptr);
+  HGDIOBJ old = SelectObject(dc, bitmap);
+  auto draw = [&](const CString& font, const char* text, RECT& rect) {
+    RECT all{0, 0, 400, 100};
+    FillRect(dc, &all, GetStockObject(WHITE_BRUSH));
+    CWatermarkSettings stamp;
+    stamp.SetTextBytes(text);
+    stamp.FontNameString = font;
+    stamp.FontSize = 20;
+    stamp.FillColor.SetRGB(0, 0, 1);
+    rect = RECT{-1, -1, -1, -1};
+    stamp.DrawPreview(dc, 10, 20, 1.5, rect);
+    int coloured = 0, outside = 0, notBlue = 0;
+    for (int y = 0; y < 100; ++y)
+      for (int x = 0; x < 400; ++x) {
+        const COLORREF c = GetPixel(dc, x, y);
+        if (c == RGB(255, 255, 255)) continue;
+        ++coloured;
+        if (x < rect.left || x >= rect.right || y < rect.top || y >= rect.bottom) ++outside;
+        if (GetRValue(c) > GetBValue(c)) ++notBlue;
+      }
+    EXPECT_EQ(outside, 0) << font;
+    EXPECT_EQ(notBlue, 0) << font;
+    return coloured;
+  };
+  RECT regular{}, bold{};
+  const int light = draw("DejaVu Sans", "Draft", regular);
+  const int heavy = draw("DejaVu Sans Bold", "Draft", bold);
+  EXPECT_EQ(std::vector<LONG>({regular.left, regular.top}), std::vector<LONG>({10, 20}));
+  EXPECT_GE(regular.bottom - regular.top, 30);  // 20 pt at 1.5: a 30-pixel font
+  EXPECT_GT(light, 100);
+  EXPECT_GT(heavy, light);
+  RECT none{};
+  EXPECT_EQ(draw("DejaVu Sans", "", none), 0);
+  EXPECT_EQ(none.left, -1);
+  SelectObject(dc, old);
+  DeleteObject(bitmap);
+  DeleteDC(dc);
+}
+
+}  // namespace

@@ -16,6 +16,7 @@
 #include <host/PDETypes.h>
 #include <host/PDTypes.h>
 #include <platform/Containers.h>
+#include <platform/Gdi.h>
 #include <platform/Strings.h>
 
 class CPathObject;
@@ -37,6 +38,7 @@ struct CPageElementItem {
   ASInt32 runIndex = 0;
   ASInt32 elementNumber = 0;  // the text element's number in walk order, from 0 each build
 };
+struct CPageImageMoments;
 
 class CAcrobatPage {
  public:
@@ -307,6 +309,27 @@ class CAcrobatPage {
   // of elements in it, 0 without a page or content.
   int CollectClipElements(std::unordered_map<PDEElement, ASInt32>& set);
   int CollectTopLevelClipElements(std::unordered_map<PDEElement, ASInt32>& set);
+
+  // ---- Rendering (PageRendering.cpp). Each returns false without a page. ----
+  // The area (user space) fitted into the device rectangle, its lower-left corner on the
+  // rectangle's; and the same fitted at a rotation (degrees).
+  bool DrawAreaToDC(HDC dc, const ASFixedRect& area, const ASFixedRect& device);
+  bool DrawAreaToDCWithRotation(HDC dc, const ASFixedRect& area, const ASFixedRect& device,
+                                int rotation);
+  // The media box divided by the reduction, into a new 32-bit bitmap (white, clipped to the
+  // crop box) that the caller deletes.
+  bool RenderToBitmap(HBITMAP& bitmap, int reduction, int bitsPerPixel);
+  // The share of near-white pixels at an eighth of the page's size (1.0 without a page).
+  bool GetWhitePixelShare(double& share);
+  // Blank: nearly all pixels near-white, or nearly none.
+  bool IsBlankWithinTolerance(double tolerance);
+  bool IsBlank();
+  bool ComputeImageMoments(CPageImageMoments& moments, int reduction, int bitsPerPixel);
+  // Appends the element to the content, sets it into the page and notifies; false when
+  // the host raised.
+  bool AppendElementAndNotify(PDEElement element);
+  // InsertImageWithNewSamples after the last element; the content stays acquired.
+  bool AppendImageWithNewSamples(PDEImage oldImage, const ASUns8* samples, ASInt32 length);
 
   std::vector<CPageElementItem> TextRunItems;  // built by BuildTextRunList
   PDPage HostPage;

@@ -14,6 +14,7 @@
 #include <host/HostCalls.h>
 #include <host/PDETypes.h>
 #include <platform/Containers.h>
+#include <platform/Gdi.h>
 #include <platform/Strings.h>
 
 #include <docmodel/ColorValue.h>
@@ -45,6 +46,10 @@ class CWatermarkSettings {
   CString GetFontDisplayName() const;
   // "Arial, 12 pt".
   CString GetFontDescription() const;
+  // The text drawn at (x, y) (its top-left corner) in the font at FontSize × scale pixels,
+  // bold or italic as the font's name says, in the fill colour; `rect` gets the text's
+  // extent from (x, y). Nothing for an empty text.
+  void DrawPreview(HDC dc, int x, int y, double scale, RECT& rect) const;
 
   // The 18 stored keys; false for no cabinet or a host error.
   bool SaveToCabinet(ASCab cab) const;

@@ -221,3 +221,16 @@ enum : ASUns32 {
   kPDEFontDeferWidths = 0x0010,
   kPDEFontCreateToUnicode = 0x0040,
 };
+
+// The filters PDEImageCreate encodes new samples with: only FlateDecode (without
+// parameters) is taken; none leaves the samples as they are. Decode and encode parameters
+// must be null objects.
+struct PDEFilterSpec {
+  CosObj decodeParms;
+  CosObj encodeParms;
+  ASAtom name;
+};
+struct PDEFilterArray {
+  ASInt32 numFilters;
+  PDEFilterSpec spec[4];
+};

@@ -131,3 +131,7 @@ struct PDLinkAnnotBorder {
   ASInt32 dashArrayLen;
   ASFixed dashArray[kPDLinkAnnotMaxDashes];
 };
+// Drawing a page (PDPageDrawContentsToWindow, PDPageDrawContentsToWindowEx): the display
+// context is a device context of the platform (HDC); the matrix maps user space to its
+// device pixels. The cancel procedure, when given, is asked before drawing; true cancels.
+using PDPageCancelProc = ASBool (*)(void* clientData);

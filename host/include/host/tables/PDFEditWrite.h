@@ -83,4 +83,9 @@
     (PDSysFont sysFont, PDSysEncoding encoding, ASAtom useThisName, ASUns32 createFlags),          \
     (sysFont, encoding, useThisName, createFlags))                                                 \
   X(T, RAISES, void, PDEFontEmbedNow, (PDEFont font, CosDoc doc), (font, doc))                     \
-  X(T, RAISES, void, PDEFontSubsetNow, (PDEFont font, CosDoc doc), (font, doc))
+  X(T, RAISES, void, PDEFontSubsetNow, (PDEFont font, CosDoc doc), (font, doc))                    \
+  X(T, RAISES, PDEImage, PDEImageCreate,                                                           \
+    (const PDEImageAttrs* attrs, ASUns32 attrsSize, const ASFixedMatrix* matrix, ASUns32 flags,    \
+     PDEColorSpace colorSpace, const PDEColorValueRec* colorValue, const PDEFilterArray* filters,  \
+     ASStm dataStm, const ASUns8* data, ASUns32 length),                                           \
+    (attrs, attrsSize, matrix, flags, colorSpace, colorValue, filters, dataStm, data, length))

@@ -212,4 +212,12 @@
     (PDWordFinder finder, PDWord word, ASInt32 position), (finder, word, position))                \
   X(T, RAISES, ASFixed, PDStyleGetFontSize, (PDStyle style), (style))                              \
   X(T, RAISES, ASInt32, PDStyleGetFontName, (PDStyle style, char* buffer, ASInt32 bufferSize),     \
-    (style, buffer, bufferSize))
+    (style, buffer, bufferSize))                                                                   \
+  X(T, RAISES, void, PDPageDrawContentsToWindow,                                                   \
+    (PDPage page, void* window, void* displayContext, ASBool isDPS, const ASFixedMatrix* matrix,   \
+     const ASFixedRect* updateRect, PDPageCancelProc cancelProc, void* cancelData),                \
+    (page, window, displayContext, isDPS, matrix, updateRect, cancelProc, cancelData))             \
+  X(T, RAISES, void, PDPageDrawContentsToWindowEx,                                                 \
+    (PDPage page, void* window, void* displayContext, ASBool isDPS, const ASFixedMatrix* matrix,   \
+     ASUns32 flags, const ASFixedRect* updateRect, PDPageCancelProc cancelProc, void* cancelData), \
+    (page, window, displayContext, isDPS, matrix, flags, updateRect, cancelProc, cancelData))

@@ -1,0 +1,60 @@
+#pragma once
+// Decodes the samples of an image XObject or inline image: qpdf's pipelines for the
+// general filters (Flate, LZW, RunLength, ASCIIHex, ASCII85, with predictors), libjpeg for
+// DCT, openjpeg for JPX, jbig2dec for JBIG2 and libtiff for CCITT fax. The result is the
+// image's samples as the PDF describes them: rows top to bottom, each padded to a byte,
+// in the image's own colour space (indices of an Indexed space, the components of a
+// Separation, DeviceN, Lab or ICCBased space), before any /Decode array.
+//
+// Data that cannot be decoded (damaged, truncated, an unknown filter) raises a host error
+// (kPDErrDamaged or kASErrUnsupported) naming the image; it never yields partial samples.
+
+#include <string>
+#include <vector>
+
+#include <qpdf/QPDFObjectHandle.hh>
+
+namespace qs::host::image {
+
+struct DecodedImage {
+  std::string samples;
+  int width = 0;
+  int height = 0;
+  int bitsPerComponent = 0;
+  int components = 0;
+  // A JPX image with /SMaskInData: its opacity channel (one component of the same bits);
+  // empty otherwise.
+  std::string opacity;
+
+  size_t RowBytes() const {
+    return (static_cast<size_t>(width) * components * bitsPerComponent + 7) / 8;
+  }
+};
+
+class ImageDecoder {
+ public:
+  // `dict` is the image's dictionary (an inline image's with abbreviated keys and names
+  // as written); `encoded` its data as stored; `spaceComponents` the component count of
+  // its colour space (ignored for masks; for JPX without /ColorSpace the codestream's).
+  // `what` names the image in errors.
+  static DecodedImage Decode(QPDFObjectHandle dict, const std::string& encoded, int spaceComponents,
+                             const std::string& what);
+
+  // The filter names of a /Filter value (a name or an array), abbreviations expanded,
+  // without the slash; and their /DecodeParms (null where absent), one per filter.
+  static std::vector<std::string> Filters(QPDFObjectHandle filter);
+  static std::vector<QPDFObjectHandle> Parms(QPDFObjectHandle parms, size_t count);
+
+  // The codecs, each on data that only that filter encodes.
+  // DCT: `colorTransform` is the /ColorTransform parameter (-1 when absent).
+  static DecodedImage DecodeDCT(const std::string& data, int colorTransform,
+                                const std::string& what);
+  static DecodedImage DecodeJPX(const std::string& data, bool opacityInData,
+                                const std::string& what);
+  static std::string DecodeJBIG2(const std::string& data, const std::string& globals, int width,
+                                 int height, const std::string& what);
+  static std::string DecodeCCITT(const std::string& data, QPDFObjectHandle parms, int width,
+                                 int height, const std::string& what);
+};
+
+}  // namespace qs::host::image

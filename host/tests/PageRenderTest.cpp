@@ -1,0 +1,124 @@
+// Drawing a page into a device context: the matrix, the update rectangle and the context's
+// clip, over the pixels already there; the document's current state (edits not yet saved)
+// is drawn, from a copy that holds that page alone.
+#include <platform/Gdi.h>
+
+#include "render/PageRender.h"
+
+#include "ContentTestSupport.h"
+
+namespace {
+
+using namespace qs::test::content;
+using qs::host::render::PageRender;
+
+// A document of `pages` 100 × 100 pages, each a black square over [10 10 30 30] and a
+// comment of `padding` bytes in its own content stream.
+std::string SquaresPdf(const std::string& path, int pages, size_t padding = 0) {
+  QPDF qpdf;
+  qpdf.emptyPDF();
+  for (int i = 0; i < pages; ++i) {
+    QPDFObjectHandle page = qpdf.makeIndirectObject(
+        QPDFObjectHandle::parse("<< /Type /Page /MediaBox [0 0 100 100] /Resources << >> >>"));
+    page.replaceKey("/Contents",
+                    qpdf.newStream("%" + std::string(padding, 'x') + "\n0 g 10 10 20 20 re f"));
+    qpdf.addPage(page, false);
+  }
+  QPDFWriter writer(qpdf, path.c_str());
+  writer.setCompressStreams(false);
+  writer.write();
+  return path;
+}
+
+struct Canvas {
+  HDC dc = CreateCompatibleDC(nullptr);
+  HBITMAP bitmap;
+  HGDIOBJ old;
+  Canvas(int w, int h, COLORREF fill) : bitmap(CreateBitmap(w, h, 1, 32, nullptr)) {
+    old = SelectObject(dc, bitmap);
+    HBRUSH brush = CreateSolidBrush(fill);
+    RECT all{0, 0, w, h};
+    FillRect(dc, &all, brush);
+    DeleteObject(brush);
+  }
+  ~Canvas() {
+    SelectObject(dc, old);
+    DeleteObject(bitmap);
+    DeleteDC(dc);
+  }
+};
+
+ASFixedMatrix Scale2Flip() {
+  // User space [0 100] to a 200 × 200 bitmap, y down.
+  return ASFixedMatrix{2 << 16, 0, 0, -(2 << 16), 0, 200 << 16};
+}
+
+TEST(PageRender, DrawsThroughTheMatrixInsideTheClipOverWhatIsThere) {
+  TempFolder folder;
+  Doc doc(SquaresPdf(folder / "squares.pdf", 1));
+  Page page(doc, 0);
+  const ASFixedMatrix m = Scale2Flip();
+  {
+    Canvas c(200, 200, RGB(255, 0, 0));
+    impl::PDPageDrawContentsToWindowEx(page, nullptr, c.dc, false, &m, 0, nullptr, nullptr,
+                                       nullptr);
+    EXPECT_EQ(GetPixel(c.dc, 40, 160), RGB(0, 0, 0));     // user (20, 20)
+    EXPECT_EQ(GetPixel(c.dc, 100, 100), RGB(255, 0, 0));  // nothing drawn there
+    EXPECT_EQ(GetPixel(c.dc, 21, 179), RGB(0, 0, 0));     // the square's corners
+    EXPECT_EQ(GetPixel(c.dc, 18, 182), RGB(255, 0, 0));
+  }
+  {
+    // An update rectangle away from the square, then a clip away from it: nothing drawn.
+    Canvas c(200, 200, RGB(255, 255, 255));
+    const ASFixedRect elsewhere{50 << 16, 90 << 16, 90 << 16, 50 << 16};
+    impl::PDPageDrawContentsToWindowEx(page, nullptr, c.dc, false, &m, 0, &elsewhere, nullptr,
+                                       nullptr);
+    EXPECT_EQ(GetPixel(c.dc, 40, 160), RGB(255, 255, 255));
+    IntersectClipRect(c.dc, 100, 0, 200, 200);
+    impl::PDPageDrawContentsToWindow(page, nullptr, c.dc, false, &m, nullptr, nullptr, nullptr);
+    SelectClipRgn(c.dc, nullptr);
+    EXPECT_EQ(GetPixel(c.dc, 40, 160), RGB(255, 255, 255));
+  }
+  // A cancel procedure that answers true: nothing drawn.
+  Canvas c(200, 200, RGB(255, 255, 255));
+  impl::PDPageDrawContentsToWindow(
+      page, nullptr, c.dc, false, &m, nullptr, [](void*) -> ASBool { return true; }, nullptr);
+  EXPECT_EQ(GetPixel(c.dc, 40, 160), RGB(255, 255, 255));
+  EXPECT_EQ(ErrorOf([&] {
+              impl::PDPageDrawContentsToWindow(page, nullptr, nullptr, false, &m, nullptr, nullptr,
+                                               nullptr);
+            }),
+            kASErrBadParameter);
+}
+
+// The page's content as set by the content model, before any save, is what is drawn.
+TEST(PageRender, DrawsTheDocumentAsItIsNow) {
+  TempFolder folder;
+  Doc doc(SquaresPdf(folder / "squares.pdf", 1));
+  Page page(doc, 0);
+  {
+    PageContent content(page);
+    impl::PDEContentRemoveElem(content, 0);
+  }
+  impl::PDPageSetPDEContent(page, nullptr);
+  const ASFixedMatrix m = Scale2Flip();
+  Canvas c(200, 200, RGB(255, 255, 255));
+  impl::PDPageDrawContentsToWindowEx(page, nullptr, c.dc, false, &m, 0, nullptr, nullptr, nullptr);
+  EXPECT_EQ(GetPixel(c.dc, 40, 160), RGB(255, 255, 255));
+}
+
+// The copy handed to poppler holds one page: its size does not grow with the document.
+TEST(PageRender, ThePageIsDrawnFromACopyOfItAlone) {
+  TempFolder folder;
+  Doc doc(SquaresPdf(folder / "squares.pdf", 300, 20000));
+  EXPECT_GT(fs::file_size(folder / "squares.pdf"), 300u * 20000u);
+  Page page(doc, 150);
+  const std::string one = PageRender::OnePagePdf(page);
+  EXPECT_LT(one.size(), 2u * 20000u);
+  const std::string path = folder / "one.pdf";
+  std::ofstream(path, std::ios::binary) << one;
+  EXPECT_TRUE(PassesQpdfCheck(path));
+  EXPECT_EQ(Shell("qpdf --show-npages " + Quote(path)), "1\n");
+}
+
+}  // namespace

@@ -1,0 +1,166 @@
+#pragma once
+// Device contexts and bitmaps, the graphics-device calls the plug-in draws with, over cairo
+// image surfaces. A bitmap holds its pixels in the layout its kind has on the original
+// system, so code reading the bits sees what it expects:
+//   1 bit   rows top-down, each padded to 16 bits, bit 1 white (a monochrome bitmap);
+//   24 bits rows top-down (a DIB section with a negative height), B G R bytes, each row
+//           padded to 4 bytes; a DIB section with a positive height stores rows bottom-up;
+//   32 bits rows top-down, B G R and an unused byte per pixel.
+// Drawing happens on a 32-bit working surface of the bitmap; after each drawing call the
+// bits of a 1- or 24-bit bitmap are brought up to date (a 1-bit pixel is white when its
+// luminance is at least half), and before each call the working surface takes what the
+// caller wrote into a DIB section's bits.
+//
+// A memory context starts with a 1 × 1 monochrome bitmap selected, so a bitmap compatible
+// with it is monochrome; a bitmap compatible with the screen context (GetDC(nullptr)) has
+// 32 bits. Clip rectangles, solid fills, pixel reads and text in fontconfig's faces are
+// supported; coordinates are device pixels (the mapping mode is always MM_TEXT).
+
+#include <cstdint>
+
+#include <platform/Export.h>
+#include <platform/Messages.h>
+
+using LONG = std::int32_t;
+using WORD = std::uint16_t;
+using BYTE = std::uint8_t;
+using COLORREF = std::uint32_t;
+using LPCSTR = const char*;
+using LPSTR = char*;
+
+using HGDIOBJ = struct HGDIOBJ__*;
+using HDC = struct HDC__*;
+using HBITMAP = HGDIOBJ;
+using HBRUSH = HGDIOBJ;
+using HFONT = HGDIOBJ;
+using HRGN = HGDIOBJ;
+
+struct RECT {
+  LONG left, top, right, bottom;
+};
+struct SIZE {
+  LONG cx, cy;
+};
+
+struct BITMAP {
+  LONG bmType;
+  LONG bmWidth;
+  LONG bmHeight;
+  LONG bmWidthBytes;
+  WORD bmPlanes;
+  WORD bmBitsPixel;
+  void* bmBits;  // a DIB section's bits; null for other bitmaps
+};
+
+struct BITMAPINFOHEADER {
+  DWORD biSize;
+  LONG biWidth;
+  LONG biHeight;  // negative: rows top-down
+  WORD biPlanes;
+  WORD biBitCount;
+  DWORD biCompression;
+  DWORD biSizeImage;
+  LONG biXPelsPerMeter;
+  LONG biYPelsPerMeter;
+  DWORD biClrUsed;
+  DWORD biClrImportant;
+};
+struct BITMAPINFO {
+  BITMAPINFOHEADER bmiHeader;
+  DWORD bmiColors[1];
+};
+
+inline constexpr DWORD BI_RGB = 0;
+inline constexpr UINT DIB_RGB_COLORS = 0;
+
+inline constexpr COLORREF RGB(BYTE r, BYTE g, BYTE b) {
+  return static_cast<COLORREF>(r) | (static_cast<COLORREF>(g) << 8) |
+         (static_cast<COLORREF>(b) << 16);
+}
+inline constexpr BYTE GetRValue(COLORREF c) { return static_cast<BYTE>(c & 0xFF); }
+inline constexpr BYTE GetGValue(COLORREF c) { return static_cast<BYTE>((c >> 8) & 0xFF); }
+inline constexpr BYTE GetBValue(COLORREF c) { return static_cast<BYTE>((c >> 16) & 0xFF); }
+inline constexpr COLORREF CLR_INVALID = 0xFFFFFFFF;
+
+// Stock objects.
+inline constexpr int WHITE_BRUSH = 0;
+inline constexpr int BLACK_BRUSH = 4;
+
+// Region results.
+inline constexpr int ERROR = 0;
+inline constexpr int NULLREGION = 1;
+inline constexpr int SIMPLEREGION = 2;
+
+// Text.
+inline constexpr UINT TA_LEFT = 0;
+inline constexpr UINT TA_TOP = 0;
+inline constexpr int TRANSPARENT = 1;
+inline constexpr int OPAQUE = 2;
+inline constexpr UINT DT_LEFT = 0x0000;
+inline constexpr UINT DT_SINGLELINE = 0x0020;
+inline constexpr UINT DT_CALCRECT = 0x0400;
+inline constexpr int FW_DONTCARE = 0;
+inline constexpr int FW_NORMAL = 400;
+inline constexpr int FW_BOLD = 700;
+inline constexpr DWORD DEFAULT_CHARSET = 1;
+inline constexpr DWORD OUT_TT_PRECIS = 4;
+inline constexpr DWORD CLIP_DEFAULT_PRECIS = 0;
+inline constexpr DWORD PROOF_QUALITY = 2;
+inline constexpr DWORD DEFAULT_PITCH = 0;
+
+// The screen's context (the window is ignored: there are no windows to draw in); give it
+// back with ReleaseDC.
+QS_PLATFORM_API HDC GetDC(HWND window);
+QS_PLATFORM_API int ReleaseDC(HWND window, HDC dc);
+QS_PLATFORM_API HDC CreateCompatibleDC(HDC dc);
+QS_PLATFORM_API BOOL DeleteDC(HDC dc);
+
+// A bitmap of the depth of the bitmap selected into `dc` (the screen: 32 bits). Null when
+// the size is not positive or too large.
+QS_PLATFORM_API HBITMAP CreateCompatibleBitmap(HDC dc, int width, int height);
+// A bitmap of 1, 24 or 32 bits (one plane), its bits copied from `bits` when given, else
+// black.
+QS_PLATFORM_API HBITMAP CreateBitmap(int width, int height, UINT planes, UINT bitsPerPixel,
+                                     const void* bits);
+// A 24- or 32-bit DIB section (BI_RGB); *bits points at its pixels for the bitmap's life.
+QS_PLATFORM_API HBITMAP CreateDIBSection(HDC dc, const BITMAPINFO* info, UINT usage, void** bits,
+                                         void* section, DWORD offset);
+QS_PLATFORM_API HBRUSH CreateSolidBrush(COLORREF color);
+QS_PLATFORM_API HGDIOBJ GetStockObject(int which);
+// Selects a bitmap or font into a context; returns the object it replaces (null on failure).
+// A bitmap is selected into one context at a time.
+QS_PLATFORM_API HGDIOBJ SelectObject(HDC dc, HGDIOBJ object);
+// False for an object still selected into a context, and for stock objects (kept).
+QS_PLATFORM_API BOOL DeleteObject(HGDIOBJ object);
+// Describes a bitmap (BITMAP) or returns 0.
+QS_PLATFORM_API int GetObject(HGDIOBJ object, int size, void* out);
+// Copies up to `count` bytes of a bitmap's bits in its own layout; returns the bytes copied.
+QS_PLATFORM_API LONG GetBitmapBits(HBITMAP bitmap, LONG count, void* bits);
+
+QS_PLATFORM_API int FillRect(HDC dc, const RECT* rect, HBRUSH brush);
+QS_PLATFORM_API COLORREF GetPixel(HDC dc, int x, int y);
+QS_PLATFORM_API COLORREF SetPixel(HDC dc, int x, int y, COLORREF color);
+
+// The clip: the selected bitmap, narrowed by IntersectClipRect; SelectClipRgn(dc, nullptr)
+// widens it to the bitmap again.
+QS_PLATFORM_API int IntersectClipRect(HDC dc, int left, int top, int right, int bottom);
+QS_PLATFORM_API int SelectClipRgn(HDC dc, HRGN region);
+QS_PLATFORM_API int GetClipBox(HDC dc, RECT* rect);
+
+// A font of a fontconfig face: `height` below 0 is the character height in pixels, above 0
+// the cell height; bold from the weight, italic when `italic` is non-zero.
+QS_PLATFORM_API HFONT CreateFontA(int height, int width, int escapement, int orientation,
+                                  int weight, DWORD italic, DWORD underline, DWORD strikeOut,
+                                  DWORD charSet, DWORD outPrecision, DWORD clipPrecision,
+                                  DWORD quality, DWORD pitchAndFamily, LPCSTR faceName);
+QS_PLATFORM_API COLORREF SetTextColor(HDC dc, COLORREF color);
+QS_PLATFORM_API COLORREF SetBkColor(HDC dc, COLORREF color);
+QS_PLATFORM_API int SetBkMode(HDC dc, int mode);
+QS_PLATFORM_API UINT SetTextAlign(HDC dc, UINT align);
+// Draws UTF-8 text with its cell's top-left corner at (x, y) in the selected font.
+QS_PLATFORM_API BOOL TextOutA(HDC dc, int x, int y, LPCSTR text, int length);
+// With DT_CALCRECT: sets the rectangle's right and bottom to the text's extent from its
+// left and top and draws nothing; otherwise draws the text at the rectangle's left and top.
+// Returns the text's height.
+QS_PLATFORM_API int DrawTextA(HDC dc, LPCSTR text, int length, RECT* rect, UINT format);
+QS_PLATFORM_API BOOL GetTextExtentPoint32A(HDC dc, LPCSTR text, int length, SIZE* size);
