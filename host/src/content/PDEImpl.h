@@ -203,8 +203,6 @@ struct PDETextRec : PDEElementRec {
     // Its glyphs: `count` of the element's pool from index `first`.
     uint32_t first = 0;
     uint32_t count = 0;
-    // The PDEFont handed out for it.
-    qs::host::content::NotCopied<qs::host::content::Ref<PDEObjectRec>> fontObject;
   };
   PDETextRec() : PDEElementRec(kPDEText) {}
   PDEElementRec* Clone() const override { return new PDETextRec(*this); }
@@ -232,6 +230,9 @@ struct PDETextRec : PDEElementRec {
   // The clip step its text object's glyphs in rendering modes 4 to 7 made (shared with
   // the elements drawn after it); null when there is none.
   qs::host::content::NotCopied<std::shared_ptr<qs::host::content::ClipNode>> clipMade;
+  // The PDEFonts handed out for its runs, one per font (kept here, not
+  // in each run, so that a page of many runs stays small).
+  qs::host::content::NotCopied<std::vector<qs::host::content::Ref<PDEObjectRec>>> fonts;
 };
 
 struct PDEPathRec : PDEElementRec {
@@ -296,6 +297,9 @@ struct PDEFontRec : PDEObjectRec {
   std::shared_ptr<const qs::host::content::Font> font;
   QPDFObjectHandle dict = QPDFObjectHandle::newNull();
   CosDocRec* cos = nullptr;
+  // Whether it is the PDEFont of text shown in `text`'s font (which stays the same font when
+  // writing the page gives its dictionary an indirect copy).
+  bool Describes(const qs::host::content::TextState& text) const { return font == text.fontObject; }
 };
 
 namespace qs::host::content {

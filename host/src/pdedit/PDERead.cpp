@@ -62,15 +62,15 @@ bool HitTest(PDEElementRec& element, const Rect& area) {
   return ElementBox(element).Intersects(area);
 }
 
-PDEFont FontFor(PDETextRec& text, PDETextRec::Run& run) {
-  if (run.fontObject == nullptr) {
-    auto font = MakeRef<PDEFontRec>();
-    if (auto doc = text.doc.lock()) font->cos = &doc->Cos();
-    font->font = run.gs->text.fontObject;
-    font->dict = run.gs->text.font.object;
-    run.fontObject = std::move(font);
-  }
-  return run.fontObject;
+PDEFont FontFor(PDETextRec& text, const PDETextRec::Run& run) {
+  for (const auto& handed : text.fonts)
+    if (static_cast<const PDEFontRec&>(*handed).Describes(run.gs->text)) return handed;
+  auto font = MakeRef<PDEFontRec>();
+  if (auto doc = text.doc.lock()) font->cos = &doc->Cos();
+  font->font = run.gs->text.fontObject;
+  font->dict = run.gs->text.font.object;
+  text.fonts.push_back(std::move(font));
+  return text.fonts.back();
 }
 
 }  // namespace

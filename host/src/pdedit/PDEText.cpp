@@ -175,7 +175,6 @@ void PDETextAdd(PDEText text, PDETextFlags flags, ASInt32 index, const ASUns8* b
       state.text.fontObject = g.font;
       state.text.font = Resource{"/QF", g.font == f.font ? f.dict : g.font->Dict()};
       run.tm = Matrix::Translate(pen.x, pen.y).Then(tm);
-      if (g.font == f.font) run.fontObject = Ref<PDEObjectRec>::Share(&f);
       added.push_back(std::move(run));
       addedGlyphs.emplace_back();
     }
@@ -194,6 +193,17 @@ void PDETextAdd(PDEText text, PDETextFlags flags, ASInt32 index, const ASUns8* b
     runGlyphs.push_back(glyph);
   }
   for (size_t i = 0; i < added.size(); ++i) t.Place(added[i], addedGlyphs[i]);
+  // The runs in the font given are described by that PDEFont from now on.
+  const auto inFont = std::find_if(added.begin(), added.end(), [&](const PDETextRec::Run& run) {
+    return run.gs->text.fontObject == f.font;
+  });
+  if (inFont != added.end()) {
+    Ref<PDEObjectRec> given = Ref<PDEObjectRec>::Share(&f);
+    std::erase_if(t.fonts, [&](const Ref<PDEObjectRec>& handed) {
+      return static_cast<const PDEFontRec&>(*handed).Describes(inFont->gs->text);
+    });
+    t.fonts.push_back(std::move(given));
+  }
   const size_t at = index < 0 || runs == 0 ? 0 : static_cast<size_t>(index) + 1;
   t.runs.insert(t.runs.begin() + static_cast<long>(at), std::make_move_iterator(added.begin()),
                 std::make_move_iterator(added.end()));
@@ -342,7 +352,6 @@ void PDETextReplaceChars(PDEText text, PDETextFlags flags, ASInt32 index, const 
       TextState& ts = run.gs.Write().text;
       ts.fontObject = rep.font;
       ts.font = Resource{"/QF", rep.font->Dict()};
-      run.fontObject = nullptr;
     }
     PDETextRec::Glyph g;
     g.ch = &run.gs->text.fontObject->Keep(rep.ch);
