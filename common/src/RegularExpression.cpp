@@ -278,7 +278,9 @@ bool CRegularExpression::CompileSearchText(const char* text, bool isPattern, boo
 bool CRegularExpression::CompileSearchText(const CString& text, bool isPattern, bool matchCase,
                                            bool wholeWords) {
   CString body = isPattern ? text : EscapeRegexText(text);
-  if (wholeWords) body = "\\b" + body + "\\b";
+  // The group makes the word bounds hold for every alternative of a pattern; it captures
+  // nothing, so group numbers keep their meaning.
+  if (wholeWords) body = "\\b(?:" + body + ")\\b";
   return CompileUtf8(body, qs::platform::Utf8ToUtf16(body), matchCase ? 0 : PCRE_CASELESS, false,
                      isPattern);
 }
@@ -291,7 +293,7 @@ bool CRegularExpression::CompileSearchText(std::uint32_t stringId, bool isPatter
 bool CRegularExpression::CompileSearchTextW(const CStringW& text, bool isPattern, bool matchCase,
                                             bool wholeWords) {
   CStringW body = isPattern ? text : EscapeRegexTextW(text);
-  if (wholeWords) body = u"\\b" + body + u"\\b";
+  if (wholeWords) body = u"\\b(?:" + body + u")\\b";
   return CompileUtf8(qs::platform::Utf16ToUtf8(body), body, matchCase ? 0 : PCRE_CASELESS, true,
                      isPattern);
 }
@@ -311,14 +313,14 @@ Str WrapQuery(Str text, bool useRegExp, bool wholeWords, Str (*escape)(const Str
 bool CRegularExpression::CompileTextQuery(const CPageTextQuery& query) {
   const CString body =
       WrapQuery<CString>(qs::platform::Utf16ToUtf8(query.Pattern), query.UseRegExp,
-                         query.WholeWords, &EscapeRegexText, "(?<=^|\\s)", "(?=$|\\s)");
+                         query.WholeWords, &EscapeRegexText, "(?<=^|\\s)(?:", ")(?=$|\\s)");
   return CompileUtf8(body, qs::platform::Utf8ToUtf16(body), query.MatchCase ? 0 : PCRE_CASELESS,
                      false, query.UseRegExp);
 }
 
 bool CRegularExpression::CompileTextQueryW(const CPageTextQuery& query) {
   const CStringW body = WrapQuery<CStringW>(query.Pattern, query.UseRegExp, query.WholeWords,
-                                            &EscapeRegexTextW, u"(?<=^|\\s)", u"(?=$|\\s)");
+                                            &EscapeRegexTextW, u"(?<=^|\\s)(?:", u")(?=$|\\s)");
   return CompileUtf8(qs::platform::Utf16ToUtf8(body), body, query.MatchCase ? 0 : PCRE_CASELESS,
                      true, query.UseRegExp);
 }

@@ -119,6 +119,37 @@ TEST(RegularExpression, SearchTextsAndTextQueries) {
   EXPECT_FALSE(re.IsMatchW(u"cut"));
 }
 
+// Whole words bound the whole pattern, not only its first and last alternatives: "cat|dog"
+// must not find "dog" inside "hotdog" nor "cat" inside "catalog". The bounds add no group,
+// so "\\1" keeps its meaning.
+TEST(RegularExpression, WholeWordSearchBoundsEveryAlternative) {
+  const struct {
+    const char* text;
+    bool found;
+  } cases[] = {{"a dog here", true}, {"cat", true},    {"hotdog", false},
+               {"catalog", false},   {"dogma", false}, {"bobcat", false}};
+  CRegularExpression narrow, wide, query, queryW;
+  ASSERT_TRUE(narrow.CompileSearchText("cat|dog", true, false, true));
+  ASSERT_TRUE(wide.CompileSearchTextW(u"cat|dog", true, false, true));
+  // A text query's words are bounded by white space, the same for every alternative.
+  CPageTextQuery words;
+  words.Pattern = u"cat|dog";
+  words.UseRegExp = words.WholeWords = true;
+  ASSERT_TRUE(query.CompileTextQuery(words));
+  ASSERT_TRUE(queryW.CompileTextQueryW(words));
+  for (const auto& c : cases) {
+    const CStringW text = qs::platform::Utf8ToUtf16(c.text);
+    EXPECT_EQ(narrow.IsMatch(c.text), c.found) << c.text;
+    EXPECT_EQ(wide.IsMatchW(text), c.found) << c.text;
+    EXPECT_EQ(query.IsMatch(c.text), c.found) << c.text;
+    EXPECT_EQ(queryW.IsMatchW(text), c.found) << c.text;
+  }
+  CStringW replaced;
+  ASSERT_TRUE(wide.CompileSearchTextW(u"(c)at|(d)og", true, false, true));
+  ASSERT_TRUE(wide.ReplaceAllW(u"[\\1\\2]", u"hotdog dog cat", replaced));
+  EXPECT_EQ(replaced, u"hotdog [d] [c]");
+}
+
 TEST(RegularExpression, CaselessMatchingFoldsNonAsciiLetters) {
   CRegularExpression re;
   ASSERT_TRUE(

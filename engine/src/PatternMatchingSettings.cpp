@@ -108,10 +108,9 @@ bool BuildPatternExpression(const CPatternMatchingSettings& settings,
                             CString& error) {
   error.clear();
   if (settings.UseCustomPattern && !settings.CustomRegExp.empty()) {
-    // Whole words bound the whole expression, not only its first and last alternatives.
-    const bool wrap = settings.MatchWholeWords && settings.CustomRegExp[0] != u'!';
-    const CStringW custom = wrap ? u"(?:" + settings.CustomRegExp + u")" : settings.CustomRegExp;
-    if (regex.CompileSearchTextW(custom, true, settings.MatchCase, settings.MatchWholeWords)) {
+    // Whole words bound every alternative of the expression (the compile groups it).
+    if (regex.CompileSearchTextW(settings.CustomRegExp, true, settings.MatchCase,
+                                 settings.MatchWholeWords)) {
       return true;
     }
     error = regex.GetErrorText();
