@@ -5,6 +5,7 @@
 #include <cstdio>
 
 #include <common/HostCabinet.h>
+#include <common/HostErrors.h>
 #include <common/HostOwners.h>
 #include <common/StringUtils.h>
 #include <platform/Unicode.h>
@@ -18,6 +19,15 @@ CString UpperCased(const CString& text) {
   CStringW wide = qs::platform::Utf8ToUtf16(text);
   MakeUpperInvariant(wide);
   return qs::platform::Utf16ToUtf8(wide);
+}
+
+// The font name of a style as the host reports it, subset prefix included, into a buffer of
+// 64 bytes.
+CString StyleFontName(PDStyle style) {
+  char buffer[64] = {};
+  PDStyleGetFontName(style, buffer, sizeof buffer);
+  buffer[sizeof buffer - 1] = '\0';
+  return buffer;
 }
 
 }  // namespace
@@ -73,6 +83,54 @@ bool CFontStyleFilter::MatchWordChars(const std::vector<CFontStyleTransition>& t
   return result;
 }
 
+bool CFontStyleFilter::MatchStyle(PDStyle style) const {
+  // The name test removes the subset prefix itself.
+  const CString name = MatchFontName ? StyleFontName(style) : CString();
+  const double size = MatchFontSize ? ASFixedToFloat(PDStyleGetFontSize(style)) : 0.0;
+  return MatchStyle(name, size);
+}
+
+bool CFontStyleFilter::MatchWord(PDWordFinder wordFinder, PDWord word) const {
+  if (!IsActive() || word == nullptr) return true;
+  try {
+    if (PDWordGetLength(word) == 0) return false;
+    const PDStyle style = PDWordGetNthCharStyle(wordFinder, word, 0);
+    return style != nullptr && MatchStyle(style);
+  } catch (const HostError& error) {
+    RethrowIfFatal(error);
+    return false;
+  }
+}
+
+bool CFontStyleFilter::MatchWordChars(PDWordFinder wordFinder, PDWord word, int& first,
+                                      int& end) const {
+  first = 0;
+  end = -1;
+  if (!IsActive() || word == nullptr) return true;
+  try {
+    ASInt16 positions[kMaxTransitions];
+    const int count = std::min<int>(
+        PDWordGetStyleTransitions(word, positions, static_cast<ASInt16>(kMaxTransitions)),
+        static_cast<int>(kMaxTransitions));
+    std::vector<CFontStyleTransition> transitions;
+    for (int i = 0; i < count; ++i) {
+      CFontStyleTransition& transition = transitions.emplace_back();
+      transition.Position = positions[i];
+      const PDStyle style = PDWordGetNthCharStyle(wordFinder, word, positions[i]);
+      transition.HasStyle = style != nullptr;
+      if (style == nullptr) continue;
+      transition.FontName = StyleFontName(style);
+      transition.FontSize = ASFixedToFloat(PDStyleGetFontSize(style));
+    }
+    return MatchWordChars(transitions, first, end);
+  } catch (const HostError& error) {
+    RethrowIfFatal(error);
+    first = -1;
+    end = -1;
+    return false;
+  }
+}
+
 void CFontStyleFilter::Describe(CString& out) const {
   out.clear();
   if (MatchFontName) out = "Font: " + FontName;
@@ -118,4 +176,9 @@ bool CFontStyleFilter::SaveToCab(const char* key, ASCab cabinet) const {
 void StripSubsetPrefix(CString& name) {
   const size_t plus = name.find('+');
   if (plus != CString::npos && plus > 1) name.erase(0, plus + 1);
+}
+
+void GetStyleFontBaseName(PDStyle style, CString& name) {
+  name = StyleFontName(style);
+  StripSubsetPrefix(name);
 }

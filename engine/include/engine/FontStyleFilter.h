@@ -3,7 +3,8 @@
 // a font size with a tolerance, or both. A filter with neither test accepts everything.
 //
 // The tests work on what the host reports of a text style (its font's base name and its
-// size); the word finder's callers hand those in, one style or a word's style transitions.
+// size): read from the word finder's style handles (a style, a word's first character, a
+// word's style transitions), or handed in by a caller that has read them already.
 
 #include <vector>
 
@@ -38,6 +39,16 @@ class CFontStyleFilter {
   bool MatchWordChars(const std::vector<CFontStyleTransition>& transitions, int& first,
                       int& end) const;
 
+  // The same tests on the word finder's styles. `MatchStyle` raises what the host raises
+  // (also for no style). `MatchWord` tests the style of a word's first character: true with
+  // the filter off or no word; false for a word without positions, a position without a
+  // style, or when the host raised. `MatchWordChars` reads the word's style transitions and
+  // answers as above (first 0, end -1 and true with the filter off or no word; false when
+  // the host raised). Running out of memory and cancelling always propagate.
+  bool MatchStyle(PDStyle style) const;
+  bool MatchWord(PDWordFinder wordFinder, PDWord word) const;
+  bool MatchWordChars(PDWordFinder wordFinder, PDWord word, int& first, int& end) const;
+
   // "Font: NAME", "Size: S ± T" or both joined by ", "; empty when the filter is off.
   void Describe(CString& out) const;
 
@@ -56,3 +67,7 @@ class CFontStyleFilter {
 // Drops a subset prefix: keeps what follows the first '+' when it stands after position 1
 // ("ABCDEF+Arial-Bold" becomes "Arial-Bold"; "A+B" does not change).
 void StripSubsetPrefix(CString& name);
+
+// The base name of a style's font as the host reports it (its first 63 bytes), without a
+// subset prefix.
+void GetStyleFontBaseName(PDStyle style, CString& name);
