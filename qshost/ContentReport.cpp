@@ -2,7 +2,11 @@
 #include "ContentReport.h"
 
 #include <algorithm>
+#include <charconv>
+#include <cstdio>
 #include <functional>
+
+#include <platform/Unicode.h>
 
 #include "as/Files.h"
 #include "content/PageContent.h"
@@ -57,6 +61,42 @@ std::string JsonString(const std::string& text) {
     }
   }
   return out + "\"";
+}
+
+// A JSON string of UTF-16 text appended to `out`, read as Utf16ToUtf8 reads it.
+void AppendJsonString(std::string& out, const std::u16string& text) {
+  out += '"';
+  for (size_t i = 0; i < text.size();) {
+    const char16_t unit = text[i];
+    if (unit >= 0x80) {
+      qs::platform::AppendUtf8(out, qs::platform::DecodeUtf16(text, i));
+      continue;
+    }
+    ++i;
+    if (unit == u'"' || unit == u'\\') {
+      out += '\\';
+      out += static_cast<char>(unit);
+    } else if (unit < 0x20) {
+      char esc[8];
+      std::snprintf(esc, sizeof esc, "\\u%04x", static_cast<unsigned>(unit));
+      out += esc;
+    } else {
+      out += static_cast<char>(unit);
+    }
+  }
+  out += '"';
+}
+
+// A JSON array of numbers (three decimals) appended to `out`.
+void AppendJsonNumbers(std::string& out, std::initializer_list<double> values) {
+  out += '[';
+  bool first = true;
+  for (double v : values) {
+    if (!first) out += ", ";
+    AppendNumber(out, v, 3);
+    first = false;
+  }
+  out += ']';
 }
 
 std::string JsonNumbers(std::initializer_list<double> values) {
@@ -273,12 +313,16 @@ void WriteWordsJson(const std::string& path, const char* password, int first, in
       const PDWordRec::Quad& q = w.quad;
       out += i == 0 ? "\n" : ",\n";
       out += "    {\"text\": ";
-      out += JsonString(Utf8(w.text));
+      AppendJsonString(out, w.text);
       out += ", \"box\": ";
-      out += JsonRect(w.box);
+      if (w.box.valid) {
+        AppendJsonNumbers(out, {w.box.left, w.box.bottom, w.box.right, w.box.top});
+      } else {
+        out += "null";
+      }
       out += ", \"quads\": [";
-      out += JsonNumbers({q.corner[0].x, q.corner[0].y, q.corner[1].x, q.corner[1].y, q.corner[2].x,
-                          q.corner[2].y, q.corner[3].x, q.corner[3].y});
+      AppendJsonNumbers(out, {q.corner[0].x, q.corner[0].y, q.corner[1].x, q.corner[1].y,
+                              q.corner[2].x, q.corner[2].y, q.corner[3].x, q.corner[3].y});
       out += "], \"space_after\": ";
       out += (w.attr & pdWordSpaceFollows) != 0 ? "true" : "false";
       out += ", \"line_end\": ";
@@ -286,7 +330,8 @@ void WriteWordsJson(const std::string& path, const char* password, int first, in
       out += ", \"chars\": [";
       for (size_t c = 0; c < w.chars.size(); ++c) {
         if (c != 0) out += ", ";
-        out += std::to_string(w.chars[c]);
+        char digits[16];
+        out.append(digits, std::to_chars(digits, digits + sizeof digits, w.chars[c]).ptr);
       }
       out += "]}";
     }

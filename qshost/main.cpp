@@ -253,8 +253,10 @@ int main(int argc, char** argv) {
   // Saving compresses every new content stream through its own zlib stream, whose few
   // hundred kilobytes of tables come from the top of the heap and go back to it at once:
   // with the default threshold (128 KB) they are handed back to the system after each
-  // stream and asked for again for the next. A megabyte kept at the top stops that.
-  mallopt(M_TRIM_THRESHOLD, 1024 * 1024);
+  // stream and asked for again for the next. The same goes for a page's extracted
+  // characters and words, several megabytes freed after each page: handed back, every
+  // page of them faults in again for the next page. Up to 64 MB kept at the top stops both.
+  mallopt(M_TRIM_THRESHOLD, 64 * 1024 * 1024);
   // A page's extracted characters and words take a few megabytes, read and dropped page
   // after page: from the heap they reuse the same memory, where mapped afresh for every
   // page each of their pages faults in again.

@@ -5,6 +5,7 @@
 
 #include <common/HostErrors.h>
 #include <common/HostText.h>
+#include <common/RegularExpression.h>
 #include <common/TextEncoding.h>
 #include <docmodel/AcrobatDoc.h>
 #include <docmodel/AcrobatElement.h>
@@ -165,6 +166,39 @@ ASBool FindAnyWordProc(PDWordFinder, PDWord word, ASInt32, void* client) {
   return false;
 }
 
+// Writes the run of `piece` again from the piece's text: its first character is replaced by
+// the whole text (as a UTF-16 PDF text string of 2n + 2 bytes for n units), then the run's
+// other old characters, which now follow the new ones, are removed. False when nothing
+// changed (an empty text or run).
+bool RewriteRunFromItsText(const CPageTextElement& piece) {
+  const CStringW units = qs::platform::Utf8ToUtf16(piece.text);
+  if (units.empty()) return false;
+  PDEText text = piece.item.element;
+  const ASInt32 run = piece.item.runIndex;
+  const ASInt32 count = PDETextRunGetNumChars(text, run);
+  if (count <= 0) return false;
+  std::vector<char> buffer(2 * units.size() + 2);
+  const ASUns32 written =
+      PDXlateToPDFDocEncEx(true, piece.text.data(), static_cast<ASUns32>(piece.text.size()),
+                           buffer.data(), static_cast<ASUns32>(buffer.size()));
+  if (written <= 2) return false;
+  const ASInt32 first = PDETextRunGetCharOffset(text, run);
+  const ASInt32 before = PDETextGetNumChars(text);
+  PDETextReplaceChars(text, kPDETextChar, first, reinterpret_cast<const ASUns8*>(buffer.data()),
+                      static_cast<ASInt32>(written));
+  const ASInt32 inserted = PDETextGetNumChars(text) - before + 1;
+  if (count > 1) PDETextRemoveChars(text, kPDETextChar, first + inserted, count - 1);
+  return true;
+}
+
+// The subjects and contents of the page's annotations other than free text, those meeting
+// the area (view coordinates) when it is used.
+CStringW AnnotsTextW(CAcrobatPage& page, const ASFixedRect& viewArea, bool useArea) {
+  CString text;
+  page.GetAnnotsText(text, viewArea, useArea, true);
+  return qs::platform::Utf8ToUtf16(text);
+}
+
 bool CountImageElementsProc(CElementLocation&, PDEElement, int type, void* client) {
   if (type == kPDEImage) ++*static_cast<int*>(client);
   return true;
@@ -280,10 +314,18 @@ bool CAcrobatPage::BuildTextRunList(bool sort, const ASFixedRect* viewArea) {
 }
 
 bool CAcrobatPage::GetContentText(bool sort, const ASFixedRect& viewArea, bool useArea,
-                                  CString& text) {
+                                  CString& text, bool includeAnnots) {
   text.clear();
-  return JoinRuns(*this, sort, viewArea, useArea,
-                  [&](const CString& piece, const CPageElementItem*) { text += piece; });
+  if (!JoinRuns(*this, sort, viewArea, useArea,
+                [&](const CString& piece, const CPageElementItem*) { text += piece; }))
+    return false;
+  if (includeAnnots) {
+    if (!text.empty()) text += "\r\n";
+    CString annots;
+    GetAnnotsText(annots, viewArea, useArea, false);
+    text += annots;
+  }
+  return true;
 }
 
 bool CAcrobatPage::GetContentTextWithElements(bool sort, const ASFixedRect& viewArea, bool useArea,
@@ -330,24 +372,64 @@ bool CAcrobatPage::GetRawContentText(CString& text) {
       &text);
 }
 
+bool CAcrobatPage::RewriteRunsMatching(const CString& pattern) {
+  CPageTextWithElements list;
+  if (!GetContentTextWithElements(false, ASFixedRect{}, false, list)) return false;
+  CRegularExpression expression;
+  if (!expression.Compile(pattern)) return false;
+  if (!AcquireContent()) return false;  // the listed elements are this content's
+  bool changed = false;
+  try {
+    int from = 0, start = 0, length = 0;
+    while (expression.FindMatchPos(list.Text, from, 0, start, length)) {
+      const int end = start + length;
+      int at = 0;
+      for (const CPageTextElement& piece : list.Elements) {
+        if (at >= end) break;
+        const int pieceEnd = at + piece.length;
+        if (piece.isRun && pieceEnd > start) {
+          try {
+            changed = RewriteRunFromItsText(piece) || changed;
+          } catch (const HostError& e) {
+            if (IsFatalHostError(e.Code())) throw;  // a run that cannot be written stays
+          }
+        }
+        at = pieceEnd;
+      }
+      from = end;
+    }
+  } catch (...) {
+    ContentChanged = ContentChanged || changed;
+    try {
+      ReleaseContent();
+    } catch (const HostError&) {
+    }
+    throw;
+  }
+  ContentChanged = ContentChanged || changed;
+  ReleaseContent();
+  return false;
+}
+
 // ---- Word-finder text ----
 
 bool CAcrobatPage::GetPageTextW(PDWordFinder finder, const ASFixedRect& viewArea, bool useArea,
-                                CStringW& text) {
-  return GetPageTextInAreasW(finder, std::vector<ASFixedRect>{viewArea}, useArea, text);
+                                CStringW& text, bool includeAnnots) {
+  return GetPageTextInAreasW(finder, std::vector<ASFixedRect>{viewArea}, useArea, text,
+                             includeAnnots);
 }
 
 bool CAcrobatPage::GetPageText(PDWordFinder finder, const ASFixedRect& viewArea, bool useArea,
-                               CString& text) {
+                               CString& text, bool includeAnnots) {
   CStringW wide;
-  const bool result = GetPageTextW(finder, viewArea, useArea, wide);
+  const bool result = GetPageTextW(finder, viewArea, useArea, wide, includeAnnots);
   text = ToNarrow(wide);
   return result;
 }
 
 bool CAcrobatPage::GetPageTextInAreasW(PDWordFinder finder,
                                        const std::vector<ASFixedRect>& viewAreas, bool useArea,
-                                       CStringW& text) {
+                                       CStringW& text, bool includeAnnots) {
   text.clear();
   if (finder == nullptr || HostPage == nullptr) return false;
   WordSelection s;
@@ -360,21 +442,25 @@ bool CAcrobatPage::GetPageTextInAreasW(PDWordFinder finder,
   }
   const bool result = PDWordFinderEnumWords(finder, GetPageNumber(), SelectWordProc, &s);
   text = std::move(s.text);
+  if (includeAnnots) {
+    if (!text.empty()) text += u"\r\n";
+    for (const ASFixedRect& view : viewAreas) text += AnnotsTextW(*this, view, useArea);
+  }
   return result;
 }
 
 bool CAcrobatPage::GetPageTextInAreas(PDWordFinder finder,
                                       const std::vector<ASFixedRect>& viewAreas, bool useArea,
-                                      CString& text) {
+                                      CString& text, bool includeAnnots) {
   CStringW wide;
-  const bool result = GetPageTextInAreasW(finder, viewAreas, useArea, wide);
+  const bool result = GetPageTextInAreasW(finder, viewAreas, useArea, wide, includeAnnots);
   text = ToNarrow(wide);
   return result;
 }
 
 bool CAcrobatPage::GetPageTextPerArea(PDWordFinder finder,
                                       const std::vector<ASFixedRect>& viewAreas,
-                                      CStringArray& texts) {
+                                      CStringArray& texts, bool includeAnnots) {
   texts.assign(viewAreas.size(), CString());
   if (viewAreas.empty() || finder == nullptr || HostPage == nullptr) return false;
   WordSelection s;
@@ -386,7 +472,10 @@ bool CAcrobatPage::GetPageTextPerArea(PDWordFinder finder,
     s.areas.push_back(user);
   }
   const bool result = PDWordFinderEnumWords(finder, GetPageNumber(), AppendWordPerAreaProc, &s);
-  for (size_t a = 0; a < perArea.size(); ++a) texts[a] = ToNarrow(perArea[a]);
+  for (size_t a = 0; a < perArea.size(); ++a) {
+    if (includeAnnots) perArea[a] += AnnotsTextW(*this, viewAreas[a], true);
+    texts[a] = ToNarrow(perArea[a]);
+  }
   return result;
 }
 
@@ -418,7 +507,7 @@ bool CAcrobatPage::HasText(PDWordFinder finder) {
   if (finder == nullptr || HostPage == nullptr) return false;
   bool found = false;
   PDWordFinderEnumWords(finder, GetPageNumber(), FindAnyWordProc, &found);
-  return found;
+  return found || !AnnotsTextW(*this, ASFixedRect{}, false).empty();
 }
 
 bool CAcrobatPage::HasContentWithoutImages(ASFixedRect& box) {

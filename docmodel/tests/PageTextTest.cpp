@@ -1,11 +1,15 @@
 // Page text: runs in reading order and the content text joined from them, the word
-// finder's text of a page and of areas, a character of a host word by its text offset, and
-// the questions has text, content without images, image only, on page-text.pdf (made by
-// data/make_page_text_pdf.py) and the host's word-finder fixture.
+// finder's text of a page and of areas, a character of a host word by its text offset, the
+// questions has text, content without images, image only, annotation text after the page
+// text, and runs written again where a pattern matches, on page-text.pdf and
+// page-text-annots.pdf (made by data/make_page_text_pdf.py and
+// data/make_page_text_annots_pdf.py) and the host's word-finder fixture.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <filesystem>
+
+#include <unistd.h>
 
 #include <common/HostText.h>
 #include <docmodel/AcrobatDoc.h>
@@ -22,6 +26,7 @@ namespace {
 using qs::test::Fixed;
 
 std::string PageTextPdf() { return std::string(QS_DOCMODEL_TEST_DATA) + "/page-text.pdf"; }
+std::string AnnotsPdf() { return std::string(QS_DOCMODEL_TEST_DATA) + "/page-text-annots.pdf"; }
 std::string WordsPdf() {
   return std::filesystem::weakly_canonical(std::string(QS_DOCMODEL_TEST_DATA) +
                                            "/../../../host/tests/data/words/words.pdf")
@@ -145,6 +150,103 @@ TEST_F(PageTextTest, WordFinderTextOfAPageAndOfAreas) {
   EXPECT_EQ(qs::platform::Utf16ToUtf8(text), "café ");
   EXPECT_FALSE(page.GetPageTextInQuads(Finder(),
                                        std::vector<ASFixed>(quad.begin(), quad.begin() + 4), text));
+}
+
+// With annotations asked for, their subjects and contents follow the page text on a new
+// line (only those meeting the areas used); the word-finder text leaves free text out, the
+// content text keeps it.
+TEST_F(PageTextTest, AnnotationTextFollowsThePageText) {
+  Open(AnnotsPdf());
+  Page(0);
+  // View coordinates: "words here" and its highlight lie 89 to 105 from the top, the note
+  // 181 to 199.
+  const ASFixedRect line{Fixed(60), Fixed(85), Fixed(200), Fixed(110)};
+  const ASFixedRect note{Fixed(60), Fixed(175), Fixed(100), Fixed(205)};
+  CString narrow;
+  ASSERT_TRUE(page.GetContentText(true, kNoArea, false, narrow, true));
+  EXPECT_EQ(narrow, "words here\r\nNote\r\nTyped\r\nCheck\r\nMarked");
+  ASSERT_TRUE(page.GetContentText(true, line, true, narrow, true));
+  EXPECT_EQ(narrow, "words here\r\nCheck\r\nMarked");
+  ASSERT_TRUE(page.GetContentText(true, kNoArea, false, narrow));
+  EXPECT_EQ(narrow, "words here");
+
+  const auto utf8 = [](const CStringW& w) { return qs::platform::Utf16ToUtf8(w); };
+  CStringW text;
+  ASSERT_TRUE(page.GetPageTextW(Finder(), kNoArea, false, text, true));
+  EXPECT_EQ(utf8(text), "words here\n\r\nNote\r\nCheck\r\nMarked");
+  ASSERT_TRUE(page.GetPageText(Finder(), line, true, narrow, true));
+  EXPECT_EQ(narrow, "words here\n\r\nCheck\r\nMarked");
+  ASSERT_TRUE(page.GetPageTextW(Finder(), kNoArea, false, text));
+  EXPECT_EQ(utf8(text), "words here\n");
+  // Each area's annotations in turn, without separators.
+  ASSERT_TRUE(page.GetPageTextInAreasW(Finder(), {line, note}, true, text, true));
+  EXPECT_EQ(utf8(text), "words here\n\r\nCheck\r\nMarkedNote");
+  CStringArray perArea;
+  ASSERT_TRUE(page.GetPageTextPerArea(Finder(), {line, note}, perArea, true));
+  ASSERT_EQ(perArea.size(), 2u);
+  EXPECT_EQ(perArea[0], "words here\nCheck\r\nMarked");
+  EXPECT_EQ(perArea[1], "Note");
+
+  // A page with no words: the annotation text alone, and it counts as text; free text
+  // does not.
+  CAcrobatPage noteOnly, typedOnly;
+  ASSERT_TRUE(doc.AcquirePage(noteOnly, 1));
+  ASSERT_TRUE(doc.AcquirePage(typedOnly, 2));
+  ASSERT_TRUE(noteOnly.GetPageTextW(Finder(), kNoArea, false, text, true));
+  EXPECT_EQ(utf8(text), "Only a note");
+  EXPECT_TRUE(noteOnly.HasText(Finder()));
+  EXPECT_FALSE(typedOnly.HasText(Finder()));
+  ASSERT_TRUE(typedOnly.GetContentText(true, kNoArea, false, narrow, true));
+  EXPECT_EQ(narrow, "Only typed");
+}
+
+// Runs a match touches are written again from their decoded text: the run of "find the
+// flower office", whose fi and fl are single ligature glyphs, gets one character per
+// letter, reads the same, and keeps that in the saved file; other runs stay as they were.
+TEST_F(PageTextTest, RewritingTheRunsAMatchTouches) {
+  Open(WordsPdf());
+  Page(3);
+  const auto runChars = [](CAcrobatPage& p) {
+    std::vector<ASInt32> counts;
+    EXPECT_TRUE(p.BuildTextRunList(false));
+    for (const CPageElementItem& item : p.TextRunItems)
+      counts.push_back(PDETextRunGetNumChars(item.element, item.runIndex));
+    return counts;
+  };
+  CString before;
+  ASSERT_TRUE(page.GetContentText(false, kNoArea, false, before));
+  const std::vector<ASInt32> old = runChars(page);
+  ASSERT_FALSE(old.empty());
+  EXPECT_EQ(old.back(), 19);  // fi, "nd the ", fl, "ower of", fi, "ce"
+
+  EXPECT_FALSE(page.RewriteRunsMatching("zebra"));
+  EXPECT_EQ(runChars(page), old);
+  EXPECT_FALSE(page.RewriteRunsMatching("flower"));
+  EXPECT_FALSE(page.ContentAcquired);
+  std::vector<ASInt32> rewritten = old;
+  rewritten.back() = 22;
+  EXPECT_EQ(runChars(page), rewritten);
+  CString after;
+  ASSERT_TRUE(page.GetContentText(false, kNoArea, false, after));
+  EXPECT_EQ(after, before);
+  EXPECT_FALSE(page.RewriteRunsMatching("(unclosed"));
+
+  const std::string saved = (std::filesystem::temp_directory_path() /
+                             ("qs-rewrite-runs-" + std::to_string(::getpid()) + ".pdf"))
+                                .string();
+  page.Close();
+  ASSERT_TRUE(doc.SaveAs(CString(saved)));
+  CAcrobatDoc reopened{false};
+  ASSERT_TRUE(reopened.Open(CString(saved)));
+  CAcrobatPage again;
+  ASSERT_TRUE(reopened.AcquirePage(again, 3));
+  EXPECT_EQ(runChars(again), rewritten);
+  CString text;
+  ASSERT_TRUE(again.GetContentText(false, kNoArea, false, text));
+  EXPECT_EQ(text, before);
+  again.Close();
+  reopened.Close();
+  std::filesystem::remove(saved);
 }
 
 TEST_F(PageTextTest, WordTextAndTheCharacterAtAnOffset) {

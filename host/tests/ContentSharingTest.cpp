@@ -1,7 +1,11 @@
 // The content writer's numbers, and what the element tree shares: graphics states shared
 // copy-on-write between runs and elements, and references to the tree's objects.
+#include <charconv>
 #include <cmath>
+#include <cstdio>
 #include <limits>
+#include <random>
+#include <vector>
 
 #include "content/ContentInterpreter.h"
 #include "content/NumberFormat.h"
@@ -57,6 +61,48 @@ TEST(ContentNumbers, FixedNotationRoundedAndNeverCut) {
   EXPECT_EQ(max.substr(0, 6), "179769");
   EXPECT_EQ(max.find_first_not_of("0123456789"), std::string::npos);
   EXPECT_EQ(std::strtod(max.c_str(), nullptr), std::numeric_limits<double>::max());
+}
+
+// The rule spelled out with the C library: the shortest digits when they need no more
+// decimals, else printf's rounding of the exact value, trailing zeros and a bare point
+// dropped, "0" for any zero.
+std::string ReferenceNumber(double value, int decimals) {
+  char text[400];
+  const auto shortest = std::to_chars(text, text + sizeof text, value, std::chars_format::fixed);
+  std::string out(text, shortest.ptr);
+  const size_t point = out.find('.');
+  if (point != std::string::npos && out.size() - point - 1 > static_cast<size_t>(decimals)) {
+    std::snprintf(text, sizeof text, "%.*f", decimals, value);
+    out = text;
+    if (decimals > 0) {
+      while (out.back() == '0') out.pop_back();
+      if (out.back() == '.') out.pop_back();
+    }
+  }
+  if (out == "-0") out = "0";
+  return out;
+}
+
+// Values of every size and of up to 9 decimals, values next to a rounding's halfway point
+// and exact halves print as the rule says.
+TEST(ContentNumbers, RoundingAgreesWithTheExactRule) {
+  std::mt19937_64 random(17);
+  std::uniform_real_distribution<double> unit(-1, 1);
+  std::vector<double> values = {
+      0.0005,    -0.0005,           0.125,   2.675,       1.0005, 1e-7, 999999999.9995,
+      0.1 + 0.2, 72.00049999999999, 72.0005, 1e9 - 0.0001};
+  for (int i = 0; i < 20000; ++i) {
+    const double scale = std::pow(10.0, static_cast<int>(random() % 14) - 4);
+    values.push_back(unit(random) * scale);
+    // A value a few ulps from a halfway point of 3 decimals.
+    const double half = (std::round(unit(random) * 1e6) + 0.5) / 1000;
+    values.push_back(std::nextafter(half, half + (i % 2 != 0 ? 1 : -1)));
+    values.push_back(half);
+  }
+  for (double v : values)
+    for (int decimals : {1, 2, 3, 6, 9})
+      ASSERT_EQ(model::FormatNumber(v, decimals), ReferenceNumber(v, decimals))
+          << std::hexfloat << v << " " << decimals;
 }
 
 // Content in, content out through the writer.

@@ -146,26 +146,39 @@ class CAcrobatPage {
   // coordinates, when there is one), sorted into reading order for the page's rotation with
   // `sort`. False when the content cannot be walked.
   bool BuildTextRunList(bool sort, const ASFixedRect* viewArea = nullptr);
-  // The runs' text joined with blanks and line breaks by their geometry.
-  bool GetContentText(bool sort, const ASFixedRect& viewArea, bool useArea, CString& text);
+  // The runs' text joined with blanks and line breaks by their geometry. With
+  // `includeAnnots`, the subjects and contents of the annotations (in the area when one is
+  // used, free text included) follow on a new line.
+  bool GetContentText(bool sort, const ASFixedRect& viewArea, bool useArea, CString& text,
+                      bool includeAnnots = false);
   bool GetContentTextWithElements(bool sort, const ASFixedRect& viewArea, bool useArea,
                                   CPageTextWithElements& out);
   // The raw (font-encoded) text of every run, a line feed where a run starts below the one
   // before it in the same element.
   bool GetRawContentText(CString& text);
+  // Finds the pattern in the unsorted content text and writes every run that a match
+  // touches again from its own decoded text (a ligature glyph becomes its letters, a glyph
+  // its font cannot show again comes from a replacement font). Always false.
+  bool RewriteRunsMatching(const CString& pattern);
   // The text of the host word finder's words (all, or those overlapping the area by half),
-  // each followed by a blank or a line feed as its attributes say.
-  bool GetPageTextW(PDWordFinder finder, const ASFixedRect& viewArea, bool useArea, CStringW& text);
-  bool GetPageText(PDWordFinder finder, const ASFixedRect& viewArea, bool useArea, CString& text);
+  // each followed by a blank or a line feed as its attributes say. With `includeAnnots`,
+  // the subjects and contents of the annotations other than free text follow on a new line:
+  // those meeting the area (each area in turn; per area, in that area's entry) when areas are
+  // used.
+  bool GetPageTextW(PDWordFinder finder, const ASFixedRect& viewArea, bool useArea, CStringW& text,
+                    bool includeAnnots = false);
+  bool GetPageText(PDWordFinder finder, const ASFixedRect& viewArea, bool useArea, CString& text,
+                   bool includeAnnots = false);
   bool GetPageTextInAreasW(PDWordFinder finder, const std::vector<ASFixedRect>& viewAreas,
-                           bool useArea, CStringW& text);
+                           bool useArea, CStringW& text, bool includeAnnots = false);
   bool GetPageTextInAreas(PDWordFinder finder, const std::vector<ASFixedRect>& viewAreas,
-                          bool useArea, CString& text);
+                          bool useArea, CString& text, bool includeAnnots = false);
   bool GetPageTextPerArea(PDWordFinder finder, const std::vector<ASFixedRect>& viewAreas,
-                          CStringArray& texts);
+                          CStringArray& texts, bool includeAnnots = false);
   // `quads`: x1, y1, ... x4, y4 per quadrilateral (user space, fixed); false unless whole.
   bool GetPageTextInQuads(PDWordFinder finder, const std::vector<ASFixed>& quads, CStringW& text);
-  // True when the word finder finds a word with a quadrilateral on the page.
+  // True when the word finder finds a word with a quadrilateral on the page, or else an
+  // annotation other than free text has a subject or contents.
   bool HasText(PDWordFinder finder);
   // True when the page has content elements and none is an image; `box` is set undefined
   // once the content is acquired.
