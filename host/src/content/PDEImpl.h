@@ -253,6 +253,8 @@ struct PDEImageRec : PDEElementRec {
   // document its dictionary (full keys) and encoded data are held in inlineDict and
   // inlineData; writing makes the XObject in that document's file (`xobject`).
   bool newXObject = false;
+  // Made on demand by PDEImageGetSMask.
+  qs::host::content::NotCopied<qs::host::content::Ref<PDEObjectRec>> sMaskObject;
 };
 
 struct PDEFormRec : PDEElementRec {
