@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <utility>
 #include <vector>
 
 #include <docmodel/FixedGeometry.h>
@@ -196,6 +197,29 @@ bool CAcrobatPage::DrawAreaToDCWithRotation(HDC dc, const ASFixedRect& area,
   ASFixedMatrix m{};
   MatrixToFitRect(device, area, rotation, m);
   PDPageDrawContentsToWindowEx(HostPage, nullptr, dc, false, &m, 0, &area, nullptr, nullptr);
+  return true;
+}
+
+bool CAcrobatPage::RenderAreaToScreenBitmap(const ASFixedRect& area, double dpi, HBITMAP& bitmap) {
+  bitmap = nullptr;
+  if (HostPage == nullptr) return false;
+  const double width = ToFloat(FixedRectWidth(area)), height = ToFloat(FixedRectHeight(area));
+  if (std::lround(width) < 1 || std::lround(height) < 1) return false;
+  const int columns = static_cast<int>(std::lround(width * dpi / 72.0));
+  const int rows = static_cast<int>(std::lround(height * dpi / 72.0));
+  if (columns < 1 || rows < 1) return false;
+  const ASFixedRect device{0, IntToFixed(rows), IntToFixed(columns), 0};
+  HDC screen = GetDC(nullptr);
+  SelectedBitmap s;
+  s.dc = CreateCompatibleDC(screen);
+  HBITMAP made = CreateCompatibleBitmap(screen, columns, rows);
+  ReleaseDC(nullptr, screen);
+  if (!s.Select(made, columns, rows)) return false;
+  DrawAreaToDC(s.dc, area, device);
+  // The caller owns the drawn bitmap.
+  SelectObject(s.dc, s.old);
+  s.old = nullptr;
+  bitmap = std::exchange(s.bitmap, nullptr);
   return true;
 }
 

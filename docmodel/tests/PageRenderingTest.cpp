@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 #include <tuple>
 #include <vector>
 
@@ -156,6 +157,87 @@ TEST_F(PageRenderingTest, RenderToBitmapShrinksByTheReduction) {
               std::vector<int>({width, height, 32}));
     DeleteObject(bitmap);
   }
+}
+
+// The 160-point page whose left half is black, drawn into a 1-bit bitmap (rows padded to
+// 16 bits, bit 1 white), a 24-bit top-down section (B G R, rows padded to 4 bytes) and the
+// screen's 32-bit format, at two resolutions: black left of the middle, white right of it.
+TEST_F(PageRenderingTest, ABlackHalfDrawsBlackInEveryBitmapDepth) {
+  CAcrobatPage page;
+  Page(4, page);
+  const ASFixedRect area = R(0, 160, 160, 0);
+  // Points of the page (x, y from the top) and whether they are black.
+  const std::vector<std::tuple<int, int, bool>> probes = {
+      {2, 2, true}, {76, 157, true}, {40, 80, true}, {84, 2, false}, {157, 157, false}};
+  for (const int scale : {1, 2}) {
+    SCOPED_TRACE(scale);
+    const int size = 160 * scale;
+    const ASFixedRect device{0, Fixed(size), Fixed(size), 0};
+    for (const int depth : {1, 24}) {
+      SCOPED_TRACE(depth);
+      HDC dc = CreateCompatibleDC(nullptr);
+      void* bits = nullptr;
+      HBITMAP bitmap = nullptr;
+      if (depth == 1) {
+        bitmap = CreateCompatibleBitmap(dc, size, size);  // a memory context's: monochrome
+      } else {
+        BITMAPINFO info{};
+        info.bmiHeader = {sizeof(BITMAPINFOHEADER), size, -size, 1, 24, BI_RGB, 0, 0, 0, 0, 0};
+        bitmap = CreateDIBSection(dc, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
+      }
+      ASSERT_NE(bitmap, nullptr);
+      HGDIOBJ old = SelectObject(dc, bitmap);
+      RECT all{0, 0, size, size};
+      FillRect(dc, &all, GetStockObject(WHITE_BRUSH));
+      ASSERT_TRUE(page.DrawAreaToDC(dc, area, device));
+      BITMAP bm{};
+      ASSERT_EQ(GetObject(bitmap, sizeof bm, &bm), static_cast<int>(sizeof bm));
+      EXPECT_EQ(bm.bmBitsPixel, depth);
+      std::vector<unsigned char> rows(static_cast<size_t>(bm.bmWidthBytes) * size);
+      if (depth == 1) {
+        ASSERT_EQ(bm.bmWidthBytes, (size + 15) / 16 * 2);
+        ASSERT_EQ(GetBitmapBits(bitmap, static_cast<LONG>(rows.size()), rows.data()),
+                  static_cast<LONG>(rows.size()));
+      } else {
+        ASSERT_EQ(bm.bmWidthBytes, (size * 3 + 3) / 4 * 4);
+        std::memcpy(rows.data(), bits, rows.size());
+      }
+      for (const auto& [x, y, black] : probes) {
+        const int px = x * scale, py = y * scale;
+        const unsigned char* row = rows.data() + static_cast<size_t>(py) * bm.bmWidthBytes;
+        if (depth == 1) {
+          EXPECT_EQ(((row[px / 8] >> (7 - px % 8)) & 1) == 0, black) << x << "," << y;
+        } else {
+          const std::vector<int> bgr{row[px * 3], row[px * 3 + 1], row[px * 3 + 2]};
+          EXPECT_EQ(bgr, black ? std::vector<int>({0, 0, 0}) : std::vector<int>({255, 255, 255}))
+              << x << "," << y;
+        }
+      }
+      SelectObject(dc, old);
+      DeleteObject(bitmap);
+      DeleteDC(dc);
+    }
+    // The screen's format: the bitmap is the caller's.
+    HBITMAP screen = nullptr;
+    ASSERT_TRUE(page.RenderAreaToScreenBitmap(area, 72.0 * scale, screen));
+    BITMAP bm{};
+    ASSERT_EQ(GetObject(screen, sizeof bm, &bm), static_cast<int>(sizeof bm));
+    EXPECT_EQ(std::vector<int>({bm.bmWidth, bm.bmHeight, bm.bmBitsPixel}),
+              std::vector<int>({size, size, 32}));
+    HDC dc = CreateCompatibleDC(nullptr);
+    HGDIOBJ old = SelectObject(dc, screen);
+    for (const auto& [x, y, black] : probes)
+      EXPECT_EQ(GetPixel(dc, x * scale, y * scale), black ? RGB(0, 0, 0) : RGB(255, 255, 255))
+          << x << "," << y;
+    SelectObject(dc, old);
+    DeleteDC(dc);
+    DeleteObject(screen);
+  }
+  HBITMAP none = nullptr;
+  EXPECT_FALSE(page.RenderAreaToScreenBitmap(R(0, 160, 0.4, 0), 72, none));
+  EXPECT_EQ(none, nullptr);
+  CAcrobatPage noPage;
+  EXPECT_FALSE(noPage.RenderAreaToScreenBitmap(area, 72, none));
 }
 
 }  // namespace

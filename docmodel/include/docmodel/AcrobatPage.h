@@ -332,6 +332,10 @@ class CAcrobatPage {
   // The media box divided by the reduction, into a new 32-bit bitmap (white, clipped to the
   // crop box) that the caller deletes.
   bool RenderToBitmap(HBITMAP& bitmap, int reduction, int bitsPerPixel);
+  // The area (user space) at `dpi` into a new bitmap in the screen's format (32 bits),
+  // white under the page, that the caller deletes; false (no bitmap) for an area under one
+  // point either way or when the bitmap cannot be made.
+  bool RenderAreaToScreenBitmap(const ASFixedRect& area, double dpi, HBITMAP& bitmap);
   // The share of near-white pixels at an eighth of the page's size (1.0 without a page).
   bool GetWhitePixelShare(double& share);
   // Blank: nearly all pixels near-white, or nearly none.

@@ -249,6 +249,12 @@ struct PDEImageRec : PDEElementRec {
   QPDFObjectHandle inlineDict = QPDFObjectHandle::newNull();
   std::string inlineData;
   qs::host::content::Resource inlineColorSpace;
+  // A new image made an image XObject (a JPEG's data): until its content is written into a
+  // document its dictionary (full keys) and encoded data are held in inlineDict and
+  // inlineData; writing makes the XObject in that document's file (`xobject`).
+  bool newXObject = false;
+  // Made on demand by PDEImageGetSMask.
+  qs::host::content::NotCopied<qs::host::content::Ref<PDEObjectRec>> sMaskObject;
 };
 
 struct PDEFormRec : PDEElementRec {

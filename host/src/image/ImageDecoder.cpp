@@ -122,6 +122,32 @@ std::string DecodeJpeg(const std::string& data, int colorTransform, DecodedImage
   return {};
 }
 
+// Reads only the header; returns an empty string on success, else libjpeg's message.
+std::string ReadJpeg(const std::string& data, JpegHeader& out) {
+  jpeg_decompress_struct info;
+  JpegError error;
+  info.err = jpeg_std_error(&error.manager);
+  error.manager.error_exit = JpegErrorExit;
+  error.manager.emit_message = JpegQuiet;
+  error.message[0] = '\0';
+  if (setjmp(error.exit) != 0) {
+    jpeg_destroy_decompress(&info);
+    return error.message[0] != '\0' ? error.message : "libjpeg failed";
+  }
+  jpeg_create_decompress(&info);
+  jpeg_mem_src(&info, reinterpret_cast<const unsigned char*>(data.data()),
+               static_cast<unsigned long>(data.size()));
+  jpeg_save_markers(&info, JPEG_APP0 + 14, 0xFFFF);
+  jpeg_read_header(&info, TRUE);
+  out.width = static_cast<int>(info.image_width);
+  out.height = static_cast<int>(info.image_height);
+  out.components = info.num_components;
+  out.adobeMarker = info.saw_Adobe_marker != 0;
+  const bool eightBits = info.data_precision == 8;
+  jpeg_destroy_decompress(&info);
+  return eightBits ? std::string() : "not 8 bits per component";
+}
+
 // ---- JPX (openjpeg) from memory.
 
 struct MemoryReader {
@@ -384,6 +410,19 @@ DecodedImage ImageDecoder::DecodeDCT(const std::string& data, int colorTransform
   // CMYK stored inverted under an Adobe marker stays as stored: PDF renderers read it so,
   // and such images carry a /Decode array that inverts it.
   (void)adobe;
+  return out;
+}
+
+JpegHeader ImageDecoder::ReadJpegHeader(const std::string& data, const std::string& what) {
+  // libjpeg reads an empty source as a warning and a fake end of image.
+  if (data.size() < 4 || static_cast<unsigned char>(data[0]) != 0xFF ||
+      static_cast<unsigned char>(data[1]) != 0xD8)
+    Damaged(what, "JPEG: no start-of-image marker");
+  JpegHeader out;
+  const std::string failure = ReadJpeg(data, out);
+  if (!failure.empty()) Damaged(what, "JPEG: " + failure);
+  if (out.components != 1 && out.components != 3 && out.components != 4)
+    Damaged(what, "JPEG: " + std::to_string(out.components) + " components");
   return out;
 }
 

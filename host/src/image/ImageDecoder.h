@@ -16,6 +16,15 @@
 
 namespace qs::host::image {
 
+// What a JPEG's header says: its size, its number of components and whether an Adobe
+// marker is present (whose four-component data is stored inverted).
+struct JpegHeader {
+  int width = 0;
+  int height = 0;
+  int components = 0;
+  bool adobeMarker = false;
+};
+
 struct DecodedImage {
   std::string samples;
   int width = 0;
@@ -49,6 +58,9 @@ class ImageDecoder {
   // DCT: `colorTransform` is the /ColorTransform parameter (-1 when absent).
   static DecodedImage DecodeDCT(const std::string& data, int colorTransform,
                                 const std::string& what);
+  // The header of a JPEG (baseline or progressive, 8 bits); raises kPDErrDamaged when the
+  // data is no JPEG or its header is damaged.
+  static JpegHeader ReadJpegHeader(const std::string& data, const std::string& what);
   static DecodedImage DecodeJPX(const std::string& data, bool opacityInData,
                                 const std::string& what);
   static std::string DecodeJBIG2(const std::string& data, const std::string& globals, int width,

@@ -6,6 +6,7 @@
 
 #include <host/HostTestHooks.h>
 
+#include "as/Streams.h"
 #include "content/PDEImpl.h"
 #include "content/PageContent.h"
 #include "image/ImageDecoder.h"
@@ -285,13 +286,70 @@ PDEImage PDEImageCreateFromImage(PDEImage model, const ASUns8* samples, ASInt32 
 
 }  // namespace qs::host::impl
 
+namespace qs::host {
+namespace {
+
+using namespace qs::host::content;
+
+// A new image XObject of the JPEG `data` (see PDEImageCreate).
+PDEImage JpegImage(const PDEImageAttrs& attrs, const ASFixedMatrix& matrix, ASStm stream,
+                   const ASUns8* data, ASUns32 length) {
+  std::string jpeg;
+  if (stream != nullptr) {
+    if (length == 0) {
+      jpeg = ReadAll(stream);
+    } else {
+      jpeg.resize(length);
+      jpeg.resize(stream->Read(jpeg.data(), length));
+    }
+  } else {
+    if (data == nullptr) Raise(kASErrBadParameter, "PDEImageCreate: no JPEG data");
+    jpeg.assign(reinterpret_cast<const char*>(data), length);
+  }
+  const image::JpegHeader header = image::ImageDecoder::ReadJpegHeader(jpeg, "new JPEG image");
+  QPDFObjectHandle dict = QPDFObjectHandle::newDictionary();
+  dict.replaceKey("/Width", QPDFObjectHandle::newInteger(header.width));
+  dict.replaceKey("/Height", QPDFObjectHandle::newInteger(header.height));
+  dict.replaceKey("/BitsPerComponent", QPDFObjectHandle::newInteger(8));
+  dict.replaceKey("/ColorSpace",
+                  QPDFObjectHandle::newName(header.components == 1   ? "/DeviceGray"
+                                            : header.components == 3 ? "/DeviceRGB"
+                                                                     : "/DeviceCMYK"));
+  if (header.components == 4 && header.adobeMarker) {
+    QPDFObjectHandle decode = QPDFObjectHandle::newArray();
+    for (int k = 0; k < 4; ++k) {
+      decode.appendItem(QPDFObjectHandle::newInteger(1));
+      decode.appendItem(QPDFObjectHandle::newInteger(0));
+    }
+    dict.replaceKey("/Decode", decode);
+  }
+  if ((attrs.flags & kPDEImageInterpolate) != 0)
+    dict.replaceKey("/Interpolate", QPDFObjectHandle::newBool(true));
+  dict.replaceKey("/Filter", QPDFObjectHandle::newName("/DCTDecode"));
+  auto* image = new PDEImageRec();
+  image->inlineDict = dict;
+  image->inlineData = std::move(jpeg);
+  image->newXObject = true;
+  image->gs.Write().ctm = FromFixed(matrix);
+  image->edited = true;
+  return image;
+}
+
+}  // namespace
+}  // namespace qs::host
+
 namespace qs::host::impl {
 
 using namespace qs::host::content;
 
-// A new inline image element (one reference, in no content) of device colour or an image
-// mask, its samples Flate-compressed when the filters name FlateDecode. Its fill colour
-// (for a mask) is its graphics state's: set it with PDEElementSetGState.
+// A new image element (one reference, in no content). With the one filter DCTDecode the
+// data (bytes, or `length` bytes of `dataStm`; all of it for a length of 0) is a JPEG kept
+// as it is, in an image XObject made when the content is written into a document: its size,
+// components and device colour space are the JPEG's own, whatever the attributes and the
+// colour space given say (an Adobe four-component JPEG, stored inverted, gets a /Decode
+// array that inverts it back). Otherwise an inline image of device colour or an image mask
+// from samples, Flate-compressed when the filters name FlateDecode. Its fill colour (for a
+// mask) is its graphics state's: set it with PDEElementSetGState.
 PDEImage PDEImageCreate(const PDEImageAttrs* attrs, ASUns32 attrsSize, const ASFixedMatrix* matrix,
                         ASUns32 /*flags*/, PDEColorSpace colorSpace,
                         const PDEColorValueRec* /*colorValue*/, const PDEFilterArray* filters,
@@ -299,8 +357,11 @@ PDEImage PDEImageCreate(const PDEImageAttrs* attrs, ASUns32 attrsSize, const ASF
   const char* call = "PDEImageCreate";
   if (attrs == nullptr || attrsSize < sizeof(PDEImageAttrs) || matrix == nullptr)
     Raise(kASErrBadParameter, std::string(call) + ": no attributes or matrix");
+  if (filters != nullptr && filters->numFilters == 1 &&
+      std::string(ASAtomGetString(filters->spec[0].name)) == "DCTDecode")
+    return JpegImage(*attrs, *matrix, dataStm, data, length);
   if (dataStm != nullptr)
-    Raise(kASErrUnsupported, std::string(call) + ": samples come as bytes, not a stream");
+    Raise(kASErrUnsupported, std::string(call) + ": only a JPEG comes as a stream");
   if (data == nullptr) Raise(kASErrBadParameter, std::string(call) + ": no samples");
   const bool mask = (attrs->flags & kPDEImageIsMask) != 0;
   const int bpc = mask ? 1 : attrs->bitsPerComponent;

@@ -59,11 +59,35 @@ Resource WriteForm(PDEFormRec& form, CosDocRec& doc) {
   return Resource{form.xobject.name.empty() ? "/Fm" : form.xobject.name, written.stream};
 }
 
+// A new image XObject gets its stream in the file it is written into (again when it is
+// written into another file).
+void PlaceNewImage(PDEImageRec& image, QPDF& qpdf) {
+  if (!image.newXObject) return;
+  if (!image.xobject.name.empty() && image.xobject.object.getOwningQPDF() == &qpdf) return;
+  QPDFObjectHandle stream = qpdf.newStream();
+  QPDFObjectHandle dict = stream.getDict();
+  dict.replaceKey("/Type", QPDFObjectHandle::newName("/XObject"));
+  dict.replaceKey("/Subtype", QPDFObjectHandle::newName("/Image"));
+  QPDFObjectHandle filter = QPDFObjectHandle::newNull();
+  for (auto& [key, value] : image.inlineDict.ditems()) {
+    if (key == "/Filter")
+      filter = value;
+    else if (value.isIndirect())  // a soft mask
+      dict.replaceKey(key, value.getOwningQPDF() == &qpdf ? value : qpdf.copyForeignObject(value));
+    else
+      dict.replaceKey(key, value.shallowCopy());
+  }
+  stream.replaceStreamData(image.inlineData, filter.isNull() ? filter : filter.shallowCopy(),
+                           QPDFObjectHandle::newNull());
+  image.xobject = Resource{"/Im", stream};
+}
+
 // Runs in fonts made from system fonts name the font's object in the document written to:
 // one object per font and document, brought up to date with every glyph that document's
 // content uses. Runs
 // in other fonts made in memory (direct dictionaries: new standard-14 fonts) name the
-// document's indirect copy, as every font a document's resources name usually is.
+// document's indirect copy, as every font a document's resources name usually is. New image
+// XObjects get their streams in the document.
 void ResolveSystemFonts(PDEContentRec& content, CosDocRec& doc) {
   for (PDEElementRec* e : content.elems) {
     if (e->type == kPDEText) {
@@ -81,6 +105,8 @@ void ResolveSystemFonts(PDEContentRec& content, CosDocRec& doc) {
         // The state may be shared with runs of other documents: a change is the run's own.
         if (!Resource::SameHandle(object, ts.font.object)) run.gs.Write().text.font.object = object;
       }
+    } else if (e->type == kPDEImage) {
+      PlaceNewImage(*static_cast<PDEImageRec*>(e), *doc.qpdf);
     }
     // A form's content is resolved when it is written as a form of its own.
     PDEContentRec* inner = e->type == kPDEForm ? nullptr : HeldContent(*e);

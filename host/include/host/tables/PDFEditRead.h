@@ -79,4 +79,6 @@
   X(T, RAISES, ASAtom, PDEColorSpaceGetName, (PDEColorSpace space), (space))                       \
   X(T, RAISES, ASInt32, PDEColorSpaceGetNumComps, (PDEColorSpace space), (space))                  \
   X(T, RAISES, ASBool, PDEClipFlattenedEnumElems,                                                  \
-    (PDEClip clip, PDEClipEnumProc proc, void* clientData), (clip, proc, clientData))
+    (PDEClip clip, PDEClipEnumProc proc, void* clientData), (clip, proc, clientData))              \
+  X(T, RAISES, PDEImage, PDEImageGetSMask, (PDEImage image), (image))                              \
+  X(T, RAISES, PDEColorSpace, PDEImageGetColorSpace, (PDEImage image), (image))

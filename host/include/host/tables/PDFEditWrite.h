@@ -88,4 +88,6 @@
     (const PDEImageAttrs* attrs, ASUns32 attrsSize, const ASFixedMatrix* matrix, ASUns32 flags,    \
      PDEColorSpace colorSpace, const PDEColorValueRec* colorValue, const PDEFilterArray* filters,  \
      ASStm dataStm, const ASUns8* data, ASUns32 length),                                           \
-    (attrs, attrsSize, matrix, flags, colorSpace, colorValue, filters, dataStm, data, length))
+    (attrs, attrsSize, matrix, flags, colorSpace, colorValue, filters, dataStm, data, length))     \
+  X(T, RAISES, void, PDEImageSetSMask, (PDEImage image, PDEImage sMask), (image, sMask))           \
+  X(T, RAISES, void, PDEElementSetClip, (PDEElement element, PDEClip clip), (element, clip))
