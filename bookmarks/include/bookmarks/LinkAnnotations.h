@@ -52,6 +52,10 @@ int GetLinkBorderStyle(const CLinkAnnot& link);
 bool GetLinkProperties(const CLinkAnnot& link, CLinkProperties& properties);
 
 // ---- Comma form ----
+//
+// The action's one-line text that may follow the eleven look fields is neither written nor
+// read here yet: LinkToString stops after the look, and CreateLinkFromString leaves fields
+// past the twelfth alone (the link is made without an action).
 
 // "H,S,width,flags,colour,left,right,top,bottom,text colour,change" (colours as Windows
 // colour values). The page number a stored link starts with is the caller's.
