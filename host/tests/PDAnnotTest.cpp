@@ -167,3 +167,59 @@ TEST(PDAnnots, AddedAndRemovedAnnotationsAreSavedAndDroppedFromTheFile) {
 }
 
 }  // namespace
+
+namespace {
+
+// A link carries an action or a destination, never both: setting an action drops /Dest,
+// removing the action drops both. The title is written as the bytes given.
+TEST(PDAnnots, LinkActionReplacesItsDestinationAndRemovalDropsBoth) {
+  TempFolder temp;
+  {
+    Doc doc(Fixture("structure.pdf"));
+    Page page(doc, 0);
+    const ASFixedRect box{Int16ToFixed(10), Int16ToFixed(40), Int16ToFixed(60), Int16ToFixed(20)};
+    const CosDoc cos = impl::PDDocGetCosDoc(doc);
+    const auto withDest = [&] {
+      const PDAnnot link = impl::PDPageCreateAnnot(page, Atom("Link"), &box);
+      impl::PDPageAddAnnot(page, PDAnnotAddLast, link);
+      const CosObj dest = impl::CosNewArray(cos, false, 2);
+      impl::CosArrayPut(dest, 0, impl::PDPageGetCosObj(page));
+      impl::CosArrayPut(dest, 1, impl::CosNewName(cos, false, Atom("Fit")));
+      impl::CosDictPut(impl::PDAnnotGetCosObj(link), Atom("Dest"), dest);
+      return link;
+    };
+    const PDAnnot replaced = withDest();
+    const CosObj uri = impl::CosNewDict(cos, true, 2);
+    impl::CosDictPut(uri, Atom("S"), impl::CosNewName(cos, false, Atom("URI")));
+    impl::CosDictPut(uri, Atom("URI"), impl::CosNewString(cos, false, "https://example.org", 19));
+    impl::PDLinkAnnotSetAction(replaced, impl::PDActionFromCosObj(uri));
+    impl::PDAnnotSetTitle(replaced, "Title", 5);
+    const PDAnnot removed = withDest();
+    impl::PDLinkAnnotSetAction(removed, impl::PDActionFromCosObj(uri));
+    impl::PDLinkAnnotRemoveAction(removed);
+    const PDAnnot destOnly = withDest();
+    impl::PDLinkAnnotRemoveAction(destOnly);
+    EXPECT_EQ(ErrorOf([&] { impl::PDAnnotSetTitle(replaced, nullptr, 3); }), kASErrBadParameter);
+    SaveDoc(doc, temp / "links.pdf");
+  }
+  ASSERT_TRUE(PassesQpdfCheck(temp / "links.pdf"));
+  Doc doc(temp / "links.pdf");
+  Page page(doc, 0);
+  const ASInt32 count = impl::PDPageGetNumAnnots(page);
+  ASSERT_EQ(count, 9);
+  const auto has = [&](ASInt32 index, const char* key) {
+    return impl::CosDictKnown(impl::PDAnnotGetCosObj(impl::PDPageGetAnnot(page, index)), Atom(key));
+  };
+  EXPECT_TRUE(has(6, "A"));
+  EXPECT_FALSE(has(6, "Dest"));
+  const CosObj title =
+      impl::CosDictGet(impl::PDAnnotGetCosObj(impl::PDPageGetAnnot(page, 6)), Atom("T"));
+  ASTArraySize length = 0;
+  EXPECT_EQ(std::string(impl::CosStringValue(title, &length), 5), "Title");
+  for (ASInt32 i : {7, 8}) {
+    EXPECT_FALSE(has(i, "A")) << i;
+    EXPECT_FALSE(has(i, "Dest")) << i;
+  }
+}
+
+}  // namespace

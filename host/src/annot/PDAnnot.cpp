@@ -306,19 +306,38 @@ PDAction PDLinkAnnotGetAction(PDAnnot annot) {
   return pd::FromCos<PDAction>(cos::Wrap(*doc, action));
 }
 
-// An action that is not valid removes the annotation's action.
+// An action that is not valid removes the annotation's action. A link carries either an
+// action or a destination, never both: a new action replaces its /Dest.
 void PDLinkAnnotSetAction(PDAnnot annot, PDAction action) {
   CosDocRec* doc = nullptr;
   QPDFObjectHandle dict = AnnotDict(annot, "PDLinkAnnotSetAction", &doc);
   QPDFObjectHandle value = cos::ValueFor(*doc, pd::ToCos(action), "PDLinkAnnotSetAction");
   if (value.isDictionary()) {
     dict.replaceKey("/A", value);
+    dict.removeKey("/Dest");
   } else if (value.isNull()) {
     dict.removeKey("/A");
   } else {
     BadParameter("PDLinkAnnotSetAction", "not a valid action");
   }
   cos::MarkChanged(*doc);
+}
+
+// Removes the action (/A) and the destination (/Dest) of a link or widget annotation.
+void PDLinkAnnotRemoveAction(PDAnnot annot) {
+  QPDFObjectHandle dict = AnnotDict(annot, "PDLinkAnnotRemoveAction");
+  dict.removeKey("/A");
+  dict.removeKey("/Dest");
+  Changed(annot, "PDLinkAnnotRemoveAction");
+}
+
+// The title (/T) as the given bytes of a PDF text string.
+void PDAnnotSetTitle(PDAnnot annot, const char* bytes, ASInt32 length) {
+  if (length < 0 || (bytes == nullptr && length != 0))
+    BadParameter("PDAnnotSetTitle", "no bytes or a negative length");
+  AnnotDict(annot, "PDAnnotSetTitle")
+      .replaceKey("/T", QPDFObjectHandle::newString(std::string(bytes ? bytes : "", length)));
+  Changed(annot, "PDAnnotSetTitle");
 }
 
 // /Border [h v w] or [h v w [dashes]]; without one, the default [0 0 1].

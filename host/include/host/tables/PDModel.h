@@ -220,4 +220,7 @@
   X(T, RAISES, void, PDPageDrawContentsToWindowEx,                                                 \
     (PDPage page, void* window, void* displayContext, ASBool isDPS, const ASFixedMatrix* matrix,   \
      ASUns32 flags, const ASFixedRect* updateRect, PDPageCancelProc cancelProc, void* cancelData), \
-    (page, window, displayContext, isDPS, matrix, flags, updateRect, cancelProc, cancelData))
+    (page, window, displayContext, isDPS, matrix, flags, updateRect, cancelProc, cancelData))      \
+  X(T, RAISES, void, PDAnnotSetTitle, (PDAnnot annot, const char* bytes, ASInt32 length),          \
+    (annot, bytes, length))                                                                        \
+  X(T, RAISES, void, PDLinkAnnotRemoveAction, (PDAnnot annot), (annot))

@@ -1,0 +1,335 @@
+// Link annotations made and dressed by the toolkit, their comma form, and the stored form
+// of their look.
+#include <bookmarks/LinkAnnotations.h>
+
+#include <cstdio>
+#include <cstdlib>
+
+#include <common/HostErrors.h>
+#include <common/HostOwners.h>
+#include <common/PdfDate.h>
+#include <common/StringUtils.h>
+#include <docmodel/AcrobatPage.h>
+#include <host/HostError.h>
+#include <platform/Unicode.h>
+
+namespace {
+
+ASAtom Atom(const char* name) { return ASAtomFromString(name); }
+
+// The share of a new link's rectangle an existing link must cover for the checked create
+// to leave the place alone.
+constexpr double kCoveredRatio = 0.95;
+
+PDColorValueRec HostColor(const CColorValue& color) {
+  PDColorValueRec rec{};
+  rec.space = color.space == CColorValue::kGray   ? PDDeviceGray
+              : color.space == CColorValue::kCMYK ? PDDeviceCMYK
+                                                  : PDDeviceRGB;
+  for (int i = 0; i < 4; ++i) rec.value[i] = color.component[i];
+  return rec;
+}
+
+// The name value of a dictionary entry; null atom when the entry is no name.
+ASAtom NameEntry(CosObj dict, const char* key) {
+  if (CosObjGetType(dict) != CosDict || !CosDictKnown(dict, Atom(key))) return ASAtomNull;
+  const CosObj value = CosDictGet(dict, Atom(key));
+  return CosObjGetType(value) == CosName ? CosNameValue(value) : ASAtomNull;
+}
+
+// The letter of a name among the letters given; `fallback` for any other name or none.
+int LetterOf(ASAtom name, const char* letters, int fallback) {
+  if (name == ASAtomNull) return fallback;
+  const char* text = ASAtomGetString(name);
+  if (text == nullptr || text[0] == '\0' || text[1] != '\0') return fallback;
+  for (const char* l = letters; *l != '\0'; ++l)
+    if (*l == text[0]) return *l;
+  return fallback;
+}
+
+CStringW TrimW(const CStringW& text) {
+  const auto blank = [](char16_t c) {
+    return c == u' ' || c == u'\t' || c == u'\r' || c == u'\n' || c == u'\f' || c == u'\v';
+  };
+  size_t first = 0, last = text.size();
+  while (first < last && blank(text[first])) ++first;
+  while (last > first && blank(text[last - 1])) --last;
+  return text.substr(first, last - first);
+}
+
+// A decimal field; a text that is no number reads as 0.
+double NumberField(const CStringW& field) {
+  return std::strtod(qs::platform::Utf16ToUtf8(TrimW(field)).c_str(), nullptr);
+}
+long IntegerField(const CStringW& field) {
+  return std::strtol(qs::platform::Utf16ToUtf8(TrimW(field)).c_str(), nullptr, 10);
+}
+
+}  // namespace
+
+// ---- Creating and acting ----
+
+bool CreateLinkAnnot(CLinkAnnot& link, PDPage page, const ASFixedRect& rect, bool check) {
+  if (check && PageHasLinkOverRect(page, rect, false, kCoveredRatio)) return false;
+  PDAnnot annot{0, 0};
+  try {
+    annot = PDPageCreateAnnot(page, Atom("Link"), &rect);
+  } catch (const HostError& e) {
+    RethrowIfFatal(e);
+    return false;
+  }
+  try {
+    ASTimeRec now{};
+    GetCurrentTimeRec(now);
+    PDAnnotSetDate(annot, &now);
+    PDPageAddAnnot(page, PDAnnotAddLast, annot);
+    PDAnnotSetRect(annot, &rect);
+  } catch (const HostError& e) {
+    RethrowIfFatal(e);
+    return false;
+  }
+  link.Annot = annot;
+  link.Attached = true;
+  return true;
+}
+
+bool SetLinkAction(const CLinkAnnot& link, PDAction action) {
+  if (!link.IsValid()) return false;
+  try {
+    PDLinkAnnotSetAction(link.Annot, action);
+  } catch (const HostError& e) {
+    RethrowIfFatal(e);
+    return false;
+  }
+  return true;
+}
+
+bool RemoveLinkAction(const CLinkAnnot& link) {
+  if (!link.IsValid()) return false;
+  try {
+    PDLinkAnnotRemoveAction(link.Annot);
+  } catch (const HostError& e) {
+    RethrowIfFatal(e);
+    return false;
+  }
+  return true;
+}
+
+PDAction GetLinkAction(const CLinkAnnot& link) {
+  if (!link.IsValid()) return PDAction{0, 0};
+  return PDLinkAnnotGetAction(link.Annot);
+}
+
+PDDoc GetLinkDocument(const CLinkAnnot& link) {
+  try {
+    if (!link.IsValid()) return nullptr;
+    return PDDocFromCosDoc(CosObjGetDoc(PDAnnotGetCosObj(link.Annot)));
+  } catch (const HostError& e) {
+    RethrowIfFatal(e);
+    return nullptr;
+  }
+}
+
+bool SetLinkTitle(const CLinkAnnot& link, const CString& title) {
+  if (!link.IsValid()) return false;
+  PDAnnotSetTitle(link.Annot, title.data(), static_cast<ASInt32>(title.size()));
+  return true;
+}
+
+// ---- The look ----
+
+bool SetLinkHighlightMode(const CLinkAnnot& link, int mode) {
+  if (!link.IsValid()) return false;
+  const char* name = mode == 'I' ? "I" : mode == 'O' ? "O" : mode == 'P' ? "P" : "N";
+  const CosObj dict = PDAnnotGetCosObj(link.Annot);
+  CosDictPut(dict, Atom("H"), CosNewName(CosObjGetDoc(dict), false, Atom(name)));
+  return true;
+}
+
+bool ApplyLinkAppearance(CLinkAnnot& link, const CLinkProperties& properties) {
+  if (!link.IsValid()) return false;
+  PDAnnotSetFlags(link.Annot, static_cast<PDAnnotFlags>(properties.Flags));
+  const PDColorValueRec color = HostColor(properties.Color);
+  PDAnnotSetColor(link.Annot, &color);
+  SetLinkHighlightMode(link, properties.HighlightMode);
+  link.SetBorderStyle(properties.BorderStyle, properties.BorderWidth);
+  return true;
+}
+
+bool ApplyLinkProperties(CLinkAnnot& link, CAcrobatPage& page, const CLinkProperties& properties) {
+  if (!ApplyLinkAppearance(link, properties)) return false;
+  if (properties.ChangeTextColor) {
+    ASFixedRect rect{};
+    PDAnnotGetRect(link.Annot, &rect);
+    page.SetTextColorInRect(rect, properties.TextColor);
+  }
+  return true;
+}
+
+bool ApplyLinkPropertiesOnPage(CLinkAnnot& link, PDPage page, const CLinkProperties& properties) {
+  CAcrobatPage borrowed;
+  borrowed.AttachPageUnowned(page);
+  const bool applied = ApplyLinkProperties(link, borrowed, properties);
+  // Writes a recoloured content back; the page itself stays the caller's.
+  borrowed.Close();
+  return applied;
+}
+
+int GetLinkHighlightMode(const CLinkAnnot& link) {
+  if (!link.IsValid()) return 'I';
+  return LetterOf(NameEntry(PDAnnotGetCosObj(link.Annot), "H"), "NIOP", 'I');
+}
+
+int GetLinkBorderStyle(const CLinkAnnot& link) {
+  if (!link.IsValid()) return 'S';
+  const CosObj dict = PDAnnotGetCosObj(link.Annot);
+  if (!CosDictKnown(dict, Atom("BS"))) return 'S';
+  return LetterOf(NameEntry(CosDictGet(dict, Atom("BS")), "S"), "SDBIU", 'S');
+}
+
+bool GetLinkProperties(const CLinkAnnot& link, CLinkProperties& properties) {
+  properties.SetDefaults();
+  if (!link.IsValid()) return false;
+  properties.Flags = static_cast<ASInt32>(PDAnnotGetFlags(link.Annot));
+  PDColorValueRec color{};
+  if (PDAnnotGetColor(link.Annot, &color)) {
+    properties.Color.space = static_cast<ASInt16>(color.space);
+    for (int i = 0; i < 4; ++i) properties.Color.component[i] = color.value[i];
+  } else {
+    properties.Color.SetFromCOLORREF(0);
+  }
+  properties.HighlightMode = GetLinkHighlightMode(link);
+  PDLinkAnnotBorder border{};
+  PDLinkAnnotGetBorder(link.Annot, &border);
+  properties.BorderWidth = border.width;
+  properties.BorderStyle = GetLinkBorderStyle(link);
+  return true;
+}
+
+// ---- Comma form ----
+
+bool LinkToString(const CLinkAnnot& link, CStringW& out) {
+  out.clear();
+  if (!link.IsValid()) return false;
+  CLinkProperties properties;
+  if (!GetLinkProperties(link, properties)) return false;
+  ASFixedRect rect{};
+  PDAnnotGetRect(link.Annot, &rect);
+  char buffer[512];
+  std::snprintf(buffer, sizeof buffer, "%c,%c,%d,%d,%d,%f,%f,%f,%f,%d,%d",
+                static_cast<char>(properties.HighlightMode),
+                static_cast<char>(properties.BorderStyle), properties.BorderWidth, properties.Flags,
+                static_cast<int>(properties.Color.ToCOLORREF()), ASFixedToFloat(rect.left),
+                ASFixedToFloat(rect.right), ASFixedToFloat(rect.top), ASFixedToFloat(rect.bottom),
+                static_cast<int>(properties.TextColor.ToCOLORREF()),
+                properties.ChangeTextColor ? 1 : 0);
+  out = qs::platform::Utf8ToUtf16(buffer);
+  return true;
+}
+
+bool CreateLinkFromString(PDDoc doc, int firstPage, const CStringW& text, CLinkAnnot& link,
+                          int& pageIndex) {
+  pageIndex = -1;
+  if (firstPage < 0 || doc == nullptr) return false;
+  const CStringW trimmed = TrimW(text);
+  if (trimmed.empty()) return false;
+  CStringArrayW fields;
+  TokenizeToArrayW(trimmed, u",", fields);
+  if (fields.size() < 10) return false;
+  const long number = IntegerField(fields[0]);
+  const long index = number + firstPage - 1;
+  if (number <= 0 || index >= PDDocGetNumPages(doc)) return false;
+  pageIndex = static_cast<int>(index);
+
+  CLinkProperties properties;
+  properties.SetDefaults();
+  const CStringW highlight = TrimW(fields[1]), style = TrimW(fields[2]);
+  if (!highlight.empty()) properties.HighlightMode = highlight[0];
+  if (!style.empty()) properties.BorderStyle = style[0];
+  properties.BorderWidth = static_cast<ASInt32>(IntegerField(fields[3]));
+  properties.Flags = static_cast<ASInt32>(IntegerField(fields[4]));
+  properties.Color.SetFromCOLORREF(static_cast<COLORREF>(IntegerField(fields[5])));
+  const ASFixedRect rect{
+      ASFloatToFixed(NumberField(fields[6])), ASFloatToFixed(NumberField(fields[8])),
+      ASFloatToFixed(NumberField(fields[7])), ASFloatToFixed(NumberField(fields[9]))};
+  if (fields.size() >= 12) {
+    properties.TextColor.SetFromCOLORREF(static_cast<COLORREF>(IntegerField(fields[10])));
+    properties.ChangeTextColor = IntegerField(fields[11]) != 0;
+  }
+
+  bool created = false;
+  try {
+    PageOwner page(PDDocAcquirePage(doc, pageIndex));
+    created = CreateLinkAnnot(link, page.get(), rect, false);
+    if (created) ApplyLinkPropertiesOnPage(link, page.get(), properties);
+  } catch (const HostError& e) {
+    RethrowIfFatal(e);
+    return false;
+  }
+  return created;
+}
+
+// ---- Stored form ----
+
+bool SaveLinkPropertiesToCabinet(const CLinkProperties& properties, ASCab cab) {
+  if (cab == nullptr) return false;
+  try {
+    ASCabPutInt(cab, "HighlightMode", properties.HighlightMode);
+    ASCabPutInt(cab, "BorderStyle", properties.BorderStyle);
+    ASCabPutInt(cab, "BorderWidth", properties.BorderWidth);
+    if (!properties.Color.SaveToCabinet("Color", cab)) return false;
+    ASCabPutInt(cab, "Flags", properties.Flags);
+    if (!properties.TextColor.SaveToCabinet("TextColor", cab)) return false;
+    ASCabPutBool(cab, "ChangeTextColor", properties.ChangeTextColor);
+  } catch (const HostError& e) {
+    RethrowIfFatal(e);
+    return false;
+  }
+  return true;
+}
+
+bool SaveLinkPropertiesToSubCabinet(const CLinkProperties& properties, const char* key,
+                                    ASCab parent) {
+  if (parent == nullptr || key == nullptr) return false;
+  try {
+    CabinetOwner cab(ASCabNew());
+    if (!SaveLinkPropertiesToCabinet(properties, cab.get())) return false;
+    ASCabPutCab(parent, key, cab.get());  // the parent takes the cabinet over
+    cab.release();
+  } catch (const HostError& e) {
+    RethrowIfFatal(e);
+    return false;
+  }
+  return true;
+}
+
+bool LoadLinkPropertiesFromCabinet(CLinkProperties& properties, ASConstCab cab) {
+  if (cab == nullptr) return false;
+  CLinkProperties loaded = properties;
+  try {
+    loaded.HighlightMode = ASCabGetInt(cab, "HighlightMode", 'I');
+    loaded.BorderStyle = ASCabGetInt(cab, "BorderStyle", 'S');
+    loaded.BorderWidth = ASCabGetInt(cab, "BorderWidth", 0);
+    loaded.Color.LoadFromCabinet("Color", cab);
+    loaded.Flags = ASCabGetInt(cab, "Flags", 0);
+    loaded.TextColor.LoadFromCabinet("TextColor", cab);
+    loaded.ChangeTextColor = ASCabGetBool(cab, "ChangeTextColor", false) != 0;
+  } catch (const HostError& e) {
+    RethrowIfFatal(e);
+    return false;
+  }
+  properties = loaded;
+  return true;
+}
+
+bool LoadLinkPropertiesFromSubCabinet(CLinkProperties& properties, const char* key,
+                                      ASConstCab parent) {
+  if (parent == nullptr || key == nullptr) return false;
+  try {
+    if (ASCabGetType(parent, key) != kASValueCabinet) return false;
+    return LoadLinkPropertiesFromCabinet(properties, ASCabGetCab(parent, key));
+  } catch (const HostError& e) {
+    RethrowIfFatal(e);
+    return false;
+  }
+}
