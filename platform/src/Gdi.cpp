@@ -1,4 +1,5 @@
 // Device contexts and bitmaps over cairo image surfaces (see platform/Gdi.h).
+#include <platform/FontconfigExit.h>
 #include <platform/Gdi.h>
 #include <platform/GdiCairo.h>
 
@@ -168,12 +169,11 @@ Font* DefaultFont();
 // fontconfig keep (which hold the faces' patterns), so leak checkers see none of them.
 void ReleaseAtExit() {
   static const bool registered = [] {
-    std::atexit([] {
+    qs::platform::ReleaseBeforeFontconfigExit([] {
       delete DefaultFont();
       delete g_screenBitmap;
       g_screenBitmap = nullptr;
       cairo_debug_reset_static_data();
-      FcFini();
     });
     return true;
   }();

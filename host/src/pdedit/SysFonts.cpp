@@ -11,6 +11,7 @@
 #include <functional>
 #include <sstream>
 
+#include <platform/FontconfigExit.h>
 #include <platform/Unicode.h>
 
 #include <fontconfig/fontconfig.h>
@@ -56,10 +57,7 @@ FT_Library Library() { return FreeTypeLibrary(); }
 FcConfig* Config() {
   static FcConfig* config = [] {
     FcConfig* loaded = FcInitLoadConfigAndFonts();
-    std::atexit([] {
-      FcConfigDestroy(Config());
-      FcFini();
-    });
+    qs::platform::ReleaseBeforeFontconfigExit([] { FcConfigDestroy(Config()); });
     return loaded;
   }();
   return config;

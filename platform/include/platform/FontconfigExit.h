@@ -1,0 +1,15 @@
+#pragma once
+// Fontconfig is shut down once per process, at exit, after everything that still holds its
+// configurations, caches or patterns has let go: each user registers what it releases, and
+// FcFini runs last. Shutting it down twice, or while a configuration is alive, trips
+// fontconfig's own cache assertions.
+
+#include <platform/Export.h>
+
+namespace qs::platform {
+
+// Runs `release` at exit before fontconfig is shut down; releases run in the reverse order of
+// their registration. Thread-safe.
+QS_PLATFORM_API void ReleaseBeforeFontconfigExit(void (*release)());
+
+}  // namespace qs::platform

@@ -1,0 +1,46 @@
+#include <platform/FontconfigExit.h>
+
+#include <fontconfig/fontconfig.h>
+
+#include <cstdlib>
+#include <mutex>
+#include <vector>
+
+namespace qs::platform {
+
+namespace {
+
+std::mutex& ReleasesLock() {
+  static auto* lock = new std::mutex;  // outlives the exit handler
+  return *lock;
+}
+
+std::vector<void (*)()>& Releases() {
+  static auto* releases = new std::vector<void (*)()>;
+  return *releases;
+}
+
+void ShutDown() {
+  std::vector<void (*)()> releases;
+  {
+    std::lock_guard<std::mutex> hold(ReleasesLock());
+    releases.swap(Releases());
+  }
+  for (auto it = releases.rbegin(); it != releases.rend(); ++it) (*it)();
+  FcFini();
+  delete &Releases();
+}
+
+}  // namespace
+
+void ReleaseBeforeFontconfigExit(void (*release)()) {
+  static const bool registered = [] {
+    std::atexit(ShutDown);
+    return true;
+  }();
+  (void)registered;
+  std::lock_guard<std::mutex> hold(ReleasesLock());
+  Releases().push_back(release);
+}
+
+}  // namespace qs::platform
