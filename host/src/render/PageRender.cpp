@@ -11,6 +11,7 @@
 #include <qpdf/QPDF.hh>
 #include <qpdf/QPDFWriter.hh>
 
+#include <platform/FontconfigExit.h>
 #include <platform/GdiCairo.h>
 
 #include "pd/PDImpl.h"
@@ -122,6 +123,14 @@ void PageRender::Draw(PDPage page, cairo_t* cr, const ASFixedMatrix& matrix,
 
 void PageRender::Draw(PDPage page, cairo_t* cr, const double matrix[6],
                       const ASFixedRect* updateRect) {
+  // fontconfig, which poppler and cairo load fonts through, is shut down at exit so that its
+  // caches are not left behind. cairo's own static data stays: poppler keeps font faces in a
+  // process-wide engine of its own, and resetting cairo under it fails cairo's checks.
+  static const bool shutDownAtExit = [] {
+    qs::platform::ReleaseBeforeFontconfigExit([] {});
+    return true;
+  }();
+  (void)shutDownAtExit;
   const std::string pdf = OnePagePdf(page);
   double media[4];
   MediaBox(pd::Page(page, "PDPageDrawContentsToWindow").dict, media);
