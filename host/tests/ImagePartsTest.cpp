@@ -114,7 +114,9 @@ TEST(ImageParts, ANewImageTakesTheSoftMaskAndClip) {
       {
         PageContent content(page);
         ASSERT_EQ(impl::PDEContentGetNumElems(content), 3);
+        // Held past its removal from the content below (the new image takes its place).
         PDEImage old = impl::PDEContentGetElem(content, 1);
+        impl::PDEAcquire(old);
         PDEImage inlineImage = impl::PDEContentGetElem(content, 2);
         EXPECT_EQ(impl::PDEImageGetSMask(inlineImage), nullptr);
         EXPECT_STREQ(impl::ASAtomGetString(
@@ -142,6 +144,7 @@ TEST(ImageParts, ANewImageTakesTheSoftMaskAndClip) {
         impl::PDEContentRemoveElem(content, 1);
         // A soft mask must be an image XObject.
         EXPECT_EQ(ErrorOf([&] { impl::PDEImageSetSMask(old, inlineImage); }), kASErrBadParameter);
+        impl::PDERelease(old);
       }
       impl::PDPageSetPDEContent(page, nullptr);
       SaveDoc(doc, out);
