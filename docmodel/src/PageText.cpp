@@ -38,25 +38,23 @@ bool AddTextRunItemsProc(CElementLocation& location, PDEElement element, int typ
   if (type != kPDEText) return true;
   CAcrobatPage& page = *static_cast<RunListBuild*>(client)->page;
   const ASInt32 runs = PDETextGetNumRuns(element);
+  // A run that cannot be read fails the list (and the search over it) rather than being left
+  // out of the page's text.
   for (ASInt32 r = 0; r < runs; ++r) {
-    try {
-      ASFixedRect box{};
-      GetPDETextBBox(element, kPDETextRun, r, box);
-      ASFixedRect mapped{};
-      TransformFixedRect(box, mapped, location.matrix);
-      Normalise(mapped);
-      if (page.AreaFilterOn && !FixedRectsIntersect(mapped, page.AreaFilter)) continue;
-      CPageElementItem item;
-      item.element = element;
-      item.elementType = kPDEText;
-      item.box = mapped;
-      item.matrix = location.matrix;
-      item.runIndex = r;
-      item.elementNumber = g_elementNumber;
-      page.TextRunItems.push_back(item);
-    } catch (const HostError& e) {
-      if (IsFatalHostError(e.Code())) throw;  // a run that cannot be read is left out
-    }
+    ASFixedRect box{};
+    GetPDETextBBox(element, kPDETextRun, r, box);
+    ASFixedRect mapped{};
+    TransformFixedRect(box, mapped, location.matrix);
+    Normalise(mapped);
+    if (page.AreaFilterOn && !FixedRectsIntersect(mapped, page.AreaFilter)) continue;
+    CPageElementItem item;
+    item.element = element;
+    item.elementType = kPDEText;
+    item.box = mapped;
+    item.matrix = location.matrix;
+    item.runIndex = r;
+    item.elementNumber = g_elementNumber;
+    page.TextRunItems.push_back(item);
   }
   ++g_elementNumber;
   return true;
@@ -76,12 +74,7 @@ bool JoinRuns(CAcrobatPage& page, bool sort, const ASFixedRect& viewArea, bool u
   ASFixedRect previous{};
   for (const CPageElementItem& item : page.TextRunItems) {
     CTextRunInfo run;
-    try {
-      if (!run.ReadRun(item.element, item.runIndex, false)) continue;
-    } catch (const HostError& e) {
-      if (IsFatalHostError(e.Code())) throw;
-      continue;
-    }
+    if (!run.ReadRun(item.element, item.runIndex, false)) continue;
     ASFixedRect box = run.Box;
     TransformFixedRect(run.Box, box, item.matrix);
     Normalise(box);
