@@ -177,11 +177,9 @@ struct PageReleaser {
   }
 };
 
-}  // namespace
-
-std::string ContentJson(const std::string& path, const char* password, int first, int last) {
-  PDDoc doc = Open(path, password);
-  DocCloser closer{doc};
+// The pages asked for, 1-based: all of them when both are 0; a range outside the document is
+// refused.
+void PageRangeOf(PDDoc doc, int& first, int& last) {
   const ASInt32 count = impl::PDDocGetNumPages(doc);
   if (first == 0 && last == 0) {
     first = 1;
@@ -191,6 +189,14 @@ std::string ContentJson(const std::string& path, const char* password, int first
     Raise(kASErrBadParameter, "pages " + std::to_string(first) + "-" + std::to_string(last) +
                                   " are not in the document (it has " + std::to_string(count) +
                                   ")");
+}
+
+}  // namespace
+
+std::string ContentJson(const std::string& path, const char* password, int first, int last) {
+  PDDoc doc = Open(path, password);
+  DocCloser closer{doc};
+  PageRangeOf(doc, first, last);
   std::string out = "{\"file\": " + JsonString(path) + ", \"pages\": [";
   for (int number = first; number <= last; ++number) {
     PDPage page = impl::PDDocAcquirePage(doc, number - 1);
@@ -280,15 +286,7 @@ void WriteWordsJson(const std::string& path, const char* password, int first, in
                     const std::function<void(const std::string&)>& write) {
   PDDoc doc = Open(path, password);
   DocCloser closer{doc};
-  const ASInt32 count = impl::PDDocGetNumPages(doc);
-  if (first == 0 && last == 0) {
-    first = 1;
-    last = count;
-  }
-  if (first < 1 || last > count || first > last)
-    Raise(kASErrBadParameter, "pages " + std::to_string(first) + "-" + std::to_string(last) +
-                                  " are not in the document (it has " + std::to_string(count) +
-                                  ")");
+  PageRangeOf(doc, first, last);
   PDWordFinder finder =
       impl::PDDocCreateWordFinderUCS(doc, pdWordFinderLatestAlgVersion, 0, nullptr);
   struct FinderDestroyer {
