@@ -7,6 +7,8 @@
 
 #include <common/HostCabinet.h>
 #include <common/HostOwners.h>
+#include <docmodel/FixedGeometry.h>
+#include <engine/RedactingArea.h>
 #include <platform/Unicode.h>
 
 namespace {
@@ -292,4 +294,45 @@ bool CRedactingSettings::LoadDictionaryToUse(const CString& dictionaryFile) {
   CabinetOwner cab(FindDictionaryCab(dictionaryFile, DictionaryToUse));
   if (!cab) return false;
   return Dictionary.Load(cab.get());
+}
+
+bool CRedactingSettings::IsSelectedRedactingAnnot(PDAnnot annot) const {
+  const ASAtom subtype = PDAnnotGetSubtype(annot);
+  return (subtype == ASAtomFromString("Highlight") && RedactHighlight) ||
+         (subtype == ASAtomFromString("StrikeOut") && RedactCrossout) ||
+         (subtype == ASAtomFromString("Underline") && RedactUnderline) ||
+         (subtype == ASAtomFromString("Square") && RedactRectangle);
+}
+
+bool CRedactingSettings::IsUnderRedactingArea(const ASFixedRect* pageBox, const ASFixedRect& box,
+                                              std::vector<CRedactingArea>& areas,
+                                              int* hitArea) const {
+  if (hitArea != nullptr) *hitArea = -1;
+  if (pageBox != nullptr && !FixedRectsIntersect(box, NormalizedRect(*pageBox))) return true;
+  for (size_t i = 0; i < areas.size(); ++i) {
+    CRedactingArea& area = areas[i];
+    if (DoNotAllowRedactingWithoutExemptionCode && area.Code.empty()) continue;
+    const ASFixedRect rect = NormalizedRect(area.Rect);
+    bool hit = false;
+    switch (OverlapMethod) {
+      case 1:
+        hit = FixedRectIsInside(box, rect);
+        break;
+      case 2:
+      case 3:
+      case 4:
+        hit = FixedRectOverlapRatio(box, rect) >= 0.25 * (OverlapMethod - 1);
+        break;
+      default:
+        hit = FixedRectsIntersect(box, rect);
+        break;
+    }
+    if (!hit) continue;
+    if (hitArea != nullptr)
+      *hitArea = static_cast<int>(i);
+    else
+      area.AddUse();
+    return true;
+  }
+  return false;
 }

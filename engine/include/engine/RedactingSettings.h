@@ -29,6 +29,8 @@ struct CDirectRedactingArea {
   CStringW Code;
 };
 
+class CRedactingArea;
+
 class CRedactingSettings {
  public:
   CRedactingSettings();
@@ -58,6 +60,18 @@ class CRedactingSettings {
   void LogLine(const CString& text);
   void SetProgressMonitor(ASProgressMonitor monitor, void* clientData);
   ASProgressMonitor GetProgressMonitor() const { return ProgressMonitor; }
+  // True for a highlight, strike-out, underline or square whose kind is switched on.
+  bool IsSelectedRedactingAnnot(PDAnnot annot) const;
+  // The overlap rule: true when `box` (normalised, page space) is covered. With a page box,
+  // a box that doesn't touch it counts as covered (content outside the crop box is hidden
+  // in every viewer, so it goes) and no area is counted; without one (annotations) only the
+  // areas decide. Otherwise the first area hit by OverlapMethod's rule is the answer; areas
+  // without a code are passed over when codes are required. Without `hitArea` the hit area
+  // gains a use at once; with it nothing is counted and `*hitArea` is the index of the area
+  // hit (-1 for the page-box rule or no hit), so the caller counts the use once its change
+  // has succeeded.
+  bool IsUnderRedactingArea(const ASFixedRect* pageBox, const ASFixedRect& box,
+                            std::vector<CRedactingArea>& areas, int* hitArea = nullptr) const;
   // Loads the dictionary named DictionaryToUse from the dictionary file into Dictionary.
   bool LoadDictionaryToUse(const CString& dictionaryFile);
 

@@ -1,0 +1,53 @@
+#pragma once
+// Redaction areas: the rectangles of a page, in its user space, whose content the redaction
+// removes, each with the exemption code printed on it. The redaction pass builds them from
+// the page's redaction marks; the pattern markup in direct mode builds them from matches.
+//
+// Every rectangle an area holds is normalised (left <= right, bottom <= top), so a mark
+// stored with its corners swapped covers what it shows.
+
+#include <vector>
+
+#include <host/HostCalls.h>
+#include <platform/Strings.h>
+
+class CAcrobatPage;
+class CRedactingSettings;
+
+class CRedactingArea {
+ public:
+  CRedactingArea() = default;
+
+  // Adds one use (something under the area was redacted) and returns the new count.
+  ASUns32 AddUse() { return ++UseCount; }
+
+  ASFixedRect Rect{};
+  CString Code;
+  ASUns32 UseCount = 0;
+  // The index of the mark on its page that the area came from, -1 for none; only the first
+  // area of a mark carries it, so a mark is deleted once.
+  ASInt32 AnnotIndex = -1;
+  // The mark itself (the null annotation for none), so it can be deleted whatever other
+  // annotations were removed before it.
+  PDAnnot Annot{};
+};
+
+// The rectangle with its edges in order: left <= right, bottom <= top.
+ASFixedRect NormalizedRect(const ASFixedRect& rect);
+
+// The rectangles a redaction mark covers: a square its Rect; a highlight, strike-out or
+// underline the bounding box of each quadrilateral of its QuadPoints (eight numbers each, a
+// remainder ignored), or its Rect when it has no QuadPoints. False for other subtypes. A
+// host error reading the mark is raised: a mark that can't be read is not "no area".
+bool CollectRedactingAreas(const CRedactingSettings& settings, PDAnnot annot,
+                           std::vector<ASFixedRect>& rects);
+
+// The exemption code of a mark: its Contents up to the first CR LF that isn't at the very
+// start, trimmed of white space; empty without Contents.
+CString GetRedactingAnnotCode(PDAnnot annot);
+
+// Appends the areas of the page's marks (last annotation first) to `areas` and logs one
+// line per area; `pageNumber` is 1-based, for the log. Marks without a code yield nothing
+// when codes are required. Answers the number of areas appended.
+int CollectPageRedactingAreas(CRedactingSettings& settings, CAcrobatPage& page, int pageNumber,
+                              std::vector<CRedactingArea>& areas);

@@ -1,0 +1,109 @@
+#include <engine/RedactingArea.h>
+
+#include <cstdio>
+
+#include <docmodel/AcrobatPage.h>
+#include <docmodel/CosStrings.h>
+#include <engine/RedactingSettings.h>
+#include <platform/Unicode.h>
+
+namespace {
+
+ASAtom Atom(const char* name) { return ASAtomFromString(name); }
+
+bool IsBlankW(char16_t c) {
+  return c == u' ' || c == u'\t' || c == u'\r' || c == u'\n' || c == u'\f' || c == u'\v' ||
+         c == 0xA0;
+}
+
+}  // namespace
+
+ASFixedRect NormalizedRect(const ASFixedRect& rect) {
+  ASFixedRect out = rect;
+  if (out.left > out.right) std::swap(out.left, out.right);
+  if (out.bottom > out.top) std::swap(out.bottom, out.top);
+  return out;
+}
+
+bool CollectRedactingAreas(const CRedactingSettings& /*settings*/, PDAnnot annot,
+                           std::vector<ASFixedRect>& rects) {
+  rects.clear();
+  const ASAtom subtype = PDAnnotGetSubtype(annot);
+  ASFixedRect box{};
+  if (subtype == Atom("Square")) {
+    PDAnnotGetRect(annot, &box);
+    rects.push_back(NormalizedRect(box));
+    return true;
+  }
+  if (subtype != Atom("Highlight") && subtype != Atom("StrikeOut") && subtype != Atom("Underline"))
+    return false;
+  const CosObj quads = CosDictGet(PDAnnotGetCosObj(annot), Atom("QuadPoints"));
+  if (CosObjGetType(quads) != CosArray) {
+    // A mark without quadrilaterals still shows its rectangle: it covers that.
+    PDAnnotGetRect(annot, &box);
+    rects.push_back(NormalizedRect(box));
+    return true;
+  }
+  const ASTArraySize count = CosArrayLength(quads) / 8;
+  for (ASTArraySize q = 0; q < count; ++q) {
+    ASFixed xs[4], ys[4];
+    for (int k = 0; k < 4; ++k) {
+      xs[k] = CosFixedValue(CosArrayGet(quads, q * 8 + 2 * k));
+      ys[k] = CosFixedValue(CosArrayGet(quads, q * 8 + 2 * k + 1));
+    }
+    ASFixedRect r{xs[0], ys[0], xs[0], ys[0]};  // left, top, right, bottom
+    for (int k = 1; k < 4; ++k) {
+      r.left = std::min(r.left, xs[k]);
+      r.right = std::max(r.right, xs[k]);
+      r.bottom = std::min(r.bottom, ys[k]);
+      r.top = std::max(r.top, ys[k]);
+    }
+    rects.push_back(r);
+  }
+  return true;
+}
+
+CString GetRedactingAnnotCode(PDAnnot annot) {
+  const CosObj contents = CosDictGet(PDAnnotGetCosObj(annot), Atom("Contents"));
+  if (CosObjGetType(contents) != CosString) return {};
+  CStringW text;
+  if (!GetCosTextW(contents, text, false)) return {};
+  const auto crlf = text.find(u"\r\n");
+  if (crlf != CStringW::npos && crlf > 0) text.resize(crlf);
+  size_t first = 0, last = text.size();
+  while (first < last && IsBlankW(text[first])) ++first;
+  while (last > first && IsBlankW(text[last - 1])) --last;
+  return qs::platform::Utf16ToUtf8(text.substr(first, last - first));
+}
+
+int CollectPageRedactingAreas(CRedactingSettings& settings, CAcrobatPage& page, int pageNumber,
+                              std::vector<CRedactingArea>& areas) {
+  int added = 0;
+  std::vector<ASFixedRect> rects;
+  for (int i = page.GetAnnotCount() - 1; i >= 0; --i) {
+    const PDAnnot annot = page.GetAnnot(i);
+    if (!PDAnnotIsValid(annot) || !settings.IsSelectedRedactingAnnot(annot)) continue;
+    CRedactingArea area;
+    area.AnnotIndex = i;
+    area.Annot = annot;
+    area.Code = GetRedactingAnnotCode(annot);
+    if (!CollectRedactingAreas(settings, annot, rects)) continue;
+    if (settings.DoNotAllowRedactingWithoutExemptionCode && area.Code.empty()) continue;
+    for (const ASFixedRect& rect : rects) {
+      area.Rect = rect;
+      areas.push_back(area);
+      ++added;
+      if (settings.SaveLogFile) {
+        char line[512];
+        std::snprintf(line, sizeof line,
+                      "Page %d, Redacting Box %d, Location x(%f-%f) y(%f-%f), Exemption Code: ",
+                      pageNumber, i + 1, ASFixedToFloat(rect.left), ASFixedToFloat(rect.right),
+                      ASFixedToFloat(rect.bottom), ASFixedToFloat(rect.top));
+        settings.LogLine(line + area.Code);
+      }
+      area.AnnotIndex = -1;  // a mark is deleted through its first area only
+      area.Annot = PDAnnot{};
+    }
+  }
+  return added;
+}
