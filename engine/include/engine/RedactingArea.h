@@ -20,10 +20,14 @@ class CRedactingArea {
 
   // Adds one use (something under the area was redacted) and returns the new count.
   ASUns32 AddUse() { return ++UseCount; }
+  // Records that something under the area could not be redacted: its mark stays, and the
+  // pass answers false.
+  ASUns32 AddFailure() { return ++FailCount; }
 
   ASFixedRect Rect{};
   CString Code;
   ASUns32 UseCount = 0;
+  ASUns32 FailCount = 0;
   // The index of the mark on its page that the area came from, -1 for none; only the first
   // area of a mark carries it, so a mark is deleted once.
   ASInt32 AnnotIndex = -1;
