@@ -45,7 +45,7 @@ QSHOST_TEST_PLUGIN_HEADERS = ["shell/PlugInMain.h"]
 # only its own headers and those of lower ranks ("family/Name.h"). Families of one rank do not
 # include each other. A flat host/src (no family folders) has no directions to check.
 HOST_FAMILIES = [["runtime"], ["as"], ["cos"], ["pd"], ["font"], ["content"],
-                 ["pdedit", "words", "render", "image"], ["annot", "forms"], ["view"], ["batch"]]
+                 ["pdedit", "words", "render", "image"], ["annot", "forms"], ["script"], ["view"], ["batch"]]
 
 # Libraries only the host uses: plug-in code includes none of their headers.
 HOST_ONLY_LIBRARIES = ["qpdf", "poppler", "cairo"]

@@ -128,6 +128,25 @@ class CAcrobatDoc {
   // The catalog of the document's Cos document; the null object without a document.
   CosObj GetCatalog() const;
 
+  // ---- Document scripts and the comment summary (DocCommands.cpp) ----
+  // A command's status: 0 done, 4 failed (no document, or the host raised); the host's
+  // message of a failure goes to the document's messages.
+  using CommandStatus = std::int16_t;
+  CommandStatus RunJavaScriptCommand(const CStringW& script);
+  // A narrow script, or, for a value from 1 to 65535, the string-table entry of that number.
+  CommandStatus RunJavaScriptCommand(const char* script);
+  // The summary of pages start..end (0-based, -1 for the first or last) to the path, or
+  // beside the document when it is empty. The dialog is the host's: none here.
+  CommandStatus SummarizeComments(const CStringW& outputPath, bool showDialog, int startPage,
+                                  int endPage);
+  bool ExecuteScript(const char* script);
+  bool ExecuteScriptW(const CStringW& script, CStringW& result);
+  bool SyncAnnotScan();
+  // Flattens the form fields of pages first..last into their content; false when the
+  // document's form may not be changed or the host raised. True without a form.
+  bool FlattenPagesByScript(int first, int last);
+  bool FlattenAllPagesByScript();
+
   MessageProc MessageCallback;
   void* MessageClientData;
   void* ProgressClientData;

@@ -11,6 +11,9 @@
 
 // ---- AcroView: alerts, the application, view documents ----
 // An alert's message is host-encoded text, or big-endian UTF-16 when it begins with FE FF.
+// AVDocSummarizeAnnots writes the annotation summary of pages startPage..endPage (0-based,
+// -1 for the first or last page) to outputPath (UTF-8), or beside the document when it is
+// null or empty; the path written goes to writtenPath (may be null).
 #define QS_CALLS_AcroView(X, T)                                                                    \
   X(T, RAISES, void, AVAlertNote, (const char* message), (message))                                \
   X(T, RAISES, ASBool, AVAlertConfirm, (const char* message), (message))                           \
@@ -22,4 +25,7 @@
   X(T, RAISES, PDDoc, AVDocGetPDDoc, (AVDoc doc), (doc))                                           \
   X(T, RAISES, AVDoc, AVDocOpenFromPDDoc, (PDDoc doc, ASConstText title), (doc, title))            \
   X(T, RAISES, ASBool, AVDocClose, (AVDoc doc, ASBool noSave), (doc, noSave))                      \
-  X(T, NORAISE, ASProgressMonitor, AVAppGetDocProgressMonitor, (void** clientData), (clientData))
+  X(T, NORAISE, ASProgressMonitor, AVAppGetDocProgressMonitor, (void** clientData), (clientData))  \
+  X(T, RAISES, void, AVDocSummarizeAnnots,                                                         \
+    (PDDoc doc, const char* outputPath, ASInt32 startPage, ASInt32 endPage, ASText writtenPath),   \
+    (doc, outputPath, startPage, endPage, writtenPath))

@@ -13,7 +13,9 @@
 // A field is named by its dictionary. AFPDFieldGetName gives the fully qualified name in
 // the host encoding (without a buffer: its length); AFPDFieldGetFlags gives the field flags
 // (/Ff, inherited) for flag type 0 and the annotation flags (/F) for 1; AFPDFieldGetValue
-// the value (/V, inherited).
+// the value (/V, inherited). AFExecuteThisScript runs a document script (UTF-8; see
+// docs/document-scripts.md) with `this` the document; what it prints goes to `result` (may
+// be null); a script that fails raises with its message.
 #define QS_CALLS_Forms(X, T)                                                                       \
   X(T, RAISES, ASBool, IsPDDocAcroForm, (PDDoc doc), (doc))                                        \
   X(T, RAISES, AFPDField, AFPDDocGetPDFieldFromName, (PDDoc doc, const char* name), (doc, name))   \
@@ -25,4 +27,6 @@
   X(T, RAISES, ASBool, AFPDFieldIsTerminal, (AFPDField field), (field))                            \
   X(T, RAISES, ASBool, AFPDFieldIsAnnot, (AFPDField field), (field))                               \
   X(T, RAISES, ASUns32, AFPDFieldGetFlags, (AFPDField field, ASInt16 flagType), (field, flagType)) \
-  X(T, RAISES, CosObj, AFPDFieldGetValue, (AFPDField field), (field))
+  X(T, RAISES, CosObj, AFPDFieldGetValue, (AFPDField field), (field))                              \
+  X(T, RAISES, void, AFExecuteThisScript, (PDDoc doc, const char* script, ASText result),          \
+    (doc, script, result))

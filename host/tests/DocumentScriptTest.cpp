@@ -1,0 +1,152 @@
+// Document scripts and the annotation summary: flattening a filled form (values stay
+// visible, fields leave the form), reading fields, errors and limits, and the summary
+// document read back with pdftotext.
+#include <chrono>
+
+#include "PdfTestSupport.h"
+#include "script/AnnotSummary.h"
+#include "script/DocumentScript.h"
+
+namespace {
+
+using namespace qs::test::pdf;
+namespace script = qs::host::script;
+
+std::string FormPdf() { return Fixture("scripts/form.pdf"); }
+
+PDDocRec& Rec(PDDoc doc) { return qs::host::pd::Doc(doc, "test"); }
+
+// Runs a script through the table call; answers the printed text, or "error: <message>".
+std::string RunScript(PDDoc doc, const std::string& source) {
+  ASText text = impl::ASTextNew();
+  std::string out;
+  try {
+    impl::AFExecuteThisScript(doc, source.c_str(), text);
+    out = impl::ASTextGetEncoded(text, "UTF-8");
+  } catch (const HostError& e) {
+    out = std::string("error: ") + e.what();
+  }
+  impl::ASTextDestroy(text);
+  return out;
+}
+
+std::string Text(const std::string& pdf) {
+  int status = 0;
+  return RunCommand("pdftotext -layout " + Quote(pdf) + " -", status, false);
+}
+
+size_t Count(const std::string& text, const std::string& piece) {
+  size_t n = 0;
+  for (size_t at = text.find(piece); at != std::string::npos; at = text.find(piece, at + 1)) ++n;
+  return n;
+}
+
+TEST(DocumentScripts, FlattenPagesKeepsValuesVisibleAndEmptiesTheForm) {
+  TempFolder folder;
+  struct Case {
+    const char* script;
+    bool nameLeft, cityLeft;
+    int widgetsLeft;
+  } cases[] = {
+      {"this.flattenPages(0, this.numPages - 1);", false, false, 0},
+      {"this.flattenPages();", false, false, 0},
+      // The city field keeps its widget on the second page, so it stays in the form.
+      {"this.flattenPages(0);", false, true, 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.script);
+    Doc doc(FormPdf());
+    EXPECT_EQ(RunScript(doc, c.script), "");
+    const std::string out = (folder / "flat.pdf");
+    SaveDoc(doc, out);
+    EXPECT_TRUE(PassesQpdfCheck(out));
+    const std::string text = Text(out);
+    for (const char* value : {"Alice Example", "123-45-6789", "Springfield"})
+      EXPECT_NE(text.find(value), std::string::npos) << value << "\n" << text;
+    // Only what the saved file can reach is written: a field that left the form is gone
+    // with its value.
+    const std::string file = Uncompressed(out);
+    EXPECT_EQ(Count(file, "/T (name)"), c.nameLeft ? 1u : 0u);
+    EXPECT_EQ(Count(file, "/T (city)"), c.cityLeft ? 1u : 0u);
+    EXPECT_EQ(Count(file, "/T (ssn)"), 0u);
+    EXPECT_EQ(Count(file, "/Subtype /Widget"), static_cast<size_t>(c.widgetsLeft));
+    EXPECT_EQ(Count(file, "/AcroForm"), c.cityLeft ? 1u : 0u);
+    // Comments without an appearance have nothing to draw: they stay, with their pop-ups.
+    EXPECT_EQ(Count(file, "/Subtype /Popup"), 1u);
+    EXPECT_EQ(Count(file, "/Subtype /Highlight"), 1u);
+  }
+}
+
+TEST(DocumentScripts, ReadsTheDocumentAndItsFields) {
+  Doc doc(FormPdf());
+  EXPECT_EQ(RunScript(doc,
+                      "console.println(this.numPages + ' ' + this.documentFileName);"
+                      "var f = this.getField('city');"
+                      "console.println(f.name + '=' + f.value + ' (' + f.type + ')');"
+                      "console.println(this.getField('nothing') === null);"
+                      "app.alert('done');"),
+            "2 form.pdf\ncity=Springfield (text)\ntrue\ndone\n");
+}
+
+TEST(DocumentScripts, FailuresAndLimitsRaiseWithTheScriptsMessage) {
+  Doc doc(FormPdf());
+  struct Case {
+    const char* script;
+    const char* message;
+  } cases[] = {
+      {"this.flattenPages(0,", "SyntaxError"},
+      {"throw new Error('stop here');", "stop here"},
+      {"this.flattenPages(7);", "not in the document"},
+      {"this.deletePages(0);", "TypeError"},
+      {"require('fs');", "ReferenceError"},
+  };
+  for (const Case& c : cases) {
+    const std::string out = RunScript(doc, c.script);
+    EXPECT_EQ(out.rfind("error: document script failed", 0), 0u) << c.script << ": " << out;
+    EXPECT_NE(out.find(c.message), std::string::npos) << c.script << ": " << out;
+  }
+  // A script caught its own failure: the run succeeds.
+  EXPECT_EQ(
+      RunScript(doc, "try { this.flattenPages(9); } catch (e) { console.println('caught'); }"),
+      "caught\n");
+
+  script::ScriptLimits limits;
+  limits.time = std::chrono::milliseconds(200);
+  limits.memory = size_t{8} << 20;
+  EXPECT_EQ(ErrorOf([&] { script::RunDocumentScript(Rec(doc), "for (;;) {}", limits); }),
+            kASErrGeneral);
+  try {
+    script::RunDocumentScript(Rec(doc), "var a = []; for (;;) a.push('x' + a.length);", limits);
+    ADD_FAILURE() << "a script past its memory ran on";
+  } catch (const HostError& e) {
+    EXPECT_NE(std::string(e.what()).find("stopped"), std::string::npos) << e.what();
+  }
+}
+
+TEST(AnnotSummary, ListsEachPagesCommentsInARealDocument) {
+  TempFolder folder;
+  const std::string copy = (folder / "form.pdf");
+  fs::copy_file(FormPdf(), copy);
+  Doc doc(copy);
+  // Beside the document when no path is given.
+  const std::string written = script::WriteAnnotSummary(Rec(doc), "", -1, -1);
+  EXPECT_EQ(written, (folder / "form_summary.pdf"));
+  EXPECT_TRUE(PassesQpdfCheck(written));
+  const std::string text = Text(written);
+  for (const char* piece :
+       {"Summary of comments on form.pdf", "Page 1", "Type: Text", "Author: Reviewer One",
+        "Check the number", "Page 2", "Type: Highlight", "Heading is wrong"})
+    EXPECT_NE(text.find(piece), std::string::npos) << piece << "\n" << text;
+  EXPECT_EQ(text.find("Widget"), std::string::npos);
+  // A range, to a chosen path, through the table call.
+  const std::string chosen = (folder / "only-second.pdf");
+  impl::AVDocSummarizeAnnots(doc, chosen.c_str(), 1, 1, nullptr);
+  const std::string second = Text(chosen);
+  EXPECT_EQ(second.find("Check the number"), std::string::npos);
+  EXPECT_NE(second.find("Heading is wrong"), std::string::npos);
+  // A folder that can't be written: a host error, and nothing left behind.
+  EXPECT_NE(ErrorOf([&] { script::WriteAnnotSummary(Rec(doc), "/proc/no/summary.pdf", -1, -1); }),
+            kASErrNone);
+}
+
+}  // namespace
