@@ -207,3 +207,24 @@ TEST_F(RedactingSettingsTest, ScriptsFromACabinetAreNotArmedSilently) {
 }
 
 }  // namespace
+
+// The redacting character is any Unicode character, stored as its own UTF-8 text.
+TEST_F(RedactingSettingsTest, RedactingCharacterKeepsItsUnicodeCharacter) {
+  const struct {
+    char32_t character;
+    const char* stored;
+  } cases[] = {
+      {U'*', "*"}, {U'\u2588', "\u2588"}, {U'\u00E9', "\u00E9"}, {U'\U0001F512', "\U0001F512"}};
+  for (const auto& c : cases) {
+    CRedactingSettings s;
+    s.RedactingChar = c.character;
+    CabinetOwner cab(ASCabNew());
+    ASSERT_TRUE(s.SaveToCab(cab.get()));
+    CString stored;
+    CabGetString(stored, "RedactingChar", cab.get(), "");
+    EXPECT_EQ(stored, c.stored);
+    CRedactingSettings loaded;
+    ASSERT_TRUE(loaded.LoadFromCab(cab.get()));
+    EXPECT_EQ(loaded.RedactingChar, c.character) << c.stored;
+  }
+}
