@@ -14,6 +14,7 @@ packages=(
   libjpeg-dev libopenjp2-7-dev libjbig2dec0-dev libtiff-dev libpoppler-glib-dev libcairo2-dev
   python3-pil python3-fitz
   duktape-dev
+  python3-fonttools
 )
 
 missing=()

@@ -13,6 +13,29 @@
 
 namespace {
 
+// The stored form of the redacting character: its UTF-8 text (empty for 0).
+CString RedactingCharText(char32_t c) {
+  if (c == 0) return CString();
+  std::u16string wide;
+  if (c >= 0x10000) {
+    wide += static_cast<char16_t>(0xD800 + ((c - 0x10000) >> 10));
+    wide += static_cast<char16_t>(0xDC00 + ((c - 0x10000) & 0x3FF));
+  } else {
+    wide += static_cast<char16_t>(c);
+  }
+  return qs::platform::Utf16ToUtf8(wide);
+}
+
+// The first character of a stored text (0 when empty).
+char32_t FirstCodePoint(const CString& text) {
+  const CStringW wide = qs::platform::Utf8ToUtf16(text);
+  if (wide.empty()) return 0;
+  const char16_t first = wide[0];
+  if (first >= 0xD800 && first < 0xDC00 && wide.size() > 1 && wide[1] >= 0xDC00 && wide[1] < 0xE000)
+    return 0x10000 + ((static_cast<char32_t>(first) - 0xD800) << 10) + (wide[1] - 0xDC00);
+  return first;
+}
+
 constexpr ASFixed Fixed(double value) { return static_cast<ASFixed>(value * 65536.0); }
 
 struct BoolKey {
@@ -193,7 +216,7 @@ bool CRedactingSettings::SaveToCab(ASCab cab) const {
   for (const auto& [key, field] : kColors) (this->*field).SaveToCabinet(key, cab);
   ASCabPutInt(cab, "MatchCase", MatchCase ? 1 : 0);
   ASCabPutInt(cab, "MatchWholeWords", MatchWholeWords ? 1 : 0);
-  CabPutString("RedactingChar", cab, CString(1, RedactingChar).c_str());
+  CabPutString("RedactingChar", cab, RedactingCharText(RedactingChar).c_str());
   PatternMatchingSettings.SaveToCab("PatternMatchingSettings", cab);
   CabPutRect("ExpandRedactingAnnots", cab, ExpandRedactingAnnots);
   CabPutPoint("OffsetRedactingAnnots", cab, OffsetRedactingAnnots);
@@ -222,7 +245,7 @@ bool CRedactingSettings::LoadFromCab(ASConstCab cab, bool trustScripts) {
   MatchWholeWords = ASCabGetInt(cab, "MatchWholeWords", 1) != 0;
   CString character;
   CabGetString(character, "RedactingChar", cab, "-");
-  RedactingChar = character.empty() ? '\0' : character[0];
+  RedactingChar = FirstCodePoint(character);
   PatternMatchingSettings.LoadFromCab("PatternMatchingSettings", cab);
   CabGetRect("ExpandRedactingAnnots", cab, ExpandRedactingAnnots);
   CabGetPoint("OffsetRedactingAnnots", cab, OffsetRedactingAnnots);

@@ -25,7 +25,8 @@ TEST_F(RedactingSettingsTest, FreshAndMissingDefaultsDiffer) {
   } cases[] = {
       {"OverlapMethod", fresh.OverlapMethod, loaded.OverlapMethod},
       {"FillBoxes", fresh.FillBoxes, loaded.FillBoxes},
-      {"RedactingChar", fresh.RedactingChar, loaded.RedactingChar},
+      {"RedactingChar", static_cast<int>(fresh.RedactingChar),
+       static_cast<int>(loaded.RedactingChar)},
   };
   const int expected[][2] = {{2, 3}, {1, 0}, {' ', '-'}};
   for (size_t i = 0; i < std::size(cases); ++i) {
@@ -120,7 +121,7 @@ TEST_F(RedactingSettingsTest, EveryStoredFieldSurvivesAFile) {
   EXPECT_FALSE(l.SaveLogFile);
   EXPECT_TRUE(l.SummarizeAnnotations && l.MatchCase && l.CountLineEnds);
   EXPECT_FALSE(l.MatchWholeWords);
-  EXPECT_EQ(l.RedactingChar, 'X');
+  EXPECT_EQ(l.RedactingChar, U'X');
   EXPECT_EQ(l.ImageFill, 255);
   EXPECT_FALSE(l.RedactFormFields || l.AddExemptionBoxes || l.FillBoxes);
   EXPECT_EQ(l.OverlapMethod, 4);
@@ -156,12 +157,12 @@ TEST_F(RedactingSettingsTest, StoredCharacterAndCodePositionEdges) {
   ASCabPutCab(cab.get(), "CodePos", position.release());
   CRedactingSettings s;
   ASSERT_TRUE(s.LoadFromCab(cab.get()));
-  EXPECT_EQ(s.RedactingChar, '\0');
+  EXPECT_EQ(s.RedactingChar, U'\0');
   EXPECT_EQ(s.CodePos.h, fixedPositiveInfinity);
   EXPECT_EQ(s.CodePos.v, fixedNegativeInfinity);
   CabPutString("RedactingChar", cab.get(), "#*");
   ASSERT_TRUE(s.LoadFromCab(cab.get()));
-  EXPECT_EQ(s.RedactingChar, '#');
+  EXPECT_EQ(s.RedactingChar, U'#');
 
   // A missing group resets, leaving colours, the removal switches and the dictionary alone.
   s.RemoveHighlight = false;
@@ -206,3 +207,24 @@ TEST_F(RedactingSettingsTest, ScriptsFromACabinetAreNotArmedSilently) {
 }
 
 }  // namespace
+
+// The redacting character is any Unicode character, stored as its own UTF-8 text.
+TEST_F(RedactingSettingsTest, RedactingCharacterKeepsItsUnicodeCharacter) {
+  const struct {
+    char32_t character;
+    const char* stored;
+  } cases[] = {
+      {U'*', "*"}, {U'\u2588', "\u2588"}, {U'\u00E9', "\u00E9"}, {U'\U0001F512', "\U0001F512"}};
+  for (const auto& c : cases) {
+    CRedactingSettings s;
+    s.RedactingChar = c.character;
+    CabinetOwner cab(ASCabNew());
+    ASSERT_TRUE(s.SaveToCab(cab.get()));
+    CString stored;
+    CabGetString(stored, "RedactingChar", cab.get(), "");
+    EXPECT_EQ(stored, c.stored);
+    CRedactingSettings loaded;
+    ASSERT_TRUE(loaded.LoadFromCab(cab.get()));
+    EXPECT_EQ(loaded.RedactingChar, c.character) << c.stored;
+  }
+}

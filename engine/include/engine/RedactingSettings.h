@@ -105,7 +105,9 @@ class CRedactingSettings {
   bool MatchCase;
   bool MatchWholeWords;
   bool CountLineEnds;
-  char RedactingChar;
+  // The character drawn in place of each redacted one (a Unicode code point); a blank or
+  // 0 removes the characters. Stored as the UTF-8 text of the one character.
+  char32_t RedactingChar;
   int ImageFill;
   bool RedactFormFields;
   int OverlapMethod;

@@ -1,0 +1,301 @@
+#include <engine/PageRedaction.h>
+
+#include <cstdio>
+#include <string>
+
+#include <common/HostErrors.h>
+#include <common/HostOwners.h>
+#include <docmodel/AcrobatElement.h>
+#include <docmodel/FixedGeometry.h>
+#include <engine/AnnotRedaction.h>
+#include <engine/ImageRedaction.h>
+#include <host/HostError.h>
+
+namespace {
+
+// The replacement character as a PDF text string: one byte for ASCII, else FE FF and
+// UTF-16BE (PDFDocEncoding's upper half is not Latin-1, so it is never used).
+std::string ReplacementText(char32_t c) {
+  if (c < 0x80) return std::string(1, static_cast<char>(c));
+  std::u16string units;
+  if (c >= 0x10000) {
+    units += static_cast<char16_t>(0xD800 + ((c - 0x10000) >> 10));
+    units += static_cast<char16_t>(0xDC00 + ((c - 0x10000) & 0x3FF));
+  } else {
+    units += static_cast<char16_t>(c);
+  }
+  std::string out = "\xFE\xFF";
+  for (char16_t u : units) {
+    out += static_cast<char>(u >> 8);
+    out += static_cast<char>(u & 0xFF);
+  }
+  return out;
+}
+
+// Something covered could not be redacted: every area the element meets gains a failure
+// (all of them when even that can't be told), and the page fails.
+void FailAreasMeeting(CPageRedactionContext& context, PDEElement element,
+                      const CElementLocation& location, const char* what) {
+  std::vector<CRedactingArea>& areas = *context.areas;
+  bool any = false;
+  try {
+    const CAcrobatElement wrapped(element);
+    for (CRedactingArea& area : areas) {
+      if (area.FailCount > 0 || !wrapped.IntersectsRect(area.Rect, &location.matrix)) continue;
+      area.AddFailure();
+      any = true;
+    }
+  } catch (const HostError& e) {
+    RethrowIfFatal(e);
+    for (CRedactingArea& area : areas)
+      if (area.FailCount == 0) area.AddFailure();
+    any = true;
+  }
+  (void)any;
+  context.failed = true;
+  CString line = "Page ";
+  line += std::to_string(context.page->GetPageNumber() + 1);
+  line += ": ";
+  line += what;
+  line += " under a redacting area could not be redacted; its mark stays.";
+  context.settings->LogLine(line);
+}
+
+// True when the element is painted with a pattern (fill or stroke): its cells are content
+// the walk does not enter.
+bool PaintedWithPattern(PDEElement element, int type) {
+  PDEGraphicState state{};
+  if (type == kPDEText) {
+    if (PDETextGetNumRuns(element) == 0) return false;
+    const ASInt32 runs = PDETextGetNumRuns(element);
+    for (ASInt32 r = 0; r < runs; ++r) {
+      PDETextGetGState(element, kPDETextRun, r, &state, sizeof state);
+      for (PDEColorSpace space : {state.fillColorSpec.space, state.strokeColorSpec.space})
+        if (space != nullptr && PDEColorSpaceGetName(space) == ASAtomFromString("Pattern"))
+          return true;
+    }
+    return false;
+  }
+  if (type != kPDEPath) return false;
+  PDEElementGetGState(element, &state, sizeof state);
+  for (PDEColorSpace space : {state.fillColorSpec.space, state.strokeColorSpec.space})
+    if (space != nullptr && PDEColorSpaceGetName(space) == ASAtomFromString("Pattern")) return true;
+  return false;
+}
+
+bool MeetsAnyArea(PDEElement element, const CElementLocation& location,
+                  const std::vector<CRedactingArea>& areas) {
+  const CAcrobatElement wrapped(element);
+  for (const CRedactingArea& area : areas)
+    if (wrapped.IntersectsRect(area.Rect, &location.matrix)) return true;
+  return false;
+}
+
+// True when the form's content could not be entered (its data can't be read, it draws
+// itself or nests too deep: the host gives it no content) although its stream holds some,
+// and the form's box meets an area. Fails closed: a box that can't be read meets.
+bool UnreadFormMeetsArea(PDEElement form, const CElementLocation& location,
+                         const std::vector<CRedactingArea>& areas) {
+  {
+    const PDEOwner content(PDEFormGetContent(form));
+    if (content.get() != nullptr && PDEContentGetNumElems(content.get()) > 0) return false;
+  }
+  const CosObj stream = PDEFormGetCosObj(form);
+  if (CosObjGetType(stream) != CosStream || CosStreamLength(stream) == 0) return false;
+  const CosObj bbox = CosDictGet(CosStreamDict(stream), ASAtomFromString("BBox"));
+  if (CosObjGetType(bbox) != CosArray || CosArrayLength(bbox) < 4) return !areas.empty();
+  ASFixedRect box{CosFixedValue(CosArrayGet(bbox, 0)), CosFixedValue(CosArrayGet(bbox, 3)),
+                  CosFixedValue(CosArrayGet(bbox, 2)), CosFixedValue(CosArrayGet(bbox, 1))};
+  ASFixedMatrix own{}, full{};
+  PDEElementGetMatrix(form, &own);
+  ConcatFixedMatrix(location.matrix, own, full);
+  ASFixedRect mapped{};
+  TransformFixedRect(box, mapped, full);
+  mapped = NormalizedRect(mapped);
+  for (const CRedactingArea& area : areas) {
+    const ASFixedRect a = NormalizedRect(area.Rect);
+    if (mapped.left <= a.right && a.left <= mapped.right && mapped.bottom <= a.top &&
+        a.bottom <= mapped.top)
+      return true;
+  }
+  return false;
+}
+
+// The page's thumbnail and application data show or hold the page as it was.
+void RemoveOldPageViews(CAcrobatPage& page) {
+  const CosObj dict = PDPageGetCosObj(page.HostPage);
+  for (const char* key : {"Thumb", "PieceInfo"}) {
+    const ASAtom atom = ASAtomFromString(key);
+    if (CosDictKnown(dict, atom)) CosDictRemove(dict, atom);
+  }
+}
+
+}  // namespace
+
+bool RemoveCharacters(PDEText text, const std::vector<ASInt32>& indices) {
+  for (auto it = indices.rbegin(); it != indices.rend(); ++it)
+    PDETextRemoveChars(text, kPDETextChar, *it, 1);
+  return true;
+}
+
+bool AppendHandleCallback(void* handle, void* /*unused*/, void* handleArray) {
+  if (handleArray != nullptr) static_cast<std::vector<void*>*>(handleArray)->push_back(handle);
+  return true;
+}
+
+bool RedactTextElement(CRedactingSettings& settings, PDEText text, CElementLocation& location,
+                       const ASFixedRect& pageBox, std::vector<CRedactingArea>& areas) {
+  // The covered characters in ascending order, each with the area that covered it (-1:
+  // outside the page box).
+  std::vector<ASInt32> covered;
+  std::vector<int> hits;
+  const ASInt32 n = PDETextGetNumChars(text);
+  for (ASInt32 i = 0; i < n; ++i) {
+    ASFixedRect box{}, mapped{};
+    PDETextGetBBox(text, kPDETextChar, i, &box);
+    TransformFixedRect(box, mapped, location.matrix);
+    int hit = -1;
+    if (settings.IsUnderRedactingArea(&pageBox, NormalizedRect(mapped), areas, &hit)) {
+      covered.push_back(i);
+      hits.push_back(hit);
+    }
+  }
+  if (covered.empty()) return false;
+
+  try {
+    // Every character in a run of its own, so the others keep their places.
+    for (ASInt32 i = n - 1; i > 0; --i) PDETextSplitRunAt(text, i);
+    const char32_t replacement = settings.RedactingChar;
+    if (replacement == U' ' || replacement == 0) {
+      RemoveCharacters(text, covered);
+    } else {
+      const std::string bytes = ReplacementText(replacement);
+      for (ASInt32 index : covered)
+        PDETextReplaceChars(text, kPDETextChar, index,
+                            reinterpret_cast<const ASUns8*>(bytes.data()),
+                            static_cast<ASInt32>(bytes.size()));
+    }
+  } catch (const HostError& e) {
+    RethrowIfFatal(e);
+    for (int hit : hits)
+      if (hit >= 0 && areas[static_cast<size_t>(hit)].FailCount == 0)
+        areas[static_cast<size_t>(hit)].AddFailure();
+    throw;
+  }
+  for (int hit : hits)
+    if (hit >= 0) areas[static_cast<size_t>(hit)].AddUse();
+  if (settings.SaveLogFile) {
+    char line[96];
+    std::snprintf(line, sizeof line, "Number of characters redacted: %d ().",
+                  static_cast<int>(covered.size()));
+    settings.LogLine(line);
+  }
+  settings.Log.CharactersRedacted += static_cast<std::int32_t>(covered.size());
+  return true;
+}
+
+bool RedactContentElement(CElementLocation& location, PDEElement element, int type,
+                          void* clientData) {
+  auto& context = *static_cast<CPageRedactionContext*>(clientData);
+  if (context.areas == nullptr || context.areas->empty()) return false;
+  CRedactingSettings& settings = *context.settings;
+  std::vector<CRedactingArea>& areas = *context.areas;
+  bool changed = false;
+  try {
+    if (type == kPDEText) {
+      changed = RedactTextElement(settings, element, location, context.pageBox, areas);
+    } else if (type == kPDEImage) {
+      changed = RedactImageElement(settings, *context.page, location, element, areas);
+    } else if (type == kPDEForm) {
+      if (UnreadFormMeetsArea(element, location, areas)) {
+        for (CRedactingArea& area : areas)
+          if (area.FailCount == 0) area.AddFailure();
+        context.failed = true;
+        settings.LogLine("Page " + std::to_string(context.page->GetPageNumber() + 1) +
+                         ": a form under a redacting area could not be read; the marks stay.");
+      }
+      return false;
+    } else if (type == kPDEXObject) {
+      // An XObject that is neither image nor form: nothing here can be redacted in it.
+      if (MeetsAnyArea(element, location, areas))
+        FailAreasMeeting(context, element, location, "An XObject of unknown kind");
+      return false;
+    }
+    if ((type == kPDEText || type == kPDEPath) && PaintedWithPattern(element, type) &&
+        MeetsAnyArea(element, location, areas))
+      FailAreasMeeting(context, element, location, "Content painted with a pattern");
+  } catch (const HostError& e) {
+    RethrowIfFatal(e);
+    FailAreasMeeting(context, element, location,
+                     type == kPDEImage ? "An image" : (type == kPDEText ? "A text" : "An element"));
+    // What was changed before the error stays changed: it is written back.
+    changed = true;
+  }
+  if (changed) context.changed = true;
+  return changed;
+}
+
+bool RedactPage(CRedactingSettings& settings, CAcrobatPage& page,
+                std::vector<CRedactingArea>& areas) {
+  if (areas.empty()) return true;
+  CPageRedactionContext context;
+  context.settings = &settings;
+  context.page = &page;
+  context.areas = &areas;
+  page.GetCropBox(context.pageBox);
+  context.pageBox = NormalizedRect(context.pageBox);
+
+  if (!page.AcquireContent()) ASRaise(kASErrUnsupported);
+  try {
+    page.ContentChanged = WalkContentEdit(page.Content, RedactContentElement, &context,
+                                          ASFixedMatrix{0x10000, 0, 0, 0x10000, 0, 0}) ||
+                          page.ContentChanged;
+  } catch (const HostError& e) {
+    RethrowIfFatal(e);
+    // The walk itself failed (content it could not read): nothing tells which area that
+    // content lay under, so every area keeps its mark.
+    for (CRedactingArea& area : areas)
+      if (area.FailCount == 0) area.AddFailure();
+    context.failed = true;
+    page.ContentChanged = true;
+    settings.LogLine("Page " + std::to_string(page.GetPageNumber() + 1) +
+                     ": the content could not be walked; its marks stay.");
+  }
+  if (context.changed) page.ContentChanged = true;
+
+  // The annotation steps never keep the content from being written: a failure there fails
+  // the page, and what the walk redacted is committed below.
+  bool annotationsDone = false;
+  try {
+    annotationsDone = RedactAnnotationsUnderAreas(settings, page, areas);
+    if (settings.StrokeBoxes || settings.FillBoxes)
+      DrawRedactionBoxes(settings, page, page.Content, areas);
+    if (settings.AddExemptionBoxes) DrawExemptionCodes(settings, page, page.Content, areas);
+    page.ContentChanged = true;
+  } catch (const HostError& e) {
+    RethrowIfFatal(e);
+    annotationsDone = false;
+    settings.LogLine("Page " + std::to_string(page.GetPageNumber() + 1) +
+                     ": the annotations, boxes or codes under the areas could not be done.");
+  }
+  if (!annotationsDone) context.failed = true;
+
+  if (context.changed) {
+    page.SetPrivateMark(kRedactedPageMarker);
+    RemoveOldPageViews(page);
+  }
+  page.ContentChanged = true;
+  page.CommitContent();
+
+  if (settings.DeleteAnnotations) {
+    try {
+      DeleteUsedMarks(settings, page, areas);
+    } catch (const HostError& e) {
+      RethrowIfFatal(e);
+      context.failed = true;
+      settings.LogLine("Page " + std::to_string(page.GetPageNumber() + 1) +
+                       ": the used marks could not be deleted.");
+    }
+  }
+  return !context.failed;
+}

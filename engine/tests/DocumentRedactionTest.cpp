@@ -1,0 +1,137 @@
+// The redaction pass over a document: the saved file holds the covered word nowhere (the
+// structure tree's alternate texts included), the information entries and the XMP metadata
+// are blank, the page range and subset choose the pages; the services around the pass.
+#include <sys/stat.h>
+
+#include <gtest/gtest.h>
+
+#include <docmodel/AcrobatDoc.h>
+#include <docmodel/AcrobatPage.h>
+#include <engine/DocumentRedaction.h>
+#include <engine/PageRedaction.h>
+#include <engine/RedactingSettings.h>
+#include <testsupport/PlugInFixture.h>
+#include <testsupport/TestFiles.h>
+
+namespace {
+
+using qs::test::Quote;
+using qs::test::RunCommand;
+
+std::string Data(const std::string& name) { return std::string(QS_ENGINE_TEST_DATA "/") + name; }
+
+int Leaks(const std::string& path, const std::string& word, std::string* out = nullptr) {
+  int status = 0;
+  const std::string text = RunCommand(
+      "/usr/bin/python3 " + Quote(Data("find_text_leaks.py")) + " " + Quote(path) + " " + word,
+      status);
+  if (out != nullptr) *out = text;
+  return status;
+}
+
+class DocumentRedactionTest : public qs::test::PlugInTest {
+ protected:
+  qs::test::TempFolder temp;
+};
+
+TEST_F(DocumentRedactionTest, WordMetadataAndStructureTextsLeaveTheSavedFile) {
+  CRedactingSettings settings;
+  settings.SaveLogFile = false;
+  CAcrobatDoc doc(false);
+  ASSERT_TRUE(doc.Open(CString(Data("redact-tagged.pdf"))));
+  RedactDocument(settings, doc);
+  EXPECT_EQ(settings.Log.PagesProcessed, 1);
+  EXPECT_EQ(settings.Log.CharactersRedacted, 7);
+  for (const char* key : {"Title", "Subject", "Author", "Keywords", "Creator", "Producer"}) {
+    CString value;
+    EXPECT_TRUE(doc.GetInfoString(key, value));
+    EXPECT_EQ(value, " ") << key;
+  }
+  const std::string out = temp / "tagged.pdf";
+  ASSERT_TRUE(doc.SaveAs(CString(out)));
+  doc.Close();
+  EXPECT_TRUE(qs::test::PassesQpdfCheck(out));
+  std::string found;
+  EXPECT_EQ(Leaks(out, "Krypton", &found), 0) << found;
+  EXPECT_EQ(Leaks(out, "Gorgonzola", &found), 0) << found;
+  EXPECT_EQ(Leaks(out, "cheese", &found), 0) << found;
+  // The rest of the page and its structure stay.
+  int status = 0;
+  EXPECT_NE(RunCommand("pdftotext " + Quote(out) + " -", status).find("Noble gas"),
+            std::string::npos);
+  EXPECT_NE(qs::test::Uncompressed(out).find("/StructTreeRoot"), std::string::npos);
+}
+
+TEST_F(DocumentRedactionTest, RangeAndSubsetChooseThePages) {
+  const struct {
+    int start, last, subset;
+    std::vector<ASInt32> redacted;
+    int processed;
+  } cases[] = {
+      {0, -1, 0, {0, 1, 2, 3, 4, 5, 6}, 7},
+      {1, 4, 1, {2, 4}, 2},  // odd page numbers among 2 to 5
+      {5, 99, 0, {5, 6}, 2},
+  };
+  for (const auto& c : cases) {
+    CRedactingSettings settings;
+    settings.SaveLogFile = false;
+    settings.PageSelection = 2;
+    settings.StartPage = c.start;
+    settings.LastPage = c.last;
+    settings.PageSubset = c.subset;
+    CAcrobatDoc doc(false);
+    ASSERT_TRUE(doc.Open(CString(Data("redact-text.pdf"))));
+    RedactDocument(settings, doc);
+    std::vector<ASInt32> pages;
+    EXPECT_TRUE(CollectRedactedPages(settings, doc, pages));
+    EXPECT_EQ(pages, c.redacted);
+    EXPECT_EQ(settings.Log.PagesProcessed, c.processed);
+  }
+  CRedactingSettings settings;
+  settings.SaveLogFile = false;
+  settings.PageSelection = 2;
+  settings.StartPage = 7;
+  CAcrobatDoc doc(false);
+  ASSERT_TRUE(doc.Open(CString(Data("redact-text.pdf"))));
+  EXPECT_FALSE(RedactDocument(settings, doc));
+  std::vector<ASInt32> pages;
+  CollectRedactedPages(settings, doc, pages);
+  EXPECT_TRUE(pages.empty());
+}
+
+TEST_F(DocumentRedactionTest, TemporaryCopyIsTheOwnersOnly) {
+  CAcrobatDoc doc(false);
+  ASSERT_TRUE(doc.Open(CString(Data("redact-text.pdf"))));
+  ASPathName path = SaveDocumentCopyToTempFile(doc);
+  ASSERT_NE(path, nullptr);
+  char* display = ASFileSysDisplayStringFromPath(ASGetDefaultFileSys(), path);
+  const std::string file = display;
+  ASfree(display);
+  struct stat info {};
+  ASSERT_EQ(::stat(file.c_str(), &info), 0);
+  EXPECT_EQ(info.st_mode & 0777, 0600u);
+  EXPECT_NE(qs::test::Slurp(file).find("%PDF-"), std::string::npos);
+  ASFileSysRemoveFile(ASGetDefaultFileSys(), path);
+  ASFileSysReleasePath(ASGetDefaultFileSys(), path);
+}
+
+TEST_F(DocumentRedactionTest, CompletionTextsCarryTheCounters) {
+  CRedactingSettings settings;
+  settings.Log.Reset();
+  settings.Log.PagesProcessed = 3;
+  settings.Log.CharactersRedacted = 12;
+  settings.Log.ImagesRedacted = 2;
+  settings.Log.FormFieldsDeleted = 1;
+  CString text;
+  FormatRedactSummary(settings, text);
+  EXPECT_NE(text.find("Number of pages processed: 3\nNumber of characters redacted: 12\n"
+                      "Number of images redacted: 2\nNumber of form fields deleted: 1\n"),
+            CString::npos)
+      << text;
+  EXPECT_EQ(text.rfind("Processing time: ", 0), 0u);
+  settings.Log.RedactingAreasAdded = 5;
+  FormatTemplateSummary(settings, text);
+  EXPECT_NE(text.find("Total number of redacting areas added: 5\n"), CString::npos) << text;
+}
+
+}  // namespace
