@@ -168,8 +168,10 @@ void ClearFreeText(PDAnnot annot, char32_t replacement) {
 
 // Takes the widget off the page and out of its field; a field left without widgets leaves
 // its parent's /Kids (or /AcroForm /Fields) and /AcroForm /CO, with its value, and so on up
-// the tree. A field tree that loops is damaged input: raised.
-void RemoveWidgetAndField(CosDoc cosDoc, PDPage page, PDAnnot widget) {
+// the tree. Replies to the widget go with it. A field tree that loops is damaged input:
+// raised.
+void RemoveWidgetAndField(CosDoc cosDoc, PDPage page, PDAnnot widget,
+                          const std::vector<CosObj>& keep) {
   const CosObj acroForm = CosDictGet(CosDocGetRoot(cosDoc), Atom("AcroForm"));
   const CosObj fields = IsDict(acroForm) ? CosDictGet(acroForm, Atom("Fields")) : CosNewNull();
   const CosObj order = IsDict(acroForm) ? CosDictGet(acroForm, Atom("CO")) : CosNewNull();
@@ -187,7 +189,7 @@ void RemoveWidgetAndField(CosDoc cosDoc, PDPage page, PDAnnot widget) {
     if (CosObjGetType(kids) == CosArray && CosArrayLength(kids) > 0) break;
     node = parent;  // no widget left: the field goes too
   }
-  RemoveFromPage(page, widget);
+  RemoveWithPopupsAndReplies(page, {widget}, keep);
 }
 
 // ---- Exemption codes ----
@@ -303,7 +305,7 @@ bool RedactAnnotationsUnderAreas(CRedactingSettings& settings, CAcrobatPage& pag
           ClearFreeText(item.annot, replacement);
           break;
         case Step::RemoveWidget:
-          RemoveWidgetAndField(page.GetCosDoc(), page.HostPage, item.annot);
+          RemoveWidgetAndField(page.GetCosDoc(), page.HostPage, item.annot, marks);
           break;
         case Step::Remove:
           RemoveWithPopupsAndReplies(page.HostPage, {item.annot}, marks);

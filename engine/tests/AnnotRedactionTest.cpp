@@ -291,6 +291,11 @@ TEST_F(AnnotRedactionTest, BoxesAndCodesLandWhereTheTableSaysOnPagesTurnedBy0And
     EXPECT_LE(bottom, c.top + 1 + 20 + 5);
     EXPECT_GT(right - left, bottom - top);  // reads across the page as shown
   }
+  // The text matrices: turned by exactly the page's rotation (an angle measured with a
+  // rounded pi leaves codes on turned pages slanted), anchored as the table says.
+  const std::string file = qs::test::Uncompressed(saved);
+  EXPECT_NE(file.find("20 0 0 20 45 639 Tm"), std::string::npos);   // left + 5, top - 20 - 1
+  EXPECT_NE(file.find("0 20 -20 0 61 495 Tm"), std::string::npos);  // left + 1 + 20, bottom + 5
   // The mark over nothing: no box.
   const Rendered first = Render(saved, 1);
   EXPECT_FALSE(first.Gray(475, 792 - 125));

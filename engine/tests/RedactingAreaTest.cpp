@@ -67,6 +67,7 @@ TEST_F(RedactingAreaTest, SwitchesAndRequiredCodesDropMarks) {
 }
 
 TEST(RedactingAreaOverlap, RuleByMethod) {
+  qs::test::EnsurePlugInLoaded();  // the settings make host texts
   const ASFixedRect page = R(0, 0, 600, 800);
   struct Case {
     const char* name;
@@ -100,6 +101,7 @@ TEST(RedactingAreaOverlap, RuleByMethod) {
 }
 
 TEST(RedactingAreaOverlap, DeferredCountAndAnnotationRule) {
+  qs::test::EnsurePlugInLoaded();  // the settings make host texts
   CRedactingSettings settings;
   settings.OverlapMethod = 0;
   settings.DoNotAllowRedactingWithoutExemptionCode = true;
