@@ -1,26 +1,425 @@
+// The annotation steps of redacting a page: what lies under the areas among the page's
+// annotations, the boxes and exemption codes drawn over what was redacted, and the deletion
+// of the marks that were used.
 #include <engine/AnnotRedaction.h>
 
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <cstdio>
+#include <string>
+
+#include <common/HostErrors.h>
+#include <common/HostOwners.h>
+#include <common/TextEncoding.h>
+#include <docmodel/CosStrings.h>
+#include <docmodel/PathObjects.h>
+#include <docmodel/WatermarkSettings.h>
+#include <host/HostCalls.h>
 #include <host/HostError.h>
 
-// Until the annotation steps are built, a page with areas fails instead of keeping
-// annotations under its areas unnoticed.
-bool RedactAnnotationsUnderAreas(CRedactingSettings& /*settings*/, CAcrobatPage& /*page*/,
-                                 std::vector<CRedactingArea>& /*areas*/) {
-  ASRaise(kASErrUnsupported);
-  return false;
+namespace {
+
+ASAtom Atom(const char* name) { return ASAtomFromString(name); }
+
+bool IsNullAnnot(PDAnnot annot) { return annot == PDAnnot{}; }
+
+ASFixed ClampFixed(std::int64_t value) {
+  return static_cast<ASFixed>(
+      std::clamp<std::int64_t>(value, INT32_MIN, static_cast<std::int64_t>(INT32_MAX)));
 }
 
-void DrawRedactionBoxes(CRedactingSettings& /*settings*/, CAcrobatPage& /*page*/,
-                        PDEContent /*content*/, const std::vector<CRedactingArea>& /*areas*/) {
-  ASRaise(kASErrUnsupported);
+// ---- Cos helpers ----
+
+bool IsDict(CosObj obj) { return CosObjGetType(obj) == CosDict; }
+
+// Removes every entry of the array that is the object; the number removed.
+int RemoveFromArray(CosObj array, CosObj obj) {
+  if (CosObjGetType(array) != CosArray) return 0;
+  int removed = 0;
+  for (ASTArraySize i = CosArrayLength(array); i-- > 0;) {
+    if (CosObjEqual(CosArrayGet(array, i), obj)) {
+      CosArrayRemoveNth(array, i);
+      ++removed;
+    }
+  }
+  return removed;
 }
 
-void DrawExemptionCodes(CRedactingSettings& /*settings*/, CAcrobatPage& /*page*/,
-                        PDEContent /*content*/, const std::vector<CRedactingArea>& /*areas*/) {
-  ASRaise(kASErrUnsupported);
+bool Contains(const std::vector<CosObj>& objects, CosObj obj) {
+  return std::any_of(objects.begin(), objects.end(),
+                     [&](CosObj other) { return CosObjEqual(other, obj); });
 }
 
-void DeleteUsedMarks(CRedactingSettings& /*settings*/, CAcrobatPage& /*page*/,
-                     const std::vector<CRedactingArea>& /*areas*/) {
-  ASRaise(kASErrUnsupported);
+// Takes the annotation off the page when it is still there.
+void RemoveFromPage(PDPage page, PDAnnot annot) {
+  const ASInt32 index = PDPageGetAnnotIndex(page, annot);
+  if (index >= 0) PDPageRemoveAnnot(page, index);
+}
+
+// Removes the annotations from the page together with their pop-ups and every reply to them
+// (a reply's own pop-ups and replies too): a reply or pop-up repeats or shows what its
+// annotation said. Annotations in `keep` (marks whose own step decides on them) stay, but
+// lose their /IRT, so that nothing on the page still reaches what was removed.
+void RemoveWithPopupsAndReplies(PDPage page, const std::vector<PDAnnot>& annots,
+                                const std::vector<CosObj>& keep) {
+  std::vector<CosObj> removed;
+  std::vector<PDAnnot> todo(annots.rbegin(), annots.rend());
+  std::vector<PDAnnot> order;
+  while (!todo.empty()) {
+    const PDAnnot annot = todo.back();
+    todo.pop_back();
+    const CosObj obj = PDAnnotGetCosObj(annot);
+    if (Contains(removed, obj)) continue;
+    removed.push_back(obj);
+    order.push_back(annot);
+    const PDAnnot popup = PDAnnotGetPopup(annot);
+    if (!IsNullAnnot(popup)) todo.push_back(popup);
+    const ASInt32 count = PDPageGetNumAnnots(page);
+    for (ASInt32 i = 0; i < count; ++i) {
+      const PDAnnot other = PDPageGetAnnot(page, i);
+      if (!PDAnnotIsValid(other)) continue;
+      const CosObj dict = PDAnnotGetCosObj(other);
+      const bool reply = CosObjEqual(CosDictGet(dict, Atom("IRT")), obj);
+      const bool popupOf = PDAnnotGetSubtype(other) == Atom("Popup") &&
+                           CosObjEqual(CosDictGet(dict, Atom("Parent")), obj);
+      if (!reply && !popupOf) continue;
+      if (reply && Contains(keep, dict)) {
+        CosDictRemove(dict, Atom("IRT"));
+        continue;
+      }
+      todo.push_back(other);
+    }
+  }
+  for (const PDAnnot annot : order) RemoveFromPage(page, annot);
+}
+
+// ---- Free text ----
+
+// The character that takes the place of each redacted character.
+char32_t ReplacementChar(const CRedactingSettings& settings) {
+  using Unit = std::make_unsigned_t<decltype(settings.RedactingChar)>;
+  return static_cast<char32_t>(static_cast<Unit>(settings.RedactingChar));
+}
+
+// The contents with every character replaced: the PDF text string's characters (UTF-16,
+// UTF-8 or PDFDocEncoding) each become the replacement, line breaks stay where they were so
+// the box keeps its lines. Written as ASCII when the replacement is ASCII, else as UTF-16BE.
+std::string ReplacedContents(const std::string& bytes, char32_t replacement) {
+  std::u32string text;
+  const auto put = [&](char32_t c) { text.push_back(c == U'\r' || c == U'\n' ? c : replacement); };
+  const auto byte = [&](size_t i) { return static_cast<unsigned char>(bytes[i]); };
+  if (bytes.size() >= 2 &&
+      ((byte(0) == 0xFE && byte(1) == 0xFF) || (byte(0) == 0xFF && byte(1) == 0xFE))) {
+    const bool big = byte(0) == 0xFE;
+    bool afterHigh = false;
+    for (size_t i = 2; i + 1 < bytes.size(); i += 2) {
+      const unsigned unit = big ? (byte(i) << 8) | byte(i + 1) : (byte(i + 1) << 8) | byte(i);
+      const bool low = unit >= 0xDC00 && unit <= 0xDFFF;
+      if (!(low && afterHigh)) put(unit);  // a surrogate pair is one character
+      afterHigh = unit >= 0xD800 && unit <= 0xDBFF;
+    }
+    if (bytes.size() % 2 != 0) put(U'?');  // a stray last byte still counts
+  } else if (bytes.size() >= 3 && byte(0) == 0xEF && byte(1) == 0xBB && byte(2) == 0xBF) {
+    for (size_t i = 3; i < bytes.size(); ++i)
+      if ((byte(i) & 0xC0) != 0x80) put(byte(i));
+  } else {
+    for (size_t i = 0; i < bytes.size(); ++i) put(byte(i));
+  }
+  std::string out;
+  if (replacement < 0x80) {
+    for (char32_t c : text) out.push_back(static_cast<char>(c));
+    return out;
+  }
+  out = "\xFE\xFF";
+  const auto unit = [&](std::uint32_t u) {
+    out.push_back(static_cast<char>(u >> 8));
+    out.push_back(static_cast<char>(u & 0xFF));
+  };
+  for (char32_t c : text) {
+    if (c > 0xFFFF) {
+      unit(0xD800 + ((c - 0x10000) >> 10));
+      unit(0xDC00 + ((c - 0x10000) & 0x3FF));
+    } else {
+      unit(c);
+    }
+  }
+  return out;
+}
+
+// Every character of the contents replaced, the rich text and the old appearance dropped;
+// setting the contents makes the host draw a new appearance from them.
+void ClearFreeText(PDAnnot annot, char32_t replacement) {
+  const CosObj dict = PDAnnotGetCosObj(annot);
+  const CosObj contents = CosDictGet(dict, Atom("Contents"));
+  std::string bytes;
+  if (CosObjGetType(contents) == CosString) {
+    ASTArraySize length = 0;
+    const char* data = CosStringValue(contents, &length);
+    if (data != nullptr) bytes.assign(data, length);
+  }
+  const std::string replaced = ReplacedContents(bytes, replacement);
+  CosDictRemove(dict, Atom("RC"));
+  CosDictRemove(dict, Atom("AP"));
+  PDTextAnnotSetContents(annot, replaced.data(), static_cast<ASInt32>(replaced.size()));
+}
+
+// ---- Widgets ----
+
+// Takes the widget off the page and out of its field; a field left without widgets leaves
+// its parent's /Kids (or /AcroForm /Fields) and /AcroForm /CO, with its value, and so on up
+// the tree. Replies to the widget go with it. A field tree that loops is damaged input:
+// raised.
+void RemoveWidgetAndField(CosDoc cosDoc, PDPage page, PDAnnot widget,
+                          const std::vector<CosObj>& keep) {
+  const CosObj acroForm = CosDictGet(CosDocGetRoot(cosDoc), Atom("AcroForm"));
+  const CosObj fields = IsDict(acroForm) ? CosDictGet(acroForm, Atom("Fields")) : CosNewNull();
+  const CosObj order = IsDict(acroForm) ? CosDictGet(acroForm, Atom("CO")) : CosNewNull();
+  std::vector<CosObj> seen;
+  CosObj node = PDAnnotGetCosObj(widget);
+  for (;;) {
+    if (Contains(seen, node)) ASRaise(kASErrBadParameter);
+    seen.push_back(node);
+    RemoveFromArray(fields, node);
+    RemoveFromArray(order, node);
+    const CosObj parent = CosDictGet(node, Atom("Parent"));
+    if (!IsDict(parent)) break;
+    const CosObj kids = CosDictGet(parent, Atom("Kids"));
+    RemoveFromArray(kids, node);
+    if (CosObjGetType(kids) == CosArray && CosArrayLength(kids) > 0) break;
+    node = parent;  // no widget left: the field goes too
+  }
+  RemoveWithPopupsAndReplies(page, {widget}, keep);
+}
+
+// ---- Exemption codes ----
+
+constexpr double kPi = 3.14159265358979323846;
+
+// The text matrix of a code at (x, y): turned by `degrees`, scaled by the font size.
+ASFixedMatrix CodeTextMatrix(ASFixed x, ASFixed y, ASInt32 degrees, ASInt32 fontSize) {
+  const double theta = degrees * kPi / 180.0;
+  const double c = std::cos(theta), s = std::sin(theta);
+  const double size = fontSize;
+  return ASFixedMatrix{ASFloatToFixed(size * c),
+                       ASFloatToFixed(size * s),
+                       ASFloatToFixed(-size * s),
+                       ASFloatToFixed(size * c),
+                       x,
+                       y};
+}
+
+// True when every character of the text has a WinAnsi code (a standard font can draw it).
+bool HasWinAnsiCodes(const CStringW& text) {
+  const std::string codes = UnicodeToWinAnsi(text);
+  if (codes.size() != text.size()) return false;
+  for (size_t i = 0; i < text.size(); ++i)
+    if (codes[i] == '?' && text[i] != u'?') return false;
+  return true;
+}
+
+// Draws the code at (x, y) with the record's font, colours, render mode and angle, before
+// the first element with BehindText, else after the last. A code the standard font cannot
+// show (Cyrillic, CJK, ...) is drawn with the system's Unicode font instead of as "?".
+bool DrawCodeText(CWatermarkSettings& record, PDDoc document, PDEContent content, ASFixed x,
+                  ASFixed y, const CStringW& code) {
+  const bool unicode = !HasWinAnsiCodes(code);
+  bool result = false;
+  try {
+    if (record.PrepareObjects(document, unicode)) {
+      record.TextMatrix = CodeTextMatrix(x, y, record.Angle, record.FontSize);
+      const std::string bytes =
+          unicode ? std::string(reinterpret_cast<const char*>(code.data()), 2 * code.size())
+                  : UnicodeToWinAnsi(code);
+      PDETextAdd(record.TextElement, kPDETextRun, 0, reinterpret_cast<const ASUns8*>(bytes.data()),
+                 static_cast<ASInt32>(bytes.size()), record.Font, &record.GraphicState,
+                 sizeof(PDEGraphicState), &record.TextState, sizeof(PDETextState),
+                 &record.TextMatrix, nullptr);
+      PDEContentAddElem(content, record.BehindText ? kPDEBeforeFirst : kPDEAfterLast,
+                        record.TextElement);
+      result = record.EmbedFontNow();
+    }
+  } catch (const HostError& e) {
+    RethrowIfFatal(e);
+    result = false;
+  }
+  record.ReleaseObjects();
+  return result;
+}
+
+CString PageLabel(const CAcrobatPage& page) { return std::to_string(page.GetPageNumber() + 1); }
+
+CString SubtypeName(ASAtom subtype) {
+  const char* name = ASAtomGetString(subtype);
+  return name != nullptr ? name : "";
+}
+
+}  // namespace
+
+bool RedactAnnotationsUnderAreas(CRedactingSettings& settings, CAcrobatPage& page,
+                                 std::vector<CRedactingArea>& areas) {
+  enum class Step { ClearText, RemoveWidget, Remove };
+  struct Planned {
+    PDAnnot annot;
+    Step step;
+    int area;
+    ASAtom subtype;
+  };
+  // The marks of the areas are decided by the deletion step, never here.
+  std::vector<CosObj> marks;
+  for (const CRedactingArea& area : areas)
+    if (!IsNullAnnot(area.Annot)) marks.push_back(PDAnnotGetCosObj(area.Annot));
+
+  // What to do is decided first, last annotation first; the changes then go by handle, so
+  // removals never shift an index still to be used. The crop-box rule is for page content
+  // only: no page box here.
+  std::vector<Planned> plan;
+  for (int i = page.GetAnnotCount() - 1; i >= 0; --i) {
+    const PDAnnot annot = page.GetAnnot(i);
+    if (!PDAnnotIsValid(annot)) continue;
+    const ASAtom subtype = PDAnnotGetSubtype(annot);
+    Step step = Step::Remove;
+    if (subtype == Atom("FreeText")) {
+      step = Step::ClearText;
+    } else if (subtype == Atom("Widget")) {
+      if (!settings.RedactFormFields) continue;
+      step = Step::RemoveWidget;
+    } else if (subtype == Atom("Popup") || settings.IsSelectedRedactingAnnot(annot) ||
+               Contains(marks, PDAnnotGetCosObj(annot))) {
+      continue;  // pop-ups go with their annotations; marks with their own step
+    }
+    ASFixedRect rect{};
+    PDAnnotGetRect(annot, &rect);
+    int hit = -1;
+    if (!settings.IsUnderRedactingArea(nullptr, NormalizedRect(rect), areas, &hit) || hit < 0)
+      continue;
+    plan.push_back(Planned{annot, step, hit, subtype});
+  }
+
+  bool allRedacted = true;
+  const char32_t replacement = ReplacementChar(settings);
+  for (const Planned& item : plan) {
+    try {
+      switch (item.step) {
+        case Step::ClearText:
+          ClearFreeText(item.annot, replacement);
+          break;
+        case Step::RemoveWidget:
+          RemoveWidgetAndField(page.GetCosDoc(), page.HostPage, item.annot, marks);
+          break;
+        case Step::Remove:
+          RemoveWithPopupsAndReplies(page.HostPage, {item.annot}, marks);
+          break;
+      }
+    } catch (const HostError& e) {
+      RethrowIfFatal(e);
+      areas[item.area].AddFailure();
+      allRedacted = false;
+      CString error;
+      GetHostErrorString(error);
+      settings.LogLine("Page " + PageLabel(page) + ", the annotation (" +
+                       SubtypeName(item.subtype) +
+                       ") under a redacting area could not be redacted: " + error);
+      continue;
+    }
+    areas[item.area].AddUse();
+    if (item.step == Step::RemoveWidget) {
+      ++settings.Log.FormFieldsDeleted;
+      settings.LogLine("Redacted text form field: <Deleted widget/form field>, field text: <>.");
+    } else if (item.step == Step::Remove) {
+      settings.LogLine("Page " + PageLabel(page) + ", annotation removed under a redacting area (" +
+                       SubtypeName(item.subtype) + ")");
+    }
+  }
+  return allRedacted;
+}
+
+void DrawRedactionBoxes(CRedactingSettings& settings, CAcrobatPage& /*page*/, PDEContent content,
+                        const std::vector<CRedactingArea>& areas) {
+  if (!settings.StrokeBoxes && !settings.FillBoxes) return;
+  constexpr std::int64_t one = fixedOne;
+  for (const CRedactingArea& area : areas) {
+    if (area.UseCount == 0) continue;
+    const ASFixedRect& r = area.Rect;
+    // Inset by one unit on every side.
+    const ASFixed x = ClampFixed(std::int64_t{r.left} + one);
+    const ASFixed y = ClampFixed(std::int64_t{r.bottom} + one);
+    const ASFixed width = ClampFixed(std::int64_t{r.right} - r.left - 2 * one);
+    const ASFixed height = ClampFixed(std::int64_t{r.top} - r.bottom - 2 * one);
+    const PDEOwner path(CreateRectPathElement(x, y, width, height, 0, settings.StrokeBoxes,
+                                              settings.FillBoxes, settings.StrokeBoxesColor,
+                                              settings.FillBoxesColor));
+    if (!path) ASRaise(kASErrGeneral);
+    PDEContentAddElem(content, kPDEAfterLast, path.get());
+  }
+}
+
+void DrawExemptionCodes(CRedactingSettings& settings, CAcrobatPage& page, PDEContent content,
+                        const std::vector<CRedactingArea>& areas) {
+  if (!settings.AddExemptionBoxes) return;
+  CWatermarkSettings record(settings.WatermarkText);
+  const ASInt32 rotation = ((page.GetRotation() % 360) + 360) % 360;
+  if (rotation % 90 == 0) record.Angle = rotation;
+  const std::int64_t size =
+      std::int64_t{std::clamp<ASInt32>(record.FontSize, -32767, 32767)} * fixedOne;
+  const std::int64_t cx = settings.CodePos.h, cy = settings.CodePos.v;
+  const PDDoc document = page.GetDocument();
+  for (const CRedactingArea& area : areas) {
+    if (area.UseCount == 0 || area.Code.empty()) continue;
+    const ASFixedRect& r = area.Rect;
+    std::int64_t x = 0, y = 0;
+    switch (rotation) {
+      case 90:
+        x = std::int64_t{r.left} + cy + size;
+        y = std::int64_t{r.bottom} + cx;
+        break;
+      case 180:
+        x = std::int64_t{r.right} - cx;
+        y = std::int64_t{r.bottom} + size + cy;
+        break;
+      case 270:
+        x = std::int64_t{r.right} - size - cy;
+        y = std::int64_t{r.top} - cx;
+        break;
+      default:
+        x = std::int64_t{r.left} + cx;
+        y = std::int64_t{r.top} - size - cy;
+        break;
+    }
+    CStringW code;
+    Utf8ToWide(area.Code, code);
+    record.SetText(code);
+    if (!DrawCodeText(record, document, content, ClampFixed(x), ClampFixed(y), code)) {
+      settings.LogLine("Page " + PageLabel(page) +
+                       ", the exemption code could not be drawn: " + area.Code);
+      ASRaise(kASErrGeneral);
+    }
+  }
+}
+
+void DeleteUsedMarks(CRedactingSettings& settings, CAcrobatPage& page,
+                     const std::vector<CRedactingArea>& areas) {
+  if (!settings.DeleteAnnotations) return;
+  // A mark's areas follow its first one (which carries the mark) in the array. The mark goes
+  // when one of them covered something and none of them failed.
+  std::vector<PDAnnot> used;
+  std::vector<CosObj> kept;
+  std::vector<ASFixedRect> rects;
+  for (size_t i = 0; i < areas.size(); ++i) {
+    const PDAnnot mark = areas[i].Annot;
+    if (IsNullAnnot(mark) || !PDAnnotIsValid(mark)) continue;
+    size_t count = 1;
+    if (CollectRedactingAreas(settings, mark, rects)) count = std::max<size_t>(1, rects.size());
+    bool anyUse = false, anyFailure = false;
+    for (size_t k = i; k < areas.size() && k < i + count; ++k) {
+      if (k > i && !IsNullAnnot(areas[k].Annot)) break;
+      anyUse = anyUse || areas[k].UseCount > 0;
+      anyFailure = anyFailure || areas[k].FailCount > 0;
+    }
+    if (anyUse && !anyFailure)
+      used.push_back(mark);
+    else
+      kept.push_back(PDAnnotGetCosObj(mark));
+  }
+  if (!used.empty()) RemoveWithPopupsAndReplies(page.HostPage, used, kept);
 }

@@ -6,6 +6,19 @@
 // Uses are counted only for what was changed; what could not be changed adds a failure to
 // its area (CRedactingArea::AddFailure) and is logged, so its mark stays and the pass
 // answers false.
+//
+// Under an area (the annotation's Rect by the overlap rule; the crop-box rule is for page
+// content and never applies here):
+// - free text: every character of its contents (UTF-16 ones too) becomes the replacement
+//   character, line breaks kept; its rich text (/RC) and old appearance go and the host draws
+//   a new one;
+// - a widget (with RedactFormFields): off the page and out of its field's /Kids; a field left
+//   without widgets leaves /AcroForm /Fields (or its parent's /Kids) and /CO with its value;
+// - any other annotation but the marks and pop-ups (stamps, ink, notes, links, whose URI may
+//   hold the covered text, file attachments, ...): removed with its pop-ups and its replies.
+// Marks go by handle, never by an index that an earlier removal shifted, with their pop-ups
+// and replies. Exemption codes are UTF-8 text: a code the standard font cannot show is drawn
+// in the system's Unicode font.
 
 #include <vector>
 
@@ -22,6 +35,7 @@ void DrawRedactionBoxes(CRedactingSettings& settings, CAcrobatPage& page, PDECon
 // The exemption code of every area with a use (AddExemptionBoxes), added to `content`.
 void DrawExemptionCodes(CRedactingSettings& settings, CAcrobatPage& page, PDEContent content,
                         const std::vector<CRedactingArea>& areas);
-// Deletes the marks (and their pop-ups and replies) of the areas with a use and no failure.
+// Deletes the marks (and their pop-ups and replies) whose areas have a use and no failure
+// (a mark's areas are its first one, which carries the mark, and those after it).
 void DeleteUsedMarks(CRedactingSettings& settings, CAcrobatPage& page,
                      const std::vector<CRedactingArea>& areas);
