@@ -19,13 +19,14 @@
 
 namespace {
 
-// The host's document scripts and annotation summary are not callable from here yet: until
-// they are, a pass asked to run one fails (a script the host cannot run is never skipped
-// silently).
-void RunDocumentScript(CAcrobatDoc& /*document*/, const CStringW& /*script*/) {
-  ASRaise(kASErrUnsupported);
+// The host's script command and annotation summary. A script or summary the host could not
+// run fails the pass (its message is among the document's messages): it is never skipped.
+void RunDocumentScript(CAcrobatDoc& document, const CStringW& script) {
+  if (document.RunJavaScriptCommand(script) != 0) ASRaise(kASErrGeneral);
 }
-void SummarizeDocumentAnnotations(CAcrobatDoc& /*document*/) { ASRaise(kASErrUnsupported); }
+void SummarizeDocumentAnnotations(CAcrobatDoc& document) {
+  if (document.SummarizeComments(CStringW(), false, -1, -1) != 0) ASRaise(kASErrGeneral);
+}
 
 CString Printf(const CString& format, const CString& time, std::initializer_list<int> values) {
   // The formats hold one %s (the time) first, then only %d.
