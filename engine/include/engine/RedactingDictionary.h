@@ -218,7 +218,7 @@ class CRedactingDictionary {
   void ReleasePage();
   bool RunPatternLoop(bool pageReady, int page, const std::function<void()>& loop);
   void ReportRuns(const CRegularExpression& regex, const CLocationFilterArray& areas,
-                  const std::function<void(const CPageTextMatch&, int start)>& report);
+                  const std::function<void(const CPageTextMatch&, int from)>& report);
 
   WordList m_words;
   CStringSetW m_excludeWords;
