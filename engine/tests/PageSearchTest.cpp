@@ -232,7 +232,10 @@ ASFixedQuad QuadOf(double l, double t, double r, double b) {
   return ASFixedQuad{{x.left, x.top}, {x.right, x.top}, {x.left, x.bottom}, {x.right, x.bottom}};
 }
 
-TEST(PageSearchAreas, AreaFilterTakesTheAreasInOrder) {
+// The geometry is the host's fixed-point arithmetic.
+class PageSearchAreas : public qs::test::PlugInTest {};
+
+TEST_F(PageSearchAreas, AreaFilterTakesTheAreasInOrder) {
   const CLocationFilter inA(true, Rect(0, 100, 100, 0));
   const CLocationFilter inB(true, Rect(200, 100, 300, 0));
   const CLocationFilter outA(false, Rect(0, 100, 100, 0));
@@ -274,7 +277,7 @@ TEST(PageSearchAreas, AreaFilterTakesTheAreasInOrder) {
   EXPECT_TRUE(inA.Covers(QuadOf(0, 100, 100, 0), 1.0));
 }
 
-TEST(PageSearchAreas, MatchRunsSplitAtGapsAndAreaChanges) {
+TEST_F(PageSearchAreas, MatchRunsSplitAtGapsAndAreaChanges) {
   using Runs = CDWordArray;
   const struct {
     std::vector<int> kept, areas;
