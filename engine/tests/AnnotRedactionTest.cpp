@@ -151,20 +151,20 @@ TEST_F(AnnotRedactionTest, FieldLeavesTheFormWithItsValueWhenNoWidgetIsLeft) {
 
 TEST_F(AnnotRedactionTest, FreeTextContentsBecomeTheReplacementCharacter) {
   struct Case {
-    char replacement;
+    char32_t replacement;
     const char* contents;
   } cases[] = {
-      {'*', "contents=*********************\\n****** rc=no ap=yes"},
+      {U'*', "contents=*********************\\n****** rc=no ap=yes"},
       // A blank overwrites too: free text is never shortened.
-      {' ', "contents=                     \\n       rc=no ap=yes"},
+      {U' ', "contents=                     \\n       rc=no ap=yes"},
       // Outside ASCII the contents are written as UTF-16.
-      {'\xD7', "contents=×××××××××××××××××××××\\n×××××× rc=no ap=yes"},
+      {U'\u00D7', "contents=×××××××××××××××××××××\\n×××××× rc=no ap=yes"},
   };
   for (const Case& c : cases) {
     ASSERT_TRUE(doc.Open(CString(kFixture)));
     settings->RedactingChar = c.replacement;
     Redact(0);
-    EXPECT_EQ(Fact(Facts(Save()), "freetext 1: "), c.contents) << int(c.replacement);
+    EXPECT_EQ(Fact(Facts(Save()), "freetext 1: "), c.contents) << static_cast<unsigned>(c.replacement);
   }
 }
 

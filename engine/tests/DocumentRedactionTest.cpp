@@ -135,3 +135,36 @@ TEST_F(DocumentRedactionTest, CompletionTextsCarryTheCounters) {
 }
 
 }  // namespace
+
+namespace {
+
+// Scripts run through the host: one that runs leaves the pass's answer as it was, one the
+// host can't run makes it false with the script's message among the document's messages;
+// a failing before-script stops the pass before any page.
+TEST_F(DocumentRedactionTest, ScriptsTheHostCannotRunFailThePass) {
+  struct Case {
+    const char16_t* before;
+    const char16_t* after;
+    bool result;
+    int pages;
+  } cases[] = {
+      {u"console.println(this.numPages)", u"", true, 1},
+      {u"", u"this.noSuchCall()", false, 1},
+      {u"throw new Error('before')", u"", false, 0},
+  };
+  for (const Case& c : cases) {
+    CRedactingSettings settings;
+    settings.SaveLogFile = false;
+    settings.SetScripts(*c.before != 0, c.before, *c.after != 0, c.after);
+    CAcrobatDoc doc(false);
+    ASSERT_TRUE(doc.Open(CString(Data("redact-tagged.pdf"))));
+    EXPECT_EQ(RedactDocument(settings, doc), c.result);
+    EXPECT_EQ(settings.Log.PagesProcessed, c.pages);
+    if (!c.result) {
+      ASSERT_FALSE(doc.Messages.empty());
+      EXPECT_NE(doc.Messages.back().find(u"document script failed"), CStringW::npos);
+    }
+  }
+}
+
+}  // namespace

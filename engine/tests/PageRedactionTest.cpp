@@ -97,6 +97,7 @@ TEST_F(PageRedactionTest, CoveredWordsLeaveTheFileOthersKeepTheirBoxes) {
     SCOPED_TRACE(std::string(c.file) + " page " + std::to_string(c.page));
     CRedactingSettings settings;
     settings.SaveLogFile = false;
+    settings.AddExemptionBoxes = false;  // the words around the areas, without the codes
     CAcrobatDoc doc(false);
     ASSERT_TRUE(doc.Open(CString(Data(c.file))));
     std::string codes;
@@ -152,6 +153,7 @@ TEST_F(PageRedactionTest, ReplacementCharacterTakesEachCoveredCharactersPlace) {
   for (const auto& c : cases) {
     CRedactingSettings settings;
     settings.SaveLogFile = false;
+    settings.AddExemptionBoxes = false;  // the words around the areas, without the codes
     settings.RedactingChar = c.replacement;
     CAcrobatDoc doc(false);
     ASSERT_TRUE(doc.Open(CString(Data("redact-text.pdf"))));
