@@ -22,4 +22,6 @@
   X(T, RAISES, PDDoc, AVDocGetPDDoc, (AVDoc doc), (doc))                                           \
   X(T, RAISES, AVDoc, AVDocOpenFromPDDoc, (PDDoc doc, ASConstText title), (doc, title))            \
   X(T, RAISES, ASBool, AVDocClose, (AVDoc doc, ASBool noSave), (doc, noSave))                      \
-  X(T, NORAISE, ASProgressMonitor, AVAppGetDocProgressMonitor, (void** clientData), (clientData))
+  X(T, NORAISE, ASProgressMonitor, AVAppGetDocProgressMonitor, (void** clientData), (clientData))  \
+  X(T, NORAISE, ASCancelProc, AVAppGetCancelProc, (void** cancelProcClientData),                   \
+    (cancelProcClientData))
