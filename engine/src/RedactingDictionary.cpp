@@ -84,7 +84,12 @@ void CollapseBlanks(CStringW& text) {
 
 CRedactingDictionary::CRedactingDictionary() = default;
 
-CRedactingDictionary::~CRedactingDictionary() = default;
+CRedactingDictionary::~CRedactingDictionary() {
+  try {
+    EndSearch();
+  } catch (...) {
+  }
+}
 
 void CRedactingDictionary::AddEntry(const CStringW& word, const CStringW& code) {
   CStringW cleaned = Trimmed(word);
@@ -261,7 +266,7 @@ void CRedactingDictionary::PrepareKeywords() {
   m_tree.Clear();
   for (const auto& entry : m_words) {
     CStringW keyword = entry.first;
-    if (!MatchCase) MakeLowerInvariant(keyword);
+    if (!MatchCase) LowerCaseKeepingIndexes(keyword);
     m_tree.AddKeyword(keyword, reinterpret_cast<std::uintptr_t>(&entry));
   }
   m_tree.BuildFailureLinks();
@@ -272,7 +277,7 @@ bool CRedactingDictionary::FindWordsInText(
   if (!m_tree.IsBuilt()) return false;
   if (text.empty()) return true;
   CStringW folded = text;
-  if (!MatchCase) MakeLowerInvariant(folded);
+  if (!MatchCase) LowerCaseKeepingIndexes(folded);
   std::vector<CSearchMatch> matches;
   m_tree.Search(folded, matches);
   SortSearchMatches(matches, false);

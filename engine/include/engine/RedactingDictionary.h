@@ -21,9 +21,13 @@
 #include <host/HostCalls.h>
 #include <platform/Containers.h>
 
+#include <common/RegularExpression.h>
 #include <common/StringUtils.h>
+#include <docmodel/AcrobatPage.h>
 #include <engine/FontStyleFilter.h>
 #include <engine/KeywordTree.h>
+#include <engine/LocationFilter.h>
+#include <engine/PageTextMatch.h>
 
 // The pass phrase of enciphered dictionaries: a setting of the installation (24 lower-case
 // letters and digits), with the default every installation has used.
@@ -104,6 +108,101 @@ class CRedactingDictionary {
   bool FindWordsInText(const CStringW& text,
                        const std::function<bool(const TextMatch&)>& callback) const;
 
+  // ---- Searching a document's pages ----
+  // A document search runs from BeginSearch to EndSearch. Each page's text is assembled
+  // from the host word finder's words (in the finder's order), with an index entry for
+  // every UTF-16 unit naming the word and character position it came from: a word's
+  // characters in the positions the font filter takes, then a blank when one follows the
+  // word, and at the end of a line a line feed (CountLineEnds) or a blank (unless one was
+  // just added). A match is turned back into one host quadrilateral per kept character.
+  //
+  // Failures: the searches answer false when no document search is running or the
+  // callback is none, and false when the host raised while reading the page (after
+  // releasing it). Running out of memory, cancelling, and a pattern search that the
+  // expression engine gave up on (its match or depth limit) raise instead: an unfinished
+  // search is never taken for one that found nothing.
+
+  // Ends any running search; false without a document. Creates the document's word finder
+  // (Unicode text, the given ordering flags) and loads the words into the keyword tree.
+  bool BeginSearch(PDDoc document, unsigned short wordFinderFlags);
+  // Destroys the word finder, forgets the document and the client data, clears the keyword
+  // tree; always true.
+  bool EndSearch();
+  bool IsSearching() const { return m_searchDoc != nullptr; }
+  PDDoc GetSearchDocument() const { return m_searchDoc; }
+  PDWordFinder GetWordFinder() const { return m_wordFinder; }
+
+  // Assembles a page's text and keeps the page and its word list until ReleasePageWords,
+  // for the searches that work on a ready page; false without a running search or when
+  // the host raised (what was assembled stays).
+  bool AcquirePageWords(int page);
+  // Empties the page text, releases the word list and the page; true.
+  bool ReleasePageWords(int page);
+  void ClearPageText();
+  const CStringW& GetPageText() const { return m_pageText; }
+  const std::vector<CWordCharIndex>& GetCharIndex() const { return m_charIndex; }
+  CAcrobatPage& GetSearchPage() { return m_page; }
+  // Appends one word to the page text (the assembly's step for each word).
+  void AppendWordToPageText(PDWordFinder wordFinder, PDWord word);
+
+  // The match record of page-text characters first..last: a character with a
+  // quadrilateral is kept when the area filter accepts it; one the host gives no
+  // quadrilateral is kept without one; an inserted blank or line feed only right after a
+  // kept character. True when a character was kept and the kept text is not an exclude
+  // word. An index outside the page text raises std::invalid_argument.
+  bool BuildPageTextMatch(int first, int last, const CLocationFilterArray& areas,
+                          CPageTextMatch& match) const;
+  // The area test of one character: the areas are tried in order; an inside area that
+  // covers it accepts at once, an outside area that covers it rejects at once; otherwise
+  // the last area tried decides. `areaIndex` is the accepting area's index.
+  bool PassesAreaFilter(const ASFixedQuad& quad, const CLocationFilterArray& areas,
+                        int& areaIndex) const;
+
+  // Every dictionary word and phrase on the page (0-based), longest first and among equal
+  // lengths the one ending first, each with its entry's code. Phrases and words inside
+  // them are all reported. With MatchCase off the page text and the words are lower-cased
+  // unit by unit, so every position found is a position of the page text.
+  bool FindWordsOnPage(int page, PageMatchCallback callback, void* clientData);
+  // The code of the entry a keyword's data refers to; false for none.
+  bool GetEntryCode(std::uintptr_t entryReference, CStringW& code) const;
+
+  // Pattern searches: successive matches of the expression over the page text, each search
+  // going on at the end of the last match; an empty match ends the page's search. The code
+  // is passed to the callback unchanged.
+  bool FindPatternOnPage(const CRegularExpression& regex, const CStringW& code, int page,
+                         PageMatchCallback callback, void* clientData);
+  bool FindPatternInAreas(const CRegularExpression& regex, const CStringW& code, int page,
+                          PageMatchCallback callback, const CLocationFilterArray& areas,
+                          void* clientData);
+  // With pageReady the page assembled by AcquirePageWords is searched (and kept);
+  // otherwise the page is acquired and released here.
+  bool SearchPattern(bool pageReady, const CRegularExpression& regex, const CStringW& code,
+                     int page, PageMatchCallback callback, const CLocationFilterArray& areas,
+                     void* clientData);
+  // The matches of `regex` inside each region that `regionRegex` matches; without a
+  // compiled region expression, SearchPattern.
+  bool SearchPatternInRegions(bool pageReady, const CRegularExpression& regex,
+                              const CRegularExpression& regionRegex, const CStringW& code, int page,
+                              PageMatchCallback callback, const CLocationFilterArray& areas,
+                              void* clientData);
+  // On the page assembled by AcquirePageWords (the page number is not used): each match
+  // split into runs (SplitMatchRuns), one callback per run with the run's first and count
+  // and the whole match's characters and quadrilaterals, and an empty code. Exclude words
+  // do not apply. True at once for an empty page text.
+  bool FindRegexMatchesOnPage(const CRegularExpression& regex, int page, PageMatchCallback callback,
+                              const CLocationFilterArray& areas, void* clientData);
+  // The same, with the texts of the listed named groups of each match.
+  bool FindNamedGroupMatchesOnPage(const CRegularExpression& regex, int page,
+                                   PageMatchGroupsCallback callback,
+                                   const CLocationFilterArray& areas,
+                                   const CStringArrayW& groupNames, void* clientData);
+  // Acquires and releases the page itself; for each match, the words it touches.
+  bool FindPatternWordsOnPage(const CRegularExpression& regex, void* userArg, int page,
+                              PageWordsCallback callback, void* clientData);
+
+  // Writes the current page text to a new UTF-8 file with a byte-order mark.
+  bool ExportPageText(const CString& path) const;
+
   CString Name;
   CString Description;
   bool UseExcludeWords = false;
@@ -114,10 +213,39 @@ class CRedactingDictionary {
   double MinimumOverlapRatio = 1.0;
 
  private:
+  // The page searches' common steps: assembling a page, and the loops over one page.
+  bool AssemblePage(int page);
+  void ReleasePage();
+  bool RunPatternLoop(bool pageReady, int page, const std::function<void()>& loop);
+  void ReportRuns(const CRegularExpression& regex, const CLocationFilterArray& areas,
+                  const std::function<void(const CPageTextMatch&, int from)>& report);
+
   WordList m_words;
   CStringSetW m_excludeWords;
   CKeywordTree m_tree;
+
+  // The running document search.
+  PDDoc m_searchDoc = nullptr;
+  PDWordFinder m_wordFinder = nullptr;
+  CAcrobatPage m_page;
+  int m_wordListPage = -1;  // the page whose word list is held, -1 for none
+  CStringW m_pageText;
+  std::vector<CWordCharIndex> m_charIndex;
+  void* m_clientData = nullptr;
 };
+
+// The host word callback of the page-text assembly: appends the word to the dictionary
+// given as client data (when there is one); always true.
+ASBool OnPageWord(PDWordFinder wordFinder, PDWord word, ASInt32 page, void* clientData);
+
+// The text of one word as the assembly adds it, without the index or the font filter: its
+// Unicode text (or, with useByteText, when the word's attributes have bit 0x40 or 0x80, its
+// byte text), then the blank and line-end rules.
+void GetWordText(PDWord word, CStringW& out, bool countLineEnds, bool useByteText);
+
+// Lower-cases text unit for unit: every UTF-16 unit maps to one unit (a surrogate pair to a
+// pair), so an index into the result is an index into the text.
+void LowerCaseKeepingIndexes(CStringW& text);
 
 // Runs of two or more blanks become one blank.
 void CollapseBlanks(CStringW& text);

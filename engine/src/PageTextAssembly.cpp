@@ -1,0 +1,264 @@
+// The page text of a redacting dictionary's document search: the word finder, the page
+// text assembled from its words with the index of every unit, and the match records built
+// over it.
+#include <engine/RedactingDictionary.h>
+
+#include <stdexcept>
+
+#include <unicode/uchar.h>
+
+#include <common/HostErrors.h>
+#include <common/HostText.h>
+#include <common/TextFileWrite.h>
+#include <platform/Unicode.h>
+
+namespace {
+
+constexpr PDWordAttr kWordSpaceFollows = pdWordSpaceFollows;
+constexpr PDWordAttr kWordLastOnLine = pdWordLastOnLine;
+// Positions with nothing of their own to add.
+constexpr PDWordCharFlags kCharSkip = pdWordCharSkip;
+constexpr PDWordCharFlags kCharIgnored = 0x0040;
+constexpr size_t kIndexGrowth = 10240;
+
+CWordCharIndex Inserted() { return CWordCharIndex{}; }
+
+bool IsHighSurrogate(char16_t c) { return c >= 0xD800 && c <= 0xDBFF; }
+bool IsLowSurrogate(char16_t c) { return c >= 0xDC00 && c <= 0xDFFF; }
+
+}  // namespace
+
+void LowerCaseKeepingIndexes(CStringW& text) {
+  for (size_t i = 0; i < text.size(); ++i) {
+    const char16_t unit = text[i];
+    if (IsHighSurrogate(unit) && i + 1 < text.size() && IsLowSurrogate(text[i + 1])) {
+      const UChar32 cp = 0x10000 + ((unit - 0xD800) << 10) + (text[i + 1] - 0xDC00);
+      const UChar32 lower = u_tolower(cp);
+      if (lower > 0xFFFF) {
+        text[i] = static_cast<char16_t>(0xD800 + ((lower - 0x10000) >> 10));
+        text[i + 1] = static_cast<char16_t>(0xDC00 + ((lower - 0x10000) & 0x3FF));
+      }
+      ++i;
+    } else if (!IsHighSurrogate(unit) && !IsLowSurrogate(unit)) {
+      const UChar32 lower = u_tolower(unit);
+      if (lower <= 0xFFFF && !(lower >= 0xD800 && lower <= 0xDFFF))
+        text[i] = static_cast<char16_t>(lower);
+    }
+  }
+}
+
+bool CRedactingDictionary::BeginSearch(PDDoc document, unsigned short wordFinderFlags) {
+  EndSearch();
+  if (document == nullptr) return false;
+  m_wordFinder =
+      PDDocCreateWordFinderUCS(document, pdWordFinderLatestAlgVersion, wordFinderFlags, nullptr);
+  m_searchDoc = document;
+  PrepareKeywords();
+  return true;
+}
+
+bool CRedactingDictionary::EndSearch() {
+  ReleasePage();
+  if (m_wordFinder != nullptr) {
+    PDWordFinder finder = m_wordFinder;
+    m_wordFinder = nullptr;
+    try {
+      PDWordFinderDestroy(finder);
+    } catch (const HostError& error) {
+      RethrowIfFatal(error);
+    }
+  }
+  m_searchDoc = nullptr;
+  m_clientData = nullptr;
+  m_tree.Clear();
+  return true;
+}
+
+void CRedactingDictionary::ClearPageText() {
+  m_pageText.clear();
+  m_charIndex.clear();
+}
+
+bool CRedactingDictionary::AssemblePage(int page) {
+  ReleasePage();
+  if (m_searchDoc == nullptr) return false;
+  try {
+    m_page.AttachPage(PDDocAcquirePage(m_searchDoc, page));
+    if (m_charIndex.capacity() < kIndexGrowth) m_charIndex.reserve(kIndexGrowth);
+    PDWord* words = nullptr;
+    const ASInt32 count = PDWordFinderAcquireWordList(m_wordFinder, page, &words);
+    m_wordListPage = page;
+    for (ASInt32 i = 0; i < count; ++i) OnPageWord(m_wordFinder, words[i], page, this);
+    return true;
+  } catch (const HostError& error) {
+    RethrowIfFatal(error);
+    return false;
+  }
+}
+
+void CRedactingDictionary::ReleasePage() {
+  ClearPageText();
+  if (m_wordListPage >= 0) {
+    const int page = m_wordListPage;
+    m_wordListPage = -1;
+    try {
+      PDWordFinderReleaseWordList(m_wordFinder, page);
+    } catch (const HostError& error) {
+      m_page.Close();
+      RethrowIfFatal(error);
+    }
+  }
+  m_page.Close();
+}
+
+bool CRedactingDictionary::AcquirePageWords(int page) { return AssemblePage(page); }
+
+bool CRedactingDictionary::ReleasePageWords(int /*page*/) {
+  ReleasePage();
+  return true;
+}
+
+ASBool OnPageWord(PDWordFinder wordFinder, PDWord word, ASInt32 /*page*/, void* clientData) {
+  if (clientData != nullptr)
+    static_cast<CRedactingDictionary*>(clientData)->AppendWordToPageText(wordFinder, word);
+  return true;
+}
+
+void CRedactingDictionary::AppendWordToPageText(PDWordFinder wordFinder, PDWord word) {
+  int first = 0, end = -1;
+  if (!WordFontFilter.MatchWordChars(wordFinder, word, first, end)) return;
+  const PDWordAttr attributes = PDWordGetAttr(word);
+  CStringW text;
+  GetWordTextW(word, 0, text);
+  const int positions = PDWordGetLength(word);
+  std::vector<PDWordCharFlags> flags(static_cast<size_t>(positions), 0);
+  if (positions > 0) PDWordGetCharFlags(word, flags.data(), positions);
+  const auto taken = [first, end](int p) { return p >= first && (end < 0 || p < end); };
+  const auto append = [this, word](int p, char16_t c) {
+    if (m_charIndex.size() == m_charIndex.capacity())
+      m_charIndex.reserve(m_charIndex.size() + kIndexGrowth);
+    m_pageText += c;
+    m_charIndex.push_back(CWordCharIndex{word, p, c});
+  };
+  const int length = static_cast<int>(text.size());
+  int p = 0, t = 0;
+  while (p < positions) {
+    ASInt32 step = 0;
+    // A step the host cannot give, or one that would not move on, ends the walk.
+    if (!PDWordGetCharStep(word, p, &step) || step <= 0) break;
+    const PDWordCharFlags f = flags[static_cast<size_t>(p)];
+    if ((f & kCharSkip) != 0 || (f & kCharIgnored) != 0) {
+      t += 1;
+    } else if ((f & pdWordCharMultiUnit) != 0) {
+      const int units = step / 2;
+      if (taken(p))
+        for (int k = 0; k < units && t + k < length; ++k)
+          append(p, text[static_cast<size_t>(t + k)]);
+      t += units;
+    } else {
+      if (taken(p) && t < length) append(p, text[static_cast<size_t>(t)]);
+      t += 1;
+    }
+    p += step;
+  }
+  bool blank = false;
+  if ((attributes & kWordSpaceFollows) != 0) {
+    m_pageText += u' ';
+    m_charIndex.push_back(Inserted());
+    blank = true;
+  }
+  if ((attributes & kWordLastOnLine) != 0) {
+    if (CountLineEnds) {
+      m_pageText += u'\n';
+      m_charIndex.push_back(Inserted());
+    } else if (!blank) {
+      m_pageText += u' ';
+      m_charIndex.push_back(Inserted());
+    }
+  }
+}
+
+void GetWordText(PDWord word, CStringW& out, bool countLineEnds, bool useByteText) {
+  out.clear();
+  const PDWordAttr attributes = PDWordGetAttr(word);
+  if (useByteText && (attributes & (0x40 | 0x80)) != 0) {
+    char buffer[512] = {};
+    PDWordGetString(word, buffer, static_cast<ASInt32>(sizeof buffer - 1));
+    out = qs::platform::Utf8ToUtf16(buffer);
+  } else {
+    GetWordTextW(word, 0, out);
+  }
+  if ((attributes & kWordSpaceFollows) != 0) out += u' ';
+  if ((attributes & kWordLastOnLine) != 0) {
+    if (countLineEnds)
+      out += u'\n';
+    else if ((attributes & kWordSpaceFollows) == 0)
+      out += u' ';
+  }
+}
+
+bool CRedactingDictionary::PassesAreaFilter(const ASFixedQuad& quad,
+                                            const CLocationFilterArray& areas,
+                                            int& areaIndex) const {
+  bool verdict = true;
+  for (size_t i = 0; i < areas.size(); ++i) {
+    const CLocationFilter& area = areas[i];
+    const bool covered = area.Covers(quad, MinimumOverlapRatio);
+    if (area.WantInside) {
+      if (covered) {
+        areaIndex = static_cast<int>(i);
+        return true;
+      }
+      verdict = false;
+    } else {
+      if (covered) return false;
+      verdict = true;
+      areaIndex = static_cast<int>(i);
+    }
+  }
+  return verdict;
+}
+
+bool CRedactingDictionary::BuildPageTextMatch(int first, int last,
+                                              const CLocationFilterArray& areas,
+                                              CPageTextMatch& match) const {
+  match.Clear();
+  match.WordFinder = m_wordFinder;
+  if (first < 0 || (last >= first && static_cast<size_t>(last) >= m_charIndex.size()))
+    throw std::invalid_argument("page-text index outside the page text");
+  int firstKept = -1, lastKept = -1;
+  for (int i = first; i <= last; ++i) {
+    const CWordCharIndex& entry = m_charIndex[static_cast<size_t>(i)];
+    if (!entry.IsInserted()) {
+      ASFixedQuad quad;
+      if (PDWordGetCharQuad(entry.Word, entry.Position, &quad)) {
+        int areaIndex = -1;
+        if (!PassesAreaFilter(quad, areas, areaIndex)) continue;
+        match.Quads.push_back(quad);
+        match.Characters.push_back(entry);
+      }
+    } else {
+      if (lastKept < 0 || lastKept != i - 1) continue;
+      match.Characters.push_back(entry);
+    }
+    if (firstKept < 0) firstKept = i;
+    lastKept = i;
+  }
+  if (firstKept < 0) return false;
+  match.First = firstKept;
+  match.Count = lastKept - firstKept + 1;
+  return !IsExcluded(
+      m_pageText.substr(static_cast<size_t>(match.First), static_cast<size_t>(match.Count)));
+}
+
+bool CRedactingDictionary::ExportPageText(const CString& path) const {
+  try {
+    CTextFileWrite file;
+    if (!file.Open(path, CTextFileBase::kEncodingUtf8, false)) return false;
+    file.WriteTextW(m_pageText);
+    file.Close();
+    return true;
+  } catch (const CTextFileException&) {
+    return false;
+  }
+}
