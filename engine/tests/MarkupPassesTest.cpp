@@ -229,7 +229,10 @@ TEST_F(Markup, MarkToPagesRunsFromTheStartPageToTheLast) {
     EXPECT_EQ(Marks(doc_, i).size(), (i == 2 || i >= 7) ? 1u : 0u) << "page " << i + 1;
 }
 
-TEST(MarkLines, QuadsMergePerLineWhenCloseEnough) {
+// The rectangle helpers are host calls: the plug-in must be loaded.
+class MarkLines : public qs::test::PlugInTest {};
+
+TEST_F(MarkLines, QuadsMergePerLineWhenCloseEnough) {
   const struct {
     double gap, rise;
     size_t lines;
