@@ -66,7 +66,10 @@ TEST_F(RedactingAreaTest, SwitchesAndRequiredCodesDropMarks) {
   EXPECT_EQ(areas[1].AnnotIndex, 3);
 }
 
-TEST(RedactingAreaOverlap, RuleByMethod) {
+// The settings and the rectangle helpers call the host: the plug-in must be loaded.
+class RedactingAreaOverlap : public qs::test::PlugInTest {};
+
+TEST_F(RedactingAreaOverlap, RuleByMethod) {
   const ASFixedRect page = R(0, 0, 600, 800);
   struct Case {
     const char* name;
@@ -99,7 +102,7 @@ TEST(RedactingAreaOverlap, RuleByMethod) {
   }
 }
 
-TEST(RedactingAreaOverlap, DeferredCountAndAnnotationRule) {
+TEST_F(RedactingAreaOverlap, DeferredCountAndAnnotationRule) {
   CRedactingSettings settings;
   settings.OverlapMethod = 0;
   settings.DoNotAllowRedactingWithoutExemptionCode = true;
