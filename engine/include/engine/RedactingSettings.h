@@ -75,6 +75,28 @@ class CRedactingSettings {
   // Loads the dictionary named DictionaryToUse from the dictionary file into Dictionary.
   bool LoadDictionaryToUse(const CString& dictionaryFile);
 
+  // ---- Redaction marks (RedactingMarks.cpp) ----
+  // AnnotationType against the four mark styles, ignoring letter case; the setters write
+  // the subtype names exactly.
+  bool IsAnnotTypeHighlight() const;
+  bool IsAnnotTypeStrikeOut() const;
+  bool IsAnnotTypeUnderline() const;
+  bool IsAnnotTypeSquare() const;
+  void SetAnnotTypeHighlight();
+  void SetAnnotTypeStrikeOut();
+  void SetAnnotTypeUnderline();
+  void SetAnnotTypeSquare();
+  // One mark over the rectangle (page space) with the code as its contents; or, while the
+  // pattern pass redacts directly, one area for the page instead of a mark. With
+  // DoNotAllowOverlappingAnnotations a rectangle that lies wholly inside an area the
+  // redaction pass would build from an existing mark is refused (false). A mark counts
+  // two annotations in the log. Host errors raise to the caller.
+  bool AddMarkupAnnot(PDPage page, ASAtom subtype, const CStringW& code, const ASFixedRect& rect);
+  // The same rectangle on the start page, or with `toLastPage` on every page from it to the
+  // last; the result of the last page handled, false when none was.
+  bool AddMarkupToPages(PDDoc doc, int startPage, ASAtom subtype, const CStringW& code,
+                        const ASFixedRect& rect, bool toLastPage);
+
   bool CreateNewDocument;
   int StartPage;
   int LastPage;

@@ -8,6 +8,7 @@
 
 #include <host/HostTypes.h>
 #include <host/PDTypes.h>
+#include <host/Progress.h>
 
 namespace qs::host {
 
@@ -58,5 +59,9 @@ enum class HostFault {
 // any other code as a host error. One fault is armed at a time; it fires once.
 void InjectHostFault(HostFault fault, ASErrorCode error, int skip = 0);
 void ClearHostFault();
+
+// ---- The user's cancel test (AVAppGetCancelProc): none by default; a test installs one to
+// cancel a long operation at a chosen point (null removes it) ----
+void SetHostCancelProc(ASCancelProc proc, void* clientData);
 
 }  // namespace qs::host

@@ -1,10 +1,13 @@
 // The host's view documents. The host has no windows: a view document is the record of a
 // document opened for the user, with its title; the one opened last is the active one. A
 // view document holds one reference on its PD document until it is closed. The default
-// progress monitor of document operations reports to no one.
+// progress monitor of document operations reports to no one, and nobody cancels an
+// operation unless a test installs a cancel test.
 #include <algorithm>
 #include <string>
 #include <vector>
+
+#include <host/HostTestHooks.h>
 
 #include "pd/PDImpl.h"
 #include "runtime/HostImpl.h"
@@ -44,7 +47,16 @@ ASProgressMonitorRec gDocMonitor = {sizeof(ASProgressMonitorRec),
                                     NoProgressText};
 int gDocMonitorData = 0;
 
+// The user's cancel test: none unless a test installs one (the host has no user to ask).
+ASCancelProc gCancelProc = nullptr;
+void* gCancelProcData = nullptr;
+
 }  // namespace
+
+void SetHostCancelProc(ASCancelProc proc, void* clientData) {
+  gCancelProc = proc;
+  gCancelProcData = clientData;
+}
 
 namespace impl {
 
@@ -79,6 +91,11 @@ ASBool AVDocClose(AVDoc doc, ASBool /*noSave*/) {
 ASProgressMonitor AVAppGetDocProgressMonitor(void** clientData) {
   if (clientData != nullptr) *clientData = &gDocMonitorData;
   return &gDocMonitor;
+}
+
+ASCancelProc AVAppGetCancelProc(void** cancelProcClientData) {
+  if (cancelProcClientData != nullptr) *cancelProcClientData = gCancelProcData;
+  return gCancelProc;
 }
 
 }  // namespace impl

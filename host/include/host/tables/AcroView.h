@@ -28,4 +28,6 @@
   X(T, NORAISE, ASProgressMonitor, AVAppGetDocProgressMonitor, (void** clientData), (clientData))  \
   X(T, RAISES, void, AVDocSummarizeAnnots,                                                         \
     (PDDoc doc, const char* outputPath, ASInt32 startPage, ASInt32 endPage, ASText writtenPath),   \
-    (doc, outputPath, startPage, endPage, writtenPath))
+    (doc, outputPath, startPage, endPage, writtenPath))                                            \
+  X(T, NORAISE, ASCancelProc, AVAppGetCancelProc, (void** cancelProcClientData),                   \
+    (cancelProcClientData))

@@ -1,0 +1,111 @@
+// The dictionary and image markup pass.
+#include <engine/MarkupDictionaryWords.h>
+
+#include <cstdio>
+#include <vector>
+
+#include <docmodel/AcrobatDoc.h>
+#include <docmodel/AcrobatPage.h>
+#include <docmodel/FixedGeometry.h>
+#include <engine/MarkupImages.h>
+#include <engine/MarkupPageRange.h>
+#include <engine/RedactingMarks.h>
+#include <engine/RedactingSettings.h>
+#include <host/HostError.h>
+#include <platform/Unicode.h>
+
+namespace {
+
+CString& UserDictionaryFile() {
+  static CString path;
+  return path;
+}
+
+}  // namespace
+
+void SetUserDictionaryFile(const CString& path) { UserDictionaryFile() = path; }
+CString GetUserDictionaryFile() { return UserDictionaryFile(); }
+
+bool MarkDictionaryMatchProc(CAcrobatPage& page, const CPageTextMatch& match,
+                             const CStringW& matchedText, const CStringW& code,
+                             const CStringW& /*pageText*/, void* clientData) {
+  auto* context = static_cast<MarkupCallbackContext*>(clientData);
+  if (context == nullptr) return false;
+  CRedactingSettings& settings = *context->Settings;
+  if (!matchedText.empty()) {
+    char prefix[64];
+    std::snprintf(prefix, sizeof prefix, "Page %d, Keyword: \"", context->Page + 1);
+    settings.LogLine(prefix + qs::platform::Utf16ToUtf8(matchedText) + "\"");
+  }
+  ++settings.Log.WordsHighlighted;  // one per occurrence
+  std::vector<ASFixedRect> rects;
+  for (int i = 0; i < match.GetQuadCount(); ++i) {
+    ASFixedRect rect{};
+    FixedQuadToRect(match.GetQuad(i), rect);
+    rects.push_back(rect);
+  }
+  for (const ASFixedRect& line : MergeLineRects(rects))
+    settings.AddMarkupAnnot(page.HostPage, context->Subtype, code, line);
+  return true;
+}
+
+bool MarkupDictionaryWords(CRedactingSettings& settings, CAcrobatDoc& document, bool markupText,
+                           bool markupImages) {
+  if (document.HostDoc == nullptr) return false;
+  settings.Log.Begin(document, "MARK UP WORDS FROM DICTIONARY", settings);
+  settings.LogLine("Dictionary used: " + settings.DictionaryToUse);
+  char flags[64];
+  std::snprintf(flags, sizeof flags, "Mark Up text: %d, Markup images: %d", markupText ? 1 : 0,
+                markupImages ? 1 : 0);
+  settings.LogLine(flags);
+  CMarkupPageRange range;
+  if (!range.Begin(settings, document.HostDoc)) return false;
+  if (markupText && !settings.LoadDictionaryToUse(GetUserDictionaryFile())) return false;
+
+  MarkupCallbackContext context;
+  context.Document = document.HostDoc;
+  context.Settings = &settings;
+  context.Subtype = ASAtomFromString(settings.AnnotationType.c_str());
+  CRedactingDictionary& dictionary = settings.Dictionary;
+  const auto finish = [&] {
+    dictionary.EndSearch();
+    dictionary.RemoveAllEntries();
+    PDDocSetFlags(document.HostDoc, PDDocNeedsSave);
+    range.EndProgress();
+    WriteOperationLog(settings, document);
+  };
+  bool failed = false;
+  try {
+    range.Finish();
+    range.BeginProgress(settings, "Highlighting content...");
+    dictionary.MatchCase = settings.MatchCase;
+    dictionary.WholeWords = settings.MatchWholeWords;
+    dictionary.CountLineEnds = settings.CountLineEnds;
+    if (!dictionary.BeginSearch(document.HostDoc, static_cast<unsigned short>(settings.SortOrder)))
+      ASRaise(kASErrGeneral);
+    for (int i = range.First; i <= range.Last; ++i) {
+      if (i % 4 == 0) range.ShowProgress(i, "Highlighting content");
+      if (!range.Includes(i)) continue;
+      if (markupText) {
+        context.Page = i;
+        // A page whose words cannot be read fails the pass rather than passing as unmarked.
+        if (!dictionary.FindWordsOnPage(i, MarkDictionaryMatchProc, &context))
+          ASRaise(kASErrGeneral);
+      }
+      if (markupImages) {
+        CAcrobatPage page;
+        if (!document.AcquirePage(page, i)) ASRaise(kASErrGeneral);
+        MarkPageImages(settings, document, page);
+      }
+      ++settings.Log.PagesProcessed;
+    }
+  } catch (const HostError& e) {
+    if (IsOutOfMemoryOrCancel(e.Code())) {
+      finish();
+      throw;
+    }
+    failed = true;
+  }
+  finish();
+  return !failed;
+}

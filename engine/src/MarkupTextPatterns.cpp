@@ -1,0 +1,182 @@
+// The text-pattern markup pass and its direct redacting.
+#include <engine/MarkupTextPatterns.h>
+
+#include <cstdio>
+
+#include <common/RegularExpression.h>
+#include <docmodel/AcrobatDoc.h>
+#include <docmodel/AcrobatPage.h>
+#include <docmodel/FixedGeometry.h>
+#include <engine/MarkupPageRange.h>
+#include <engine/RedactingMarks.h>
+#include <engine/RedactingSettings.h>
+#include <host/HostError.h>
+#include <platform/Unicode.h>
+
+namespace {
+
+bool NoPageRedactor(CRedactingSettings&, CAcrobatPage&, std::vector<CRedactingArea>&) {
+  ASRaise(kASErrUnsupported);
+  return false;
+}
+
+DirectPageRedactor& InstalledRedactor() {
+  static DirectPageRedactor redactor = NoPageRedactor;
+  return redactor;
+}
+
+ASErrorCode CancelErrorCode() {
+  static const ASErrorCode code = ASRegisterErrorString(0, kCanceledByUserText);
+  return code;
+}
+
+// A view rectangle (top above bottom on the screen: top the smaller value) with its
+// vertical edges swapped, so that the rectangle helpers, which expect top >= bottom, apply.
+ASFixedRect Flipped(const ASFixedRect& r) { return ASFixedRect{r.left, r.bottom, r.right, r.top}; }
+
+bool IsBlank(const CStringW& text) {
+  for (char16_t c : text)
+    if (c != u' ' && c != u'\t' && c != u'\r' && c != u'\n') return false;
+  return true;
+}
+
+}  // namespace
+
+DirectPageRedactor SetDirectPageRedactor(DirectPageRedactor redactor) {
+  const DirectPageRedactor before = InstalledRedactor();
+  InstalledRedactor() = redactor != nullptr ? redactor : NoPageRedactor;
+  return before;
+}
+
+bool RedactPageDirectly(CRedactingSettings& settings, CAcrobatPage& page,
+                        std::vector<CRedactingArea>& areas) {
+  return InstalledRedactor()(settings, page, areas);
+}
+
+bool MarkPatternMatchProc(CAcrobatPage& page, const CPageTextMatch& match,
+                          const CStringW& matchedText, const CStringW& code,
+                          const CStringW& /*pageText*/, void* clientData) {
+  auto* context = static_cast<MarkupCallbackContext*>(clientData);
+  if (context == nullptr) return true;
+  CRedactingSettings& settings = *context->Settings;
+  if (!matchedText.empty()) {
+    char prefix[64];
+    std::snprintf(prefix, sizeof prefix, "Page %d, Keyword: \"", context->Page + 1);
+    settings.LogLine(prefix + qs::platform::Utf16ToUtf8(matchedText) + "\"");
+  }
+  ++settings.Log.WordsHighlighted;
+  // Lines are found as the page is shown, so on a turned page a shown line stays one mark.
+  std::vector<ASFixedRect> rects;
+  for (int i = 0; i < match.GetQuadCount(); ++i) {
+    ASFixedRect user{}, view{};
+    FixedQuadToRect(match.GetQuad(i), user);
+    if (!page.UserRectToViewRect(user, view)) ASRaise(kASErrGeneral);
+    rects.push_back(Flipped(view));
+  }
+  for (const ASFixedRect& line : MergeLineRects(rects)) {
+    ASFixedRect view = Flipped(line);  // top is the upper edge on the screen, the smaller value
+    if (settings.ModifyAnnots) {
+      // Every edge moves outward by its own amount, then the whole rectangle moves.
+      const ASFixedRect& grow = settings.ExpandRedactingAnnots;
+      view.left -= grow.left;
+      view.top -= grow.top;
+      view.right += grow.right;
+      view.bottom += grow.bottom;
+      FixedRectOffset(view, settings.OffsetRedactingAnnots.h, settings.OffsetRedactingAnnots.v);
+    }
+    ASFixedRect user{};
+    if (!page.ViewRectToUserRect(view, user)) ASRaise(kASErrGeneral);
+    settings.AddMarkupAnnot(page.HostPage, context->Subtype, code, NormalizedRect(user));
+  }
+  return true;
+}
+
+bool MarkupTextPatterns(CRedactingSettings& settings, CAcrobatDoc& document) {
+  if (document.HostDoc == nullptr) return false;
+  CPatternMatchingSettings& patterns = settings.PatternMatchingSettings;
+  CRegularExpression regex;
+  CString error;
+  if (!BuildPatternExpression(patterns, regex, error)) return false;
+  settings.Log.Begin(document, "MARK UP TEXT PATTERNS", settings);
+  settings.LogLine("Pattern: " + qs::platform::Utf16ToUtf8(regex.GetPattern()));
+  CMarkupPageRange range;
+  if (!range.Begin(settings, document.HostDoc)) return false;
+  // Every area of a direct run carries the pattern code: when codes are required and there
+  // is none, the redaction would pass over every area. Say so instead of redacting nothing.
+  if (settings.PerformDirectRedacting && settings.DoNotAllowRedactingWithoutExemptionCode &&
+      IsBlank(patterns.ExemptionCode)) {
+    settings.LogLine(
+        "Direct redacting needs an exemption code for the pattern matches: nothing was "
+        "redacted.");
+    WriteOperationLog(settings, document);
+    return false;
+  }
+
+  MarkupCallbackContext context;
+  context.Document = document.HostDoc;
+  context.Settings = &settings;
+  context.Subtype = ASAtomFromString(settings.AnnotationType.c_str());
+  settings.DirectRedactingActive = 1;
+  CRedactingDictionary& dictionary = settings.Dictionary;
+  const auto finish = [&] {
+    dictionary.EndSearch();
+    dictionary.RemoveAllEntries();
+    dictionary.UseExcludeWords = false;
+    dictionary.WordFontFilter = CFontStyleFilter();
+    PDDocSetFlags(document.HostDoc, PDDocNeedsSave);
+    range.EndProgress();
+    WriteOperationLog(settings, document);
+    settings.DirectRedactingActive = 0;
+    settings.DirectRedactingAreas.clear();
+  };
+  bool failed = false;
+  try {
+    range.Finish();
+    void* cancelData = nullptr;
+    const ASCancelProc cancel = AVAppGetCancelProc(&cancelData);
+    range.BeginProgress(settings, settings.PerformDirectRedacting ? "Redacting pages..."
+                                                                  : "Highlighting content...");
+    dictionary.WordFontFilter = patterns.FontFilter;
+    dictionary.CountLineEnds = true;
+    if (!dictionary.BeginSearch(document.HostDoc, static_cast<unsigned short>(settings.SortOrder)))
+      ASRaise(kASErrGeneral);
+    dictionary.UseExcludeWords = settings.UseExcludeWords;
+    dictionary.SetExcludeWords(settings.UseExcludeWords ? settings.ExcludeWords : CStringW());
+    for (int i = range.First; i <= range.Last; ++i) {
+      if (i % 2 == 0) range.ShowProgress(i, "Highlighting content");
+      if (!range.Includes(i)) continue;
+      if (cancel != nullptr && cancel(cancelData)) ASRaise(CancelErrorCode());
+      settings.DirectRedactingAreas.clear();
+      context.Page = i;
+      // A page whose words cannot be read fails the pass rather than passing as unmarked.
+      if (!dictionary.FindPatternOnPage(regex, patterns.ExemptionCode, i, MarkPatternMatchProc,
+                                        &context))
+        ASRaise(kASErrGeneral);
+      if (settings.PerformDirectRedacting && !settings.DirectRedactingAreas.empty()) {
+        std::vector<CRedactingArea> areas;
+        for (const CDirectRedactingArea& direct : settings.DirectRedactingAreas) {
+          CRedactingArea area;
+          area.Rect = NormalizedRect(direct.Rect);
+          area.Code = qs::platform::Utf16ToUtf8(direct.Code);
+          areas.push_back(area);
+        }
+        CAcrobatPage page;
+        if (!document.AcquirePage(page, i)) ASRaise(kASErrGeneral);
+        RedactPageDirectly(settings, page, areas);
+      }
+      ++settings.Log.PagesProcessed;
+    }
+  } catch (const HostError& e) {
+    if (IsOutOfMemoryOrCancel(e.Code())) {
+      finish();
+      throw;
+    }
+    if (e.Code() == CancelErrorCode()) {
+      settings.LogLine(kCanceledByUserText);
+      AVAlertNote(kCanceledByUserText);
+    }
+    failed = true;
+  }
+  finish();
+  return !failed;
+}

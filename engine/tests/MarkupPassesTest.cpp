@@ -1,0 +1,484 @@
+// Redaction marks and the markup passes, on the fixtures of data/make_markup_pdfs.py:
+// markup-words.pdf (dictionary words, images at page level and in a scaled form),
+// text-runs.pdf (text elements whose runs join into blocks, a run inside a form) and
+// patterns.pdf (ten pages of planted numbers, addresses and dates; pages 4 and 9 without).
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <common/HostOwners.h>
+#include <common/KeyValueFile.h>
+#include <docmodel/AcrobatDoc.h>
+#include <docmodel/AcrobatPage.h>
+#include <docmodel/CosStrings.h>
+#include <engine/MarkupAllText.h>
+#include <engine/MarkupDictionaryWords.h>
+#include <engine/MarkupTextPatterns.h>
+#include <engine/RedactingMarks.h>
+#include <engine/RedactingSettings.h>
+#include <host/HostError.h>
+#include <host/HostTestHooks.h>
+#include <platform/Unicode.h>
+#include <testsupport/PlugInFixture.h>
+#include <testsupport/TestFiles.h>
+
+namespace {
+
+using qs::platform::Utf16ToUtf8;
+using qs::platform::Utf8ToUtf16;
+
+ASFixed F(double v) { return static_cast<ASFixed>(v * 65536.0 + (v < 0 ? -0.5 : 0.5)); }
+ASFixedRect R(double l, double b, double r, double t) {
+  return ASFixedRect{F(l), F(t), F(r), F(b)};
+}
+double D(ASFixed v) { return ASFixedToFloat(v); }
+
+struct Mark {
+  std::string subtype;
+  ASFixedRect rect;
+  std::string contents;
+};
+
+std::vector<Mark> Marks(CAcrobatDoc& doc, int pageIndex) {
+  std::vector<Mark> marks;
+  const PageOwner page(PDDocAcquirePage(doc.HostDoc, pageIndex));
+  for (ASInt32 i = 0; i < PDPageGetNumAnnots(page.get()); ++i) {
+    const PDAnnot annot = PDPageGetAnnot(page.get(), i);
+    Mark mark;
+    mark.subtype = ASAtomGetString(PDAnnotGetSubtype(annot));
+    PDAnnotGetRect(annot, &mark.rect);
+    CStringW text;
+    GetCosTextW(CosDictGet(PDAnnotGetCosObj(annot), ASAtomFromString("Contents")), text, false);
+    mark.contents = Utf16ToUtf8(text);
+    marks.push_back(mark);
+  }
+  return marks;
+}
+
+size_t CountMarks(CAcrobatDoc& doc) {
+  size_t n = 0;
+  for (int i = 0; i < doc.GetPageCount(); ++i) n += Marks(doc, i).size();
+  return n;
+}
+
+void ExpectRect(const ASFixedRect& got, double l, double b, double r, double t) {
+  EXPECT_NEAR(D(got.left), l, 0.01);
+  EXPECT_NEAR(D(got.bottom), b, 0.01);
+  EXPECT_NEAR(D(got.right), r, 0.01);
+  EXPECT_NEAR(D(got.top), t, 0.01);
+}
+
+class Markup : public qs::test::PlugInTest {
+ protected:
+  void SetUp() override {
+    PlugInTest::SetUp();
+    settings_ = std::make_unique<CRedactingSettings>();
+    settings_->SaveLogFile = false;
+    settings_->PageSelection = 0;
+    settings_->Author = "Reviewer";
+  }
+  void Open(const char* name) {
+    ASSERT_TRUE(doc_.Open(CString(QS_ENGINE_TEST_DATA "/") + name)) << name;
+  }
+  // A mark made directly on the page, as another tool would: subtype, Rect and quads.
+  void AddRawMark(int pageIndex, const char* subtype, const ASFixedRect& rect,
+                  const std::vector<ASFixed>& quads, const CStringW& contents = u"B1") {
+    CAcrobatPage page;
+    ASSERT_TRUE(doc_.AcquirePage(page, pageIndex));
+    page.AddMarkupAnnot(ASAtomFromString(subtype), u"", u"", contents, settings_->Color, 1, rect,
+                        quads);
+  }
+  bool Add(int pageIndex, const char* subtype, const ASFixedRect& rect, const CStringW& code) {
+    const PageOwner page(PDDocAcquirePage(doc_.HostDoc, pageIndex));
+    return settings_->AddMarkupAnnot(page.get(), ASAtomFromString(subtype), code, rect);
+  }
+
+  std::unique_ptr<CRedactingSettings> settings_;  // made once the host is there
+  CAcrobatDoc doc_{false};
+  qs::test::TempFolder folder_;
+};
+
+// ---- Marks ----
+
+TEST_F(Markup, MarkStylesIgnoreCaseButOnlyExactSubtypesAreMarks) {
+  settings_->AnnotationType = "square";
+  EXPECT_TRUE(settings_->IsAnnotTypeSquare());
+  EXPECT_FALSE(settings_->IsAnnotTypeHighlight());
+  settings_->SetAnnotTypeStrikeOut();
+  EXPECT_EQ(settings_->AnnotationType, "StrikeOut");
+  EXPECT_TRUE(settings_->IsAnnotTypeStrikeOut());
+
+  Open("markup-words.pdf");
+  const struct {
+    const char* subtype;
+    bool mark;
+  } cases[] = {{"Highlight", true}, {"StrikeOut", true}, {"Underline", true}, {"Square", true},
+               {"square", false},   {"Link", false},     {"FreeText", false}};
+  for (const auto& c : cases) AddRawMark(0, c.subtype, R(10, 10, 20, 20), {});
+  const PageOwner page(PDDocAcquirePage(doc_.HostDoc, 0));
+  ASSERT_EQ(PDPageGetNumAnnots(page.get()), static_cast<ASInt32>(std::size(cases)));
+  for (size_t i = 0; i < std::size(cases); ++i)
+    EXPECT_EQ(IsRedactingMarkupAnnot(PDPageGetAnnot(page.get(), static_cast<ASInt32>(i))),
+              cases[i].mark)
+        << cases[i].subtype;
+}
+
+TEST_F(Markup, MarkTextsReadBackAsWrittenAndEmptyOnesAreLeftOut) {
+  Open("markup-words.pdf");
+  settings_->Author = "Żaneta Ōshiro";
+  settings_->AnnotationSubject = "Redacting — Ωmega";
+  ASSERT_TRUE(Add(0, "Highlight", R(72, 697, 104, 709), u"Ъ(b)(6) 機密"));
+  settings_->Author.clear();
+  ASSERT_TRUE(Add(0, "Square", R(72, 600, 104, 612), u""));
+  EXPECT_EQ(settings_->Log.AnnotationsAdded, 4);
+
+  const PageOwner page(PDDocAcquirePage(doc_.HostDoc, 0));
+  const CosObj first = PDAnnotGetCosObj(PDPageGetAnnot(page.get(), 0));
+  const auto text = [](CosObj dict, const char* key) {
+    CStringW out;
+    GetCosTextW(CosDictGet(dict, ASAtomFromString(key)), out, false);
+    return Utf16ToUtf8(out);
+  };
+  EXPECT_EQ(text(first, "T"), "Żaneta Ōshiro");
+  EXPECT_EQ(text(first, "Subj"), "Redacting — Ωmega");
+  EXPECT_EQ(text(first, "Contents"), "Ъ(b)(6) 機密");
+  const CosObj second = PDAnnotGetCosObj(PDPageGetAnnot(page.get(), 1));
+  EXPECT_FALSE(CosDictKnown(second, ASAtomFromString("Contents")));
+  EXPECT_FALSE(CosDictKnown(second, ASAtomFromString("T")));
+  EXPECT_TRUE(CosDictKnown(second, ASAtomFromString("BS")));
+}
+
+// A new mark is refused only where the redaction pass would already redact: inside an area
+// built from an existing mark's quadrilaterals (or a square's Rect) of a redacted subtype.
+TEST_F(Markup, RefusalFollowsTheAreasTheRedactionPassWouldBuild) {
+  const ASFixedRect wanted = R(100, 500, 150, 520);
+  const std::vector<ASFixed> elsewhere = {F(300), F(320), F(350), F(320),
+                                          F(300), F(300), F(350), F(300)};
+  const std::vector<ASFixed> over = {F(90), F(530), F(160), F(530), F(90), F(490), F(160), F(490)};
+  const struct {
+    const char* what;
+    const char* subtype;
+    ASFixedRect rect;
+    std::vector<ASFixed> quads;
+    bool redactSquares, needCodes, overlapCheck;
+    CStringW code;
+    bool refused;
+  } cases[] = {
+      {"highlight over it", "Highlight", R(90, 490, 160, 530), over, true, false, true, u"B1",
+       true},
+      {"equal square", "Square", wanted, {}, true, false, true, u"B1", true},
+      {"highlight whose Rect encloses it but quads lie elsewhere", "Highlight",
+       R(90, 290, 360, 530), elsewhere, true, false, true, u"B1", false},
+      {"square not redacted", "Square", R(90, 490, 160, 530), {}, false, false, true, u"B1", false},
+      {"codeless square while codes are required",
+       "Square",
+       R(90, 490, 160, 530),
+       {},
+       true,
+       true,
+       true,
+       u"",
+       false},
+      {"square it sticks out of",
+       "Square",
+       R(101, 500, 150, 520),
+       {},
+       true,
+       false,
+       true,
+       u"B1",
+       false},
+      {"link over it", "Link", R(90, 490, 160, 530), {}, true, false, true, u"B1", false},
+      {"check off", "Square", R(90, 490, 160, 530), {}, true, false, false, u"B1", false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    doc_.Close();
+    Open("markup-words.pdf");
+    settings_->RedactRectangle = c.redactSquares;
+    settings_->DoNotAllowRedactingWithoutExemptionCode = c.needCodes;
+    settings_->DoNotAllowOverlappingAnnotations = c.overlapCheck;
+    AddRawMark(0, c.subtype, c.rect, c.quads, c.code);
+    EXPECT_EQ(Add(0, "Highlight", wanted, u"B2"), !c.refused);
+    EXPECT_EQ(Marks(doc_, 0).size(), c.refused ? 1u : 2u);
+  }
+}
+
+TEST_F(Markup, DirectModeGathersAreasWithoutMarks) {
+  Open("markup-words.pdf");
+  settings_->PerformDirectRedacting = true;
+  settings_->DirectRedactingActive = 1;
+  AddRawMark(0, "Square", R(0, 0, 600, 800), {});
+  for (int i = 0; i < 2; ++i) EXPECT_TRUE(Add(0, "Highlight", R(72, 697, 104, 709), u"B3"));
+  EXPECT_EQ(Marks(doc_, 0).size(), 1u);
+  ASSERT_EQ(settings_->DirectRedactingAreas.size(), 2u);
+  EXPECT_EQ(settings_->DirectRedactingAreas[1].Code, u"B3");
+  EXPECT_EQ(settings_->Log.AnnotationsAdded, 0);
+}
+
+TEST_F(Markup, MarkToPagesRunsFromTheStartPageToTheLast) {
+  Open("patterns.pdf");
+  EXPECT_TRUE(settings_->AddMarkupToPages(doc_.HostDoc, 7, GetSquareAtom(), u"B4",
+                                          R(10, 10, 40, 40), true));
+  EXPECT_TRUE(settings_->AddMarkupToPages(doc_.HostDoc, 2, GetSquareAtom(), u"B4",
+                                          R(10, 10, 40, 40), false));
+  for (int i = 0; i < 10; ++i)
+    EXPECT_EQ(Marks(doc_, i).size(), (i == 2 || i >= 7) ? 1u : 0u) << "page " << i + 1;
+}
+
+// The rectangle helpers are host calls: the plug-in must be loaded.
+class MarkLines : public qs::test::PlugInTest {};
+
+TEST_F(MarkLines, QuadsMergePerLineWhenCloseEnough) {
+  const struct {
+    double gap, rise;
+    size_t lines;
+  } cases[] = {{9, 0, 1}, {12, 0, 2}, {0, 1.5, 1}, {0, 2.5, 2}, {-5, 0, 1}};
+  for (const auto& c : cases) {
+    const std::vector<ASFixedRect> rects = {R(72, 100, 100, 112),
+                                            R(100 + c.gap, 100 + c.rise, 130, 112 + c.rise)};
+    EXPECT_EQ(MergeLineRects(rects).size(), c.lines) << c.gap << " " << c.rise;
+  }
+  EXPECT_TRUE(MergeLineRects({}).empty());
+  const auto one = MergeLineRects({R(72, 100, 100, 112), R(109, 100, 130, 113)});
+  ASSERT_EQ(one.size(), 1u);
+  ExpectRect(one[0], 72, 100, 130, 113);
+}
+
+// ---- All text ----
+
+TEST_F(Markup, AllTextMarksBlocksOfRunsInPageSpaceAndOnlyOnce) {
+  Open("text-runs.pdf");
+  settings_->AnnotationType = "Highlight";
+  settings_->AnnotationNote = "Ωnote";
+  settings_->DoNotAllowOverlappingAnnotations = true;
+  ASSERT_TRUE(MarkupAllText(*settings_, doc_));
+  const std::vector<Mark> marks = Marks(doc_, 0);
+  // Alpha+Beta, Gamma, Delta (its own element), Upper+Lower 8 pt below, Upper, Lower 12 pt
+  // below.
+  ASSERT_EQ(marks.size(), 6u);
+  for (const Mark& m : marks) {
+    EXPECT_EQ(m.subtype, "Square");
+    EXPECT_EQ(m.contents, "Ωnote");
+  }
+  ExpectRect(marks[0].rect, 72, 697.384, 142.368, 708.748);
+  ExpectRect(marks[1].rect, 167.368, 697.384, 210.04, 708.748);
+  const std::vector<Mark> form = Marks(doc_, 1);
+  ASSERT_EQ(form.size(), 1u);
+  ExpectRect(form[0].rect, 300, 397.384, 332.016, 408.748);
+  EXPECT_EQ(settings_->Log.WordsHighlighted, 7);
+  EXPECT_EQ(settings_->Log.PagesProcessed, 2);
+
+  ASSERT_TRUE(MarkupAllText(*settings_, doc_));
+  EXPECT_EQ(CountMarks(doc_), 7u);
+}
+
+// The marks are drawn where the words are: each all-text mark's red border surrounds a word
+// that pdftotext finds inside it.
+TEST_F(Markup, AllTextMarksShowOverTheirWordsInPoppler) {
+  Open("text-runs.pdf");
+  settings_->Color.SetFromCOLORREF(0x0000FF);  // red
+  ASSERT_TRUE(MarkupAllText(*settings_, doc_));
+  const std::string saved = folder_ / "marked.pdf";
+  ASSERT_TRUE(doc_.SaveAs(CString(saved)));
+  const std::string png = folder_ / "page";
+  const std::string command =
+      "pdftoppm -r 72 -f 1 -l 1 -singlefile '" + saved + "' '" + png + "' 2>/dev/null";
+  ASSERT_EQ(std::system(command.c_str()), 0);
+  const std::string ppm = folder_.Read("page.ppm");
+  int width = 0, height = 0, max = 0, used = 0;
+  ASSERT_EQ(std::sscanf(ppm.c_str(), "P6 %d %d %d%n", &width, &height, &max, &used), 3);
+  const unsigned char* pixels = reinterpret_cast<const unsigned char*>(ppm.data()) + used + 1;
+  const auto isRed = [&](int x, int y) {
+    const unsigned char* p = pixels + 3 * (y * width + x);
+    return p[0] > 200 && p[1] < 80 && p[2] < 80;
+  };
+  // The first block's left edge at x = 72, its middle height at y = 792 - 703.
+  int red = 0;
+  for (int x = 70; x <= 74; ++x) red += isRed(x, 792 - 703) ? 1 : 0;
+  EXPECT_GT(red, 0);
+  EXPECT_FALSE(isRed(300, 300));
+}
+
+// ---- Dictionary words and images ----
+
+class DictionaryMarkup : public Markup {
+ protected:
+  void SetUp() override {
+    Markup::SetUp();
+    CabinetOwner file(ASCabNew());
+    ASCabPutInt(file.get(), "NumGroups", 1);
+    CRedactingDictionary d;
+    d.Name = "People";
+    d.AddEntry(u"Tessa Marlowe", u"(b)(6)");
+    d.AddEntry(u"Marlowe", u"(b)(7)");
+    d.AddEntry(u"Quillfeather", u"(b)(5)");
+    CabinetOwner cab(ASCabNew());
+    d.Save(cab.get());
+    ASCabPutCab(file.get(), "Dict0", cab.release());
+    const CString path = folder_ / "dicts.cfs";
+    ASSERT_TRUE(SaveDictionaryFile(file.get(), path));
+    SetUserDictionaryFile(path);
+    settings_->DictionaryToUse = "People";
+    settings_->AnnotationType = "Highlight";
+    settings_->DoNotAllowOverlappingAnnotations = true;
+  }
+  void TearDown() override { SetUserDictionaryFile(""); }
+};
+
+TEST_F(DictionaryMarkup, EveryOccurrenceGetsItsCodeOneMarkPerCloseLine) {
+  Open("markup-words.pdf");
+  ASSERT_TRUE(MarkupDictionaryWords(*settings_, doc_, true, false));
+  std::vector<std::string> codes;
+  const std::vector<Mark> marks = Marks(doc_, 0);
+  for (const Mark& m : marks) codes.push_back(m.contents);
+  // 12 pt apart: two marks; 9 pt apart: one; the word "Marlowe" inside either phrase mark is
+  // refused; "Quillfeather" twice.
+  EXPECT_EQ(codes, (std::vector<std::string>{"(b)(6)", "(b)(6)", "(b)(6)", "(b)(5)", "(b)(5)"}));
+  ASSERT_EQ(marks.size(), 5u);
+  ExpectRect(marks[0].rect, 72, 697.384, 104.676, 708.748);
+  ExpectRect(marks[1].rect, 116.676, 697.384, 162.012, 708.748);
+  ExpectRect(marks[2].rect, 72, 657.384, 159.012, 668.748);
+  for (const Mark& m : marks) EXPECT_EQ(m.subtype, "Highlight");
+  EXPECT_TRUE(settings_->Dictionary.GetWordList().empty());
+  EXPECT_TRUE(Marks(doc_, 1).empty());
+}
+
+TEST_F(DictionaryMarkup, ImagesAreMarkedInPageSpaceInsideFormsToo) {
+  Open("markup-words.pdf");
+  settings_->DictionaryToUse = "No such dictionary";  // image mode needs none
+  settings_->AnnotationNote = "Ωnote";
+  ASSERT_TRUE(MarkupDictionaryWords(*settings_, doc_, false, true));
+  ASSERT_TRUE(MarkupDictionaryWords(*settings_, doc_, false, true));
+  const std::vector<Mark> marks = Marks(doc_, 1);
+  ASSERT_EQ(marks.size(), 4u);  // every image, again, even under a mark
+  ExpectRect(marks[0].rect, 72, 600, 122, 640);
+  ExpectRect(marks[1].rect, 300, 400, 340, 420);  // 20 x 10 in a form scaled by 2
+  EXPECT_EQ(marks[0].subtype, "Square");
+  EXPECT_EQ(marks[0].contents, "Ωnote");
+  EXPECT_EQ(settings_->Log.ImagesHighlighted, 2);
+  EXPECT_FALSE(MarkupDictionaryWords(*settings_, doc_, true, false));  // unknown dictionary
+}
+
+// ---- Text patterns ----
+
+class PatternMarkup : public Markup {
+ protected:
+  void SetUp() override {
+    Markup::SetUp();
+    CMapStringToString patterns;
+    ASSERT_TRUE(LoadKeyValueFile(patterns, QS_SOURCE_DIR "/resources/shipped/Patterns.txt"));
+    SetBuiltInPatterns(patterns);
+    CPatternMatchingSettings& p = settings_->PatternMatchingSettings;
+    p.MarkupSSN = p.MarkupEmails = p.MarkupDates = p.MarkupAddress = true;
+    p.ExemptionCode = u"(b)(3)";
+    settings_->AnnotationType = "Highlight";
+    Open("patterns.pdf");
+  }
+  void TearDown() override {
+    qs::host::SetHostCancelProc(nullptr, nullptr);
+    SetDirectPageRedactor(nullptr);
+  }
+};
+
+TEST_F(PatternMarkup, EveryPlantedItemIsMarkedWithThePatternCode) {
+  ASSERT_TRUE(MarkupTextPatterns(*settings_, doc_));
+  for (int i = 0; i < 10; ++i) {
+    SCOPED_TRACE(i + 1);
+    const std::vector<Mark> marks = Marks(doc_, i);
+    if (i == 3 || i == 8) {
+      EXPECT_TRUE(marks.empty());
+      continue;
+    }
+    ASSERT_EQ(marks.size(), 4u);
+    // Each mark lies on its own planted line (baselines 700, 660, 620, 580).
+    for (size_t k = 0; k < 4; ++k) {
+      EXPECT_EQ(marks[k].contents, "(b)(3)");
+      EXPECT_NEAR(D(marks[k].rect.bottom), 700 - 40.0 * k - 2.616, 0.01);
+    }
+  }
+  EXPECT_EQ(settings_->DirectRedactingActive, 0);
+}
+
+TEST_F(PatternMarkup, ExpandGrowsEveryEdgeOutward) {
+  ASSERT_TRUE(MarkupTextPatterns(*settings_, doc_));
+  const ASFixedRect plain = Marks(doc_, 0)[0].rect;
+  doc_.Close();
+  Open("patterns.pdf");
+  settings_->ModifyAnnots = true;
+  settings_->ExpandRedactingAnnots = ASFixedRect{F(1), F(2), F(3), F(4)};
+  settings_->OffsetRedactingAnnots = ASFixedPoint{F(0.5), 0};
+  ASSERT_TRUE(MarkupTextPatterns(*settings_, doc_));
+  const ASFixedRect grown = Marks(doc_, 0)[0].rect;
+  // View coordinates run downward: the view's top edge is the page's top edge.
+  ExpectRect(grown, D(plain.left) - 1 + 0.5, D(plain.bottom) - 4, D(plain.right) + 3 + 0.5,
+             D(plain.top) + 2);
+}
+
+TEST_F(PatternMarkup, FontFilterDoesNotOutliveThePass) {
+  settings_->PatternMatchingSettings.FontFilter.MatchFontName = true;
+  settings_->PatternMatchingSettings.FontFilter.FontName = "Courier";
+  ASSERT_TRUE(MarkupTextPatterns(*settings_, doc_));
+  EXPECT_EQ(CountMarks(doc_), 0u);  // the text is Helvetica
+  EXPECT_FALSE(settings_->Dictionary.WordFontFilter.MatchFontName);
+}
+
+int gCancelCalls = 0;
+ASBool CancelAtSixthPage(void*) { return ++gCancelCalls == 6; }
+
+TEST_F(PatternMarkup, CancelAtAPageKeepsTheMarksBeforeIt) {
+  gCancelCalls = 0;
+  qs::host::SetHostCancelProc(CancelAtSixthPage, nullptr);
+  qs::host::ClearRecordedAlerts();
+  EXPECT_FALSE(MarkupTextPatterns(*settings_, doc_));
+  for (int i = 0; i < 10; ++i)
+    EXPECT_EQ(Marks(doc_, i).size(), (i < 5 && i != 3) ? 4u : 0u) << "page " << i + 1;
+  EXPECT_EQ(settings_->Log.PagesProcessed, 5);
+  ASSERT_FALSE(qs::host::RecordedAlerts().empty());
+  EXPECT_EQ(qs::host::RecordedAlerts().back().text, kCanceledByUserText);
+  EXPECT_EQ(settings_->DirectRedactingActive, 0);
+}
+
+std::vector<std::pair<int, size_t>> gRedacted;
+bool RecordPage(CRedactingSettings&, CAcrobatPage& page, std::vector<CRedactingArea>& areas) {
+  gRedacted.emplace_back(page.GetPageNumber(), areas.size());
+  for (const CRedactingArea& a : areas) EXPECT_EQ(a.Code, "(b)(3)");
+  return true;
+}
+
+TEST_F(PatternMarkup, DirectModeRedactsOnlyPagesWithMatchesAndMakesNoMarks) {
+  gRedacted.clear();
+  SetDirectPageRedactor(RecordPage);
+  settings_->PerformDirectRedacting = true;
+  ASSERT_TRUE(MarkupTextPatterns(*settings_, doc_));
+  EXPECT_EQ(CountMarks(doc_), 0u);
+  std::vector<int> pages;
+  for (const auto& [page, areas] : gRedacted) {
+    pages.push_back(page);
+    EXPECT_EQ(areas, 4u);
+  }
+  EXPECT_EQ(pages, (std::vector<int>{0, 1, 2, 4, 5, 6, 7, 9}));
+  EXPECT_EQ(settings_->Log.AnnotationsAdded, 0);
+}
+
+TEST_F(PatternMarkup, DirectModeWithoutTheRequiredCodeSaysSoAndRedactsNothing) {
+  gRedacted.clear();
+  SetDirectPageRedactor(RecordPage);
+  settings_->PerformDirectRedacting = true;
+  settings_->DoNotAllowRedactingWithoutExemptionCode = true;
+  settings_->PatternMatchingSettings.ExemptionCode = u"  ";
+  EXPECT_FALSE(MarkupTextPatterns(*settings_, doc_));
+  EXPECT_TRUE(gRedacted.empty());
+  EXPECT_EQ(CountMarks(doc_), 0u);
+}
+
+TEST_F(PatternMarkup, DirectModeWithoutARedactorFailsInsteadOfReportingSuccess) {
+  settings_->PerformDirectRedacting = true;
+  EXPECT_FALSE(MarkupTextPatterns(*settings_, doc_));
+  EXPECT_EQ(CountMarks(doc_), 0u);
+}
+
+}  // namespace
