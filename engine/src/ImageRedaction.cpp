@@ -1,16 +1,285 @@
 #include <engine/ImageRedaction.h>
 
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <cstdio>
+#include <vector>
+
 #include <docmodel/AcrobatElement.h>
 #include <host/HostError.h>
 
-// Until pixel redaction is built, an image under an area is a failure, never "not covered".
-bool RedactImageElement(CRedactingSettings& settings, CAcrobatPage& /*page*/,
+namespace {
+
+double ToDouble(ASFixed f) { return static_cast<double>(f) / 65536.0; }
+
+struct Point {
+  double x, y;
+};
+
+// The inverse of a fixed matrix in doubles: the fixed inverse loses too much for images
+// thousands of pixels wide.
+bool Invert(const ASFixedMatrix& m, std::array<double, 6>& out) {
+  const double a = ToDouble(m.a), b = ToDouble(m.b), c = ToDouble(m.c), d = ToDouble(m.d);
+  const double h = ToDouble(m.h), v = ToDouble(m.v);
+  const double det = a * d - b * c;
+  if (!(std::fabs(det) > 1e-12)) return false;
+  out = {d / det, -b / det, -c / det, a / det, (c * v - d * h) / det, (b * h - a * v) / det};
+  return true;
+}
+
+// The area's corners in the pixel grid of a w × h image drawn through `matrix` (x to the
+// right, y down from the top row), in order around the area.
+bool AreaInPixels(const ASFixedRect& area, const ASFixedMatrix& matrix, double w, double h,
+                  std::array<Point, 4>& quad) {
+  std::array<double, 6> inv{};
+  if (!Invert(matrix, inv)) return false;
+  const double l = ToDouble(std::min(area.left, area.right));
+  const double r = ToDouble(std::max(area.left, area.right));
+  const double b = ToDouble(std::min(area.bottom, area.top));
+  const double t = ToDouble(std::max(area.bottom, area.top));
+  const Point corners[4] = {{l, b}, {r, b}, {r, t}, {l, t}};
+  for (int k = 0; k < 4; ++k) {
+    const double u = inv[0] * corners[k].x + inv[2] * corners[k].y + inv[4];
+    const double v = inv[1] * corners[k].x + inv[3] * corners[k].y + inv[5];
+    quad[k] = {u * w, (1.0 - v) * h};
+  }
+  return true;
+}
+
+// The quadrilateral (a parallelogram) against the pixel grid: which squares it shares more
+// than an edge with. Separating axes: the grid's two and the parallelogram's two normals.
+class PixelCover {
+ public:
+  explicit PixelCover(const std::array<Point, 4>& quad) : quad_(quad) {
+    minX_ = maxX_ = quad[0].x;
+    minY_ = maxY_ = quad[0].y;
+    for (const Point& p : quad) {
+      minX_ = std::min(minX_, p.x);
+      maxX_ = std::max(maxX_, p.x);
+      minY_ = std::min(minY_, p.y);
+      maxY_ = std::max(maxY_, p.y);
+    }
+    for (int k = 0; k < 2; ++k) {
+      const Point e{quad[k + 1].x - quad[k].x, quad[k + 1].y - quad[k].y};
+      Axis& axis = axes_[k];
+      axis.nx = -e.y;
+      axis.ny = e.x;
+      axis.lo = axis.hi = axis.nx * quad[0].x + axis.ny * quad[0].y;
+      for (const Point& p : quad) {
+        const double s = axis.nx * p.x + axis.ny * p.y;
+        axis.lo = std::min(axis.lo, s);
+        axis.hi = std::max(axis.hi, s);
+      }
+      axis.eps = 1e-9 * (std::fabs(axis.nx) + std::fabs(axis.ny));
+    }
+  }
+  // The quadrilateral has no area (an area of zero width or height): it covers nothing.
+  bool Empty() const { return axes_[0].hi - axes_[0].lo <= axes_[0].eps; }
+  double MinX() const { return minX_; }
+  double MaxX() const { return maxX_; }
+  double MinY() const { return minY_; }
+  double MaxY() const { return maxY_; }
+
+  bool Meets(int x, int y) const {
+    constexpr double kEps = 1e-9;
+    if (!(x < maxX_ - kEps && x + 1 > minX_ + kEps && y < maxY_ - kEps && y + 1 > minY_ + kEps))
+      return false;
+    for (const Axis& a : axes_) {
+      const double base = a.nx * x + a.ny * y;
+      const double lo = base + std::min(0.0, a.nx) + std::min(0.0, a.ny);
+      const double hi = base + std::max(0.0, a.nx) + std::max(0.0, a.ny);
+      if (!(lo < a.hi - a.eps && hi > a.lo + a.eps)) return false;
+    }
+    return true;
+  }
+
+ private:
+  struct Axis {
+    double nx = 0, ny = 0, lo = 0, hi = 0, eps = 0;
+  };
+  std::array<Point, 4> quad_;
+  std::array<Axis, 2> axes_{};
+  double minX_, maxX_, minY_, maxY_;
+};
+
+// Whether the area shares more than an edge with the image's unit square on the page.
+bool AreaMeetsImage(const ASFixedRect& area, const ASFixedMatrix& matrix) {
+  std::array<Point, 4> quad{};
+  if (!AreaInPixels(area, matrix, 1.0, 1.0, quad)) return false;
+  const PixelCover cover(quad);
+  return !cover.Empty() && cover.Meets(0, 0);
+}
+
+void WriteBits(ASUns8* buffer, size_t bit, int count, unsigned value) {
+  for (int k = count - 1; k >= 0; --k, ++bit) {
+    const ASUns8 mask = static_cast<ASUns8>(0x80u >> (bit % 8));
+    if (((value >> k) & 1u) != 0)
+      buffer[bit / 8] |= mask;
+    else
+      buffer[bit / 8] &= static_cast<ASUns8>(~mask);
+  }
+}
+
+// RAII for a new image element not yet in any content.
+struct ImageRef {
+  PDEImage image = nullptr;
+  ~ImageRef() {
+    if (image != nullptr) PDERelease(image);
+  }
+};
+
+// A mask's decoded samples with the areas filled by `fill`, as a new image XObject; null
+// when no pixel of the mask lies under an area.
+PDEImage FilledMask(PDEImage mask, const std::vector<const CRedactingArea*>& hits,
+                    const ASFixedMatrix& matrix, bool paintedValue) {
+  PDEImageAttrs attrs{};
+  PDEImageGetAttrs(mask, &attrs, sizeof attrs);
+  const int bpc = attrs.bitsPerComponent;
+  const int components = std::max<ASInt32>(1, attrs.components);
+  if (bpc < 1 || attrs.width < 1 || attrs.height < 1) ASRaise(kASErrUnsupported);
+  // A soft mask is made opaque and a stencil mask painted under the area: either way the
+  // whole area looks alike, and the image's own fill shows there. An inverting /Decode
+  // swaps which sample value that is.
+  const bool inverted =
+      (attrs.flags & kPDEImageHaveDecode) != 0 && attrs.decode[0] > attrs.decode[1];
+  const bool ones = paintedValue != inverted;
+  const ASInt32 length = PDEImageGetDataLen(mask);
+  std::vector<ASUns8> samples(static_cast<size_t>(std::max<ASInt32>(length, 0)));
+  if (length > 0) PDEImageGetData(mask, 0, samples.data());
+  const ASInt32 bitsPerPixel = bpc * components;
+  const ASInt32 bytesPerRow = (bitsPerPixel * attrs.width + 7) / 8;
+  ASInt32 total = 0;
+  for (const CRedactingArea* area : hits) {
+    ASInt32 filled = 0;
+    if (!FillImageArea(attrs, samples.data(), length, bytesPerRow, bitsPerPixel, area->Rect, matrix,
+                       ones ? 0xFF : 0x00, &filled))
+      ASRaise(kASErrUnsupported);
+    total += filled;
+  }
+  if (total == 0) return nullptr;
+  return PDEImageCreateFromImage(mask, samples.data(), length);
+}
+
+}  // namespace
+
+bool InverseTransformRect(const ASFixedMatrix& matrix, const ASFixedRect& rect, ASFixedRect& out) {
+  ASFixedMatrix inverse{};
+  if (!ASFixedMatrixInvert(&inverse, &matrix)) return false;
+  ASFixedMatrixTransformRect(&out, &inverse, &rect);
+  return true;
+}
+
+bool FillImageArea(const PDEImageAttrs& attrs, ASUns8* buffer, ASInt32 length, ASInt32 bytesPerRow,
+                   ASInt32 bitsPerPixel, const ASFixedRect& area, const ASFixedMatrix& matrix,
+                   ASUns8 fill, ASInt32* filled) {
+  if (filled != nullptr) *filled = 0;
+  const int w = attrs.width, h = attrs.height;
+  const int bpc = std::max<ASInt32>(1, attrs.bitsPerComponent);
+  if (bitsPerPixel < 1 || buffer == nullptr || length < 1 || bytesPerRow < 1 || w < 1 || h < 1)
+    return false;
+  if (static_cast<int64_t>(bytesPerRow) * h > length ||
+      (static_cast<int64_t>(bitsPerPixel) * w + 7) / 8 > bytesPerRow)
+    return false;
+  std::array<Point, 4> quad{};
+  if (!AreaInPixels(area, matrix, w, h, quad)) return false;
+  const PixelCover cover(quad);
+  if (cover.Empty()) return true;
+  const auto clampTo = [](double v, int hi) {
+    return static_cast<int>(std::clamp(v, -1.0, static_cast<double>(hi)));
+  };
+  const int x0 = std::max(0, clampTo(std::floor(cover.MinX()), w));
+  const int x1 = std::min(w - 1, clampTo(std::ceil(cover.MaxX()), w));
+  const int y0 = std::max(0, clampTo(std::floor(cover.MinY()), h));
+  const int y1 = std::min(h - 1, clampTo(std::ceil(cover.MaxY()), h));
+  // One component's value: the fill byte scaled to the component's depth.
+  const unsigned value = bpc >= 16  ? (static_cast<unsigned>(fill) << 8) | fill
+                         : bpc >= 8 ? fill
+                                    : static_cast<unsigned>(fill) >> (8 - bpc);
+  const int componentBits = std::min(bpc, 16);
+  const int components = std::max(1, bitsPerPixel / componentBits);
+  ASInt32 count = 0;
+  for (int y = y0; y <= y1; ++y)
+    for (int x = x0; x <= x1; ++x) {
+      if (!cover.Meets(x, y)) continue;
+      const size_t bit = (static_cast<size_t>(bytesPerRow) * y) * 8 +
+                         static_cast<size_t>(x) * static_cast<size_t>(bitsPerPixel);
+      for (int c = 0; c < components; ++c)
+        WriteBits(buffer, bit + static_cast<size_t>(c) * componentBits, componentBits, value);
+      ++count;
+    }
+  if (filled != nullptr) *filled = count;
+  return true;
+}
+
+bool RedactImageElement(CRedactingSettings& settings, CAcrobatPage& page,
                         CElementLocation& location, PDEImage image,
                         std::vector<CRedactingArea>& areas) {
-  for (const CRedactingArea& area : areas) {
+  ASFixedMatrix own{};
+  PDEElementGetMatrix(image, &own);
+  ASFixedMatrix matrix{};
+  ASFixedMatrixConcat(&matrix, &location.matrix, &own);
+  ASFixedMatrix inverse{};
+  const bool invertible = ASFixedMatrixInvert(&inverse, &matrix) != 0;
+
+  std::vector<const CRedactingArea*> hits;
+  std::vector<size_t> hitIndices;
+  for (size_t k = 0; k < areas.size(); ++k) {
+    const CRedactingArea& area = areas[k];
     if (settings.DoNotAllowRedactingWithoutExemptionCode && area.Code.empty()) continue;
-    if (CAcrobatElement(image).IntersectsRect(area.Rect, &location.matrix))
-      ASRaise(kASErrUnsupported);
+    if (!invertible) {
+      // A flattened image can't be mapped to its pixels: when its box meets an area the
+      // question can't be answered, and that is never "not covered".
+      if (CAcrobatElement(image).IntersectsRect(area.Rect, &location.matrix))
+        ASRaise(kASErrUnsupported);
+      continue;
+    }
+    if (!AreaMeetsImage(area.Rect, matrix)) continue;
+    hits.push_back(&area);
+    hitIndices.push_back(k);
   }
-  return false;
+  if (hits.empty()) return false;
+
+  PDEImageAttrs attrs{};
+  PDEImageGetAttrs(image, &attrs, sizeof attrs);
+  const int components = std::max<ASInt32>(1, attrs.components);
+  if (attrs.bitsPerComponent < 1 || attrs.width < 1 || attrs.height < 1) ASRaise(kASErrUnsupported);
+  const ASInt32 bitsPerPixel = attrs.bitsPerComponent * components;
+  const ASInt32 bytesPerRow = (bitsPerPixel * attrs.width + 7) / 8;
+  const ASInt32 length = PDEImageGetDataLen(image);
+  std::vector<ASUns8> samples(static_cast<size_t>(std::max<ASInt32>(length, 0)) + bytesPerRow);
+  if (length > 0) PDEImageGetData(image, 0, samples.data());
+  const auto fill = static_cast<ASUns8>(settings.ImageFill);
+  for (const CRedactingArea* area : hits)
+    if (!FillImageArea(attrs, samples.data(), length, bytesPerRow, bitsPerPixel, area->Rect, matrix,
+                       fill))
+      ASRaise(kASErrUnsupported);
+
+  ImageRef made;
+  made.image = PDEImageCreateFromImage(image, samples.data(), length);
+  // The new image's masks: the old image's soft and stencil masks (shared with it until
+  // replaced here) or the soft mask its JPEG 2000 data carried.
+  if (PDEImage soft = PDEImageGetSMask(made.image); soft != nullptr) {
+    ImageRef filledMask;
+    filledMask.image = FilledMask(soft, hits, matrix, true);
+    if (filledMask.image != nullptr) PDEImageSetSMask(made.image, filledMask.image);
+  }
+  if (PDEImage stencil = PDEImageGetExplicitMask(made.image); stencil != nullptr) {
+    ImageRef filledMask;
+    filledMask.image = FilledMask(stencil, hits, matrix, false);
+    if (filledMask.image != nullptr) PDEImageSetExplicitMask(made.image, filledMask.image);
+  }
+  PDEContentAddElem(location.content, location.index, made.image);
+  PDEContentRemoveElem(location.content, location.index);
+
+  for (size_t k : hitIndices) areas[k].AddUse();
+  ++settings.Log.ImagesRedacted;
+  char line[96];
+  std::snprintf(line, sizeof line, "Page %d, Image redacted (w: %d, h: %d pixels)",
+                page.GetPageNumber() + 1, static_cast<int>(attrs.width),
+                static_cast<int>(attrs.height));
+  settings.LogLine(line);
+  if (PDDoc doc = page.GetDocument(); doc != nullptr)
+    PDDocSetFlags(doc, PDDocNeedsSave | PDDocRequiresFullSave);
+  return true;
 }

@@ -255,6 +255,8 @@ struct PDEImageRec : PDEElementRec {
   bool newXObject = false;
   // Made on demand by PDEImageGetSMask.
   qs::host::content::NotCopied<qs::host::content::Ref<PDEObjectRec>> sMaskObject;
+  // Made on demand by PDEImageGetExplicitMask.
+  qs::host::content::NotCopied<qs::host::content::Ref<PDEObjectRec>> maskObject;
 };
 
 struct PDEFormRec : PDEElementRec {

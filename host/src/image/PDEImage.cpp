@@ -220,9 +220,9 @@ namespace qs::host::impl {
 using namespace qs::host::content;
 
 // A new image element (one reference) like `model`, an image XObject, with new decoded
-// samples: a new image XObject with the model's dictionary (size, colour space, bits,
-// decode array, soft mask, intent) and the samples Flate-compressed, drawn with the
-// model's matrix and graphics state. `length` must be the model's decoded data length.
+// samples: a new image XObject with the model's drawing keys (size, colour space, bits,
+// decode array, masks, matte, intent, optional content) and the samples Flate-compressed, drawn
+// with the model's matrix and graphics state. `length` must be the model's decoded data length.
 PDEImage PDEImageCreateFromImage(PDEImage model, const ASUns8* samples, ASInt32 length) {
   PDEImageRec& m = ImageOf(model, "PDEImageCreateFromImage");
   if (samples == nullptr || length < 0)
@@ -248,9 +248,15 @@ PDEImage PDEImageCreateFromImage(PDEImage model, const ASUns8* samples, ASInt32 
   QPDF& qpdf = *doc->Cos().qpdf;
   QPDFObjectHandle stream = qpdf.newStream();
   QPDFObjectHandle dict = stream.getDict();
-  for (auto& [key, value] : m.xobject.object.getDict().ditems())
-    if (key != "/Length" && key != "/Filter" && key != "/DecodeParms" && key != "/SMaskInData")
-      dict.replaceKey(key, value);
+  // Only the keys that say how the samples are drawn: alternate versions, OPI proxies,
+  // metadata, thumbnails and the like would carry the old picture along with the new one.
+  static const char* const kDrawingKeys[] = {
+      "/Type",   "/Subtype",   "/Width", "/Height", "/ColorSpace",  "/BitsPerComponent",
+      "/Intent", "/ImageMask", "/Mask",  "/Decode", "/Interpolate", "/SMask",
+      "/Matte",  "/OC"};
+  QPDFObjectHandle modelDict = m.xobject.object.getDict();
+  for (const char* key : kDrawingKeys)
+    if (modelDict.hasKey(key)) dict.replaceKey(key, modelDict.getKey(key));
   // A JPEG 2000 model: its codestream's depth and colour space become keys, and an opacity
   // channel in its data a soft mask of its own.
   if (IsJPX(m)) {

@@ -1,5 +1,5 @@
 // The parts of an image element a new image takes over from an old one: its colour space,
-// its soft mask, and the clip of any element.
+// its soft mask and explicit mask, and the clip of any element.
 #include <map>
 #include <string>
 
@@ -138,6 +138,58 @@ void PDEImageSetSMask(PDEImage image, PDEImage sMask) {
       i.inlineDict.replaceKey("/SMask", mask);
   }
   i.sMaskObject = nullptr;
+  i.edited = true;
+}
+
+// The image's explicit mask (a /Mask that is a stencil image XObject, not a colour-key
+// array) as an image element borrowed from the image; null when it has none.
+PDEImage PDEImageGetExplicitMask(PDEImage image) {
+  PDEImageRec& i = ImageOf(image, "PDEImageGetExplicitMask");
+  QPDFObjectHandle mask = Key(i, "/Mask", nullptr);
+  if (!mask.isStream()) return nullptr;
+  if (i.maskObject == nullptr ||
+      !static_cast<PDEImageRec&>(*i.maskObject).xobject.object.isSameObjectAs(mask)) {
+    auto made = MakeRef<PDEImageRec>();
+    made->xobject = Resource{"/Mask", mask};
+    made->doc = i.doc;
+    i.maskObject = Ref<PDEObjectRec>(std::move(made));
+  }
+  return i.maskObject.get();
+}
+
+// Gives the image the explicit mask `mask` (a stencil image XObject, /ImageMask true); null
+// removes a /Mask of either kind. Like PDEImageSetSMask, an XObject's dictionary changes for
+// every use of it and an inline image becomes an image XObject.
+void PDEImageSetExplicitMask(PDEImage image, PDEImage mask) {
+  PDEImageRec& i = ImageOf(image, "PDEImageSetExplicitMask");
+  QPDFObjectHandle stream = QPDFObjectHandle::newNull();
+  if (mask != nullptr) {
+    PDEImageRec& m = ImageOf(mask, "PDEImageSetExplicitMask");
+    if (m.xobject.name.empty() || !m.xobject.object.isStream() ||
+        m.xobject.object.getOwningQPDF() == nullptr)
+      Raise(kASErrBadParameter, "PDEImageSetExplicitMask: the mask is not an image XObject");
+    if (!IsMask(m))
+      Raise(kASErrBadParameter, "PDEImageSetExplicitMask: the mask is not a stencil mask");
+    stream = m.xobject.object;
+  }
+  if (IsMask(i) && !stream.isNull())
+    Raise(kASErrBadParameter, "PDEImageSetExplicitMask: an image mask cannot have a mask");
+  if (i.xobject.name.empty() && !i.newXObject) {
+    if (stream.isNull() && !DictOf(i).hasKey("/Mask")) return;
+    MakeXObject(i);
+  }
+  QPDFObjectHandle dict = DictOf(i);
+  if (stream.isNull())
+    dict.removeKey("/Mask");
+  else
+    dict.replaceKey("/Mask", stream);
+  if (i.newXObject && !i.xobject.name.empty()) {
+    if (stream.isNull())
+      i.inlineDict.removeKey("/Mask");
+    else
+      i.inlineDict.replaceKey("/Mask", stream);
+  }
+  i.maskObject = nullptr;
   i.edited = true;
 }
 

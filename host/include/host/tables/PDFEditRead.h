@@ -81,4 +81,5 @@
   X(T, RAISES, ASBool, PDEClipFlattenedEnumElems,                                                  \
     (PDEClip clip, PDEClipEnumProc proc, void* clientData), (clip, proc, clientData))              \
   X(T, RAISES, PDEImage, PDEImageGetSMask, (PDEImage image), (image))                              \
-  X(T, RAISES, PDEColorSpace, PDEImageGetColorSpace, (PDEImage image), (image))
+  X(T, RAISES, PDEColorSpace, PDEImageGetColorSpace, (PDEImage image), (image))                    \
+  X(T, RAISES, PDEImage, PDEImageGetExplicitMask, (PDEImage image), (image))

@@ -90,4 +90,5 @@
      ASStm dataStm, const ASUns8* data, ASUns32 length),                                           \
     (attrs, attrsSize, matrix, flags, colorSpace, colorValue, filters, dataStm, data, length))     \
   X(T, RAISES, void, PDEImageSetSMask, (PDEImage image, PDEImage sMask), (image, sMask))           \
-  X(T, RAISES, void, PDEElementSetClip, (PDEElement element, PDEClip clip), (element, clip))
+  X(T, RAISES, void, PDEElementSetClip, (PDEElement element, PDEClip clip), (element, clip))       \
+  X(T, RAISES, void, PDEImageSetExplicitMask, (PDEImage image, PDEImage mask), (image, mask))

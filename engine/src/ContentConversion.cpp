@@ -1,0 +1,119 @@
+#include <engine/ContentConversion.h>
+
+#include <algorithm>
+
+#include <common/HostErrors.h>
+#include <common/Progress.h>
+#include <common/StringTable.h>
+#include <docmodel/AcrobatPage.h>
+#include <docmodel/PageRendering.h>
+#include <engine/RedactingLog.h>
+#include <host/HostCalls.h>
+
+namespace {
+
+// A string-table format with its %d conversions filled in order.
+CString FillInts(std::uint32_t number, std::initializer_list<int> values) {
+  CString format = LoadStringResource(number);
+  for (int value : values) {
+    const size_t at = format.find("%d");
+    if (at == CString::npos) break;
+    format.replace(at, 2, std::to_string(value));
+  }
+  return format;
+}
+
+void ShowProgressText(ASProgressMonitor monitor, void* clientData, const CString& text) {
+  if (monitor == nullptr || monitor->setText == nullptr) return;
+  ASText shown = ASTextFromPDText(text.c_str());
+  monitor->setText(shown, clientData);
+  ASTextDestroy(shown);
+}
+
+// Replaces the page's content by `image` (which the content then holds). False when the
+// content can't be acquired.
+bool ReplaceContent(CAcrobatPage& page, PDEImage image) {
+  if (!page.AcquireContent()) return false;
+  for (ASInt32 i = PDEContentGetNumElems(page.Content) - 1; i >= 0; --i)
+    PDEContentRemoveElem(page.Content, i);
+  PDEContentAddElem(page.Content, kPDEAfterLast, image);
+  page.ContentChanged = true;
+  return page.ReleaseContent();
+}
+
+}  // namespace
+
+bool ConvertContentToImage(CRedactingSettings& settings, CAcrobatDoc& document) {
+  if (document.HostDoc == nullptr) return false;
+  settings.Log.Begin(document, LoadStringResource(3170), settings);
+  settings.LogLine(FillInts(3171, {settings.PDF2ImageDPI}));
+
+  ASProgressMonitor monitor = document.GetProgressMonitor();
+  void* progressData = document.ProgressClientData;
+  bool result = true;
+  const int pageCount = document.GetPageCount();
+  int first = std::max(settings.StartPage, 0), last = settings.LastPage;
+  // No view of the document here: "the current page" is the whole document.
+  if (settings.PageSelection == 0 || settings.PageSelection == 1) {
+    first = 0;
+    last = pageCount - 1;
+  }
+  if (first >= pageCount) return false;
+
+  if (monitor != nullptr && monitor->beginOperation != nullptr)
+    monitor->beginOperation(progressData);
+  try {
+    if (last >= pageCount || last < 0) last = pageCount - 1;
+    const int count = std::max(1, last - first + 1);
+    if (monitor != nullptr && monitor->setDuration != nullptr)
+      monitor->setDuration(count, progressData);
+    ShowProgressText(monitor, progressData, LoadStringResource(3173));
+    bool changed = false;
+    for (int i = first; i <= last; ++i) {
+      if (i % 5 == 0) {
+        SetProgressValue(monitor, i - first + 1, progressData);
+        ShowProgressText(monitor, progressData, FillInts(3172, {i - first + 1, count}));
+      }
+      if ((settings.PageSubset == 1 && (i + 1) % 2 == 0) ||
+          (settings.PageSubset == 2 && (i + 1) % 2 == 1))
+        continue;
+      CAcrobatPage page;
+      if (!document.AcquirePage(page, i)) {
+        settings.LogLine("Page " + std::to_string(i + 1) + " : the page could not be read.");
+        result = false;
+        continue;
+      }
+      ASFixedRect crop{};
+      page.GetCropBox(crop);
+      PDEImage image =
+          RenderPageAreaToImage(page, nullptr, crop, static_cast<double>(settings.PDF2ImageDPI));
+      bool converted = false;
+      if (image != nullptr) {
+        try {
+          converted = ReplaceContent(page, image);
+        } catch (...) {
+          PDERelease(image);
+          throw;
+        }
+        PDERelease(image);
+      }
+      if (converted) {
+        changed = true;
+        settings.LogLine(FillInts(3174, {i + 1}));
+      } else {
+        // The page keeps its content: it was not converted, and the pass says so.
+        settings.LogLine("Page " + std::to_string(i + 1) +
+                         " : the page could not be rendered; its content was not converted.");
+        result = false;
+      }
+      ++settings.Log.PagesProcessed;
+    }
+    if (changed) PDDocSetFlags(document.HostDoc, PDDocNeedsSave | PDDocRequiresFullSave);
+  } catch (const HostError& e) {
+    RethrowIfFatal(e);
+    result = false;
+  }
+  if (monitor != nullptr && monitor->endOperation != nullptr) monitor->endOperation(progressData);
+  WriteOperationLog(settings, document);
+  return result;
+}
