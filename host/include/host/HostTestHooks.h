@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include <host/BatchTypes.h>
 #include <host/HostTypes.h>
 #include <host/PDTypes.h>
 
@@ -58,5 +59,16 @@ enum class HostFault {
 // any other code as a host error. One fault is armed at a time; it fires once.
 void InjectHostFault(HostFault fault, ASErrorCode error, int skip = 0);
 void ClearHostFault();
+
+// ---- Batch sequences ----
+struct BatchSequenceResult {
+  bool succeeded;
+  std::string reason;              // why the document failed
+  std::vector<std::string> notes;  // what the commands reported
+};
+// Runs the commands, in order, on the file as qshost's batch command does, saving the result
+// to `output` when every command finished.
+BatchSequenceResult RunBatchSequence(const std::vector<AVCommand>& commands,
+                                     const std::string& input, const std::string& output);
 
 }  // namespace qs::host

@@ -1,0 +1,31 @@
+#pragma once
+// The current settings, kept between runs in the per-user last-used settings file, and the
+// preference files a user saves and loads. Both are cabinet files whose root holds the
+// settings as one group: "LastSettings" in the last-used file (its other groups survive a
+// save), "Settings" in a preference file (written from an empty cabinet).
+
+#include <engine/RedactingSettings.h>
+#include <platform/Strings.h>
+
+// The settings every menu command works with; it lives as long as the plug-in.
+extern CRedactingSettings g_Settings;
+
+// Reads the last-used file into g_Settings (the default colours first; a missing or
+// unreadable file leaves the defaults, without a message). The file is the user's own, so
+// a script it switches on is armed.
+void LoadLastSettings();
+// Writes g_Settings into the last-used file as "LastSettings", keeping its other groups.
+// Failures are silent and leave the old file.
+void SaveLastSettings();
+// The two files, by path (the file dialogs that choose the path are the callers'). Saving
+// alerts 3086 when the file cannot be written; loading alerts 3088 for a file that is not
+// a cabinet (g_Settings unchanged) and 3087 for one without a "Settings" group (g_Settings
+// set to its defaults). A loaded preference file travels: its scripts are not armed.
+bool SavePreferencesFile(const CString& path);
+bool LoadPreferencesFile(const CString& path);
+// "Reset Preferences": asks, and on yes sets g_Settings to its defaults (colours kept).
+void OnResetPreferences();
+
+// The group keys of the two files.
+constexpr const char* kLastSettingsGroup = "LastSettings";
+constexpr const char* kPreferenceFileGroup = "Settings";
