@@ -76,10 +76,6 @@ std::string Lower(std::string text) {
   return text;
 }
 
-std::string HostEncoded(ASConstText text) {
-  return impl::ASTextGetEncoded(text, impl::ASScriptToHostEncoding(kASRomanScript));
-}
-
 const char* KindName(ASCabValueType kind) {
   switch (kind) {
     case kASValueBool:

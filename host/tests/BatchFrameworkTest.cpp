@@ -49,7 +49,7 @@ AVCommandStatus Work(AVCommand cmd) {
       subject += "[" + NameOf(cmd) + "]";
       impl::PDDocSetInfo(doc, "Subject", subject.c_str(), static_cast<ASInt32>(subject.size()));
       if (AVCommandReportProc report = impl::AVCommandGetReportProc(cmd)) {
-        ASText note = impl::ASTextFromEncoded("stamped", impl::ASScriptToHostEncoding(0));
+        ASText note = impl::ASTextFromEncoded("stamped", impl::ASScriptToHostEncoding(kASRomanScript));
         report(kASReportNote, 0, note, nullptr, nullptr, cmd);
         impl::ASTextDestroy(note);
       }
@@ -57,7 +57,7 @@ AVCommandStatus Work(AVCommand cmd) {
     }
     case Behaviour::Fail: {
       ASText why = impl::ASTextFromEncoded("the pass found a page it cannot read",
-                                           impl::ASScriptToHostEncoding(0));
+                                           impl::ASScriptToHostEncoding(kASRomanScript));
       impl::AVCommandGetReportProc(cmd)(kASReportError, kASErrGeneral, why, nullptr, nullptr, cmd);
       impl::ASTextDestroy(why);
       return kAVCommandInError;

@@ -149,7 +149,9 @@ TEST_F(QshostBatch, AFailedPassWritesNoOutput) {
                                 "OverlapMethod=2 --output-folder out " +
                                     Quote(input),
                                 status);
-  if (out.find("is not built yet") == std::string::npos) GTEST_SKIP() << "the passes are built";
+  if (out.find("is not built yet") == std::string::npos) {
+    GTEST_SKIP() << "the passes are built";
+  }
   EXPECT_EQ(status, 1) << out;
   EXPECT_NE(out.find("Mark Up Text Patterns failed"), std::string::npos) << out;
   EXPECT_FALSE(fs::exists(temp_ / "out/a.pdf"));
@@ -180,7 +182,9 @@ TEST_F(QshostBatch, WorkerProcessesGiveTheOutputsAndSummariesOfASerialRun) {
     const std::string workers = temp_ / ("run1/" + name);
     ASSERT_EQ(fs::exists(serial), i != 2);
     ASSERT_EQ(fs::exists(workers), i != 2);
-    if (i != 2) EXPECT_EQ(Subject(serial), Subject(workers));
+    if (i != 2) {
+      EXPECT_EQ(Subject(serial), Subject(workers));
+    }
   }
 }
 

@@ -7,7 +7,10 @@
 #include <platform/Unicode.h>
 #include <shell/QuillshadeApp.h>
 
-CRedactingSettings g_Settings;
+CRedactingSettings& CurrentSettings() {
+  static CRedactingSettings* settings = new CRedactingSettings;
+  return *settings;
+}
 
 namespace {
 
@@ -18,11 +21,11 @@ void Alert(std::uint32_t number) {
 }  // namespace
 
 void LoadLastSettings() {
-  g_Settings.SetDefaultColors();
+  CurrentSettings().SetDefaultColors();
   if (theApp.m_strSettingsFile.empty()) return;
   CabinetOwner cab(CabLoadFromFileA(theApp.m_strSettingsFile.c_str()));
   if (!cab) return;
-  g_Settings.LoadFromCabGroup(kLastSettingsGroup, cab.get(), true);
+  CurrentSettings().LoadFromCabGroup(kLastSettingsGroup, cab.get(), true);
 }
 
 void SaveLastSettings() {
@@ -30,7 +33,7 @@ void SaveLastSettings() {
   try {
     CabinetOwner cab(CabLoadFromFileA(theApp.m_strSettingsFile.c_str()));
     if (!cab) cab.reset(ASCabNew());
-    if (!g_Settings.SaveToCabGroup(kLastSettingsGroup, cab.get())) return;
+    if (!CurrentSettings().SaveToCabGroup(kLastSettingsGroup, cab.get())) return;
     CabSaveToFileA(theApp.m_strSettingsFile.c_str(), cab.get());
   } catch (const HostError& e) {
     if (IsOutOfMemoryOrCancel(e.Code())) throw;
@@ -41,7 +44,7 @@ bool SavePreferencesFile(const CString& path) {
   bool saved = false;
   try {
     CabinetOwner cab(ASCabNew());
-    saved = g_Settings.SaveToCabGroup(kPreferenceFileGroup, cab.get()) &&
+    saved = CurrentSettings().SaveToCabGroup(kPreferenceFileGroup, cab.get()) &&
             CabSaveToFileA(path.c_str(), cab.get());
   } catch (const HostError& e) {
     if (IsOutOfMemoryOrCancel(e.Code())) throw;
@@ -56,7 +59,7 @@ bool LoadPreferencesFile(const CString& path) {
     Alert(3088);
     return false;
   }
-  if (!g_Settings.LoadFromCabGroup(kPreferenceFileGroup, cab.get(), false)) {
+  if (!CurrentSettings().LoadFromCabGroup(kPreferenceFileGroup, cab.get(), false)) {
     Alert(3087);
     return false;
   }
@@ -65,5 +68,5 @@ bool LoadPreferencesFile(const CString& path) {
 
 void OnResetPreferences() {
   if (AVAlertConfirm("Do you want to reset all preferences to default values?"))
-    g_Settings.SetDefaults();
+    CurrentSettings().SetDefaults();
 }
