@@ -49,7 +49,8 @@ AVCommandStatus Work(AVCommand cmd) {
       subject += "[" + NameOf(cmd) + "]";
       impl::PDDocSetInfo(doc, "Subject", subject.c_str(), static_cast<ASInt32>(subject.size()));
       if (AVCommandReportProc report = impl::AVCommandGetReportProc(cmd)) {
-        ASText note = impl::ASTextFromEncoded("stamped", impl::ASScriptToHostEncoding(kASRomanScript));
+        ASText note =
+            impl::ASTextFromEncoded("stamped", impl::ASScriptToHostEncoding(kASRomanScript));
         report(kASReportNote, 0, note, nullptr, nullptr, cmd);
         impl::ASTextDestroy(note);
       }

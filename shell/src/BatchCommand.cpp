@@ -28,12 +28,14 @@ CBatchCommand::CBatchCommand() = default;
 CBatchCommand::~CBatchCommand() { CBatchCommand::Release(); }
 
 void CBatchCommand::Release() {
+  // What the host gave is given back through its tables; a plug-in whose tables are gone
+  // (a failed later handshake in the same process) can only forget it.
   if (m_DefaultParams != nullptr) {
-    ASCabDestroy(m_DefaultParams);
+    if (gASExtraHFT != nullptr) ASCabDestroy(m_DefaultParams);
     m_DefaultParams = nullptr;
   }
   if (m_pHandler != nullptr) {
-    ASfree(m_pHandler);
+    if (gAcroSupportHFT != nullptr) ASfree(m_pHandler);
     m_pHandler = nullptr;
   }
 }

@@ -21,9 +21,10 @@ struct Registry {
   bool terminated = false;
 };
 
+// Never destroyed: the host may quit (and terminate the handlers) at exit.
 Registry& State() {
-  static Registry registry;
-  return registry;
+  static auto* registry = new Registry;
+  return *registry;
 }
 
 // The host has no windows: cursors are records of the standard cursor numbers, and the

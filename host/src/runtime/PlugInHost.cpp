@@ -148,9 +148,11 @@ void PlugInHost::InitPlugIns() {
 }
 
 namespace {
+// Never destroyed: a host that is itself a static object quits at exit, after statics made
+// later than it are gone.
 std::vector<QuitHook>& QuitHooks() {
-  static std::vector<QuitHook> hooks;
-  return hooks;
+  static auto* hooks = new std::vector<QuitHook>;
+  return *hooks;
 }
 }  // namespace
 
