@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "BatchCli.h"
 #include "ContentReport.h"
 #include "as/Files.h"
 #include "render/PageRender.h"
@@ -43,6 +44,8 @@ constexpr const char* kUsage =
     "                        draw page N (its crop box, rotated as shown, annotations\n"
     "                        left out) at D dots per inch (default 150) into a PNG file\n"
     "                        (default: FILE-N.png in the current folder)\n"
+    "  batch ...             run the plug-ins' batch commands over PDF files (see\n"
+    "                        qshost batch --help)\n"
     "\n"
     "Options:\n"
     "  --plugins DIR         load the plug-ins of DIR (default: plug_ins beside qshost)\n"
@@ -268,6 +271,7 @@ int main(int argc, char** argv) {
   std::string password;
   bool passwordGiven = false;
   std::vector<std::string> contentFiles;
+  std::vector<std::string> batchArgs;
   int firstPage = 0;
   int lastPage = 0;
   int renderPage = 0;
@@ -318,6 +322,10 @@ int main(int argc, char** argv) {
         passwordGiven = true;
       } else if (!arg.empty() && arg[0] == '-') {
         return Fail("unknown option " + arg + " (see qshost --help)");
+      } else if (arg == "batch" && command == "info" && !infoGiven) {
+        command = arg;
+        batchArgs.assign(argv + i + 1, argv + argc);
+        break;
       } else if ((arg == "content" || arg == "rewrite" || arg == "words" || arg == "render") &&
                  command == "info" && !infoGiven) {
         command = arg;
@@ -343,6 +351,8 @@ int main(int argc, char** argv) {
     return Fail(e.what());
   }
 
+  if (command == "batch")
+    return qs::host::cli::RunBatch(folder, batchArgs, passwordGiven ? &password : nullptr);
   if (command == "render") {
     if (contentFiles.size() != 1 || renderPage == 0)
       return Fail("render needs FILE.pdf and --page N");

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include <host/BatchTypes.h>
 #include <host/HostTypes.h>
 #include <host/PDTypes.h>
 #include <host/Progress.h>
@@ -63,5 +64,15 @@ void ClearHostFault();
 // ---- The user's cancel test (AVAppGetCancelProc): none by default; a test installs one to
 // cancel a long operation at a chosen point (null removes it) ----
 void SetHostCancelProc(ASCancelProc proc, void* clientData);
+// ---- Batch sequences ----
+struct BatchSequenceResult {
+  bool succeeded;
+  std::string reason;              // why the document failed
+  std::vector<std::string> notes;  // what the commands reported
+};
+// Runs the commands, in order, on the file as qshost's batch command does, saving the result
+// to `output` when every command finished.
+BatchSequenceResult RunBatchSequence(const std::vector<AVCommand>& commands,
+                                     const std::string& input, const std::string& output);
 
 }  // namespace qs::host

@@ -147,9 +147,24 @@ void PlugInHost::InitPlugIns() {
   phase("init", &PIHandshakeData::initCallback, &PlugIn::imported, &PlugIn::initialized);
 }
 
+namespace {
+// Never destroyed: a host that is itself a static object quits at exit, after statics made
+// later than it are gone.
+std::vector<QuitHook>& QuitHooks() {
+  static auto* hooks = new std::vector<QuitHook>;
+  return *hooks;
+}
+}  // namespace
+
+void AddQuitHook(QuitHook hook) {
+  auto& hooks = QuitHooks();
+  if (std::find(hooks.begin(), hooks.end(), hook) == hooks.end()) hooks.push_back(hook);
+}
+
 void PlugInHost::Quit() {
   if (quit_) return;
   quit_ = true;
+  for (QuitHook hook : QuitHooks()) hook();
   for (auto& plugIn : plugIns_) {
     if (plugIn->initialized && plugIn->procedures.unloadCallback != nullptr)
       plugIn->unloaded = CallPlugIn(

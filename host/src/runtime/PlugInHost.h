@@ -29,6 +29,11 @@ struct PlugIn {
   bool Loaded() const { return handshakeSucceeded; }
 };
 
+// Work a family to the right of this one does when the host quits, before the plug-ins are
+// unloaded (the batch framework terminates its command handlers). Installed once each.
+using QuitHook = void (*)();
+void AddQuitHook(QuitHook hook);
+
 class PlugInHost {
  public:
   PlugInHost() = default;

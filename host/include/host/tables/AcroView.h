@@ -1,6 +1,7 @@
 #pragma once
 // The calls of the "AcroView" table, in record order (see host/HostTableList.h).
 
+#include <host/BatchTypes.h>
 #include <host/CosTypes.h>
 #include <host/FileSysTypes.h>
 #include <host/HostTypes.h>
@@ -30,4 +31,29 @@
     (PDDoc doc, const char* outputPath, ASInt32 startPage, ASInt32 endPage, ASText writtenPath),   \
     (doc, outputPath, startPage, endPage, writtenPath))                                            \
   X(T, NORAISE, ASCancelProc, AVAppGetCancelProc, (void** cancelProcClientData),                   \
-    (cancelProcClientData))
+    (cancelProcClientData))                                                                        \
+  /* The batch framework: command handlers, commands and their cabinets, cursors. */               \
+  X(T, RAISES, void, AVAppRegisterCommandHandler, (ASAtom name, AVCommandHandler handler),         \
+    (name, handler))                                                                               \
+  X(T, RAISES, AVCommand, AVAppFindGlobalCommandByName, (ASAtom name), (name))                     \
+  X(T, RAISES, void, AVAppRegisterGlobalCommand, (AVCommand cmd), (cmd))                           \
+  X(T, RAISES, AVCommand, AVCommandNew, (ASAtom name), (name))                                     \
+  X(T, NORAISE, void, AVCommandDestroy, (AVCommand cmd), (cmd))                                    \
+  X(T, RAISES, ASAtom, AVCommandGetName, (AVCommand cmd), (cmd))                                   \
+  X(T, RAISES, AVCommandStatus, AVCommandGetStatus, (AVCommand cmd), (cmd))                        \
+  X(T, RAISES, ASCab, AVCommandGetCab, (AVCommand cmd, const char* key, ASBool create),            \
+    (cmd, key, create))                                                                            \
+  X(T, RAISES, void, AVCommandPutCab, (AVCommand cmd, const char* key, ASCab cab),                 \
+    (cmd, key, cab))                                                                               \
+  X(T, RAISES, AVCommandStatus, AVCommandSetParams, (AVCommand cmd, ASCab params), (cmd, params))  \
+  X(T, RAISES, void, AVCommandGetParams, (AVCommand cmd, ASCab params), (cmd, params))             \
+  X(T, RAISES, void, AVCommandGetProps, (AVCommand cmd, ASCab props), (cmd, props))                \
+  X(T, RAISES, PDDoc, AVCommandGetPDDoc, (AVCommand cmd), (cmd))                                   \
+  X(T, RAISES, AVDoc, AVCommandGetAVDoc, (AVCommand cmd), (cmd))                                   \
+  X(T, RAISES, ASProgressMonitor, AVCommandGetProgressMonitor, (AVCommand cmd), (cmd))             \
+  X(T, RAISES, ASCancelProc, AVCommandGetCancelProc, (AVCommand cmd, void** clientData),           \
+    (cmd, clientData))                                                                             \
+  X(T, RAISES, AVCommandReportProc, AVCommandGetReportProc, (AVCommand cmd), (cmd))                \
+  X(T, NORAISE, AVCursor, AVSysGetCursor, (), ())                                                  \
+  X(T, NORAISE, void, AVSysSetCursor, (AVCursor cursor), (cursor))                                 \
+  X(T, NORAISE, AVCursor, AVSysGetStandardCursor, (ASInt32 cursorID), (cursorID))

@@ -1,0 +1,48 @@
+#pragma once
+// A batch sequence run on one document: the document is opened once, handed to each command
+// of the sequence in order, and saved once, whole, to its output when every command finished;
+// when one fails or the run is cancelled nothing is written.
+
+#include <csignal>
+#include <string>
+#include <vector>
+
+#include <host/BatchTypes.h>
+
+namespace qs::host::batch {
+
+// Where a run's progress goes (the command line's terminal, or nowhere).
+class ProgressSink {
+ public:
+  virtual ~ProgressSink() = default;
+  virtual void Begin() {}
+  virtual void End() {}
+  virtual void SetDuration(ASInt32 /*duration*/) {}
+  virtual void SetValue(ASInt32 /*value*/) {}
+  virtual void SetText(const std::string& /*text*/) {}
+};
+
+struct DocumentRun {
+  std::string input;
+  std::string output;
+  const char* password = nullptr;  // null: none
+};
+
+struct RunReport {
+  bool succeeded = false;
+  bool cancelled = false;
+  std::string reason;              // why the document failed (empty when it did not)
+  std::vector<std::string> notes;  // what the commands reported, in order
+};
+
+// Runs the commands on the document. `cancel`, when given, is polled before each command and
+// by the commands' cancel test: non-zero stops the run. Never raises for a failure of the
+// document (opening, a command, saving): the report says what went wrong. Out of memory
+// propagates.
+RunReport RunSequence(const std::vector<AVCommand>& commands, const DocumentRun& run,
+                      ProgressSink* progress, const volatile std::sig_atomic_t* cancel);
+
+// The text of a host error: the code's text, and its detail when there is one.
+std::string ErrorText(ASErrorCode code, const std::string& detail);
+
+}  // namespace qs::host::batch

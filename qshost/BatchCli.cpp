@@ -1,0 +1,716 @@
+// qshost batch: the command line over the host's batch framework. Parameters come from the
+// commands' defaults, a settings file and --set; each file is run in one process (this one,
+// or one of --jobs workers) and its summary is printed in the order the files were given.
+#include "BatchCli.h"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cctype>
+#include <cerrno>
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <set>
+#include <sstream>
+#include <stdexcept>
+
+#include "as/Cabinet.h"
+#include "as/CabinetFormat.h"
+#include "batch/Commands.h"
+#include "batch/Sequence.h"
+#include "runtime/HostImpl.h"
+#include "runtime/PlugInHost.h"
+#include "view/Alerts.h"
+
+namespace qs::host::cli {
+
+const char* const kBatchUsage =
+    "Usage: qshost batch --list\n"
+    "       qshost batch --command NAME [--command NAME ...] [--settings FILE]\n"
+    "                    [--set KEY=VALUE ...] [--password PASSWORD] [--jobs N]\n"
+    "                    (--output OUT.pdf | --output-folder DIR) [--replace-inputs] FILE...\n"
+    "\n"
+    "Runs the commands in order on each file: the file is opened once, passed through every\n"
+    "command and saved once, whole, to its output. A file whose command fails gets no output.\n"
+    "\n"
+    "  --list                list the registered commands (name and title)\n"
+    "  --command NAME        a command by its name or title, in any case\n"
+    "  --settings FILE       parameters from a preference file (.qsf, group \"Settings\") or\n"
+    "                        a last-used settings file (.cfs, group \"LastSettings\")\n"
+    "  --set KEY=VALUE       set one parameter by its cabinet path, e.g.\n"
+    "                        PatternMatchingSettings/MarkupSSN=true or OverlapMethod=2;\n"
+    "                        the value must be of the key's kind (keys beginning with \"_\"\n"
+    "                        that the defaults lack are texts: _PathToTemplate=FILE.qmt)\n"
+    "  --output OUT.pdf      the output of the one FILE\n"
+    "  --output-folder DIR   outputs in DIR, named as their inputs (created when missing)\n"
+    "  --replace-inputs      let an output replace its input (refused otherwise)\n"
+    "  --jobs N              run N files at once in worker processes (default: the number\n"
+    "                        of processors); the outputs and summaries are a serial run's\n"
+    "  --password PASSWORD   open encrypted files with this password\n"
+    "\n"
+    "Exit status: 0 when every file was written, 1 when a file failed, 2 for a bad command\n"
+    "line, settings file or output folder, 130 when interrupted.\n";
+
+namespace {
+
+volatile std::sig_atomic_t gInterrupted = 0;
+
+void OnInterrupt(int) { gInterrupted = 1; }
+
+class UsageError : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
+
+std::string Lower(std::string text) {
+  for (char& c : text) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return text;
+}
+
+const char* KindName(ASCabValueType kind) {
+  switch (kind) {
+    case kASValueBool:
+      return "true or false";
+    case kASValueInteger:
+      return "an integer";
+    case kASValueAtom:
+      return "a name";
+    case kASValueDouble:
+      return "a number";
+    case kASValueString:
+    case kASValueText:
+      return "a text";
+    case kASValueCabinet:
+      return "a group of keys";
+    case kASValueNull:
+      return "null";
+    default:
+      return "unknown";
+  }
+}
+
+// ---- Parameters ----
+
+// Adds to `into` every key of `from` that it lacks, level by level (the union of the
+// commands' parameters: what keys a settings file may hold, and of what kind).
+void AddKeys(ASCab into, ASConstCab from) { impl::ASCabMunge(into, from, kASMungeCopyMissing); }
+
+// Checks every key of `cab` against the reference: known, and of the same kind.
+void CheckKinds(ASConstCab cab, ASConstCab reference, const std::string& where,
+                const std::string& prefix) {
+  for (const auto& entry : cab->entries) {
+    const std::string path = prefix + entry.key;
+    const ASCabValueType kind = cab::KindOf(entry.value);
+    const ASCabValueType expected = impl::ASCabGetType(reference, entry.key.c_str());
+    if (expected == kASValueUnknown) {
+      if (!entry.key.empty() && entry.key[0] == '_' && kind == kASValueText) continue;
+      throw UsageError(where + ": unknown key " + path);
+    }
+    const bool textual = (kind == kASValueText || kind == kASValueString) &&
+                         (expected == kASValueText || expected == kASValueString);
+    if (kind != expected && !textual)
+      throw UsageError(where + ": " + path + " must be " + KindName(expected) + ", not " +
+                       KindName(kind));
+    if (kind == kASValueCabinet)
+      CheckKinds(std::get<cab::CabPtr>(entry.value).get(),
+                 impl::ASCabGetCab(reference, entry.key.c_str()), where, path + "/");
+  }
+}
+
+// Puts KEY=VALUE into `params`, with the kind the reference gives the key.
+void ApplySet(ASCab params, ASConstCab reference, const std::string& assignment) {
+  const size_t eq = assignment.find('=');
+  if (eq == std::string::npos || eq == 0)
+    throw UsageError("--set takes KEY=VALUE, not \"" + assignment + "\"");
+  const std::string path = assignment.substr(0, eq);
+  const std::string value = assignment.substr(eq + 1);
+  const std::string where = "--set " + path;
+
+  ASCab target = params;
+  ASConstCab ref = reference;
+  std::string key;
+  std::stringstream parts(path);
+  std::vector<std::string> names;
+  for (std::string part; std::getline(parts, part, '/');) {
+    if (part.empty()) throw UsageError(where + ": an empty key in the path");
+    names.push_back(part);
+  }
+  for (size_t i = 0; i + 1 < names.size(); ++i) {
+    if (ref == nullptr || impl::ASCabGetType(ref, names[i].c_str()) != kASValueCabinet)
+      throw UsageError(where + ": unknown key " + names[i]);
+    ref = impl::ASCabGetCab(ref, names[i].c_str());
+    if (impl::ASCabGetType(target, names[i].c_str()) != kASValueCabinet)
+      impl::ASCabPutCab(target, names[i].c_str(), impl::ASCabNew());
+    target = impl::ASCabGetCab(target, names[i].c_str());
+  }
+  key = names.back();
+  ASCabValueType kind = ref != nullptr ? impl::ASCabGetType(ref, key.c_str()) : kASValueUnknown;
+  if (kind == kASValueUnknown) {
+    if (key[0] != '_') throw UsageError(where + ": unknown key");
+    kind = kASValueText;
+  }
+  const auto bad = [&]() {
+    return UsageError(where + ": \"" + value + "\" is not " + KindName(kind));
+  };
+  char* end = nullptr;
+  switch (kind) {
+    case kASValueBool: {
+      const std::string v = Lower(value);
+      if (v == "true" || v == "1" || v == "yes") {
+        impl::ASCabPutBool(target, key.c_str(), true);
+      } else if (v == "false" || v == "0" || v == "no") {
+        impl::ASCabPutBool(target, key.c_str(), false);
+      } else {
+        throw bad();
+      }
+      break;
+    }
+    case kASValueInteger: {
+      errno = 0;
+      const long long n = std::strtoll(value.c_str(), &end, 10);
+      if (value.empty() || *end != '\0' || errno != 0 || n < INT32_MIN || n > INT32_MAX)
+        throw bad();
+      impl::ASCabPutInt(target, key.c_str(), static_cast<ASInt32>(n));
+      break;
+    }
+    case kASValueDouble: {
+      const double d = std::strtod(value.c_str(), &end);
+      if (value.empty() || *end != '\0') throw bad();
+      impl::ASCabPutDouble(target, key.c_str(), d);
+      break;
+    }
+    case kASValueAtom:
+      impl::ASCabPutAtom(target, key.c_str(), impl::ASAtomFromString(value.c_str()));
+      break;
+    case kASValueString: {
+      char* copy = static_cast<char*>(impl::ASmalloc(value.size() + 1));
+      if (copy == nullptr) Raise(kASErrNoMemory);
+      std::memcpy(copy, value.c_str(), value.size() + 1);
+      impl::ASCabPutString(target, key.c_str(), copy);
+      break;
+    }
+    case kASValueText: {
+      ASText text =
+          impl::ASTextFromEncoded(value.c_str(), impl::ASScriptToHostEncoding(kASRomanScript));
+      try {
+        impl::ASCabPutText(target, key.c_str(), text);
+      } catch (...) {
+        impl::ASTextDestroy(text);
+        throw;
+      }
+      break;
+    }
+    default:
+      throw UsageError(where + ": " + KindName(kind) + " cannot be set; set its keys");
+  }
+}
+
+// The settings group of a preference or last-used settings file, owned by the caller.
+ASCab LoadSettingsFile(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) throw UsageError("--settings " + path + ": " + std::strerror(errno));
+  std::stringstream text;
+  text << in.rdbuf();
+  cab::CabPtr file;
+  try {
+    file.reset(ParseCabinet(text.str()));
+  } catch (const HostError& e) {
+    if (e.Code() == kASErrNoMemory) throw;
+    throw UsageError("--settings " + path +
+                     ": not a settings file: " + batch::ErrorText(e.Code(), e.Detail()));
+  }
+  for (const char* group : {"Settings", "LastSettings"}) {
+    if (impl::ASCabGetType(file.get(), group) == kASValueCabinet)
+      return impl::ASCabDup(impl::ASCabGetCab(file.get(), group));
+  }
+  throw UsageError("--settings " + path + ": holds no \"Settings\" or \"LastSettings\" group");
+}
+
+// ---- Commands ----
+
+struct CommandInfo {
+  std::string name;
+  std::string title;
+  std::string generic;
+};
+
+CommandInfo Describe(AVCommand cmd) {
+  return {impl::ASAtomGetString(impl::AVCommandGetName(cmd)), batch::CommandTextProp(cmd, "Title"),
+          batch::CommandTextProp(cmd, "GenericTitle")};
+}
+
+int ListCommands() {
+  for (const batch::RegisteredHandler& handler : batch::Handlers()) {
+    batch::CommandPtr cmd(impl::AVCommandNew(handler.name));
+    const CommandInfo info = Describe(cmd.get());
+    std::printf("%-44s %s\n", info.name.c_str(), info.title.c_str());
+  }
+  return 0;
+}
+
+batch::CommandPtr FindCommand(const std::string& wanted) {
+  const std::string key = Lower(wanted);
+  for (const batch::RegisteredHandler& handler : batch::Handlers()) {
+    batch::CommandPtr cmd(impl::AVCommandNew(handler.name));
+    const CommandInfo info = Describe(cmd.get());
+    if (Lower(info.name) == key || Lower(info.title) == key || Lower(info.generic) == key)
+      return cmd;
+  }
+  throw UsageError("no command \"" + wanted + "\" (see qshost batch --list)");
+}
+
+// ---- Files ----
+
+struct FileJob {
+  batch::DocumentRun run;
+  std::string problem;  // known before running (a missing file); the file then fails
+};
+
+bool SameFile(const std::string& a, const std::string& b) {
+  struct stat sa {
+  }, sb{};
+  if (stat(a.c_str(), &sa) == 0 && stat(b.c_str(), &sb) == 0)
+    return sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
+  std::error_code ec;
+  return std::filesystem::weakly_canonical(a, ec) == std::filesystem::weakly_canonical(b, ec);
+}
+
+// Makes the folder when missing and checks that a file can be written in it.
+void CheckOutputFolder(const std::string& folder) {
+  std::error_code ec;
+  std::filesystem::create_directories(folder, ec);
+  if (ec || !std::filesystem::is_directory(folder))
+    throw UsageError("--output-folder " + folder + ": cannot make the folder" +
+                     (ec ? " (" + ec.message() + ")" : ""));
+  std::string probe = (std::filesystem::path(folder) / ".qshost-probe.XXXXXX").string();
+  const int fd = mkstemp(probe.data());
+  if (fd < 0)
+    throw UsageError("--output-folder " + folder + ": cannot write in it (" + std::strerror(errno) +
+                     ")");
+  close(fd);
+  unlink(probe.c_str());
+}
+
+// ---- Progress and results ----
+
+class TerminalProgress : public batch::ProgressSink {
+ public:
+  explicit TerminalProgress(std::string label) : label_(std::move(label)) {}
+  ~TerminalProgress() override { Clear(); }
+  void SetDuration(ASInt32 duration) override {
+    duration_ = duration;
+    Show();
+  }
+  void SetValue(ASInt32 value) override {
+    value_ = value;
+    Show();
+  }
+  void SetText(const std::string& text) override {
+    text_ = text;
+    Show();
+  }
+  void Clear() {
+    if (shown_) std::fprintf(stderr, "\r\033[K");
+    shown_ = false;
+  }
+
+ private:
+  void Show() {
+    std::fprintf(stderr, "\r\033[K%s: %s %d/%d", label_.c_str(), text_.c_str(), value_, duration_);
+    std::fflush(stderr);
+    shown_ = true;
+  }
+  std::string label_;
+  std::string text_;
+  ASInt32 duration_ = 0;
+  ASInt32 value_ = 0;
+  bool shown_ = false;
+};
+
+batch::RunReport RunOne(const std::vector<AVCommand>& commands, const FileJob& job,
+                        batch::ProgressSink* progress) {
+  if (!job.problem.empty()) {
+    batch::RunReport report;
+    report.reason = job.problem;
+    return report;
+  }
+  return batch::RunSequence(commands, job.run, progress, &gInterrupted);
+}
+
+// A report as lines of a pipe between a worker and the main process.
+std::string Escape(const std::string& text) {
+  std::string out;
+  for (char c : text) {
+    if (c == '\\') {
+      out += "\\\\";
+    } else if (c == '\n') {
+      out += "\\n";
+    } else {
+      out += c;
+    }
+  }
+  return out;
+}
+
+std::string Unescape(const std::string& text) {
+  std::string out;
+  for (size_t i = 0; i < text.size(); ++i) {
+    if (text[i] == '\\' && i + 1 < text.size()) {
+      out += text[++i] == 'n' ? '\n' : text[i];
+    } else {
+      out += text[i];
+    }
+  }
+  return out;
+}
+
+std::string Serialize(const batch::RunReport& report) {
+  std::string out = std::string("S") + (report.succeeded ? "1" : "0") + "\nC" +
+                    (report.cancelled ? "1" : "0") + "\nR" + Escape(report.reason) + "\n";
+  for (const std::string& note : report.notes) out += "N" + Escape(note) + "\n";
+  return out;
+}
+
+batch::RunReport Deserialize(const std::string& data) {
+  batch::RunReport report;
+  bool complete = false;
+  std::stringstream lines(data);
+  for (std::string line; std::getline(lines, line);) {
+    if (line.empty()) continue;
+    const std::string value = Unescape(line.substr(1));
+    switch (line[0]) {
+      case 'S':
+        report.succeeded = value == "1";
+        complete = true;
+        break;
+      case 'C':
+        report.cancelled = value == "1";
+        break;
+      case 'R':
+        report.reason = value;
+        break;
+      case 'N':
+        report.notes.push_back(value);
+        break;
+      default:
+        break;
+    }
+  }
+  if (!complete) report.reason = "the worker process ended without a result";
+  return report;
+}
+
+void PrintReport(const FileJob& job, const batch::RunReport& report) {
+  if (report.succeeded) {
+    std::printf("%s: written to %s\n", job.run.input.c_str(), job.run.output.c_str());
+  } else {
+    std::printf("%s: FAILED: %s; no output written\n", job.run.input.c_str(),
+                report.reason.c_str());
+    std::fprintf(stderr, "qshost: %s: %s\n", job.run.input.c_str(), report.reason.c_str());
+  }
+  for (const std::string& note : report.notes) std::printf("  %s\n", note.c_str());
+  std::fflush(stdout);
+}
+
+// Runs the files in up to `jobs` worker processes, one file each; prints each file's
+// summary in the order of the files as soon as it and those before it are done.
+std::vector<batch::RunReport> RunInWorkers(const std::vector<AVCommand>& commands,
+                                           const std::vector<FileJob>& files, int jobs) {
+  struct Worker {
+    pid_t pid;
+    int fd;
+    size_t index;
+    std::string data;
+  };
+  std::vector<batch::RunReport> reports(files.size());
+  std::vector<bool> done(files.size(), false);
+  std::vector<Worker> running;
+  size_t next = 0;
+  size_t printed = 0;
+  std::fflush(stdout);
+  std::fflush(stderr);
+  while (next < files.size() || !running.empty()) {
+    while (next < files.size() && static_cast<int>(running.size()) < jobs && !gInterrupted) {
+      int fds[2];
+      if (pipe2(fds, O_CLOEXEC) != 0) Raise(kASErrGeneral, "cannot make a pipe");
+      const pid_t pid = fork();
+      if (pid < 0) Raise(kASErrGeneral, "cannot start a worker process");
+      if (pid == 0) {
+        close(fds[0]);
+        std::string out;
+        try {
+          out = Serialize(RunOne(commands, files[next], nullptr));
+        } catch (const std::exception& e) {
+          batch::RunReport failed;
+          failed.reason = e.what();
+          out = Serialize(failed);
+        }
+        for (size_t at = 0; at < out.size();) {
+          const ssize_t n = write(fds[1], out.data() + at, out.size() - at);
+          if (n <= 0) break;
+          at += static_cast<size_t>(n);
+        }
+        _exit(0);
+      }
+      close(fds[1]);
+      running.push_back({pid, fds[0], next, {}});
+      ++next;
+    }
+    if (running.empty()) break;
+    std::vector<pollfd> polls;
+    for (const Worker& w : running) polls.push_back({w.fd, POLLIN, 0});
+    if (poll(polls.data(), polls.size(), -1) < 0 && errno != EINTR)
+      Raise(kASErrGeneral, "cannot wait for the workers");
+    for (size_t i = 0; i < running.size();) {
+      if ((polls[i].revents & (POLLIN | POLLHUP | POLLERR)) == 0) {
+        ++i;
+        continue;
+      }
+      char buffer[4096];
+      const ssize_t n = read(running[i].fd, buffer, sizeof buffer);
+      if (n > 0) {
+        running[i].data.append(buffer, static_cast<size_t>(n));
+        ++i;
+        continue;
+      }
+      if (n < 0 && errno == EINTR) {
+        ++i;
+        continue;
+      }
+      close(running[i].fd);
+      int status = 0;
+      while (waitpid(running[i].pid, &status, 0) < 0 && errno == EINTR) {
+      }
+      batch::RunReport report = Deserialize(running[i].data);
+      if (!report.succeeded && report.reason.empty())
+        report.reason = "the worker process ended abnormally";
+      reports[running[i].index] = std::move(report);
+      done[running[i].index] = true;
+      running.erase(running.begin() + static_cast<long>(i));
+      polls.erase(polls.begin() + static_cast<long>(i));
+    }
+    while (printed < files.size() && done[printed]) {
+      PrintReport(files[printed], reports[printed]);
+      ++printed;
+    }
+  }
+  for (size_t i = next; i < files.size(); ++i) {
+    reports[i].cancelled = true;
+    reports[i].reason = "cancelled";
+  }
+  while (printed < files.size()) {
+    PrintReport(files[printed], reports[printed]);
+    ++printed;
+  }
+  return reports;
+}
+
+}  // namespace
+
+int RunBatch(const std::string& plugInFolder, const std::vector<std::string>& args,
+             const std::string* password) {
+  bool list = false;
+  std::vector<std::string> commandNames;
+  std::string settingsFile;
+  std::vector<std::string> sets;
+  std::string output;
+  std::string outputFolder;
+  bool replaceInputs = false;
+  std::string passwordText = password != nullptr ? *password : std::string();
+  bool passwordGiven = password != nullptr;
+  long jobs = sysconf(_SC_NPROCESSORS_ONLN);
+  std::vector<std::string> inputs;
+
+  const auto fail = [](const std::string& message, int code) {
+    std::fprintf(stderr, "qshost batch: %s\n", message.c_str());
+    return code;
+  };
+
+  try {
+    for (size_t i = 0; i < args.size(); ++i) {
+      const std::string& arg = args[i];
+      const auto value = [&]() -> std::string {
+        if (i + 1 >= args.size()) throw UsageError(arg + " needs a value");
+        return args[++i];
+      };
+      if (arg == "-h" || arg == "--help") {
+        std::fputs(kBatchUsage, stdout);
+        return 0;
+      } else if (arg == "--list") {
+        list = true;
+      } else if (arg == "--command") {
+        commandNames.push_back(value());
+      } else if (arg == "--settings") {
+        settingsFile = value();
+      } else if (arg == "--set") {
+        sets.push_back(value());
+      } else if (arg == "--output") {
+        output = value();
+      } else if (arg == "--output-folder") {
+        outputFolder = value();
+      } else if (arg == "--replace-inputs") {
+        replaceInputs = true;
+      } else if (arg == "--password") {
+        passwordText = value();
+        passwordGiven = true;
+      } else if (arg == "--jobs") {
+        const std::string text = value();
+        char* end = nullptr;
+        jobs = std::strtol(text.c_str(), &end, 10);
+        if (text.empty() || *end != '\0' || jobs < 1 || jobs > 1024)
+          throw UsageError("--jobs takes a number from 1 to 1024");
+      } else if (!arg.empty() && arg[0] == '-' && arg != "-") {
+        throw UsageError("unknown option " + arg + " (see qshost batch --help)");
+      } else {
+        inputs.push_back(arg);
+      }
+    }
+    if (!list) {
+      if (commandNames.empty()) throw UsageError("give at least one --command NAME");
+      if (inputs.empty()) throw UsageError("give the files to run the commands on");
+      if (output.empty() == outputFolder.empty())
+        throw UsageError("give either --output OUT.pdf or --output-folder DIR");
+      if (!output.empty() && inputs.size() != 1)
+        throw UsageError("--output takes one input file; use --output-folder for several");
+    }
+  } catch (const UsageError& e) {
+    return fail(e.what(), 2);
+  }
+
+  // The plug-ins' alerts go to the error stream, beside the run's messages.
+  EchoAlertsTo(stderr);
+  PlugInHost host;
+  try {
+    host.LoadFolder(plugInFolder);
+  } catch (const HostError& e) {
+    return fail(e.Detail(), 2);
+  }
+  host.InitPlugIns();
+  struct QuitOnExit {
+    PlugInHost& host;
+    ~QuitOnExit() { host.Quit(); }
+  } quitOnExit{host};
+
+  if (list) return ListCommands();
+
+  std::vector<batch::CommandPtr> owned;
+  std::vector<AVCommand> commands;
+  std::vector<FileJob> files;
+  try {
+    for (const std::string& name : commandNames) {
+      owned.push_back(FindCommand(name));
+      commands.push_back(owned.back().get());
+    }
+    // Every command is given its parameters (the defaults when no file or --set adds to
+    // them), so that a command whose parameters are incomplete refuses them now.
+    cab::CabPtr params(impl::ASCabNew());
+    if (!settingsFile.empty() || !sets.empty()) {
+      // What keys parameters may hold, and of what kind: the union of every command's
+      // parameters as the commands make them.
+      cab::CabPtr reference(impl::ASCabNew());
+      for (const batch::RegisteredHandler& handler : batch::Handlers()) {
+        batch::CommandPtr probe(impl::AVCommandNew(handler.name));
+        cab::CabPtr made(impl::ASCabNew());
+        impl::AVCommandGetParams(probe.get(), made.get());
+        AddKeys(reference.get(), made.get());
+      }
+      if (!settingsFile.empty()) {
+        params.reset(LoadSettingsFile(settingsFile));
+        CheckKinds(params.get(), reference.get(), settingsFile, "");
+      }
+      for (const std::string& set : sets) ApplySet(params.get(), reference.get(), set);
+    }
+    for (AVCommand cmd : commands) {
+      if (impl::AVCommandSetParams(cmd, params.get()) != kAVCommandReady) {
+        const CommandInfo info = Describe(cmd);
+        throw UsageError(info.title + " refuses these parameters" +
+                         (info.name.find("Template") != std::string::npos
+                              ? " (it needs --set _PathToTemplate=FILE.qmt)"
+                              : ""));
+      }
+    }
+
+    if (!outputFolder.empty()) CheckOutputFolder(outputFolder);
+    std::map<std::string, std::string> outputsSeen;
+    for (const std::string& input : inputs) {
+      FileJob job;
+      job.run.input = input;
+      job.run.output =
+          !output.empty()
+              ? output
+              : (std::filesystem::path(outputFolder) / std::filesystem::path(input).filename())
+                    .string();
+      job.run.password = passwordGiven ? passwordText.c_str() : nullptr;
+      struct stat info {};
+      if (stat(input.c_str(), &info) != 0) {
+        job.problem = std::string("cannot open: ") + std::strerror(errno);
+      } else if (!S_ISREG(info.st_mode)) {
+        job.problem = "cannot open: not a file";
+      }
+      for (const std::string& other : inputs) {
+        if (!replaceInputs && job.problem.empty() && SameFile(job.run.output, other))
+          throw UsageError("the output " + job.run.output + " would replace the input " + other +
+                           " (give --replace-inputs to allow it)");
+      }
+      const std::string key = std::filesystem::weakly_canonical(job.run.output).string();
+      if (!outputsSeen.emplace(key, input).second)
+        throw UsageError(input + " and " + outputsSeen[key] + " would both be written to " +
+                         job.run.output);
+      files.push_back(std::move(job));
+    }
+  } catch (const UsageError& e) {
+    return fail(e.what(), 2);
+  } catch (const HostError& e) {
+    return fail(batch::ErrorText(e.Code(), e.Detail()), 2);
+  }
+
+  struct sigaction action {};
+  action.sa_handler = &OnInterrupt;
+  sigemptyset(&action.sa_mask);
+  sigaction(SIGINT, &action, nullptr);
+  sigaction(SIGTERM, &action, nullptr);
+
+  std::vector<batch::RunReport> reports;
+  try {
+    if (jobs > 1 && files.size() > 1) {
+      reports = RunInWorkers(commands, files, static_cast<int>(jobs));
+    } else {
+      const bool terminal = isatty(STDERR_FILENO) != 0;
+      for (const FileJob& job : files) {
+        batch::RunReport report;
+        if (gInterrupted) {
+          report.cancelled = true;
+          report.reason = "cancelled";
+        } else {
+          TerminalProgress progress(job.run.input);
+          report = RunOne(commands, job, terminal ? &progress : nullptr);
+        }
+        PrintReport(job, report);
+        reports.push_back(std::move(report));
+      }
+    }
+  } catch (const HostError& e) {
+    return fail(batch::ErrorText(e.Code(), e.Detail()), 2);
+  }
+
+  size_t failed = 0;
+  bool cancelled = false;
+  for (const batch::RunReport& report : reports) {
+    failed += report.succeeded ? 0 : 1;
+    cancelled = cancelled || report.cancelled;
+  }
+  std::printf("%zu of %zu files written\n", reports.size() - failed, reports.size());
+  if (cancelled || gInterrupted) return fail("interrupted", 130);
+  return failed == 0 ? 0 : 1;
+}
+
+}  // namespace qs::host::cli

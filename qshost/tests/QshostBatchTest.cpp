@@ -1,0 +1,191 @@
+// qshost batch: the command list, a run over several files where some cannot be done (the
+// others still complete, the failed ones get no output), command-line and settings errors
+// that stop the run before anything is written, and worker processes that give a serial
+// run's outputs and summaries.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include <testsupport/TestFiles.h>
+
+namespace {
+
+namespace fs = std::filesystem;
+using qs::test::Quote;
+using qs::test::RunCommand;
+using qs::test::TempFolder;
+
+std::string HostData(const std::string& name) {
+  return std::string(QS_SOURCE_DIR) + "/host/tests/data/" + name;
+}
+
+class QshostBatch : public ::testing::Test {
+ protected:
+  // Runs qshost batch with the plug-ins of `plugins` in `cwd` (per-user files in the temporary
+  // folder); stdout and stderr together.
+  std::string Batch(const std::string& plugins, const std::string& args, int& status,
+                    const std::string& cwd = "") {
+    const std::string command = "cd " + Quote(cwd.empty() ? temp_.Path() : cwd) +
+                                " && XDG_DATA_HOME=" + Quote(temp_ / "data") +
+                                " XDG_CONFIG_HOME=" + Quote(temp_ / "config") + " " +
+                                Quote(QS_QSHOST_PATH) + " --plugins " + Quote(plugins) + " batch " +
+                                args;
+    return RunCommand(command, status);
+  }
+  std::string Copy(const std::string& from, const std::string& name) {
+    const std::string to = temp_ / name;
+    fs::create_directories(fs::path(to).parent_path());
+    fs::copy_file(from, to, fs::copy_options::overwrite_existing);
+    return to;
+  }
+  static std::string Subject(const std::string& pdf) {
+    int status = 0;
+    return RunCommand("pdfinfo " + Quote(pdf) + " | sed -n 's/^Subject: *//p'", status);
+  }
+
+  TempFolder temp_;
+};
+
+TEST_F(QshostBatch, ListsTheNineCommandsByNameAndTitle) {
+  int status = -1;
+  const std::string out = Batch(QS_PLUGIN_DIR, "--list", status);
+  ASSERT_EQ(status, 0) << out;
+  for (const char* line : {"KRVN_Quillshade_RedactDocumentCommand", "Redact Document",
+                           "Mark Up Text Patterns", "KRVN_Quillshade_RemoveAllAttachments",
+                           "Convert Page Content To Image", "Mark Up Text With Template"})
+    EXPECT_NE(out.find(line), std::string::npos) << line << "\n" << out;
+}
+
+TEST_F(QshostBatch, FilesThatCannotBeDoneFailAloneWithTheirReasonAndNoOutput) {
+  const std::string good1 = Copy(HostData("pages.pdf"), "in/good1.pdf");
+  const std::string good2 = Copy(HostData("object-streams.pdf"), "in/good2.pdf");
+  const std::string damaged = Copy(HostData("not-a-pdf.pdf"), "in/damaged.pdf");
+  const std::string locked = Copy(HostData("encrypted-password.pdf"), "in/locked.pdf");
+  const std::string missing = temp_ / "in/missing.pdf";
+  int status = -1;
+  const std::string out =
+      Batch(QS_BATCH_PROBE_DIR,
+            "--command 'stamp subject' --jobs 1 --output-folder out " + Quote(good1) + " " +
+                Quote(damaged) + " " + Quote(locked) + " " + Quote(missing) + " " + Quote(good2),
+            status);
+  EXPECT_EQ(status, 1) << out;
+  for (const std::string name : {"good1.pdf", "good2.pdf"}) {
+    const std::string written = temp_ / ("out/" + name);
+    ASSERT_TRUE(fs::exists(written)) << out;
+    EXPECT_TRUE(qs::test::PassesQpdfCheck(written));
+    EXPECT_EQ(Subject(written), "[stamped]\n");
+  }
+  const struct {
+    std::string input;
+    std::string reason;
+  } failed[] = {{damaged, "cannot open"}, {locked, "--password"}, {missing, "No such file"}};
+  for (const auto& f : failed) {
+    EXPECT_NE(out.find(f.input + ": FAILED: "), std::string::npos) << out;
+    EXPECT_NE(out.find(f.reason), std::string::npos) << f.reason << "\n" << out;
+    EXPECT_FALSE(fs::exists(temp_ / ("out/" + fs::path(f.input).filename().string())));
+  }
+  EXPECT_NE(out.find("2 of 5 files written"), std::string::npos) << out;
+  // Nothing but the two outputs is left in the folder (no temporary files).
+  EXPECT_EQ(std::distance(fs::directory_iterator(temp_ / "out"), fs::directory_iterator()), 2);
+  // The password opens the locked file.
+  const std::string opened = Batch(QS_BATCH_PROBE_DIR,
+                                   "--command 'Stamp Subject' --password user-secret --output " +
+                                       Quote(temp_ / "unlocked.pdf") + " " + Quote(locked),
+                                   status);
+  EXPECT_EQ(status, 0) << opened;
+  EXPECT_TRUE(fs::exists(temp_ / "unlocked.pdf"));
+}
+
+TEST_F(QshostBatch, BadArgumentsSettingsAndOutputFoldersStopTheRunBeforeAnythingIsWritten) {
+  const std::string input = Copy(HostData("pages.pdf"), "in/a.pdf");
+  temp_.Write("bad.qsf",
+              "QSCAB 1\n\"Settings\" = cab {\n  \"OverlapMethod\" = text \"two\"\n}\nEND\n");
+  temp_.Write("unknown.qsf", "QSCAB 1\n\"Settings\" = cab {\n  \"NoSuchKey\" = int 1\n}\nEND\n");
+  temp_.Write("torn.qsf", "QSCAB 1\n\"Settings\" = cab {\n");
+  temp_.Write("blocker", "a file");
+  const std::string run = "--command 'Redact Document' ";
+  const struct {
+    std::string args;
+    std::string message;
+  } cases[] = {
+      {run + "--settings bad.qsf --output-folder out " + Quote(input),
+       "OverlapMethod must be an integer"},
+      {run + "--settings unknown.qsf --output-folder out " + Quote(input), "unknown key NoSuchKey"},
+      {run + "--settings torn.qsf --output-folder out " + Quote(input), "not a settings file"},
+      {run + "--set OverlapMethod=two --output-folder out " + Quote(input),
+       "\"two\" is not an integer"},
+      {run + "--set PatternMatchingSettings/NoSuchKey=true --output-folder out " + Quote(input),
+       "unknown key"},
+      {run + "--set Color=1 --output-folder out " + Quote(input), "set its keys"},
+      {run + "--output-folder blocker/out " + Quote(input), "cannot make the folder"},
+      {run + "--output " + Quote(input) + " " + Quote(input), "would replace the input"},
+      {run + "--output-folder " + Quote(temp_ / "in") + " " + Quote(input),
+       "would replace the input"},
+      {"--command 'No Such Command' --output-folder out " + Quote(input), "no command"},
+      {"--command 'Mark Up Text With Template' --output-folder out " + Quote(input),
+       "--set _PathToTemplate"},
+      {run + Quote(input), "--output"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.args);
+    int status = -1;
+    const std::string out = Batch(QS_PLUGIN_DIR, c.args, status);
+    EXPECT_EQ(status, 2) << out;
+    EXPECT_NE(out.find(c.message), std::string::npos) << out;
+    EXPECT_FALSE(fs::exists(temp_ / "out"));
+  }
+  EXPECT_EQ(qs::test::Slurp(input), qs::test::Slurp(HostData("pages.pdf")));
+}
+
+TEST_F(QshostBatch, AFailedPassWritesNoOutput) {
+  const std::string input = Copy(HostData("pages.pdf"), "in/a.pdf");
+  int status = -1;
+  // Parameters from the command line are accepted; the pass then decides the document.
+  const std::string out = Batch(QS_PLUGIN_DIR,
+                                "--command 'mark up text patterns' --command 'Redact Document' "
+                                "--set PatternMatchingSettings/MarkupSSN=true --set "
+                                "OverlapMethod=2 --output-folder out " +
+                                    Quote(input),
+                                status);
+  if (out.find("is not built yet") == std::string::npos) {
+    GTEST_SKIP() << "the passes are built";
+  }
+  EXPECT_EQ(status, 1) << out;
+  EXPECT_NE(out.find("Mark Up Text Patterns failed"), std::string::npos) << out;
+  EXPECT_FALSE(fs::exists(temp_ / "out/a.pdf"));
+}
+
+TEST_F(QshostBatch, WorkerProcessesGiveTheOutputsAndSummariesOfASerialRun) {
+  std::vector<std::string> inputs;
+  for (int i = 0; i < 5; ++i)
+    inputs.push_back(Copy(HostData(i == 2 ? "not-a-pdf.pdf" : "pages.pdf"),
+                          "in/f" + std::to_string(i) + ".pdf"));
+  std::string files;
+  for (const std::string& f : inputs) files += " " + Quote(f);
+  std::string outs[2];
+  for (int run = 0; run < 2; ++run) {
+    const std::string cwd = temp_ / ("run" + std::to_string(run));
+    fs::create_directories(cwd);
+    int status = -1;
+    outs[run] = Batch(QS_BATCH_PROBE_DIR,
+                      "--command 'Stamp Subject' --jobs " + std::string(run == 0 ? "1" : "3") +
+                          " --output-folder out" + files,
+                      status, cwd);
+    EXPECT_EQ(status, 1) << outs[run];
+  }
+  EXPECT_EQ(outs[0], outs[1]);
+  for (int i = 0; i < 5; ++i) {
+    const std::string name = "out/f" + std::to_string(i) + ".pdf";
+    const std::string serial = temp_ / ("run0/" + name);
+    const std::string workers = temp_ / ("run1/" + name);
+    ASSERT_EQ(fs::exists(serial), i != 2);
+    ASSERT_EQ(fs::exists(workers), i != 2);
+    if (i != 2) {
+      EXPECT_EQ(Subject(serial), Subject(workers));
+    }
+  }
+}
+
+}  // namespace

@@ -1,0 +1,34 @@
+#pragma once
+// The current settings, kept between runs in the per-user last-used settings file, and the
+// preference files a user saves and loads. Both are cabinet files whose root holds the
+// settings as one group: "LastSettings" in the last-used file (its other groups survive a
+// save), "Settings" in a preference file (written from an empty cabinet).
+
+#include <engine/RedactingSettings.h>
+#include <platform/Strings.h>
+
+// The settings every menu command works with. Built at its first use (the settings record
+// needs the host's tables, which exist only after the handshake) and kept as long as the
+// plug-in.
+CRedactingSettings& CurrentSettings();
+
+// Reads the last-used file into the current settings (the default colours first; a missing or
+// unreadable file leaves the defaults, without a message). The file is the user's own, so
+// a script it switches on is armed.
+void LoadLastSettings();
+// Writes the current settings into the last-used file as "LastSettings", keeping its other groups.
+// Failures are silent and leave the old file.
+void SaveLastSettings();
+// The two files, by path (the file dialogs that choose the path are the callers'). Saving
+// alerts 3086 when the file cannot be written; loading alerts 3088 for a file that is not
+// a cabinet (the current settings unchanged) and 3087 for one without a "Settings" group (the
+// current settings set to its defaults). A loaded preference file travels: its scripts are not
+// armed.
+bool SavePreferencesFile(const CString& path);
+bool LoadPreferencesFile(const CString& path);
+// "Reset Preferences": asks, and on yes sets the current settings to its defaults (colours kept).
+void OnResetPreferences();
+
+// The group keys of the two files.
+constexpr const char* kLastSettingsGroup = "LastSettings";
+constexpr const char* kPreferenceFileGroup = "Settings";

@@ -1,0 +1,269 @@
+// The nine batch commands over the host's batch framework: their properties, the template
+// command's parameter check, what a pass's failure does to the sequence, and the document a
+// command is lent.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+
+#include <common/HostCabinet.h>
+#include <common/HostOwners.h>
+#include <common/HostText.h>
+#include <host/HostTestHooks.h>
+#include <shell/BatchCommands.h>
+#include <testsupport/PlugInFixture.h>
+#include <testsupport/TestFiles.h>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+struct CommandName {
+  const char* name;
+  const char* title;
+};
+const CommandName kCommands[] = {
+    {"KRVN_Quillshade_RedactDocumentCommand", "Redact Document"},
+    {"KRVN_Quillshade_MarkupAllImagesCommand", "Mark Up All Images"},
+    {"KRVN_Quillshade_MarkupAllTextCommand", "Mark Up All Text"},
+    {"KRVN_Quillshade_MarkupWithTemplateCommand", "Mark Up Text With Template"},
+    {"KRVN_Quillshade_MarkupFromDictionaryCommand", "Mark Up Text From Dictionary"},
+    {"KRVN_Quillshade_MarkupPatternsCommand", "Mark Up Text Patterns"},
+    {"KRVN_Quillshade_RemoveMarkupCommand", "Remove Annotations"},
+    {"KRVN_Quillshade_RemoveAllAttachments", "Remove All Attachments"},
+    {"KRVN_Quillshade_ConvertToImageCommand", "Convert Page Content To Image"},
+};
+
+std::string PagesPdf() { return std::string(QS_SOURCE_DIR) + "/host/tests/data/pages.pdf"; }
+
+// The fixture opened by the host (one reference, the caller's).
+PDDoc OpenPages() {
+  ASPathName name = ASFileSysCreatePathName(ASGetDefaultFileSys(), ASAtomFromString("Cstring"),
+                                            PagesPdf().c_str(), nullptr);
+  PDDoc doc = PDDocOpen(name, ASGetDefaultFileSys(), nullptr, true);
+  ASFileSysReleasePath(ASGetDefaultFileSys(), name);
+  return doc;
+}
+
+// A host command of the name, destroyed at the end of the scope.
+struct Command {
+  explicit Command(const char* name) : cmd(AVCommandNew(ASAtomFromString(name))) {}
+  ~Command() { AVCommandDestroy(cmd); }
+  AVCommand cmd;
+};
+
+CString TextProp(ASConstCab props, const char* key) {
+  CString value;
+  return CabGetString(value, key, props, "");
+}
+
+// What the replaced passes do, and what they saw.
+enum class PassOutcome { Completes, Fails, Raises };
+PassOutcome gOutcome = PassOutcome::Completes;
+int gPassRuns = 0;
+bool gScriptsArmed = true;
+std::pair<bool, bool> gDictionarySwitches;
+
+bool Outcome(CRedactingSettings& settings, CBatchPassCounts& counts) {
+  ++gPassRuns;
+  gScriptsArmed = settings.AreScriptsArmed();
+  if (gOutcome == PassOutcome::Raises) throw HostError(kASErrUnsupported, "the pass gave up");
+  counts.MarksAdded = 3;
+  counts.CharactersRedacted = 12;
+  return gOutcome == PassOutcome::Completes;
+}
+bool FakePass(CRedactingSettings& s, CAcrobatDoc&, CBatchPassCounts& c) { return Outcome(s, c); }
+bool FakeDictionaryPass(CRedactingSettings& s, CAcrobatDoc&, bool text, bool images,
+                        CBatchPassCounts& c) {
+  gDictionarySwitches = {text, images};
+  return Outcome(s, c);
+}
+bool FakeTemplateInfo(const CString& path) { return fs::exists(path); }
+bool FakeTemplatePass(CRedactingSettings& s, CAcrobatDoc&, const CString&, CBatchPassCounts& c) {
+  return Outcome(s, c);
+}
+
+class BatchCommands : public qs::test::PlugInTest {
+ protected:
+  void SetUp() override {
+    PlugInTest::SetUp();
+    saved_ = BatchPassTable();
+    CBatchPassTable& table = BatchPassTable();
+    table.RedactDocument = table.MarkupAllText = table.MarkupTextPatterns =
+        table.RemoveAnnotations = table.RemoveFileAttachments = table.ConvertContentToImage =
+            &FakePass;
+    table.MarkupDictionaryWords = &FakeDictionaryPass;
+    table.ReadMarkupTemplateInfo = &FakeTemplateInfo;
+    table.ApplyMarkupTemplate = &FakeTemplatePass;
+    gOutcome = PassOutcome::Completes;
+    gPassRuns = 0;
+  }
+  void TearDown() override { BatchPassTable() = saved_; }
+
+  // Sets the command's parameters: the defaults with the given template path.
+  void GiveTemplate(AVCommand cmd, const std::string& path) {
+    CabinetOwner params(ASCabNew());
+    CabPutString(kTemplatePathKey, params.get(), path.c_str());
+    ASSERT_EQ(AVCommandSetParams(cmd, params.get()), kAVCommandReady);
+  }
+
+  CBatchPassTable saved_;
+  qs::test::TempFolder temp_;
+};
+
+TEST_F(BatchCommands, EachCommandAnswersItsTitlesAndOnlyRemoveAttachmentsShowsNoDialog) {
+  for (const CommandName& c : kCommands) {
+    SCOPED_TRACE(c.name);
+    Command command(c.name);
+    CabinetOwner props(ASCabNew());
+    AVCommandGetProps(command.cmd, props.get());
+    EXPECT_EQ(TextProp(props.get(), "Title"), c.title);
+    EXPECT_EQ(TextProp(props.get(), "GenericTitle"), c.title);
+    EXPECT_EQ(TextProp(props.get(), "ScreenName"), c.title);
+    EXPECT_EQ(TextProp(props.get(), "GroupTitle"), "Quillshade Plug-in");
+    EXPECT_TRUE(ASCabGetBool(props.get(), "CanBatch", false));
+    EXPECT_TRUE(ASCabGetBool(props.get(), "CanDescribeParams", false));
+    const bool attachments = std::string(c.name) == "KRVN_Quillshade_RemoveAllAttachments";
+    EXPECT_EQ(ASCabGetBool(props.get(), "CanShowDialog", !attachments), !attachments);
+    // A cabinet that names the keys it wants gets only those.
+    CabinetOwner wanted(ASCabNew());
+    ASCabPutNull(wanted.get(), "Title");
+    AVCommandGetProps(command.cmd, wanted.get());
+    EXPECT_EQ(ASCabNumEntries(wanted.get()), 1);
+  }
+}
+
+TEST_F(BatchCommands, TheTemplateCommandRejectsParametersWithoutATemplatePath) {
+  Command command("KRVN_Quillshade_MarkupWithTemplateCommand");
+  CabinetOwner params(ASCabNew());
+  // The defaults that Created hands over name no template: nothing is stored.
+  AVCommandGetParams(command.cmd, params.get());
+  EXPECT_EQ(ASCabNumEntries(params.get()), 0);
+  CabinetOwner settings(ASCabNew());
+  ASCabPutInt(settings.get(), "OverlapMethod", 2);
+  EXPECT_EQ(AVCommandSetParams(command.cmd, settings.get()), kAVCommandInError);
+  CabPutString(kTemplatePathKey, settings.get(), "");
+  EXPECT_EQ(AVCommandSetParams(command.cmd, settings.get()), kAVCommandInError);
+  AVCommandGetParams(command.cmd, params.get());
+  EXPECT_EQ(ASCabNumEntries(params.get()), 0);
+  // With a path the parameters hold it, the given values and every other settings key.
+  CabPutString(kTemplatePathKey, settings.get(), "/t/areas.qmt");
+  EXPECT_EQ(AVCommandSetParams(command.cmd, settings.get()), kAVCommandReady);
+  AVCommandGetParams(command.cmd, params.get());
+  CString path;
+  EXPECT_EQ(CabGetString(path, kTemplatePathKey, params.get(), ""), "/t/areas.qmt");
+  EXPECT_EQ(ASCabGetInt(params.get(), "OverlapMethod", 0), 2);
+  EXPECT_TRUE(ASCabKnown(params.get(), "PatternMatchingSettings"));
+  EXPECT_TRUE(ASCabKnown(params.get(), "RedactingChar"));
+}
+
+TEST_F(BatchCommands, APassThatFailsFailsTheDocumentAndNothingIsWritten) {
+  struct Case {
+    PassOutcome outcome;
+    const char* reason;
+  };
+  const Case cases[] = {{PassOutcome::Fails, "Operation did not complete successfully."},
+                        {PassOutcome::Raises, "the pass gave up"}};
+  for (const CommandName& c : kCommands) {
+    for (const Case& k : cases) {
+      SCOPED_TRACE(std::string(c.name) + " " + k.reason);
+      Command command(c.name);
+      if (std::string(c.name).find("Template") != std::string::npos)
+        GiveTemplate(command.cmd, PagesPdf());
+      gOutcome = k.outcome;
+      const std::string out = temp_ / "out.pdf";
+      const auto result = qs::host::RunBatchSequence({command.cmd}, PagesPdf(), out);
+      EXPECT_FALSE(result.succeeded);
+      EXPECT_NE(result.reason.find(k.reason), std::string::npos) << result.reason;
+      EXPECT_NE(result.reason.find(c.title), std::string::npos) << result.reason;
+      EXPECT_FALSE(fs::exists(out));
+    }
+  }
+  EXPECT_EQ(gPassRuns, 18);
+}
+
+TEST_F(BatchCommands, APassThatCompletesIsSavedWithItsCounts) {
+  Command patterns("KRVN_Quillshade_MarkupPatternsCommand");
+  Command redact("KRVN_Quillshade_RedactDocumentCommand");
+  const std::string out = temp_ / "out.pdf";
+  const auto result = qs::host::RunBatchSequence({patterns.cmd, redact.cmd}, PagesPdf(), out);
+  ASSERT_TRUE(result.succeeded) << result.reason;
+  EXPECT_EQ(gPassRuns, 2);
+  ASSERT_EQ(result.notes.size(), 2u);
+  EXPECT_EQ(result.notes[0],
+            "marks added 3; characters redacted 12; images redacted 0; annotations redacted 0");
+  EXPECT_TRUE(qs::test::PassesQpdfCheck(out));
+}
+
+TEST_F(BatchCommands, ATemplateCommandWithAnUnreadableTemplateFailsAndOneWithNoPathPassesOn) {
+  Command command("KRVN_Quillshade_MarkupWithTemplateCommand");
+  GiveTemplate(command.cmd, temp_ / "missing.qmt");
+  const auto missing = qs::host::RunBatchSequence({command.cmd}, PagesPdf(), temp_ / "a.pdf");
+  EXPECT_FALSE(missing.succeeded);
+  EXPECT_FALSE(fs::exists(temp_ / "a.pdf"));
+  EXPECT_EQ(gPassRuns, 0);
+  // DoWork on parameters with an empty path marks nothing and finishes.
+  CBatchMarkupByTemplateCommand direct;
+  CabinetOwner params(ASCabNew());
+  CabPutString(kTemplatePathKey, params.get(), "");
+  PDDoc doc = OpenPages();
+  EXPECT_EQ(direct.DoWork(command.cmd, doc, params.get(), nullptr), 1);
+  EXPECT_EQ(gPassRuns, 0);
+  PDDocClose(doc);
+}
+
+TEST_F(BatchCommands, TheDocumentIsNeverClosedByACommandWhateverThePassDid) {
+  CBatchRedactCommand redact;
+  CBatchMarkupAllImagesCommand images;
+  CBatchMarkupFromDictionaryCommand dictionary;
+  CBatchRemoveAllAttachments attachments;
+  CBatchPassCommand* commands[] = {&redact, &images, &dictionary, &attachments};
+  Command host("KRVN_Quillshade_RedactDocumentCommand");
+  PDDoc doc = OpenPages();
+  const ASUns32 refs = qs::host::HostDocReferenceCount(doc);
+  for (PassOutcome outcome : {PassOutcome::Completes, PassOutcome::Fails, PassOutcome::Raises}) {
+    gOutcome = outcome;
+    for (CBatchPassCommand* command : commands) {
+      try {
+        command->DoWork(host.cmd, doc, nullptr, nullptr);
+      } catch (const HostError&) {
+      }
+      EXPECT_EQ(qs::host::HostDocReferenceCount(doc), refs);
+      EXPECT_EQ(PDDocGetNumPages(doc), 4);
+    }
+  }
+  PDDocClose(doc);
+}
+
+TEST_F(BatchCommands, TheImagesAndDictionaryCommandsRunOnePassWithItsSwitchesSwapped) {
+  CBatchMarkupAllImagesCommand images;
+  CBatchMarkupFromDictionaryCommand dictionary;
+  Command host("KRVN_Quillshade_MarkupAllImagesCommand");
+  PDDoc doc = OpenPages();
+  images.DoWork(host.cmd, doc, nullptr, nullptr);
+  EXPECT_EQ(gDictionarySwitches, std::make_pair(false, true));
+  dictionary.DoWork(host.cmd, doc, nullptr, nullptr);
+  EXPECT_EQ(gDictionarySwitches, std::make_pair(true, false));
+  PDDocClose(doc);
+}
+
+TEST_F(BatchCommands, ScriptsInABatchCommandsParametersAreNeverArmed) {
+  CBatchRedactCommand redact;
+  Command host("KRVN_Quillshade_RedactDocumentCommand");
+  CabinetOwner params(ASCabNew());
+  ASCabPutBool(params.get(), "ExecuteScriptBefore", true);
+  CabPutText("ScriptBefore", params.get(), u"app.alert('x')");
+  PDDoc doc = OpenPages();
+  EXPECT_EQ(redact.DoWork(host.cmd, doc, params.get(), nullptr), 1);
+  EXPECT_FALSE(gScriptsArmed);
+  PDDocClose(doc);
+}
+
+TEST_F(BatchCommands, CancelWithoutWorkAnswersTheStatusAndLeavesNoRunState) {
+  Command command("KRVN_Quillshade_RedactDocumentCommand");
+  CBatchRedactCommand probe;
+  EXPECT_EQ(probe.Cancel(command.cmd, kAVCommandCanceled), kAVCommandCanceled);
+  EXPECT_EQ(AVCommandGetCab(command.cmd, "CommandState", false), nullptr);
+}
+
+}  // namespace

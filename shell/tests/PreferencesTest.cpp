@@ -1,0 +1,108 @@
+// The last-used settings file and preference files: what is read back, which groups survive a
+// save, what the user is told about a file that is not a settings file, and scripts that
+// arrive in a file from elsewhere.
+#include <gtest/gtest.h>
+
+#include <common/HostCabinet.h>
+#include <common/HostOwners.h>
+#include <host/HostTestHooks.h>
+#include <shell/Preferences.h>
+#include <shell/QuillshadeApp.h>
+#include <testsupport/PlugInFixture.h>
+#include <testsupport/TestFiles.h>
+
+namespace {
+
+class Preferences : public qs::test::PlugInTest {
+ protected:
+  void SetUp() override {
+    PlugInTest::SetUp();
+    savedFile_ = theApp.m_strSettingsFile;
+    theApp.m_strSettingsFile = temp_ / "Quillshade.cfs";
+    CurrentSettings().SetDefaults();
+    qs::host::ClearRecordedAlerts();
+  }
+  void TearDown() override {
+    theApp.m_strSettingsFile = savedFile_;
+    CurrentSettings().SetDefaults();
+    qs::host::SetAlertAnswer(false);
+  }
+  std::string LastAlert() const {
+    const auto& alerts = qs::host::RecordedAlerts();
+    return alerts.empty() ? "" : alerts.back().text;
+  }
+
+  CString savedFile_;
+  qs::test::TempFolder temp_;
+};
+
+TEST_F(Preferences, TheLastUsedFileKeepsItsOtherGroupsAndReadsBack) {
+  // A first start: no file, the defaults; the save makes the file with the one group.
+  LoadLastSettings();
+  EXPECT_EQ(CurrentSettings().OverlapMethod, CRedactingSettings().OverlapMethod);
+  CurrentSettings().OverlapMethod = 3;
+  SaveLastSettings();
+  CabinetOwner saved(CabLoadFromFileA(theApp.m_strSettingsFile.c_str()));
+  ASSERT_TRUE(saved);
+  EXPECT_EQ(ASCabNumEntries(saved.get()), 1);
+  ASCabPutInt(saved.get(), "OtherGroup", 7);
+  ASSERT_TRUE(CabSaveToFileA(theApp.m_strSettingsFile.c_str(), saved.get()));
+  SaveLastSettings();
+  CabinetOwner again(CabLoadFromFileA(theApp.m_strSettingsFile.c_str()));
+  EXPECT_EQ(ASCabGetInt(again.get(), "OtherGroup", 0), 7);
+  CurrentSettings().SetDefaults();
+  LoadLastSettings();
+  EXPECT_EQ(CurrentSettings().OverlapMethod, 3);
+}
+
+TEST_F(Preferences, PreferenceFilesSayWhatIsWrongAndTheirScriptsAreNotArmed) {
+  // Saved and loaded back; the file holds only "Settings".
+  CurrentSettings().OverlapMethod = 4;
+  const std::string file = temp_ / "mine.qsf";
+  ASSERT_TRUE(SavePreferencesFile(file));
+  CabinetOwner saved(CabLoadFromFileA(file.c_str()));
+  ASSERT_TRUE(saved);
+  EXPECT_EQ(ASCabNumEntries(saved.get()), 1);
+  EXPECT_TRUE(ASCabKnown(saved.get(), kPreferenceFileGroup));
+  // A script switched on in a file from elsewhere loads, but is not armed.
+  ASCab group = ASCabGetCab(saved.get(), kPreferenceFileGroup);
+  ASCabPutBool(group, "ExecuteScriptBefore", true);
+  ASSERT_TRUE(CabSaveToFileA(file.c_str(), saved.get()));
+  CurrentSettings().SetDefaults();
+  ASSERT_TRUE(LoadPreferencesFile(file));
+  EXPECT_EQ(CurrentSettings().OverlapMethod, 4);
+  EXPECT_TRUE(CurrentSettings().ExecuteScriptBefore);
+  EXPECT_FALSE(CurrentSettings().AreScriptsArmed());
+
+  const struct {
+    std::string name;
+    std::string bytes;
+    std::string alert;
+  } cases[] = {
+      {"text.qsf", "not a cabinet", "Invalid file format. Can't read settings from file."},
+      {"nogroup.qsf", "QSCAB 1\n\"Other\" = int 1\nEND\n",
+       "Corrupted file format. Can't load settings."},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_FALSE(LoadPreferencesFile(temp_.Write(c.name, c.bytes)));
+    EXPECT_EQ(LastAlert(), c.alert);
+  }
+  EXPECT_FALSE(SavePreferencesFile(temp_.Write("blocker", "x") + "/mine.qsf"));
+  EXPECT_EQ(LastAlert(), "Can't save settings to a file. System error.");
+}
+
+TEST_F(Preferences, ResettingAsksAndKeepsTheColours) {
+  CurrentSettings().OverlapMethod = 4;
+  CurrentSettings().Color.SetFromCOLORREF(0x00336699);
+  const COLORREF colour = CurrentSettings().Color.ToCOLORREF();
+  qs::host::SetAlertAnswer(false);
+  OnResetPreferences();
+  EXPECT_EQ(CurrentSettings().OverlapMethod, 4);
+  qs::host::SetAlertAnswer(true);
+  OnResetPreferences();
+  EXPECT_EQ(CurrentSettings().OverlapMethod, CRedactingSettings().OverlapMethod);
+  EXPECT_EQ(CurrentSettings().Color.ToCOLORREF(), colour);
+}
+
+}  // namespace
