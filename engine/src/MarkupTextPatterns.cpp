@@ -8,6 +8,7 @@
 #include <docmodel/AcrobatPage.h>
 #include <docmodel/FixedGeometry.h>
 #include <engine/MarkupPageRange.h>
+#include <engine/PageRedaction.h>
 #include <engine/RedactingMarks.h>
 #include <engine/RedactingSettings.h>
 #include <host/HostError.h>
@@ -15,13 +16,8 @@
 
 namespace {
 
-bool NoPageRedactor(CRedactingSettings&, CAcrobatPage&, std::vector<CRedactingArea>&) {
-  ASRaise(kASErrUnsupported);
-  return false;
-}
-
 DirectPageRedactor& InstalledRedactor() {
-  static DirectPageRedactor redactor = NoPageRedactor;
+  static DirectPageRedactor redactor = RedactPage;
   return redactor;
 }
 
@@ -44,7 +40,7 @@ bool IsBlank(const CStringW& text) {
 
 DirectPageRedactor SetDirectPageRedactor(DirectPageRedactor redactor) {
   const DirectPageRedactor before = InstalledRedactor();
-  InstalledRedactor() = redactor != nullptr ? redactor : NoPageRedactor;
+  InstalledRedactor() = redactor != nullptr ? redactor : RedactPage;
   return before;
 }
 
@@ -123,7 +119,10 @@ bool MarkupTextPatterns(CRedactingSettings& settings, CAcrobatDoc& document) {
     dictionary.RemoveAllEntries();
     dictionary.UseExcludeWords = false;
     dictionary.WordFontFilter = CFontStyleFilter();
-    PDDocSetFlags(document.HostDoc, PDDocNeedsSave);
+    // Pages redacted directly leave nothing of the old content behind only in a full save.
+    PDDocSetFlags(document.HostDoc, settings.PerformDirectRedacting
+                                        ? PDDocNeedsSave | PDDocRequiresFullSave
+                                        : PDDocNeedsSave);
     range.EndProgress();
     WriteOperationLog(settings, document);
     settings.DirectRedactingActive = 0;

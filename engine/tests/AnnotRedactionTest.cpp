@@ -164,7 +164,8 @@ TEST_F(AnnotRedactionTest, FreeTextContentsBecomeTheReplacementCharacter) {
     ASSERT_TRUE(doc.Open(CString(kFixture)));
     settings->RedactingChar = c.replacement;
     Redact(0);
-    EXPECT_EQ(Fact(Facts(Save()), "freetext 1: "), c.contents) << static_cast<unsigned>(c.replacement);
+    EXPECT_EQ(Fact(Facts(Save()), "freetext 1: "), c.contents)
+        << static_cast<unsigned>(c.replacement);
   }
 }
 

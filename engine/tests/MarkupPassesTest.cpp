@@ -475,10 +475,26 @@ TEST_F(PatternMarkup, DirectModeWithoutTheRequiredCodeSaysSoAndRedactsNothing) {
   EXPECT_EQ(CountMarks(doc_), 0u);
 }
 
-TEST_F(PatternMarkup, DirectModeWithoutARedactorFailsInsteadOfReportingSuccess) {
+// Direct mode through the page redactor itself: the saved file holds none of the planted
+// items, makes no marks and asks for a full save.
+TEST_F(PatternMarkup, DirectModeRedactsThePlantedItemsOutOfTheFile) {
   settings_->PerformDirectRedacting = true;
-  EXPECT_FALSE(MarkupTextPatterns(*settings_, doc_));
+  settings_->SaveLogFile = false;
+  ASSERT_TRUE(MarkupTextPatterns(*settings_, doc_));
   EXPECT_EQ(CountMarks(doc_), 0u);
+  EXPECT_NE(PDDocGetFlags(doc_.HostDoc) & PDDocRequiresFullSave, 0u);
+  qs::test::TempFolder temp;
+  const std::string out = temp / "direct.pdf";
+  ASSERT_TRUE(doc_.SaveAs(CString(out)));
+  EXPECT_TRUE(qs::test::PassesQpdfCheck(out));
+  int status = 0;
+  const std::string text = qs::test::RunCommand("pdftotext " + qs::test::Quote(out) + " -", status);
+  const std::string raw = qs::test::Uncompressed(out);
+  for (const char* item : {"507-12-3450", "clerk0@example.com", "2006-11-10", "507-12-3457"}) {
+    EXPECT_EQ(text.find(item), std::string::npos) << item;
+    EXPECT_EQ(raw.find(item), std::string::npos) << item;
+  }
+  EXPECT_NE(text.find("Page 4 of the planted numbers"), std::string::npos);
 }
 
 }  // namespace

@@ -28,11 +28,11 @@ bool MarkPatternMatchProc(CAcrobatPage& page, const CPageTextMatch& match,
                           const CStringW& matchedText, const CStringW& code,
                           const CStringW& pageText, void* clientData);
 
-// Direct redacting hands each page with areas to the page redactor. Until one is installed
-// the default raises (the pass fails): a page is never reported as redacted when it was not.
+// Direct redacting hands each page with areas to the page redactor: RedactPage, unless a
+// test installs another.
 using DirectPageRedactor = bool (*)(CRedactingSettings& settings, CAcrobatPage& page,
                                     std::vector<CRedactingArea>& areas);
-// Installs the redactor (null: the default) and returns the one installed before.
+// Installs the redactor (null: RedactPage) and returns the one installed before.
 DirectPageRedactor SetDirectPageRedactor(DirectPageRedactor redactor);
 // Redacts the page with the areas through the installed redactor.
 bool RedactPageDirectly(CRedactingSettings& settings, CAcrobatPage& page,
