@@ -1,4 +1,5 @@
-// Device contexts and bitmaps over cairo image surfaces (see platform/Gdi.h).
+// Device contexts and bitmaps over cairo image surfaces (see platform/Gdi.h): the
+// device-context module, libqsgdi.so, which libqsplatform loads on the first call.
 #include <platform/FontconfigExit.h>
 #include <platform/Gdi.h>
 #include <platform/GdiCairo.h>
@@ -14,6 +15,8 @@
 #include <string>
 #include <utility>
 #include <vector>
+
+#include "GdiTable.h"
 
 struct HGDIOBJ__ {
   enum class Kind { Bitmap, Brush, Font } kind;
@@ -554,4 +557,12 @@ BOOL GetTextExtentPoint32A(HDC dc, LPCSTR text, int length, SIZE* size) {
   if (dc == nullptr || text == nullptr || size == nullptr) return 0;
   *size = TextCell(dc, 0, 0, text, length, false);
   return 1;
+}
+
+extern "C" QS_PLATFORM_API const qs::platform::GdiTable* QsGdiModuleTable() {
+#define QS_GDI_TABLE_ENTRY(result, name, params, args, failure) &::name,
+  static const qs::platform::GdiTable table{sizeof(qs::platform::GdiTable),
+                                            QS_GDI_CALLS(QS_GDI_TABLE_ENTRY)};
+#undef QS_GDI_TABLE_ENTRY
+  return &table;
 }

@@ -223,3 +223,56 @@ TEST(QshostRender, RefusesWhatCannotBeDrawn) {
 }
 
 }  // namespace
+
+namespace {
+
+// The libraries a qshost command loads (its own and those it opens later), as the dynamic
+// loader reports them.
+std::string LoadedLibraries(const std::string& args) {
+  return Shell("LD_DEBUG=files " + std::string(QS_QSHOST_PATH) + " " + args +
+               " 2>&1 | grep 'file='")
+      .out;
+}
+
+// poppler, cairo and what they pull in are loaded by the commands that draw, and only by them.
+TEST(QshostRender, OnlyCommandsThatDrawLoadTheRenderer) {
+  TempDir tmp;
+  const std::string pdf =
+      Quote((fs::path(QS_SOURCE_DIR) / "host/tests/data/images/images.pdf").string());
+  const struct {
+    std::string args;
+    bool draws;
+  } cases[] = {
+      {"rewrite " + pdf + " " + Quote((tmp.path / "out.pdf").string()), false},
+      {"content " + pdf + " --pages 1", false},
+      {"render " + pdf + " --page 1 --dpi 10 --output " + Quote((tmp.path / "p.png").string()),
+       true},
+  };
+  for (const auto& c : cases) {
+    const std::string loaded = LoadedLibraries(c.args);
+    ASSERT_NE(loaded.find("libqpdf"), std::string::npos) << c.args;  // the report is there
+    for (const char* library : {"libpoppler", "libcairo", "libqsrender", "libqsgdi"})
+      EXPECT_EQ(loaded.find(library) != std::string::npos, c.draws) << c.args << ": " << library;
+  }
+}
+
+// The renderer is looked for beside qshost and in its ../lib, never through the loader's
+// search path or the working folder: a qshost copied elsewhere refuses to draw, and says why.
+TEST(QshostRender, TheRendererIsFoundBesideQshostOnly) {
+  TempDir tmp;
+  fs::create_directories(tmp.path / "bin");
+  fs::copy_file(QS_QSHOST_PATH, tmp.path / "bin/qshost");
+  const std::string lib = fs::path(QS_PLATFORM_LIB).parent_path().string();
+  const std::string pdf = (fs::path(QS_SOURCE_DIR) / "host/tests/data/images/images.pdf").string();
+  const ShellRun run = Shell("cd " + Quote(lib) + " && LD_LIBRARY_PATH=" + Quote(lib) + " " +
+                             Quote((tmp.path / "bin/qshost").string()) + " render " + Quote(pdf) +
+                             " --page 1 --output " + Quote((tmp.path / "p.png").string()));
+  EXPECT_NE(run.status, 0);
+  EXPECT_NE(run.out.find("the page renderer cannot be loaded: " + (tmp.path / "bin").string() +
+                         "/libqsrender.so: cannot open shared object file"),
+            std::string::npos)
+      << run.out;
+  EXPECT_FALSE(fs::exists(tmp.path / "p.png"));
+}
+
+}  // namespace

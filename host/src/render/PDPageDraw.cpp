@@ -1,6 +1,4 @@
 // The PDModel calls that draw a page into a device context.
-#include <platform/GdiCairo.h>
-
 #include "render/PageRender.h"
 #include "runtime/HostImpl.h"
 
@@ -14,17 +12,7 @@ void PDPageDrawContentsToWindowEx(PDPage page, void*, void* displayContext, ASBo
     Raise(kASErrBadParameter, "PDPageDrawContentsToWindow: no device context or matrix");
   if (isDPS) Raise(kASErrUnsupported, "PDPageDrawContentsToWindow: no DPS contexts");
   if (cancelProc != nullptr && cancelProc(cancelData)) return;
-  HDC dc = static_cast<HDC>(displayContext);
-  cairo_t* cr = platform::BeginCairoDrawing(dc);
-  if (cr == nullptr)
-    Raise(kASErrBadParameter, "PDPageDrawContentsToWindow: the device context has no bitmap");
-  try {
-    render::PageRender::Draw(page, cr, *matrix, updateRect);
-  } catch (...) {
-    platform::EndCairoDrawing(dc, cr);
-    throw;
-  }
-  platform::EndCairoDrawing(dc, cr);
+  render::PageRender::Draw(page, static_cast<HDC>(displayContext), *matrix, updateRect);
 }
 
 void PDPageDrawContentsToWindow(PDPage page, void* window, void* displayContext, ASBool isDPS,

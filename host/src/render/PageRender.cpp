@@ -1,8 +1,8 @@
 #include "render/PageRender.h"
 
-#include <cairo.h>
-#include <poppler.h>
+#include <dlfcn.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <memory>
@@ -12,9 +12,10 @@
 #include <qpdf/QPDFWriter.hh>
 
 #include <platform/FontconfigExit.h>
-#include <platform/GdiCairo.h>
+#include <platform/Modules.h>
 
 #include "pd/PDImpl.h"
+#include "render/RenderModule.h"
 #include "runtime/ContentGeometry.h"
 #include "runtime/HostImpl.h"
 
@@ -67,11 +68,34 @@ void MediaBox(QPDFObjectHandle page, double box[4]) {
   box[3] = std::max(v[1], v[3]);
 }
 
-struct GObjectUnref {
-  void operator()(void* object) const {
-    if (object != nullptr) g_object_unref(object);
+const RenderTable* LoadRenderer(std::string& error) {
+  // fontconfig, which poppler and cairo load fonts through, is shut down at exit so that its
+  // caches are not left behind, after poppler has let go of its faces: registered before the
+  // module is loaded, so that what poppler keeps for the process is released first. cairo's
+  // own static data stays: poppler keeps font faces in a process-wide engine of its own, and
+  // resetting cairo under it fails cairo's checks.
+  qs::platform::ReleaseBeforeFontconfigExit([] {});
+  void* module = qs::platform::LoadModuleBeside(reinterpret_cast<const void*>(&LoadRenderer),
+                                                QS_RENDER_MODULE_FILE, error);
+  if (module == nullptr) return nullptr;
+  // Loaded for the process's life.
+  const auto entry =
+      reinterpret_cast<QsRenderModuleTableProc>(dlsym(module, QS_RENDER_MODULE_ENTRY));
+  const RenderTable* table = entry != nullptr ? entry() : nullptr;
+  if (table == nullptr || table->size != sizeof(RenderTable)) {
+    error = QS_RENDER_MODULE_FILE ": not a render module of this build";
+    return nullptr;
   }
-};
+  return table;
+}
+
+// The render module, loaded once (thread-safe); raises when it cannot be loaded.
+const RenderTable& Renderer() {
+  static std::string error;
+  static const RenderTable* const table = LoadRenderer(error);
+  if (table == nullptr) Raise(kASErrInternal, "the page renderer cannot be loaded: " + error);
+  return *table;
+}
 
 }  // namespace
 
@@ -114,69 +138,36 @@ std::string PageRender::OnePagePdf(PDPage page) {
   }
 }
 
-void PageRender::Draw(PDPage page, cairo_t* cr, const ASFixedMatrix& matrix,
+void PageRender::Draw(PDPage page, HDC dc, const ASFixedMatrix& matrix,
                       const ASFixedRect* updateRect) {
   const double m[6] = {FromFixed(matrix.a), FromFixed(matrix.b), FromFixed(matrix.c),
                        FromFixed(matrix.d), FromFixed(matrix.h), FromFixed(matrix.v)};
-  Draw(page, cr, m, updateRect);
+  double clip[4] = {};
+  if (updateRect != nullptr) {
+    clip[0] = FromFixed(updateRect->left);
+    clip[1] = FromFixed(updateRect->top);
+    clip[2] = FromFixed(updateRect->right);
+    clip[3] = FromFixed(updateRect->bottom);
+  }
+  const RenderOutcome outcome =
+      Render(page, dc, m, updateRect != nullptr ? clip : nullptr, nullptr);
+  if (outcome.error != 0) Raise(outcome.error, outcome.message);
 }
 
-void PageRender::Draw(PDPage page, cairo_t* cr, const double matrix[6],
-                      const ASFixedRect* updateRect) {
-  // fontconfig, which poppler and cairo load fonts through, is shut down at exit so that its
-  // caches are not left behind. cairo's own static data stays: poppler keeps font faces in a
-  // process-wide engine of its own, and resetting cairo under it fails cairo's checks.
-  static const bool shutDownAtExit = [] {
-    qs::platform::ReleaseBeforeFontconfigExit([] {});
-    return true;
-  }();
-  (void)shutDownAtExit;
+RenderOutcome PageRender::Render(PDPage page, HDC dc, const double matrix[6], const double* clip,
+                                 const char* pngPath) {
+  const RenderTable& renderer = Renderer();
   const std::string pdf = OnePagePdf(page);
   double media[4];
   MediaBox(pd::Page(page, "PDPageDrawContentsToWindow").dict, media);
-
-  GBytes* bytes = g_bytes_new(pdf.data(), pdf.size());
-  GError* error = nullptr;
-  std::unique_ptr<PopplerDocument, GObjectUnref> doc(
-      poppler_document_new_from_bytes(bytes, nullptr, &error));
-  g_bytes_unref(bytes);
-  if (!doc) {
-    const std::string why = error != nullptr ? error->message : "poppler refused it";
-    if (error != nullptr) g_error_free(error);
-    Raise(kPDErrDamaged, "the page cannot be drawn: " + why);
-  }
-  std::unique_ptr<PopplerPage, GObjectUnref> first(poppler_document_get_page(doc.get(), 0));
-  if (!first) Raise(kPDErrDamaged, "the page cannot be drawn: poppler found no page");
-
-  // poppler draws the media box with its top-left corner at the origin, y down:
-  // (x, y) -> (x - left, top - y). The matrix after the inverse of that is `matrix`.
-  const double a = matrix[0], b = matrix[1], c = matrix[2], d = matrix[3], h = matrix[4],
-               v = matrix[5];
-  cairo_save(cr);
-  if (updateRect != nullptr) {
-    cairo_matrix_t user;
-    cairo_matrix_init(&user, a, b, c, d, h, v);
-    cairo_save(cr);
-    cairo_transform(cr, &user);
-    const double l = FromFixed(updateRect->left), r = FromFixed(updateRect->right);
-    const double t = FromFixed(updateRect->top), bt = FromFixed(updateRect->bottom);
-    cairo_rectangle(cr, std::min(l, r), std::min(t, bt), std::abs(r - l), std::abs(t - bt));
-    cairo_restore(cr);
-    cairo_clip(cr);
-  }
-  cairo_matrix_t m;
-  cairo_matrix_init(&m, a, b, -c, -d, a * media[0] + c * media[3] + h,
-                    b * media[0] + d * media[3] + v);
-  cairo_transform(cr, &m);
-  poppler_page_render(first.get(), cr);
-  cairo_restore(cr);
-  if (cairo_status(cr) != CAIRO_STATUS_SUCCESS)
-    Raise(cairo_status(cr) == CAIRO_STATUS_NO_MEMORY ? kASErrNoMemory : kASErrInternal,
-          std::string("the page cannot be drawn: ") + cairo_status_to_string(cairo_status(cr)));
+  RenderOutcome outcome;
+  renderer.draw(dc, pdf.data(), pdf.size(), media, matrix, clip, pngPath, &outcome);
+  return outcome;
 }
 
 void PageRender::WritePng(PDPage page, double dpi, const std::string& path) {
   if (!(dpi > 0) || dpi > 4800) Raise(kASErrBadParameter, "the resolution is out of range");
+  Renderer();  // a module that cannot be loaded says so before any bitmap is made
   ASFixedRect crop{};
   impl::PDPageGetCropBox(page, &crop);
   const double x0 = FromFixed(std::min(crop.left, crop.right));
@@ -219,23 +210,15 @@ void PageRender::WritePng(PDPage page, double dpi, const std::string& path) {
   try {
     RECT all{0, 0, width, height};
     FillRect(dc, &all, GetStockObject(WHITE_BRUSH));
-    cairo_t* cr = platform::BeginCairoDrawing(dc);
-    try {
-      Draw(page, cr, m, nullptr);
-    } catch (...) {
-      platform::EndCairoDrawing(dc, cr);
-      throw;
-    }
     // Written beside the target, then renamed over it.
     const std::string temporary = path + ".part";
-    const cairo_status_t status =
-        cairo_surface_write_to_png(cairo_get_target(cr), temporary.c_str());
-    platform::EndCairoDrawing(dc, cr);
-    if (status != CAIRO_STATUS_SUCCESS || std::rename(temporary.c_str(), path.c_str()) != 0) {
+    const RenderOutcome outcome = Render(page, dc, m, nullptr, temporary.c_str());
+    if (outcome.error != 0 && outcome.error != kASErrFileWrite)
+      Raise(outcome.error, outcome.message);
+    if (outcome.error != 0 || std::rename(temporary.c_str(), path.c_str()) != 0) {
       std::remove(temporary.c_str());
-      Raise(kASErrFileWrite, path + ": " +
-                                 (status != CAIRO_STATUS_SUCCESS ? cairo_status_to_string(status)
-                                                                 : "cannot rename"));
+      Raise(kASErrFileWrite,
+            path + ": " + (outcome.error != 0 ? outcome.message : "cannot rename"));
     }
   } catch (...) {
     release();

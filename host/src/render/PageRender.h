@@ -1,14 +1,16 @@
 #pragma once
-// Page rendering through poppler (glib, over cairo). The page is drawn from a one-page PDF
-// that holds only that page's objects as the document holds them now (edits included) and
-// no annotations, so drawing a page costs what the page costs, not the whole document.
+// Page rendering through poppler (glib, over cairo), in the render module loaded on the
+// first drawing (render/RenderModule.h). The page is drawn from a one-page PDF that holds
+// only that page's objects as the document holds them now (edits included) and no
+// annotations, so drawing a page costs what the page costs, not the whole document.
 
 #include <string>
 
 #include <host/HostTypes.h>
 #include <host/PDTypes.h>
+#include <platform/Gdi.h>
 
-using cairo_t = struct _cairo;
+#include "render/RenderModule.h"
 
 namespace qs::host::render {
 
@@ -18,16 +20,22 @@ class PageRender {
   // ones made its own), the crop box set to the media box, no rotation, no annotations.
   static std::string OnePagePdf(PDPage page);
 
-  // Draws the page's content on `cr` with `matrix` mapping user space to cairo's space,
-  // over what is there; `updateRect` (user space), when given, narrows the drawing.
-  static void Draw(PDPage page, cairo_t* cr, const ASFixedMatrix& matrix,
-                   const ASFixedRect* updateRect);
-  // The same with the matrix (a, b, c, d, h, v) in floating point.
-  static void Draw(PDPage page, cairo_t* cr, const double matrix[6], const ASFixedRect* updateRect);
+  // Draws the page's content on the bitmap selected into `dc` with `matrix` mapping user
+  // space to device pixels, over what is there, within the context's clip; `updateRect`
+  // (user space), when given, narrows the drawing. Raises kASErrBadParameter when the
+  // context has no bitmap, and a host error with the loader's reason when the render module
+  // cannot be loaded.
+  static void Draw(PDPage page, HDC dc, const ASFixedMatrix& matrix, const ASFixedRect* updateRect);
 
   // The page's crop box, rotated as the page shows, at `dpi` in a white 24-bit PNG file
   // (the size pdftoppm gives it: each side rounded up to whole pixels).
   static void WritePng(PDPage page, double dpi, const std::string& path);
+
+ private:
+  // Draws through the render module (loading it the first time; raises when it cannot be
+  // loaded) and gives its outcome; with `pngPath`, the bitmap is written there.
+  static RenderOutcome Render(PDPage page, HDC dc, const double matrix[6], const double* clip,
+                              const char* pngPath);
 };
 
 }  // namespace qs::host::render

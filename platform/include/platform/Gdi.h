@@ -108,59 +108,69 @@ inline constexpr DWORD CLIP_DEFAULT_PRECIS = 0;
 inline constexpr DWORD PROOF_QUALITY = 2;
 inline constexpr DWORD DEFAULT_PITCH = 0;
 
+// The calls below live in a module of their own (the one that links cairo), loaded the
+// first time one of them is made; libqsplatform forwards them there. When the module cannot
+// be loaded each call gives its failure result (a null handle, 0, CLR_INVALID). Inside the
+// module its definitions stay its own.
+#if defined(QS_GDI_MODULE)
+#define QS_GDI_API __attribute__((visibility("hidden")))
+#else
+#define QS_GDI_API QS_PLATFORM_API
+#endif
+
 // The screen's context (the window is ignored: there are no windows to draw in); give it
 // back with ReleaseDC.
-QS_PLATFORM_API HDC GetDC(HWND window);
-QS_PLATFORM_API int ReleaseDC(HWND window, HDC dc);
-QS_PLATFORM_API HDC CreateCompatibleDC(HDC dc);
-QS_PLATFORM_API BOOL DeleteDC(HDC dc);
+QS_GDI_API HDC GetDC(HWND window);
+QS_GDI_API int ReleaseDC(HWND window, HDC dc);
+QS_GDI_API HDC CreateCompatibleDC(HDC dc);
+QS_GDI_API BOOL DeleteDC(HDC dc);
 
 // A bitmap of the depth of the bitmap selected into `dc` (the screen: 32 bits). Null when
 // the size is not positive or too large.
-QS_PLATFORM_API HBITMAP CreateCompatibleBitmap(HDC dc, int width, int height);
+QS_GDI_API HBITMAP CreateCompatibleBitmap(HDC dc, int width, int height);
 // A bitmap of 1, 24 or 32 bits (one plane), its bits copied from `bits` when given, else
 // black.
-QS_PLATFORM_API HBITMAP CreateBitmap(int width, int height, UINT planes, UINT bitsPerPixel,
-                                     const void* bits);
+QS_GDI_API HBITMAP CreateBitmap(int width, int height, UINT planes, UINT bitsPerPixel,
+                                const void* bits);
 // A 24- or 32-bit DIB section (BI_RGB); *bits points at its pixels for the bitmap's life.
-QS_PLATFORM_API HBITMAP CreateDIBSection(HDC dc, const BITMAPINFO* info, UINT usage, void** bits,
-                                         void* section, DWORD offset);
-QS_PLATFORM_API HBRUSH CreateSolidBrush(COLORREF color);
-QS_PLATFORM_API HGDIOBJ GetStockObject(int which);
+QS_GDI_API HBITMAP CreateDIBSection(HDC dc, const BITMAPINFO* info, UINT usage, void** bits,
+                                    void* section, DWORD offset);
+QS_GDI_API HBRUSH CreateSolidBrush(COLORREF color);
+QS_GDI_API HGDIOBJ GetStockObject(int which);
 // Selects a bitmap or font into a context; returns the object it replaces (null on failure).
 // A bitmap is selected into one context at a time.
-QS_PLATFORM_API HGDIOBJ SelectObject(HDC dc, HGDIOBJ object);
+QS_GDI_API HGDIOBJ SelectObject(HDC dc, HGDIOBJ object);
 // False for an object still selected into a context, and for stock objects (kept).
-QS_PLATFORM_API BOOL DeleteObject(HGDIOBJ object);
+QS_GDI_API BOOL DeleteObject(HGDIOBJ object);
 // Describes a bitmap (BITMAP) or returns 0.
-QS_PLATFORM_API int GetObject(HGDIOBJ object, int size, void* out);
+QS_GDI_API int GetObject(HGDIOBJ object, int size, void* out);
 // Copies up to `count` bytes of a bitmap's bits in its own layout; returns the bytes copied.
-QS_PLATFORM_API LONG GetBitmapBits(HBITMAP bitmap, LONG count, void* bits);
+QS_GDI_API LONG GetBitmapBits(HBITMAP bitmap, LONG count, void* bits);
 
-QS_PLATFORM_API int FillRect(HDC dc, const RECT* rect, HBRUSH brush);
-QS_PLATFORM_API COLORREF GetPixel(HDC dc, int x, int y);
-QS_PLATFORM_API COLORREF SetPixel(HDC dc, int x, int y, COLORREF color);
+QS_GDI_API int FillRect(HDC dc, const RECT* rect, HBRUSH brush);
+QS_GDI_API COLORREF GetPixel(HDC dc, int x, int y);
+QS_GDI_API COLORREF SetPixel(HDC dc, int x, int y, COLORREF color);
 
 // The clip: the selected bitmap, narrowed by IntersectClipRect; SelectClipRgn(dc, nullptr)
 // widens it to the bitmap again.
-QS_PLATFORM_API int IntersectClipRect(HDC dc, int left, int top, int right, int bottom);
-QS_PLATFORM_API int SelectClipRgn(HDC dc, HRGN region);
-QS_PLATFORM_API int GetClipBox(HDC dc, RECT* rect);
+QS_GDI_API int IntersectClipRect(HDC dc, int left, int top, int right, int bottom);
+QS_GDI_API int SelectClipRgn(HDC dc, HRGN region);
+QS_GDI_API int GetClipBox(HDC dc, RECT* rect);
 
 // A font of a fontconfig face: `height` below 0 is the character height in pixels, above 0
 // the cell height; bold from the weight, italic when `italic` is non-zero.
-QS_PLATFORM_API HFONT CreateFontA(int height, int width, int escapement, int orientation,
-                                  int weight, DWORD italic, DWORD underline, DWORD strikeOut,
-                                  DWORD charSet, DWORD outPrecision, DWORD clipPrecision,
-                                  DWORD quality, DWORD pitchAndFamily, LPCSTR faceName);
-QS_PLATFORM_API COLORREF SetTextColor(HDC dc, COLORREF color);
-QS_PLATFORM_API COLORREF SetBkColor(HDC dc, COLORREF color);
-QS_PLATFORM_API int SetBkMode(HDC dc, int mode);
-QS_PLATFORM_API UINT SetTextAlign(HDC dc, UINT align);
+QS_GDI_API HFONT CreateFontA(int height, int width, int escapement, int orientation, int weight,
+                             DWORD italic, DWORD underline, DWORD strikeOut, DWORD charSet,
+                             DWORD outPrecision, DWORD clipPrecision, DWORD quality,
+                             DWORD pitchAndFamily, LPCSTR faceName);
+QS_GDI_API COLORREF SetTextColor(HDC dc, COLORREF color);
+QS_GDI_API COLORREF SetBkColor(HDC dc, COLORREF color);
+QS_GDI_API int SetBkMode(HDC dc, int mode);
+QS_GDI_API UINT SetTextAlign(HDC dc, UINT align);
 // Draws UTF-8 text with its cell's top-left corner at (x, y) in the selected font.
-QS_PLATFORM_API BOOL TextOutA(HDC dc, int x, int y, LPCSTR text, int length);
+QS_GDI_API BOOL TextOutA(HDC dc, int x, int y, LPCSTR text, int length);
 // With DT_CALCRECT: sets the rectangle's right and bottom to the text's extent from its
 // left and top and draws nothing; otherwise draws the text at the rectangle's left and top.
 // Returns the text's height.
-QS_PLATFORM_API int DrawTextA(HDC dc, LPCSTR text, int length, RECT* rect, UINT format);
-QS_PLATFORM_API BOOL GetTextExtentPoint32A(HDC dc, LPCSTR text, int length, SIZE* size);
+QS_GDI_API int DrawTextA(HDC dc, LPCSTR text, int length, RECT* rect, UINT format);
+QS_GDI_API BOOL GetTextExtentPoint32A(HDC dc, LPCSTR text, int length, SIZE* size);

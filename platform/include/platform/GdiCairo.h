@@ -1,6 +1,8 @@
 #pragma once
 // The host's way into a device context: a cairo context drawing on the selected bitmap,
-// clipped to the context's clip. For the host only (the plug-in never sees cairo).
+// clipped to the context's clip. For the host's renderer only (the plug-in never sees
+// cairo): these are defined in the device-context module (libqsgdi.so), which a binary that
+// includes this header links.
 
 #include <platform/Export.h>
 #include <platform/Gdi.h>
