@@ -7,6 +7,8 @@
 // The object is not copied: callers create one on the stack, fill it with
 // CAcrobatDoc::AcquirePage and let the destructor release the page.
 
+#include <array>
+#include <string>
 #include <unordered_map>
 #include <vector>
 
@@ -348,6 +350,31 @@ class CAcrobatPage {
   // InsertImageWithNewSamples after the last element; the content stays acquired.
   bool AppendImageWithNewSamples(PDEImage oldImage, const ASUns8* samples, ASInt32 length);
 
+  // ---- Drawing fixed things (PageDrawing.cpp). Host errors raise through to the caller,
+  // except in InsertJpegImage. ----
+  // White boxes over the margins of the crop box (each width in points as a fixed number;
+  // none for a width of 0 or less), after the last element; commits.
+  bool CoverMargins(const ASFixedRect& margins);
+  // Two black lines from corner to corner of the crop box; commits.
+  bool DrawCropBoxCross();
+  // Printer's crop marks around the rectangle in a "CropMarks" container, each set mark
+  // `offset` away from its corner and `length` long: 0 and 1 at the bottom left (left,
+  // down), 2 and 3 top left (left, up), 4 and 5 top right (right, up), 6 and 7 bottom right
+  // (right, down). Commits.
+  bool DrawCropMarks(const ASFixedRect& rect, ASFixed offset, ASFixed length,
+                     const std::array<ASUns8, 8>& marks);
+  // The elements of the source page's content, moved by (dx, dy), after the last element
+  // of this page's content; commits.
+  bool OverlayPageContent(CAcrobatPage& source, ASFixed dx, ASFixed dy);
+  // The JPEG file as a 100 x 100 point image with its lower-left corner at (270, 72),
+  // declared with the file's own size and components; false (nothing added) when the file
+  // cannot be read, is no JPEG, or a host call failed.
+  bool InsertJpegImage(const CString& path);
+  // 14-point Arial lines at (x, y), each 14 points below the one before (an empty line
+  // leaves its place blank), behind the existing content; the font is embedded. False when
+  // the content cannot be acquired or the font cannot be made.
+  bool AddUnicodeTextLines(ASFixed x, ASFixed y, const CStringArrayW& lines);
+
   std::vector<CPageElementItem> TextRunItems;  // built by BuildTextRunList
   PDPage HostPage;
   PDEContent Content;  // meaningful only while ContentAcquired
@@ -358,3 +385,14 @@ class CAcrobatPage {
   ASFixedRect AreaFilter;    // user space; the page-text area filter
   bool AreaFilterOn;
 };
+
+// The frame header of a JPEG file: its size in samples, bits and number of components.
+struct JpegImageInfo {
+  int width = 0;
+  int height = 0;
+  int bitsPerComponent = 0;
+  int components = 0;
+};
+// Reads the first frame header of the JPEG data; false when the data is no JPEG, ends
+// before a frame header, or has a component count other than 1, 3 or 4.
+bool ReadJpegImageInfo(const std::string& data, JpegImageInfo& info);
