@@ -26,6 +26,7 @@ class CLinkProperties;
 class CAcrobatElement;
 class CPageTextWithElements;
 struct CElementLocation;
+struct CImpositionPage;
 using ElementVisitor = bool (*)(CElementLocation& location, PDEElement element, int type,
                                 void* clientData);
 using TaggedContainerProc = bool (*)(CElementLocation& location, PDEElement element, int index,
@@ -374,6 +375,36 @@ class CAcrobatPage {
   // leaves its place blank), behind the existing content; the font is embedded. False when
   // the content cannot be acquired or the font cannot be made.
   bool AddUnicodeTextLines(ASFixed x, ASFixed y, const CStringArrayW& lines);
+
+  // ---- Page placement, grids, Bates text, text lines and containers (PagePlacement.cpp).
+  // A source page is drawn as a form element clipped to a rectangle; the placements
+  // return false when either page has no handle and commit this page's content. ----
+  // At the source's default matrix, clipped to its crop box.
+  bool PlacePageAsForm(CAcrobatPage& source);
+  // At `matrix` after the source's default matrix, clipped to the source crop box there.
+  bool PlacePageAsFormWithMatrix(CAcrobatPage& source, const ASFixedMatrix& matrix);
+  // The same matrix, clipped to `clip` (user space of this page).
+  bool PlacePageAsFormClipped(CAcrobatPage& source, const ASFixedMatrix& matrix,
+                              const ASFixedRect& clip);
+  // The scales that fit the box into the target rectangle at this page's rotation; false
+  // (both 1.0) without a page or for a box under one point.
+  bool GetFitScale(const ASFixedRect& target, const ASFixedRect& box, double& sx, double& sy);
+  // Places the source inside the placement's rectangle (alignment, rotation, fit, frame);
+  // always false.
+  bool PlacePageInRect(CAcrobatPage& source, const CImpositionPage& placement);
+  // rows x columns copies of the source, scaled, from (x0, y0) with the gaps between them
+  // (points), and crop marks `markLength` long standing 9 points away from the grid.
+  bool PlacePageGrid(CAcrobatPage& source, double scale, double x0, double y0, double gapX,
+                     double gapY, int rows, int columns, bool cropMarks, double markLength);
+  // The text of the page's Bates-number form, or else of its first "BatesN" annotation's
+  // appearance; true when not empty.
+  bool GetBatesNumberText(CString& text);
+  // 12-point Helvetica lines (narrow) or Arial lines (wide), 12 points apart, from (x, y);
+  // commits. False when the content cannot be acquired or the drawing failed.
+  bool AddTextLines(ASFixed x, ASFixed y, const CStringArray& lines);
+  bool AddTextLinesW(ASFixed x, ASFixed y, const CStringArrayW& lines);
+  // Removes the top-level containers whose tag is exactly `tag`; false for an empty tag.
+  bool RemoveContainersByTag(const CString& tag);
 
   std::vector<CPageElementItem> TextRunItems;  // built by BuildTextRunList
   PDPage HostPage;
