@@ -13,6 +13,7 @@ packages=(
   t1utils fontforge-nox lmodern
   libjpeg-dev libopenjp2-7-dev libjbig2dec0-dev libtiff-dev libpoppler-glib-dev libcairo2-dev
   python3-pil python3-fitz
+  libtinyxml2-dev
 )
 
 missing=()
