@@ -147,7 +147,7 @@ bool CAcrobatPage::DrawCropMarks(const ASFixedRect& rect, ASFixed offset, ASFixe
 }
 
 bool CAcrobatPage::OverlayPageContent(CAcrobatPage& source, ASFixed dx, ASFixed dy) {
-  source.AcquireContent();
+  if (HostPage == nullptr || !source.AcquireContent()) return false;
   const CosDoc doc = GetCosDoc();
   CosObj stream{}, resources{};
   PDEContentToCosObj(source.Content, kPDEContentToForm, doc, &stream, &resources);

@@ -173,6 +173,8 @@ TEST_F(PageDrawingTest, OverlaidPageContentIsMovedOntoThePage) {
     ASSERT_TRUE(doc.AcquirePage(source, 0));
     ASSERT_TRUE(doc.AcquirePage(target, 2));
     EXPECT_TRUE(target.OverlayPageContent(source, Fixed(200), Fixed(300)));
+    CAcrobatPage empty;
+    EXPECT_FALSE(target.OverlayPageContent(empty, 0, 0));
   }
   EXPECT_EQ(ElementCount(2), ElementCount(0));
   const std::string out = Save("overlay.pdf");

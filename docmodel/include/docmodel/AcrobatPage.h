@@ -365,7 +365,7 @@ class CAcrobatPage {
   bool DrawCropMarks(const ASFixedRect& rect, ASFixed offset, ASFixed length,
                      const std::array<ASUns8, 8>& marks);
   // The elements of the source page's content, moved by (dx, dy), after the last element
-  // of this page's content; commits.
+  // of this page's content; commits. False when either page has no handle.
   bool OverlayPageContent(CAcrobatPage& source, ASFixed dx, ASFixed dy);
   // The JPEG file as a 100 x 100 point image with its lower-left corner at (270, 72),
   // declared with the file's own size and components; false (nothing added) when the file
