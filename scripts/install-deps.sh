@@ -15,6 +15,7 @@ packages=(
   python3-pil python3-fitz
   duktape-dev
   python3-fonttools
+  libtinyxml2-dev
 )
 
 missing=()

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <cstring>
 #include <memory>
+#include <numbers>
 #include <utility>
 #include <vector>
 
@@ -46,8 +47,9 @@ constexpr StandardFont kStandardFonts[kNumStandardFonts] = {
 };
 
 constexpr const char* kWatermarkTag = "Watermark";
-constexpr double kDegreesToRadians = 3.14 / 180.0;            // the drawing angle
-constexpr double kMeasureDegreesToRadians = 3.14159 / 180.0;  // the measuring angle
+// Drawing and measuring turn by the same angle, so a text lands where it was measured.
+constexpr double kDegreesToRadians = std::numbers::pi / 180.0;
+constexpr double kMeasureDegreesToRadians = kDegreesToRadians;
 
 // A whole number of points as a fixed number (wrapping as the 32-bit value does).
 ASFixed WholePoints(ASInt32 points) {
@@ -63,7 +65,7 @@ void ReleaseObject(PDEObject& object) {
   object = nullptr;
 }
 
-// Translate to (x, y), turn by `degrees` × 3.14 / 180, scale by the font size.
+// Translate to (x, y), turn by `degrees`, scale by the font size.
 ASFixedMatrix TextMatrixFor(ASFixed x, ASFixed y, ASInt32 degrees, ASInt32 fontSize) {
   const ASFixedMatrix translate = {fixedOne, 0, 0, fixedOne, x, y};
   const double theta = degrees * kDegreesToRadians;
@@ -576,17 +578,7 @@ bool CWatermarkSettings::PrepareForPage(PDDoc document, ASInt32 pageIndex, bool 
   Document = document;
   ClampOpacities();
 
-  // The box and rotation of the page at the index serve for every page.
-  ASFixedRect crop = {0, 0, 0, 0};
-  ASInt32 rotation = 0;
   try {
-    {
-      PageOwner page(PDDocAcquirePage(document, pageIndex));
-      PDPageGetCropBox(page.get(), &crop);
-      rotation = PDPageGetRotate(page.get());
-      page.reset();
-    }
-
     FontAttrs = PDEFontAttrs{};
     const char* name = GetStandardFontName(FontName);
     if (name == nullptr) {
@@ -617,29 +609,32 @@ bool CWatermarkSettings::PrepareForPage(PDDoc document, ASInt32 pageIndex, bool 
   bool result = false;
   try {
     PrepareColors();
-    const ASInt32 angle = Angle + rotation;
-    ASInt32 dx = 0;
-    ASInt32 dy = 0;
-    MeasureWatermarkCentreOffset(Text, Font, FontSize, angle * kDegreesToRadians, GraphicState, dx,
-                                 dy);
-    const ASFixed h =
-        FixedSum(static_cast<std::int64_t>(crop.left) +
-                 (static_cast<std::int64_t>(crop.right) - crop.left) / 2 - WholePoints(dx));
-    const ASFixed v =
-        FixedSum(static_cast<std::int64_t>(crop.bottom) +
-                 (static_cast<std::int64_t>(crop.top) - crop.bottom) / 2 - WholePoints(dy));
-    TextMatrix = TextMatrixFor(h, v, angle, FontSize);
     PrepareTextState();
-
-    TextElement = PDETextCreate();
-    AddRun(TextElement, 0, WatermarkTextCodes(Text), Font, &GraphicState, &TextState, TextMatrix);
     if (MCTag.empty()) MCTag = kWatermarkTag;
 
+    // Each page is stamped at the centre of its own crop box, turned with its own rotation.
     const ASInt32 first = allPages ? 0 : pageIndex;
     const ASInt32 last = allPages ? PDDocGetNumPages(document) - 1 : pageIndex;
     for (ASInt32 i = first; i <= last; ++i) {
       CAcrobatPage page;
       page.AttachPage(PDDocAcquirePage(document, i));
+      ASFixedRect crop = {0, 0, 0, 0};
+      page.GetCropBox(crop);
+      const ASInt32 angle = Angle + page.GetRotation();
+      ASInt32 dx = 0;
+      ASInt32 dy = 0;
+      MeasureWatermarkCentreOffset(Text, Font, FontSize, angle * kDegreesToRadians, GraphicState,
+                                   dx, dy);
+      const ASFixed h =
+          FixedSum(static_cast<std::int64_t>(crop.left) +
+                   (static_cast<std::int64_t>(crop.right) - crop.left) / 2 - WholePoints(dx));
+      const ASFixed v =
+          FixedSum(static_cast<std::int64_t>(crop.bottom) +
+                   (static_cast<std::int64_t>(crop.top) - crop.bottom) / 2 - WholePoints(dy));
+      TextMatrix = TextMatrixFor(h, v, angle, FontSize);
+      ReleaseObject(TextElement);
+      TextElement = PDETextCreate();
+      AddRun(TextElement, 0, WatermarkTextCodes(Text), Font, &GraphicState, &TextState, TextMatrix);
       page.AcquireContent();
       AddElement(page.Content, TextElement, true);
       page.ContentChanged = true;  // the release writes the content into the page

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <sstream>
 #include <string>
@@ -65,6 +66,35 @@ inline ::testing::AssertionResult PixelNear(const RenderedPage& page, double x, 
              << "," << g << "," << b;
   }
   return ::testing::AssertionSuccess();
+}
+
+// The bounding box, in pixels from the bottom left, of the pixels that `ink` accepts
+// (r, g, b); count 0 when there is none.
+struct InkBox {
+  int count = 0;
+  int minX = 1 << 30, minY = 1 << 30, maxX = -1, maxY = -1;
+  double CentreX() const { return (minX + maxX + 1) / 2.0; }
+  double CentreY() const { return (minY + maxY + 1) / 2.0; }
+};
+template <typename Ink>
+InkBox FindInk(const RenderedPage& page, Ink ink) {
+  InkBox box;
+  for (int row = 0; row < page.height; ++row) {
+    for (int col = 0; col < page.width; ++col) {
+      const size_t at = (static_cast<size_t>(row) * page.width + col) * 3;
+      const int r = static_cast<unsigned char>(page.pixels[at]);
+      const int g = static_cast<unsigned char>(page.pixels[at + 1]);
+      const int b = static_cast<unsigned char>(page.pixels[at + 2]);
+      if (!ink(r, g, b)) continue;
+      const int y = page.height - 1 - row;
+      ++box.count;
+      box.minX = std::min(box.minX, col);
+      box.maxX = std::max(box.maxX, col);
+      box.minY = std::min(box.minY, y);
+      box.maxY = std::max(box.maxY, y);
+    }
+  }
+  return box;
 }
 
 }  // namespace qs::test

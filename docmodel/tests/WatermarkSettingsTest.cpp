@@ -7,6 +7,7 @@
 #include <cmath>
 #include <filesystem>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <docmodel/AcrobatDoc.h>
@@ -226,15 +227,24 @@ TEST_F(WatermarkTest, TextMatrixScalesTurnsAndMoves) {
   EXPECT_EQ(std::vector<ASFixed>({m.a, m.b, m.c, m.d, m.h, m.v}),
             std::vector<ASFixed>({Fixed(10), 0, 0, Fixed(10), Fixed(100), Fixed(200)}));
 
-  // 90 × 3.14 / 180 is a little short of a right angle.
-  stamp.Angle = 90;
-  stamp.SetTextMatrix(Fixed(100), Fixed(200));
-  EXPECT_NEAR(Pt(m.a), 0.0079, 0.0005);
-  EXPECT_NEAR(Pt(m.d), 0.0079, 0.0005);
-  EXPECT_NEAR(Pt(m.b), 10, 0.001);
-  EXPECT_NEAR(Pt(m.c), -10, 0.001);
-  EXPECT_EQ(m.h, Fixed(100));
-  EXPECT_EQ(m.v, Fixed(200));
+  // Right angles are exact, so codes on turned pages stay axis-aligned (the measuring
+  // angle is the same one).
+  struct Turn {
+    ASInt32 angle;
+    ASFixed a, b, c, d;
+  };
+  for (const Turn& t :
+       {Turn{90, 0, Fixed(10), Fixed(-10), 0}, Turn{180, Fixed(-10), 0, 0, Fixed(-10)},
+        Turn{270, 0, Fixed(-10), Fixed(10), 0}}) {
+    SCOPED_TRACE(t.angle);
+    stamp.Angle = t.angle;
+    stamp.SetTextMatrix(Fixed(100), Fixed(200));
+    for (const auto& [got, want] :
+         {std::pair{m.a, t.a}, std::pair{m.b, t.b}, std::pair{m.c, t.c}, std::pair{m.d, t.d}})
+      EXPECT_LE(std::abs(got - want), 2) << Pt(got) << " vs " << Pt(want);
+    EXPECT_EQ(m.h, Fixed(100));
+    EXPECT_EQ(m.v, Fixed(200));
+  }
 }
 
 TEST_F(WatermarkTest, OpacitiesAreClampedInTheRecord) {
@@ -525,6 +535,37 @@ TEST_F(WatermarkTest, StampOnATurnedPageReadsUpright) {
   const std::string out = Save("turned.pdf");
   EXPECT_NE(PdfToText(out, 10).find("UPRIGHT"), std::string::npos) << PdfToText(out, 10);
   EXPECT_EQ(PdfToText(out, 9).find("UPRIGHT"), std::string::npos);
+}
+
+// On a document whose pages differ in size and rotation, each page's stamp sits at the
+// centre of that page as shown and reads horizontally there.
+TEST_F(WatermarkTest, StampsOnMixedPagesCentreOnEachPage) {
+  Open(std::string(QS_DOCMODEL_TEST_DATA) + "/pagedraw.pdf");  // 300 x 400; 500 x 300 turned
+  CWatermarkSettings stamp(36);
+  stamp.Angle = 0;
+  stamp.FontName = 5;
+  stamp.RenderMode = 0;
+  stamp.FillColor.SetRGB(1, 0, 0);
+  stamp.SetText(u"MIXED");
+  ASSERT_TRUE(stamp.PrepareForPage(doc.HostDoc, 0, true));
+  const std::string out = Save("mixed.pdf");
+  struct Shown {
+    int page;
+    double width, height;  // as rendered
+  };
+  for (const Shown& shown : {Shown{1, 300, 400}, Shown{2, 300, 500}}) {
+    SCOPED_TRACE(shown.page);
+    const qs::test::RenderedPage rendered = qs::test::RenderPage(out, shown.page);
+    ASSERT_EQ(rendered.width, shown.width);
+    ASSERT_EQ(rendered.height, shown.height);
+    const qs::test::InkBox red = qs::test::FindInk(
+        rendered, [](int r, int g, int b) { return r > 150 && g < 100 && b < 100; });
+    ASSERT_GT(red.count, 200);
+    // Centred by the text's box, which reaches below the capitals' baseline.
+    EXPECT_NEAR(red.CentreX(), shown.width / 2, 6);
+    EXPECT_NEAR(red.CentreY(), shown.height / 2, 6);
+    EXPECT_GT(red.maxX - red.minX, 2 * (red.maxY - red.minY)) << "reads across the page";
+  }
 }
 
 TEST_F(WatermarkTest, TextLinesNarrowAndWide) {

@@ -1,7 +1,9 @@
 // What a new image takes over from an old one: the old image's colour space (every family
 // of data/images), its soft mask and its clip; a new image given both draws the page as the
 // old one did.
+#include <array>
 #include <fstream>
+#include <vector>
 
 #include "ContentTestSupport.h"
 
@@ -166,6 +168,54 @@ TEST(ImageParts, ANewImageTakesTheSoftMaskAndClip) {
     ASSERT_TRUE(image.getDict().getKey("/SMask").isStream());
     EXPECT_EQ(image.getDict().getKey("/SMask").getDict().getKey("/Width").getIntValue(), 4);
   }
+}
+
+// A clip made of two rectangle paths clips an element to their intersection; only a clip
+// made so takes steps, and only paths become steps.
+TEST(ImageParts, AClipMadeOfPathsClipsToTheirIntersection) {
+  TempFolder folder;
+  const std::string in = MaskedPdf(folder / "masked.pdf");
+  const std::string out = folder / "clipped.pdf";
+  {
+    Doc doc(in);
+    Page page(doc, 0);
+    {
+      PageContent content(page);
+      PDEElement background = impl::PDEContentGetElem(content, 0);  // grey over the page
+      PDEClip clip = impl::PDEClipCreate();
+      EXPECT_EQ(impl::PDEClipGetNumElems(clip), 0);
+      const std::vector<std::array<ASFixed, 5>> rects = {{kPDERect, 0, 0, 100 << 16, 200 << 16},
+                                                         {kPDERect, 0, 0, 200 << 16, 100 << 16}};
+      for (const auto& rect : rects) {
+        PDEPath path = impl::PDEPathCreate();
+        impl::PDEPathSetData(path, rect.data(), sizeof rect);
+        impl::PDEClipAddElem(clip, kPDEAfterLast, path);
+        impl::PDERelease(path);
+      }
+      EXPECT_EQ(impl::PDEClipGetNumElems(clip), 2);
+      impl::PDEElementSetClip(background, clip);
+      PDEElement image = impl::PDEContentGetElem(content, 1);
+      EXPECT_EQ(ErrorOf([&] { impl::PDEClipAddElem(clip, kPDEAfterLast, image); }),
+                kASErrUnsupported);
+      PDEPath path = impl::PDEPathCreate();
+      EXPECT_EQ(ErrorOf([&] { impl::PDEClipAddElem(impl::PDEElementGetClip(image), 0, path); }),
+                kASErrUnsupported);
+      impl::PDERelease(path);
+      impl::PDERelease(clip);
+    }
+    impl::PDPageSetPDEContent(page, nullptr);
+    SaveDoc(doc, out);
+  }
+  ASSERT_TRUE(PassesQpdfCheck(out));
+  const std::vector<Raster> after = RenderPages(out, "", 72);
+  ASSERT_EQ(after.size(), 1u);
+  const Raster& r = after[0];
+  const auto gray = [&](int x, int y) {
+    return static_cast<unsigned char>(r.gray[static_cast<size_t>(r.height - 1 - y) * r.width + x]);
+  };
+  EXPECT_NEAR(gray(10, 10), 128, 8) << "inside both rectangles";
+  EXPECT_EQ(gray(190, 10), 255) << "outside the first";
+  EXPECT_EQ(gray(10, 190), 255) << "outside the second";
 }
 
 }  // namespace

@@ -7,6 +7,8 @@
 // The object is not copied: callers create one on the stack, fill it with
 // CAcrobatDoc::AcquirePage and let the destructor release the page.
 
+#include <array>
+#include <string>
 #include <unordered_map>
 #include <vector>
 
@@ -24,6 +26,7 @@ class CLinkProperties;
 class CAcrobatElement;
 class CPageTextWithElements;
 struct CElementLocation;
+struct CImpositionPage;
 using ElementVisitor = bool (*)(CElementLocation& location, PDEElement element, int type,
                                 void* clientData);
 using TaggedContainerProc = bool (*)(CElementLocation& location, PDEElement element, int index,
@@ -348,6 +351,61 @@ class CAcrobatPage {
   // InsertImageWithNewSamples after the last element; the content stays acquired.
   bool AppendImageWithNewSamples(PDEImage oldImage, const ASUns8* samples, ASInt32 length);
 
+  // ---- Drawing fixed things (PageDrawing.cpp). Host errors raise through to the caller,
+  // except in InsertJpegImage. ----
+  // White boxes over the margins of the crop box (each width in points as a fixed number;
+  // none for a width of 0 or less), after the last element; commits.
+  bool CoverMargins(const ASFixedRect& margins);
+  // Two black lines from corner to corner of the crop box; commits.
+  bool DrawCropBoxCross();
+  // Printer's crop marks around the rectangle in a "CropMarks" container, each set mark
+  // `offset` away from its corner and `length` long: 0 and 1 at the bottom left (left,
+  // down), 2 and 3 top left (left, up), 4 and 5 top right (right, up), 6 and 7 bottom right
+  // (right, down). Commits.
+  bool DrawCropMarks(const ASFixedRect& rect, ASFixed offset, ASFixed length,
+                     const std::array<ASUns8, 8>& marks);
+  // The elements of the source page's content, moved by (dx, dy), after the last element
+  // of this page's content; commits. False when either page has no handle.
+  bool OverlayPageContent(CAcrobatPage& source, ASFixed dx, ASFixed dy);
+  // The JPEG file as a 100 x 100 point image with its lower-left corner at (270, 72),
+  // declared with the file's own size and components; false (nothing added) when the file
+  // cannot be read, is no JPEG, or a host call failed.
+  bool InsertJpegImage(const CString& path);
+  // 14-point Arial lines at (x, y), each 14 points below the one before (an empty line
+  // leaves its place blank), behind the existing content; the font is embedded. False when
+  // the content cannot be acquired or the font cannot be made.
+  bool AddUnicodeTextLines(ASFixed x, ASFixed y, const CStringArrayW& lines);
+
+  // ---- Page placement, grids, Bates text, text lines and containers (PagePlacement.cpp).
+  // A source page is drawn as a form element clipped to a rectangle; the placements
+  // return false when either page has no handle and commit this page's content. ----
+  // At the source's default matrix, clipped to its crop box.
+  bool PlacePageAsForm(CAcrobatPage& source);
+  // At `matrix` after the source's default matrix, clipped to the source crop box there.
+  bool PlacePageAsFormWithMatrix(CAcrobatPage& source, const ASFixedMatrix& matrix);
+  // The same matrix, clipped to `clip` (user space of this page).
+  bool PlacePageAsFormClipped(CAcrobatPage& source, const ASFixedMatrix& matrix,
+                              const ASFixedRect& clip);
+  // The scales that fit the box into the target rectangle at this page's rotation; false
+  // (both 1.0) without a page or for a box under one point.
+  bool GetFitScale(const ASFixedRect& target, const ASFixedRect& box, double& sx, double& sy);
+  // Places the source inside the placement's rectangle (alignment, rotation, fit, frame);
+  // always false.
+  bool PlacePageInRect(CAcrobatPage& source, const CImpositionPage& placement);
+  // rows x columns copies of the source, scaled, from (x0, y0) with the gaps between them
+  // (points), and crop marks `markLength` long standing 9 points away from the grid.
+  bool PlacePageGrid(CAcrobatPage& source, double scale, double x0, double y0, double gapX,
+                     double gapY, int rows, int columns, bool cropMarks, double markLength);
+  // The text of the page's Bates-number form, or else of its first "BatesN" annotation's
+  // appearance; true when not empty.
+  bool GetBatesNumberText(CString& text);
+  // 12-point Helvetica lines (narrow) or Arial lines (wide), 12 points apart, from (x, y);
+  // commits. False when the content cannot be acquired or the drawing failed.
+  bool AddTextLines(ASFixed x, ASFixed y, const CStringArray& lines);
+  bool AddTextLinesW(ASFixed x, ASFixed y, const CStringArrayW& lines);
+  // Removes the top-level containers whose tag is exactly `tag`; false for an empty tag.
+  bool RemoveContainersByTag(const CString& tag);
+
   std::vector<CPageElementItem> TextRunItems;  // built by BuildTextRunList
   PDPage HostPage;
   PDEContent Content;  // meaningful only while ContentAcquired
@@ -358,3 +416,14 @@ class CAcrobatPage {
   ASFixedRect AreaFilter;    // user space; the page-text area filter
   bool AreaFilterOn;
 };
+
+// The frame header of a JPEG file: its size in samples, bits and number of components.
+struct JpegImageInfo {
+  int width = 0;
+  int height = 0;
+  int bitsPerComponent = 0;
+  int components = 0;
+};
+// Reads the first frame header of the JPEG data; false when the data is no JPEG, ends
+// before a frame header, or has a component count other than 1, 3 or 4.
+bool ReadJpegImageInfo(const std::string& data, JpegImageInfo& info);

@@ -296,6 +296,9 @@ struct PDEOtherRec : PDEElementRec {
 struct PDEClipRec : PDEObjectRec {
   PDEClipRec() : PDEObjectRec(kPDEClip) {}
   PDEElementRec* owner = nullptr;
+  // A clip made by PDEClipCreate holds its owner: an element that draws nothing, whose
+  // clip chain is the clip's steps.
+  qs::host::content::Ref<PDEElementRec> ownOwner;
   // The elements of its steps when the owner has no document to keep them in.
   std::map<const qs::host::content::ClipNode*, qs::host::content::Ref<PDEElementRec>> steps;
 };

@@ -243,5 +243,38 @@ void PDEElementSetClip(PDEElement element, PDEClip clip) {
   e.edited = true;
 }
 
+// A new clip without steps (one reference): PDEClipAddElem gives it steps, and
+// PDEElementSetClip gives an element the intersection of them.
+PDEClip PDEClipCreate() {
+  Ref<PDEClipRec> clip = MakeRef<PDEClipRec>();
+  auto* owner = new PDEPathRec;
+  owner->paint = "n";
+  clip->ownOwner = Ref<PDEElementRec>::Adopt(owner);
+  clip->owner = owner;
+  return clip.Detach();
+}
+
+// Adds a path element as a step of a clip made by PDEClipCreate: the path, in the
+// coordinates of the element's matrix, clips by the non-zero winding rule (even-odd when
+// the path's paint is an even-odd fill). The element itself is not kept.
+void PDEClipAddElem(PDEClip clip, ASInt32 addAfterIndex, PDEElement element) {
+  const char* call = "PDEClipAddElem";
+  if (clip == nullptr || clip->type != kPDEClip)
+    Raise(kASErrBadParameter, std::string(call) + ": not a clip");
+  auto& c = static_cast<PDEClipRec&>(*clip);
+  if (c.ownOwner == nullptr)
+    Raise(kASErrUnsupported, std::string(call) + ": only a clip made by PDEClipCreate takes steps");
+  if (addAfterIndex < -2) Raise(kASErrBadParameter, std::string(call) + ": bad index");
+  PDEElementRec& e = ElementOf(element, call);
+  if (e.type != kPDEPath) Raise(kASErrUnsupported, std::string(call) + ": only paths clip here");
+  const auto& path = static_cast<const PDEPathRec&>(e);
+  auto node = std::make_shared<ClipNode>();
+  node->parent = c.owner->gs->clip;
+  node->path = std::make_shared<const PathData>(path.path);
+  node->evenOdd = path.paint.find('*') != std::string::npos;
+  node->ctm = e.gs->ctm;
+  c.owner->gs.Write().clip = std::move(node);
+}
+
 }  // namespace impl
 }  // namespace qs::host

@@ -91,4 +91,7 @@
     (attrs, attrsSize, matrix, flags, colorSpace, colorValue, filters, dataStm, data, length))     \
   X(T, RAISES, void, PDEImageSetSMask, (PDEImage image, PDEImage sMask), (image, sMask))           \
   X(T, RAISES, void, PDEElementSetClip, (PDEElement element, PDEClip clip), (element, clip))       \
-  X(T, RAISES, void, PDEImageSetExplicitMask, (PDEImage image, PDEImage mask), (image, mask))
+  X(T, RAISES, void, PDEImageSetExplicitMask, (PDEImage image, PDEImage mask), (image, mask))      \
+  X(T, RAISES, PDEClip, PDEClipCreate, (), ())                                                     \
+  X(T, RAISES, void, PDEClipAddElem, (PDEClip clip, ASInt32 addAfterIndex, PDEElement element),    \
+    (clip, addAfterIndex, element))
