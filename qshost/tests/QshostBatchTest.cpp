@@ -139,21 +139,19 @@ TEST_F(QshostBatch, BadArgumentsSettingsAndOutputFoldersStopTheRunBeforeAnything
   EXPECT_EQ(qs::test::Slurp(input), qs::test::Slurp(HostData("pages.pdf")));
 }
 
+// A pass that fails (here: the dictionary to use is not in the user's dictionary file)
+// fails its document: the sequence stops, no output is written and the run exits non-zero.
 TEST_F(QshostBatch, AFailedPassWritesNoOutput) {
   const std::string input = Copy(HostData("pages.pdf"), "in/a.pdf");
   int status = -1;
-  // Parameters from the command line are accepted; the pass then decides the document.
   const std::string out = Batch(QS_PLUGIN_DIR,
-                                "--command 'mark up text patterns' --command 'Redact Document' "
-                                "--set PatternMatchingSettings/MarkupSSN=true --set "
-                                "OverlapMethod=2 --output-folder out " +
+                                "--command 'mark up text from dictionary' --command 'Redact "
+                                "Document' --set DictionaryToUse=NoSuchDictionary "
+                                "--output-folder out " +
                                     Quote(input),
                                 status);
-  if (out.find("is not built yet") == std::string::npos) {
-    GTEST_SKIP() << "the passes are built";
-  }
   EXPECT_EQ(status, 1) << out;
-  EXPECT_NE(out.find("Mark Up Text Patterns failed"), std::string::npos) << out;
+  EXPECT_NE(out.find("Mark Up Text From Dictionary failed"), std::string::npos) << out;
   EXPECT_FALSE(fs::exists(temp_ / "out/a.pdf"));
 }
 
