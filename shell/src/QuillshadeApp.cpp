@@ -17,7 +17,13 @@ CQuillshadeApp theApp;
 
 namespace {
 
-bool MakeFolder(const CString& path) { return mkdir(path.c_str(), 0700) == 0 || errno == EEXIST; }
+// Makes the folder and every missing folder above it, each readable by the user only (a
+// fresh account has no ~/.local/share yet).
+bool MakeFolder(const CString& path) {
+  for (size_t slash = path.find('/', 1); slash != CString::npos; slash = path.find('/', slash + 1))
+    if (mkdir(path.substr(0, slash).c_str(), 0700) != 0 && errno != EEXIST) return false;
+  return mkdir(path.c_str(), 0700) == 0 || errno == EEXIST;
+}
 
 // Copies the shipped file to the per-user one when that does not exist yet.
 void SeedUserFile(const CString& shipped, const CString& user, CStringArray& problems) {
@@ -63,9 +69,8 @@ bool CQuillshadeApp::InitInstance(const CString& modulePath) {
   m_strUserFolder = dataFolder + "/Korvane/Quillshade";
   m_strSettingsFile = m_strUserFolder + "/Quillshade.cfs";
   if (!dataFolder.empty()) {
-    MakeFolder(dataFolder);
-    MakeFolder(dataFolder + "/Korvane");
-    MakeFolder(m_strUserFolder);
+    if (!MakeFolder(m_strUserFolder))
+      m_startupProblems.push_back("The folder " + m_strUserFolder + " can't be made.");
   }
   m_strCodesFile = m_strUserFolder + "/QuillshadeCodesLocal.cfs";
   m_strDictionaryFile = m_strUserFolder + "/QuillshadeDictLocal.cfs";

@@ -1,5 +1,7 @@
 // The application object: paths derived from the plug-in file, first-run copies into the
 // per-user folder that later starts never overwrite, and the pattern file.
+#include <sys/stat.h>
+
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -71,6 +73,23 @@ TEST_F(QuillshadeAppStart, FirstRunSeedsAndLaterRunsNeverOverwrite) {
   ASSERT_TRUE(again.InitInstance(module));
   EXPECT_EQ(folder_.Read("data/Korvane/Quillshade/QuillshadeCodesLocal.cfs"), "user's codes");
   EXPECT_EQ(folder_.Read("data/Korvane/Quillshade/QuillshadeDictLocal.cfs"), "dict v1");
+}
+
+// A fresh account has no data folder yet: every missing level is made, for the user only.
+TEST_F(QuillshadeAppStart, MissingDataFoldersAreMadeForTheUserOnly) {
+  setenv("XDG_DATA_HOME", (folder_ / "home/.local/share").c_str(), 1);
+  const std::string module = folder_.Write("plug_ins/Quillshade.api", "module");
+  folder_.Write("plug_ins/QuillshadeCODES.CFS", "codes v1");
+  folder_.Write("plug_ins/QuillshadeDICT.CFS", "dict v1");
+  folder_.Write("plug_ins/Quillshade_REGEXP.TXT", "PHONE=x\n");
+  CQuillshadeApp app;
+  ASSERT_TRUE(app.InitInstance(module));
+  EXPECT_TRUE(app.GetStartupProblems().empty());
+  EXPECT_EQ(folder_.Read("home/.local/share/Korvane/Quillshade/QuillshadeDictLocal.cfs"),
+            "dict v1");
+  struct stat info {};
+  ASSERT_EQ(stat((folder_ / "home/.local/share/Korvane").c_str(), &info), 0);
+  EXPECT_EQ(info.st_mode & 0777, 0700u);
 }
 
 TEST_F(QuillshadeAppStart, MissingPatternFileIsReported) {
