@@ -36,7 +36,7 @@ namespace qs::host::cli {
 const char* const kBatchUsage =
     "Usage: qshost batch --list\n"
     "       qshost batch --command NAME [--command NAME ...] [--settings FILE]\n"
-    "                    [--set KEY=VALUE ...] [--password PASSWORD] [--jobs N]\n"
+    "                    [--set KEY=VALUE ...] [--password-file FILE] [--jobs N]\n"
     "                    (--output OUT.pdf | --output-folder DIR) [--replace-inputs] FILE...\n"
     "\n"
     "Runs the commands in order on each file: the file is opened once, passed through every\n"
@@ -55,7 +55,9 @@ const char* const kBatchUsage =
     "  --replace-inputs      let an output replace its input (refused otherwise)\n"
     "  --jobs N              run N files at once in worker processes (default: the number\n"
     "                        of processors); the outputs and summaries are a serial run's\n"
-    "  --password PASSWORD   open encrypted files with this password\n"
+    "  --password-file FILE  open encrypted files with the password on the first line of\n"
+    "                        FILE (\"-\": standard input); --password PASSWORD works too,\n"
+    "                        but other users of the machine can see it (ps)\n"
     "\n"
     "Exit status: 0 when every file was written, 1 when a file failed, 2 for a bad command\n"
     "line, settings file or output folder, 130 when interrupted.\n";
@@ -516,6 +518,20 @@ std::vector<batch::RunReport> RunInWorkers(const std::vector<AVCommand>& command
 
 }  // namespace
 
+bool ReadPasswordFile(const std::string& path, std::string& password, std::string& error) {
+  std::FILE* file = path == "-" ? stdin : std::fopen(path.c_str(), "rb");
+  if (file == nullptr) {
+    error = "cannot read the password file " + path + ": " + std::strerror(errno);
+    return false;
+  }
+  password.clear();
+  for (int c = std::fgetc(file); c != EOF && c != '\n'; c = std::fgetc(file))
+    password.push_back(static_cast<char>(c));
+  if (!password.empty() && password.back() == '\r') password.pop_back();
+  if (file != stdin) std::fclose(file);
+  return true;
+}
+
 int RunBatch(const std::string& plugInFolder, const std::vector<std::string>& args,
              const std::string* password) {
   bool list = false;
@@ -561,6 +577,10 @@ int RunBatch(const std::string& plugInFolder, const std::vector<std::string>& ar
         replaceInputs = true;
       } else if (arg == "--password") {
         passwordText = value();
+        passwordGiven = true;
+      } else if (arg == "--password-file") {
+        std::string error;
+        if (!ReadPasswordFile(value(), passwordText, error)) throw UsageError(error);
         passwordGiven = true;
       } else if (arg == "--jobs") {
         const std::string text = value();

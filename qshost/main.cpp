@@ -52,7 +52,9 @@ constexpr const char* kUsage =
     "  --handshake VERSION   offer this handshake version (default 0x20000)\n"
     "  --table NAME=VERSION  offer the function table NAME at VERSION\n"
     "  --without-table NAME  offer no function table NAME\n"
-    "  --password PASSWORD   open an encrypted FILE.pdf with this password\n"
+    "  --password-file FILE  open an encrypted FILE.pdf with the password on the first line\n"
+    "                        of FILE (\"-\": standard input); --password PASSWORD works too,\n"
+    "                        but other users of the machine can see it (ps)\n"
     "  --pages N-M           content, words: only pages N to M (or one page N)\n"
     "  --page N              render: the page to draw (from 1)\n"
     "  --dpi D               render: the resolution\n"
@@ -319,6 +321,10 @@ int main(int argc, char** argv) {
         renderOutput = value();
       } else if (arg == "--password") {
         password = value();
+        passwordGiven = true;
+      } else if (arg == "--password-file") {
+        std::string error;
+        if (!qs::host::cli::ReadPasswordFile(value(), password, error)) return Fail(error);
         passwordGiven = true;
       } else if (!arg.empty() && arg[0] == '-') {
         return Fail("unknown option " + arg + " (see qshost --help)");

@@ -89,13 +89,24 @@ TEST_F(QshostBatch, FilesThatCannotBeDoneFailAloneWithTheirReasonAndNoOutput) {
   EXPECT_NE(out.find("2 of 5 files written"), std::string::npos) << out;
   // Nothing but the two outputs is left in the folder (no temporary files).
   EXPECT_EQ(std::distance(fs::directory_iterator(temp_ / "out"), fs::directory_iterator()), 2);
-  // The password opens the locked file.
-  const std::string opened = Batch(QS_BATCH_PROBE_DIR,
-                                   "--command 'Stamp Subject' --password user-secret --output " +
-                                       Quote(temp_ / "unlocked.pdf") + " " + Quote(locked),
-                                   status);
-  EXPECT_EQ(status, 0) << opened;
-  EXPECT_TRUE(fs::exists(temp_ / "unlocked.pdf"));
+  // The password, from a file (kept off the command line) or given on it, opens the locked
+  // file; a password file that can't be read stops the run.
+  const std::string secret = temp_.Write("secret.txt", "user-secret\n");
+  struct {
+    std::string option;
+    int status;
+  } passwords[] = {{"--password-file " + Quote(secret), 0},
+                   {"--password user-secret", 0},
+                   {"--password-file " + Quote(temp_ / "none.txt"), 2}};
+  for (const auto& p : passwords) {
+    fs::remove(temp_ / "unlocked.pdf");
+    const std::string opened = Batch(QS_BATCH_PROBE_DIR,
+                                     "--command 'Stamp Subject' " + p.option + " --output " +
+                                         Quote(temp_ / "unlocked.pdf") + " " + Quote(locked),
+                                     status);
+    EXPECT_EQ(status, p.status) << p.option << "\n" << opened;
+    EXPECT_EQ(fs::exists(temp_ / "unlocked.pdf"), p.status == 0) << p.option;
+  }
 }
 
 TEST_F(QshostBatch, BadArgumentsSettingsAndOutputFoldersStopTheRunBeforeAnythingIsWritten) {
