@@ -31,6 +31,7 @@ ASBool OnPluginInit() {
 ASBool OnPluginUnload() {
   SetPageExpressionResolver(nullptr);
   SaveLastSettings();
+  ReleaseCurrentSettings();
   theApp.ExitInstance();
   return true;
 }

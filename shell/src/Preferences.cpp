@@ -7,9 +7,26 @@
 #include <platform/Unicode.h>
 #include <shell/QuillshadeApp.h>
 
+namespace {
+
+// Made at first use (the record needs the host's tables) and let go at unload, while the
+// host can still take back the texts it holds.
+CRedactingSettings*& SettingsSlot() {
+  static CRedactingSettings* settings = nullptr;
+  return settings;
+}
+
+}  // namespace
+
 CRedactingSettings& CurrentSettings() {
-  static CRedactingSettings* settings = new CRedactingSettings;
+  CRedactingSettings*& settings = SettingsSlot();
+  if (settings == nullptr) settings = new CRedactingSettings;
   return *settings;
+}
+
+void ReleaseCurrentSettings() {
+  delete SettingsSlot();
+  SettingsSlot() = nullptr;
 }
 
 namespace {

@@ -11,6 +11,8 @@
 // needs the host's tables, which exist only after the handshake) and kept as long as the
 // plug-in.
 CRedactingSettings& CurrentSettings();
+// Lets the current settings go (the plug-in's unload, after saving them).
+void ReleaseCurrentSettings();
 
 // Reads the last-used file into the current settings (the default colours first; a missing or
 // unreadable file leaves the defaults, without a message). The file is the user's own, so
