@@ -19,6 +19,8 @@ class Handshake : public ::testing::Test {
   // Loads the plug-in into a fresh host and runs export, import-and-register and init. The
   // plug-in's tables start empty, as in a freshly loaded module.
   const PlugIn& Load(ASUns32 handshakeVersion = kHandshakeV0200) {
+    // The host before quits first, while the plug-in can still give back what it holds.
+    host_.reset();
 #define QS_CLEAR_TABLE(table, version) \
   g##table##HFT = nullptr;             \
   g##table##Version = 0;
