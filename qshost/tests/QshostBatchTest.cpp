@@ -1,7 +1,7 @@
 // qshost batch: the command list, a run over several files where some cannot be done (the
 // others still complete, the failed ones get no output), command-line and settings errors
 // that stop the run before anything is written, and worker processes that give a serial
-// run's outputs and summaries.
+// run's outputs and summaries; the attachment and template passes end to end.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -148,6 +148,79 @@ TEST_F(QshostBatch, BadArgumentsSettingsAndOutputFoldersStopTheRunBeforeAnything
     EXPECT_FALSE(fs::exists(temp_ / "out"));
   }
   EXPECT_EQ(qs::test::Slurp(input), qs::test::Slurp(HostData("pages.pdf")));
+}
+
+std::string EngineData(const std::string& name) {
+  return std::string(QS_SOURCE_DIR) + "/engine/tests/data/" + name;
+}
+
+// The number of annotations of each page, as qpdf's JSON gives them.
+std::string AnnotCounts(const std::string& pdf) {
+  int status = 0;
+  return RunCommand("qpdf --json=2 --json-key=pages --json-key=qpdf " + Quote(pdf) +
+                        " | python3 -c 'import json,sys; d=json.load(sys.stdin); o=d[\"qpdf\"][1]; "
+                        "print([len(o[\"obj:\"+p[\"object\"]][\"value\"].get(\"/Annots\", [])) "
+                        "for p in d[\"pages\"]])'",
+                    status);
+}
+
+TEST_F(QshostBatch, RemovingAllAttachmentsLeavesNoEmbeddedFileInTheOutput) {
+  const std::string input = Copy(EngineData("attachments.pdf"), "in/att.pdf");
+  int status = -1;
+  const std::string out =
+      Batch(QS_PLUGIN_DIR, "--command 'Remove All Attachments' --output-folder out " + Quote(input),
+            status);
+  ASSERT_EQ(status, 0) << out;
+  const std::string result = temp_ / "out/att.pdf";
+  ASSERT_TRUE(qs::test::PassesQpdfCheck(result));
+  EXPECT_NE(
+      RunCommand("qpdf --list-attachments " + Quote(result), status).find("no embedded files"),
+      std::string::npos);
+  const std::string objects = RunCommand(
+      "qpdf --qdf --object-streams=disable --stream-data=uncompress " + Quote(result) + " -",
+      status, false);
+  ASSERT_FALSE(objects.empty());
+  EXPECT_EQ(objects.find("EMBEDDED-PAYLOAD"), std::string::npos);
+  EXPECT_EQ(objects.find("/EmbeddedFile"), std::string::npos);
+}
+
+TEST_F(QshostBatch, TheTemplateCommandMarksThePagesTheTemplateRepeatGives) {
+  // One template page with one rectangle, repeated every three pages.
+  const std::string templ = temp_.Write("t.qmt", R"(QSCAB 1
+"RedactingFileVersion" = int 99991
+"NumPages" = int 1
+"NumRepeat" = int 3
+"Page0" = cab {
+  "NumAnnots" = int 1
+  "Annot0" = cab {
+    "SubType" = atom "Square"
+    "Rect" = cab {
+      "Left" = double 100
+      "Right" = double 200
+      "Top" = double 300
+      "Bottom" = double 250
+    }
+    "Color" = cab {
+      "Space" = int 1
+      "Item0" = double 1
+      "Item1" = double 0
+      "Item2" = double 0
+      "Item3" = double 0
+    }
+    "Contents" = text "B6"
+  }
+}
+END
+)");
+  const std::string input = Copy(EngineData("pages-7.pdf"), "in/seven.pdf");
+  int status = -1;
+  const std::string out =
+      Batch(QS_PLUGIN_DIR,
+            "--command 'Mark Up Text With Template' --set _PathToTemplate=" + Quote(templ) +
+                " --output-folder out " + Quote(input),
+            status);
+  ASSERT_EQ(status, 0) << out;
+  EXPECT_EQ(AnnotCounts(temp_ / "out/seven.pdf"), "[1, 0, 0, 1, 0, 0, 1]\n");
 }
 
 // A pass that fails (here: the dictionary to use is not in the user's dictionary file)

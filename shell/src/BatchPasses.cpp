@@ -1,21 +1,17 @@
-// The batch commands' way to the document passes. A pass that is not in this build raises
-// a host error that names it, so a sequence that asks for it fails and writes nothing.
+// The batch commands' way to the document passes.
 #include <shell/BatchPasses.h>
 
 #include <docmodel/AcrobatDoc.h>
 #include <engine/ContentConversion.h>
+#include <engine/DocumentCleanup.h>
 #include <engine/DocumentRedaction.h>
 #include <engine/MarkupAllText.h>
 #include <engine/MarkupDictionaryWords.h>
+#include <engine/MarkupTemplate.h>
 #include <engine/MarkupTextPatterns.h>
 #include <engine/RedactingLog.h>
-#include <host/HostError.h>
 
 namespace {
-
-[[noreturn]] void NotBuilt(const char* pass) {
-  throw HostError(kASErrUnsupported, CString(pass) + " is not built yet");
-}
 
 // The pass's counts for the run's summary, and the HTML log it appended to (beside the
 // document the pass read, when it wrote one).
@@ -54,12 +50,14 @@ bool BatchMarkupTextPatterns(CRedactingSettings& settings, CAcrobatDoc& doc,
   return Counted(MarkupTextPatterns(settings, doc), settings, doc, counts);
 }
 
-bool BatchRemoveAnnotations(CRedactingSettings&, CAcrobatDoc&, CBatchPassCounts&) {
-  NotBuilt("RemoveAnnotations");
+bool BatchRemoveAnnotations(CRedactingSettings& settings, CAcrobatDoc& doc,
+                            CBatchPassCounts& counts) {
+  return Counted(RemoveAnnotations(settings, doc), settings, doc, counts);
 }
 
-bool BatchRemoveFileAttachments(CRedactingSettings&, CAcrobatDoc&, CBatchPassCounts&) {
-  NotBuilt("RemoveFileAttachments");
+bool BatchRemoveFileAttachments(CRedactingSettings& settings, CAcrobatDoc& doc,
+                                CBatchPassCounts& counts) {
+  return Counted(RemoveFileAttachments(settings, doc), settings, doc, counts);
 }
 
 bool BatchConvertContentToImage(CRedactingSettings& settings, CAcrobatDoc& doc,
@@ -67,9 +65,19 @@ bool BatchConvertContentToImage(CRedactingSettings& settings, CAcrobatDoc& doc,
   return Counted(ConvertContentToImage(settings, doc), settings, doc, counts);
 }
 
-bool BatchReadMarkupTemplateInfo(const CString&) { NotBuilt("ReadMarkupTemplateInfo"); }
+bool BatchReadMarkupTemplateInfo(const CString& templatePath) {
+  CMarkupTemplateInfo info;
+  return ReadMarkupTemplateInfo(info, templatePath);
+}
 
-bool BatchApplyMarkupTemplate(CRedactingSettings&, CAcrobatDoc&, const CString&,
-                              CBatchPassCounts&) {
-  NotBuilt("ApplyMarkupTemplate");
+// The template's own repeat, as its header gives it, places its pages.
+bool BatchApplyMarkupTemplate(CRedactingSettings& settings, CAcrobatDoc& doc,
+                              const CString& templatePath, CBatchPassCounts& counts) {
+  CMarkupTemplateInfo info;
+  if (!ReadMarkupTemplateInfo(info, templatePath)) return false;
+  info.Path = templatePath;
+  int marks = 0, pages = 0, templatePages = 0;
+  const bool result = ApplyMarkupTemplate(settings, doc, info, marks, pages, templatePages);
+  counts.MarksAdded += marks;
+  return Counted(result, settings, doc, counts);
 }

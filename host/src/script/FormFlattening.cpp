@@ -7,6 +7,7 @@
 
 #include <qpdf/QPDFAcroFormDocumentHelper.hh>
 #include <qpdf/QPDFAnnotationObjectHelper.hh>
+#include <qpdf/QPDFFormFieldObjectHelper.hh>
 #include <qpdf/QPDFPageObjectHelper.hh>
 
 #include "cos/CosImpl.h"
@@ -79,10 +80,33 @@ int FlattenPages(PDDocRec& doc, int first, int last) {
   first = std::max(first, 0);
   last = std::min(last, count - 1);
   if (first > last) return 0;
-  // Text and choice fields without appearances get them from their values first.
+  // Text and choice fields without appearances get them from their values first: every
+  // field when the form asks for new appearances, else each widget that has no normal
+  // appearance (flattening it as it is would drop a visible value).
   if (qpdf.getRoot().getKey("/AcroForm").isDictionary()) {
     QPDFAcroFormDocumentHelper form(qpdf);
-    form.generateAppearancesIfNeeded();
+    if (form.getNeedAppearances()) {
+      form.generateAppearancesIfNeeded();
+    } else {
+      for (int i = first; i <= last; ++i)
+        for (QPDFAnnotationObjectHelper& widget :
+             form.getWidgetAnnotationsForPage(QPDFPageObjectHelper(pages[i]))) {
+          if (widget.getAppearanceDictionary().isDictionary() &&
+              !widget.getAppearanceStream("/N").isNull())
+            continue;
+          QPDFFormFieldObjectHelper field = form.getFieldForAnnotation(widget);
+          const std::string type = field.isNull() ? std::string() : field.getFieldType();
+          if (type != "/Tx" && type != "/Ch") continue;
+          field.generateAppearance(widget);
+          // qpdf fills the value in through a token filter that runs only when the stream
+          // is written; the flattening copies the stream, so the filtered data is made the
+          // stream's own first.
+          QPDFObjectHandle appearance = widget.getAppearanceStream("/N");
+          if (appearance.isStream())
+            appearance.replaceStreamData(appearance.getStreamData(qpdf_dl_generalized),
+                                         QPDFObjectHandle::newNull(), QPDFObjectHandle::newNull());
+        }
+    }
   }
   int drawn = 0;
   std::vector<QPDFObjectHandle> widgets;

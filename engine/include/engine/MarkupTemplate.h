@@ -1,0 +1,70 @@
+#pragma once
+// Markup templates: the redaction marks of a document's first pages stored in a cabinet
+// file (".qmt"), to be marked again on documents of the same layout, repeated every few
+// pages.
+//
+// The file is one cabinet. Root keys: "RedactingFileVersion" (always 99991; any other value
+// makes the file unreadable), "AcrobatMajorVersion", "AcrobatMinorVersion",
+// "QuillshadeVersion" (109), "NumPages" (the page count asked for), "NumRepeat",
+// "NumRedactingBoxes" (records written), "Description", "OriginalPDFDocument", "Author" (texts)
+// and one sub-cabinet "Page%d" per saved page (from 0), holding "NumAnnots" and the records
+// "Annot%d" (from 0): "SubType" (atom), "Rect" (Left, Right, Top, Bottom), "Color" (Space,
+// Item0..Item3), and when present "Author", "Contents", "Subject" (texts), "QuadsLen" and
+// the doubles "Q0".."Q<QuadsLen-1>".
+
+#include <vector>
+
+#include <docmodel/ColorValue.h>
+#include <host/HostCalls.h>
+#include <host/PDTypes.h>
+#include <platform/Strings.h>
+
+class CAcrobatDoc;
+class CRedactingSettings;
+
+// The header of a template.
+class CMarkupTemplateInfo {
+ public:
+  CMarkupTemplateInfo();
+  ~CMarkupTemplateInfo();
+
+  CString Path;
+  CString Description;
+  CString SourceDocument;  // "OriginalPDFDocument"
+  CString Author;
+  int PageCount = 1;  // document pages the template covers ("NumPages")
+  int Repeat = 1;     // applied every this many pages ("NumRepeat")
+  int BoxCount = -1;  // records stored ("NumRedactingBoxes"); -1 until known
+};
+
+constexpr int kMarkupTemplateVersion = 99991;
+constexpr int kMarkupTemplateWriterVersion = 109;
+
+// Fills the header (all but the path) from the file; true when it is a template with a page
+// count of at least 1. A missing file answers false quietly; a file that isn't a template of
+// this version is reported with "Invalid file format." in a note alert.
+bool ReadMarkupTemplateInfo(CMarkupTemplateInfo& info, const CString& path);
+
+// Writes the marks of the document's first min(page count, info.PageCount) pages to
+// info.Path. Sets the header's source document, author (the settings' Author) and box
+// count. True only when the file was written; a host error shows its text in an alert.
+bool SaveMarkupTemplate(CRedactingSettings& settings, CAcrobatDoc& document,
+                        CMarkupTemplateInfo& info);
+
+// Marks the document from the template at info.Path: template page k goes to pages
+// base + k for base = 0, s, 2s, ... (s = info.Repeat, raised to the template's page count),
+// those past the document's end left out. The counters get the marks created, the pages that
+// received one, and the template's page count. False without a document or path, for a
+// missing or foreign file (nothing touched, no message) and when the host raised (marks made
+// stay).
+bool ApplyMarkupTemplate(CRedactingSettings& settings, CAcrobatDoc& document,
+                         const CMarkupTemplateInfo& info, int& marksCreated, int& pagesMarked,
+                         int& templatePages);
+
+// One mark from one record: the subtype over the rectangle with the colour, the author as
+// title, print flag, "Subj" as a name, "Contents" when not empty, the quadrilateral values,
+// a border style for "Square"; appended to the page. True.
+bool CreateMarkFromTemplateRecord(PDPage page, ASAtom subtype, const CStringW& author,
+                                  const CString& subject, const CStringW& contents,
+                                  const CColorValue& color, int borderWidth,
+                                  const ASFixedRect& rect, const std::vector<ASFixed>& quads);

@@ -1,0 +1,176 @@
+// Exporting the words of a document's pages into a text file.
+#include <engine/TextExport.h>
+
+#include <algorithm>
+#include <cctype>
+#include <filesystem>
+#include <string>
+
+#include <common/HostErrors.h>
+#include <common/HostOwners.h>
+#include <common/PageRangeSelection.h>
+#include <common/Progress.h>
+#include <common/StringTable.h>
+#include <docmodel/AcrobatDoc.h>
+#include <engine/RedactingLog.h>
+#include <engine/RedactingSettings.h>
+#include <host/HostError.h>
+
+namespace {
+
+// A string-table format with its conversions filled in order (%s by text, %d and %2d by
+// numbers).
+CString Fill(std::uint32_t number, std::initializer_list<CString> values) {
+  CString format = LoadStringResource(number);
+  CString out;
+  auto value = values.begin();
+  for (size_t i = 0; i < format.size(); ++i) {
+    if (format[i] == '%' && i + 1 < format.size() && value != values.end()) {
+      size_t end = i + 1;
+      while (end < format.size() && std::isdigit(static_cast<unsigned char>(format[end]))) ++end;
+      if (end < format.size() && (format[end] == 'd' || format[end] == 's')) {
+        out += *value++;
+        i = end;
+        continue;
+      }
+    }
+    out += format[i];
+  }
+  return out;
+}
+
+CString Int(int value) { return std::to_string(value); }
+
+void ShowText(ASProgressMonitor monitor, void* data, const CString& text) {
+  if (monitor == nullptr || monitor->setText == nullptr) return;
+  HostTextOwner shown(ASTextFromPDText(text.c_str()));
+  monitor->setText(shown.get(), data);
+}
+
+bool SameFile(const CString& a, const CString& b) {
+  std::error_code error;
+  if (std::filesystem::equivalent(std::filesystem::path(a), std::filesystem::path(b), error))
+    return true;
+  return a == b;
+}
+
+}  // namespace
+
+CString DefaultExportFileName(const CString& documentPath) {
+  const size_t slash = documentPath.find_last_of("/\\");
+  const size_t nameStart = slash == CString::npos ? 0 : slash + 1;
+  const size_t n = documentPath.size();
+  if (n >= nameStart + 4) {
+    CString extension = documentPath.substr(n - 4);
+    std::transform(extension.begin(), extension.end(), extension.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    if (extension == ".pdf") return documentPath.substr(0, n - 4) + "_Export.txt";
+  }
+  return documentPath + "_Export.txt";
+}
+
+ASBool ExportPageWordCallback(PDWordFinder /*finder*/, PDWord word, ASInt32 /*pageNumber*/,
+                              void* clientData) {
+  auto* context = static_cast<CExportPageContext*>(clientData);
+  if (context == nullptr || context->File == nullptr) return true;
+  char buffer[512] = {};
+  PDWordGetString(word, buffer, sizeof buffer - 1);
+  CString text = buffer;
+  const PDWordAttr attributes = PDWordGetAttr(word);
+  if (attributes & pdWordSpaceFollows) text += ' ';
+  if (attributes & pdWordLastOnLine) {
+    text += "\r\n";
+    ++context->Lines;
+  }
+  std::fputs(text.c_str(), context->File);
+  ++context->Words;
+  return true;
+}
+
+bool ExportTextToFile(CRedactingSettings& settings, CAcrobatDoc& document) {
+  if (document.HostDoc == nullptr) return false;
+  CString documentPath;
+  document.GetFilePath(documentPath);
+  if (settings.ExportToTextFilename.empty())
+    settings.ExportToTextFilename = DefaultExportFileName(documentPath);
+  const CString& fileName = settings.ExportToTextFilename;
+  settings.Log.Begin(document, LoadStringResource(3221), settings);
+  settings.LogLine(Fill(3222, {fileName}));
+
+  // Opening the document's own file for writing would empty it.
+  std::FILE* file = nullptr;
+  if (!SameFile(fileName, documentPath)) file = std::fopen(fileName.c_str(), "w");
+  if (file == nullptr) {
+    settings.LogLine(LoadStringResource(3223));
+    WriteOperationLog(settings, document);
+    return false;
+  }
+
+  ASProgressMonitor monitor = document.GetProgressMonitor();
+  void* monitorData = document.ProgressClientData;
+  bool result = true;
+  const int n = document.GetPageCount();
+  int first = std::max(settings.StartPage, 0);
+  int last = settings.LastPage;
+  if (settings.PageSelection != 1 && settings.PageSelection != 2) {
+    first = 0;
+    last = n - 1;
+  }
+  if (first >= n) {
+    std::fclose(file);
+    return false;
+  }
+
+  PDWordFinder finder = nullptr;
+  bool begun = false;
+  try {
+    finder = PDDocCreateWordFinder(document.HostDoc, pdWordFinderLatestAlgVersion,
+                                   static_cast<PDWordFinderFlags>(settings.SortOrder), nullptr);
+    if (last >= n || last < 0) last = n - 1;
+    const int count = std::max(last - first + 1, 1);
+    if (monitor != nullptr) {
+      if (monitor->beginOperation != nullptr) monitor->beginOperation(monitorData);
+      begun = true;
+      if (monitor->setDuration != nullptr) monitor->setDuration(count, monitorData);
+      ShowText(monitor, monitorData, LoadStringResource(3224));
+    }
+    CExportPageContext context;
+    context.Settings = &settings;
+    context.File = file;
+    for (int i = first; i <= last; ++i) {
+      if (i % 4 == 0) {
+        SetProgressValue(monitor, i - first + 1, monitorData);
+        ShowText(monitor, monitorData, Fill(3225, {Int(i - first + 1), Int(count)}));
+      }
+      if (!PageMatchesSubset(i, settings.PageSubset)) continue;
+      context.Lines = context.Words = 0;
+      std::fprintf(file, "\r\n------------------------ %s %d------------------------\r\n",
+                   LoadStringResource(3226).c_str(), i + 1);
+      PDWordFinderEnumWords(finder, i, ExportPageWordCallback, &context);
+      std::fprintf(file, "\r\n---------- %s %d : %2d ------------\r\n",
+                   LoadStringResource(3227).c_str(), i + 1, context.Words);
+      settings.LogLine(Fill(3228, {Int(i + 1), Int(context.Lines), Int(context.Words)}));
+      ++settings.Log.PagesProcessed;
+    }
+  } catch (const HostError& e) {
+    if (IsOutOfMemoryOrCancel(e.Code())) {
+      if (finder != nullptr) PDWordFinderDestroy(finder);
+      std::fclose(file);
+      if (begun && monitor->endOperation != nullptr) monitor->endOperation(monitorData);
+      throw;
+    }
+    result = false;
+  }
+  if (finder != nullptr) {
+    try {
+      PDWordFinderDestroy(finder);
+    } catch (const HostError& e) {
+      RethrowIfFatal(e);
+    }
+  }
+  if (std::fclose(file) != 0) result = false;
+  PDDocSetFlags(document.HostDoc, PDDocNeedsSave);
+  if (begun && monitor->endOperation != nullptr) monitor->endOperation(monitorData);
+  WriteOperationLog(settings, document);
+  return result;
+}
