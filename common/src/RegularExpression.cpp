@@ -1,9 +1,13 @@
 #include <common/RegularExpression.h>
 
-#define PCRE2_CODE_UNIT_WIDTH 8
+// Both code-unit widths: the 8-bit library for UTF-8 text, the 16-bit one for UTF-16 text.
+#define PCRE2_CODE_UNIT_WIDTH 0
 #include <pcre2.h>
 
+#include <atomic>
+#include <mutex>
 #include <new>
+#include <optional>
 #include <string_view>
 #include <type_traits>
 #include <vector>
@@ -45,14 +49,15 @@ std::uint32_t ExecOptions(int options) {
   return engine;
 }
 
-// A run the engine gave up on (its match, depth or heap limit) did not search the text to
-// its end, so it is an error the caller sees, never "no match". Other failures describe the
-// call itself (a start inside a character) and stay "no match".
+// A run the engine gave up on (its match, depth or heap limit, or the machine code's stack)
+// did not search the text to its end, so it is an error the caller sees, never "no match".
+// Other failures describe the call itself (a start inside a character) and stay "no match".
 void RaiseIfEngineGaveUp(int result) {
   switch (result) {
     case PCRE2_ERROR_MATCHLIMIT:
     case PCRE2_ERROR_DEPTHLIMIT:
     case PCRE2_ERROR_HEAPLIMIT:
+    case PCRE2_ERROR_JIT_STACKLIMIT:
       ASRaise(ASRegisterErrorString(1, LoadStringResource(kStrPatternLimitExceeded).c_str()));
       break;
     case PCRE2_ERROR_NOMEMORY:
@@ -67,7 +72,7 @@ void RaiseIfEngineGaveUp(int result) {
 // it stands for, so that positions and texts come back from the caller's own units (a lone
 // surrogate, which the UTF-8 form holds as U+FFFD, comes back as it was).
 struct WideSubject {
-  explicit WideSubject(const CStringW& wide) : text(wide) {
+  explicit WideSubject(const CStringW& wide) {
     utf8.reserve(wide.size());
     unitOf.reserve(wide.size() + 1);
     for (size_t i = 0; i < wide.size();) {
@@ -92,12 +97,7 @@ struct WideSubject {
     return static_cast<size_t>(Utf16IndexToUtf8Offset(utf8, index));
   }
   int Index(size_t byteOffset) const { return unitOf[byteOffset]; }
-  CStringW Slice(size_t begin, size_t end) const {
-    return text.substr(static_cast<size_t>(Index(begin)),
-                       static_cast<size_t>(Index(end) - Index(begin)));
-  }
 
-  const CStringW& text;
   CString utf8;
   std::vector<int> unitOf;
 };
@@ -177,39 +177,241 @@ Str Escape(const Str& text) {
 
 }  // namespace
 
+namespace {
+
+// A copy of a compiled pattern translated to machine code; null where the JIT is not
+// available or fails, and the interpreter keeps running the pattern.
+pcre2_code_8* JitCopy(const pcre2_code_8* code) {
+  pcre2_code_8* copy = pcre2_code_copy_8(code);
+  if (copy != nullptr && pcre2_jit_compile_8(copy, PCRE2_JIT_COMPLETE) != 0) {
+    pcre2_code_free_8(copy);
+    copy = nullptr;
+  }
+  return copy;
+}
+
+// The pattern (valid UTF-8: the 8-bit compile checked it) compiled for UTF-16 subjects with
+// the same options, and translated to machine code where the JIT allows. Null when it does not
+// compile: then the 8-bit form keeps serving UTF-16 subjects. "\C" (one code unit) is refused
+// because a unit is not a byte; such a pattern keeps the 8-bit form and its meaning.
+pcre2_code_16* CompileWide(const CString& pattern, std::uint32_t options, bool& jit) {
+  const CStringW units = qs::platform::Utf8ToUtf16(pattern);
+  int error = 0;
+  PCRE2_SIZE errorOffset = 0;
+  pcre2_code_16* code =
+      pcre2_compile_16(reinterpret_cast<PCRE2_SPTR16>(units.data()), units.size(),
+                       options | PCRE2_NEVER_BACKSLASH_C, &error, &errorOffset, nullptr);
+  jit = code != nullptr && pcre2_jit_compile_16(code, PCRE2_JIT_COMPLETE) == 0;
+  return code;
+}
+
+// Whether a run of `code` with `options` goes through its machine code: only a pattern the JIT
+// translated, and never with a start anchored at run time, which the JIT leaves to the
+// interpreter.
+bool RunsJit(bool jit, std::uint32_t options) { return jit && (options & PCRE2_ANCHORED) == 0; }
+
+// The machine code gave up where the interpreter may not: its match limit counts differently
+// and its stack is small. The interpreter then runs the same search, and its own limits decide
+// whether the search is reported unfinished, as they do without the JIT.
+bool JitGaveUp(int result) {
+  return result == PCRE2_ERROR_MATCHLIMIT || result == PCRE2_ERROR_JIT_STACKLIMIT;
+}
+
+}  // namespace
+
+// The compiled pattern with its faster forms, made on demand and shared by every copy of
+// the expression. A pattern's first run is interpreted, so that a pattern compiled for one
+// test pays for nothing more; from its second run on, UTF-8 subjects run a copy translated
+// to machine code, and UTF-16 subjects a 16-bit form of the pattern over their own units.
 struct CRegularExpression::Compiled {
-  explicit Compiled(pcre2_code* compiled) : code(compiled) {}
-  ~Compiled() { pcre2_code_free(code); }
+  Compiled(pcre2_code_8* compiled, std::string_view body, std::uint32_t engineOptions)
+      : code(compiled), pattern(body), options(engineOptions) {}
+  ~Compiled() {
+    pcre2_code_free_16(wide);
+    pcre2_code_free_8(jitted);
+    pcre2_code_free_8(code);
+  }
   Compiled(const Compiled&) = delete;
   Compiled& operator=(const Compiled&) = delete;
-  pcre2_code* code;
+
+  struct Narrow {
+    const pcre2_code_8* code;
+    bool jit;
+  };
+  struct Wide {
+    const pcre2_code_16* code;  // null: run the 8-bit form over the UTF-8 form
+    bool jit;
+  };
+
+  Narrow NarrowCode() const {
+    if (narrowRuns.fetch_add(1, std::memory_order_relaxed) == 0) return {code, false};
+    std::call_once(narrowOnce, [this] { jitted = JitCopy(code); });
+    return jitted != nullptr ? Narrow{jitted, true} : Narrow{code, false};
+  }
+
+  Wide WideCode() const {
+    if (wideRuns.fetch_add(1, std::memory_order_relaxed) == 0) return {nullptr, false};
+    std::call_once(wideOnce, [this] { wide = CompileWide(pattern, options, wideJit); });
+    return {wide, wideJit};
+  }
+
+  pcre2_code_8* code;
+  const CString pattern;
+  const std::uint32_t options;
+
+ private:
+  mutable std::atomic<unsigned> narrowRuns{0};
+  mutable std::atomic<unsigned> wideRuns{0};
+  mutable std::once_flag narrowOnce;
+  mutable std::once_flag wideOnce;
+  mutable pcre2_code_8* jitted = nullptr;
+  mutable pcre2_code_16* wide = nullptr;
+  mutable bool wideJit = false;
 };
 
 // One run of the engine: its match vector over the subject.
 struct CRegularExpression::Match {
-  Match() : data(pcre2_match_data_create(kVectorPairs, nullptr)) {
+  Match() : data(pcre2_match_data_create_8(kVectorPairs, nullptr)) {
     if (data == nullptr) throw std::bad_alloc();
   }
-  ~Match() { pcre2_match_data_free(data); }
+  ~Match() { pcre2_match_data_free_8(data); }
   Match(const Match&) = delete;
   Match& operator=(const Match&) = delete;
 
   // True when group g is in the vector and took part in the match.
   bool Has(int g) const {
     if (g < 0 || g >= count) return false;
-    return pcre2_get_ovector_pointer(data)[2 * g] != PCRE2_UNSET;
+    return pcre2_get_ovector_pointer_8(data)[2 * g] != PCRE2_UNSET;
   }
-  size_t Begin(int g) const { return pcre2_get_ovector_pointer(data)[2 * g]; }
-  size_t End(int g) const { return pcre2_get_ovector_pointer(data)[2 * g + 1]; }
+  size_t Begin(int g) const { return pcre2_get_ovector_pointer_8(data)[2 * g]; }
+  size_t End(int g) const { return pcre2_get_ovector_pointer_8(data)[2 * g + 1]; }
   // The group's bytes; empty when it did not take part.
   std::string_view Group(int g) const {
     if (!Has(g) || End(g) <= Begin(g)) return {};
     return subject.substr(Begin(g), End(g) - Begin(g));
   }
 
-  pcre2_match_data* data;
+  pcre2_match_data_8* data;
   std::string_view subject;
   int count = 0;  // the groups the vector holds: the engine's result, 100 when it overflowed
+};
+
+// One run over UTF-16 text, its groups in the text's own units. With the pattern's 16-bit
+// form it runs on the units themselves ("native" offsets are units); a lone surrogate, which
+// is not UTF-16, goes in as U+FFFD, one unit as it is, and comes back out of the caller's
+// text as it was. Without that form it runs the 8-bit form over the text's UTF-8 form
+// (native offsets are bytes of that form) and maps them back.
+struct CRegularExpression::WideMatch {
+  WideMatch(const Compiled& compiled, const CStringW& subject)
+      : text(subject), wide(compiled.WideCode()) {}
+  ~WideMatch() { pcre2_match_data_free_16(data); }
+  WideMatch(const WideMatch&) = delete;
+  WideMatch& operator=(const WideMatch&) = delete;
+
+  // The native offset a search from unit `index` starts at: the start of the character
+  // that holds the unit, or the end of one that it is inside of; the text's end beyond it.
+  size_t StartAt(int index) {
+    if (wide.code == nullptr) return Utf8().ByteOffset(index);
+    if (index <= 0) return 0;
+    const auto at = static_cast<size_t>(index);
+    if (at >= text.size()) return text.size();
+    return qs::platform::IsSurrogatePairAt(text, at - 1) ? at + 1 : at;
+  }
+
+  bool Run(const CRegularExpression& re, size_t start, std::uint32_t options) {
+    if (wide.code == nullptr) {
+      if (!narrow) narrow.emplace();
+      if (!re.Exec(Utf8().utf8, start, options, *narrow)) return false;
+      count = narrow->count;
+      return true;
+    }
+    if (start > text.size()) return false;
+    if (data == nullptr) {
+      data = pcre2_match_data_create_16(kVectorPairs, nullptr);
+      if (data == nullptr) throw std::bad_alloc();
+    }
+    const auto* units = reinterpret_cast<PCRE2_SPTR16>(Units().data());
+    int result = pcre2_match_16(wide.code, units, text.size(), start, options, data, nullptr);
+    if (RunsJit(wide.jit, options) && JitGaveUp(result))
+      result = pcre2_match_16(wide.code, units, text.size(), start, options | PCRE2_NO_JIT, data,
+                              nullptr);
+    if (result < 0) {
+      RaiseIfEngineGaveUp(result);
+      return false;
+    }
+    count = result == 0 ? static_cast<int>(kVectorPairs) : result;
+    return true;
+  }
+
+  // True when group g is in the vector and took part in the match.
+  bool Has(int g) const {
+    if (wide.code == nullptr) return narrow->Has(g);
+    return g >= 0 && g < count && pcre2_get_ovector_pointer_16(data)[2 * g] != PCRE2_UNSET;
+  }
+  size_t NativeBegin(int g) const {
+    return wide.code == nullptr ? narrow->Begin(g) : pcre2_get_ovector_pointer_16(data)[2 * g];
+  }
+  size_t NativeEnd(int g) const {
+    return wide.code == nullptr ? narrow->End(g) : pcre2_get_ovector_pointer_16(data)[2 * g + 1];
+  }
+  // The group did not take part or took nothing.
+  bool Empty(int g) const { return !Has(g) || NativeEnd(g) <= NativeBegin(g); }
+  // A native offset as a unit index.
+  int Index(size_t native) const {
+    return wide.code == nullptr ? utf8->Index(native) : static_cast<int>(native);
+  }
+  int Begin(int g) const { return Index(NativeBegin(g)); }
+  int End(int g) const { return Index(NativeEnd(g)); }
+  // The group's text from the caller's units; empty when it did not take part.
+  CStringW Group(int g) const {
+    if (Empty(g)) return CStringW();
+    return text.substr(static_cast<size_t>(Begin(g)), static_cast<size_t>(End(g) - Begin(g)));
+  }
+  // The number of the group with this name; 0 or less when the pattern has none.
+  int GroupNumber(const Compiled& compiled, const CStringW& name) const {
+    if (wide.code != nullptr)
+      return pcre2_substring_number_from_name_16(wide.code,
+                                                 reinterpret_cast<PCRE2_SPTR16>(name.c_str()));
+    const CString utf8Name = qs::platform::Utf16ToUtf8(name);
+    return pcre2_substring_number_from_name_8(compiled.code,
+                                              reinterpret_cast<PCRE2_SPTR8>(utf8Name.c_str()));
+  }
+
+  const CStringW& text;
+  const Compiled::Wide wide;
+  int count = 0;  // the groups the vector holds: the engine's result, 100 when it overflowed
+
+ private:
+  const WideSubject& Utf8() {
+    if (!utf8) utf8.emplace(text);
+    return *utf8;
+  }
+  // The text as the 16-bit form takes it: itself, or a copy with its lone surrogates
+  // replaced.
+  const CStringW& Units() {
+    if (units == nullptr) {
+      units = &text;
+      for (size_t i = 0; i < text.size(); ++i) {
+        if (!qs::platform::IsSurrogate(text[i])) continue;
+        if (qs::platform::IsSurrogatePairAt(text, i)) {
+          ++i;
+          continue;
+        }
+        if (units == &text) {
+          patched = text;
+          units = &patched;
+        }
+        patched[i] = u'\uFFFD';
+      }
+    }
+    return *units;
+  }
+
+  pcre2_match_data_16* data = nullptr;
+  const CStringW* units = nullptr;
+  CStringW patched;
+  std::optional<WideSubject> utf8;
+  std::optional<Match> narrow;
 };
 
 CRegularExpression::CRegularExpression() = default;
@@ -230,11 +432,12 @@ bool CRegularExpression::CompileUtf8(const CString& pattern, const CStringW& giv
 
   int error = 0;
   PCRE2_SIZE errorOffset = 0;
-  pcre2_code* code = pcre2_compile(reinterpret_cast<PCRE2_SPTR>(body.data()), body.size(),
-                                   CompileOptions(options), &error, &errorOffset, nullptr);
+  const std::uint32_t engineOptions = CompileOptions(options);
+  pcre2_code_8* code = pcre2_compile_8(reinterpret_cast<PCRE2_SPTR8>(body.data()), body.size(),
+                                       engineOptions, &error, &errorOffset, nullptr);
   if (code == nullptr) {
-    PCRE2_UCHAR message[256] = {};
-    const int length = pcre2_get_error_message(error, message, sizeof message);
+    PCRE2_UCHAR8 message[256] = {};
+    const int length = pcre2_get_error_message_8(error, message, sizeof message);
     m_errorText = length > 0
                       ? CString(reinterpret_cast<const char*>(message), static_cast<size_t>(length))
                       : CString();
@@ -242,9 +445,9 @@ bool CRegularExpression::CompileUtf8(const CString& pattern, const CStringW& giv
   }
   std::unique_ptr<Compiled> owner;
   try {
-    owner = std::make_unique<Compiled>(code);
+    owner = std::make_unique<Compiled>(code, body, engineOptions);
   } catch (...) {
-    pcre2_code_free(code);
+    pcre2_code_free_8(code);
     throw;
   }
   m_code = std::move(owner);
@@ -329,8 +532,12 @@ bool CRegularExpression::Exec(std::string_view subject, std::size_t start, std::
                               Match& match) const {
   if (m_code == nullptr || start > subject.size()) return false;
   // A string's data is never null, also when it is empty.
-  const int result = pcre2_match(m_code->code, reinterpret_cast<PCRE2_SPTR>(subject.data()),
-                                 subject.size(), start, options, match.data, nullptr);
+  const Compiled::Narrow code = m_code->NarrowCode();
+  const auto* bytes = reinterpret_cast<PCRE2_SPTR8>(subject.data());
+  int result = pcre2_match_8(code.code, bytes, subject.size(), start, options, match.data, nullptr);
+  if (RunsJit(code.jit, options) && JitGaveUp(result))
+    result = pcre2_match_8(code.code, bytes, subject.size(), start, options | PCRE2_NO_JIT,
+                           match.data, nullptr);
   if (result < 0) {
     RaiseIfEngineGaveUp(result);
     return false;
@@ -358,6 +565,21 @@ bool CRegularExpression::ForEachMatch(std::string_view subject, Sink sink) const
   return found;
 }
 
+template <typename Sink>
+bool CRegularExpression::ForEachMatchW(WideMatch& match, Sink sink) const {
+  // As ForEachMatch, in the run's native offsets.
+  bool found = false;
+  for (size_t start = 0; match.Run(*this, start, PCRE2_NOTEMPTY);) {
+    const size_t begin = match.NativeBegin(0);
+    const size_t end = match.NativeEnd(0);
+    if (end <= start || end <= begin) break;
+    sink(match);
+    found = true;
+    start = end;
+  }
+  return found;
+}
+
 // ---- Testing and finding ----
 
 bool CRegularExpression::IsMatch(const CString& text, int options) const {
@@ -368,7 +590,8 @@ bool CRegularExpression::IsMatch(const CString& text, int options) const {
 
 bool CRegularExpression::IsMatchW(const CStringW& text, int options) const {
   if (m_code == nullptr) return false;
-  return IsMatch(qs::platform::Utf16ToUtf8(text), options);
+  WideMatch match(*m_code, text);
+  return match.Run(*this, match.StartAt(0), ExecOptions(options)) != m_negated;
 }
 
 bool CRegularExpression::FindMatch(const CString& text, int start, int options, int& matchStart,
@@ -413,15 +636,13 @@ bool CRegularExpression::FindMatchGroupsW(const CStringW& text, int start, int o
   matchText.clear();
   groups.clear();
   if (m_code == nullptr || text.empty()) return false;
-  const WideSubject subject(text);
-  Match match;
-  if (!Exec(subject.utf8, subject.ByteOffset(start), ExecOptions(options), match)) return false;
-  if (match.Group(0).empty()) return false;
-  matchStart = subject.Index(match.Begin(0));
-  matchText = subject.Slice(match.Begin(0), match.End(0));
+  WideMatch match(*m_code, text);
+  if (!match.Run(*this, match.StartAt(start), ExecOptions(options)) || match.Empty(0)) return false;
+  matchStart = match.Begin(0);
+  matchText = match.Group(0);
   matchLength = static_cast<int>(matchText.size());
   for (int g = 1; g < match.count; ++g)
-    if (!match.Group(g).empty()) groups.push_back(subject.Slice(match.Begin(g), match.End(g)));
+    if (!match.Empty(g)) groups.push_back(match.Group(g));
   return true;
 }
 
@@ -434,19 +655,14 @@ bool CRegularExpression::FindMatchNamedW(const CStringW& text, int start, int op
   matchText.clear();
   values.clear();
   if (m_code == nullptr || text.empty()) return false;
-  const WideSubject subject(text);
-  Match match;
-  if (!Exec(subject.utf8, subject.ByteOffset(start), ExecOptions(options), match)) return false;
-  if (match.Group(0).empty()) return false;
-  matchStart = subject.Index(match.Begin(0));
-  matchText = subject.Slice(match.Begin(0), match.End(0));
+  WideMatch match(*m_code, text);
+  if (!match.Run(*this, match.StartAt(start), ExecOptions(options)) || match.Empty(0)) return false;
+  matchStart = match.Begin(0);
+  matchText = match.Group(0);
   matchLength = static_cast<int>(matchText.size());
   for (const CStringW& name : names) {
-    const CString utf8Name = qs::platform::Utf16ToUtf8(name);
-    const int g = pcre2_substring_number_from_name(m_code->code,
-                                                   reinterpret_cast<PCRE2_SPTR>(utf8Name.c_str()));
-    if (g > 0 && !match.Group(g).empty())
-      values[name] = subject.Slice(match.Begin(g), match.End(g));
+    const int g = match.GroupNumber(*m_code, name);
+    if (g > 0 && !match.Empty(g)) values[name] = match.Group(g);
   }
   return true;
 }
@@ -475,10 +691,9 @@ bool CRegularExpression::GetSubMatchAtW(const CStringW& text, int start, int opt
                                         CStringW& out) const {
   out.clear();
   if (m_code == nullptr || text.empty()) return false;
-  const WideSubject subject(text);
-  Match match;
-  if (!Exec(subject.utf8, subject.ByteOffset(start), ExecOptions(options), match)) return false;
-  if (!match.Group(group).empty()) out = subject.Slice(match.Begin(group), match.End(group));
+  WideMatch match(*m_code, text);
+  if (!match.Run(*this, match.StartAt(start), ExecOptions(options))) return false;
+  out = match.Group(group);
   return true;
 }
 
@@ -495,11 +710,10 @@ bool CRegularExpression::GetSubMatchesW(const CStringW& text, int options,
                                         CStringArrayW& out) const {
   out.clear();
   if (m_code == nullptr) return false;
-  const WideSubject subject(text);
-  Match match;
-  if (!Exec(subject.utf8, 0, ExecOptions(options), match)) return false;
+  WideMatch match(*m_code, text);
+  if (!match.Run(*this, 0, ExecOptions(options))) return false;
   for (int g = 1; g < match.count; ++g)
-    if (!match.Group(g).empty()) out.push_back(subject.Slice(match.Begin(g), match.End(g)));
+    if (!match.Empty(g)) out.push_back(match.Group(g));
   return true;
 }
 
@@ -513,10 +727,8 @@ bool CRegularExpression::FindAllText(const CString& text, CStringArray& out) con
 bool CRegularExpression::FindAllTextW(const CStringW& text, CStringArrayW& out) const {
   out.clear();
   if (m_code == nullptr || text.empty()) return false;
-  const WideSubject subject(text);
-  return ForEachMatch(subject.utf8, [&](const Match&, size_t begin, size_t end) {
-    out.push_back(subject.Slice(begin, end));
-  });
+  WideMatch match(*m_code, text);
+  return ForEachMatchW(match, [&](const WideMatch& found) { out.push_back(found.Group(0)); });
 }
 
 bool CRegularExpression::FindAllMatches(const CString& text, CRegexpMatchArray& out) const {
@@ -531,11 +743,11 @@ bool CRegularExpression::FindAllMatches(const CString& text, CRegexpMatchArray& 
 bool CRegularExpression::FindAllMatchesW(const CStringW& text, CRegexpMatchArrayW& out) const {
   out.clear();
   if (m_code == nullptr || text.empty()) return false;
-  const WideSubject subject(text);
-  return ForEachMatch(subject.utf8, [&](const Match&, size_t begin, size_t end) {
-    CStringW found = subject.Slice(begin, end);
-    const int length = static_cast<int>(found.size());
-    out.push_back(CRegexpMatchW{subject.Index(begin), length, std::move(found)});
+  WideMatch match(*m_code, text);
+  return ForEachMatchW(match, [&](const WideMatch& found) {
+    CStringW group = found.Group(0);
+    const int length = static_cast<int>(group.size());
+    out.push_back(CRegexpMatchW{found.Begin(0), length, std::move(group)});
   });
 }
 
@@ -565,19 +777,15 @@ bool CRegularExpression::ReplaceAllW(const CStringW& replacement, const CStringW
   const CStringW input = text;  // `out` may be `text`
   out = input;
   if (m_code == nullptr) return false;
-  const WideSubject subject(input);
+  WideMatch run(*m_code, input);
   CStringW result;
   size_t copied = 0;  // in UTF-16 units
-  const bool found = ForEachMatch(subject.utf8, [&](const Match& match, size_t begin, size_t end) {
-    const auto from = static_cast<size_t>(subject.Index(begin));
+  const bool found = ForEachMatchW(run, [&](const WideMatch& match) {
+    const auto from = static_cast<size_t>(match.Begin(0));
     result.append(input, copied, from - copied);
     result += ExpandTemplate(
-        replacement,
-        [&](int g) {
-          return match.Group(g).empty() ? CStringW() : subject.Slice(match.Begin(g), match.End(g));
-        },
-        &UpperWide, &LowerWide);
-    copied = static_cast<size_t>(subject.Index(end));
+        replacement, [&](int g) { return match.Group(g); }, &UpperWide, &LowerWide);
+    copied = static_cast<size_t>(match.End(0));
   });
   if (!found) return false;
   result.append(input, copied);
@@ -602,16 +810,10 @@ bool CRegularExpression::ExpandReplacementW(const CStringW& replacement, const C
   const CStringW input = text;
   out = input;
   if (m_code == nullptr || input.empty()) return false;
-  const WideSubject subject(input);
-  Match match;
-  if (!Exec(subject.utf8, subject.ByteOffset(start), 0, match) || match.Group(0).empty())
-    return false;
+  WideMatch match(*m_code, input);
+  if (!match.Run(*this, match.StartAt(start), 0) || match.Empty(0)) return false;
   out = ExpandTemplate(
-      replacement,
-      [&](int g) {
-        return match.Group(g).empty() ? CStringW() : subject.Slice(match.Begin(g), match.End(g));
-      },
-      &UpperWide, &LowerWide);
+      replacement, [&](int g) { return match.Group(g); }, &UpperWide, &LowerWide);
   return !out.empty();
 }
 

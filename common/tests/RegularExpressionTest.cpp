@@ -4,6 +4,7 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 #include <common/RegularExpression.h>
 #include <host/HostError.h>
@@ -433,6 +434,114 @@ TEST_F(RegularExpressionLimitTest, AnExceededMatchLimitRaisesInEveryForm) {
   ASSERT_TRUE(re.Compile("(a+)+$"));
   EXPECT_TRUE(re.IsMatch("aaab\naaaa"));
   EXPECT_FALSE(re.IsMatch("aab"));
+}
+
+// A pattern's later runs go through faster forms (machine code; a 16-bit form for UTF-16
+// text): each operation, run again and again on one compiled pattern, answers as its first
+// run did, in the caller's units.
+// (A run the engine gave up on raises through the host.)
+class RegularExpressionRunsTest : public qs::test::PlugInTest {};
+
+TEST_F(RegularExpressionRunsTest, LaterRunsAnswerAsTheFirst) {
+  struct Found {
+    int start;
+    CStringW text;
+    bool operator==(const Found&) const = default;
+  };
+  struct Case {
+    const char16_t* pattern;
+    int options;
+    CStringW subject;
+    int from;                // FindMatchW's start
+    std::vector<Found> all;  // every match; the first one at or after `from` is `all[first]`
+    size_t first;
+    const char16_t* replaced;  // ReplaceAllW with "[\\0]"
+  };
+  const CStringW lone = CStringW{0xD800} + u"ab" + CStringW{0xDC00} + u"b";
+  const CStringW alternating = [] {
+    CStringW text;
+    for (int i = 0; i < 1000; ++i) text += u"ba";
+    return text;
+  }();
+  const Case cases[] = {
+      // A start inside a surrogate pair searches from the pair's end.
+      {u"x",
+       0,
+       u"\U0001F600x\U0001F600x",
+       1,
+       {{2, u"x"}, {5, u"x"}},
+       0,
+       u"\U0001F600[x]\U0001F600[x]"},
+      {u"[\U0001F600]+y",
+       0,
+       u"a\U0001F600\U0001F600y",
+       0,
+       {{1, u"\U0001F600\U0001F600y"}},
+       0,
+       u"a[\U0001F600\U0001F600y]"},
+      // A lone surrogate is one character that "." matches, and comes back as it was.
+      {u".b", 0, lone, 2, {{1, u"ab"}, {3, CStringW{0xDC00} + u"b"}}, 1, nullptr},
+      {u"\u00C9T\u00C9",
+       PCRE_CASELESS,
+       u"L'\u00E9t\u00E9 \U0001D400 \u00C9T\u00C9",
+       3,
+       {{2, u"\u00E9t\u00E9"}, {9, u"\u00C9T\u00C9"}},
+       1,
+       u"L'[\u00E9t\u00E9] \U0001D400 [\u00C9T\u00C9]"},
+      // "\\C" is one byte of the UTF-8 form, never one UTF-16 unit.
+      {u"a\\Cb", 0, u"a\u00E9b axb", 0, {{4, u"axb"}}, 0, u"a\u00E9b [axb]"},
+      // Deeper than the machine code's stack: the interpreter answers.
+      {u"^(?:(a)|b)*$", 0, alternating, 0, {{0, alternating}}, 0, nullptr},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(qs::platform::Utf16ToUtf8(c.pattern));
+    CRegularExpression re;
+    ASSERT_TRUE(re.CompileW(c.pattern, c.options));
+    for (int run = 0; run < 3; ++run) {
+      SCOPED_TRACE(run);
+      EXPECT_TRUE(re.IsMatchW(c.subject));
+      EXPECT_TRUE(re.IsMatch(qs::platform::Utf16ToUtf8(c.subject)));
+      int start = 0, length = 0;
+      CStringW text;
+      ASSERT_TRUE(re.FindMatchW(c.subject, c.from, 0, start, length, text));
+      EXPECT_EQ((Found{start, text}), c.all[c.first]);
+      EXPECT_EQ(length, static_cast<int>(text.size()));
+      CRegexpMatchArrayW matches;
+      ASSERT_TRUE(re.FindAllMatchesW(c.subject, matches));
+      std::vector<Found> all;
+      for (const CRegexpMatchW& m : matches) all.push_back({m.Start, m.Text});
+      EXPECT_EQ(all, c.all);
+      CStringW replaced;
+      EXPECT_TRUE(re.ReplaceAllW(u"[\\0]", c.subject, replaced));
+      if (c.replaced != nullptr) {
+        EXPECT_EQ(replaced, c.replaced);
+      }
+    }
+  }
+
+  // Groups and names come from the 16-bit form as from the first run.
+  CRegularExpression re;
+  ASSERT_TRUE(re.CompileW(u"(?<year>\\d{4})-(\\d\\d)(x)?"));
+  const CStringW subject = u"\U0001F600 2024-05 1999-12x";
+  for (int run = 0; run < 3; ++run) {
+    SCOPED_TRACE(run);
+    int start = 0, length = 0;
+    CStringW text;
+    CStringArrayW groups;
+    ASSERT_TRUE(re.FindMatchGroupsW(subject, 4, 0, start, length, text, groups));
+    EXPECT_EQ(start, 11);
+    EXPECT_EQ(groups, (CStringArrayW{u"1999", u"12", u"x"}));
+    CMapStringToStringW named;
+    ASSERT_TRUE(re.FindMatchNamedW(subject, 0, 0, start, length, text, {u"year", u"month"}, named));
+    EXPECT_EQ(start, 3);
+    EXPECT_EQ(named.size(), 1u);
+    EXPECT_EQ(named[u"year"], u"2024");
+    CStringW group;
+    EXPECT_TRUE(re.GetSubMatchAtW(subject, 4, 0, 2, group));
+    EXPECT_EQ(group, u"12");
+    EXPECT_TRUE(re.ExpandReplacementW(u"\\2/\\1", subject, 0, text));
+    EXPECT_EQ(text, u"05/2024");
+  }
 }
 
 }  // namespace

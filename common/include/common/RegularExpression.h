@@ -19,6 +19,12 @@
 //
 // Copies share the compiled pattern; it is released when the last expression that holds it
 // is destroyed or compiles again.
+//
+// Running: a pattern's first run is interpreted; from its second run on, narrow subjects run
+// it as machine code (PCRE2's JIT, where available), and UTF-16 subjects run a 16-bit form of
+// it over their own units, also as machine code, without a UTF-8 copy of the text. Results and
+// limits stay those of the interpreter: a run the machine code gives up on is run again by the
+// interpreter, whose limits decide whether it raises.
 
 #include <cstddef>
 #include <cstdint>
@@ -169,12 +175,15 @@ class CRegularExpression {
  private:
   struct Compiled;
   struct Match;
+  struct WideMatch;
 
   bool CompileUtf8(const CString& pattern, const CStringW& given, int options, bool wide,
                    bool allowNegation);
   bool Exec(std::string_view subject, std::size_t start, std::uint32_t options, Match& match) const;
   template <typename Sink>
   bool ForEachMatch(std::string_view subject, Sink sink) const;
+  template <typename Sink>
+  bool ForEachMatchW(WideMatch& match, Sink sink) const;
 
   std::shared_ptr<const Compiled> m_code;
   CStringW m_pattern;
