@@ -1,6 +1,8 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds qshost and the plug-in, and runs qshost: it loads the
-# plug-in from its plug-in folder and reports the handshake. Arguments go to qshost.
+# Installs what is missing, builds qshost and the plug-in, and redacts the sample document
+# (resources/sample/sample.pdf): marks up every built-in text pattern and the sample's names
+# (its own dictionary), redacts the marks and writes the result to out/. With arguments it
+# runs qshost with them instead (e.g. `bash scripts/run.sh --help`).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -12,4 +14,28 @@ export CCACHE_DIR="${CCACHE_DIR:-$HOME/.cache/ccache}"
 export CCACHE_BASEDIR="${CCACHE_BASEDIR:-$PWD}" CCACHE_NOHASHDIR="${CCACHE_NOHASHDIR:-1}"
 cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo
 cmake --build build -j "$(nproc)" --target qshost
-exec build/bin/qshost "$@"
+if [ $# -gt 0 ]; then
+  exec build/bin/qshost "$@"
+fi
+
+# The sample runs with its own per-user folder (build/sample-profile), so the dictionary of
+# the sample's names never replaces the user's own.
+profile="$PWD/build/sample-profile"
+mkdir -p "$profile/data/Korvane/Quillshade" "$profile/config" out
+cp resources/sample/sample-dictionary.cfs "$profile/data/Korvane/Quillshade/QuillshadeDictLocal.cfs"
+cp resources/sample/sample.pdf out/sample-input.pdf
+patterns=()
+for key in MarkupSSN MarkupPhones MarkupEmails MarkupDates MarkupAddress MarkupTextInBrackets \
+  MarkupCompanyNames m_bMarkupAccountNumbers12digits; do
+  patterns+=(--set "PatternMatchingSettings/$key=true")
+done
+status=0
+XDG_DATA_HOME="$profile/data" XDG_CONFIG_HOME="$profile/config" build/bin/qshost batch \
+  --command "Mark Up Text Patterns" --command "Mark Up Text From Dictionary" \
+  --command "Redact Document" "${patterns[@]}" --set "DictionaryToUse=Sample names" \
+  --output out/sample-redacted.pdf out/sample-input.pdf || status=$?
+echo
+echo "input:        $PWD/out/sample-input.pdf"
+echo "redacted:     $PWD/out/sample-redacted.pdf"
+echo "log:          $PWD/out/sample-input.htm"
+exit "$status"

@@ -1,0 +1,203 @@
+// The main job end to end: qshost batch marks up every built-in text pattern (and, for the
+// sample, its names from a dictionary) and redacts, over the shipped sample and over a folder
+// of real files. tests/e2e/check_job.py finds the texts on the input with pdftotext and
+// Python's re, then checks the output with pdftotext, qpdf --qdf's strings and decoded
+// streams, qpdf --check and pdftoppm.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include <testsupport/TestFiles.h>
+
+namespace {
+
+namespace fs = std::filesystem;
+using qs::test::Quote;
+using qs::test::RunCommand;
+using qs::test::TempFolder;
+
+const std::string kSource = QS_SOURCE_DIR;
+const std::vector<std::string> kNames = {"Jordan Whitcombe", "Amelia Hartsfield",
+                                         "Marcus Okonkwo",   "Lena Vasquez",
+                                         "Priya Raman",      "Tobias Kettering"};
+
+std::string PatternSwitches() {
+  std::string args;
+  for (const char* key :
+       {"MarkupSSN", "MarkupPhones", "MarkupEmails", "MarkupDates", "MarkupAddress",
+        "MarkupTextInBrackets", "MarkupCompanyNames", "m_bMarkupAccountNumbers12digits"})
+    args += " --set PatternMatchingSettings/" + std::string(key) + "=true";
+  return args;
+}
+
+std::string CorpusDir() {
+  if (const char* dir = std::getenv("QS_CORPUS_DIR"); dir != nullptr && *dir != '\0')
+    return fs::is_directory(dir) ? dir : "";
+  const fs::path corpus = fs::path(kSource) / ".." / "shared" / "corpus";
+  return fs::is_directory(corpus) ? fs::canonical(corpus).string() : "";
+}
+
+class QshostJob : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    // The per-user dictionary is the sample's.
+    const std::string folder = temp_ / "data/Korvane/Quillshade";
+    fs::create_directories(folder);
+    fs::copy_file(kSource + "/resources/sample/sample-dictionary.cfs",
+                  folder + "/QuillshadeDictLocal.cfs");
+  }
+  std::string Batch(const std::string& args, int& status) {
+    return RunCommand("cd " + Quote(temp_.Path()) + " && XDG_DATA_HOME=" + Quote(temp_ / "data") +
+                          " XDG_CONFIG_HOME=" + Quote(temp_ / "config") + " " +
+                          Quote(QS_QSHOST_PATH) + " batch " + args,
+                      status);
+  }
+  // Runs the checker; answers its report, `passed` whether it found nothing wrong.
+  static std::string Check(const std::string& input, const std::string& output,
+                           const std::string& extra, bool& passed) {
+    int status = -1;
+    const std::string report =
+        RunCommand("/usr/bin/python3 " + Quote(kSource + "/qshost/tests/e2e/check_job.py") + " " +
+                       Quote(kSource + "/resources/shipped/Patterns.txt") + " " + Quote(input) +
+                       " " + Quote(output) + " " + extra,
+                   status);
+    passed = status == 0;
+    return report;
+  }
+  static std::string Names() {
+    std::string args;
+    for (const std::string& name : kNames) args += " " + Quote(name);
+    return args;
+  }
+
+  TempFolder temp_;
+};
+
+TEST_F(QshostJob, TheSampleKeepsNoneOfItsPlantedItems) {
+  const std::string input = temp_ / "sample.pdf";
+  fs::copy_file(kSource + "/resources/sample/sample.pdf", input);
+  int status = -1;
+  const std::string out = Batch(
+      "--command 'Mark Up Text Patterns' --command 'Mark Up Text From Dictionary' "
+      "--command 'Redact Document' --set 'DictionaryToUse=Sample names'" +
+          PatternSwitches() + " --output-folder out " + Quote(input),
+      status);
+  ASSERT_EQ(status, 0) << out;
+  EXPECT_NE(out.find("written to out/sample.pdf"), std::string::npos) << out;
+  // The log stays beside the input, never beside the output.
+  EXPECT_TRUE(fs::exists(temp_ / "sample.htm")) << out;
+  EXPECT_FALSE(fs::exists(temp_ / "out/sample.htm"));
+  bool passed = false;
+  const std::string report = Check(input, temp_ / "out/sample.pdf", Names(), passed);
+  EXPECT_TRUE(passed) << report;
+  // The checker saw every kind of planted item, so its silence means something.
+  for (const char* item :
+       {"found: 219-09-9999", "found: (415) 555-0142", "found: +44 20 7946 0958",
+        "found: jordan.whitcombe@example.org", "found: March 14, 2023", "found: 2021-11-03",
+        "found: 1420 Larkspur Avenue", "found: Springfield, IL 62704", "found: PO Box 7731",
+        "found: 47-1234567", "found: 4821 7730 1956", "found: [terms agreed with the claimant]",
+        "found: Jordan Whitcombe", "found: Priya Raman"})
+    EXPECT_NE(report.find(item), std::string::npos) << item << "\n" << report;
+}
+
+// Marked up first (a reviewer could look at the marks), redacted in a second run.
+TEST_F(QshostJob, MarkUpThenRedactRoundTripWithTheDictionary) {
+  const std::string input = temp_ / "sample.pdf";
+  fs::copy_file(kSource + "/resources/sample/sample.pdf", input);
+  int status = -1;
+  std::string out = Batch(
+      "--command 'Mark Up Text Patterns' --command 'Mark Up Text From Dictionary' "
+      "--set 'DictionaryToUse=Sample names'" +
+          PatternSwitches() + " --output-folder marked " + Quote(input),
+      status);
+  ASSERT_EQ(status, 0) << out;
+  const std::string marked = temp_ / "marked/sample.pdf";
+  // The marks are there and nothing is removed yet.
+  const std::string text = RunCommand("pdftotext " + Quote(marked) + " -", status);
+  for (const std::string& name : kNames) EXPECT_NE(text.find(name), std::string::npos) << name;
+  const std::string annots = RunCommand("qpdf --qdf --object-streams=disable " + Quote(marked) +
+                                            " - | grep -acE '/Subtype /(Square|Highlight)'",
+                                        status);
+  EXPECT_GE(std::atoi(annots.c_str()), 30) << annots;
+  out = Batch("--command 'Redact Document' --output-folder out " + Quote(marked), status);
+  ASSERT_EQ(status, 0) << out;
+  bool passed = false;
+  const std::string report =
+      Check(input, temp_ / "out/sample.pdf", "--marks " + Quote(marked) + Names(), passed);
+  EXPECT_TRUE(passed) << report;
+  EXPECT_NE(report.find("found: Amelia Hartsfield"), std::string::npos) << report;
+}
+
+// The corpus files that open, with an encrypted one and a damaged one among them: those two
+// fail with their reason and no output, every other file is written and checked.
+TEST_F(QshostJob, AFolderOfRealFiles) {
+  const std::string corpus = CorpusDir();
+  if (corpus.empty()) GTEST_SKIP() << "no corpus folder (QS_CORPUS_DIR or ../shared/corpus)";
+  const std::vector<std::string> files = {
+      "002-trivial-libre-office-writer/002-trivial-libre-office-writer.pdf",
+      "004-pdflatex-4-pages/pdflatex-4-pages.pdf",
+      "005-libreoffice-writer-password/libreoffice-writer-password.pdf",
+      "007-imagemagick-images/imagemagick-images.pdf",
+      "009-pdflatex-geotopo/GeoTopo-komprimiert.pdf",
+      "010-pdflatex-forms/pdflatex-forms.pdf",
+      "011-google-doc-document/google-doc-document.pdf",
+      "012-libreoffice-form/libreoffice-form.pdf",
+      "015-arabic/habibi-rotated.pdf",
+      "016-libre-office-link/libre-office-link.pdf",
+      "017-unreadable-meta-data/unreadablemetadata.pdf",
+      "021-pdfa/crazyones-pdfa.pdf",
+      "022-pdfkit/pdfkit.pdf",
+      "025-attachment/with-attachment.pdf",
+      "026-latex-multicolumn/multicolumn.pdf",
+  };
+  std::string inputs;
+  for (const std::string& file : files) {
+    if (!fs::exists(corpus + "/" + file)) continue;
+    const std::string copy = temp_ / ("in/" + fs::path(file).filename().string());
+    fs::create_directories(temp_ / "in");
+    fs::copy_file(corpus + "/" + file, copy);
+    inputs += " " + Quote(copy);
+  }
+  int status = -1;
+  const std::string marked = Batch(
+      "--command 'Mark Up Text Patterns'" + PatternSwitches() + " --output-folder marked" + inputs,
+      status);
+  const std::string out = Batch("--command 'Mark Up Text Patterns' --command 'Redact Document'" +
+                                    PatternSwitches() + " --output-folder out" + inputs,
+                                status);
+  EXPECT_EQ(status, 1) << out;
+  for (const char* reason : {"libreoffice-writer-password.pdf: FAILED: cannot open",
+                             "unreadablemetadata.pdf: FAILED: cannot open"})
+    EXPECT_NE(out.find(reason), std::string::npos) << reason << "\n" << out;
+  EXPECT_NE(out.find("give it with --password"), std::string::npos) << out;
+  EXPECT_FALSE(fs::exists(temp_ / "out/libreoffice-writer-password.pdf"));
+  EXPECT_FALSE(fs::exists(temp_ / "out/unreadablemetadata.pdf"));
+  // Texts that pdftotext reads differently from the host's word finder: a footnote mark
+  // touching the number before it, brackets around subscripted formulas.
+  const std::string excepted =
+      "--except 273.879.7501 --except '[X1 , . . . , Xn ]' --except '[γ˜0 ∗ γ˜1 −1 ]'";
+  int written = 0;
+  int found = 0;
+  for (const auto& entry : fs::directory_iterator(temp_ / "out")) {
+    ++written;
+    const std::string name = entry.path().filename().string();
+    SCOPED_TRACE(name);
+    bool passed = false;
+    const std::string report =
+        Check(temp_ / ("in/" + name), entry.path().string(),
+              "--marks " + Quote(temp_ / ("marked/" + name)) + " " + excepted, passed);
+    EXPECT_TRUE(passed) << report;
+    for (size_t at = report.find("found: "); at != std::string::npos;
+         at = report.find("found: ", at + 1))
+      ++found;
+  }
+  EXPECT_GE(written, 10) << out;
+  // Enough was found (GeoTopo alone has dozens of dates and brackets) for the checks to mean
+  // something.
+  EXPECT_GE(found, 20) << out;
+}
+
+}  // namespace
