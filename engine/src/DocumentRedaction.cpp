@@ -213,6 +213,7 @@ CosObj OwnResources(CAcrobatPage& page, CosObj inherited) {
 void PushDownInheritedResources(CAcrobatDoc& document) {
   const int count = document.GetPageCount();
   std::vector<CosObj> pages;
+  bool unread = false;
   for (int i = 0; i < count; ++i) {
     CAcrobatPage page;
     if (!document.AcquirePage(page, i)) ASRaise(kASErrUnsupported);
@@ -222,13 +223,23 @@ void PushDownInheritedResources(CAcrobatDoc& document) {
     for (const CosObj& node : PageAncestors(dict)) {
       const CosObj inherited = CosDictGet(node, Key("Resources"));
       if (CosObjGetType(inherited) != CosDict) continue;
-      CosDictPut(dict, Key("Resources"), OwnResources(page, inherited));
+      // A page whose content can't be read keeps every name it inherits (it may draw any),
+      // and the pass is told: what a redacted page gave up may still be named there.
+      CosObj own = inherited;
+      try {
+        own = OwnResources(page, inherited);
+      } catch (const HostError& e) {
+        RethrowIfFatal(e);
+        unread = true;
+      }
+      CosDictPut(dict, Key("Resources"), own);
       break;
     }
   }
   for (const CosObj& dict : pages)
     for (const CosObj& node : PageAncestors(dict))
       if (CosDictKnown(node, Key("Resources"))) CosDictRemove(node, Key("Resources"));
+  if (unread) ASRaise(kPDErrDamaged);
 }
 
 // The annotations on the document's pages (indirect ones: what other objects can name).

@@ -106,6 +106,26 @@ TEST_F(DocumentRedactionTest, NothingReplacedOrRemovedStaysReachable) {
   }
 }
 
+// A page that only inherits its resources and whose content can't be read may draw any
+// of them: it keeps them all, and the pass answers false, since what a redacted page gave
+// up may still be named there. The redacted page is redacted all the same.
+TEST_F(DocumentRedactionTest, AnInheritingPageThatCannotBeReadFailsThePass) {
+  CRedactingSettings settings;
+  settings.SaveLogFile = false;
+  CAcrobatDoc doc(false);
+  ASSERT_TRUE(doc.Open(CString(Data("reachable-unread.pdf"))));
+  EXPECT_FALSE(RedactDocument(settings, doc));
+  const std::string out = temp / "unread.pdf";
+  ASSERT_TRUE(doc.SaveAs(CString(out)));
+  doc.Close();
+  std::string found;
+  EXPECT_EQ(Leaks(out, "FieldSecretValue", &found), 0) << found;
+  int status = 0;
+  const std::string page1 = RunCommand("pdftotext -f 1 -l 1 " + Quote(out) + " -", status);
+  EXPECT_EQ(page1.find("Formword"), std::string::npos) << page1;
+  EXPECT_NE(page1.find("Visible words here"), std::string::npos) << page1;
+}
+
 TEST_F(DocumentRedactionTest, RangeAndSubsetChooseThePages) {
   const struct {
     int start, last, subset;

@@ -9,6 +9,8 @@ in /AcroForm /Fields and /CO and in the structure tree through /OBJR) and a file
 attachment (its file AttachedSecretText is named by the page's and the catalog's /AF and
 the annotation by the structure tree). Page 1 also has a thumbnail (ThumbnailSecret) and
 application data (PieceSecret). Page 2 has no mark: it keeps everything it draws.
+reachable-unread.pdf is the same but for page 2's content stream, which has a filter no
+reader knows.
 qpdf rewrites the hand-made file so its cross-reference table is exact."""
 import os
 import subprocess
@@ -66,19 +68,27 @@ objects = {
     73: stream("/Type /EmbeddedFile", "AttachedSecretText"),
 }
 
-size = max(objects) + 1
-body = "%PDF-1.7\n"
-for number in range(1, size):
-    text = objects.get(number, "null")
-    body += f"{number} 0 obj\n{text}\nendobj\n"
-body += f"trailer\n<< /Size {size} /Root 1 0 R >>\n%%EOF\n"
 
-with tempfile.NamedTemporaryFile("wb", suffix=".pdf", delete=False) as raw:
-    raw.write(body.encode("latin-1"))
-try:
-    result = subprocess.run(["qpdf", "--object-streams=disable", raw.name, out],
-                            capture_output=True, text=True)
-    if result.returncode not in (0, 3):
-        sys.exit(result.stderr)
-finally:
-    os.unlink(raw.name)
+
+def write(objects, out):
+    size = max(objects) + 1
+    body = "%PDF-1.7\n"
+    for number in range(1, size):
+        text = objects.get(number, "null")
+        body += f"{number} 0 obj\n{text}\nendobj\n"
+    body += f"trailer\n<< /Size {size} /Root 1 0 R >>\n%%EOF\n"
+    with tempfile.NamedTemporaryFile("wb", suffix=".pdf", delete=False) as raw:
+        raw.write(body.encode("latin-1"))
+    try:
+        result = subprocess.run(["qpdf", "--object-streams=disable", raw.name, out],
+                                capture_output=True, text=True)
+        if result.returncode not in (0, 3):
+            sys.exit(result.stderr)
+    finally:
+        os.unlink(raw.name)
+
+
+write(objects, out)
+unread = dict(objects)
+unread[9] = stream("/Filter /UnknownDecode", "q 40 0 0 40 72 700 cm /Im1 Do Q")
+write(unread, os.path.join(here, "reachable-unread.pdf"))
