@@ -88,7 +88,7 @@ TEST_F(DocumentRedactionTest, NothingReplacedOrRemovedStaysReachable) {
     doc.Close();
     EXPECT_TRUE(qs::test::PassesQpdfCheck(out));
     std::string found;
-    for (const char* word : {"SecretImageBytes", "ThumbnailSecret", "PieceSecret",
+    for (const char* word : {"SecretImageBytes", "ThumbnailSecret", "AppDataSecret",
                              "FieldSecretValue", "secretfield", "AttachedSecretText"})
       EXPECT_EQ(Leaks(out, word, &found), 0) << word << "\n" << found;
     // Page 2 still draws the shared image, unchanged.

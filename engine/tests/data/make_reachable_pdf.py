@@ -8,7 +8,7 @@ the two images, the form, the widget of the field "secretfield" (value FieldSecr
 in /AcroForm /Fields and /CO and in the structure tree through /OBJR) and a file
 attachment (its file AttachedSecretText is named by the page's and the catalog's /AF and
 the annotation by the structure tree). Page 1 also has a thumbnail (ThumbnailSecret) and
-application data (PieceSecret). Page 2 has no mark: it keeps everything it draws.
+application data (AppDataSecret). Page 2 has no mark: it keeps everything it draws.
 reachable-unread.pdf is the same but for page 2's content stream, which has a filter no
 reader knows.
 qpdf rewrites the hand-made file so its cross-reference table is exact."""
@@ -49,7 +49,7 @@ objects = {
                   "BT /F1 12 Tf 72 500 Td (Second page words) Tj ET"),
     10: ("<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] /Contents 8 0 R"
          " /Annots [12 0 R 13 0 R 14 0 R] /Thumb 11 0 R /StructParents 0 /AF [72 0 R]"
-         " /PieceInfo << /Quill << /LastModified (D:20200101000000) /Private (PieceSecret) >> >> >>"),
+         " /PieceInfo << /Quill << /LastModified (D:20200101000000) /Private (AppDataSecret) >> >> >>"),
     11: stream("/Width 4 /Height 4 /ColorSpace /DeviceGray /BitsPerComponent 8",
                "ThumbnailSecret!"),
     12: ("<< /Type /Annot /Subtype /Widget /FT /Tx /T (secretfield) /V (FieldSecretValue)"
