@@ -245,7 +245,22 @@ bool RedactPage(CRedactingSettings& settings, CAcrobatPage& page,
   page.GetCropBox(context.pageBox);
   context.pageBox = NormalizedRect(context.pageBox);
 
-  if (!page.AcquireContent()) ASRaise(kASErrUnsupported);
+  // Content that cannot be read is never taken for a page without text: the page fails
+  // with every mark kept, and nothing is written over content that was not read.
+  bool acquired = false;
+  try {
+    acquired = page.AcquireContent();
+  } catch (const HostError& e) {
+    RethrowIfFatal(e);
+  }
+  if (!acquired) {
+    for (CRedactingArea& area : areas)
+      if (area.FailCount == 0) area.AddFailure();
+    settings.LogLine("Page " + std::to_string(page.GetPageNumber() + 1) +
+                     ": the content could not be read; the page is not redacted and its marks "
+                     "stay.");
+    return false;
+  }
   try {
     page.ContentChanged = WalkContentEdit(page.Content, RedactContentElement, &context,
                                           ASFixedMatrix{0x10000, 0, 0, 0x10000, 0, 0}) ||

@@ -9,6 +9,7 @@
 #include <docmodel/AcrobatPage.h>
 #include <engine/DocumentRedaction.h>
 #include <engine/PageRedaction.h>
+#include <engine/RedactingMarks.h>
 #include <engine/RedactingSettings.h>
 #include <testsupport/PlugInFixture.h>
 #include <testsupport/TestFiles.h>
@@ -62,6 +63,69 @@ TEST_F(DocumentRedactionTest, WordMetadataAndStructureTextsLeaveTheSavedFile) {
   EXPECT_NE(qs::test::Uncompressed(out).find("/StructTreeRoot"), std::string::npos);
 }
 
+// What the pass replaced or removed is reachable from nowhere in the saved file: the image
+// and form inherited through the page tree's /Resources, the removed widget through the
+// structure tree and /AcroForm, the removed attachment through /AF and the structure tree,
+// the page's thumbnail and application data. Page 2 has no mark: it keeps its image and
+// the form's word. With a mark on page 2 as well, the form's word leaves the file.
+TEST_F(DocumentRedactionTest, NothingReplacedOrRemovedStaysReachable) {
+  for (const bool markPage2 : {false, true}) {
+    SCOPED_TRACE(markPage2 ? "both pages marked" : "page 1 marked");
+    CRedactingSettings settings;
+    settings.SaveLogFile = false;
+    CAcrobatDoc doc(false);
+    ASSERT_TRUE(doc.Open(CString(Data("reachable.pdf"))));
+    if (markPage2) {
+      CAcrobatPage page;
+      ASSERT_TRUE(doc.AcquirePage(page, 1));
+      const ASFixedRect rect{ASFloatToFixed(60), ASFloatToFixed(640), ASFloatToFixed(300),
+                             ASFloatToFixed(590)};
+      ASSERT_TRUE(settings.AddMarkupAnnot(page.HostPage, GetSquareAtom(), u"b(6)", rect));
+    }
+    EXPECT_TRUE(RedactDocument(settings, doc));
+    const std::string out = temp / "reachable.pdf";
+    ASSERT_TRUE(doc.SaveAs(CString(out)));
+    doc.Close();
+    EXPECT_TRUE(qs::test::PassesQpdfCheck(out));
+    std::string found;
+    for (const char* word : {"SecretImageBytes", "ThumbnailSecret", "AppDataSecret",
+                             "FieldSecretValue", "secretfield", "AttachedSecretText"})
+      EXPECT_EQ(Leaks(out, word, &found), 0) << word << "\n" << found;
+    // Page 2 still draws the shared image, unchanged.
+    EXPECT_EQ(Leaks(out, "KeepImageSampleA"), 1);
+    int status = 0;
+    const std::string page1 = RunCommand("pdftotext -f 1 -l 1 " + Quote(out) + " -", status);
+    const std::string page2 = RunCommand("pdftotext -f 2 -l 2 " + Quote(out) + " -", status);
+    EXPECT_EQ(page1.find("Formword"), std::string::npos) << page1;
+    EXPECT_NE(page1.find("Visible words here"), std::string::npos) << page1;
+    EXPECT_NE(page2.find("Second page words"), std::string::npos) << page2;
+    if (markPage2)
+      EXPECT_EQ(Leaks(out, "Formword", &found), 0) << found;
+    else
+      EXPECT_NE(page2.find("Formword"), std::string::npos) << page2;
+  }
+}
+
+// A page that only inherits its resources and whose content can't be read may draw any
+// of them: it keeps them all, and the pass answers false, since what a redacted page gave
+// up may still be named there. The redacted page is redacted all the same.
+TEST_F(DocumentRedactionTest, AnInheritingPageThatCannotBeReadFailsThePass) {
+  CRedactingSettings settings;
+  settings.SaveLogFile = false;
+  CAcrobatDoc doc(false);
+  ASSERT_TRUE(doc.Open(CString(Data("reachable-unread.pdf"))));
+  EXPECT_FALSE(RedactDocument(settings, doc));
+  const std::string out = temp / "unread.pdf";
+  ASSERT_TRUE(doc.SaveAs(CString(out)));
+  doc.Close();
+  std::string found;
+  EXPECT_EQ(Leaks(out, "FieldSecretValue", &found), 0) << found;
+  int status = 0;
+  const std::string page1 = RunCommand("pdftotext -f 1 -l 1 " + Quote(out) + " -", status);
+  EXPECT_EQ(page1.find("Formword"), std::string::npos) << page1;
+  EXPECT_NE(page1.find("Visible words here"), std::string::npos) << page1;
+}
+
 TEST_F(DocumentRedactionTest, RangeAndSubsetChooseThePages) {
   const struct {
     int start, last, subset;
@@ -99,7 +163,7 @@ TEST_F(DocumentRedactionTest, RangeAndSubsetChooseThePages) {
   EXPECT_TRUE(pages.empty());
 }
 
-TEST_F(DocumentRedactionTest, TemporaryCopyIsTheOwnersOnly) {
+TEST_F(DocumentRedactionTest, TemporaryCopyIsTheOwnersOnlyAndGoesWithItsDocument) {
   CAcrobatDoc doc(false);
   ASSERT_TRUE(doc.Open(CString(Data("redact-text.pdf"))));
   ASPathName path = SaveDocumentCopyToTempFile(doc);
@@ -111,6 +175,9 @@ TEST_F(DocumentRedactionTest, TemporaryCopyIsTheOwnersOnly) {
   ASSERT_EQ(::stat(file.c_str(), &info), 0);
   EXPECT_EQ(info.st_mode & 0777, 0600u);
   EXPECT_NE(qs::test::Slurp(file).find("%PDF-"), std::string::npos);
+  // The unredacted copy goes with its document.
+  doc.Close();
+  EXPECT_NE(::stat(file.c_str(), &info), 0);
   ASFileSysRemoveFile(ASGetDefaultFileSys(), path);
   ASFileSysReleasePath(ASGetDefaultFileSys(), path);
 }

@@ -363,6 +363,21 @@ TEST_F(DictionaryMarkup, ImagesAreMarkedInPageSpaceInsideFormsToo) {
   EXPECT_FALSE(MarkupDictionaryWords(*settings_, doc_, true, false));  // unknown dictionary
 }
 
+// A page whose content stream cannot be read is a failed page, never a page without the
+// words: the dictionary pass and the all-text pass answer false and mark nothing there.
+TEST_F(DictionaryMarkup, UnreadablePageContentFailsThePass) {
+  Open("markup-words.pdf");
+  qs::host::InjectHostFault(qs::host::HostFault::StreamRead, kASErrFileRead);
+  EXPECT_FALSE(MarkupDictionaryWords(*settings_, doc_, true, false));
+  qs::host::InjectHostFault(qs::host::HostFault::StreamRead, kASErrFileRead);
+  EXPECT_FALSE(MarkupAllText(*settings_, doc_));
+  qs::host::ClearHostFault();
+  EXPECT_TRUE(Marks(doc_, 0).empty());
+  // Read again, the page gives its words.
+  EXPECT_TRUE(MarkupDictionaryWords(*settings_, doc_, true, false));
+  EXPECT_EQ(Marks(doc_, 0).size(), 5u);
+}
+
 // ---- Text patterns ----
 
 class PatternMarkup : public Markup {
@@ -383,6 +398,13 @@ class PatternMarkup : public Markup {
     SetDirectPageRedactor(nullptr);
   }
 };
+
+TEST_F(PatternMarkup, UnreadablePageContentFailsThePass) {
+  qs::host::InjectHostFault(qs::host::HostFault::StreamRead, kASErrFileRead);
+  EXPECT_FALSE(MarkupTextPatterns(*settings_, doc_));
+  qs::host::ClearHostFault();
+  EXPECT_TRUE(Marks(doc_, 0).empty());
+}
 
 TEST_F(PatternMarkup, EveryPlantedItemIsMarkedWithThePatternCode) {
   ASSERT_TRUE(MarkupTextPatterns(*settings_, doc_));

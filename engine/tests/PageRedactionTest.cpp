@@ -202,6 +202,67 @@ TEST_F(PageRedactionTest, UnreadableContentFailsThePageAndKeepsTheMark) {
   EXPECT_GT(areas[0].FailCount, 0u);
 }
 
+// A page whose content stream cannot be read is never redacted as a page without text:
+// the page fails, its mark keeps a failure, and its content is not written over (every
+// word is still on the saved page). Running out of memory there propagates.
+TEST_F(PageRedactionTest, UnreadablePageContentIsNeverWrittenOver) {
+  CRedactingSettings settings;
+  settings.SaveLogFile = false;
+  CAcrobatDoc doc(false);
+  ASSERT_TRUE(doc.Open(CString(Data("redact-text.pdf"))));
+  {
+    CAcrobatPage page;
+    ASSERT_TRUE(doc.AcquirePage(page, 0));
+    std::vector<CRedactingArea> areas;
+    ASSERT_EQ(CollectPageRedactingAreas(settings, page, 1, areas), 1);
+    qs::host::InjectHostFault(qs::host::HostFault::StreamRead, kASErrNoMemory);
+    try {
+      RedactPage(settings, page, areas);
+      ADD_FAILURE() << "no error";
+    } catch (const HostError& error) {
+      EXPECT_EQ(error.Code(), kASErrNoMemory);
+    }
+    qs::host::InjectHostFault(qs::host::HostFault::StreamRead, kASErrFileRead);
+    EXPECT_FALSE(RedactPage(settings, page, areas));
+    qs::host::ClearHostFault();
+    EXPECT_GT(areas[0].FailCount, 0u);
+    EXPECT_EQ(areas[0].UseCount, 0u);
+    EXPECT_FALSE(page.HasPrivateKey(kRedactedPageMarker));
+  }
+  const std::string out = temp / "unread.pdf";
+  ASSERT_TRUE(doc.SaveAs(CString(out)));
+  doc.Close();
+  int status = 0;
+  const std::string text = RunCommand("pdftotext -f 1 -l 1 " + Quote(out) + " -", status);
+  EXPECT_NE(text.find("Public words stay but Wolfram goes away"), std::string::npos) << text;
+}
+
+// Content painted with a tiling pattern under an area: the walk does not enter the
+// pattern's cell (here it draws a word), so the page is reported as not fully redacted and
+// its mark stays. The same pattern beside an area keeps nothing from being redacted.
+TEST_F(PageRedactionTest, PatternCellsUnderAnAreaFailThePageAndKeepTheMark) {
+  CRedactingSettings settings;
+  settings.SaveLogFile = false;
+  CAcrobatDoc doc(false);
+  ASSERT_TRUE(doc.Open(CString(Data("pattern-cells.pdf"))));
+  EXPECT_FALSE(RedactDocument(settings, doc));
+  {
+    CAcrobatPage page;
+    ASSERT_TRUE(doc.AcquirePage(page, 0));
+    EXPECT_EQ(page.GetAnnotCount(), 1);  // the mark over the pattern stays
+    ASSERT_TRUE(doc.AcquirePage(page, 1));
+    EXPECT_EQ(page.GetAnnotCount(), 0);
+  }
+  const std::string out = temp / "pattern.pdf";
+  ASSERT_TRUE(doc.SaveAs(CString(out)));
+  doc.Close();
+  EXPECT_TRUE(qs::test::PassesQpdfCheck(out));
+  int status = 0;
+  const std::string page2 = RunCommand("pdftotext -f 2 -l 2 " + Quote(out) + " -", status);
+  EXPECT_EQ(page2.find("Plainword"), std::string::npos) << page2;
+  EXPECT_NE(page2.find("stays not"), std::string::npos) << page2;
+}
+
 TEST_F(PageRedactionTest, AppendHandleCallbackCollects) {
   std::vector<void*> handles;
   int a = 0, b = 0;

@@ -560,6 +560,21 @@ TEST_F(PageSearch, AHostErrorFailsThePage) {
   EXPECT_TRUE(dictionary.GetPageText().empty());
 }
 
+// A page whose content stream cannot be read is a failed search, never a page without
+// the words: both searches answer false; read again, the page gives its words.
+TEST_F(PageSearch, UnreadableContentFailsTheSearch) {
+  Begin();
+  std::vector<Found> found;
+  qs::host::InjectHostFault(qs::host::HostFault::StreamRead, kASErrFileRead);
+  EXPECT_FALSE(dictionary.FindPatternOnPage(Pattern("York"), u"", 0, Collect, &found));
+  qs::host::InjectHostFault(qs::host::HostFault::StreamRead, kASErrFileRead);
+  EXPECT_FALSE(dictionary.AcquirePageWords(0));
+  qs::host::ClearHostFault();
+  EXPECT_TRUE(found.empty());
+  EXPECT_TRUE(dictionary.FindPatternOnPage(Pattern("York"), u"", 0, Collect, &found));
+  EXPECT_EQ(Texts(found), std::vector<std::string>{"York"});
+}
+
 // Lower-casing maps every UTF-16 unit to one unit, so a position found in the folded copy
 // is a position in the page text, for every character there is.
 TEST(PageSearchCase, LowerCasingKeepsEveryIndex) {

@@ -79,6 +79,23 @@ TEST(PDDocPages, AcquiredPagesAreSharedAndKeepTheirDocument) {
   EXPECT_EQ(ErrorOf([&] { impl::PDDocGetNumPages(doc); }), kASErrBadParameter);
 }
 
+// A file named for removal goes when the document goes (its last reference), not before;
+// no file named is a bad parameter.
+TEST(PDDocClose, FilesNamedForRemovalGoWithTheDocument) {
+  TempFolder temp;
+  PDDoc doc = OpenDoc(Fixture("pages.pdf"));
+  SaveDoc(doc, temp / "copy.pdf", PDSaveFull | PDSaveCopy);
+  ASPathName name = qs::host::NewPathName(temp / "copy.pdf");
+  impl::PDDocRemoveFileWhenClosed(doc, name);
+  impl::ASFileSysReleasePath(nullptr, name);
+  EXPECT_EQ(ErrorOf([&] { impl::PDDocRemoveFileWhenClosed(doc, nullptr); }), kASErrBadParameter);
+  PDPage page = impl::PDDocAcquirePage(doc, 0);
+  impl::PDDocClose(doc);
+  EXPECT_TRUE(fs::exists(temp / "copy.pdf"));  // the page still holds the document
+  impl::PDPageRelease(page);
+  EXPECT_FALSE(fs::exists(temp / "copy.pdf"));
+}
+
 // Gives the page new contents that keep the rectangle and drop the text.
 void RemoveTheText(PDDoc doc) {
   Page page(doc, 0);

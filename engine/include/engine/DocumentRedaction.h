@@ -12,11 +12,14 @@
 // not run, or anything covered that could not be redacted answers false (the marks over
 // what could not be redacted stay). Document information, XMP metadata and the alternate
 // texts of the structure elements over redacted pages are cleared as the settings say; the
-// document is flagged for a full save.
+// document is flagged for a full save. Nothing the pass replaced or removed stays reachable:
+// the page tree's inherited /Resources move down to the pages, and the removed annotations
+// (with the files they carried) leave the structure tree, /AcroForm and every /AF.
 bool RedactDocument(CRedactingSettings& settings, CAcrobatDoc& document);
 
 // Saves a full copy of the document to a new temporary file readable by its owner only
 // and answers its host path (the caller releases it), or null (the host's message shown).
+// The host removes the file when the document closes.
 ASPathName SaveDocumentCopyToTempFile(CAcrobatDoc& document);
 
 // Sets "Title", "Subject", "Author", "Keywords", "Creator" and "Producer" to a blank, and

@@ -7,7 +7,8 @@
 // could not be redacted (a text element or image the host could not change, content the
 // walk cannot enter) adds a failure to the areas it meets, is logged, and makes the page
 // answer false; the page's content is committed all the same, so everything that was
-// redacted stays redacted.
+// redacted stays redacted. A page whose content cannot be read at all is left as it is:
+// every area gains a failure and nothing is written over the content.
 
 #include <vector>
 

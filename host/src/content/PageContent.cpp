@@ -128,6 +128,10 @@ size_t ExpectedLength(QPDFObjectHandle stream) {
 
 }  // namespace
 
+// The start of the problem of a stream that cannot be read: DocContent::PageContent raises
+// on one.
+constexpr const char* kUnreadableContentStream = "a content stream cannot be read";
+
 std::string PageContentData(QPDFObjectHandle page, std::vector<std::string>& problems) {
   QPDFObjectHandle contents = page.getKey("/Contents");
   std::vector<QPDFObjectHandle> streams;
@@ -158,7 +162,7 @@ std::string PageContentData(QPDFObjectHandle page, std::vector<std::string>& pro
     } catch (const std::exception& e) {
       data.resize(before);
       RethrowIfFatal();
-      problems.push_back(std::string("a content stream cannot be read: ") + e.what());
+      problems.push_back(std::string(kUnreadableContentStream) + ": " + e.what());
     }
     data += '\n';
   }
@@ -198,6 +202,11 @@ PDEContentRec* DocContent::PageContent(QPDFObjectHandle page) {
   std::vector<std::string> problems;
   const std::string data = PageContentData(page, problems);
   for (const std::string& p : problems) Warn("page " + og.unparse(' ') + ": " + p);
+  // Content that could not be read is never given as a page that draws less: whoever
+  // edits, searches or redacts the page would take the missing part for nothing.
+  for (const std::string& p : problems)
+    if (p.rfind(kUnreadableContentStream, 0) == 0)
+      Raise(kPDErrDamaged, "page " + og.unparse(' ') + ": " + p);
   entry.content = Parse(data, resources);
   entry.contents = contents;
   entry.contentsText = contents.unparse();

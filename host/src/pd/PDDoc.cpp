@@ -96,11 +96,25 @@ void CloseFile(PDDocRec& doc) {
   doc.file = nullptr;
 }
 
+// The files to remove when a document goes (PDDocRemoveFileWhenClosed).
+std::map<const PDDocRec*, std::vector<std::string>>& FilesToRemove() {
+  static std::map<const PDDocRec*, std::vector<std::string>> files;
+  return files;
+}
+
+void RemoveFilesOfClosed(const PDDocRec& doc) {
+  const auto found = FilesToRemove().find(&doc);
+  if (found == FilesToRemove().end()) return;
+  for (const std::string& path : found->second) std::remove(path.c_str());
+  FilesToRemove().erase(found);
+}
+
 void ReleaseDoc(PDDocRec& doc) {
   if (--doc.refs != 0) return;
   LiveDocs().erase(&doc);
   CloseFile(doc);
   cos::DestroyDoc(doc.cos);
+  RemoveFilesOfClosed(doc);
   delete &doc;
 }
 
@@ -305,6 +319,14 @@ void PDDocClose(PDDoc doc) {
 }
 
 void PDDocAcquire(PDDoc doc) { ++pd::Doc(doc, "PDDocAcquire").refs; }
+
+// The file (a copy of the document's data, say) is removed when the document goes.
+void PDDocRemoveFileWhenClosed(PDDoc doc, ASPathName path) {
+  PDDocRec& d = pd::Doc(doc, "PDDocRemoveFileWhenClosed");
+  if (path == nullptr || path->path.empty())
+    cos::BadParameter("PDDocRemoveFileWhenClosed", "no file named");
+  FilesToRemove()[&d].push_back(path->path);
+}
 
 void PDDocRelease(PDDoc doc) { ReleaseDoc(pd::Doc(doc, "PDDocRelease")); }
 

@@ -223,4 +223,5 @@
     (page, window, displayContext, isDPS, matrix, flags, updateRect, cancelProc, cancelData))      \
   X(T, RAISES, void, PDAnnotSetTitle, (PDAnnot annot, const char* bytes, ASInt32 length),          \
     (annot, bytes, length))                                                                        \
-  X(T, RAISES, void, PDLinkAnnotRemoveAction, (PDAnnot annot), (annot))
+  X(T, RAISES, void, PDLinkAnnotRemoveAction, (PDAnnot annot), (annot))                            \
+  X(T, RAISES, void, PDDocRemoveFileWhenClosed, (PDDoc doc, ASPathName path), (doc, path))

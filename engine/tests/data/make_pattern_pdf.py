@@ -1,0 +1,55 @@
+#!/usr/bin/env python3
+"""Writes pattern-cells.pdf: content painted with a tiling pattern whose cell holds text.
+
+Page 1: a rectangle filled with the pattern "P1" (its cell draws the word Cellword), under
+the square mark "b(6)", and the words "Other words" beside it.
+Page 2: the same rectangle beside the mark; the mark covers the word Plainword.
+qpdf rewrites the hand-made file so its cross-reference table is exact."""
+import os
+import subprocess
+import sys
+import tempfile
+
+here = os.path.dirname(os.path.abspath(__file__))
+out = os.path.join(here, "pattern-cells.pdf")
+
+
+def stream(dictionary, data):
+    return f"<< {dictionary} /Length {len(data.encode('latin-1'))} >>\nstream\n{data}\nendstream"
+
+
+resources = "<< /Font << /F1 4 0 R >> /Pattern << /P1 5 0 R >> >>"
+filled = "q /Pattern cs /P1 scn 72 600 200 100 re f Q\n"
+objects = {
+    1: "<< /Type /Catalog /Pages 2 0 R >>",
+    2: "<< /Type /Pages /Kids [10 0 R 20 0 R] /Count 2 >>",
+    4: "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica /Encoding /WinAnsiEncoding >>",
+    5: stream("/Type /Pattern /PatternType 1 /PaintType 1 /TilingType 1 /BBox [0 0 100 20]"
+              " /XStep 100 /YStep 20 /Resources << /Font << /F1 4 0 R >> >>",
+              "BT /F1 10 Tf 2 5 Td (Cellword) Tj ET"),
+    8: stream("", filled + "BT /F1 12 Tf 72 400 Td (Other words) Tj ET"),
+    9: stream("", filled + "BT /F1 12 Tf 72 400 Td (Plainword stays not) Tj ET"),
+    10: ("<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] /Contents 8 0 R"
+         f" /Resources {resources} /Annots [11 0 R] >>"),
+    11: "<< /Type /Annot /Subtype /Square /Rect [60 590 290 710] /C [1 0 0] /Contents (b\\(6\\)) >>",
+    20: ("<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] /Contents 9 0 R"
+         f" /Resources {resources} /Annots [21 0 R] >>"),
+    21: "<< /Type /Annot /Subtype /Square /Rect [70 395 126 415] /C [1 0 0] /Contents (b\\(6\\)) >>",
+}
+
+size = max(objects) + 1
+body = "%PDF-1.7\n"
+for number in range(1, size):
+    text = objects.get(number, "null")
+    body += f"{number} 0 obj\n{text}\nendobj\n"
+body += f"trailer\n<< /Size {size} /Root 1 0 R >>\n%%EOF\n"
+
+with tempfile.NamedTemporaryFile("wb", suffix=".pdf", delete=False) as raw:
+    raw.write(body.encode("latin-1"))
+try:
+    result = subprocess.run(["qpdf", "--object-streams=disable", raw.name, out],
+                            capture_output=True, text=True)
+    if result.returncode not in (0, 3):
+        sys.exit(result.stderr)
+finally:
+    os.unlink(raw.name)
