@@ -501,6 +501,17 @@ TEST(ContentPage, OnlyEditedFormsGetNewXObjects) {
     return impl::CosObjGetID(impl::PDEFormGetCosObj(impl::PDEContentGetElem(content, which)));
   };
   const ASUns32 before = outerId(4);
+  // The edited form carries data about its old content: that doesn't follow into the new one.
+  const CosObj innerForm = [&] {
+    PageContent content(page);
+    PDEContent outer = impl::PDEFormGetContent(impl::PDEContentGetElem(content, 5));
+    const CosObj obj = impl::PDEFormGetCosObj(impl::PDEContentGetElem(content, 5));
+    impl::PDERelease(outer);
+    return obj;
+  }();
+  const CosDoc cos = impl::PDDocGetCosDoc(doc);
+  for (const char* key : {"PieceInfo", "Metadata", "OPI"})
+    impl::CosDictPut(innerForm, Atom(key), impl::CosNewString(cos, false, "old", 3));
   {
     PageContent content(page);
     PDEContent inner = impl::PDEFormGetContent(impl::PDEContentGetElem(content, 4));
@@ -522,6 +533,24 @@ TEST(ContentPage, OnlyEditedFormsGetNewXObjects) {
       &ids);
   EXPECT_EQ(ids.size(), 2u) << "the unedited form and the edited one's new XObject";
   EXPECT_EQ(ids.count(before), 1u);
+  // The old form (drawn unedited too) keeps its keys; the new one keeps its box only.
+  struct Seen {
+    ASUns32 before;
+    int checked = 0;
+  } seen{before};
+  impl::CosObjEnum(
+      xobjects,
+      [](CosObj, CosObj value, void* client) {
+        auto& s = *static_cast<Seen*>(client);
+        const bool isNew = impl::CosObjGetID(value) != s.before;
+        s.checked += isNew;
+        EXPECT_TRUE(impl::CosDictKnown(value, impl::ASAtomFromString("BBox")));
+        for (const char* key : {"PieceInfo", "Metadata", "OPI"})
+          EXPECT_EQ(impl::CosDictKnown(value, impl::ASAtomFromString(key)), !isNew) << key;
+        return ASBool(true);
+      },
+      &seen);
+  EXPECT_EQ(seen.checked, 1);
 }
 
 // Two pages share one content stream: editing one leaves the other as it was.

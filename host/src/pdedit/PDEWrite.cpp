@@ -48,9 +48,14 @@ Resource WriteForm(PDEFormRec& form, CosDocRec& doc) {
   QPDFObjectHandle old = form.xobject.object;
   WrittenContent written = WriteContent(*form.content, doc);
   QPDFObjectHandle dict = written.stream.getDict();
+  // The old form's keys come along, except those that describe or hold its old content
+  // (application data, metadata, a proxy of it, a reference to an outside copy): they would
+  // keep what was edited away.
   if (old.isStream()) {
     for (auto& [key, value] : old.getDict().ditems())
-      if (key != "/Length" && key != "/Filter" && key != "/DecodeParms" && key != "/Resources")
+      if (key != "/Length" && key != "/Filter" && key != "/DecodeParms" && key != "/Resources" &&
+          key != "/PieceInfo" && key != "/Metadata" && key != "/OPI" && key != "/Ref" &&
+          key != "/LastModified")
         dict.replaceKey(key, value);
   }
   dict.replaceKey("/Type", QPDFObjectHandle::newName("/XObject"));
