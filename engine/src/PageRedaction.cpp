@@ -61,26 +61,12 @@ void FailAreasMeeting(CPageRedactionContext& context, PDEElement element,
   context.settings->LogLine(line);
 }
 
-// True when the element is painted with a pattern (fill or stroke): its cells are content
-// the walk does not enter.
+// True when the element is painted with a pattern that draws content of its own (a
+// tiling pattern's cells, which the walk does not enter). A shading pattern draws a
+// gradient only: the element itself is redacted as any other.
 bool PaintedWithPattern(PDEElement element, int type) {
-  PDEGraphicState state{};
-  if (type == kPDEText) {
-    if (PDETextGetNumRuns(element) == 0) return false;
-    const ASInt32 runs = PDETextGetNumRuns(element);
-    for (ASInt32 r = 0; r < runs; ++r) {
-      PDETextGetGState(element, kPDETextRun, r, &state, sizeof state);
-      for (PDEColorSpace space : {state.fillColorSpec.space, state.strokeColorSpec.space})
-        if (space != nullptr && PDEColorSpaceGetName(space) == ASAtomFromString("Pattern"))
-          return true;
-    }
-    return false;
-  }
-  if (type != kPDEPath) return false;
-  PDEElementGetGState(element, &state, sizeof state);
-  for (PDEColorSpace space : {state.fillColorSpec.space, state.strokeColorSpec.space})
-    if (space != nullptr && PDEColorSpaceGetName(space) == ASAtomFromString("Pattern")) return true;
-  return false;
+  if (type != kPDEText && type != kPDEPath) return false;
+  return PDEElementPaintsWithCellPattern(element);
 }
 
 bool MeetsAnyArea(PDEElement element, const CElementLocation& location,

@@ -239,7 +239,8 @@ TEST_F(PageRedactionTest, UnreadablePageContentIsNeverWrittenOver) {
 
 // Content painted with a tiling pattern under an area: the walk does not enter the
 // pattern's cell (here it draws a word), so the page is reported as not fully redacted and
-// its mark stays. The same pattern beside an area keeps nothing from being redacted.
+// its mark stays. The same pattern beside an area keeps nothing from being redacted, and a
+// shading pattern (a gradient, nothing of its own) under an area doesn't either.
 TEST_F(PageRedactionTest, PatternCellsUnderAnAreaFailThePageAndKeepTheMark) {
   CRedactingSettings settings;
   settings.SaveLogFile = false;
@@ -252,6 +253,8 @@ TEST_F(PageRedactionTest, PatternCellsUnderAnAreaFailThePageAndKeepTheMark) {
     EXPECT_EQ(page.GetAnnotCount(), 1);  // the mark over the pattern stays
     ASSERT_TRUE(doc.AcquirePage(page, 1));
     EXPECT_EQ(page.GetAnnotCount(), 0);
+    ASSERT_TRUE(doc.AcquirePage(page, 2));
+    EXPECT_EQ(page.GetAnnotCount(), 0);
   }
   const std::string out = temp / "pattern.pdf";
   ASSERT_TRUE(doc.SaveAs(CString(out)));
@@ -261,6 +264,9 @@ TEST_F(PageRedactionTest, PatternCellsUnderAnAreaFailThePageAndKeepTheMark) {
   const std::string page2 = RunCommand("pdftotext -f 2 -l 2 " + Quote(out) + " -", status);
   EXPECT_EQ(page2.find("Plainword"), std::string::npos) << page2;
   EXPECT_NE(page2.find("stays not"), std::string::npos) << page2;
+  const std::string page3 = RunCommand("pdftotext -f 3 -l 3 " + Quote(out) + " -", status);
+  EXPECT_EQ(page3.find("Gradword"), std::string::npos) << page3;
+  EXPECT_NE(page3.find("Kept words"), std::string::npos) << page3;
 }
 
 TEST_F(PageRedactionTest, AppendHandleCallbackCollects) {

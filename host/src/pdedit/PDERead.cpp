@@ -4,6 +4,7 @@
 
 #include "content/PDEImpl.h"
 #include "content/PageContent.h"
+#include "cos/ContentTokenizer.h"
 #include "pdedit/PDEState.h"
 #include "runtime/HostImpl.h"
 
@@ -71,6 +72,24 @@ PDEFont FontFor(PDETextRec& text, const PDETextRec::Run& run) {
   font->dict = run.gs->text.font.object;
   text.fonts.push_back(std::move(font));
   return text.fonts.back();
+}
+
+// Whether a tiling pattern's cell shows text, holds an inline image or draws an XObject;
+// a cell that can't be read counts as one that does.
+bool CellDrawsContent(QPDFObjectHandle pattern) {
+  try {
+    const std::string data = StreamBytes(pattern, "a pattern's cell");
+    ContentTokenizer tokens(data);
+    ContentOp op;
+    while (tokens.Next(op))
+      if (op.name == "Tj" || op.name == "TJ" || op.name == "'" || op.name == "\"" ||
+          op.name == "BI" || op.name == "Do")
+        return true;
+    return tokens.SyntaxErrors() > 0;
+  } catch (...) {
+    RethrowIfFatal();
+    return true;
+  }
 }
 
 }  // namespace
@@ -196,6 +215,35 @@ ASBool PDEContainerGetDict(PDEContainer container, CosObj* dict, ASBool* isInlin
 
 PDEContent PDEGroupGetContent(PDEGroup group) {
   return Kind<PDEGroupRec>(group, kPDEGroup, "PDEGroupGetContent", "a group").content;
+}
+
+// True when the element's fill or stroke (any run's, for text) is a pattern whose cells
+// draw text, images or other XObjects: a tiling pattern whose cell shows text, holds an
+// inline image or draws an XObject, or one whose kind or cell can't be read. Shading
+// patterns draw a gradient, and cells of paths only draw lines and fills.
+ASBool PDEElementPaintsWithCellPattern(PDEElement element) {
+  PDEElementRec& e = ElementOf(element, "PDEElementPaintsWithCellPattern");
+  const auto cells = [](const GraphicsState& gs) {
+    for (const ColorState* c : {&gs.fill, &gs.stroke}) {
+      if (c->space != "/Pattern" && c->pattern.name.empty()) continue;
+      QPDFObjectHandle pattern = c->pattern.object;
+      if (c->space == "/Pattern" && c->pattern.name.empty()) continue;  // no pattern chosen yet
+      QPDFObjectHandle dict = pattern.isStream() ? pattern.getDict() : pattern;
+      QPDFObjectHandle type =
+          dict.isDictionary() ? dict.getKey("/PatternType") : QPDFObjectHandle::newNull();
+      if (!type.isInteger() || type.getIntValue() != 2) {
+        if (!type.isInteger() || type.getIntValue() != 1 || !pattern.isStream()) return true;
+        if (CellDrawsContent(pattern)) return true;
+      }
+    }
+    return false;
+  };
+  if (e.type == kPDEText) {
+    for (const auto& run : static_cast<PDETextRec&>(e).runs)
+      if (cells(*run.gs)) return true;
+    return false;
+  }
+  return cells(*e.gs);
 }
 
 ASInt32 PDETextGetNumRuns(PDEText text) {

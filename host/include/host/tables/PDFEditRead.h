@@ -82,4 +82,5 @@
     (PDEClip clip, PDEClipEnumProc proc, void* clientData), (clip, proc, clientData))              \
   X(T, RAISES, PDEImage, PDEImageGetSMask, (PDEImage image), (image))                              \
   X(T, RAISES, PDEColorSpace, PDEImageGetColorSpace, (PDEImage image), (image))                    \
-  X(T, RAISES, PDEImage, PDEImageGetExplicitMask, (PDEImage image), (image))
+  X(T, RAISES, PDEImage, PDEImageGetExplicitMask, (PDEImage image), (image))                       \
+  X(T, RAISES, ASBool, PDEElementPaintsWithCellPattern, (PDEElement element), (element))
