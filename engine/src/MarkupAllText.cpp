@@ -23,7 +23,19 @@ namespace {
 ASFixedRect RunBoxOnPage(const CTextRunInfo& run, const ASFixedMatrix& matrix) {
   ASFixedRect mapped{};
   TransformFixedRect(run.Box, mapped, matrix);
-  return NormalizedRect(mapped);
+  ASFixedRect box = NormalizedRect(mapped);
+  // Text set with no advance (figure labels in some fonts) still shows its glyphs: its box
+  // gets as much width as it has height (or the other way round), centred where it stands,
+  // so the text is marked instead of being passed over as an empty box.
+  const ASFixed width = box.right - box.left, height = box.top - box.bottom;
+  if (width == 0 && height > 0) {
+    box.left -= height / 2;
+    box.right += height - height / 2;
+  } else if (height == 0 && width > 0) {
+    box.bottom -= width / 2;
+    box.top += width - width / 2;
+  }
+  return box;
 }
 
 void MarkBlock(MarkupCallbackContext& context, PDPage page, const ASFixedRect& block) {

@@ -14,6 +14,7 @@
 #include <docmodel/AcrobatDoc.h>
 #include <docmodel/AcrobatPage.h>
 #include <docmodel/CosStrings.h>
+#include <engine/DocumentRedaction.h>
 #include <engine/MarkupAllText.h>
 #include <engine/MarkupDictionaryWords.h>
 #include <engine/MarkupTextPatterns.h>
@@ -278,6 +279,23 @@ TEST_F(Markup, AllTextMarksBlocksOfRunsInPageSpaceAndOnlyOnce) {
 
 // The marks are drawn where the words are: each all-text mark's red border surrounds a word
 // that pdftotext finds inside it.
+// A figure label set with no advance has a box without width: it is marked all the same,
+// and redacting the marks leaves no text on the page.
+TEST_F(Markup, AllTextMarksTextWithoutWidth) {
+  Open("zero-width.pdf");
+  ASSERT_TRUE(MarkupAllText(*settings_, doc_));
+  EXPECT_EQ(CountMarks(doc_), 2u);
+  settings_->SaveLogFile = false;
+  ASSERT_TRUE(RedactDocument(*settings_, doc_));
+  qs::test::TempFolder temp;
+  const std::string out = temp / "zero.pdf";
+  ASSERT_TRUE(doc_.SaveAs(CString(out)));
+  int status = 0;
+  const std::string text = qs::test::RunCommand("pdftotext " + qs::test::Quote(out) + " -", status);
+  EXPECT_EQ(text.find('b'), std::string::npos) << text;
+  EXPECT_EQ(text.find("Label"), std::string::npos) << text;
+}
+
 TEST_F(Markup, AllTextMarksShowOverTheirWordsInPoppler) {
   Open("text-runs.pdf");
   settings_->Color.SetFromCOLORREF(0x0000FF);  // red
