@@ -135,7 +135,9 @@ TEST(AnnotSummary, ListsEachPagesCommentsInARealDocument) {
   const std::string text = Text(written);
   for (const char* piece :
        {"Summary of comments on form.pdf", "Page 1", "Type: Text", "Author: Reviewer One",
-        "Check the number", "Page 2", "Type: Highlight", "Heading is wrong"})
+        "Check the number", "Page 2", "Type: Highlight", "Heading is wrong",
+        // every character WinAnsiEncoding has, the others as "?"
+        "\u2013 caf\u00e9 \u0152uvre ?"})
     EXPECT_NE(text.find(piece), std::string::npos) << piece << "\n" << text;
   EXPECT_EQ(text.find("Widget"), std::string::npos);
   // A range, to a chosen path, through the table call.

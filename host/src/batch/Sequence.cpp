@@ -202,7 +202,7 @@ RunReport RunSequence(const std::vector<AVCommand>& commands, const DocumentRun&
       }
       impl::ASFileSysReleasePath(nullptr, name);
     } catch (const HostError& e) {
-      if (e.Code() == kASErrNoMemory) {
+      if (IsOutOfMemoryOrCancel(e.Code())) {
         impl::PDDocClose(doc);
         throw;
       }

@@ -4,6 +4,7 @@
 
 #include <cstdio>
 #include <filesystem>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -13,6 +14,8 @@
 #include <qpdf/QPDFWriter.hh>
 
 #include "cos/CosImpl.h"
+#include "font/FontEncodings.h"
+#include "font/FontGlyphNames.h"
 #include "runtime/HostImpl.h"
 
 namespace qs::host::script {
@@ -21,24 +24,29 @@ namespace {
 constexpr double kHeight = 792, kMargin = 54, kSize = 10, kLeading = 13;
 constexpr size_t kLineChars = 95;
 
-// UTF-8 text as a PDF string in WinAnsiEncoding (Helvetica's): Latin-1 characters as they
-// are, a few common ones by their WinAnsi codes, anything else as "?".
+// The WinAnsiEncoding code of each character the encoding has, from its glyph names.
+const std::map<char16_t, unsigned char>& WinAnsiCodes() {
+  static const std::map<char16_t, unsigned char> codes = [] {
+    std::map<char16_t, unsigned char> map;
+    for (int code = 32; code < 256; ++code) {
+      const char* name = content::kWinAnsiEncoding[code];
+      if (name == nullptr) continue;
+      const std::u16string text = content::UnicodeForGlyphName(name);
+      if (text.size() == 1) map.emplace(text[0], static_cast<unsigned char>(code));
+    }
+    return map;
+  }();
+  return codes;
+}
+
+// UTF-8 text as a PDF string in WinAnsiEncoding (Helvetica's): a character the encoding
+// lacks prints as "?", a tab as a blank.
 std::string WinAnsiLiteral(const std::string& utf8) {
+  const auto& codes = WinAnsiCodes();
   std::string out = "(";
   for (char16_t c : qs::platform::Utf8ToUtf16(utf8)) {
-    unsigned char b = '?';
-    if ((c >= 0x20 && c < 0x7F) || (c >= 0xA0 && c <= 0xFF))
-      b = static_cast<unsigned char>(c);
-    else if (c == 0x2019 || c == 0x2018)
-      b = c == 0x2019 ? 0x92 : 0x91;
-    else if (c == 0x201C || c == 0x201D)
-      b = c == 0x201C ? 0x93 : 0x94;
-    else if (c == 0x2013 || c == 0x2014)
-      b = c == 0x2013 ? 0x96 : 0x97;
-    else if (c == 0x20AC)
-      b = 0x80;
-    else if (c == '\t')
-      b = ' ';
+    const auto found = codes.find(c == u'\t' ? u' ' : c);
+    const unsigned char b = found != codes.end() ? found->second : '?';
     if (b == '(' || b == ')' || b == '\\') out += '\\';
     out += static_cast<char>(b);
   }

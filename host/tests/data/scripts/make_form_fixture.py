@@ -46,7 +46,7 @@ objects = {
     15: "<< /Type /Annot /Subtype /Widget /Parent 13 0 R /Rect [100 600 300 620] /F 4 /P 4 0 R"
         " /AP << /N 17 0 R >> >>",
     16: "<< /Type /Annot /Subtype /Highlight /Rect [100 735 200 755]"
-        " /QuadPoints [100 755 200 755 100 735 200 735] /Contents (Heading is wrong) /T (Reviewer Two) >>",
+        " /QuadPoints [100 755 200 755 100 735 200 735] /Contents <FEFF" + "Heading is wrong \u2013 caf\u00e9 \u0152uvre \u0416".encode("utf-16-be").hex().upper() + "> /T (Reviewer Two) >>",
     17: text_ap("Springfield"),
 }
 
