@@ -3,8 +3,10 @@
 // Everything a drawing event needs to be drawn again is here: the writer emits an element
 // from the state it carries.
 
+#include <atomic>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <qpdf/QPDFObjectHandle.hh>
@@ -148,31 +150,56 @@ void ApplyExtGStateParameters(QPDFObjectHandle dict, GraphicsState& gs);
 // change through Write() gives the changed copy a state of its own. Reading never copies.
 class SharedState {
  public:
-  SharedState() : state_(Default()) {}
+  SharedState() : node_(Default()) { ++node_->refs; }
   SharedState(const GraphicsState& state)  // NOLINT: a state converts
-      : state_(std::make_shared<GraphicsState>(state)) {}
-  SharedState& operator=(const GraphicsState& state) {
-    state_ = std::make_shared<GraphicsState>(state);
+      : node_(new Node{state}) {}
+  SharedState(const SharedState& other) : node_(other.node_) { Acquire(); }
+  SharedState(SharedState&& other) noexcept : node_(std::exchange(other.node_, nullptr)) {}
+  SharedState& operator=(const SharedState& other) {
+    SharedState(other).Swap(*this);
     return *this;
   }
+  SharedState& operator=(SharedState&& other) noexcept {
+    SharedState(std::move(other)).Swap(*this);
+    return *this;
+  }
+  SharedState& operator=(const GraphicsState& state) {
+    SharedState(state).Swap(*this);
+    return *this;
+  }
+  ~SharedState() { Release(); }
 
-  const GraphicsState& operator*() const { return *state_; }
-  const GraphicsState* operator->() const { return state_.get(); }
-  operator const GraphicsState&() const { return *state_; }  // NOLINT: reads convert
+  const GraphicsState& operator*() const { return node_->state; }
+  const GraphicsState* operator->() const { return &node_->state; }
+  operator const GraphicsState&() const { return node_->state; }  // NOLINT: reads convert
   // The state to change: this copy's own from now on.
   GraphicsState& Write() {
-    if (state_.use_count() != 1) state_ = std::make_shared<GraphicsState>(*state_);
-    return *state_;
+    if (node_->refs.load(std::memory_order_acquire) != 1) SharedState(node_->state).Swap(*this);
+    return node_->state;
   }
   // Whether two copies share one state (so they draw with the same).
-  bool Shares(const SharedState& other) const { return state_ == other.state_; }
+  bool Shares(const SharedState& other) const { return node_ == other.node_; }
 
  private:
-  static const std::shared_ptr<GraphicsState>& Default() {
-    static const std::shared_ptr<GraphicsState> state = std::make_shared<GraphicsState>();
-    return state;
+  // The state with its count of copies: one pointer per holder, so that a page of many
+  // runs, each holding its state, stays small.
+  struct Node {
+    GraphicsState state;
+    std::atomic<long> refs{1};
+  };
+  void Acquire() const {
+    if (node_ != nullptr) node_->refs.fetch_add(1, std::memory_order_relaxed);
   }
-  std::shared_ptr<GraphicsState> state_;
+  void Release() {
+    if (node_ != nullptr && node_->refs.fetch_sub(1, std::memory_order_acq_rel) == 1) delete node_;
+  }
+  void Swap(SharedState& other) noexcept { std::swap(node_, other.node_); }
+  // The default state, held for the life of the process by a reference of its own.
+  static Node* Default() {
+    static Node* const node = new Node{};
+    return node;
+  }
+  Node* node_;
 };
 
 // A glyph placed by the layout routine: its character, where it sits relative to the text
