@@ -91,12 +91,11 @@ TEST(TextExtraction, EveryCharacterNamesTheGlyphItComesFrom) {
         EXPECT_EQ(ch.render, run.gs->text.render);
         // The glyph's box in its element's space, taken to the page, is the character's.
         const content::Rect own = content::GlyphBox(run, *placed.glyph);
+        const content::Point offset = run.Offset(*placed.glyph);
         const content::Rect onPage =
-            content::LayoutGlyph(
-                run.gs->text, *placed.glyph->ch,
-                content::Matrix::Translate(placed.glyph->offset.x, placed.glyph->offset.y)
-                    .Then(run.tm),
-                run.gs->ctm.Then(ch.toStart))
+            content::LayoutGlyph(run.gs->text, *placed.glyph->ch,
+                                 content::Matrix::Translate(offset.x, offset.y).Then(run.tm),
+                                 run.gs->ctm.Then(ch.toStart))
                 .box;
         EXPECT_TRUE(Near(onPage, ch.box, 1e-9));
         const content::Matrix& m = ch.toStart;

@@ -44,11 +44,11 @@ void ReplayContent(PDEContentRec& content, ContentConsumer& consumer, const Form
           for (const PDETextRec::Glyph& g : text->Glyphs(run)) {
             PlacedGlyph& placed = event.glyphs.emplace_back();
             placed.ch = g.ch;
-            placed.offset = g.offset;
+            placed.offset = run.Offset(g);
             if (!boxes) continue;
-            const GlyphLayout layout =
-                LayoutGlyph(run.gs->text, *g.ch,
-                            Matrix::Translate(g.offset.x, g.offset.y).Then(run.tm), run.gs->ctm);
+            const GlyphLayout layout = LayoutGlyph(
+                run.gs->text, *g.ch,
+                Matrix::Translate(placed.offset.x, placed.offset.y).Then(run.tm), run.gs->ctm);
             placed.trm = layout.trm;
             placed.box = layout.box;
           }

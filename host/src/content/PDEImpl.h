@@ -173,7 +173,10 @@ struct PDETextRec : PDEElementRec {
     // The record of the run's font (Font::Char, Font::Keep): the run's state holds the
     // font, and with it the record. A glyph never outlives its run's font.
     const qs::host::content::FontChar* ch = nullptr;
-    qs::host::content::Point offset;  // from the run's text matrix, unscaled text space
+    // Its displacement from the run's text matrix, unscaled text space, along the run's
+    // writing direction: x when the run's font writes horizontally, y when vertically.
+    // Glyphs, advances and TJ adjustments only ever move a run along that one axis.
+    double along = 0;
   };
   // The glyphs of every run, in one pool: a run names its slice of it. Slices are placed
   // in run order as content is read; an edit that grows a run gives it a new slice at the
@@ -203,6 +206,17 @@ struct PDETextRec : PDEElementRec {
     // Its glyphs: `count` of the element's pool from index `first`.
     uint32_t first = 0;
     uint32_t count = 0;
+    // Whether its glyphs advance along y (a vertical font).
+    bool Vertical() const { return gs->text.fontObject && gs->text.fontObject->IsVertical(); }
+    // A glyph's displacement from the text matrix, as a point.
+    qs::host::content::Point Offset(const Glyph& glyph) const {
+      return Vertical() ? qs::host::content::Point{0, glyph.along}
+                        : qs::host::content::Point{glyph.along, 0};
+    }
+    // The distance along the writing direction of a displacement.
+    double Along(const qs::host::content::Point& offset) const {
+      return Vertical() ? offset.y : offset.x;
+    }
   };
   PDETextRec() : PDEElementRec(kPDEText) {}
   PDEElementRec* Clone() const override { return new PDETextRec(*this); }

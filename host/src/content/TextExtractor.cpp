@@ -52,9 +52,9 @@ class Walk {
       const auto glyphs = text.Glyphs(run);
       for (size_t g = 0; g < glyphs.size(); ++g, ++index) {
         const PDETextRec::Glyph& glyph = glyphs[g];
-        const GlyphLayout layout =
-            LayoutGlyph(run.gs->text, *glyph.ch,
-                        Matrix::Translate(glyph.offset.x, glyph.offset.y).Then(run.tm), ctm);
+        const Point offset = run.Offset(glyph);
+        const GlyphLayout layout = LayoutGlyph(
+            run.gs->text, *glyph.ch, Matrix::Translate(offset.x, offset.y).Then(run.tm), ctm);
         ExtractedChar ch;
         ch.text = glyph.ch->text;
         ch.box = layout.box;

@@ -30,7 +30,7 @@ void TreeBuilderConsumer::Text(const TextEvent& event) {
   run.first = static_cast<uint32_t>(text_->glyphs.size());
   run.count = static_cast<uint32_t>(event.glyphs.size());
   for (const PlacedGlyph& g : event.glyphs)
-    text_->glyphs.push_back(PDETextRec::Glyph{g.ch, g.offset});
+    text_->glyphs.push_back(PDETextRec::Glyph{g.ch, run.Along(g.offset)});
   text_->runs.push_back(std::move(run));
   if (own) EndText(event.state);
 }

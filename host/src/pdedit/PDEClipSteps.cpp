@@ -29,7 +29,7 @@ Ref<PDEElementRec> MakeStepElement(const std::shared_ptr<ClipNode>& node,
       run.gs = gs;
       run.tm = clipRun.tm;
       std::vector<PDETextRec::Glyph> glyphs;
-      for (const PlacedGlyph& g : clipRun.glyphs) glyphs.push_back({g.ch, g.offset});
+      for (const PlacedGlyph& g : clipRun.glyphs) glyphs.push_back({g.ch, run.Along(g.offset)});
       text->Place(run, glyphs);
       text->runs.push_back(std::move(run));
     }

@@ -73,8 +73,9 @@ PDEContentRec* HeldContent(const PDEElementRec& element) {
 }
 
 Rect GlyphBox(const PDETextRec::Run& run, const PDETextRec::Glyph& glyph) {
-  return LayoutGlyph(run.gs->text, *glyph.ch,
-                     Matrix::Translate(glyph.offset.x, glyph.offset.y).Then(run.tm), run.gs->ctm)
+  const Point offset = run.Offset(glyph);
+  return LayoutGlyph(run.gs->text, *glyph.ch, Matrix::Translate(offset.x, offset.y).Then(run.tm),
+                     run.gs->ctm)
       .box;
 }
 

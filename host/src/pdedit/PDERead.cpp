@@ -293,7 +293,7 @@ void PDETextGetMatrix(PDEText text, PDETextFlags flags, ASInt32 index, ASFixedMa
   if (matrix == nullptr) Bad("PDETextGetMatrix", "no matrix");
   const PDETextRec::Run& run = RunOf(t, flags, index, "PDETextGetMatrix");
   Point offset;
-  if (flags == kPDETextChar) offset = CharAt(t, index, "PDETextGetMatrix").glyph->offset;
+  if (flags == kPDETextChar) offset = run.Offset(*CharAt(t, index, "PDETextGetMatrix").glyph);
   const double size = run.gs->text.size;
   *matrix = ToFixed(Matrix::Scale(size, size)
                         .Then(Matrix::Translate(offset.x, offset.y))

@@ -78,10 +78,10 @@ EmbeddedFont& FallbackSystemFont() {
 // The clip's glyph is the one with the same code at the same place.
 void DropFromClip(PDETextRec& text, const PDETextRec::Run& run, const PDETextRec::Glyph& glyph) {
   if (!text.clipMade || !text.clipMade->text || run.gs->text.render < 4) return;
-  const Matrix trm =
-      LayoutGlyph(run.gs->text, *glyph.ch,
-                  Matrix::Translate(glyph.offset.x, glyph.offset.y).Then(run.tm), run.gs->ctm)
-          .trm;
+  const Point offset = run.Offset(glyph);
+  const Matrix trm = LayoutGlyph(run.gs->text, *glyph.ch,
+                                 Matrix::Translate(offset.x, offset.y).Then(run.tm), run.gs->ctm)
+                         .trm;
   const auto same = [&](const PlacedGlyph& g) {
     constexpr double kPlace = 1e-3, kShape = 1e-6;
     return g.ch->code == glyph.ch->code && g.ch->length == glyph.ch->length &&
@@ -182,11 +182,10 @@ void PDETextAdd(PDEText text, PDETextFlags flags, ASInt32 index, const ASUns8* b
     std::vector<PDETextRec::Glyph>& runGlyphs = addedGlyphs.back();
     PDETextRec::Glyph glyph;
     glyph.ch = &g.font->Keep(g.ch);
-    glyph.offset = Point{0, 0};
     if (!runGlyphs.empty()) {
       const PDETextRec::Glyph& prev = runGlyphs.back();
       const GlyphLayout layout = LayoutGlyph(run.gs->text, *prev.ch, Matrix{}, Matrix{});
-      glyph.offset = Point{prev.offset.x + layout.advance.x, prev.offset.y + layout.advance.y};
+      glyph.along = prev.along + run.Along(layout.advance);
     }
     const GlyphLayout layout = LayoutGlyph(run.gs->text, *glyph.ch, Matrix{}, Matrix{});
     pen = Point{pen.x + layout.advance.x, pen.y + layout.advance.y};
@@ -220,10 +219,10 @@ void PDETextSplitRunAt(PDEText text, ASInt32 charIndex) {
   tail.gs = run.gs;
   // The tail takes the end of the run's slice as it is.
   const auto glyphs = t.Glyphs(run);
-  const Point origin = glyphs[k].offset;
+  const Point origin = run.Offset(glyphs[k]);
   tail.tm = Matrix::Translate(origin.x, origin.y).Then(run.tm);
-  for (size_t i = k; i < glyphs.size(); ++i)
-    glyphs[i].offset = Point{glyphs[i].offset.x - origin.x, glyphs[i].offset.y - origin.y};
+  const double start = glyphs[k].along;
+  for (size_t i = k; i < glyphs.size(); ++i) glyphs[i].along -= start;
   tail.first = run.first + static_cast<uint32_t>(k);
   tail.count = run.count - static_cast<uint32_t>(k);
   run.count = static_cast<uint32_t>(k);
@@ -346,7 +345,7 @@ void PDETextReplaceChars(PDEText text, PDETextFlags flags, ASInt32 index, const 
   DropFromClip(t, run, old[k]);
   // The run's glyphs with the character replaced, as its new slice.
   std::vector<PDETextRec::Glyph> glyphs(old.begin(), old.begin() + static_cast<long>(k));
-  Point offset = old[k].offset;
+  double along = old[k].along;
   for (const Replacement& rep : out) {
     if (foreign && rep.font && rep.font.get() != run.gs->text.fontObject.get()) {
       TextState& ts = run.gs.Write().text;
@@ -355,9 +354,9 @@ void PDETextReplaceChars(PDEText text, PDETextFlags flags, ASInt32 index, const 
     }
     PDETextRec::Glyph g;
     g.ch = &run.gs->text.fontObject->Keep(rep.ch);
-    g.offset = offset;
+    g.along = along;
     const GlyphLayout layout = LayoutGlyph(run.gs->text, *g.ch, Matrix{}, Matrix{});
-    offset = Point{offset.x + layout.advance.x, offset.y + layout.advance.y};
+    along += run.Along(layout.advance);
     glyphs.push_back(g);
   }
   glyphs.insert(glyphs.end(), old.begin() + static_cast<long>(k) + 1, old.end());
