@@ -4,6 +4,7 @@
 #include <algorithm>
 
 #include <cmath>
+#include <stdexcept>
 #include <string_view>
 
 #include "content/NumberFormat.h"
@@ -93,11 +94,35 @@ void WriterConsumer::Num(double value) {
 void WriterConsumer::Op(const char* op) {
   out_ += op;
   out_ += '\n';
-  if (out_.size() >= kChunk) {
-    chunks_.push_back(std::move(out_));
-    out_ = std::string();
-    out_.reserve(kChunk + kChunk / 4);
+  if (out_.size() >= kChunk) PieceFull();
+}
+
+void WriterConsumer::PieceFull() {
+  if (deflater_) {
+    deflater_->write(reinterpret_cast<const unsigned char*>(out_.data()), out_.size());
+    out_.clear();
+    return;
   }
+  chunks_.push_back(std::move(out_));
+  out_ = std::string();
+  out_.reserve(kChunk + kChunk / 4);
+}
+
+void WriterConsumer::DeflateAsWritten() {
+  deflatedSink_ = std::make_unique<Pl_String>("written content", nullptr, deflated_);
+  deflater_ =
+      std::make_unique<Pl_Flate>("written content", deflatedSink_.get(), Pl_Flate::a_deflate);
+  out_.reserve(kChunk + kChunk / 4);
+}
+
+std::string WriterConsumer::TakeDeflated() {
+  if (!deflater_) throw std::logic_error("TakeDeflated without DeflateAsWritten");
+  if (!out_.empty()) PieceFull();
+  deflater_->finish();
+  deflater_.reset();
+  deflatedSink_.reset();
+  out_ = std::string();
+  return std::move(deflated_);
 }
 
 std::string WriterConsumer::Bytes() const {

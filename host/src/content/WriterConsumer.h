@@ -11,8 +11,12 @@
 // from what was written: nothing unused is kept.
 
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
+
+#include <qpdf/Pl_Flate.hh>
+#include <qpdf/Pl_String.hh>
 
 #include "content/ContentConsumer.h"
 
@@ -42,6 +46,13 @@ class WriterConsumer : public ContentConsumer {
   // Hands what was written over to the caller, in pieces to be joined in order (none
   // larger than about kChunk, none holding spare capacity); the writer is left empty.
   std::vector<std::string> TakeChunks();
+  // From now on, what is written is compressed (Flate, as the document writer would
+  // compress it) piece by piece as each fills, so that only the compressed bytes are held:
+  // a page of many runs writes megabytes of content. Call before the first event; the
+  // output is then taken with TakeDeflated, never with Bytes or TakeChunks.
+  void DeflateAsWritten();
+  // The compressed bytes of everything written; the writer is left empty.
+  std::string TakeDeflated();
 
   // The output is kept in pieces of about this size: a page of many runs grows to
   // megabytes, and one string would hold its old and new storage at once as it grows.
@@ -70,8 +81,14 @@ class WriterConsumer : public ContentConsumer {
   void Op(const char* op);
   void Operand(QPDFObjectHandle value);
 
+  void PieceFull();
+
   std::string out_;                  // the piece being written
   std::vector<std::string> chunks_;  // the pieces before it, full
+  // With DeflateAsWritten: the compressed bytes and the compressor that fills them.
+  std::string deflated_;
+  std::unique_ptr<Pl_String> deflatedSink_;
+  std::unique_ptr<Pl_Flate> deflater_;
   QPDFObjectHandle resources_;
   // Names given out, per category: the name and the object it names.
   std::map<std::string, std::map<std::string, QPDFObjectHandle>> names_;

@@ -23,18 +23,14 @@ namespace content {
 
 namespace {
 
-// The stream holds the pieces the writer wrote, never a copy of them joined: a page of many
-// runs writes megabytes, and a copy would double them while the page is saved.
-QPDFObjectHandle NewStream(QPDF& qpdf, std::vector<std::string> chunks) {
+// The stream holds the content compressed as it was written, the bytes the document's
+// writer would have made of it, and the writer takes them as they are: a page of many runs
+// writes megabytes of content, held as a few hundred kilobytes until the document is saved.
+QPDFObjectHandle NewStream(QPDF& qpdf, std::string deflated) {
   QPDFObjectHandle stream = qpdf.newStream();
-  auto bytes = std::make_shared<const std::vector<std::string>>(std::move(chunks));
-  stream.replaceStreamData(
-      [bytes](Pipeline* pipeline) {
-        for (const std::string& chunk : *bytes)
-          pipeline->write(reinterpret_cast<const unsigned char*>(chunk.data()), chunk.size());
-        pipeline->finish();
-      },
-      QPDFObjectHandle::newNull(), QPDFObjectHandle::newNull());
+  stream.replaceStreamData(deflated, QPDFObjectHandle::newName("/FlateDecode"),
+                           QPDFObjectHandle::newNull());
+  stream.setFilterOnWrite(false);
   return stream;
 }
 
@@ -135,9 +131,10 @@ WrittenContent WriteContent(PDEContentRec& content, CosDocRec& doc) {
   FaultPoint(HostFault::ContentWrite);
   ResolveSystemFonts(content, doc);
   WriterConsumer writer;
+  writer.DeflateAsWritten();
   ReplayContent(content, writer, [&](PDEFormRec& form) { return WriteForm(form, doc); });
   writer.Finish();
-  return WrittenContent{NewStream(*doc.qpdf, writer.TakeChunks()), writer.Resources()};
+  return WrittenContent{NewStream(*doc.qpdf, writer.TakeDeflated()), writer.Resources()};
 }
 
 }  // namespace content
