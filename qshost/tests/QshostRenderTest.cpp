@@ -256,6 +256,22 @@ TEST(QshostRender, OnlyCommandsThatDrawLoadTheRenderer) {
   }
 }
 
+// HarfBuzz and the JPEG 2000, JBIG2 and CCITT fax decoders live in modules loaded on first
+// use: reading and writing back pages that hold such images maps none of them.
+TEST(QshostModules, ARewriteMapsNoFontSubsetterOrImageCodecs) {
+  TempDir tmp;
+  const std::string pdf =
+      Quote((fs::path(QS_SOURCE_DIR) / "host/tests/data/images/images.pdf").string());
+  for (const std::string& args :
+       {"rewrite " + pdf + " " + Quote((tmp.path / "out.pdf").string()), "content " + pdf}) {
+    const std::string loaded = LoadedLibraries(args);
+    ASSERT_NE(loaded.find("libqpdf"), std::string::npos) << args;
+    for (const char* library : {"libqsfontsubset", "libharfbuzz", "libglib", "libgraphite2",
+                                "libqsimagecodecs", "libopenjp2", "libjbig2dec", "libtiff"})
+      EXPECT_EQ(loaded.find(library), std::string::npos) << args << ": " << library;
+  }
+}
+
 // The renderer is looked for beside qshost and in its ../lib, never through the loader's
 // search path or the working folder: a qshost copied elsewhere refuses to draw, and says why.
 TEST(QshostRender, TheRendererIsFoundBesideQshostOnly) {

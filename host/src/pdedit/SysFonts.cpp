@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <exception>
 #include <fstream>
 #include <functional>
 #include <sstream>
@@ -19,10 +20,10 @@
 #include FT_FREETYPE_H
 #include FT_ADVANCES_H
 #include FT_TRUETYPE_TABLES_H
-#include <hb-subset.h>
-#include <hb.h>
 
+#include "pdedit/FontSubsetModule.h"
 #include "runtime/HostImpl.h"
+#include "runtime/HostModules.h"
 
 namespace qs::host::content {
 
@@ -51,6 +52,21 @@ struct SysFace {
 namespace {
 
 FT_Library Library() { return FreeTypeLibrary(); }
+
+// The font subset module, loaded once (thread-safe); raises when it cannot be loaded.
+const FontSubsetTable& Subsetter() {
+  static std::string error;
+  static const FontSubsetTable* const table = [] {
+    const auto entry = reinterpret_cast<QsFontSubsetModuleTableProc>(
+        ModuleSymbol(QS_FONTSUBSET_MODULE_FILE, QS_FONTSUBSET_MODULE_ENTRY, error));
+    const FontSubsetTable* loaded = entry != nullptr ? entry() : nullptr;
+    if (entry != nullptr && (loaded == nullptr || loaded->size != sizeof(FontSubsetTable)))
+      error = QS_FONTSUBSET_MODULE_FILE ": not a font subset module of this build";
+    return loaded != nullptr && loaded->size == sizeof(FontSubsetTable) ? loaded : nullptr;
+  }();
+  if (table == nullptr) Raise(kASErrInternal, "the font subsetter cannot be loaded: " + error);
+  return *table;
+}
 
 // The configuration is loaded once and given back at exit with everything fontconfig keeps,
 // so leak checkers see no memory of it left.
@@ -452,37 +468,35 @@ void EmbeddedFont::WriteAll(CosDocRec& doc) {
 // Rewrites the program, widths, Unicode map and names of the font's objects in `doc` for
 // the glyphs used so far. The glyph ids stay those of the face (CID = GID).
 void EmbeddedFont::Refresh(CosDocRec& doc, EmbeddedDocObjects& o) {
-  hb_blob_t* blob = hb_blob_create(face_->data.data(), static_cast<unsigned>(face_->data.size()),
-                                   HB_MEMORY_MODE_READONLY, nullptr, nullptr);
-  hb_face_t* face = hb_face_create(blob, static_cast<unsigned>(face_->index));
-  hb_blob_destroy(blob);
-  hb_subset_input_t* input = hb_subset_input_create_or_fail();
-  if (input == nullptr) {
-    hb_face_destroy(face);
-    Raise(kASErrNoMemory, "the font subset cannot be made");
-  }
-  hb_set_t* glyphs = hb_subset_input_glyph_set(input);
-  hb_set_add(glyphs, 0);
-  hb_set_t* unicodes = hb_subset_input_unicode_set(input);
+  std::vector<std::uint32_t> glyphs;
+  std::vector<std::uint32_t> unicodes;
   for (const auto& [glyph, text] : o.used) {
-    hb_set_add(glyphs, glyph);
+    glyphs.push_back(glyph);
     if (glyph != 0 && !text.empty()) {
       size_t pos = 0;
-      hb_set_add(unicodes, platform::DecodeUtf16(text, pos));
+      unicodes.push_back(platform::DecodeUtf16(text, pos));
     }
   }
-  hb_subset_input_set_flags(input, HB_SUBSET_FLAGS_RETAIN_GIDS);
-  hb_face_t* subset = hb_subset_or_fail(face, input);
-  hb_subset_input_destroy(input);
-  hb_face_destroy(face);
-  if (subset == nullptr)
-    Raise(kASErrUnsupported, "the face " + face_->psName + " cannot be subset");
-  hb_blob_t* out = hb_face_reference_blob(subset);
-  unsigned length = 0;
-  const char* bytes = hb_blob_get_data(out, &length);
-  std::string program(bytes != nullptr ? bytes : "", length);
-  hb_blob_destroy(out);
-  hb_face_destroy(subset);
+  struct Program {
+    std::string bytes;
+    std::exception_ptr failure;
+  } made;
+  FontSubsetOutcome outcome;
+  Subsetter().subset(
+      face_->data.data(), face_->data.size(), static_cast<unsigned>(face_->index), glyphs.data(),
+      glyphs.size(), unicodes.data(), unicodes.size(), face_->psName.c_str(),
+      [](void* user, const char* bytes, std::size_t size) {
+        auto* p = static_cast<Program*>(user);
+        try {
+          p->bytes.assign(bytes, size);
+        } catch (...) {
+          p->failure = std::current_exception();
+        }
+      },
+      &made, &outcome);
+  if (made.failure) std::rethrow_exception(made.failure);
+  if (outcome.error != 0) Raise(outcome.error, outcome.message);
+  const std::string program = std::move(made.bytes);
 
   // The subset tag: six capitals from the glyph set, so another set gets another tag.
   unsigned long long hash = 1469598103934665603ull;
