@@ -256,6 +256,21 @@ TEST(QshostRender, OnlyCommandsThatDrawLoadTheRenderer) {
   }
 }
 
+// ICU is loaded (through the Unicode module) only by what needs it: neither a rewrite nor
+// the content report, whose text comes out as UTF-8, ever maps it.
+TEST(QshostRender, CommandsThatNeedNoUnicodeDataLoadNoIcu) {
+  TempDir tmp;
+  const std::string pdf =
+      Quote((fs::path(QS_SOURCE_DIR) / "host/tests/data/images/images.pdf").string());
+  for (const std::string& args : {"rewrite " + pdf + " " + Quote((tmp.path / "out.pdf").string()),
+                                  "content " + pdf + " --pages 1"}) {
+    const std::string loaded = LoadedLibraries(args);
+    ASSERT_NE(loaded.find("libqpdf"), std::string::npos) << args;  // the report is there
+    for (const char* library : {"libicu", "libqsunicode"})
+      EXPECT_EQ(loaded.find(library), std::string::npos) << args << ": " << library;
+  }
+}
+
 // The renderer is looked for beside qshost and in its ../lib, never through the loader's
 // search path or the working folder: a qshost copied elsewhere refuses to draw, and says why.
 TEST(QshostRender, TheRendererIsFoundBesideQshostOnly) {
