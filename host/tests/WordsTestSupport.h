@@ -9,10 +9,9 @@
 #include <string>
 #include <vector>
 
-#include <unicode/unorm2.h>
-
 #include <platform/Unicode.h>
 #include "PdfTestSupport.h"
+#include "as/Unicode.h"
 
 namespace qs::test::words {
 
@@ -27,12 +26,12 @@ struct ShownWord {
 
 inline std::string Nfkc(const std::string& utf8) {
   const std::u16string text = qs::platform::Utf8ToUtf16(utf8);
-  UErrorCode status = U_ZERO_ERROR;
-  const UNormalizer2* nfkc = unorm2_getNFKCInstance(&status);
+  std::int32_t status = 0;
   std::u16string out(text.size() * 4 + 8, u'\0');
-  const int32_t n = unorm2_normalize(nfkc, text.data(), static_cast<int32_t>(text.size()),
-                                     out.data(), static_cast<int32_t>(out.size()), &status);
-  if (U_FAILURE(status)) return utf8;
+  const int32_t n = qs::host::Unicode().normalize(qs::platform::UnicodeForm::NFKC, text.data(),
+                                                  static_cast<int32_t>(text.size()), out.data(),
+                                                  static_cast<int32_t>(out.size()), &status);
+  if (qs::platform::UnicodeFailed(status)) return utf8;
   out.resize(static_cast<size_t>(n));
   return qs::platform::Utf16ToUtf8(out);
 }

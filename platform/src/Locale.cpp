@@ -1,16 +1,14 @@
 #include <platform/Locale.h>
 
-#include <unicode/datefmt.h>
-#include <unicode/dtfmtsym.h>
-#include <unicode/locid.h>
-#include <unicode/smpdtfmt.h>
-
 #include <array>
 #include <memory>
 #include <mutex>
+#include <new>
 #include <optional>
+#include <stdexcept>
 
 #include <platform/Unicode.h>
+#include <platform/UnicodeModule.h>
 
 namespace qs::platform {
 namespace {
@@ -67,9 +65,8 @@ std::optional<LocaleProfile> FixedProfile(const CString& name) {
   return std::nullopt;
 }
 
-CStringW FromIcu(const icu::UnicodeString& text) {
-  return CStringW(reinterpret_cast<const char16_t*>(text.getBuffer()),
-                  static_cast<size_t>(text.length()));
+CStringW FromModule(const UnicodeLocaleText& text) {
+  return CStringW(text.text, static_cast<size_t>(text.length));
 }
 
 bool IsPatternLetter(char16_t c) { return (c >= u'A' && c <= u'Z') || (c >= u'a' && c <= u'z'); }
@@ -153,54 +150,32 @@ CStringW DateOrderOf(const CStringW& pattern) {
   return u"0";
 }
 
-CStringW IcuPattern(std::unique_ptr<icu::DateFormat> format) {
-  const auto* simple = dynamic_cast<const icu::SimpleDateFormat*>(format.get());
-  if (simple == nullptr) return {};
-  icu::UnicodeString pattern;
-  simple->toPattern(pattern);
-  return ConvertIcuPattern(FromIcu(pattern));
-}
-
-// The profile of an ICU locale; nothing when ICU has no data for it beyond its root.
-// True when ICU has date formats for the locale's language.
-bool HasDateData(const icu::Locale& locale) {
-  if (locale.isBogus() || locale.getLanguage()[0] == '\0') return false;
-  int32_t count = 0;
-  const icu::Locale* available = icu::DateFormat::getAvailableLocales(count);
-  for (int32_t i = 0; i < count; ++i)
-    if (CString(available[i].getLanguage()) == locale.getLanguage()) return true;
-  return false;
-}
-
-std::optional<LocaleProfile> IcuProfile(const icu::Locale& locale) {
-  if (!HasDateData(locale)) return std::nullopt;
-  UErrorCode status = U_ZERO_ERROR;
-  icu::DateFormatSymbols symbols(locale, status);
-  if (U_FAILURE(status) || status == U_USING_DEFAULT_WARNING) return std::nullopt;
+// The profile of an ICU locale (ICU's default locale for null); nothing when ICU has no
+// date data for its language. Throws when the Unicode module cannot be loaded.
+std::optional<LocaleProfile> IcuProfile(const char* name) {
+  std::string error;
+  const UnicodeTable* unicode = LoadUnicodeModule(error);
+  if (unicode == nullptr)
+    throw std::runtime_error("the locale's date settings cannot be read: " + error);
+  const auto data = std::make_unique<UnicodeLocaleData>();
+  const std::int32_t found = unicode->localeDateData(name, data.get());
+  if (found == kUnicodeNoMemory) throw std::bad_alloc();
+  if (found != kUnicodeLocaleFound) return std::nullopt;
 
   LocaleProfile profile;
-  profile.shortDate = IcuPattern(std::unique_ptr<icu::DateFormat>(
-      icu::DateFormat::createDateInstance(icu::DateFormat::kShort, locale)));
-  profile.time = IcuPattern(std::unique_ptr<icu::DateFormat>(
-      icu::DateFormat::createTimeInstance(icu::DateFormat::kMedium, locale)));
+  profile.shortDate = ConvertIcuPattern(FromModule(data->shortDate));
+  profile.time = ConvertIcuPattern(FromModule(data->time));
   profile.dateOrder = DateOrderOf(profile.shortDate);
-
-  int32_t count = 0;
-  using Symbols = icu::DateFormatSymbols;
-  const icu::UnicodeString* names = symbols.getMonths(count, Symbols::STANDALONE, Symbols::WIDE);
-  for (int32_t i = 0; i < count && i < 12; ++i) profile.months[i] = FromIcu(names[i]);
-  names = symbols.getMonths(count, Symbols::STANDALONE, Symbols::ABBREVIATED);
-  for (int32_t i = 0; i < count && i < 12; ++i) profile.abbrevMonths[i] = FromIcu(names[i]);
-  // ICU counts weekdays from 1 (Sunday) to 7; the profile from Monday.
-  names = symbols.getWeekdays(count, Symbols::STANDALONE, Symbols::WIDE);
-  for (int32_t i = 1; i < count && i <= 7; ++i) profile.days[(i + 5) % 7] = FromIcu(names[i]);
-  names = symbols.getWeekdays(count, Symbols::STANDALONE, Symbols::ABBREVIATED);
-  for (int32_t i = 1; i < count && i <= 7; ++i) profile.abbrevDays[(i + 5) % 7] = FromIcu(names[i]);
-  names = symbols.getAmPmStrings(count);
-  if (count >= 2) {
-    profile.am = FromIcu(names[0]);
-    profile.pm = FromIcu(names[1]);
+  for (size_t i = 0; i < 12; ++i) {
+    profile.months[i] = FromModule(data->months[i]);
+    profile.abbrevMonths[i] = FromModule(data->abbrevMonths[i]);
   }
+  for (size_t i = 0; i < 7; ++i) {
+    profile.days[i] = FromModule(data->days[i]);
+    profile.abbrevDays[i] = FromModule(data->abbrevDays[i]);
+  }
+  profile.am = FromModule(data->am);
+  profile.pm = FromModule(data->pm);
   return profile;
 }
 
@@ -255,7 +230,7 @@ bool GetUserLocaleInfo(LocaleItem item, CStringW& out, int index) {
     profile = &*state.override;
   } else {
     if (!state.user) {
-      state.user = IcuProfile(icu::Locale::getDefault());
+      state.user = IcuProfile(nullptr);
       if (!state.user) state.user = FixedProfile("en-US");
     }
     profile = &*state.user;
@@ -278,11 +253,7 @@ bool SetUserLocaleOverride(const char* name) {
   if (name != nullptr && name[0] != '\0') {
     profile = FixedProfile(name);
     if (!profile) {
-      UErrorCode status = U_ZERO_ERROR;
-      icu::Locale locale = icu::Locale::forLanguageTag(name, status);
-      if (U_FAILURE(status) || locale.isBogus() || CString(locale.getLanguage()).empty())
-        locale = icu::Locale(name);
-      profile = IcuProfile(locale);
+      profile = IcuProfile(name);
       if (!profile) return false;
     }
   }

@@ -4,11 +4,13 @@
 
 #include <dlfcn.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <string>
 
 #include <platform/Gdi.h>
 #include <platform/Modules.h>
+#include <platform/UnicodeModule.h>
 
 namespace {
 
@@ -36,8 +38,10 @@ TEST(Modules, AreLoadedFromBesideTheLoaderOrItsLib) {
     const char* file;
     std::string refusal;  // empty: loaded
   } cases[] = {
-      {fromPlatform, "libqsgdi.so", ""},                             // beside
-      {fromTest, "libqsgdi.so", ""},                                 // in ../lib
+      {fromPlatform, "libqsgdi.so", ""},  // beside
+      {fromTest, "libqsgdi.so", ""},      // in ../lib
+      {fromPlatform, "libqsunicode.so", ""},
+      {fromTest, "libqsunicode.so", ""},
       {fromPlatform, "libm.so.6", lib + "/libm.so.6: cannot open"},  // no search path
       {fromTest, "libqsnothing.so", bin + "/libqsnothing.so: cannot open"},
   };
@@ -49,6 +53,53 @@ TEST(Modules, AreLoadedFromBesideTheLoaderOrItsLib) {
       EXPECT_NE(error.find(c.refusal), std::string::npos) << error;
     }
   }
+}
+
+// The Unicode module's table reaches the ICU operation each entry names.
+TEST(Modules, TheUnicodeModuleAnswersThroughItsTable) {
+  std::string error;
+  const qs::platform::UnicodeTable* unicode = qs::platform::LoadUnicodeModule(error);
+  ASSERT_NE(unicode, nullptr) << error;
+  using qs::platform::UnicodeForm;
+  const struct {
+    UnicodeForm form;
+    std::u16string in, out;
+  } forms[] = {
+      {UnicodeForm::NFC, u"e\u0301", u"\u00E9"},
+      {UnicodeForm::NFC, u"\uFB01", u"\uFB01"},  // compatibility forms stay
+      {UnicodeForm::NFKC, u"\uFB01", u"fi"},
+      {UnicodeForm::NFKC, u"e\u0301", u"\u00E9"},
+  };
+  for (const auto& c : forms) {
+    std::int32_t status = 0;
+    char16_t out[16] = {};
+    const std::int32_t n = unicode->normalize(
+        c.form, c.in.data(), static_cast<std::int32_t>(c.in.size()), out, 16, &status);
+    EXPECT_FALSE(qs::platform::UnicodeFailed(status));
+    EXPECT_EQ(std::u16string(out, static_cast<size_t>(std::max(n, 0))), c.out);
+  }
+  for (const auto& [c, letter] :
+       {std::pair{U'a', true}, {U'\u00DF', true}, {U'7', false}, {U'\u0301', false}, {U' ', false}})
+    EXPECT_EQ(unicode->isAlphabetic(static_cast<std::int32_t>(c)) != 0, letter)
+        << static_cast<std::int32_t>(c);
+  // A converter's sizes, its canonical name and a round trip through it.
+  std::int32_t status = 0;
+  QsUnicodeConverter* latin = unicode->converterOpen("latin1", &status);
+  ASSERT_NE(latin, nullptr);
+  EXPECT_EQ(std::string(unicode->converterName(latin, &status)), "ISO-8859-1");
+  EXPECT_EQ(unicode->minCharSize(latin), 1);
+  EXPECT_EQ(unicode->maxCharSize(latin), 1);
+  char bytes[8] = {};
+  EXPECT_EQ(unicode->fromUChars(latin, bytes, 8, u"\u00E9t\u00E9", 3, &status), 3);
+  EXPECT_EQ(std::string(bytes), "\xE9t\xE9");
+  char16_t back[8] = {};
+  EXPECT_EQ(unicode->toUChars(latin, back, 8, bytes, 3, &status), 3);
+  EXPECT_EQ(std::u16string(back), u"\u00E9t\u00E9");
+  EXPECT_FALSE(qs::platform::UnicodeFailed(status));
+  unicode->converterClose(latin);
+  status = 0;
+  EXPECT_EQ(unicode->converterOpen("no-such-encoding", &status), nullptr);
+  EXPECT_TRUE(qs::platform::UnicodeFailed(status));
 }
 
 }  // namespace

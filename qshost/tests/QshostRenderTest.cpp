@@ -256,9 +256,10 @@ TEST(QshostRender, OnlyCommandsThatDrawLoadTheRenderer) {
   }
 }
 
-// HarfBuzz and the JPEG 2000, JBIG2 and CCITT fax decoders live in modules loaded on first
-// use: reading and writing back pages that hold such images maps none of them.
-TEST(QshostModules, ARewriteMapsNoFontSubsetterOrImageCodecs) {
+// HarfBuzz, the JPEG 2000, JBIG2 and CCITT fax decoders and ICU live in modules loaded on
+// first use: reading and writing back pages that hold such images, and the content report
+// (whose text comes out as UTF-8), map none of them.
+TEST(QshostModules, ARewriteMapsNoFontSubsetterImageCodecsOrIcu) {
   TempDir tmp;
   const std::string pdf =
       Quote((fs::path(QS_SOURCE_DIR) / "host/tests/data/images/images.pdf").string());
@@ -266,8 +267,9 @@ TEST(QshostModules, ARewriteMapsNoFontSubsetterOrImageCodecs) {
        {"rewrite " + pdf + " " + Quote((tmp.path / "out.pdf").string()), "content " + pdf}) {
     const std::string loaded = LoadedLibraries(args);
     ASSERT_NE(loaded.find("libqpdf"), std::string::npos) << args;
-    for (const char* library : {"libqsfontsubset", "libharfbuzz", "libglib", "libgraphite2",
-                                "libqsimagecodecs", "libopenjp2", "libjbig2dec", "libtiff"})
+    for (const char* library :
+         {"libqsfontsubset", "libharfbuzz", "libglib", "libgraphite2", "libqsimagecodecs",
+          "libopenjp2", "libjbig2dec", "libtiff", "libicu", "libqsunicode"})
       EXPECT_EQ(loaded.find(library), std::string::npos) << args << ": " << library;
   }
 }

@@ -1,6 +1,6 @@
 // Host text objects (ASText): Unicode text held as UTF-16, converted on request to PDF
 // text strings, UTF-16 in either byte order, UTF-8 (the host encoding) and the encodings
-// that ICU's converters know by name.
+// that ICU's converters know by name (through the Unicode module, as/Unicode.h).
 //
 // A host text never holds U+0000: every setter takes its input up to the first zero
 // character, also where a byte length is given (a sized PDF text string with an embedded
@@ -13,11 +13,9 @@
 #include <memory>
 #include <string>
 
-#include <unicode/ucnv.h>
-#include <unicode/ucnv_err.h>
-
 #include <platform/Unicode.h>
 #include "as/PDFDocEncoding.h"
+#include "as/Unicode.h"
 #include "runtime/HostImpl.h"
 
 struct ASTextRec {
@@ -99,33 +97,39 @@ size_t PDTextLength(const char* pdText) {
 // ---- Named encodings ----
 
 struct ConverterCloser {
-  void operator()(UConverter* converter) const { ucnv_close(converter); }
+  // A converter exists only once the module is loaded.
+  void operator()(QsUnicodeConverter* converter) const { Unicode().converterClose(converter); }
 };
-using Converter = std::unique_ptr<UConverter, ConverterCloser>;
+using Converter = std::unique_ptr<QsUnicodeConverter, ConverterCloser>;
 
+// The host encoding's own name is told without the module, which other names need.
 bool NamesUtf8(ASHostEncoding encoding) {
-  return encoding == nullptr || ucnv_compareNames(encoding, kHostEncoding) == 0;
+  return encoding == nullptr || std::strcmp(encoding, kHostEncoding) == 0 ||
+         Unicode().compareNames(encoding, kHostEncoding) == 0;
 }
+
+bool Failed(std::int32_t status) { return platform::UnicodeFailed(status); }
 
 // The ICU converter of a named encoding; null for UTF-8, which the host converts itself.
 Converter OpenConverter(ASHostEncoding encoding) {
   if (NamesUtf8(encoding)) return nullptr;
   if (*encoding == '\0') Raise(kASErrUnsupported, "empty encoding name");
-  UErrorCode status = U_ZERO_ERROR;
-  Converter converter(ucnv_open(encoding, &status));
-  if (U_FAILURE(status) || !converter)
+  const platform::UnicodeTable& unicode = Unicode();
+  std::int32_t status = 0;
+  Converter converter(unicode.converterOpen(encoding, &status));
+  if (Failed(status) || !converter)
     Raise(kASErrUnsupported, std::string("unknown encoding \"") + encoding + "\"");
-  status = U_ZERO_ERROR;
-  const char* canonical = ucnv_getName(converter.get(), &status);
-  if (U_SUCCESS(status) && std::strcmp(canonical, kHostEncoding) == 0) return nullptr;
+  status = 0;
+  const char* canonical = unicode.converterName(converter.get(), &status);
+  if (!Failed(status) && std::strcmp(canonical, kHostEncoding) == 0) return nullptr;
   return converter;
 }
 
 std::string CanonicalName(const Converter& converter) {
   if (!converter) return kHostEncoding;
-  UErrorCode status = U_ZERO_ERROR;
-  const char* name = ucnv_getName(converter.get(), &status);
-  return U_SUCCESS(status) ? name : "";
+  std::int32_t status = 0;
+  const char* name = Unicode().converterName(converter.get(), &status);
+  return !Failed(status) ? name : "";
 }
 
 int32_t IcuLength(size_t size) {
@@ -141,19 +145,22 @@ bool Encode(const Converter& converter, std::u16string_view text, bool strict, s
     out = platform::Utf16ToUtf8(text);
     return true;
   }
-  UConverter* cnv = converter.get();
-  UErrorCode status = U_ZERO_ERROR;
+  const platform::UnicodeTable& unicode = Unicode();
+  QsUnicodeConverter* cnv = converter.get();
+  std::int32_t status = 0;
   if (strict) {
-    ucnv_setFromUCallBack(cnv, UCNV_FROM_U_CALLBACK_STOP, nullptr, nullptr, nullptr, &status);
-  } else if (ucnv_getMinCharSize(cnv) == 1) {
-    ucnv_setSubstChars(cnv, "?", 1, &status);
+    unicode.stopOnUnmapped(cnv, &status);
+  } else if (unicode.minCharSize(cnv) == 1) {
+    unicode.setSubstChars(cnv, "?", 1, &status);
   }
-  status = U_ZERO_ERROR;
+  status = 0;
   const int32_t length = IcuLength(text.size());
-  const int32_t capacity = UCNV_GET_MAX_BYTES_FOR_STRING(length, ucnv_getMaxCharSize(cnv));
+  // At most this many bytes per character, with room for a converter's state changes.
+  const int32_t capacity = (length + 10) * unicode.maxCharSize(cnv);
   out.assign(static_cast<size_t>(capacity), '\0');
-  const int32_t written = ucnv_fromUChars(cnv, out.data(), capacity, text.data(), length, &status);
-  if (U_FAILURE(status)) {
+  const int32_t written =
+      unicode.fromUChars(cnv, out.data(), capacity, text.data(), length, &status);
+  if (Failed(status)) {
     if (strict) return false;
     Raise(kASErrInternal, std::string("conversion to ") + CanonicalName(converter) + " failed");
   }
@@ -164,7 +171,7 @@ bool Encode(const Converter& converter, std::u16string_view text, bool strict, s
 // The length of zero-terminated text in the encoding: up to the first character-sized
 // group of zero bytes.
 size_t EncodedLength(const Converter& converter, const char* encoded) {
-  const int unit = converter ? ucnv_getMinCharSize(converter.get()) : 1;
+  const int unit = converter ? Unicode().minCharSize(converter.get()) : 1;
   if (unit <= 1) return std::strlen(encoded);
   size_t n = 0;
   for (;; n += static_cast<size_t>(unit)) {
@@ -176,16 +183,18 @@ size_t EncodedLength(const Converter& converter, const char* encoded) {
 
 std::u16string Decode(const Converter& converter, std::string_view bytes) {
   if (!converter) return platform::Utf8ToUtf16(bytes);
-  UConverter* cnv = converter.get();
+  const platform::UnicodeTable& unicode = Unicode();
+  QsUnicodeConverter* cnv = converter.get();
   const int32_t length = IcuLength(bytes.size());
-  UErrorCode status = U_ZERO_ERROR;
-  const int32_t needed = ucnv_toUChars(cnv, nullptr, 0, bytes.data(), length, &status);
-  if (status != U_BUFFER_OVERFLOW_ERROR && U_FAILURE(status))
+  std::int32_t status = 0;
+  const int32_t needed = unicode.toUChars(cnv, nullptr, 0, bytes.data(), length, &status);
+  if (status != platform::kUnicodeBufferOverflow && Failed(status))
     Raise(kASErrInternal, std::string("conversion from ") + CanonicalName(converter) + " failed");
   std::u16string out(static_cast<size_t>(needed) + 1, u'\0');
-  status = U_ZERO_ERROR;
-  const int32_t written = ucnv_toUChars(cnv, out.data(), needed + 1, bytes.data(), length, &status);
-  if (U_FAILURE(status))
+  status = 0;
+  const int32_t written =
+      unicode.toUChars(cnv, out.data(), needed + 1, bytes.data(), length, &status);
+  if (Failed(status))
     Raise(kASErrInternal, std::string("conversion from ") + CanonicalName(converter) + " failed");
   out.resize(static_cast<size_t>(written));
   return out;

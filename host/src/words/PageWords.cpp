@@ -5,9 +5,7 @@
 #include <cmath>
 #include <map>
 
-#include <unicode/uchar.h>
-#include <unicode/unorm2.h>
-
+#include "as/Unicode.h"
 #include "runtime/HostImpl.h"
 
 namespace qs::host::words {
@@ -112,14 +110,13 @@ std::u16string Expanded(const std::u16string& text) {
   }
 }
 
-std::u16string Composed(const std::u16string& text) {
-  UErrorCode status = U_ZERO_ERROR;
-  const UNormalizer2* nfc = unorm2_getNFCInstance(&status);
-  if (U_FAILURE(status)) return text;
+std::u16string Composed(const platform::UnicodeTable& unicode, const std::u16string& text) {
+  std::int32_t status = 0;
   std::u16string out(text.size() + 4, u'\0');
-  const int32_t n = unorm2_normalize(nfc, text.data(), static_cast<int32_t>(text.size()),
-                                     out.data(), static_cast<int32_t>(out.size()), &status);
-  if (U_FAILURE(status)) return text;
+  const int32_t n =
+      unicode.normalize(platform::UnicodeForm::NFC, text.data(), static_cast<int32_t>(text.size()),
+                        out.data(), static_cast<int32_t>(out.size()), &status);
+  if (platform::UnicodeFailed(status)) return text;
   out.resize(static_cast<size_t>(n));
   return out;
 }
@@ -246,16 +243,18 @@ class Finder {
   void JoinMarks() {
     constexpr int kReach = 3;
     const int n = static_cast<int>(glyphs_.size());
+    const platform::UnicodeTable* unicode = nullptr;  // resolved at the first mark
     for (int i = 0; i < n; ++i) {
       Glyph& m = glyphs_[static_cast<size_t>(i)];
       if (!m.mark || m.skip) continue;
+      if (unicode == nullptr) unicode = &Unicode();
       const double centre = (m.x0 + m.x1) / 2;
       Glyph* best = nullptr;
       double bestDistance = 0;
       for (int j = std::max(0, i - kReach); j <= std::min(n - 1, i + kReach); ++j) {
         Glyph& b = glyphs_[static_cast<size_t>(j)];
         if (j == i || b.skip || b.blank || b.mark || b.direction != m.direction) continue;
-        if (b.text.empty() || !u_isalpha(b.text[0])) continue;
+        if (b.text.empty() || !unicode->isAlphabetic(b.text[0])) continue;
         if (centre < b.x0 || centre > b.x1) continue;
         if (m.y1 < b.y0 - b.size || m.y0 > b.y1 + b.size) continue;
         const double distance = std::fabs(centre - (b.x0 + b.x1) / 2);
@@ -265,7 +264,7 @@ class Finder {
         }
       }
       if (best == nullptr) continue;
-      best->text = Composed(best->text + CombiningMark(m.text));
+      best->text = Composed(*unicode, best->text + CombiningMark(m.text));
       best->x0 = std::min(best->x0, m.x0);
       best->x1 = std::max(best->x1, m.x1);
       best->y0 = std::min(best->y0, m.y0);

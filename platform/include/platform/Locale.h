@@ -13,6 +13,10 @@
 // An override replaces the user's locale for the whole process: tests use the fixed
 // profiles "en-US", "de-DE" and "ISO", whose answers never change with the ICU version;
 // any other name is an ICU locale whose data is used.
+//
+// ICU's data is read through the Unicode module (platform/UnicodeModule.h): a question that
+// needs it throws std::runtime_error, with the loader's reason, when the module cannot be
+// loaded.
 
 #include <platform/Export.h>
 #include <platform/Strings.h>

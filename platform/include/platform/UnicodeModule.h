@@ -1,0 +1,92 @@
+#pragma once
+// What the platform and the host need of ICU lives in a module of its own, libqsunicode.so,
+// beside libqsplatform (or in its "../lib"), loaded the first time one of its operations is
+// needed: a process that never converts a named encoding, normalises text or reads the
+// user's date settings never maps ICU. The module hands out one table of plain functions;
+// nothing it does throws, failures come back as status codes.
+//
+// Status codes are ICU's error codes: 0 is success, a negative code a warning (success),
+// a positive code a failure. kUnicodeBufferOverflow is the failure of a call whose
+// destination was too small (with the length it needs as the result).
+
+#include <cstdint>
+#include <string>
+
+#include <platform/Export.h>
+
+// A converter of a named encoding, opened by the module.
+struct QsUnicodeConverter;
+
+namespace qs::platform {
+
+constexpr std::int32_t kUnicodeBufferOverflow = 15;
+constexpr bool UnicodeFailed(std::int32_t status) { return status > 0; }
+
+enum class UnicodeForm : std::int32_t { NFC = 0, NFKC = 1 };
+
+// One text of a locale's date settings, UTF-16.
+struct UnicodeLocaleText {
+  std::int32_t length;  // 0: the locale has no such text
+  char16_t text[256];
+};
+
+// A locale's date settings as ICU has them: the short-date and medium-time patterns in
+// ICU's own pattern letters (empty when the locale's formats have no pattern), the
+// stand-alone month and weekday names (weekdays from Monday) and the designators.
+struct UnicodeLocaleData {
+  UnicodeLocaleText shortDate;
+  UnicodeLocaleText time;
+  UnicodeLocaleText months[12];
+  UnicodeLocaleText abbrevMonths[12];
+  UnicodeLocaleText days[7];
+  UnicodeLocaleText abbrevDays[7];
+  UnicodeLocaleText am;
+  UnicodeLocaleText pm;
+};
+
+// The results of UnicodeTable::localeDateData.
+enum : std::int32_t { kUnicodeLocaleFound = 1, kUnicodeLocaleMissing = 0, kUnicodeNoMemory = -1 };
+
+struct UnicodeTable {
+  std::uint32_t size;  // sizeof(UnicodeTable) of the module's build
+
+  // The date settings of the ICU locale `name` (a language tag such as "ja-JP", or an ICU
+  // name such as "fr_FR"), or of ICU's default locale (which follows LC_ALL, LC_MESSAGES
+  // and LANG) for null: kUnicodeLocaleMissing when ICU has no date data for its language
+  // (or a text does not fit), kUnicodeNoMemory when memory ran out.
+  std::int32_t (*localeDateData)(const char* name, UnicodeLocaleData* out);
+
+  // Converters (ICU's ucnv_ calls of the same names). `open` answers null with a failure
+  // status for a name ICU does not know; `name` is the converter's canonical name.
+  QsUnicodeConverter* (*converterOpen)(const char* name, std::int32_t* status);
+  void (*converterClose)(QsUnicodeConverter* converter);
+  const char* (*converterName)(const QsUnicodeConverter* converter, std::int32_t* status);
+  // 0 when the two names name the same encoding by ICU's rules of comparison.
+  std::int32_t (*compareNames)(const char* a, const char* b);
+  std::int32_t (*minCharSize)(const QsUnicodeConverter* converter);
+  std::int32_t (*maxCharSize)(const QsUnicodeConverter* converter);
+  // From here on, a character the encoding has no code for stops conversion with a failure.
+  void (*stopOnUnmapped)(QsUnicodeConverter* converter, std::int32_t* status);
+  void (*setSubstChars)(QsUnicodeConverter* converter, const char* chars, std::int8_t length,
+                        std::int32_t* status);
+  std::int32_t (*fromUChars)(QsUnicodeConverter* converter, char* dest, std::int32_t capacity,
+                             const char16_t* src, std::int32_t length, std::int32_t* status);
+  std::int32_t (*toUChars)(QsUnicodeConverter* converter, char16_t* dest, std::int32_t capacity,
+                           const char* src, std::int32_t length, std::int32_t* status);
+
+  // `src` normalised to `form` in `dest`; the length of the result.
+  std::int32_t (*normalize)(UnicodeForm form, const char16_t* src, std::int32_t length,
+                            char16_t* dest, std::int32_t capacity, std::int32_t* status);
+  // Non-zero for a letter (general category L: ICU's u_isalpha).
+  std::int32_t (*isAlphabetic)(std::int32_t codePoint);
+};
+
+// The module's table, loaded on the first call (once for the process, thread-safe); null
+// when it cannot be loaded, with the reason (dlerror's text) in `error`.
+QS_PLATFORM_API const UnicodeTable* LoadUnicodeModule(std::string& error);
+
+}  // namespace qs::platform
+
+#define QS_UNICODE_MODULE_FILE "libqsunicode.so"
+#define QS_UNICODE_MODULE_ENTRY "QsUnicodeModuleTable"
+extern "C" using QsUnicodeModuleTableProc = const qs::platform::UnicodeTable * (*)();
