@@ -416,6 +416,9 @@ void WriterConsumer::WriteGlyphs(const TextState& ts, const Matrix& tm,
     const Matrix m = Matrix::Translate(start.x, start.y).Then(tm);
     Num(m.a), Num(m.b), Num(m.c), Num(m.d), Num(m.e), Num(m.f);
     Op("Tm");
+    // A single string with no adjustment is written as Tj, the same text in fewer bytes.
+    const size_t open = out_.size();
+    bool adjusted = false;
     out_ += "[";
     pending.clear();
     Point expected = start;
@@ -429,14 +432,21 @@ void WriterConsumer::WriteGlyphs(const TextState& ts, const Matrix& tm,
         out_ += ' ';
         AppendNumber(out_, -along / scale * 1000.0, kAdjustDecimals);
         out_ += ' ';
+        adjusted = true;
       }
       AppendCodeBytes(pending, *g.ch);
       const GlyphLayout layout = LayoutGlyph(ts, *g.ch, Matrix{}, Matrix{});
       expected = Point{g.offset.x + layout.advance.x, g.offset.y + layout.advance.y};
     }
     if (!pending.empty()) AppendPdfString(out_, pending);
-    out_ += "] ";
-    Op("TJ");
+    if (!adjusted) {
+      out_.erase(open, 1);
+      out_ += ' ';
+      Op("Tj");
+    } else {
+      out_ += "] ";
+      Op("TJ");
+    }
   }
 }
 
