@@ -85,8 +85,9 @@ class ContentConsumer {
   // Whether Do of a form runs the form's content into this consumer (between BeginForm and
   // EndForm). The builder keeps forms as elements and says no.
   virtual bool EntersForms() const { return false; }
-  // Whether the glyphs of replayed text need their rendering matrix and box (the writer
-  // places glyphs by their offsets alone and says no).
+  // Whether the glyphs of text need their rendering matrix and box (the writer places
+  // glyphs by their offsets alone and the element tree keeps only characters and offsets:
+  // both say no). Text in modes 4 to 7 is laid out whatever the consumer says (its clip).
   virtual bool NeedsGlyphBoxes() const { return true; }
 
   virtual void BeginText(const GraphicsState&) {}

@@ -568,6 +568,9 @@ void ContentInterpreter::ShowItems(const ContentOperand* array, const std::strin
   event.glyphs.clear();
   Point offset;
   double adjust = 0;
+  // The glyphs' boxes, for a consumer that uses them and for the clip that text in modes
+  // 4 to 7 makes; otherwise only where each glyph ends.
+  const bool boxes = consumer_.NeedsGlyphBoxes() || (gs_.text.render >= 4 && gs_.text.render <= 7);
   const auto showString = [&](std::string_view bytes) {
     for (size_t pos = 0; pos < bytes.size();) {
       PlacedGlyph& glyph = event.glyphs.emplace_back();
@@ -576,12 +579,18 @@ void ContentInterpreter::ShowItems(const ContentOperand* array, const std::strin
       glyph.offset = offset;
       glyph.adjust = adjust;
       adjust = 0;
-      const GlyphLayout layout = LayoutGlyph(
-          gs_.text, *glyph.ch, Matrix::Translate(offset.x, offset.y).Then(tm_), gs_.ctm);
-      glyph.trm = layout.trm;
-      glyph.box = layout.box;
-      offset.x += layout.advance.x;
-      offset.y += layout.advance.y;
+      Point advance;
+      if (boxes) {
+        const GlyphLayout layout = LayoutGlyph(
+            gs_.text, *glyph.ch, Matrix::Translate(offset.x, offset.y).Then(tm_), gs_.ctm);
+        glyph.trm = layout.trm;
+        glyph.box = layout.box;
+        advance = layout.advance;
+      } else {
+        advance = GlyphAdvance(gs_.text, *glyph.ch);
+      }
+      offset.x += advance.x;
+      offset.y += advance.y;
     }
   };
   if (single != nullptr) {

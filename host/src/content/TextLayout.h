@@ -20,6 +20,9 @@ struct GlyphLayout {
 GlyphLayout LayoutGlyph(const TextState& ts, const FontChar& ch, const Matrix& tm,
                         const Matrix& ctm);
 
+// LayoutGlyph's advance alone, for what places glyphs without their boxes.
+Point GlyphAdvance(const TextState& ts, const FontChar& ch);
+
 // The displacement of a TJ number (thousandths of text space) in unscaled text space.
 Point AdjustmentAdvance(const TextState& ts, double adjust);
 

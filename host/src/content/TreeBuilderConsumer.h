@@ -15,6 +15,9 @@ class TreeBuilderConsumer : public ContentConsumer {
  public:
   TreeBuilderConsumer(PDEContentRec& root, std::shared_ptr<DocContent> doc);
 
+  // A run keeps its glyphs' characters and offsets; boxes are laid out when asked for.
+  bool NeedsGlyphBoxes() const override { return false; }
+
   void BeginText(const GraphicsState& state) override;
   void Text(const TextEvent& event) override;
   void EndText(const GraphicsState& state) override;

@@ -435,8 +435,8 @@ void WriterConsumer::WriteGlyphs(const TextState& ts, const Matrix& tm,
         adjusted = true;
       }
       AppendCodeBytes(pending, *g.ch);
-      const GlyphLayout layout = LayoutGlyph(ts, *g.ch, Matrix{}, Matrix{});
-      expected = Point{g.offset.x + layout.advance.x, g.offset.y + layout.advance.y};
+      const Point advance = GlyphAdvance(ts, *g.ch);
+      expected = Point{g.offset.x + advance.x, g.offset.y + advance.y};
     }
     if (!pending.empty()) AppendPdfString(out_, pending);
     if (!adjusted) {
