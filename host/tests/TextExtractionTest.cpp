@@ -94,7 +94,7 @@ TEST(TextExtraction, EveryCharacterNamesTheGlyphItComesFrom) {
         const content::Point offset = run.Offset(*placed.glyph);
         const content::Rect onPage =
             content::LayoutGlyph(run.gs->text, *placed.glyph->ch,
-                                 content::Matrix::Translate(offset.x, offset.y).Then(run.tm),
+                                 content::Matrix::Translate(offset.x, offset.y).Then(run.Tm()),
                                  run.gs->ctm.Then(ch.toStart))
                 .box;
         EXPECT_TRUE(Near(onPage, ch.box, 1e-9));

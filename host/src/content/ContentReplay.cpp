@@ -38,7 +38,7 @@ void ReplayContent(PDEContentRec& content, ContentConsumer& consumer, const Form
         if (text->runs.empty()) break;
         consumer.BeginText(*text->runs.front().gs);
         for (PDETextRec::Run& run : text->runs) {
-          TextEvent event{run.gs, run.tm, std::move(glyphs), "TJ"};
+          TextEvent event{run.gs, run.Tm(), std::move(glyphs), "TJ"};
           event.glyphs.clear();
           event.glyphs.reserve(run.count);
           for (const PDETextRec::Glyph& g : text->Glyphs(run)) {
@@ -48,7 +48,7 @@ void ReplayContent(PDEContentRec& content, ContentConsumer& consumer, const Form
             if (!boxes) continue;
             const GlyphLayout layout = LayoutGlyph(
                 run.gs->text, *g.ch,
-                Matrix::Translate(placed.offset.x, placed.offset.y).Then(run.tm), run.gs->ctm);
+                Matrix::Translate(placed.offset.x, placed.offset.y).Then(event.tm), run.gs->ctm);
             placed.trm = layout.trm;
             placed.box = layout.box;
           }

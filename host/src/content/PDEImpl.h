@@ -5,6 +5,7 @@
 // content holds one reference on each of its elements.
 
 #include <atomic>
+#include <bit>
 #include <cstddef>
 #include <cstdint>
 #include <deque>
@@ -130,6 +131,51 @@ struct NotCopied : T {
   ~NotCopied() = default;
 };
 
+// The linear part (a b c d) of a matrix, shared by the copies of it: the text matrices of
+// a page's runs mostly differ only in where they start. The identity is held as no part.
+class SharedLinear {
+ public:
+  SharedLinear() = default;
+  explicit SharedLinear(const Matrix& m)
+      : part_(Identity(m) ? nullptr : new Part{m.a, m.b, m.c, m.d}) {}
+  SharedLinear(const SharedLinear& other) : part_(other.part_) {
+    if (part_ != nullptr) part_->refs.fetch_add(1, std::memory_order_relaxed);
+  }
+  SharedLinear(SharedLinear&& other) noexcept : part_(std::exchange(other.part_, nullptr)) {}
+  SharedLinear& operator=(SharedLinear other) noexcept {
+    std::swap(part_, other.part_);
+    return *this;
+  }
+  ~SharedLinear() {
+    if (part_ != nullptr && part_->refs.fetch_sub(1, std::memory_order_acq_rel) == 1) delete part_;
+  }
+  // Whether `m` has this linear part.
+  bool Is(const Matrix& m) const {
+    return part_ == nullptr ? Identity(m)
+                            : Same(m.a, part_->a) && Same(m.b, part_->b) && Same(m.c, part_->c) &&
+                                  Same(m.d, part_->d);
+  }
+  // The matrix of this linear part and the translation (e, f).
+  Matrix With(double e, double f) const {
+    return part_ == nullptr ? Matrix{1, 0, 0, 1, e, f}
+                            : Matrix{part_->a, part_->b, part_->c, part_->d, e, f};
+  }
+
+ private:
+  struct Part {
+    double a, b, c, d;
+    std::atomic<long> refs{1};
+  };
+  // The same number to the bit (a -0 stays a -0, a NaN is kept as read).
+  static bool Same(double x, double y) {
+    return std::bit_cast<std::uint64_t>(x) == std::bit_cast<std::uint64_t>(y);
+  }
+  static bool Identity(const Matrix& m) {
+    return Same(m.a, 1) && Same(m.b, 0) && Same(m.c, 0) && Same(m.d, 1);
+  }
+  Part* part_ = nullptr;
+};
+
 }  // namespace qs::host::content
 
 struct PDEContentRec;
@@ -202,7 +248,19 @@ struct PDETextRec : PDEElementRec {
     Run(Run&&) noexcept = default;
     Run& operator=(Run&&) noexcept = default;
     qs::host::content::SharedState gs;  // the text state inside, the ctm shared
-    qs::host::content::Matrix tm;       // the text matrix at the run's origin
+    // The text matrix at the run's origin.
+    qs::host::content::Matrix Tm() const { return linear_.With(e_, f_); }
+    // Sets it; the linear part is shared with `like`'s when it is the same (the runs of a
+    // text object mostly have one), so that each run holds only its own translation.
+    void SetTm(const qs::host::content::Matrix& m, const Run* like = nullptr) {
+      if (like != nullptr && like->linear_.Is(m)) {
+        linear_ = like->linear_;
+      } else if (!linear_.Is(m)) {
+        linear_ = qs::host::content::SharedLinear(m);
+      }
+      e_ = m.e;
+      f_ = m.f;
+    }
     // Its glyphs: `count` of the element's pool from index `first`.
     uint32_t first = 0;
     uint32_t count = 0;
@@ -217,6 +275,10 @@ struct PDETextRec : PDEElementRec {
     double Along(const qs::host::content::Point& offset) const {
       return Vertical() ? offset.y : offset.x;
     }
+
+   private:
+    qs::host::content::SharedLinear linear_;
+    double e_ = 0, f_ = 0;
   };
   PDETextRec() : PDEElementRec(kPDEText) {}
   PDEElementRec* Clone() const override { return new PDETextRec(*this); }

@@ -54,7 +54,7 @@ class Walk {
         const PDETextRec::Glyph& glyph = glyphs[g];
         const Point offset = run.Offset(glyph);
         const GlyphLayout layout = LayoutGlyph(
-            run.gs->text, *glyph.ch, Matrix::Translate(offset.x, offset.y).Then(run.tm), ctm);
+            run.gs->text, *glyph.ch, Matrix::Translate(offset.x, offset.y).Then(run.Tm()), ctm);
         ExtractedChar ch;
         ch.text = glyph.ch->text;
         ch.box = layout.box;

@@ -26,7 +26,7 @@ void TreeBuilderConsumer::Text(const TextEvent& event) {
   if (text_->runs.empty()) text_->gs = event.state;
   PDETextRec::Run run;
   run.gs = event.state;
-  run.tm = event.tm;
+  run.SetTm(event.tm, text_->runs.empty() ? nullptr : &text_->runs.back());
   run.first = static_cast<uint32_t>(text_->glyphs.size());
   run.count = static_cast<uint32_t>(event.glyphs.size());
   for (const PlacedGlyph& g : event.glyphs)

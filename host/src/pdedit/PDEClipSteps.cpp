@@ -27,7 +27,7 @@ Ref<PDEElementRec> MakeStepElement(const std::shared_ptr<ClipNode>& node,
       gs.text = clipRun.text;
       gs.text.render = 7;
       run.gs = gs;
-      run.tm = clipRun.tm;
+      run.SetTm(clipRun.tm);
       std::vector<PDETextRec::Glyph> glyphs;
       for (const PlacedGlyph& g : clipRun.glyphs) glyphs.push_back({g.ch, run.Along(g.offset)});
       text->Place(run, glyphs);
@@ -78,10 +78,10 @@ void ClipStepChanged(PDEElementRec& element) {
     TextClipRun& clipRun = (*runs)[i];
     const PDETextRec::Run& run = text.runs[i];
     const Matrix before = clipRun.tm.Then(clipRun.ctm);
-    const Matrix after = run.tm.Then(run.gs->ctm);
+    const Matrix after = run.Tm().Then(run.gs->ctm);
     if (!before.Invertible()) continue;
     const Matrix change = before.Inverse().Then(after);
-    clipRun.tm = run.tm;
+    clipRun.tm = run.Tm();
     clipRun.ctm = run.gs->ctm;
     for (PlacedGlyph& g : clipRun.glyphs) {
       g.trm = g.trm.Then(change);

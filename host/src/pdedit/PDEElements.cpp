@@ -74,7 +74,7 @@ PDEContentRec* HeldContent(const PDEElementRec& element) {
 
 Rect GlyphBox(const PDETextRec::Run& run, const PDETextRec::Glyph& glyph) {
   const Point offset = run.Offset(glyph);
-  return LayoutGlyph(run.gs->text, *glyph.ch, Matrix::Translate(offset.x, offset.y).Then(run.tm),
+  return LayoutGlyph(run.gs->text, *glyph.ch, Matrix::Translate(offset.x, offset.y).Then(run.Tm()),
                      run.gs->ctm)
       .box;
 }

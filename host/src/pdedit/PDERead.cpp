@@ -297,7 +297,7 @@ void PDETextGetMatrix(PDEText text, PDETextFlags flags, ASInt32 index, ASFixedMa
   const double size = run.gs->text.size;
   *matrix = ToFixed(Matrix::Scale(size, size)
                         .Then(Matrix::Translate(offset.x, offset.y))
-                        .Then(run.tm)
+                        .Then(run.Tm())
                         .Then(run.gs->ctm));
 }
 

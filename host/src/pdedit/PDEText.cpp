@@ -80,7 +80,7 @@ void DropFromClip(PDETextRec& text, const PDETextRec::Run& run, const PDETextRec
   if (!text.clipMade || !text.clipMade->text || run.gs->text.render < 4) return;
   const Point offset = run.Offset(glyph);
   const Matrix trm = LayoutGlyph(run.gs->text, *glyph.ch,
-                                 Matrix::Translate(offset.x, offset.y).Then(run.tm), run.gs->ctm)
+                                 Matrix::Translate(offset.x, offset.y).Then(run.Tm()), run.gs->ctm)
                          .trm;
   const auto same = [&](const PlacedGlyph& g) {
     constexpr double kPlace = 1e-3, kShape = 1e-6;
@@ -174,7 +174,7 @@ void PDETextAdd(PDEText text, PDETextFlags flags, ASInt32 index, const ASUns8* b
       state = gs;
       state.text.fontObject = g.font;
       state.text.font = Resource{"/QF", g.font == f.font ? f.dict : g.font->Dict()};
-      run.tm = Matrix::Translate(pen.x, pen.y).Then(tm);
+      run.SetTm(Matrix::Translate(pen.x, pen.y).Then(tm));
       added.push_back(std::move(run));
       addedGlyphs.emplace_back();
     }
@@ -220,7 +220,7 @@ void PDETextSplitRunAt(PDEText text, ASInt32 charIndex) {
   // The tail takes the end of the run's slice as it is.
   const auto glyphs = t.Glyphs(run);
   const Point origin = run.Offset(glyphs[k]);
-  tail.tm = Matrix::Translate(origin.x, origin.y).Then(run.tm);
+  tail.SetTm(Matrix::Translate(origin.x, origin.y).Then(run.Tm()), &run);
   const double start = glyphs[k].along;
   for (size_t i = k; i < glyphs.size(); ++i) glyphs[i].along -= start;
   tail.first = run.first + static_cast<uint32_t>(k);
@@ -378,7 +378,7 @@ void PDETextSetMatrix(PDEText text, PDETextFlags flags, ASInt32 index,
   const double size = run.gs->text.size;
   Matrix m = FromFixed(*matrix).Then(run.gs->ctm.Inverse());
   if (size != 0) m = Matrix::Scale(1 / size, 1 / size).Then(m);
-  run.tm = m;
+  run.SetTm(m);
   ClipStepChanged(t);
   t.edited = true;
 }
