@@ -92,6 +92,7 @@ void WriterConsumer::Num(double value) {
 }
 
 void WriterConsumer::Op(const char* op) {
+  ++ops_;
   out_ += op;
   out_ += '\n';
   if (out_.size() >= kChunk) PieceFull();
@@ -452,6 +453,13 @@ void WriterConsumer::WriteGlyphs(const TextState& ts, const Matrix& tm,
 
 void WriterConsumer::Text(const TextEvent& event) {
   if (event.glyphs.empty()) return;
+  // Text drawn with the very state of the text just written, with nothing written since,
+  // needs no state set: a text split into many runs shares one state.
+  if (inText_ && ops_ == opsAfterText_ && event.state.Shares(lastText_)) {
+    WriteGlyphs(event.state->text, event.tm, event.glyphs);
+    opsAfterText_ = ops_;
+    return;
+  }
   const GraphicsState& state = event.state;
   // The clip modes are written as their drawing part: the clip the text makes is written
   // with the elements that it clips.
@@ -470,6 +478,8 @@ void WriterConsumer::Text(const TextEvent& event) {
   }
   SetTextState(ts, state.set, true);
   WriteGlyphs(ts, event.tm, event.glyphs);
+  lastText_ = event.state;
+  opsAfterText_ = ops_;
 }
 
 void WriterConsumer::Path(const PathEvent& event) {

@@ -99,6 +99,11 @@ class WriterConsumer : public ContentConsumer {
   size_t ctmLevel_ = 0;               // the depth of the open CTM level's q (0: none)
   bool fontSet_ = false;              // Tf was written in the current state
   bool inText_ = false;
+  size_t ops_ = 0;  // operators written
+  // The state of the text written last (held, so that it stays that state) and the count
+  // of operators once it was written.
+  SharedState lastText_;
+  size_t opsAfterText_ = 0;
   int markedDepth_ = 0;
 };
 
