@@ -23,6 +23,7 @@ import shutil
 import subprocess
 import sys
 import tempfile
+import time
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 ROOT = os.path.dirname(HERE)
@@ -33,14 +34,14 @@ MEMORY_TARGET = 2.0  # qshost's peak memory over MuPDF's, at most
 
 def measure(command):
     """Wall seconds and peak resident kilobytes of one run of `command`."""
+    # The wall time is taken here, to the microsecond (time's own is in hundredths, too
+    # coarse for runs of a tenth of a second); both tools pay time's start alike.
+    start = time.perf_counter()
     result = subprocess.run(["/usr/bin/time", "-v"] + command, capture_output=True, text=True)
+    seconds = time.perf_counter() - start
     if result.returncode != 0:
         sys.exit("%s failed (%d):\n%s" % (" ".join(command), result.returncode, result.stderr))
-    wall = re.search(r"Elapsed \(wall clock\) time \(h:mm:ss or m:ss\): (\S+)", result.stderr)
     rss = re.search(r"Maximum resident set size \(kbytes\): (\d+)", result.stderr)
-    seconds = 0.0
-    for part in wall.group(1).split(":"):
-        seconds = seconds * 60 + float(part)
     return seconds, int(rss.group(1))
 
 
@@ -48,7 +49,7 @@ def main():
     parser = argparse.ArgumentParser(description=__doc__.split("\n")[0])
     parser.add_argument("--qshost", default=os.path.join(ROOT, "build", "bin", "qshost"))
     parser.add_argument("--work", help="folder for the documents (default: a temporary one)")
-    parser.add_argument("--repeat", type=int, default=3, help="runs per tool; the best counts")
+    parser.add_argument("--repeat", type=int, default=9, help="runs per tool; the best counts")
     args = parser.parse_args()
 
     for tool in ("/usr/bin/time", "mutool", "qpdf", args.qshost):
@@ -78,7 +79,7 @@ def main():
                 results[tool] = (min(best[0], seconds), min(best[1], kb))
         for tool, _ in tools:
             seconds, kb = results[tool]
-            print("%-16s %-8s %10.2f %12.1f" % (name, tool, seconds, kb / 1024.0))
+            print("%-16s %-8s %10.3f %12.1f" % (name, tool, seconds, kb / 1024.0))
         time_ratio = results["qshost"][0] / max(results["mutool"][0], 1e-3)
         memory_ratio = results["qshost"][1] / max(results["mutool"][1], 1)
         time_ok = time_ratio <= TIME_TARGET

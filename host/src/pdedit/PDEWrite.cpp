@@ -93,10 +93,14 @@ void ResolveSystemFonts(PDEContentRec& content, CosDocRec& doc) {
   for (PDEElementRec* e : content.elems) {
     if (e->type == kPDEText) {
       auto& text = *static_cast<PDETextRec*>(e);
+      // A state found to need nothing: the runs that share it need nothing either.
+      const PDETextRec::Run* settled = nullptr;
       for (PDETextRec::Run& run : text.runs) {
+        if (settled != nullptr && run.gs.Shares(settled->gs)) continue;
         const TextState& ts = run.gs->text;
         QPDFObjectHandle object = ts.font.object;
-        if (EmbeddedFont* font = EmbeddedFont::Of(ts.fontObject.get())) {
+        EmbeddedFont* font = EmbeddedFont::Of(ts.fontObject.get());
+        if (font != nullptr) {
           for (const PDETextRec::Glyph& g : text.Glyphs(run))
             font->UseIn(doc, g.ch->cid, g.ch->text);
           object = font->ObjectFor(doc);
@@ -104,7 +108,11 @@ void ResolveSystemFonts(PDEContentRec& content, CosDocRec& doc) {
           object = DocContent::Of(doc)->IndirectFont(ts.fontObject, ts.font.object);
         }
         // The state may be shared with runs of other documents: a change is the run's own.
-        if (!Resource::SameHandle(object, ts.font.object)) run.gs.Write().text.font.object = object;
+        if (!Resource::SameHandle(object, ts.font.object)) {
+          run.gs.Write().text.font.object = object;
+        } else if (font == nullptr) {
+          settled = &run;
+        }
       }
     } else if (e->type == kPDEImage) {
       PlaceNewImage(*static_cast<PDEImageRec*>(e), *doc.qpdf);
