@@ -150,17 +150,8 @@ std::string ReadJpeg(const std::string& data, JpegHeader& out) {
 
 // The image codec module, loaded once (thread-safe); raises when it cannot be loaded.
 const ImageCodecTable& Codecs() {
-  static std::string error;
-  static const ImageCodecTable* const table = [] {
-    const auto entry = reinterpret_cast<QsImageCodecsModuleTableProc>(
-        ModuleSymbol(QS_IMAGECODECS_MODULE_FILE, QS_IMAGECODECS_MODULE_ENTRY, error));
-    const ImageCodecTable* loaded = entry != nullptr ? entry() : nullptr;
-    if (entry != nullptr && (loaded == nullptr || loaded->size != sizeof(ImageCodecTable)))
-      error = QS_IMAGECODECS_MODULE_FILE ": not an image codec module of this build";
-    return loaded != nullptr && loaded->size == sizeof(ImageCodecTable) ? loaded : nullptr;
-  }();
-  if (table == nullptr) Raise(kASErrInternal, "the image decoders cannot be loaded: " + error);
-  return *table;
+  return ModuleTable<ImageCodecTable>(QS_IMAGECODECS_MODULE_FILE, QS_IMAGECODECS_MODULE_ENTRY,
+                                      "the image decoders", "an image codec module");
 }
 
 // Samples the module writes: a string of the host's, and what sizing it threw.

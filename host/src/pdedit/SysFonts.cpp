@@ -55,17 +55,8 @@ FT_Library Library() { return FreeTypeLibrary(); }
 
 // The font subset module, loaded once (thread-safe); raises when it cannot be loaded.
 const FontSubsetTable& Subsetter() {
-  static std::string error;
-  static const FontSubsetTable* const table = [] {
-    const auto entry = reinterpret_cast<QsFontSubsetModuleTableProc>(
-        ModuleSymbol(QS_FONTSUBSET_MODULE_FILE, QS_FONTSUBSET_MODULE_ENTRY, error));
-    const FontSubsetTable* loaded = entry != nullptr ? entry() : nullptr;
-    if (entry != nullptr && (loaded == nullptr || loaded->size != sizeof(FontSubsetTable)))
-      error = QS_FONTSUBSET_MODULE_FILE ": not a font subset module of this build";
-    return loaded != nullptr && loaded->size == sizeof(FontSubsetTable) ? loaded : nullptr;
-  }();
-  if (table == nullptr) Raise(kASErrInternal, "the font subsetter cannot be loaded: " + error);
-  return *table;
+  return ModuleTable<FontSubsetTable>(QS_FONTSUBSET_MODULE_FILE, QS_FONTSUBSET_MODULE_ENTRY,
+                                      "the font subsetter", "a font subset module");
 }
 
 // The configuration is loaded once and given back at exit with everything fontconfig keeps,
