@@ -4,6 +4,7 @@
 #include <set>
 
 #include "content/ContentInterpreter.h"
+#include "content/NumberFormat.h"
 #include "content/PageContent.h"
 #include "content/TraceConsumer.h"
 #include "content/TreeBuilderConsumer.h"
@@ -162,6 +163,38 @@ TEST(ContentTrace, LargeContentIsWrittenWholeAndInOrder) {
     at = found + 1;
   }
   EXPECT_EQ(write(bytes), bytes);
+}
+
+// Runs keep their own text matrices exactly, whether they share a linear part with the run
+// before them or not, and after an edit that sets one.
+TEST(ContentElements, RunsKeepTheirTextMatrices) {
+  Doc doc(ContentFixture("structure.pdf"));
+  Page page(doc, 0);
+  PDPageRec& p = *static_cast<PDPageRec*>(static_cast<PDPage>(page));
+  auto state = model::DocContent::Of(*p.doc->cos);
+  const std::vector<model::Matrix> matrices = {{1, 0, 0, 1, 10, 10}, {2, 0, 0, 2, 20, 20},
+                                               {2, 0, 0, 2, 30, 31}, {0, 1, -1, 0, 40, 40},
+                                               {1, 0, 0, 1, 50, 50}, {1, 0, 0, 1, 60, 60},
+                                               {2, 0, 0, 2, 70, 70}, {1e-7, 3, -3, 1e-7, -5, 0.25}};
+  std::string data = "BT /F1 12 Tf\n";
+  for (const model::Matrix& m : matrices) {
+    for (double v : {m.a, m.b, m.c, m.d, m.e, m.f}) data += model::FormatNumber(v, 10) + " ";
+    data += "Tm (A) Tj\n";
+  }
+  data += "ET\n";
+  const model::Ref<PDEContentRec> tree = state->Parse(data, QPDFObjectHandle::newDictionary());
+  ASSERT_EQ(tree->elems.size(), 1u);
+  auto& text = static_cast<PDETextRec&>(*tree->elems[0]);
+  ASSERT_EQ(text.runs.size(), matrices.size());
+  for (size_t i = 0; i < matrices.size(); ++i)
+    EXPECT_EQ(text.runs[i].Tm(), matrices[i]) << "run " << i;
+  // Setting one run's matrix leaves the runs that shared its linear part as they were.
+  text.runs[1].SetTm(model::Matrix{3, 0, 0, 3, 1, 2});
+  EXPECT_EQ(text.runs[1].Tm(), (model::Matrix{3, 0, 0, 3, 1, 2}));
+  EXPECT_EQ(text.runs[2].Tm(), matrices[2]);
+  text.runs[2].SetTm(model::Matrix{1, 0, 0, 1, 5, 6}, &text.runs[0]);
+  EXPECT_EQ(text.runs[2].Tm(), (model::Matrix{1, 0, 0, 1, 5, 6}));
+  EXPECT_EQ(text.runs[0].Tm(), matrices[0]);
 }
 
 struct ElementShape {
