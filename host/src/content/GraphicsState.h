@@ -194,10 +194,17 @@ class SharedState {
     if (node_ != nullptr && node_->refs.fetch_sub(1, std::memory_order_acq_rel) == 1) delete node_;
   }
   void Swap(SharedState& other) noexcept { std::swap(node_, other.node_); }
-  // The default state, held for the life of the process by a reference of its own.
+  // The default state, held by a reference of its own until the process exits (the copies
+  // still held then keep it until they go).
   static Node* Default() {
-    static Node* const node = new Node{};
-    return node;
+    struct Holder {
+      Node* node = new Node{};
+      ~Holder() {
+        if (node->refs.fetch_sub(1, std::memory_order_acq_rel) == 1) delete node;
+      }
+    };
+    static const Holder holder;
+    return holder.node;
   }
   Node* node_;
 };
