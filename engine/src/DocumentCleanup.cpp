@@ -64,41 +64,34 @@ bool RemoveAnnotations(CRedactingSettings& settings, CAcrobatDoc& document) {
     range.EndProgress();
     WriteOperationLog(settings, document);
   };
-  bool failed = false;
-  try {
-    range.Finish();
-    range.BeginProgress(settings, "Removing annotations...");
-    for (int i = range.First; i <= range.Last; ++i) {
-      if (i % 10 == 0) range.ShowProgress(i, "Removing annotations");
-      if (!range.Includes(i)) continue;
-      CAcrobatPage page;
-      const int count = document.AcquirePage(page, i) ? page.GetAnnotCount() : 0;
-      int removed = 0;
-      for (int k = count - 1; k >= 0; --k) {
-        try {
-          if (KeptBySwitches(settings, page.GetAnnot(k))) continue;
-          if (page.RemoveAnnot(k)) ++removed;
-        } catch (const HostError& e) {
-          RethrowIfFatal(e);  // one annotation that can't go leaves the others to do
+  return RunGuardedPass(
+      [&] {
+        range.Finish();
+        range.BeginProgress(settings, "Removing annotations...");
+        for (int i = range.First; i <= range.Last; ++i) {
+          if (i % 10 == 0) range.ShowProgress(i, "Removing annotations");
+          if (!range.Includes(i)) continue;
+          CAcrobatPage page;
+          const int count = document.AcquirePage(page, i) ? page.GetAnnotCount() : 0;
+          int removed = 0;
+          for (int k = count - 1; k >= 0; --k) {
+            try {
+              if (KeptBySwitches(settings, page.GetAnnot(k))) continue;
+              if (page.RemoveAnnot(k)) ++removed;
+            } catch (const HostError& e) {
+              RethrowIfFatal(e);  // one annotation that can't go leaves the others to do
+            }
+          }
+          if (count > 0) {
+            char line[96];
+            std::snprintf(line, sizeof line, "Page %d, Annotations removed: %d", i + 1, removed);
+            settings.LogLine(line);
+            settings.Log.AnnotationsDeleted += removed;
+          }
+          ++settings.Log.PagesProcessed;
         }
-      }
-      if (count > 0) {
-        char line[96];
-        std::snprintf(line, sizeof line, "Page %d, Annotations removed: %d", i + 1, removed);
-        settings.LogLine(line);
-        settings.Log.AnnotationsDeleted += removed;
-      }
-      ++settings.Log.PagesProcessed;
-    }
-  } catch (const HostError& e) {
-    if (IsOutOfMemoryOrCancel(e.Code())) {
-      finish();
-      throw;
-    }
-    failed = true;
-  }
-  finish();
-  return !failed;
+      },
+      finish);
 }
 
 ASBool RemoveEmbeddedFileProc(CosObj key, CosObj /*value*/, void* clientData) {

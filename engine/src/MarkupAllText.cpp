@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <vector>
 
+#include <common/HostErrors.h>
 #include <common/HostOwners.h>
 #include <docmodel/AcrobatDoc.h>
 #include <docmodel/AcrobatPage.h>
@@ -107,32 +108,25 @@ bool MarkupAllText(CRedactingSettings& settings, CAcrobatDoc& document) {
     range.EndProgress();
     WriteOperationLog(settings, document);
   };
-  bool failed = false;
-  try {
-    range.Finish();
-    range.BeginProgress(settings, "Marking up all text...");
-    for (int i = range.First; i <= range.Last; ++i) {
-      if (i % 10 == 0) range.ShowProgress(i, "Marking up all text");
-      if (!range.Includes(i)) continue;
-      CAcrobatPage page;
-      if (!document.AcquirePage(page, i)) ASRaise(kASErrGeneral);
-      const std::int32_t before = settings.Log.WordsHighlighted;
-      MarkPageTextRuns(settings, document, page);
-      ++settings.Log.PagesProcessed;
-      if (settings.SaveLogFile) {
-        char line[128];
-        std::snprintf(line, sizeof line, "Page %d : %d text objects highlighted.", i + 1,
-                      static_cast<int>(settings.Log.WordsHighlighted - before));
-        settings.LogLine(line);
-      }
-    }
-  } catch (const HostError& e) {
-    if (IsOutOfMemoryOrCancel(e.Code())) {
-      finish();
-      throw;
-    }
-    failed = true;
-  }
-  finish();
-  return !failed;
+  return RunGuardedPass(
+      [&] {
+        range.Finish();
+        range.BeginProgress(settings, "Marking up all text...");
+        for (int i = range.First; i <= range.Last; ++i) {
+          if (i % 10 == 0) range.ShowProgress(i, "Marking up all text");
+          if (!range.Includes(i)) continue;
+          CAcrobatPage page;
+          if (!document.AcquirePage(page, i)) ASRaise(kASErrGeneral);
+          const std::int32_t before = settings.Log.WordsHighlighted;
+          MarkPageTextRuns(settings, document, page);
+          ++settings.Log.PagesProcessed;
+          if (settings.SaveLogFile) {
+            char line[128];
+            std::snprintf(line, sizeof line, "Page %d : %d text objects highlighted.", i + 1,
+                          static_cast<int>(settings.Log.WordsHighlighted - before));
+            settings.LogLine(line);
+          }
+        }
+      },
+      finish);
 }

@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <vector>
 
+#include <common/HostErrors.h>
 #include <docmodel/AcrobatDoc.h>
 #include <docmodel/AcrobatPage.h>
 #include <docmodel/FixedGeometry.h>
@@ -74,38 +75,32 @@ bool MarkupDictionaryWords(CRedactingSettings& settings, CAcrobatDoc& document, 
     range.EndProgress();
     WriteOperationLog(settings, document);
   };
-  bool failed = false;
-  try {
-    range.Finish();
-    range.BeginProgress(settings, "Highlighting content...");
-    dictionary.MatchCase = settings.MatchCase;
-    dictionary.WholeWords = settings.MatchWholeWords;
-    dictionary.CountLineEnds = settings.CountLineEnds;
-    if (!dictionary.BeginSearch(document.HostDoc, static_cast<unsigned short>(settings.SortOrder)))
-      ASRaise(kASErrGeneral);
-    for (int i = range.First; i <= range.Last; ++i) {
-      if (i % 4 == 0) range.ShowProgress(i, "Highlighting content");
-      if (!range.Includes(i)) continue;
-      if (markupText) {
-        context.Page = i;
-        // A page whose words cannot be read fails the pass rather than passing as unmarked.
-        if (!dictionary.FindWordsOnPage(i, MarkDictionaryMatchProc, &context))
+  return RunGuardedPass(
+      [&] {
+        range.Finish();
+        range.BeginProgress(settings, "Highlighting content...");
+        dictionary.MatchCase = settings.MatchCase;
+        dictionary.WholeWords = settings.MatchWholeWords;
+        dictionary.CountLineEnds = settings.CountLineEnds;
+        if (!dictionary.BeginSearch(document.HostDoc,
+                                    static_cast<unsigned short>(settings.SortOrder)))
           ASRaise(kASErrGeneral);
-      }
-      if (markupImages) {
-        CAcrobatPage page;
-        if (!document.AcquirePage(page, i)) ASRaise(kASErrGeneral);
-        MarkPageImages(settings, document, page);
-      }
-      ++settings.Log.PagesProcessed;
-    }
-  } catch (const HostError& e) {
-    if (IsOutOfMemoryOrCancel(e.Code())) {
-      finish();
-      throw;
-    }
-    failed = true;
-  }
-  finish();
-  return !failed;
+        for (int i = range.First; i <= range.Last; ++i) {
+          if (i % 4 == 0) range.ShowProgress(i, "Highlighting content");
+          if (!range.Includes(i)) continue;
+          if (markupText) {
+            context.Page = i;
+            // A page whose words cannot be read fails the pass rather than passing as unmarked.
+            if (!dictionary.FindWordsOnPage(i, MarkDictionaryMatchProc, &context))
+              ASRaise(kASErrGeneral);
+          }
+          if (markupImages) {
+            CAcrobatPage page;
+            if (!document.AcquirePage(page, i)) ASRaise(kASErrGeneral);
+            MarkPageImages(settings, document, page);
+          }
+          ++settings.Log.PagesProcessed;
+        }
+      },
+      finish);
 }

@@ -270,63 +270,60 @@ bool ApplyMarkupTemplate(CRedactingSettings& settings, CAcrobatDoc& document,
 
   const int pageCount = document.GetPageCount();
   Progress progress(settings);
-  bool failed = false;
-  try {
-    progress.Begin(pageCount, "Applying template...");
-    for (int base = 0; base < pageCount; base += step) {
-      for (int k = 0; k < pagesInTemplate; ++k) {
-        const int d = base + k;
-        if (d >= pageCount) continue;
-        if (d % 5 == 0)
-          progress.Show(d, Format2("Applying template: %d out of %d pages ", d, pageCount));
-        const ASCab pageCab = ASCabKnown(cab.get(), Numbered("Page", k).c_str())
-                                  ? ASCabGetCab(cab.get(), Numbered("Page", k).c_str())
-                                  : nullptr;
-        if (pageCab == nullptr) continue;
-        const int records = ASCabGetInt(pageCab, "NumAnnots", 0);
-        if (records < 1) continue;
-        const PageOwner page(PDDocAcquirePage(document.HostDoc, d));
-        bool received = false;
-        for (int j = 0; j < records; ++j) {
-          const CString key = Numbered("Annot", j);
-          if (!ASCabKnown(pageCab, key.c_str())) continue;
-          const ASCab record = ASCabGetCab(pageCab, key.c_str());
-          if (record == nullptr) continue;
-          const ASAtom subtype = ASCabGetAtom(record, "SubType", Atom("Highlight"));
-          if (subtype == ASAtomNull) continue;
-          ASFixedRect rect{};
-          if (!ASCabKnown(record, "Rect") || !CabGetRect("Rect", record, rect)) continue;
-          if (!ASCabKnown(record, "Color")) continue;
-          CColorValue color;
-          color.LoadFromCabinet("Color", record);
-          CStringW author, subject, contents;
-          CabGetText(author, "Author", record, u"Author");
-          CabGetText(subject, "Subject", record, u"Redacting");
-          CabGetText(contents, "Contents", record, u"");
-          const int quadsLength = ASCabGetInt(record, "QuadsLen", 0);
-          std::vector<ASFixed> quads;
-          for (int q = 0; q < quadsLength; ++q)
-            quads.push_back(ASFloatToFixed(ASCabGetDouble(record, Numbered("Q", q).c_str(), 0.0)));
-          received = true;
-          if (CreateMarkFromTemplateRecord(page.get(), subtype, author, Utf16ToUtf8(subject),
-                                           contents, color, settings.BorderWidth, rect, quads))
-            ++marksCreated;
+  const auto finish = [&] {
+    progress.End();
+    WriteOperationLog(settings, document);
+  };
+  return RunGuardedPass(
+      [&] {
+        progress.Begin(pageCount, "Applying template...");
+        for (int base = 0; base < pageCount; base += step) {
+          for (int k = 0; k < pagesInTemplate; ++k) {
+            const int d = base + k;
+            if (d >= pageCount) continue;
+            if (d % 5 == 0)
+              progress.Show(d, Format2("Applying template: %d out of %d pages ", d, pageCount));
+            const ASCab pageCab = ASCabKnown(cab.get(), Numbered("Page", k).c_str())
+                                      ? ASCabGetCab(cab.get(), Numbered("Page", k).c_str())
+                                      : nullptr;
+            if (pageCab == nullptr) continue;
+            const int records = ASCabGetInt(pageCab, "NumAnnots", 0);
+            if (records < 1) continue;
+            const PageOwner page(PDDocAcquirePage(document.HostDoc, d));
+            bool received = false;
+            for (int j = 0; j < records; ++j) {
+              const CString key = Numbered("Annot", j);
+              if (!ASCabKnown(pageCab, key.c_str())) continue;
+              const ASCab record = ASCabGetCab(pageCab, key.c_str());
+              if (record == nullptr) continue;
+              const ASAtom subtype = ASCabGetAtom(record, "SubType", Atom("Highlight"));
+              if (subtype == ASAtomNull) continue;
+              ASFixedRect rect{};
+              if (!ASCabKnown(record, "Rect") || !CabGetRect("Rect", record, rect)) continue;
+              if (!ASCabKnown(record, "Color")) continue;
+              CColorValue color;
+              color.LoadFromCabinet("Color", record);
+              CStringW author, subject, contents;
+              CabGetText(author, "Author", record, u"Author");
+              CabGetText(subject, "Subject", record, u"Redacting");
+              CabGetText(contents, "Contents", record, u"");
+              const int quadsLength = ASCabGetInt(record, "QuadsLen", 0);
+              std::vector<ASFixed> quads;
+              for (int q = 0; q < quadsLength; ++q)
+                quads.push_back(
+                    ASFloatToFixed(ASCabGetDouble(record, Numbered("Q", q).c_str(), 0.0)));
+              received = true;
+              if (CreateMarkFromTemplateRecord(page.get(), subtype, author, Utf16ToUtf8(subject),
+                                               contents, color, settings.BorderWidth, rect, quads))
+                ++marksCreated;
+            }
+            if (received) ++pagesMarked;
+            ++settings.Log.PagesProcessed;
+            settings.Log.RedactingAreasAdded += records;
+            settings.LogLine(
+                Format2("Page %d, Number of redacting areas added: %d", d + 1, records));
+          }
         }
-        if (received) ++pagesMarked;
-        ++settings.Log.PagesProcessed;
-        settings.Log.RedactingAreasAdded += records;
-        settings.LogLine(Format2("Page %d, Number of redacting areas added: %d", d + 1, records));
-      }
-    }
-  } catch (const HostError& e) {
-    if (IsOutOfMemoryOrCancel(e.Code())) {
-      progress.End();
-      WriteOperationLog(settings, document);
-      throw;
-    }
-    failed = true;
-  }
-  progress.End();
-  WriteOperationLog(settings, document);
-  return !failed;
+      },
+      finish);
 }

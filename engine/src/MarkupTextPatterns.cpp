@@ -3,6 +3,7 @@
 
 #include <cstdio>
 
+#include <common/HostErrors.h>
 #include <common/RegularExpression.h>
 #include <docmodel/AcrobatDoc.h>
 #include <docmodel/AcrobatPage.h>
@@ -128,54 +129,50 @@ bool MarkupTextPatterns(CRedactingSettings& settings, CAcrobatDoc& document) {
     settings.DirectRedactingActive = 0;
     settings.DirectRedactingAreas.clear();
   };
-  bool failed = false;
-  try {
-    range.Finish();
-    void* cancelData = nullptr;
-    const ASCancelProc cancel = AVAppGetCancelProc(&cancelData);
-    range.BeginProgress(settings, settings.PerformDirectRedacting ? "Redacting pages..."
-                                                                  : "Highlighting content...");
-    dictionary.WordFontFilter = patterns.FontFilter;
-    dictionary.CountLineEnds = true;
-    if (!dictionary.BeginSearch(document.HostDoc, static_cast<unsigned short>(settings.SortOrder)))
-      ASRaise(kASErrGeneral);
-    dictionary.UseExcludeWords = settings.UseExcludeWords;
-    dictionary.SetExcludeWords(settings.UseExcludeWords ? settings.ExcludeWords : CStringW());
-    for (int i = range.First; i <= range.Last; ++i) {
-      if (i % 2 == 0) range.ShowProgress(i, "Highlighting content");
-      if (!range.Includes(i)) continue;
-      if (cancel != nullptr && cancel(cancelData)) ASRaise(CancelErrorCode());
-      settings.DirectRedactingAreas.clear();
-      context.Page = i;
-      // A page whose words cannot be read fails the pass rather than passing as unmarked.
-      if (!dictionary.FindPatternOnPage(regex, patterns.ExemptionCode, i, MarkPatternMatchProc,
-                                        &context))
-        ASRaise(kASErrGeneral);
-      if (settings.PerformDirectRedacting && !settings.DirectRedactingAreas.empty()) {
-        std::vector<CRedactingArea> areas;
-        for (const CDirectRedactingArea& direct : settings.DirectRedactingAreas) {
-          CRedactingArea area;
-          area.Rect = NormalizedRect(direct.Rect);
-          area.Code = qs::platform::Utf16ToUtf8(direct.Code);
-          areas.push_back(area);
+  return RunGuardedPass(
+      [&] {
+        range.Finish();
+        void* cancelData = nullptr;
+        const ASCancelProc cancel = AVAppGetCancelProc(&cancelData);
+        range.BeginProgress(settings, settings.PerformDirectRedacting ? "Redacting pages..."
+                                                                      : "Highlighting content...");
+        dictionary.WordFontFilter = patterns.FontFilter;
+        dictionary.CountLineEnds = true;
+        if (!dictionary.BeginSearch(document.HostDoc,
+                                    static_cast<unsigned short>(settings.SortOrder)))
+          ASRaise(kASErrGeneral);
+        dictionary.UseExcludeWords = settings.UseExcludeWords;
+        dictionary.SetExcludeWords(settings.UseExcludeWords ? settings.ExcludeWords : CStringW());
+        for (int i = range.First; i <= range.Last; ++i) {
+          if (i % 2 == 0) range.ShowProgress(i, "Highlighting content");
+          if (!range.Includes(i)) continue;
+          if (cancel != nullptr && cancel(cancelData)) ASRaise(CancelErrorCode());
+          settings.DirectRedactingAreas.clear();
+          context.Page = i;
+          // A page whose words cannot be read fails the pass rather than passing as unmarked.
+          if (!dictionary.FindPatternOnPage(regex, patterns.ExemptionCode, i, MarkPatternMatchProc,
+                                            &context))
+            ASRaise(kASErrGeneral);
+          if (settings.PerformDirectRedacting && !settings.DirectRedactingAreas.empty()) {
+            std::vector<CRedactingArea> areas;
+            for (const CDirectRedactingArea& direct : settings.DirectRedactingAreas) {
+              CRedactingArea area;
+              area.Rect = NormalizedRect(direct.Rect);
+              area.Code = qs::platform::Utf16ToUtf8(direct.Code);
+              areas.push_back(area);
+            }
+            CAcrobatPage page;
+            if (!document.AcquirePage(page, i)) ASRaise(kASErrGeneral);
+            RedactPageDirectly(settings, page, areas);
+          }
+          ++settings.Log.PagesProcessed;
         }
-        CAcrobatPage page;
-        if (!document.AcquirePage(page, i)) ASRaise(kASErrGeneral);
-        RedactPageDirectly(settings, page, areas);
-      }
-      ++settings.Log.PagesProcessed;
-    }
-  } catch (const HostError& e) {
-    if (IsOutOfMemoryOrCancel(e.Code())) {
-      finish();
-      throw;
-    }
-    if (e.Code() == CancelErrorCode()) {
-      settings.LogLine(kCanceledByUserText);
-      AVAlertNote(kCanceledByUserText);
-    }
-    failed = true;
-  }
-  finish();
-  return !failed;
+      },
+      finish,
+      [&](const HostError& e) {
+        if (e.Code() == CancelErrorCode()) {
+          settings.LogLine(kCanceledByUserText);
+          AVAlertNote(kCanceledByUserText);
+        }
+      });
 }

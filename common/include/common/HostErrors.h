@@ -15,3 +15,29 @@ bool IsFatalHostError(ASErrorCode code);
 
 // Raises the error again when it is fatal; a tolerant catch calls it first.
 void RethrowIfFatal(const HostError& error);
+
+// Runs a pass's guarded block: `body` runs, then `finish`, and the answer is true. A host
+// error ends `body`: running out of memory and the host's cancel go on to the caller after
+// `finish`; any other error, the plug-in's "processing has been canceled" included (a pass
+// reports its own cancel), is given to `failed`, then `finish` runs and the answer is false.
+template <typename Body, typename Finish, typename Failed>
+bool RunGuardedPass(Body&& body, Finish&& finish, Failed&& failed) {
+  try {
+    body();
+  } catch (const HostError& e) {
+    if (IsOutOfMemoryOrCancel(e.Code())) {
+      finish();
+      throw;
+    }
+    failed(e);
+    finish();
+    return false;
+  }
+  finish();
+  return true;
+}
+
+template <typename Body, typename Finish>
+bool RunGuardedPass(Body&& body, Finish&& finish) {
+  return RunGuardedPass(body, finish, [](const HostError&) {});
+}
