@@ -396,14 +396,24 @@ bool CAcrobatPage::GetBatesNumberText(CString& text) {
   return !text.empty();
 }
 
-bool CAcrobatPage::AddTextLines(ASFixed x, ASFixed y, const CStringArray& lines) {
-  if (!AcquireContent()) return false;
+namespace {
+
+// Text lines are drawn unturned, filled and stroked, in the fourth font, with a hairline.
+CWatermarkSettings TextLineSettings() {
   CWatermarkSettings settings(12);
   settings.Angle = 0;
   settings.RenderMode = 2;
   settings.FontName = 4;
   settings.StrokeLineWidth = 0;
   settings.StrokeOpacity = 1.0;
+  return settings;
+}
+
+}  // namespace
+
+bool CAcrobatPage::AddTextLines(ASFixed x, ASFixed y, const CStringArray& lines) {
+  if (!AcquireContent()) return false;
+  CWatermarkSettings settings = TextLineSettings();
   const bool drawn = settings.AddTextLines(GetDocument(), HostPage, Content, x, y, Fx(12), lines);
   CommitContent();
   return drawn;
@@ -411,12 +421,7 @@ bool CAcrobatPage::AddTextLines(ASFixed x, ASFixed y, const CStringArray& lines)
 
 bool CAcrobatPage::AddTextLinesW(ASFixed x, ASFixed y, const CStringArrayW& lines) {
   if (!AcquireContent()) return false;
-  CWatermarkSettings settings(12);
-  settings.Angle = 0;
-  settings.RenderMode = 2;
-  settings.FontName = 4;
-  settings.StrokeLineWidth = 0;
-  settings.StrokeOpacity = 1.0;
+  CWatermarkSettings settings = TextLineSettings();
   const bool drawn = settings.AddTextLinesW(GetDocument(), HostPage, Content, x, y, Fx(12), lines);
   CommitContent();
   return drawn;

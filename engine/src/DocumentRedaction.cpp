@@ -14,6 +14,7 @@
 #include <docmodel/AcrobatPage.h>
 #include <docmodel/ContentWalks.h>
 #include <docmodel/CosStrings.h>
+#include <engine/MarkupPageRange.h>
 #include <engine/PageRedaction.h>
 #include <engine/RedactingArea.h>
 #include <host/HostError.h>
@@ -475,21 +476,14 @@ bool RedactDocument(CRedactingSettings& settings, CAcrobatDoc& document) {
   void* monitorData = document.ProgressClientData;
   bool result = true;
 
-  const int n = document.GetPageCount();
-  int first = std::max(settings.StartPage, 0);
-  int last = settings.LastPage;
-  if (settings.PageSelection != 1 && settings.PageSelection != 2) {
-    first = 0;
-    last = n - 1;
-  }
-  if (first >= n) return false;
+  int first = 0, last = -1;
+  if (!SelectedPages(settings, document.GetPageCount(), first, last)) return false;
 
   std::vector<ASInt32> redactedPages;
   std::map<ObjectId, CosObj> annotationsBefore;
   bool begun = false;
   try {
     annotationsBefore = PageAnnotations(document);
-    if (last >= n || last < 0) last = n - 1;
     const int count = std::max(last - first + 1, 1);
     if (monitor != nullptr) {
       if (monitor->beginOperation != nullptr) monitor->beginOperation(monitorData);

@@ -43,6 +43,17 @@ bool CMarkupPageRange::Begin(const CRedactingSettings& settings, PDDoc doc) {
   return First < PageCount;
 }
 
+bool SelectedPages(const CRedactingSettings& settings, int pageCount, int& first, int& last) {
+  first = std::max(settings.StartPage, 0);
+  last = settings.LastPage;
+  if (settings.PageSelection != 1 && settings.PageSelection != 2) {
+    first = 0;
+    last = pageCount - 1;
+  }
+  if (last >= pageCount || last < 0) last = pageCount - 1;
+  return first < pageCount;
+}
+
 void CMarkupPageRange::Finish() {
   if (Last >= PageCount || Last < 0) Last = PageCount - 1;
 }

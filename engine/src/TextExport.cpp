@@ -12,6 +12,7 @@
 #include <common/Progress.h>
 #include <common/StringTable.h>
 #include <docmodel/AcrobatDoc.h>
+#include <engine/MarkupPageRange.h>
 #include <engine/RedactingLog.h>
 #include <engine/RedactingSettings.h>
 #include <host/HostError.h>
@@ -109,14 +110,8 @@ bool ExportTextToFile(CRedactingSettings& settings, CAcrobatDoc& document) {
   ASProgressMonitor monitor = document.GetProgressMonitor();
   void* monitorData = document.ProgressClientData;
   bool result = true;
-  const int n = document.GetPageCount();
-  int first = std::max(settings.StartPage, 0);
-  int last = settings.LastPage;
-  if (settings.PageSelection != 1 && settings.PageSelection != 2) {
-    first = 0;
-    last = n - 1;
-  }
-  if (first >= n) {
+  int first = 0, last = -1;
+  if (!SelectedPages(settings, document.GetPageCount(), first, last)) {
     std::fclose(file);
     return false;
   }
@@ -126,7 +121,6 @@ bool ExportTextToFile(CRedactingSettings& settings, CAcrobatDoc& document) {
   try {
     finder = PDDocCreateWordFinder(document.HostDoc, pdWordFinderLatestAlgVersion,
                                    static_cast<PDWordFinderFlags>(settings.SortOrder), nullptr);
-    if (last >= n || last < 0) last = n - 1;
     const int count = std::max(last - first + 1, 1);
     if (monitor != nullptr) {
       if (monitor->beginOperation != nullptr) monitor->beginOperation(monitorData);

@@ -50,5 +50,10 @@ class CMarkupPageRange {
   bool m_progressBegun = false;
 };
 
+// The pages a redaction or a text export covers among `pageCount`: the settings' start and
+// last page when a range or the current page is selected (PageSelection 1 or 2), else every
+// page; a last page outside the document is its last. False when the first lies past the end.
+bool SelectedPages(const CRedactingSettings& settings, int pageCount, int& first, int& last);
+
 // The page shown in the document's window; false when the document has none.
 bool GetShownPageIndex(PDDoc doc, int& pageIndex);
