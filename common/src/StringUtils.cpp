@@ -1,6 +1,8 @@
 #include <common/StringUtils.h>
 
 #include <algorithm>
+#include <cstdarg>
+#include <cstdio>
 #include <set>
 
 #include <unicode/uchar.h>
@@ -572,4 +574,21 @@ int CompareLogicalW(std::u16string_view a, std::u16string_view b) {
   if (i < a.size()) return 1;
   if (j < b.size()) return -1;
   return 0;
+}
+
+CString FormatText(const char* format, ...) {
+  va_list args;
+  va_start(args, format);
+  va_list copy;
+  va_copy(copy, args);
+  const int size = std::vsnprintf(nullptr, 0, format, copy);
+  va_end(copy);
+  CString out;
+  if (size > 0) {
+    out.resize(static_cast<size_t>(size) + 1);
+    std::vsnprintf(out.data(), out.size(), format, args);
+    out.resize(static_cast<size_t>(size));
+  }
+  va_end(args);
+  return out;
 }

@@ -4,8 +4,6 @@
 
 #include <tinyxml2.h>
 
-#include <cstdarg>
-#include <cstdio>
 #include <cstring>
 #include <unordered_set>
 
@@ -13,6 +11,7 @@
 #include <common/Escaping.h>
 #include <common/HostErrors.h>
 #include <common/HostOwners.h>
+#include <common/StringUtils.h>
 #include <docmodel/CosStrings.h>
 #include <host/HostCalls.h>
 #include <host/HostError.h>
@@ -38,20 +37,6 @@ constexpr const char* kAnnotKeys[] = {"Subtype", "Contents", "Rect", "NM", "M", 
                                       "CA",      "T",        "TU",   "TM", "H",  "R",   "RC", "AC",
                                       "OC",      "Border",   "DA",   "BC", "BG", "MK",  "FT", "Ff",
                                       "V",       "DV",       "Opt",  "AS", "AP", "Kids"};
-
-CString Format(const char* format, ...) __attribute__((format(printf, 1, 2)));
-CString Format(const char* format, ...) {
-  va_list args;
-  va_start(args, format);
-  va_list copy;
-  va_copy(copy, args);
-  const int n = std::vsnprintf(nullptr, 0, format, copy);
-  va_end(copy);
-  CString out(static_cast<size_t>(n > 0 ? n : 0), '\0');
-  if (n > 0) std::vsnprintf(out.data(), static_cast<size_t>(n) + 1, format, args);
-  va_end(args);
-  return out;
-}
 
 // The text of a name, unescaped.
 CString NameText(CosObj name) { return ASAtomGetString(CosNameValue(name)); }
@@ -150,11 +135,11 @@ bool CosObjectToXml(CosObj obj, CString& out, bool expand, const char* key) {
     switch (CosObjGetType(obj)) {
       case CosInteger:
         type = "int";
-        value = Format("%d", CosIntegerValue(obj));
+        value = FormatText("%d", CosIntegerValue(obj));
         break;
       case CosFixed:
         type = "fixed";
-        value = Format("%f", static_cast<double>(ASFixedToFloat(CosFixedValue(obj))));
+        value = FormatText("%f", static_cast<double>(ASFixedToFloat(CosFixedValue(obj))));
         break;
       case CosBoolean:
         type = "bool";
@@ -177,14 +162,14 @@ bool CosObjectToXml(CosObj obj, CString& out, bool expand, const char* key) {
         if (CosObjGetType(kind) == CosName && NameText(kind) == "Page") {
           const PDDoc doc = PDDocFromCosDoc(CosObjGetDoc(obj));
           const ASInt32 number = PageNumberOf(doc, obj);
-          value = Format("%d", number);
+          value = FormatText("%d", number);
           if (number >= 0) {
             PageOwner page(PDDocAcquirePage(doc, number));
             ASFixedRect crop{};
             PDPageGetBox(page.get(), ASAtomFromString("CropBox"), &crop);
-            children =
-                Format("<rotation key=\"Rotation\" angle=\"%d\" />", PDPageGetRotate(page.get()));
-            children += Format(
+            children = FormatText("<rotation key=\"Rotation\" angle=\"%d\" />",
+                                  PDPageGetRotate(page.get()));
+            children += FormatText(
                 "<cropbox key=\"CropBox\" left=\"%f\" right=\"%f\" top=\"%f\" bottom=\"%f\"/>",
                 static_cast<double>(ASFixedToFloat(crop.left)),
                 static_cast<double>(ASFixedToFloat(crop.right)),
@@ -221,12 +206,13 @@ bool CosObjectToXml(CosObj obj, CString& out, bool expand, const char* key) {
         break;
     }
     if (key != nullptr) {
-      out = Format(
+      out = FormatText(
           "<element type=\"%s\" indirect=\"%s\" id=\"%u\" value=\"%s\" key=\"%s\">%s</element>\r\n",
           type, indirectText, id, value.c_str(), key, children.c_str());
     } else {
-      out = Format("<element type=\"%s\" indirect=\"%s\" id=\"%u\" value=\"%s\">%s</element>\r\n",
-                   type, indirectText, id, value.c_str(), children.c_str());
+      out =
+          FormatText("<element type=\"%s\" indirect=\"%s\" id=\"%u\" value=\"%s\">%s</element>\r\n",
+                     type, indirectText, id, value.c_str(), children.c_str());
     }
   } catch (const HostError& e) {
     RethrowIfFatal(e);

@@ -12,17 +12,6 @@
 
 namespace {
 
-// A string-table format with its %d conversions filled in order.
-CString FillInts(std::uint32_t number, std::initializer_list<int> values) {
-  CString format = LoadStringResource(number);
-  for (int value : values) {
-    const size_t at = format.find("%d");
-    if (at == CString::npos) break;
-    format.replace(at, 2, std::to_string(value));
-  }
-  return format;
-}
-
 void ShowProgressText(ASProgressMonitor monitor, void* clientData, const CString& text) {
   if (monitor == nullptr || monitor->setText == nullptr) return;
   ASText shown = ASTextFromPDText(text.c_str());
@@ -46,7 +35,7 @@ bool ReplaceContent(CAcrobatPage& page, PDEImage image) {
 bool ConvertContentToImage(CRedactingSettings& settings, CAcrobatDoc& document) {
   if (document.HostDoc == nullptr) return false;
   settings.Log.Begin(document, LoadStringResource(3170), settings);
-  settings.LogLine(FillInts(3171, {settings.PDF2ImageDPI}));
+  settings.LogLine(LoadStringFilled(3171, {settings.PDF2ImageDPI}));
 
   ASProgressMonitor monitor = document.GetProgressMonitor();
   void* progressData = document.ProgressClientData;
@@ -72,7 +61,7 @@ bool ConvertContentToImage(CRedactingSettings& settings, CAcrobatDoc& document) 
     for (int i = first; i <= last; ++i) {
       if (i % 5 == 0) {
         SetProgressValue(monitor, i - first + 1, progressData);
-        ShowProgressText(monitor, progressData, FillInts(3172, {i - first + 1, count}));
+        ShowProgressText(monitor, progressData, LoadStringFilled(3172, {i - first + 1, count}));
       }
       if ((settings.PageSubset == 1 && (i + 1) % 2 == 0) ||
           (settings.PageSubset == 2 && (i + 1) % 2 == 1))
@@ -99,7 +88,7 @@ bool ConvertContentToImage(CRedactingSettings& settings, CAcrobatDoc& document) 
       }
       if (converted) {
         changed = true;
-        settings.LogLine(FillInts(3174, {i + 1}));
+        settings.LogLine(LoadStringFilled(3174, {i + 1}));
       } else {
         // The page keeps its content: it was not converted, and the pass says so.
         settings.LogLine("Page " + std::to_string(i + 1) +

@@ -2,7 +2,6 @@
 #include <engine/MarkupTemplate.h>
 
 #include <algorithm>
-#include <cstdio>
 #include <string>
 
 #include <common/FileOps.h>
@@ -10,6 +9,7 @@
 #include <common/HostErrors.h>
 #include <common/HostOwners.h>
 #include <common/PdfDate.h>
+#include <common/StringUtils.h>
 #include <common/TextEncoding.h>
 #include <docmodel/AcrobatDoc.h>
 #include <docmodel/AcrobatPage.h>
@@ -28,18 +28,6 @@ using qs::platform::Utf8ToUtf16;
 ASAtom Atom(const char* name) { return ASAtomFromString(name); }
 
 CString Numbered(const char* prefix, int n) { return prefix + std::to_string(n); }
-
-CString Format2(const char* format, int a, int b) {
-  char text[160];
-  std::snprintf(text, sizeof text, format, a, b);
-  return text;
-}
-
-CString Format1(const char* format, int a) {
-  char text[160];
-  std::snprintf(text, sizeof text, format, a);
-  return text;
-}
 
 // The monitor of the settings, else the host's document monitor.
 struct Progress {
@@ -170,7 +158,7 @@ bool SaveMarkupTemplate(CRedactingSettings& settings, CAcrobatDoc& document,
     for (int i = 0; i < pages; ++i) {
       if (i % 10 == 0)
         progress.Show(i + 1,
-                      Format2("Saving as markup template: %d out of %d pages ", i + 1, pages));
+                      FormatText("Saving as markup template: %d out of %d pages ", i + 1, pages));
       CAcrobatPage page;
       if (!document.AcquirePage(page, i)) ASRaise(kASErrGeneral);
       CabinetOwner pageCab(ASCabNew());
@@ -262,8 +250,8 @@ bool ApplyMarkupTemplate(CRedactingSettings& settings, CAcrobatDoc& document,
   CabinetOwner cab(LoadTemplate(info.Path));
   if (!cab) return false;
   const int pagesInTemplate = ASCabGetInt(cab.get(), "NumPages", 0);
-  settings.LogLine(Format1("Pages in template: %d", pagesInTemplate));
-  settings.LogLine(Format1("Repeat this template every %d pages", info.Repeat));
+  settings.LogLine(FormatText("Pages in template: %d", pagesInTemplate));
+  settings.LogLine(FormatText("Repeat this template every %d pages", info.Repeat));
   const int step = std::max(info.Repeat, pagesInTemplate);
   if (pagesInTemplate < 1) return false;
   templatePages = pagesInTemplate;
@@ -282,7 +270,7 @@ bool ApplyMarkupTemplate(CRedactingSettings& settings, CAcrobatDoc& document,
             const int d = base + k;
             if (d >= pageCount) continue;
             if (d % 5 == 0)
-              progress.Show(d, Format2("Applying template: %d out of %d pages ", d, pageCount));
+              progress.Show(d, FormatText("Applying template: %d out of %d pages ", d, pageCount));
             const ASCab pageCab = ASCabKnown(cab.get(), Numbered("Page", k).c_str())
                                       ? ASCabGetCab(cab.get(), Numbered("Page", k).c_str())
                                       : nullptr;
@@ -321,7 +309,7 @@ bool ApplyMarkupTemplate(CRedactingSettings& settings, CAcrobatDoc& document,
             ++settings.Log.PagesProcessed;
             settings.Log.RedactingAreasAdded += records;
             settings.LogLine(
-                Format2("Page %d, Number of redacting areas added: %d", d + 1, records));
+                FormatText("Page %d, Number of redacting areas added: %d", d + 1, records));
           }
         }
       },

@@ -6,36 +6,17 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <cstdarg>
-#include <cstdio>
 #include <fstream>
 #include <iterator>
 #include <vector>
 
 #include <common/StringTable.h>
+#include <common/StringUtils.h>
 #include <docmodel/AcrobatDoc.h>
 #include <engine/RedactingSettings.h>
 #include <host/HostCalls.h>
 
 namespace {
-
-CString Format(const char* format, ...) __attribute__((format(printf, 1, 2)));
-CString Format(const char* format, ...) {
-  va_list args;
-  va_start(args, format);
-  va_list copy;
-  va_copy(copy, args);
-  const int size = std::vsnprintf(nullptr, 0, format, copy);
-  va_end(copy);
-  CString out;
-  if (size > 0) {
-    std::vector<char> buffer(static_cast<size_t>(size) + 1);
-    std::vsnprintf(buffer.data(), buffer.size(), format, args);
-    out.assign(buffer.data(), static_cast<size_t>(size));
-  }
-  va_end(args);
-  return out;
-}
 
 // A string-table format with one %s or %d filled in (the tables's formats hold one C
 // conversion each).
@@ -43,16 +24,6 @@ CString FillText(std::uint32_t number, const CString& value) {
   CString format = LoadStringResource(number);
   const size_t at = format.find("%s");
   if (at != CString::npos) format.replace(at, 2, value);
-  return format;
-}
-
-CString FillInts(std::uint32_t number, std::initializer_list<int> values) {
-  CString format = LoadStringResource(number);
-  for (int value : values) {
-    const size_t at = format.find("%d");
-    if (at == CString::npos) break;
-    format.replace(at, 2, std::to_string(value));
-  }
   return format;
 }
 
@@ -70,7 +41,7 @@ CString FormatSpanWith(const CString& format, std::int64_t span) {
       const char kind = format[i + 1];
       const int value = kind == 'H' ? hours : kind == 'M' ? minutes : kind == 'S' ? seconds : -1;
       if (value >= 0) {
-        out += Format("%02d", value);
+        out += FormatText("%02d", value);
         ++i;
         continue;
       }
@@ -213,8 +184,8 @@ void CRedactingLog::Begin(const CLogDocumentInfo& document, const CString& title
   Reset();
   DocumentPath = document.Path;
   Title = title;
-  AddLine(FillInts(3180, {document.PageCount}));
-  AddLine(FillInts(3181, {document.PdfMajor, document.PdfMinor}));
+  AddLine(LoadStringFilled(3180, {document.PageCount}));
+  AddLine(LoadStringFilled(3181, {document.PdfMajor, document.PdfMinor}));
   const std::pair<const char*, std::uint32_t> entries[] = {
       {"Title", 3182}, {"Subject", 3183}, {"Author", 3184}, {"Creator", 3185}, {"Producer", 3186}};
   for (const auto& [key, number] : entries) {
@@ -231,7 +202,7 @@ void CRedactingLog::Begin(const CLogDocumentInfo& document, const CString& title
       AddLine(LoadStringResource(3188));
       break;
     case 2:
-      AddLine(FillInts(3189, {settings.StartPage + 1, settings.LastPage + 1}));
+      AddLine(LoadStringFilled(3189, {settings.StartPage + 1, settings.LastPage + 1}));
       break;
     default:
       break;
@@ -299,36 +270,37 @@ bool CRedactingLog::WriteReport(const CString& path, CString* written) {
   const CString document = Escaped(DocumentPath);
   const CString anchor = Escaped(startText);
   if (content.empty()) {
-    content += Format(kLogHeaderTitle, document.c_str());
+    content += FormatText(kLogHeaderTitle, document.c_str());
     content += kLogHeaderHeading;
-    content += Format("<b>Input document: <i>%s</i><br /></b>", document.c_str());
+    content += FormatText("<b>Input document: <i>%s</i><br /></b>", document.c_str());
     content += "<a name=\"Start\"></a><br />\r\n";
   }
   ASInt16 major = 0, minor = 0;
   AVAppGetVersion(&major, &minor);
   content += "<hr><p>";
-  content += Format("<a name=\"%s\">\r\n", anchor.c_str());
-  content += Format("Operation performed: <b>%s</b><br></a>\r\n", Escaped(Title).c_str());
-  content += Format("Processing started: %s<br></a>\r\n", startText.c_str());
-  content += Format("Processing stopped: %s<br></a>\r\n", stopText.c_str());
-  content += Format("Processing time: %s<br></a>\r\n", spanText.c_str());
-  content += Format("Adobe Acrobat Version: %d.%d<br>\r\n", major, minor);
-  content += Format("Quillshade Plug-in Version: %d.%d, Build Date: %s<br>\r\n", 1, 9, __DATE__);
-  content += Format("Author: %s<br>\r\n", Escaped(UserName()).c_str());
-  content += Format("Number of records: %d<br>\r\n", GetLineCount());
-  content += Format("Number of pages processed: %d<br>\r\n", PagesProcessed);
-  content += Format("Number of deleted characters: %d<br>\r\n", CharactersRedacted);
-  content += Format("Number of redacted images: %d<br>\r\n", ImagesRedacted);
-  content += Format("Number of words marked up: %d<br>\r\n", WordsHighlighted);
-  content += Format("Number of images marked up: %d<br>\r\n", ImagesHighlighted);
-  content += Format("Number of annotations deleted: %d<br>\r\n", AnnotationsDeleted);
-  content += Format("<a href=\"#%s End\">To end of the report</a><br>\r\n", anchor.c_str());
+  content += FormatText("<a name=\"%s\">\r\n", anchor.c_str());
+  content += FormatText("Operation performed: <b>%s</b><br></a>\r\n", Escaped(Title).c_str());
+  content += FormatText("Processing started: %s<br></a>\r\n", startText.c_str());
+  content += FormatText("Processing stopped: %s<br></a>\r\n", stopText.c_str());
+  content += FormatText("Processing time: %s<br></a>\r\n", spanText.c_str());
+  content += FormatText("Adobe Acrobat Version: %d.%d<br>\r\n", major, minor);
+  content +=
+      FormatText("Quillshade Plug-in Version: %d.%d, Build Date: %s<br>\r\n", 1, 9, __DATE__);
+  content += FormatText("Author: %s<br>\r\n", Escaped(UserName()).c_str());
+  content += FormatText("Number of records: %d<br>\r\n", GetLineCount());
+  content += FormatText("Number of pages processed: %d<br>\r\n", PagesProcessed);
+  content += FormatText("Number of deleted characters: %d<br>\r\n", CharactersRedacted);
+  content += FormatText("Number of redacted images: %d<br>\r\n", ImagesRedacted);
+  content += FormatText("Number of words marked up: %d<br>\r\n", WordsHighlighted);
+  content += FormatText("Number of images marked up: %d<br>\r\n", ImagesHighlighted);
+  content += FormatText("Number of annotations deleted: %d<br>\r\n", AnnotationsDeleted);
+  content += FormatText("<a href=\"#%s End\">To end of the report</a><br>\r\n", anchor.c_str());
   content += "<a href=\"#Start\">To top of the log file</a><br>\r\n";
   content += "</p><ol>\r\n";
   for (const CString& line : m_lines) content += "<li>" + Escaped(line) + "</li>\r\n";
   content += "</ol>\r\n";
-  content += Format("<a name=\"%s End\"></a>\r\n", anchor.c_str());
-  content += Format("<a href=\"#%s\">To start of the report</a><br>\r\n", anchor.c_str());
+  content += FormatText("<a name=\"%s End\"></a>\r\n", anchor.c_str());
+  content += FormatText("<a href=\"#%s\">To start of the report</a><br>\r\n", anchor.c_str());
   content += "<a href=\"#Start\">To top of the log file</a><br>\r\n";
   if (!WriteWhole(chosen, content)) return false;
   if (written != nullptr) *written = chosen;

@@ -63,6 +63,10 @@ CStringW TrimRightNonAlnumW(const CStringW& text);
 // The text without its trailing units that belong to the set.
 CStringW TrimRightCharsW(const CStringW& text, const CStringW& set);
 
+// ---- Formatting ----
+// printf-style formatting into a string of any length.
+CString FormatText(const char* format, ...) __attribute__((format(printf, 1, 2)));
+
 // ---- Tokenisers ----
 // Tokens between runs of delimiter characters, never empty; an empty delimiter set gives
 // the whole text as one token. True when the array is not empty.
