@@ -142,17 +142,22 @@ char* UnicodeToPDFDocEncoding(const char16_t* units, int count, ASInt32& byteLen
   return ToUtf16BEWithBOMSized(units, count, byteLength);
 }
 
+std::string Utf16BEWithBOM(std::u16string_view text) {
+  std::string bytes;
+  bytes.reserve(2 * text.size() + 2);
+  bytes.push_back('\xFE');
+  bytes.push_back('\xFF');
+  for (char16_t unit : text) {
+    bytes.push_back(static_cast<char>(unit >> 8));
+    bytes.push_back(static_cast<char>(unit & 0xFF));
+  }
+  return bytes;
+}
+
 char* ToUtf16BEWithBOMSized(const char16_t* units, int count, ASInt32& byteLength) {
   const size_t n = units != nullptr && count > 0 ? static_cast<size_t>(count) : 0;
   const ASInt32 length = CheckedLength(2 * n + 2);
-  std::string bytes;
-  bytes.reserve(2 * n + 2);
-  bytes.push_back('\xFE');
-  bytes.push_back('\xFF');
-  for (size_t i = 0; i < n; ++i) {
-    bytes.push_back(static_cast<char>(units[i] >> 8));
-    bytes.push_back(static_cast<char>(units[i] & 0xFF));
-  }
+  const std::string bytes = Utf16BEWithBOM(std::u16string_view(units, n));
   char* buffer = NewHostBuffer(bytes.data(), bytes.size());
   byteLength = length;
   return buffer;

@@ -17,6 +17,7 @@
 #include <docmodel/WatermarkSettings.h>
 #include <host/HostCalls.h>
 #include <host/HostError.h>
+#include <platform/Unicode.h>
 
 namespace {
 
@@ -131,20 +132,9 @@ std::string ReplacedContents(const std::string& bytes, char32_t replacement) {
     for (char32_t c : text) out.push_back(static_cast<char>(c));
     return out;
   }
-  out = "\xFE\xFF";
-  const auto unit = [&](std::uint32_t u) {
-    out.push_back(static_cast<char>(u >> 8));
-    out.push_back(static_cast<char>(u & 0xFF));
-  };
-  for (char32_t c : text) {
-    if (c > 0xFFFF) {
-      unit(0xD800 + ((c - 0x10000) >> 10));
-      unit(0xDC00 + ((c - 0x10000) & 0x3FF));
-    } else {
-      unit(c);
-    }
-  }
-  return out;
+  CStringW units;
+  for (char32_t c : text) qs::platform::AppendUtf16(units, c);
+  return Utf16BEWithBOM(units);
 }
 
 // Every character of the contents replaced, the rich text and the old appearance dropped;

@@ -450,18 +450,7 @@ bool RedactDocument(CRedactingSettings& settings, CAcrobatDoc& document) {
     char line[128];
     const char32_t c = settings.RedactingChar;
     CString shown;
-    if (c < 0x80) {
-      shown = CString(1, static_cast<char>(c));
-    } else {
-      std::u16string wide;
-      if (c >= 0x10000) {
-        wide += static_cast<char16_t>(0xD800 + ((c - 0x10000) >> 10));
-        wide += static_cast<char16_t>(0xDC00 + ((c - 0x10000) & 0x3FF));
-      } else {
-        wide += static_cast<char16_t>(c);
-      }
-      shown = qs::platform::Utf16ToUtf8(wide);
-    }
+    qs::platform::AppendUtf8(shown, c);
     settings.LogLine("Redacting character: " + shown);
     std::snprintf(line, sizeof line, "Add exemption codes: %d", settings.AddExemptionBoxes ? 1 : 0);
     settings.LogLine(line);

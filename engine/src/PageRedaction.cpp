@@ -5,11 +5,13 @@
 
 #include <common/HostErrors.h>
 #include <common/HostOwners.h>
+#include <common/TextEncoding.h>
 #include <docmodel/AcrobatElement.h>
 #include <docmodel/FixedGeometry.h>
 #include <engine/AnnotRedaction.h>
 #include <engine/ImageRedaction.h>
 #include <host/HostError.h>
+#include <platform/Unicode.h>
 
 namespace {
 
@@ -17,19 +19,9 @@ namespace {
 // UTF-16BE (PDFDocEncoding's upper half is not Latin-1, so it is never used).
 std::string ReplacementText(char32_t c) {
   if (c < 0x80) return std::string(1, static_cast<char>(c));
-  std::u16string units;
-  if (c >= 0x10000) {
-    units += static_cast<char16_t>(0xD800 + ((c - 0x10000) >> 10));
-    units += static_cast<char16_t>(0xDC00 + ((c - 0x10000) & 0x3FF));
-  } else {
-    units += static_cast<char16_t>(c);
-  }
-  std::string out = "\xFE\xFF";
-  for (char16_t u : units) {
-    out += static_cast<char>(u >> 8);
-    out += static_cast<char>(u & 0xFF);
-  }
-  return out;
+  CStringW units;
+  qs::platform::AppendUtf16(units, c);
+  return Utf16BEWithBOM(units);
 }
 
 // Something covered could not be redacted: every area the element meets gains a failure

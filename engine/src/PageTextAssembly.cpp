@@ -23,8 +23,11 @@ constexpr size_t kIndexGrowth = 10240;
 
 CWordCharIndex Inserted() { return CWordCharIndex{}; }
 
-bool IsHighSurrogate(char16_t c) { return c >= 0xD800 && c <= 0xDBFF; }
-bool IsLowSurrogate(char16_t c) { return c >= 0xDC00 && c <= 0xDFFF; }
+using qs::platform::CombineSurrogates;
+using qs::platform::HighSurrogateOf;
+using qs::platform::IsHighSurrogate;
+using qs::platform::IsLowSurrogate;
+using qs::platform::LowSurrogateOf;
 
 }  // namespace
 
@@ -32,11 +35,10 @@ void LowerCaseKeepingIndexes(CStringW& text) {
   for (size_t i = 0; i < text.size(); ++i) {
     const char16_t unit = text[i];
     if (IsHighSurrogate(unit) && i + 1 < text.size() && IsLowSurrogate(text[i + 1])) {
-      const UChar32 cp = 0x10000 + ((unit - 0xD800) << 10) + (text[i + 1] - 0xDC00);
-      const UChar32 lower = u_tolower(cp);
+      const UChar32 lower = u_tolower(static_cast<UChar32>(CombineSurrogates(unit, text[i + 1])));
       if (lower > 0xFFFF) {
-        text[i] = static_cast<char16_t>(0xD800 + ((lower - 0x10000) >> 10));
-        text[i + 1] = static_cast<char16_t>(0xDC00 + ((lower - 0x10000) & 0x3FF));
+        text[i] = HighSurrogateOf(static_cast<char32_t>(lower));
+        text[i + 1] = LowSurrogateOf(static_cast<char32_t>(lower));
       }
       ++i;
     } else if (!IsHighSurrogate(unit) && !IsLowSurrogate(unit)) {

@@ -15,15 +15,9 @@ namespace {
 
 // The stored form of the redacting character: its UTF-8 text (empty for 0).
 CString RedactingCharText(char32_t c) {
-  if (c == 0) return CString();
-  std::u16string wide;
-  if (c >= 0x10000) {
-    wide += static_cast<char16_t>(0xD800 + ((c - 0x10000) >> 10));
-    wide += static_cast<char16_t>(0xDC00 + ((c - 0x10000) & 0x3FF));
-  } else {
-    wide += static_cast<char16_t>(c);
-  }
-  return qs::platform::Utf16ToUtf8(wide);
+  CString text;
+  if (c != 0) qs::platform::AppendUtf8(text, c);
+  return text;
 }
 
 // The first character of a stored text (0 when empty).

@@ -58,6 +58,8 @@ char* UnicodeToPDFDocEncoding(const char16_t* units, int count, ASInt32& byteLen
 
 // A new host buffer of 2 × count + 4 bytes: FE FF, the units big-endian, two zero bytes.
 char* ToUtf16BEWithBOM(const char16_t* units, int count);
+// The same bytes in a string (a PDF text string's form for text beyond ASCII).
+std::string Utf16BEWithBOM(std::u16string_view text);
 char* ToUtf16BEWithBOM(const CStringW& text);
 // The same; `byteLength` receives 2 × count + 2 (the mark and the units).
 char* ToUtf16BEWithBOMSized(const char16_t* units, int count, ASInt32& byteLength);
