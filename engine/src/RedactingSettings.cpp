@@ -24,10 +24,9 @@ CString RedactingCharText(char32_t c) {
 char32_t FirstCodePoint(const CString& text) {
   const CStringW wide = qs::platform::Utf8ToUtf16(text);
   if (wide.empty()) return 0;
-  const char16_t first = wide[0];
-  if (first >= 0xD800 && first < 0xDC00 && wide.size() > 1 && wide[1] >= 0xDC00 && wide[1] < 0xE000)
-    return 0x10000 + ((static_cast<char32_t>(first) - 0xD800) << 10) + (wide[1] - 0xDC00);
-  return first;
+  if (qs::platform::IsSurrogatePairAt(wide, 0))
+    return qs::platform::CombineSurrogates(wide[0], wide[1]);
+  return wide[0];
 }
 
 constexpr ASFixed Fixed(double value) { return static_cast<ASFixed>(value * 65536.0); }
