@@ -16,6 +16,7 @@ packages=(
   duktape-dev
   python3-fonttools
   libtinyxml2-dev
+  mupdf-tools python3-pikepdf
 )
 
 missing=()
