@@ -1,12 +1,11 @@
 #include <engine/ContentConversion.h>
 
-#include <algorithm>
-
 #include <common/HostErrors.h>
 #include <common/Progress.h>
 #include <common/StringTable.h>
 #include <docmodel/AcrobatPage.h>
 #include <docmodel/PageRendering.h>
+#include <engine/MarkupPageRange.h>
 #include <engine/RedactingLog.h>
 #include <host/HostCalls.h>
 
@@ -40,32 +39,24 @@ bool ConvertContentToImage(CRedactingSettings& settings, CAcrobatDoc& document) 
   ASProgressMonitor monitor = document.GetProgressMonitor();
   void* progressData = document.ProgressClientData;
   bool result = true;
-  const int pageCount = document.GetPageCount();
-  int first = std::max(settings.StartPage, 0), last = settings.LastPage;
-  // No view of the document here: "the current page" is the whole document.
-  if (settings.PageSelection == 0 || settings.PageSelection == 1) {
-    first = 0;
-    last = pageCount - 1;
-  }
-  if (first >= pageCount) return false;
+  CMarkupPageRange range;
+  if (!range.Begin(settings, document.HostDoc)) return false;
 
   if (monitor != nullptr && monitor->beginOperation != nullptr)
     monitor->beginOperation(progressData);
   try {
-    if (last >= pageCount || last < 0) last = pageCount - 1;
-    const int count = std::max(1, last - first + 1);
+    const int count = range.ProgressCount();
     if (monitor != nullptr && monitor->setDuration != nullptr)
       monitor->setDuration(count, progressData);
     ShowProgressText(monitor, progressData, LoadStringResource(3173));
     bool changed = false;
-    for (int i = first; i <= last; ++i) {
+    for (int i = range.First; i <= range.Last; ++i) {
       if (i % 5 == 0) {
-        SetProgressValue(monitor, i - first + 1, progressData);
-        ShowProgressText(monitor, progressData, LoadStringFilled(3172, {i - first + 1, count}));
+        const int value = i - range.First + 1;
+        SetProgressValue(monitor, value, progressData);
+        ShowProgressText(monitor, progressData, LoadStringFilled(3172, {value, count}));
       }
-      if ((settings.PageSubset == 1 && (i + 1) % 2 == 0) ||
-          (settings.PageSubset == 2 && (i + 1) % 2 == 1))
-        continue;
+      if (!range.Includes(i)) continue;
       CAcrobatPage page;
       if (!document.AcquirePage(page, i)) {
         settings.LogLine("Page " + std::to_string(i + 1) + " : the page could not be read.");

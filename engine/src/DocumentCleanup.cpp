@@ -66,7 +66,6 @@ bool RemoveAnnotations(CRedactingSettings& settings, CAcrobatDoc& document) {
   };
   return RunGuardedPass(
       [&] {
-        range.Finish();
         range.BeginProgress(settings, "Removing annotations...");
         for (int i = range.First; i <= range.Last; ++i) {
           if (i % 10 == 0) range.ShowProgress(i, "Removing annotations");

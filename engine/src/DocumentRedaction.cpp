@@ -465,15 +465,17 @@ bool RedactDocument(CRedactingSettings& settings, CAcrobatDoc& document) {
   void* monitorData = document.ProgressClientData;
   bool result = true;
 
-  int first = 0, last = -1;
-  if (!SelectedPages(settings, document.GetPageCount(), first, last)) return false;
+  // The pages of every pass's rule: the redaction covers every page a mark-up through the
+  // same settings marked.
+  CMarkupPageRange range;
+  if (!range.Begin(settings, document.HostDoc)) return false;
 
   std::vector<ASInt32> redactedPages;
   std::map<ObjectId, CosObj> annotationsBefore;
   bool begun = false;
   try {
     annotationsBefore = PageAnnotations(document);
-    const int count = std::max(last - first + 1, 1);
+    const int count = range.ProgressCount();
     if (monitor != nullptr) {
       if (monitor->beginOperation != nullptr) monitor->beginOperation(monitorData);
       begun = true;
@@ -487,18 +489,18 @@ bool RedactDocument(CRedactingSettings& settings, CAcrobatDoc& document) {
     if (settings.ScriptToRun(true, script)) RunDocumentScript(document, script);
     if (settings.SummarizeAnnotations) SummarizeDocumentAnnotations(document);
 
-    for (int i = first; i <= last; ++i) {
+    for (int i = range.First; i <= range.Last; ++i) {
       if (i % 10 == 0 && monitor != nullptr) {
-        if (monitor->setCurrValue != nullptr) monitor->setCurrValue(i - first + 1, monitorData);
+        const int value = i - range.First + 1;
+        if (monitor->setCurrValue != nullptr) monitor->setCurrValue(value, monitorData);
         if (monitor->setText != nullptr) {
           char line[128];
-          std::snprintf(line, sizeof line, LoadStringResource(3161).c_str(), i - first + 1, count);
+          std::snprintf(line, sizeof line, LoadStringResource(3161).c_str(), value, count);
           CHostText text(CStringW(qs::platform::Utf8ToUtf16(line)));
           monitor->setText(text.Handle(), monitorData);
         }
       }
-      if (settings.PageSubset == 1 && (i + 1) % 2 == 0) continue;
-      if (settings.PageSubset == 2 && (i + 1) % 2 != 0) continue;
+      if (!range.Includes(i)) continue;
       CAcrobatPage page;
       if (!document.AcquirePage(page, i)) ASRaise(kASErrUnsupported);
       std::vector<CRedactingArea> areas;

@@ -110,7 +110,6 @@ bool MarkupAllText(CRedactingSettings& settings, CAcrobatDoc& document) {
   };
   return RunGuardedPass(
       [&] {
-        range.Finish();
         range.BeginProgress(settings, "Marking up all text...");
         for (int i = range.First; i <= range.Last; ++i) {
           if (i % 10 == 0) range.ShowProgress(i, "Marking up all text");

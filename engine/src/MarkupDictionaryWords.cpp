@@ -77,7 +77,6 @@ bool MarkupDictionaryWords(CRedactingSettings& settings, CAcrobatDoc& document, 
   };
   return RunGuardedPass(
       [&] {
-        range.Finish();
         range.BeginProgress(settings, "Highlighting content...");
         dictionary.MatchCase = settings.MatchCase;
         dictionary.WholeWords = settings.MatchWholeWords;

@@ -24,42 +24,28 @@ bool CMarkupPageRange::Begin(const CRedactingSettings& settings, PDDoc doc) {
   First = std::max(settings.StartPage, 0);
   Last = settings.LastPage;
   int shown = -1;
-  switch (settings.PageSelection) {
-    case 0:
+  if (settings.PageSelection == 0) {
+    First = 0;
+    Last = PageCount - 1;
+  } else if (settings.PageSelection == 1) {
+    if (GetShownPageIndex(doc, shown)) {
+      First = Last = shown;
+    } else {
       First = 0;
       Last = PageCount - 1;
-      break;
-    case 1:
-      if (GetShownPageIndex(doc, shown)) {
-        First = Last = shown;
-      } else {
-        First = 0;
-        Last = PageCount - 1;
-      }
-      break;
-    default:
-      break;
+    }
   }
-  return First < PageCount;
-}
-
-bool SelectedPages(const CRedactingSettings& settings, int pageCount, int& first, int& last) {
-  first = std::max(settings.StartPage, 0);
-  last = settings.LastPage;
-  if (settings.PageSelection != 1 && settings.PageSelection != 2) {
-    first = 0;
-    last = pageCount - 1;
-  }
-  if (last >= pageCount || last < 0) last = pageCount - 1;
-  return first < pageCount;
-}
-
-void CMarkupPageRange::Finish() {
+  if (First >= PageCount) return false;
   if (Last >= PageCount || Last < 0) Last = PageCount - 1;
+  return true;
 }
 
 bool CMarkupPageRange::Includes(int pageIndex) const {
   return PageMatchesSubset(pageIndex, m_subset);
+}
+
+bool CMarkupPageRange::Covers(int pageIndex) const {
+  return pageIndex >= First && pageIndex <= Last && Includes(pageIndex);
 }
 
 int CMarkupPageRange::ProgressCount() const { return std::max(Last - First + 1, 1); }

@@ -14,6 +14,7 @@
 #include <docmodel/AcrobatDoc.h>
 #include <docmodel/AcrobatPage.h>
 #include <docmodel/CosStrings.h>
+#include <engine/MarkupPageRange.h>
 #include <engine/RedactingLog.h>
 #include <engine/RedactingMarks.h>
 #include <engine/RedactingSettings.h>
@@ -255,8 +256,11 @@ bool ApplyMarkupTemplate(CRedactingSettings& settings, CAcrobatDoc& document,
   const int step = std::max(info.Repeat, pagesInTemplate);
   if (pagesInTemplate < 1) return false;
   templatePages = pagesInTemplate;
+  // The template's pages land on the selected pages only, as any other mark-up's do.
+  CMarkupPageRange range;
+  if (!range.Begin(settings, document.HostDoc)) return false;
 
-  const int pageCount = document.GetPageCount();
+  const int pageCount = range.PageCount;
   Progress progress(settings);
   const auto finish = [&] {
     progress.End();
@@ -268,7 +272,7 @@ bool ApplyMarkupTemplate(CRedactingSettings& settings, CAcrobatDoc& document,
         for (int base = 0; base < pageCount; base += step) {
           for (int k = 0; k < pagesInTemplate; ++k) {
             const int d = base + k;
-            if (d >= pageCount) continue;
+            if (d >= pageCount || !range.Covers(d)) continue;
             if (d % 5 == 0)
               progress.Show(d, FormatText("Applying template: %d out of %d pages ", d, pageCount));
             const ASCab pageCab = ASCabKnown(cab.get(), Numbered("Page", k).c_str())

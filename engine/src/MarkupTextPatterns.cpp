@@ -131,7 +131,6 @@ bool MarkupTextPatterns(CRedactingSettings& settings, CAcrobatDoc& document) {
   };
   return RunGuardedPass(
       [&] {
-        range.Finish();
         void* cancelData = nullptr;
         const ASCancelProc cancel = AVAppGetCancelProc(&cancelData);
         range.BeginProgress(settings, settings.PerformDirectRedacting ? "Redacting pages..."

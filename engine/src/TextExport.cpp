@@ -8,7 +8,6 @@
 
 #include <common/HostErrors.h>
 #include <common/HostOwners.h>
-#include <common/PageRangeSelection.h>
 #include <common/Progress.h>
 #include <common/StringTable.h>
 #include <docmodel/AcrobatDoc.h>
@@ -110,8 +109,8 @@ bool ExportTextToFile(CRedactingSettings& settings, CAcrobatDoc& document) {
   ASProgressMonitor monitor = document.GetProgressMonitor();
   void* monitorData = document.ProgressClientData;
   bool result = true;
-  int first = 0, last = -1;
-  if (!SelectedPages(settings, document.GetPageCount(), first, last)) {
+  CMarkupPageRange range;
+  if (!range.Begin(settings, document.HostDoc)) {
     std::fclose(file);
     return false;
   }
@@ -121,7 +120,7 @@ bool ExportTextToFile(CRedactingSettings& settings, CAcrobatDoc& document) {
   try {
     finder = PDDocCreateWordFinder(document.HostDoc, pdWordFinderLatestAlgVersion,
                                    static_cast<PDWordFinderFlags>(settings.SortOrder), nullptr);
-    const int count = std::max(last - first + 1, 1);
+    const int count = range.ProgressCount();
     if (monitor != nullptr) {
       if (monitor->beginOperation != nullptr) monitor->beginOperation(monitorData);
       begun = true;
@@ -131,12 +130,13 @@ bool ExportTextToFile(CRedactingSettings& settings, CAcrobatDoc& document) {
     CExportPageContext context;
     context.Settings = &settings;
     context.File = file;
-    for (int i = first; i <= last; ++i) {
+    for (int i = range.First; i <= range.Last; ++i) {
       if (i % 4 == 0) {
-        SetProgressValue(monitor, i - first + 1, monitorData);
-        ShowText(monitor, monitorData, Fill(3225, {Int(i - first + 1), Int(count)}));
+        const int value = i - range.First + 1;
+        SetProgressValue(monitor, value, monitorData);
+        ShowText(monitor, monitorData, Fill(3225, {Int(value), Int(count)}));
       }
-      if (!PageMatchesSubset(i, settings.PageSubset)) continue;
+      if (!range.Includes(i)) continue;
       context.Lines = context.Words = 0;
       std::fprintf(file, "\r\n------------------------ %s %d------------------------\r\n",
                    LoadStringResource(3226).c_str(), i + 1);

@@ -5,8 +5,8 @@
 #include <docmodel/AcrobatDoc.h>
 #include <engine/RedactingSettings.h>
 
-// Renders each page of the range (PageSelection, StartPage, LastPage and PageSubset, as the
-// redaction pass takes them) at PDF2ImageDPI and replaces its content by the picture. Only
+// Renders each page of the range (PageSelection, StartPage, LastPage and PageSubset, by the
+// one rule of MarkupPageRange.h) at PDF2ImageDPI and replaces its content by the picture. Only
 // the crop box is drawn and the picture lies over it: what lies outside the crop box (hidden
 // in every viewer) is not carried into the picture and the rest of the page stays white.
 // Annotations and form fields are not touched. The document is flagged for a full save, so

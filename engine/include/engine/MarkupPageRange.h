@@ -1,12 +1,18 @@
 #pragma once
-// The pages a markup or removal pass visits, and the progress it shows while visiting them.
+// The pages a pass visits, and the progress it shows while visiting them. Every pass that
+// takes the settings' page range resolves it here and nowhere else: the markup of dictionary
+// words, images, text patterns and all text, the template marks, the annotation removal, the
+// conversion to images, the redaction and the text export. The same settings therefore give
+// every pass the same pages, and a redaction covers every page the mark-up before it marked.
 //
 // The rule: first = max(StartPage, 0), last = LastPage; PageSelection 0 takes every page,
-// 1 the page shown in the document's window (every page when the document has none), 2 and
-// any other value keep StartPage and LastPage. A first page not below the page count makes
-// the range empty (Begin answers false before any page is touched); otherwise a last page
-// beyond the document or negative becomes the last page. Pages that PageSubset excludes are
-// skipped by the pass without counting.
+// 1 the page shown in the document's window, and every page when no window shows the
+// document (always so in qshost); 2 and any other value keep StartPage and LastPage. A first
+// page not below the page count makes the range empty (Begin answers false before any page
+// is touched); otherwise a last page beyond the document or negative becomes the last page.
+// A last page before the first leaves no page to visit, which is no failure. Pages that
+// PageSubset excludes (odd or even page numbers, counted from 1) are skipped by the pass
+// without counting.
 
 #include <host/HostCalls.h>
 #include <host/Progress.h>
@@ -21,12 +27,14 @@ class CMarkupPageRange {
   CMarkupPageRange& operator=(const CMarkupPageRange&) = delete;
   ~CMarkupPageRange();
 
-  // Resolves the first and last page; false when the range is empty.
+  // Resolves the first and last page (the last one clamped to the document); false when the
+  // range is empty.
   bool Begin(const CRedactingSettings& settings, PDDoc doc);
-  // Clamps the last page to the document (inside the pass's guarded block).
-  void Finish();
   // Whether the pass handles the page (the subset test).
   bool Includes(int pageIndex) const;
+  // Whether the page lies in the range and the subset, for a pass that does not walk the
+  // range page by page.
+  bool Covers(int pageIndex) const;
   // The number of pages the progress shows: last - first + 1, at least 1.
   int ProgressCount() const;
 
@@ -49,11 +57,6 @@ class CMarkupPageRange {
   void* m_monitorData = nullptr;
   bool m_progressBegun = false;
 };
-
-// The pages a redaction or a text export covers among `pageCount`: the settings' start and
-// last page when a range or the current page is selected (PageSelection 1 or 2), else every
-// page; a last page outside the document is its last. False when the first lies past the end.
-bool SelectedPages(const CRedactingSettings& settings, int pageCount, int& first, int& last);
 
 // The page shown in the document's window; false when the document has none.
 bool GetShownPageIndex(PDDoc doc, int& pageIndex);

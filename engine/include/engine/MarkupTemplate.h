@@ -53,10 +53,11 @@ bool SaveMarkupTemplate(CRedactingSettings& settings, CAcrobatDoc& document,
 
 // Marks the document from the template at info.Path: template page k goes to pages
 // base + k for base = 0, s, 2s, ... (s = info.Repeat, raised to the template's page count),
-// those past the document's end left out. The counters get the marks created, the pages that
+// those past the document's end, and those outside the settings' page range and subset (the
+// rule of MarkupPageRange.h), left out. The counters get the marks created, the pages that
 // received one, and the template's page count. False without a document or path, for a
-// missing or foreign file (nothing touched, no message) and when the host raised (marks made
-// stay).
+// missing or foreign file or an empty page range (nothing touched, no message) and when the
+// host raised (marks made stay).
 bool ApplyMarkupTemplate(CRedactingSettings& settings, CAcrobatDoc& document,
                          const CMarkupTemplateInfo& info, int& marksCreated, int& pagesMarked,
                          int& templatePages);

@@ -25,7 +25,7 @@ struct CExportPageContext {
 // extension. The folders and the rest of the name are kept as they are.
 CString DefaultExportFileName(const CString& documentPath);
 
-// Writes the words of the settings' page range (as the redaction pass resolves it, with
+// Writes the words of the settings' page range (by the one rule of MarkupPageRange.h, with
 // PageSubset) into ExportToTextFilename (DefaultExportFileName of the document when empty;
 // the name is stored back). Per page: a heading with the page number, the words (a blank
 // after a word the finder marks as followed by a space, a line end after the last word of a
