@@ -114,6 +114,9 @@ bool MarkupTextPatterns(CRedactingSettings& settings, CAcrobatDoc& document) {
   context.Settings = &settings;
   context.Subtype = ASAtomFromString(settings.AnnotationType.c_str());
   settings.DirectRedactingActive = 1;
+  // A page that direct redacting could not redact fully fails the pass, as it fails the
+  // redaction of marks; the other pages are still redacted.
+  bool pagesRedacted = true;
   CRedactingDictionary& dictionary = settings.Dictionary;
   const auto finish = [&] {
     dictionary.EndSearch();
@@ -129,7 +132,7 @@ bool MarkupTextPatterns(CRedactingSettings& settings, CAcrobatDoc& document) {
     settings.DirectRedactingActive = 0;
     settings.DirectRedactingAreas.clear();
   };
-  return RunGuardedPass(
+  const bool completed = RunGuardedPass(
       [&] {
         void* cancelData = nullptr;
         const ASCancelProc cancel = AVAppGetCancelProc(&cancelData);
@@ -162,7 +165,7 @@ bool MarkupTextPatterns(CRedactingSettings& settings, CAcrobatDoc& document) {
             }
             CAcrobatPage page;
             if (!document.AcquirePage(page, i)) ASRaise(kASErrGeneral);
-            RedactPageDirectly(settings, page, areas);
+            if (!RedactPageDirectly(settings, page, areas)) pagesRedacted = false;
           }
           ++settings.Log.PagesProcessed;
         }
@@ -174,4 +177,5 @@ bool MarkupTextPatterns(CRedactingSettings& settings, CAcrobatDoc& document) {
           AVAlertNote(kCanceledByUserText);
         }
       });
+  return completed && pagesRedacted;
 }

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
@@ -502,6 +503,44 @@ TEST_F(PatternMarkup, DirectModeRedactsOnlyPagesWithMatchesAndMakesNoMarks) {
   }
   EXPECT_EQ(pages, (std::vector<int>{0, 1, 2, 4, 5, 6, 7, 9}));
   EXPECT_EQ(settings_->Log.AnnotationsAdded, 0);
+}
+
+// A page that the page redactor could not redact fully fails the pass, as it fails the
+// redaction of marks; the pages after it are still redacted.
+bool FailFifthPage(CRedactingSettings& settings, CAcrobatPage& page,
+                   std::vector<CRedactingArea>& areas) {
+  RecordPage(settings, page, areas);
+  return page.GetPageNumber() != 4;
+}
+
+TEST_F(PatternMarkup, DirectModeFailsForAPageThatCouldNotBeRedacted) {
+  gRedacted.clear();
+  SetDirectPageRedactor(FailFifthPage);
+  settings_->PerformDirectRedacting = true;
+  EXPECT_FALSE(MarkupTextPatterns(*settings_, doc_));
+  std::vector<int> pages;
+  for (const auto& [page, areas] : gRedacted) pages.push_back(page);
+  EXPECT_EQ(pages, (std::vector<int>{0, 1, 2, 4, 5, 6, 7, 9}));
+  EXPECT_EQ(settings_->Log.PagesProcessed, 10);
+  EXPECT_EQ(settings_->DirectRedactingActive, 0);
+
+  // Through the page redactor itself: content painted with a pattern under the address of
+  // page 2 fails closed, and so does the pass; page 1 is redacted all the same.
+  SetDirectPageRedactor(nullptr);
+  doc_.Close();
+  const std::string copy = folder_ / "email-over-pattern.pdf";  // the log goes beside it
+  std::filesystem::copy_file(QS_ENGINE_TEST_DATA "/email-over-pattern.pdf", copy);
+  ASSERT_TRUE(doc_.Open(CString(copy)));
+  settings_->SaveLogFile = true;
+  EXPECT_FALSE(MarkupTextPatterns(*settings_, doc_));
+  bool said = false;
+  for (const CString& line : settings_->Log.GetLines())
+    said = said || line.rfind("Page 2: Content painted with a pattern", 0) == 0;
+  EXPECT_TRUE(said);
+  std::vector<ASInt32> redacted;
+  CollectRedactedPages(*settings_, doc_, redacted);
+  ASSERT_FALSE(redacted.empty());
+  EXPECT_EQ(redacted[0], 0);
 }
 
 TEST_F(PatternMarkup, DirectModeWithoutTheRequiredCodeSaysSoAndRedactsNothing) {
