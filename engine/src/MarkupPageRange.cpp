@@ -24,16 +24,21 @@ bool CMarkupPageRange::Begin(const CRedactingSettings& settings, PDDoc doc) {
   First = std::max(settings.StartPage, 0);
   Last = settings.LastPage;
   int shown = -1;
-  if (settings.PageSelection == 0) {
-    First = 0;
-    Last = PageCount - 1;
-  } else if (settings.PageSelection == 1) {
-    if (GetShownPageIndex(doc, shown)) {
-      First = Last = shown;
-    } else {
+  switch (settings.PageSelection) {
+    case 0:
       First = 0;
       Last = PageCount - 1;
-    }
+      break;
+    case 1:
+      if (GetShownPageIndex(doc, shown)) {
+        First = Last = shown;
+      } else {
+        First = 0;
+        Last = PageCount - 1;
+      }
+      break;
+    default:
+      break;
   }
   if (First >= PageCount) return false;
   if (Last >= PageCount || Last < 0) Last = PageCount - 1;
