@@ -548,4 +548,49 @@ TEST(WordFinder, AFontWithoutADescentReachesDownToItsBox) {
   EXPECT_EQ(c.found, 1u) << ::testing::PrintToString(c.missing);
 }
 
+// ---- replacement texts ----
+
+// A sequence's /ActualText is read in place of its glyphs, at their places; glyphs that show
+// something else are read too, apart from it.
+TEST(WordFinder, ReplacementTextsAreReadAtTheirGlyphsPlaces) {
+  Doc doc(Fixture("words/replacement.pdf"));
+  for (const PDWordFinderFlags flags :
+       {PDWordFinderFlags{0}, PDWordFinderFlags{pdWordFinderXYSort}}) {
+    SCOPED_TRACE(flags);
+    WithWords(doc, 0, flags, [](PDWordFinder, const std::vector<PDWord>& words) {
+      EXPECT_EQ(AssembledText(words),
+                "SSN 219-09-9999\nXXX-XX-XXXX on file\n"
+                "Mail jordan.whitcombe@example.org address withheld today\n"
+                "Name Whitcombe here\n"
+                "Empty Hidden 4821 end\n"
+                "Named Okonkwo O. end\n"
+                "Nested Lena Vasquez L. V. end\n");
+      // As many characters as glyphs: each character at its glyph's place.
+      const PDWord number = Find(words, "219-09-9999"), shown = Find(words, "XXX-XX-XXXX");
+      ASSERT_EQ(impl::PDWordGetLength(number), 11);
+      for (int k = 0; k < 11; ++k) {
+        ASFixedQuad a, b;
+        ASSERT_TRUE(impl::PDWordGetCharQuad(number, k, &a));
+        ASSERT_TRUE(impl::PDWordGetCharQuad(shown, k, &b));
+        EXPECT_TRUE(SameQuad(a, b)) << k;
+      }
+      // Another count: every character at the place of every glyph of the sequence.
+      ASFixedQuad mail, first, last;
+      ASSERT_TRUE(impl::PDWordGetNthQuad(Find(words, "jordan.whitcombe@example.org"), 0, &mail));
+      ASSERT_TRUE(impl::PDWordGetNthQuad(Find(words, "address"), 0, &first));
+      ASSERT_TRUE(impl::PDWordGetNthQuad(Find(words, "withheld"), 0, &last));
+      EXPECT_EQ(mail.bl.h, first.bl.h);
+      EXPECT_EQ(mail.br.h, last.br.h);
+      for (const char* word : {"Lena", "Vasquez"}) {
+        ASFixedQuad q;
+        ASSERT_TRUE(impl::PDWordGetNthQuad(Find(words, word), 0, &q));
+        ASSERT_TRUE(impl::PDWordGetNthQuad(Find(words, "L."), 0, &first));
+        ASSERT_TRUE(impl::PDWordGetNthQuad(Find(words, "V."), 0, &last));
+        EXPECT_EQ(q.bl.h, first.bl.h) << word;
+        EXPECT_EQ(q.br.h, last.br.h) << word;
+      }
+    });
+  }
+}
+
 }  // namespace

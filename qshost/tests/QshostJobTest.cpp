@@ -200,4 +200,57 @@ TEST_F(QshostJob, AFolderOfRealFiles) {
   EXPECT_GE(found, 20) << out;
 }
 
+// Text that is easy to miss (qshost/tests/data/job/make_job_fixtures.py): marked up, then
+// redacted in a second run; every planted value is gone for pdftotext, MuPDF and the decoded
+// file, and the words around it stay.
+TEST_F(QshostJob, TextEasyToMissIsGoneAndItsNeighboursStay) {
+  struct Case {
+    const char* file;
+    std::vector<std::string> found;
+    std::vector<std::string> kept;
+  };
+  const std::vector<Case> cases = {
+      {"letter-spaced.pdf",
+       {"Jordan Whitcombe", "219-09-9999", "jordan.whitcombe@example.org", "(415) 555-0142",
+        "March 14, 1971"},
+       {"CLAIMANT", "on file", "Mail", "today", "evenings", "Born", "Springfield"}},
+      {"raised-marks.pdf",
+       {"Jordan Whitcombe", "Priya Raman", "219-09-9999", "lena.vasquez@example.org"},
+       {"runs the MySQL", "databases for the claims team", "keeps", "tested H", "samples"}},
+      {"oblique.pdf",
+       {"Jordan Whitcombe", "219-09-9999", "lena.vasquez@example.org", "(415) 555-0142"},
+       {"Text Companion Roman", "SSN", "and", "end", "Call", "Wednesday", "upright line"}},
+      {"vertical.pdf",
+       {"219-09-9999", "(415) 555-0142", "jordan.whitcombe@example.org"},
+       {"Upright heading", "SSN", "and", "up", "Mail", "down", "Turned page", "second line"}},
+      {"actual-text.pdf",
+       {"219-09-9999", "jordan.whitcombe@example.org"},
+       {"SSN", "on file", "Mail", "today", "Values kept"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.file);
+    const std::string input = temp_ / c.file;
+    fs::copy_file(kSource + "/qshost/tests/data/job/" + c.file, input,
+                  fs::copy_options::overwrite_existing);
+    int status = -1;
+    std::string out = Batch(
+        "--command 'Mark Up Text Patterns' --command 'Mark Up Text From Dictionary' "
+        "--set 'DictionaryToUse=Sample names'" +
+            PatternSwitches() + " --output-folder marked " + Quote(input),
+        status);
+    ASSERT_EQ(status, 0) << out;
+    const std::string marked = temp_ / ("marked/" + std::string(c.file));
+    out = Batch("--command 'Redact Document' --output-folder out " + Quote(marked), status);
+    ASSERT_EQ(status, 0) << out;
+    std::string extra = "--marks " + Quote(marked) + Names();
+    for (const std::string& word : c.kept) extra += " --keep " + Quote(word);
+    bool passed = false;
+    const std::string report = Check(input, temp_ / ("out/" + std::string(c.file)), extra, passed);
+    EXPECT_TRUE(passed) << report;
+    // The checker saw the planted values on the input, so its silence means something.
+    for (const std::string& value : c.found)
+      EXPECT_NE(report.find("found: " + value), std::string::npos) << value << "\n" << report;
+  }
+}
+
 }  // namespace

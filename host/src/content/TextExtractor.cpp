@@ -5,12 +5,25 @@
 #include <utility>
 #include <vector>
 
+#include "as/PDFDocEncoding.h"
 #include "content/ContentInterpreter.h"
 #include "content/PageContent.h"
 #include "content/TextLayout.h"
 
 namespace qs::host::content {
 namespace {
+
+// The /ActualText of a marked-content sequence's properties (given inline or named in the
+// resources), decoded; false when it has none.
+bool ReplacementText(const MarkedEvent& marked, std::u16string& text) {
+  QPDFObjectHandle dict =
+      marked.inlineProperties.isDictionary() ? marked.inlineProperties : marked.properties.object;
+  if (!dict.isDictionary()) return false;
+  QPDFObjectHandle value = dict.getKey("/ActualText");
+  if (!value.isString()) return false;
+  text = PDTextToUnicode(value.getStringValue());
+  return true;
+}
 
 class Walk {
  public:
@@ -37,6 +50,8 @@ class Walk {
         Text(static_cast<PDETextRec&>(*e), toStart);
       } else if (e->type == kPDEForm) {
         Form(static_cast<PDEFormRec&>(*e), toStart);
+      } else if (e->type == kPDEContainer && !inReplacement_) {
+        Container(static_cast<PDEContainerRec&>(*e), toStart);
       } else if (PDEContentRec* inner = HeldContent(*e)) {
         Content(*inner, toStart);
       }
@@ -44,6 +59,24 @@ class Walk {
   }
 
  private:
+  // A sequence with a replacement text stands for everything it draws, nested sequences
+  // and forms included.
+  void Container(PDEContainerRec& container, const Matrix& toStart) {
+    PDEContentRec* inner = HeldContent(container);
+    if (inner == nullptr) return;
+    ReplacementSpan span;
+    if (!ReplacementText(container.marked, span.text)) {
+      Content(*inner, toStart);
+      return;
+    }
+    span.first = out_.chars.size();
+    inReplacement_ = true;
+    Content(*inner, toStart);
+    inReplacement_ = false;
+    span.end = out_.chars.size();
+    if (span.end > span.first) out_.replacements.push_back(std::move(span));
+  }
+
   void Text(PDETextRec& text, const Matrix& toStart) {
     int index = 0;
     for (size_t r = 0; r < text.runs.size(); ++r) {
@@ -102,6 +135,7 @@ class Walk {
 
   ExtractedText& out_;
   std::multiset<QPDFObjGen> active_;
+  bool inReplacement_ = false;
 
   // Characters whose Unicode value no font says, by font in the order first met.
   std::vector<std::pair<const Font*, int>> unmapped_;

@@ -32,8 +32,18 @@ struct ExtractedChar {
   Matrix toStart;
 };
 
+// A marked-content sequence with a replacement text (/ActualText): what readers copy and
+// extractors print in place of the characters it draws, chars[first] to chars[end - 1].
+// Sequences inside one that has a replacement text are part of it and not listed.
+struct ReplacementSpan {
+  std::u16string text;
+  size_t first = 0;
+  size_t end = 0;
+};
+
 struct ExtractedText {
   std::vector<ExtractedChar> chars;
+  std::vector<ReplacementSpan> replacements;  // in content order, none overlapping
   // Forms not entered; for each font, how many characters have no known Unicode value.
   std::vector<std::string> warnings;
 };

@@ -5,6 +5,8 @@
 #include <cmath>
 #include <map>
 
+#include <platform/Unicode.h>
+
 #include "as/Unicode.h"
 #include "runtime/HostImpl.h"
 
@@ -161,7 +163,16 @@ class Finder {
 
   void Run(const ExtractedText& text, PDWordFinderFlags flags) {
     glyphs_.reserve(text.chars.size());
-    for (size_t i = 0; i < text.chars.size(); ++i) Prepare(text.chars[i], static_cast<int>(i));
+    auto span = text.replacements.begin();
+    for (size_t i = 0; i < text.chars.size(); ++i) {
+      if (span != text.replacements.end() && span->first == i) {
+        PrepareReplaced(text, *span);
+        i = span->end - 1;
+        ++span;
+        continue;
+      }
+      Prepare(text.chars[i], static_cast<int>(i));
+    }
     JoinMarks();
     Build();
     if ((flags & pdWordFinderXYSort) != 0) SortXY();
@@ -238,6 +249,76 @@ class Finder {
     glyphs_.push_back(std::move(g));
   }
 
+  // The characters of a sequence with a replacement text: the replacement text is read in
+  // their place, at their places. With as many characters as glyphs, each character takes
+  // its glyph's place; otherwise each takes the place of them all, so that a match on any
+  // part marks every glyph. When the glyphs show something else than the replacement text
+  // (blanks aside), they are read as well, after it and apart from it: text that some
+  // reader shows is never out of the searches' sight.
+  void PrepareReplaced(const ExtractedText& text, const content::ReplacementSpan& span) {
+    const size_t start = glyphs_.size();
+    for (size_t i = span.first; i < span.end; ++i) Prepare(text.chars[i], static_cast<int>(i));
+    std::vector<Glyph> shown;
+    for (size_t k = start; k < glyphs_.size(); ++k)
+      if (!glyphs_[k].skip) shown.push_back(glyphs_[k]);
+    std::vector<std::u16string> replacement;
+    for (size_t k = 0; k < span.text.size(); ++k) {
+      const size_t units = platform::IsSurrogatePairAt(span.text, k) ? 2 : 1;
+      replacement.push_back(span.text.substr(k, units));
+      k += units - 1;
+    }
+    const auto printed = [](const std::u16string& t) { return !t.empty() && !All(t, IsBlank); };
+    std::u16string shownText, replacementText;
+    for (const Glyph& g : shown)
+      if (printed(g.text)) shownText += g.text;
+    for (const std::u16string& t : replacement)
+      if (printed(t)) replacementText += t;
+    if (shown.empty() || shownText == replacementText) return;
+
+    Glyph all = shown.front();
+    for (const Glyph& g : shown) {
+      all.x0 = std::min(all.x0, g.x0), all.x1 = std::max(all.x1, g.x1);
+      all.y0 = std::min(all.y0, g.y0), all.y1 = std::max(all.y1, g.y1);
+      all.ownY0 = std::min(all.ownY0, g.ownY0), all.ownY1 = std::max(all.ownY1, g.ownY1);
+      all.centreLo = std::min(all.centreLo, g.centreLo);
+      all.centreHi = std::max(all.centreHi, g.centreHi);
+      all.size = std::max(all.size, g.size);
+    }
+    const bool oneEach = replacement.size() == shown.size();
+    std::vector<Glyph> read;
+    bool tokenStart = true;
+    for (size_t k = 0; k < replacement.size(); ++k) {
+      Glyph g = oneEach ? shown[k] : all;
+      g.text = Expanded(replacement[k]);
+      g.blank = All(g.text, IsBlank);
+      g.skip = All(g.text, IsIgnorable);
+      g.mark = false;
+      g.joined.clear();
+      if (!oneEach && tokenStart && !g.blank) {
+        // The first character of each word names every glyph it stands for.
+        for (size_t s = 1; s < shown.size(); ++s) g.joined.push_back(shown[s].index);
+      } else if (!oneEach) {
+        g.index = -1;
+      }
+      tokenStart = g.blank;
+      read.push_back(std::move(g));
+    }
+    if (replacementText.empty()) return;
+    if (!shownText.empty()) {
+      // Kept apart from the glyphs read after it.
+      Glyph gap = read.back();
+      gap.text.assign(1, u' ');
+      gap.blank = true;
+      gap.index = -1;
+      gap.joined.clear();
+      read.push_back(std::move(gap));
+    } else {
+      glyphs_.resize(start);  // the glyphs show nothing but blanks: the text alone is read
+    }
+    glyphs_.insert(glyphs_.begin() + static_cast<std::ptrdiff_t>(start),
+                   std::make_move_iterator(read.begin()), std::make_move_iterator(read.end()));
+  }
+
   // A diacritic drawn over or under a letter, before or after it in the content, becomes
   // part of that letter's character.
   void JoinMarks() {
@@ -303,7 +384,7 @@ class Finder {
       }
     }
     word.text += g.text;
-    word.chars.push_back(g.index);
+    if (g.index >= 0) word.chars.push_back(g.index);
     word.chars.insert(word.chars.end(), g.joined.begin(), g.joined.end());
   }
 

@@ -1,13 +1,16 @@
 #!/usr/bin/python3
 """Checks a redacted PDF file against its input with tools independent of the product:
 
-  check_job.py PATTERNS.txt INPUT.pdf OUTPUT.pdf [--marks MARKED.pdf] [--except TEXT]... [WORD ...]
+  check_job.py PATTERNS.txt INPUT.pdf OUTPUT.pdf [--marks MARKED.pdf] [--except TEXT]...
+               [--keep TEXT]... [WORD ...]
 
 The texts to be gone are found on the input: every match of the built-in patterns of
-PATTERNS.txt (name=expression lines, run with Python's `re` over each line of `pdftotext`'s
-text) and each WORD that `pdftotext` finds. Then, on the output:
+PATTERNS.txt (name=expression lines, run with Python's `re` over each line of the text of
+`pdftotext` and of MuPDF's `mutool draw -F txt`) and each WORD that either finds. Then, on the
+output:
   - `qpdf --check` passes;
-  - `pdftotext` finds none of the texts (blanks compared loosely);
+  - neither `pdftotext` nor `mutool draw -F txt` finds any of the texts (blanks compared
+    loosely), and both still find every text given with --keep (the neighbours that stay);
   - no string of any object and no decoded stream of `qpdf --qdf` holds one (as Latin-1,
     UTF-16BE or UTF-8; a content stream's strings are also joined in their order);
   - every page's content renders as the input's (`pdftoppm`, gray, 50 dpi, annotations
@@ -20,6 +23,7 @@ product's (the caller says why); it is reported as "excepted: TEXT" and not chec
 Prints the texts found (one "found: TEXT" line each) and each failure ("LEAK: ..." or
 "FAIL: ..."); exits 1 on a failure, 0 otherwise.
 """
+import itertools
 import os
 import re
 import subprocess
@@ -55,6 +59,13 @@ def run(*args):
 
 def page_texts(pdf):
     text = run("pdftotext", "-enc", "UTF-8", pdf, "-").stdout.decode("utf-8", "replace")
+    return text.split("\f")
+
+
+def mupdf_page_texts(pdf):
+    """MuPDF's text of each page: mutool draw -F txt separates pages with a form feed."""
+    text = run("mutool", "draw", "-q", "-F", "txt", "-o", "-", pdf).stdout
+    text = text.decode("utf-8", "replace")
     return text.split("\f")
 
 
@@ -209,20 +220,23 @@ def mark_boxes(marked, boxes):
 
 def main():
     patterns_file, inp, out = sys.argv[1:4]
-    args, words, excepted, marked = sys.argv[4:], [], set(), None
+    args, words, excepted, marked, kept = sys.argv[4:], [], set(), None, []
     while args:
         arg = args.pop(0)
         if arg == "--marks":
             marked = args.pop(0)
         elif arg == "--except":
             excepted.add(args.pop(0))
+        elif arg == "--keep":
+            kept.append(args.pop(0))
         else:
             words.append(arg)
     patterns = load_patterns(patterns_file)
     per_page = []
-    for text in page_texts(inp):
+    for poppler, mupdf in itertools.zip_longest(page_texts(inp), mupdf_page_texts(inp),
+                                                fillvalue=""):
         found = set()
-        for line in text.split("\n"):
+        for line in poppler.split("\n") + mupdf.split("\n"):
             for expression in patterns.values():
                 found.update(m.group(0) for m in expression.finditer(line) if m.group(0).strip())
             found.update(w for w in words if w in line)
@@ -236,8 +250,11 @@ def main():
     check = run("qpdf", "--check", out)
     if check.returncode != 0:
         failures.append("FAIL: qpdf --check: " + check.stdout.decode(errors="replace")[-400:])
-    out_text = squash("".join(page_texts(out)))
-    failures += [f"LEAK: pdftotext finds {t!r}" for t in texts if squash(t) in out_text]
+    for tool, read in (("pdftotext", page_texts), ("mutool", mupdf_page_texts)):
+        out_text = squash("".join(read(out)))
+        failures += [f"LEAK: {tool} finds {t!r}" for t in texts if squash(t) in out_text]
+        failures += [f"FAIL: {tool} no longer finds {t!r}" for t in kept
+                     if squash(t) not in out_text]
     doc = fitz.open(inp)
     boxes = {}
     for number, found in enumerate(per_page[:len(doc)]):

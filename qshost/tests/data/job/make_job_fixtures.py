@@ -48,9 +48,11 @@ def letter_spaced():
 def raised_marks():
     c = new("raised-marks.pdf")
     y = 720
-    for first, rest in [
-        ("Jordan Whitcombe", " runs the MySQL"),
-        ("Priya Raman", " keeps 219-09-9999 in MySQL"),
+    # The mark touches what follows it on the first line, and is followed by a blank on the
+    # second.
+    for first, rest, after in [
+        ("Jordan Whitcombe", " runs the MySQL", ", databases for the claims team"),
+        ("Priya Raman", " keeps 219-09-9999 in MySQL", " databases for the claims team"),
     ]:
         t = c.beginText(72, y)
         t.setFont("Helvetica", 11)
@@ -60,7 +62,7 @@ def raised_marks():
         t.textOut("1")
         t.setRise(0)
         t.setFont("Helvetica", 11)
-        t.textOut(" databases for the claims team")
+        t.textOut(after)
         c.drawText(t)
         y -= 24
     # A subscript inside a line of its own: H2O beside an e-mail address.
