@@ -1,7 +1,9 @@
-// What a run leaves of the document inside its output, through qshost batch: clearing the
-// metadata leaves no text entry of the document information (the document's own keys
-// included) and no XMP property but the six blank ones. Fixtures: tests/data/claim
-// (make_claim_fixtures.py); the files are read back with pikepdf (show_metadata.py there).
+// What a run leaves of the document beside and inside its output, through qshost batch: the
+// HTML log of an encrypted document names what was found by page and kind but not the texts
+// (unless the settings ask for them), and clearing the metadata leaves no text entry of the
+// document information (the document's own keys included) and no XMP property but the six
+// blank ones. Fixtures: tests/data/claim (make_claim_fixtures.py); the files are read back with
+// pikepdf (show_metadata.py there).
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -19,6 +21,12 @@ using qs::test::TempFolder;
 
 const std::string kSource = QS_SOURCE_DIR;
 const std::string kData = kSource + "/qshost/tests/data/claim/";
+
+size_t Count(const std::string& text, const std::string& part) {
+  size_t n = 0;
+  for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) ++n;
+  return n;
+}
 
 class QshostPrivacy : public ::testing::Test {
  protected:
@@ -55,6 +63,73 @@ class QshostPrivacy : public ::testing::Test {
   TempFolder temp_;
   std::string password_;
 };
+
+// Every pass that reports found texts (the pattern and dictionary markups; the all-text
+// markup and the redaction report counts and places) runs on the same document; the
+// document's information entries and the custom expression sought are texts of it too.
+TEST_F(QshostPrivacy, TheLogOfAnEncryptedDocumentWithholdsTheTextsFoundUnlessAsked) {
+  const std::vector<std::string> secrets = {"219-09-9999", "47-1234567", "Whitcombe", "Hartsfield"};
+  const struct {
+    const char* name;
+    std::string file;
+    std::string options;
+    bool withheld;
+  } cases[] = {
+      {"plain file", "claim.pdf", "", false},
+      {"encrypted file", "claim-encrypted.pdf", "--password-file " + Quote(password_), true},
+      {"encrypted file, texts asked for", "claim-encrypted.pdf",
+       "--password-file " + Quote(password_) + " --set LogTextOfEncryptedDocuments=true", false},
+  };
+  int run = 0;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string folder = "run" + std::to_string(++run);
+    const std::string input = Input(c.file, folder);
+    int status = -1;
+    const std::string out = Batch(
+        "--command 'Mark Up Text Patterns' --command 'Mark Up Text From Dictionary' "
+        "--command 'Mark Up All Text' --command 'Redact Document' "
+        "--set PatternMatchingSettings/UseCustomPattern=true "
+        "--set 'PatternMatchingSettings/CustomRegExp=219-09-9999|47-1234567' "
+        "--set 'DictionaryToUse=Sample names' " +
+            c.options + " --output-folder out" + std::to_string(run) + " " + Quote(input),
+        status);
+    ASSERT_EQ(status, 0) << out;
+    for (const std::string& secret : secrets)
+      EXPECT_EQ(out.find(secret), std::string::npos) << secret << "\n" << out;
+    const std::string log = qs::test::Slurp(fs::path(input).replace_extension(".htm").string());
+    ASSERT_EQ(Count(log, "Operation performed: "), 4u) << log;
+    const size_t notes = Count(log,
+                               "The document is encrypted: the texts found in it and its "
+                               "information entries are withheld from this log. To have them "
+                               "logged, set LogTextOfEncryptedDocuments to true (qshost batch "
+                               "--set LogTextOfEncryptedDocuments=true).");
+    if (c.withheld) {
+      for (const std::string& secret : secrets)
+        EXPECT_EQ(log.find(secret), std::string::npos) << secret << "\n" << log;
+      EXPECT_EQ(notes, 4u) << log;  // one in each report
+      for (const char* line : {"<li>Page 1, Keyword: (text withheld)</li>",
+                               "<li>Page 2, Keyword: (text withheld)</li>"})
+        EXPECT_EQ(Count(log, line), 2u) << line << "\n" << log;  // a number and a name
+      EXPECT_EQ(Count(log, "<li>Pattern: (text withheld)</li>"), 1u) << log;
+      EXPECT_EQ(Count(log, "<li>Document title: (text withheld)</li>"), 4u) << log;
+    } else {
+      EXPECT_EQ(notes, 0u) << log;
+      for (const char* line : {"<li>Page 1, Keyword: &quot;219-09-9999&quot;</li>",
+                               "<li>Page 2, Keyword: &quot;47-1234567&quot;</li>",
+                               "<li>Page 1, Keyword: &quot;Jordan Whitcombe&quot;</li>",
+                               "<li>Page 2, Keyword: &quot;Amelia Hartsfield&quot;</li>",
+                               "<li>Pattern: 219-09-9999|47-1234567</li>"})
+        EXPECT_EQ(Count(log, line), 1u) << line << "\n" << log;
+      EXPECT_EQ(Count(log, "<li>Document title: Claim of Jordan Whitcombe</li>"), 4u) << log;
+    }
+    // The places and counts are logged either way, and the redaction is the same.
+    EXPECT_EQ(Count(log, "<li>Page 1 : "), 1u) << log;
+    EXPECT_NE(log.find("Redacting Box 1, Location"), std::string::npos) << log;
+    const std::string output = temp_ / ("out" + std::to_string(run) + "/" + c.file);
+    EXPECT_TRUE(qs::test::PassesQpdfCheck(output, "user-secret"));
+  }
+}
 
 // Redact Document with DeleteMetadata (on by default): the six named entries read " ", the
 // document's own text entry is blanked the same way, its own entries of other kinds (a name,
