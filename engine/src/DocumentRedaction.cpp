@@ -353,8 +353,35 @@ void RemoveStructureAlternateTexts(CAcrobatDoc& document, const std::vector<ASIn
 }
 
 bool RemoveDocumentMetadata(CRedactingSettings& /*settings*/, CAcrobatDoc& document) {
-  for (const char* key : {"Title", "Subject", "Author", "Keywords", "Creator", "Producer"})
-    document.SetInfoString(key, " ");
+  static const char* const kNamed[] = {"Title",    "Subject", "Author",
+                                       "Keywords", "Creator", "Producer"};
+  for (const char* key : kNamed)
+    if (!document.SetInfoString(key, " ")) ASRaise(kASErrGeneral);
+  // Every other entry goes the same way: the document's own keys ("Claimant", "Case") hold
+  // the same kind of text. Text entries are blanked like the named ones, so that whoever
+  // reads a key still finds it; an entry of another kind (a name, an array, a dictionary
+  // can spell text too) is removed. The dates and the trapping state say nothing of the
+  // content and stay.
+  const CosObj info = CosDocGetInfoDict(PDDocGetCosDoc(document.HostDoc));
+  std::vector<std::pair<ASAtom, CosObj>> entries;
+  CosObjEnum(
+      info,
+      [](CosObj key, CosObj value, void* list) -> ASBool {
+        static_cast<std::vector<std::pair<ASAtom, CosObj>>*>(list)->emplace_back(CosNameValue(key),
+                                                                                 value);
+        return true;
+      },
+      &entries);
+  const std::set<ASAtom> kept = {ASAtomFromString("CreationDate"), ASAtomFromString("ModDate"),
+                                 ASAtomFromString("Trapped")};
+  for (const auto& [key, value] : entries) {
+    if (kept.count(key) != 0) continue;
+    if (CosObjGetType(value) == CosString) {
+      CosDictPut(info, key, CosNewString(PDDocGetCosDoc(document.HostDoc), false, " ", 1));
+    } else {
+      CosDictRemove(info, key);
+    }
+  }
   // The XMP packet repeats the information entries (and may hold more of the same kind):
   // it is written anew with the six properties as blank as Info's.
   ASText old = PDDocGetXAPMetadata(document.HostDoc);

@@ -35,8 +35,8 @@ bool MarkDictionaryMatchProc(CAcrobatPage& page, const CPageTextMatch& match,
   CRedactingSettings& settings = *context->Settings;
   if (!matchedText.empty()) {
     char prefix[64];
-    std::snprintf(prefix, sizeof prefix, "Page %d, Keyword: \"", context->Page + 1);
-    settings.LogLine(prefix + qs::platform::Utf16ToUtf8(matchedText) + "\"");
+    std::snprintf(prefix, sizeof prefix, "Page %d, Keyword: ", context->Page + 1);
+    settings.LogFoundText(prefix, qs::platform::Utf16ToUtf8(matchedText));
   }
   ++settings.Log.WordsHighlighted;  // one per occurrence
   std::vector<ASFixedRect> rects;

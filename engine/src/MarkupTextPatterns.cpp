@@ -58,8 +58,8 @@ bool MarkPatternMatchProc(CAcrobatPage& page, const CPageTextMatch& match,
   CRedactingSettings& settings = *context->Settings;
   if (!matchedText.empty()) {
     char prefix[64];
-    std::snprintf(prefix, sizeof prefix, "Page %d, Keyword: \"", context->Page + 1);
-    settings.LogLine(prefix + qs::platform::Utf16ToUtf8(matchedText) + "\"");
+    std::snprintf(prefix, sizeof prefix, "Page %d, Keyword: ", context->Page + 1);
+    settings.LogFoundText(prefix, qs::platform::Utf16ToUtf8(matchedText));
   }
   ++settings.Log.WordsHighlighted;
   // Lines are found as the page is shown, so on a turned page a shown line stays one mark.
@@ -95,7 +95,12 @@ bool MarkupTextPatterns(CRedactingSettings& settings, CAcrobatDoc& document) {
   CString error;
   if (!BuildPatternExpression(patterns, regex, error)) return false;
   settings.Log.Begin(document, "MARK UP TEXT PATTERNS", settings);
-  settings.LogLine("Pattern: " + qs::platform::Utf16ToUtf8(regex.GetPattern()));
+  // A custom expression is the user's own search, often the very names or numbers sought:
+  // it is withheld with the texts found. The built-in patterns name no text.
+  const bool custom = patterns.UseCustomPattern && !patterns.CustomRegExp.empty();
+  settings.LogLine("Pattern: " + (custom && settings.Log.WithholdsDocumentText()
+                                      ? CString(kWithheldText)
+                                      : qs::platform::Utf16ToUtf8(regex.GetPattern())));
   CMarkupPageRange range;
   if (!range.Begin(settings, document.HostDoc)) return false;
   // Every area of a direct run carries the pattern code: when codes are required and there

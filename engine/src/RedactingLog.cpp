@@ -174,6 +174,7 @@ void CRedactingLog::ResetCounters() {
 void CRedactingLog::Reset() {
   ResetCounters();
   m_lines.clear();
+  m_withholdText = false;
   StartTime = StopTime = Now();
 }
 
@@ -184,6 +185,7 @@ void CRedactingLog::Begin(const CLogDocumentInfo& document, const CString& title
   Reset();
   DocumentPath = document.Path;
   Title = title;
+  m_withholdText = document.Encrypted && !settings.LogTextOfEncryptedDocuments;
   AddLine(LoadStringFilled(3180, {document.PageCount}));
   AddLine(LoadStringFilled(3181, {document.PdfMajor, document.PdfMinor}));
   const std::pair<const char*, std::uint32_t> entries[] = {
@@ -191,7 +193,7 @@ void CRedactingLog::Begin(const CLogDocumentInfo& document, const CString& title
   for (const auto& [key, number] : entries) {
     const auto found = document.Info.find(key);
     if (found != document.Info.end() && !found->second.empty()) {
-      AddLine(FillText(number, found->second));
+      AddLine(FillText(number, m_withholdText ? CString(kWithheldText) : found->second));
     }
   }
   switch (settings.PageSelection) {
@@ -220,7 +222,17 @@ void CRedactingLog::Begin(const CLogDocumentInfo& document, const CString& title
     default:
       break;
   }
+  if (m_withholdText) {
+    AddLine(
+        "The document is encrypted: the texts found in it and its information entries are "
+        "withheld from this log. To have them logged, set LogTextOfEncryptedDocuments to true "
+        "(qshost batch --set LogTextOfEncryptedDocuments=true).");
+  }
   AddLine("------------------------START------------------------------");
+}
+
+CString CRedactingLog::QuotedFoundText(const CString& found) const {
+  return m_withholdText ? CString(kWithheldText) : "\"" + found + "\"";
 }
 
 void CRedactingLog::Begin(const CAcrobatDoc& document, const CString& title,
@@ -242,6 +254,8 @@ void CRedactingLog::Begin(const CAcrobatDoc& document, const CString& title,
     CString value;
     if (document.GetInfoString(key, value)) info.Info[key] = value;
   }
+  info.Encrypted =
+      document.HostDoc != nullptr && (PDDocGetFlags(document.HostDoc) & PDDocIsEncrypted) != 0;
   Begin(info, title, settings);
 }
 

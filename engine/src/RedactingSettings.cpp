@@ -66,6 +66,7 @@ const BoolKey kBools[] = {
     {"RemoveUnderline", &CRedactingSettings::RemoveUnderline, true},
     {"RemoveRectangle", &CRedactingSettings::RemoveRectangle, true},
     {"SaveLogFile", &CRedactingSettings::SaveLogFile, true},
+    {"LogTextOfEncryptedDocuments", &CRedactingSettings::LogTextOfEncryptedDocuments, false},
     {"SummarizeAnnotations", &CRedactingSettings::SummarizeAnnotations, false},
     {"CountLineEnds", &CRedactingSettings::CountLineEnds, false},
     {"RedactFormFields", &CRedactingSettings::RedactFormFields, true},
@@ -185,6 +186,7 @@ void CRedactingSettings::SetDefaults() {
   DoNotAllowRedactingWithoutExemptionCode = false;
   PDF2ImageDPI = 300;
   SaveLogFile = true;
+  LogTextOfEncryptedDocuments = false;
   ExportToTextFilename.clear();
   RedactHighlight = RedactCrossout = RedactUnderline = RedactRectangle = true;
   SummarizeAnnotations = ModifyAnnots = false;
@@ -299,6 +301,10 @@ bool CRedactingSettings::ScriptToRun(bool before, CStringW& script) {
 
 void CRedactingSettings::LogLine(const CString& text) {
   if (SaveLogFile) Log.AddLine(text);
+}
+
+void CRedactingSettings::LogFoundText(const CString& lead, const CString& found) {
+  LogLine(lead + Log.QuotedFoundText(found));
 }
 
 void CRedactingSettings::SetProgressMonitor(ASProgressMonitor monitor, void* clientData) {

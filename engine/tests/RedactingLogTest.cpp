@@ -40,6 +40,45 @@ TEST_F(RedactingLogTest, HeaderLinesFollowTheDocumentAndRange) {
                           "------------------------START------------------------------"}));
 }
 
+// An encrypted document's report withholds its information entries and the texts found in
+// it and says so before START, unless the settings ask for them. One settings record serves
+// one document after the other, as the application's does: nothing carries over.
+TEST_F(RedactingLogTest, AnEncryptedDocumentsTextsAreWithheldUnlessAsked) {
+  const CString note =
+      "The document is encrypted: the texts found in it and its information entries are "
+      "withheld from this log. To have them logged, set LogTextOfEncryptedDocuments to true "
+      "(qshost batch --set LogTextOfEncryptedDocuments=true).";
+  const CString start = "------------------------START------------------------------";
+  const struct {
+    bool encrypted, asked, withheld;
+  } cases[] = {{true, false, true}, {false, false, false}, {true, true, false}};
+  CRedactingSettings settings;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(::testing::Message() << "encrypted " << c.encrypted << ", asked " << c.asked);
+    settings.LogTextOfEncryptedDocuments = c.asked;
+    CLogDocumentInfo info;
+    info.PageCount = 2;
+    info.PdfMajor = 1;
+    info.PdfMinor = 7;
+    info.Encrypted = c.encrypted;
+    info.Info = {{"Title", "Claim of Jordan Whitcombe"}};
+    settings.Log.Begin(info, "MARK UP TEXT PATTERNS", settings);
+    settings.LogFoundText("Page 2, Keyword: ", "219-09-9999");
+    EXPECT_EQ(settings.Log.WithholdsDocumentText(), c.withheld);
+    CStringArray expected = {"Total number pages in the document: 2", "Document PDF version: 1.7"};
+    if (c.withheld) {
+      expected.insert(expected.end(), {"Document title: (text withheld)",
+                                       "Processing page range: All", "Processing page subset: All",
+                                       note, start, "Page 2, Keyword: (text withheld)"});
+    } else {
+      expected.insert(expected.end(),
+                      {"Document title: Claim of Jordan Whitcombe", "Processing page range: All",
+                       "Processing page subset: All", start, "Page 2, Keyword: \"219-09-9999\""});
+    }
+    EXPECT_EQ(settings.Log.GetLines(), expected);
+  }
+}
+
 TEST_F(RedactingLogTest, ProcessingTimeFormats) {
   EXPECT_EQ(CRedactingLog::FormatSpan(59), "59 second(s).");
   EXPECT_EQ(CRedactingLog::FormatSpan(0), "< 1 second.");

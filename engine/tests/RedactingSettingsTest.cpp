@@ -39,6 +39,8 @@ TEST_F(RedactingSettingsTest, FreshAndMissingDefaultsDiffer) {
   EXPECT_EQ(loaded.SortOrder, 2);
   EXPECT_EQ(loaded.PDF2ImageDPI, 300);
   EXPECT_TRUE(loaded.MatchWholeWords && loaded.SaveLogFile && loaded.CreateNewDocument);
+  // Settings files from before the key have the texts of encrypted documents withheld.
+  EXPECT_FALSE(fresh.LogTextOfEncryptedDocuments || loaded.LogTextOfEncryptedDocuments);
   EXPECT_EQ(loaded.PatternMatchingSettings.ExemptionCode, u"");  // no sub-cabinet: defaults
   EXPECT_EQ(fresh.Tolerances.left, Fixed(10.0));
   EXPECT_EQ(fresh.Tolerances.top, Fixed(5.0));
@@ -68,6 +70,7 @@ TEST_F(RedactingSettingsTest, EveryStoredFieldSurvivesAFile) {
   s.RemoveUnderline = s.RemoveRectangle = false;
   s.DictionaryToUse = "Names";
   s.SaveLogFile = false;
+  s.LogTextOfEncryptedDocuments = true;
   s.SummarizeAnnotations = s.MatchCase = s.CountLineEnds = true;
   s.MatchWholeWords = false;
   s.RedactingChar = 'X';
@@ -119,6 +122,7 @@ TEST_F(RedactingSettingsTest, EveryStoredFieldSurvivesAFile) {
                l.RemoveAnnotsFreeText || l.RemoveAnnotsMultimedia || l.RemoveHighlight ||
                l.RemoveCrossout || l.RemoveUnderline || l.RemoveRectangle);
   EXPECT_FALSE(l.SaveLogFile);
+  EXPECT_TRUE(l.LogTextOfEncryptedDocuments);
   EXPECT_TRUE(l.SummarizeAnnotations && l.MatchCase && l.CountLineEnds);
   EXPECT_FALSE(l.MatchWholeWords);
   EXPECT_EQ(l.RedactingChar, U'X');

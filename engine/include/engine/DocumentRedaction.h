@@ -22,9 +22,11 @@ bool RedactDocument(CRedactingSettings& settings, CAcrobatDoc& document);
 // The host removes the file when the document closes.
 ASPathName SaveDocumentCopyToTempFile(CAcrobatDoc& document);
 
-// Sets "Title", "Subject", "Author", "Keywords", "Creator" and "Producer" to a blank, and
-// writes the XMP metadata (when the document has any) anew with the same six properties
-// blank and nothing else; true.
+// Sets "Title", "Subject", "Author", "Keywords", "Creator" and "Producer" to a blank, every
+// other text entry of the document information to a blank too, and removes its entries of
+// other kinds; "CreationDate", "ModDate" and "Trapped" stay. Writes the XMP metadata (when
+// the document has any) anew with the same six properties blank and nothing else. True; a
+// host error raises.
 bool RemoveDocumentMetadata(CRedactingSettings& settings, CAcrobatDoc& document);
 
 // Removes /ActualText, /Alt and /E from every structure element whose content lies (in part)

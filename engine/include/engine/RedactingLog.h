@@ -4,9 +4,13 @@
 // operation's report is appended to.
 //
 // The HTML log holds every text found and the document's information entries, so it is
-// created readable by its owner only. A report is appended only to a file that is one of
-// these logs (its header says so); an unrelated file of the log's name is left alone and the
-// report goes to the first free name "NAME (2).htm", "NAME (3).htm", ... instead.
+// created readable by its owner only. The log itself is never encrypted: for an encrypted
+// document both are withheld (a note in the header says so and how to have them logged),
+// and the report names what was found by page and kind only.
+//
+// A report is appended only to a file that is one of these logs (its header says so); an
+// unrelated file of the log's name is left alone and the report goes to the first free name
+// "NAME (2).htm", "NAME (3).htm", ... instead.
 
 #include <cstdint>
 #include <ctime>
@@ -24,7 +28,12 @@ struct CLogDocumentInfo {
   int PdfMinor = 0;
   // "Title", "Subject", "Author", "Creator", "Producer" when present.
   CMapStringToString Info;
+  // The document's file is encrypted (whether or not it needed a password to open).
+  bool Encrypted = false;
 };
+
+// What a report shows in place of a text it withholds.
+inline constexpr const char* kWithheldText = "(text withheld)";
 
 class CRedactingLog {
  public:
@@ -39,7 +48,8 @@ class CRedactingLog {
   const CStringArray& GetLines() const { return m_lines; }
 
   // Starts the report of one operation on the document: resets, then writes the header
-  // lines (page count, PDF version, information entries, page range and subset, "START").
+  // lines (page count, PDF version, information entries, page range and subset, the note
+  // on withheld texts for an encrypted document, "START").
   void Begin(const CLogDocumentInfo& document, const CString& title,
              const CRedactingSettings& settings);
   void Begin(const CAcrobatDoc& document, const CString& title, const CRedactingSettings& settings);
@@ -49,6 +59,13 @@ class CRedactingLog {
   CString& FormatProcessingTime(CString& out);
   // Formats a span in seconds the way FormatProcessingTime does.
   static CString FormatSpan(std::int64_t seconds);
+
+  // True from Begin on when the document is encrypted and the settings do not ask for its
+  // texts (LogTextOfEncryptedDocuments): no text found in it goes into the report.
+  bool WithholdsDocumentText() const { return m_withholdText; }
+  // A text found in the document as a report line shows it: in double quotes, or
+  // kWithheldText when the report withholds the document's texts.
+  CString QuotedFoundText(const CString& found) const;
 
   // Appends the report to the log at `path` (or to the first free or own name beside it,
   // see above), written whole through a temporary file and readable by the owner only.
@@ -74,6 +91,7 @@ class CRedactingLog {
 
  private:
   CStringArray m_lines;
+  bool m_withholdText = false;
 };
 
 // Appends the settings' log to the document's HTML log when SaveLogFile is on; false at once

@@ -58,6 +58,9 @@ class CRedactingSettings {
   bool ScriptToRun(bool before, CStringW& script);
 
   void LogLine(const CString& text);
+  // Logs `lead` followed by a text found in the document in double quotes, or by a note
+  // that it is withheld when the log withholds the document's texts (CRedactingLog).
+  void LogFoundText(const CString& lead, const CString& found);
   void SetProgressMonitor(ASProgressMonitor monitor, void* clientData);
   ASProgressMonitor GetProgressMonitor() const { return ProgressMonitor; }
   // True for a highlight, strike-out, underline or square whose kind is switched on.
@@ -123,6 +126,9 @@ class CRedactingSettings {
   CString DictionaryToUse;
   CRedactingLog Log;
   bool SaveLogFile;
+  // The log of an encrypted document names what was found by page and kind but leaves out
+  // the texts themselves and the document's information entries, unless this is on.
+  bool LogTextOfEncryptedDocuments;
   bool SummarizeAnnotations;
   bool MatchCase;
   bool MatchWholeWords;
