@@ -511,6 +511,21 @@ TEST_F(PatternMarkup, EveryPlantedItemIsMarkedWithThePatternCode) {
   EXPECT_EQ(settings_->DirectRedactingActive, 0);
 }
 
+// A custom expression that can match the empty string marks all it finds, as the same
+// expression that cannot does.
+TEST_F(PatternMarkup, ACustomPatternThatCanMatchNothingMarksAllItFinds) {
+  CPatternMatchingSettings& p = settings_->PatternMatchingSettings;
+  p.UseCustomPattern = true;
+  p.CustomRegExp = u"[0-9]+";
+  ASSERT_TRUE(MarkupTextPatterns(*settings_, doc_));
+  const size_t marks = CountMarks(doc_);
+  EXPECT_GT(marks, 20u);
+  Open("patterns.pdf");
+  p.CustomRegExp = u"[0-9]*";
+  ASSERT_TRUE(MarkupTextPatterns(*settings_, doc_));
+  EXPECT_EQ(CountMarks(doc_), marks);
+}
+
 TEST_F(PatternMarkup, TurnedTextGetsOneMarkPerMatch) {
   doc_.Close();
   ASSERT_TRUE(doc_.Open(CString(kVertical)));
