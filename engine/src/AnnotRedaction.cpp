@@ -390,9 +390,11 @@ void DrawExemptionCodes(CRedactingSettings& settings, CAcrobatPage& page, PDECon
 void DeleteUsedMarks(CRedactingSettings& settings, CAcrobatPage& page,
                      const std::vector<CRedactingArea>& areas) {
   if (!settings.DeleteAnnotations) return;
-  // A mark's areas follow its first one (which carries the mark) in the array. The mark goes
-  // when one of them covered something and none of them failed.
-  std::vector<PDAnnot> used;
+  // A mark's areas follow its first one (which carries the mark) in the array. The mark is
+  // done, and goes, unless something under one of them could not be redacted: what it
+  // covered was redacted, by it or by a mark before it, or lay outside the crop box, or it
+  // covered nothing at all.
+  std::vector<PDAnnot> done;
   std::vector<CosObj> kept;
   std::vector<ASFixedRect> rects;
   for (size_t i = 0; i < areas.size(); ++i) {
@@ -400,16 +402,15 @@ void DeleteUsedMarks(CRedactingSettings& settings, CAcrobatPage& page,
     if (IsNullAnnot(mark) || !PDAnnotIsValid(mark)) continue;
     size_t count = 1;
     if (CollectRedactingAreas(settings, mark, rects)) count = std::max<size_t>(1, rects.size());
-    bool anyUse = false, anyFailure = false;
+    bool anyFailure = false;
     for (size_t k = i; k < areas.size() && k < i + count; ++k) {
       if (k > i && !IsNullAnnot(areas[k].Annot)) break;
-      anyUse = anyUse || areas[k].UseCount > 0;
       anyFailure = anyFailure || areas[k].FailCount > 0;
     }
-    if (anyUse && !anyFailure)
-      used.push_back(mark);
-    else
+    if (anyFailure)
       kept.push_back(PDAnnotGetCosObj(mark));
+    else
+      done.push_back(mark);
   }
-  if (!used.empty()) RemoveWithPopupsAndReplies(page.HostPage, used, kept);
+  if (!done.empty()) RemoveWithPopupsAndReplies(page.HostPage, done, kept);
 }

@@ -7,7 +7,6 @@
 #include <common/HostErrors.h>
 #include <docmodel/AcrobatDoc.h>
 #include <docmodel/AcrobatPage.h>
-#include <docmodel/FixedGeometry.h>
 #include <engine/MarkupImages.h>
 #include <engine/MarkupPageRange.h>
 #include <engine/RedactingMarks.h>
@@ -39,13 +38,9 @@ bool MarkDictionaryMatchProc(CAcrobatPage& page, const CPageTextMatch& match,
     settings.LogFoundText(prefix, qs::platform::Utf16ToUtf8(matchedText));
   }
   ++settings.Log.WordsHighlighted;  // one per occurrence
-  std::vector<ASFixedRect> rects;
-  for (int i = 0; i < match.GetQuadCount(); ++i) {
-    ASFixedRect rect{};
-    FixedQuadToRect(match.GetQuad(i), rect);
-    rects.push_back(rect);
-  }
-  for (const ASFixedRect& line : MergeLineRects(rects))
+  std::vector<ASFixedQuad> quads;
+  for (int i = 0; i < match.GetQuadCount(); ++i) quads.push_back(match.GetQuad(i));
+  for (const ASFixedRect& line : MergeLineQuads(quads))
     settings.AddMarkupAnnot(page.HostPage, context->Subtype, code, line);
   return true;
 }

@@ -27,10 +27,6 @@ ASErrorCode CancelErrorCode() {
   return code;
 }
 
-// A view rectangle (top above bottom on the screen: top the smaller value) with its
-// vertical edges swapped, so that the rectangle helpers, which expect top >= bottom, apply.
-ASFixedRect Flipped(const ASFixedRect& r) { return ASFixedRect{r.left, r.bottom, r.right, r.top}; }
-
 bool IsBlank(const CStringW& text) {
   for (char16_t c : text)
     if (c != u' ' && c != u'\t' && c != u'\r' && c != u'\n') return false;
@@ -62,17 +58,14 @@ bool MarkPatternMatchProc(CAcrobatPage& page, const CPageTextMatch& match,
     settings.LogFoundText(prefix, qs::platform::Utf16ToUtf8(matchedText));
   }
   ++settings.Log.WordsHighlighted;
-  // Lines are found as the page is shown, so on a turned page a shown line stays one mark.
-  std::vector<ASFixedRect> rects;
-  for (int i = 0; i < match.GetQuadCount(); ++i) {
-    ASFixedRect user{}, view{};
-    FixedQuadToRect(match.GetQuad(i), user);
-    if (!page.UserRectToViewRect(user, view)) ASRaise(kASErrGeneral);
-    rects.push_back(Flipped(view));
-  }
-  for (const ASFixedRect& line : MergeLineRects(rects)) {
-    ASFixedRect view = Flipped(line);  // top is the upper edge on the screen, the smaller value
+  // One mark per line, in the text's own direction; the settings grow and move the marks as
+  // the page is shown.
+  std::vector<ASFixedQuad> quads;
+  for (int i = 0; i < match.GetQuadCount(); ++i) quads.push_back(match.GetQuad(i));
+  for (ASFixedRect rect : MergeLineQuads(quads)) {
     if (settings.ModifyAnnots) {
+      ASFixedRect view{};  // top is the upper edge on the screen, the smaller value
+      if (!page.UserRectToViewRect(rect, view)) ASRaise(kASErrGeneral);
       // Every edge moves outward by its own amount, then the whole rectangle moves.
       const ASFixedRect& grow = settings.ExpandRedactingAnnots;
       view.left -= grow.left;
@@ -80,10 +73,9 @@ bool MarkPatternMatchProc(CAcrobatPage& page, const CPageTextMatch& match,
       view.right += grow.right;
       view.bottom += grow.bottom;
       FixedRectOffset(view, settings.OffsetRedactingAnnots.h, settings.OffsetRedactingAnnots.v);
+      if (!page.ViewRectToUserRect(view, rect)) ASRaise(kASErrGeneral);
     }
-    ASFixedRect user{};
-    if (!page.ViewRectToUserRect(view, user)) ASRaise(kASErrGeneral);
-    settings.AddMarkupAnnot(page.HostPage, context->Subtype, code, NormalizedRect(user));
+    settings.AddMarkupAnnot(page.HostPage, context->Subtype, code, NormalizedRect(rect));
   }
   return true;
 }

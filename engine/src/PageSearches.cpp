@@ -6,6 +6,7 @@
 
 #include <common/HostErrors.h>
 #include <common/StringTable.h>
+#include <engine/PatternMatchingSettings.h>
 #include <engine/WholeWordRule.h>
 #include <resources/StringTable.h>
 
@@ -30,17 +31,15 @@ CStringW Slice(const CStringW& text, int first, int count) {
   return text.substr(static_cast<size_t>(first), static_cast<size_t>(count));
 }
 
-// Successive matches from index 0, each search going on at the end of the last match; an
-// empty or failed search ends the loop. `handle` gets the match and the index its search
-// started from.
+// Successive matches from index 0, each search going on at the end of the last match
+// (FindPatternMatches: where a pattern matches the empty string the search moves on by a
+// character and goes on). `handle` gets the match and the index its search started from.
 template <typename Handle>
 void ForEachMatch(const CRegularExpression& regex, const CStringW& text, Handle handle) {
   int from = 0;
-  while (static_cast<size_t>(from) < text.size()) {
-    int start = -1, length = 0;
-    if (!regex.FindMatchPosW(text, from, 0, start, length)) return;
-    handle(start, length, from);
-    from = start + length;
+  for (const CPatternMatch& match : FindPatternMatches(regex, text)) {
+    handle(match.Start, match.Length, from);
+    from = match.Start + match.Length;
   }
 }
 
@@ -244,8 +243,8 @@ bool CRedactingDictionary::FindNamedGroupMatchesOnPage(
         groups.clear();
         int matchStart = -1, matchLength = 0;
         CStringW matchText;
-        regex.FindMatchNamedW(m_pageText, from, 0, matchStart, matchLength, matchText, groupNames,
-                              groups);
+        regex.FindMatchNamedW(m_pageText, from, PCRE_NOTEMPTY, matchStart, matchLength, matchText,
+                              groupNames, groups);
         groupsOf = from;
       }
       callback(m_page, match, Slice(m_pageText, match.First, match.Count), noCode, m_pageText,

@@ -21,6 +21,24 @@ constexpr const char* kMarkSubtypes[] = {"Highlight", "StrikeOut", "Underline", 
 
 bool TypeIs(const CString& type, const char* name) { return strcasecmp(type.c_str(), name) == 0; }
 
+// True when the quadrilateral's reading direction runs nearer up or down the page than
+// across it. The direction is from its bottom-left to its bottom-right corner; a glyph
+// without width gives it by its height instead (bottom to top, a quarter turn ahead of it).
+bool RunsUpOrDown(const ASFixedQuad& quad) {
+  double dx = ASFixedToFloat(quad.br.h) - ASFixedToFloat(quad.bl.h);
+  double dy = ASFixedToFloat(quad.br.v) - ASFixedToFloat(quad.bl.v);
+  if (dx == 0 && dy == 0) {
+    dx = ASFixedToFloat(quad.tl.v) - ASFixedToFloat(quad.bl.v);
+    dy = ASFixedToFloat(quad.bl.h) - ASFixedToFloat(quad.tl.h);
+  }
+  return std::fabs(dy) > std::fabs(dx);
+}
+
+// The rectangle as seen along a line that runs up or down the page: x and y exchanged.
+ASFixedRect Transposed(const ASFixedRect& r) {
+  return ASFixedRect{r.bottom, r.right, r.top, r.left};
+}
+
 }  // namespace
 
 bool IsRedactingMarkupAnnot(PDAnnot annot) {
@@ -48,16 +66,22 @@ bool IsInsideExistingRedactingArea(const CRedactingSettings& settings, PDPage pa
   return false;
 }
 
-std::vector<ASFixedRect> MergeLineRects(const std::vector<ASFixedRect>& rects) {
+std::vector<ASFixedRect> MergeLineQuads(const std::vector<ASFixedQuad>& quads) {
   std::vector<ASFixedRect> lines;
-  if (rects.empty()) return lines;
-  ASFixedRect current = rects.front();
-  for (size_t i = 1; i < rects.size(); ++i) {
-    const ASFixedRect& r = rects[i];
-    const double a = std::fabs(ASFixedToFloat(r.left) - ASFixedToFloat(current.right));
-    const double b = std::fabs(ASFixedToFloat(current.left) - ASFixedToFloat(r.right));
-    const double c = std::fabs(ASFixedToFloat(current.bottom) - ASFixedToFloat(r.bottom));
-    const double d = std::fabs(ASFixedToFloat(current.top) - ASFixedToFloat(r.top));
+  if (quads.empty()) return lines;
+  ASFixedRect current{};
+  FixedQuadToRect(quads.front(), current);
+  bool upOrDown = RunsUpOrDown(quads.front());
+  for (size_t i = 1; i < quads.size(); ++i) {
+    ASFixedRect r{};
+    FixedQuadToRect(quads[i], r);
+    // Along and across the current line, whichever way it runs on the page.
+    const ASFixedRect line = upOrDown ? Transposed(current) : current;
+    const ASFixedRect next = upOrDown ? Transposed(r) : r;
+    const double a = std::fabs(ASFixedToFloat(next.left) - ASFixedToFloat(line.right));
+    const double b = std::fabs(ASFixedToFloat(line.left) - ASFixedToFloat(next.right));
+    const double c = std::fabs(ASFixedToFloat(line.bottom) - ASFixedToFloat(next.bottom));
+    const double d = std::fabs(ASFixedToFloat(line.top) - ASFixedToFloat(next.top));
     if (c < 2 && d < 2 && (a < 10 || b < 10)) {
       ASFixedRect joined{};
       FixedRectUnion(current, r, joined);
@@ -65,6 +89,7 @@ std::vector<ASFixedRect> MergeLineRects(const std::vector<ASFixedRect>& rects) {
     } else {
       lines.push_back(current);
       current = r;
+      upOrDown = RunsUpOrDown(quads[i]);
     }
   }
   lines.push_back(current);

@@ -109,7 +109,7 @@ TEST_F(AnnotRedactionTest, UnderTheMarkGoesOrIsClearedBesideItStays) {
   EXPECT_TRUE(run.annotsRedacted);
   ASSERT_EQ(run.areas.size(), 2u);
   EXPECT_EQ(run.areas[0].Code, "b(7)");
-  EXPECT_EQ(run.areas[0].UseCount, 0u);  // over nothing: its mark stays
+  EXPECT_EQ(run.areas[0].UseCount, 0u);  // over nothing: done, its mark goes too
   EXPECT_EQ(run.areas[1].Code, "EX7");
   EXPECT_EQ(run.areas[1].UseCount, 7u);  // free text, widget, stamp, ink, note, link, file
   EXPECT_EQ(run.areas[1].FailCount, 0u);
@@ -117,10 +117,11 @@ TEST_F(AnnotRedactionTest, UnderTheMarkGoesOrIsClearedBesideItStays) {
 
   const std::string saved = Save();
   const std::string facts = Facts(saved);
-  // The mark that covered something went (by its handle, though the annotations before it
-  // were removed) with its pop-up and its reply; the note's pop-up and reply went with it.
+  // The marks went (by their handles, though the annotations before them were removed), the
+  // one that covered something with its pop-up and its reply; the note's pop-up and reply
+  // went with it.
   EXPECT_EQ(Fact(facts, "page 1: "),
-            "FreeText[*********************\\n******] Stamp[Keep stamp] Widget Square[b(7)]");
+            "FreeText[*********************\\n******] Stamp[Keep stamp] Widget");
   EXPECT_EQ(Fact(facts, "freetext 1: "), "contents=*********************\\n****** rc=no ap=yes");
   // The field keeps its value for its widget on page 2.
   EXPECT_EQ(Fact(facts, "field name: "), "value=John Secret kids=1");
@@ -187,15 +188,18 @@ TEST_F(AnnotRedactionTest, FailureKeepsTheMarkAndIsLogged) {
   EXPECT_EQ(Fact(facts, "page 3: "), "Widget Square[AB]");
 }
 
-TEST_F(AnnotRedactionTest, MarksGoOnlyWhenTheirAreasWereUsedWithoutFailure) {
+// A mark stays only where something under it could not be redacted; one with nothing left
+// to redact under it is done.
+TEST_F(AnnotRedactionTest, MarksStayOnlyWhereSomethingUnderThemFailed) {
   struct Case {
     const char* name;
     ASUns32 uses, failures;
     bool markStays;
   } cases[] = {
-      {"unused", 0, 0, true},
+      {"unused", 0, 0, false},
       {"used", 1, 0, false},
       {"used, then failed", 1, 1, true},
+      {"failed only", 0, 1, true},
   };
   for (const Case& c : cases) {
     ASSERT_TRUE(doc.Open(CString(kFixture)));

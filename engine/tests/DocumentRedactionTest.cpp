@@ -126,6 +126,51 @@ TEST_F(DocumentRedactionTest, AnInheritingPageThatCannotBeReadFailsThePass) {
   EXPECT_NE(page1.find("Visible words here"), std::string::npos) << page1;
 }
 
+// The codes of the marks left on a page, in page order.
+std::vector<std::string> MarkCodes(CAcrobatDoc& doc, int pageIndex) {
+  std::vector<std::string> codes;
+  CAcrobatPage page;
+  EXPECT_TRUE(doc.AcquirePage(page, pageIndex));
+  for (int i = 0; i < page.GetAnnotCount(); ++i) {
+    const CosObj dict = PDAnnotGetCosObj(page.GetAnnot(i));
+    const CosObj contents = CosDictGet(dict, ASAtomFromString("Contents"));
+    ASTArraySize length = 0;
+    const char* text =
+        CosObjGetType(contents) == CosString ? CosStringValue(contents, &length) : nullptr;
+    codes.push_back(text != nullptr ? std::string(text, length) : "(popup)");
+  }
+  return codes;
+}
+
+// A mark with nothing left to redact under it (what it covers another mark redacted first,
+// it lies outside the crop box, or over blank paper) is done: it goes with its pop-up like
+// the mark that redacted, and only that one gets a box and a code. A mark over content that
+// cannot be redacted stays, and the pass fails.
+TEST_F(DocumentRedactionTest, MarksWithNothingLeftUnderThemGoOnlyFailuresStay) {
+  CRedactingSettings settings;
+  settings.SaveLogFile = false;
+  CAcrobatDoc doc(false);
+  ASSERT_TRUE(doc.Open(CString(Data("satisfied-marks.pdf"))));
+  EXPECT_FALSE(RedactDocument(settings, doc));
+  EXPECT_EQ(MarkCodes(doc, 0), std::vector<std::string>{});
+  EXPECT_EQ(MarkCodes(doc, 1), std::vector<std::string>{"EEE"});
+  const std::string out = temp / "satisfied.pdf";
+  ASSERT_TRUE(doc.SaveAs(CString(out)));
+  doc.Close();
+  EXPECT_TRUE(qs::test::PassesQpdfCheck(out));
+  int status = 0;
+  const std::string page1 = RunCommand("pdftotext -f 1 -l 1 " + Quote(out) + " -", status);
+  const std::string page2 = RunCommand("pdftotext -f 2 -l 2 " + Quote(out) + " -", status);
+  EXPECT_NE(page1.find("BBB"), std::string::npos) << page1;
+  for (const char* absent : {"AAA", "CCC", "DDD", "Wolfram", "Outlier"})
+    EXPECT_EQ(page1.find(absent), std::string::npos) << absent << "\n" << page1;
+  EXPECT_NE(page1.find("Public words stay but"), std::string::npos) << page1;
+  EXPECT_NE(page2.find("GGG"), std::string::npos) << page2;
+  for (const char* absent : {"FFF", "Plainword"})
+    EXPECT_EQ(page2.find(absent), std::string::npos) << absent << "\n" << page2;
+  EXPECT_NE(page2.find("Kept words"), std::string::npos) << page2;
+}
+
 TEST_F(DocumentRedactionTest, RangeAndSubsetChooseThePages) {
   const struct {
     int start, last, subset;

@@ -15,6 +15,7 @@
 #include <docmodel/AcrobatDoc.h>
 #include <docmodel/AcrobatPage.h>
 #include <docmodel/CosStrings.h>
+#include <docmodel/FixedGeometry.h>
 #include <engine/DocumentRedaction.h>
 #include <engine/MarkupAllText.h>
 #include <engine/MarkupDictionaryWords.h>
@@ -71,6 +72,20 @@ void ExpectRect(const ASFixedRect& got, double l, double b, double r, double t) 
   EXPECT_NEAR(D(got.bottom), b, 0.01);
   EXPECT_NEAR(D(got.right), r, 0.01);
   EXPECT_NEAR(D(got.top), t, 0.01);
+}
+
+// vertical.pdf, a fixture of the main job: page 1 holds text at 90 and 270 degrees, pages 2
+// and 3 are turned by 90 and 270 degrees with their text upright as shown.
+const char* const kVertical = QS_SOURCE_DIR "/qshost/tests/data/job/vertical.pdf";
+
+// Every mark of the page covers one whole value on one line of text running up or down the
+// page: at most a line high across it, and longer along it than any glyph.
+void ExpectOneMarkPerValue(const std::vector<Mark>& marks, size_t values) {
+  EXPECT_EQ(marks.size(), values);
+  for (const Mark& m : marks) {
+    EXPECT_LE(D(m.rect.right) - D(m.rect.left), 12.0);
+    EXPECT_GE(D(m.rect.top) - D(m.rect.bottom), 60.0);
+  }
 }
 
 class Markup : public qs::test::PlugInTest {
@@ -234,20 +249,60 @@ TEST_F(Markup, MarkToPagesRunsFromTheStartPageToTheLast) {
 // The rectangle helpers are host calls: the plug-in must be loaded.
 class MarkLines : public qs::test::PlugInTest {};
 
-TEST_F(MarkLines, QuadsMergePerLineWhenCloseEnough) {
+// A glyph's quadrilateral on text turned by `degrees` (a multiple of 90): its box from
+// `from` to `to` along the line and from `low` to `high` across it, in the frame of the line
+// (turned about the point (300, 400) of the page), its corners in the reading direction.
+ASFixedQuad TurnedQuad(int degrees, double from, double to, double low, double high) {
+  const int c = degrees == 0 ? 1 : degrees == 180 ? -1 : 0;
+  const int s = degrees == 90 ? 1 : degrees == 270 ? -1 : 0;
+  const auto at = [&](double along, double across) {
+    return ASFixedPoint{F(300 + c * along - s * across), F(400 + s * along + c * across)};
+  };
+  ASFixedQuad quad{};
+  quad.bl = at(from, low);
+  quad.br = at(to, low);
+  quad.tr = at(to, high);
+  quad.tl = at(from, high);
+  return quad;
+}
+
+// The rule is the same in every direction: along the line a gap below 10 points joins, across
+// it tops and bottoms must each stay within 2 points.
+TEST_F(MarkLines, QuadsMergePerLineInTheTextsOwnDirection) {
   const struct {
     double gap, rise;
     size_t lines;
   } cases[] = {{9, 0, 1}, {12, 0, 2}, {0, 1.5, 1}, {0, 2.5, 2}, {-5, 0, 1}};
-  for (const auto& c : cases) {
-    const std::vector<ASFixedRect> rects = {R(72, 100, 100, 112),
-                                            R(100 + c.gap, 100 + c.rise, 130, 112 + c.rise)};
-    EXPECT_EQ(MergeLineRects(rects).size(), c.lines) << c.gap << " " << c.rise;
+  for (int degrees : {0, 90, 180, 270}) {
+    for (const auto& c : cases) {
+      const std::vector<ASFixedQuad> quads = {
+          TurnedQuad(degrees, 0, 28, 0, 12),
+          TurnedQuad(degrees, 28 + c.gap, 58, c.rise, 12 + c.rise)};
+      EXPECT_EQ(MergeLineQuads(quads).size(), c.lines)
+          << degrees << " degrees, gap " << c.gap << ", rise " << c.rise;
+    }
+    // Eleven glyphs of one line, as a number on turned text is: one rectangle around them.
+    std::vector<ASFixedQuad> number;
+    for (int k = 0; k < 11; ++k) number.push_back(TurnedQuad(degrees, 6.0 * k, 6.0 * k + 6, 0, 12));
+    const std::vector<ASFixedRect> one = MergeLineQuads(number);
+    ASSERT_EQ(one.size(), 1u) << degrees;
+    ASFixedRect expected{};
+    FixedQuadToRect(TurnedQuad(degrees, 0, 66, 0, 12), expected);
+    ExpectRect(one[0], D(expected.left), D(expected.bottom), D(expected.right), D(expected.top));
   }
-  EXPECT_TRUE(MergeLineRects({}).empty());
-  const auto one = MergeLineRects({R(72, 100, 100, 112), R(109, 100, 130, 113)});
+  EXPECT_TRUE(MergeLineQuads({}).empty());
+  const auto one =
+      MergeLineQuads({TurnedQuad(0, 72, 100, 100, 112), TurnedQuad(0, 109, 130, 100, 113)});
   ASSERT_EQ(one.size(), 1u);
-  ExpectRect(one[0], 72, 100, 130, 113);
+  ExpectRect(one[0], 72 + 300, 100 + 400, 130 + 300, 113 + 400);
+  // A glyph without width gives its direction by its height: a line running up the page that
+  // starts with one is still one line.
+  const auto up = MergeLineQuads(
+      {TurnedQuad(90, 0, 0, 0, 12), TurnedQuad(90, 0, 6, 0, 12), TurnedQuad(90, 6, 12, 0, 12)});
+  EXPECT_EQ(up.size(), 1u);
+  // Two lines of text running up the page, 14 points apart: two rectangles.
+  EXPECT_EQ(MergeLineQuads({TurnedQuad(90, 0, 6, 0, 12), TurnedQuad(90, 0, 6, -14, -2)}).size(),
+            2u);
 }
 
 // ---- All text ----
@@ -335,6 +390,8 @@ class DictionaryMarkup : public Markup {
     d.AddEntry(u"Tessa Marlowe", u"(b)(6)");
     d.AddEntry(u"Marlowe", u"(b)(7)");
     d.AddEntry(u"Quillfeather", u"(b)(5)");
+    d.AddEntry(u"219-09-9999", u"(b)(6)");
+    d.AddEntry(u"jordan.whitcombe@example.org", u"(b)(6)");
     CabinetOwner cab(ASCabNew());
     d.Save(cab.get());
     ASCabPutCab(file.get(), "Dict0", cab.release());
@@ -364,6 +421,17 @@ TEST_F(DictionaryMarkup, EveryOccurrenceGetsItsCodeOneMarkPerCloseLine) {
   for (const Mark& m : marks) EXPECT_EQ(m.subtype, "Highlight");
   EXPECT_TRUE(settings_->Dictionary.GetWordList().empty());
   EXPECT_TRUE(Marks(doc_, 1).empty());
+}
+
+// Text running up or down the page, on an upright page or as the text of a turned one: one
+// mark per occurrence, as on upright text.
+TEST_F(DictionaryMarkup, TurnedTextGetsOneMarkPerLine) {
+  ASSERT_TRUE(doc_.Open(CString(kVertical)));
+  ASSERT_TRUE(MarkupDictionaryWords(*settings_, doc_, true, false));
+  for (int i = 0; i < 3; ++i) {
+    SCOPED_TRACE(i + 1);
+    ExpectOneMarkPerValue(Marks(doc_, i), 2);
+  }
 }
 
 TEST_F(DictionaryMarkup, ImagesAreMarkedInPageSpaceInsideFormsToo) {
@@ -444,19 +512,68 @@ TEST_F(PatternMarkup, EveryPlantedItemIsMarkedWithThePatternCode) {
   EXPECT_EQ(settings_->DirectRedactingActive, 0);
 }
 
-TEST_F(PatternMarkup, ExpandGrowsEveryEdgeOutward) {
+// A custom expression that can match the empty string marks all it finds, as the same
+// expression that cannot does.
+TEST_F(PatternMarkup, ACustomPatternThatCanMatchNothingMarksAllItFinds) {
+  CPatternMatchingSettings& p = settings_->PatternMatchingSettings;
+  p.UseCustomPattern = true;
+  p.CustomRegExp = u"[0-9]+";
   ASSERT_TRUE(MarkupTextPatterns(*settings_, doc_));
-  const ASFixedRect plain = Marks(doc_, 0)[0].rect;
-  doc_.Close();
+  const size_t marks = CountMarks(doc_);
+  EXPECT_GT(marks, 20u);
   Open("patterns.pdf");
-  settings_->ModifyAnnots = true;
-  settings_->ExpandRedactingAnnots = ASFixedRect{F(1), F(2), F(3), F(4)};
-  settings_->OffsetRedactingAnnots = ASFixedPoint{F(0.5), 0};
+  p.CustomRegExp = u"[0-9]*";
   ASSERT_TRUE(MarkupTextPatterns(*settings_, doc_));
-  const ASFixedRect grown = Marks(doc_, 0)[0].rect;
-  // View coordinates run downward: the view's top edge is the page's top edge.
-  ExpectRect(grown, D(plain.left) - 1 + 0.5, D(plain.bottom) - 4, D(plain.right) + 3 + 0.5,
-             D(plain.top) + 2);
+  EXPECT_EQ(CountMarks(doc_), marks);
+}
+
+TEST_F(PatternMarkup, TurnedTextGetsOneMarkPerMatch) {
+  doc_.Close();
+  ASSERT_TRUE(doc_.Open(CString(kVertical)));
+  settings_->PatternMatchingSettings.MarkupPhones = true;
+  ASSERT_TRUE(MarkupTextPatterns(*settings_, doc_));
+  // A social security number, a phone number and an e-mail address on every page.
+  for (int i = 0; i < 3; ++i) {
+    SCOPED_TRACE(i + 1);
+    ExpectOneMarkPerValue(Marks(doc_, i), 3);
+  }
+  EXPECT_EQ(settings_->Log.AnnotationsAdded, 2 * 9);
+}
+
+// The marks grow and move as the page is shown: left, top, right and bottom are the edges on
+// the screen, and the offset moves along the shown line.
+TEST_F(PatternMarkup, ExpandGrowsEveryEdgeOutwardAsShown) {
+  const struct {
+    const char* file;
+    int page, rotation;
+  } cases[] = {
+      {QS_ENGINE_TEST_DATA "/patterns.pdf", 0, 0}, {kVertical, 1, 90}, {kVertical, 2, 270}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.rotation);
+    const CString file = c.file;
+    settings_->ModifyAnnots = false;
+    ASSERT_TRUE(doc_.Open(file));
+    ASSERT_TRUE(MarkupTextPatterns(*settings_, doc_));
+    const ASFixedRect plain = Marks(doc_, c.page)[0].rect;
+    ASSERT_TRUE(doc_.Open(file));
+    settings_->ModifyAnnots = true;
+    settings_->ExpandRedactingAnnots = ASFixedRect{F(1), F(2), F(3), F(4)};
+    settings_->OffsetRedactingAnnots = ASFixedPoint{F(0.5), 0};
+    ASSERT_TRUE(MarkupTextPatterns(*settings_, doc_));
+    const ASFixedRect grown = Marks(doc_, c.page)[0].rect;
+    const double l = D(plain.left), b = D(plain.bottom), r = D(plain.right), t = D(plain.top);
+    switch (c.rotation) {
+      case 0:  // the page's edges as shown
+        ExpectRect(grown, l - 1 + 0.5, b - 4, r + 3 + 0.5, t + 2);
+        break;
+      case 90:  // shown left is the page's bottom, shown top its left
+        ExpectRect(grown, l - 2, b - 1 + 0.5, r + 4, t + 3 + 0.5);
+        break;
+      case 270:  // shown left is the page's top, shown top its right
+        ExpectRect(grown, l - 4, b - 3 - 0.5, r + 2, t + 1 - 0.5);
+        break;
+    }
+  }
 }
 
 TEST_F(PatternMarkup, FontFilterDoesNotOutliveThePass) {

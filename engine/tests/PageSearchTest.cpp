@@ -384,9 +384,17 @@ TEST_F(PageSearch, SuccessiveAndEmptyPatternMatches) {
   EXPECT_EQ(found[1].first, 2);
   EXPECT_EQ(found[1].searchIndex, 2);
   EXPECT_EQ(found[1].code, "P");
-  // A pattern that matches the empty string ends the search at once.
+  // Where a pattern matches the empty string the search moves on by a character and goes on:
+  // it finds what it holds further on, each search from the end of the last match.
+  found = Matches(14, "b*");
+  ASSERT_EQ(Texts(found), (std::vector<std::string>{"b", "b"}));
+  EXPECT_EQ(found[0].first, 1);
+  EXPECT_EQ(found[0].searchIndex, 0);
+  EXPECT_EQ(found[1].first, 3);
+  EXPECT_EQ(found[1].searchIndex, 2);
+  EXPECT_EQ(Texts(Matches(11, "[0-9]*")), std::vector<std::string>{"12"});
   EXPECT_TRUE(Matches(14, "x*").empty());
-  EXPECT_TRUE(Matches(0, "x*").empty());
+  EXPECT_TRUE(Matches(13, "x*").empty());
   // A pattern that is not compiled finds nothing.
   Begin();
   found.clear();
@@ -475,6 +483,14 @@ TEST_F(PageSearch, RegionsGroupsAndWordsForms) {
   dictionary.ReleasePageWords(17);
   ASSERT_EQ(found.size(), 1u);
   EXPECT_EQ(found[0].groups, (CMapStringToStringW{{u"first", u"Beta"}, {u"second", u"Gamma"}}));
+  // A pattern that can match the empty string: its match further on, with its group.
+  found.clear();
+  ASSERT_TRUE(dictionary.AcquirePageWords(17));
+  ASSERT_TRUE(dictionary.FindNamedGroupMatchesOnPage(Pattern("(?<g>G\\w+)?"), 17, CollectGroups, {},
+                                                     {u"g"}, &found));
+  dictionary.ReleasePageWords(17);
+  ASSERT_EQ(Texts(found), std::vector<std::string>{"Gamma"});
+  EXPECT_EQ(found[0].groups, (CMapStringToStringW{{u"g", u"Gamma"}}));
 
   // The words a match touches.
   struct Words {
@@ -631,6 +647,16 @@ TEST_F(PageSearchUtf16, PositionsCountUtf16Units) {
   ASSERT_EQ(found[0].quads.size(), 3u);
   EXPECT_EQ(found[0].chars[0].Position, found[0].chars[1].Position);
   EXPECT_EQ(BoxOf(found[0].quads[0]).left, BoxOf(found[0].quads[1]).left);
+  // A search that matches the empty string moves on by whole characters: over the pair of
+  // units in one step, to the "x" after it and the "t"s of "target".
+  found = Matches(0, "x*");
+  ASSERT_EQ(Texts(found), std::vector<std::string>{"x"});
+  EXPECT_EQ(found[0].first, 7);
+  found = Matches(0, "[\\x{1D538}t]*");
+  ASSERT_EQ(Texts(found), (std::vector<std::string>{"\U0001D538", "t", "t"}));
+  EXPECT_EQ(found[0].first, 5);
+  EXPECT_EQ(found[0].count, 2);
+  EXPECT_EQ(found[2].first, 14);
   dictionary.MatchCase = false;
   found = Words(0, {"TARGET", "CAFÉ"});
   ASSERT_EQ(Texts(found), (std::vector<std::string>{"target", "caf\u00e9"}));

@@ -35,7 +35,10 @@ void DrawRedactionBoxes(CRedactingSettings& settings, CAcrobatPage& page, PDECon
 // The exemption code of every area with a use (AddExemptionBoxes), added to `content`.
 void DrawExemptionCodes(CRedactingSettings& settings, CAcrobatPage& page, PDEContent content,
                         const std::vector<CRedactingArea>& areas);
-// Deletes the marks (and their pop-ups and replies) whose areas have a use and no failure
-// (a mark's areas are its first one, which carries the mark, and those after it).
+// Deletes the marks (and their pop-ups and replies) whose areas have no failure: a mark is
+// kept only where something under it could not be redacted. A mark that redacted nothing
+// (another mark redacted what it covers, it lies outside the crop box, or it covers nothing)
+// is done and goes too. A mark's areas are its first one, which carries the mark, and those
+// after it.
 void DeleteUsedMarks(CRedactingSettings& settings, CAcrobatPage& page,
                      const std::vector<CRedactingArea>& areas);

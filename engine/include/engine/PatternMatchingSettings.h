@@ -71,7 +71,7 @@ struct CPatternMatch {
 
 // Every non-empty match, left to right, each search going on where the last match ended. A
 // pattern that can match the empty string does not end the search where it matches empty:
-// the search moves on and finds its non-empty matches further on. A search the engine gives
-// up on raises.
+// the search moves on by whole characters and finds its non-empty matches further on. A
+// search the engine gives up on raises. The one search loop of the page searches.
 std::vector<CPatternMatch> FindPatternMatches(const CRegularExpression& regex,
                                               const CStringW& text);

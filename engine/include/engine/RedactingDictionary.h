@@ -167,8 +167,9 @@ class CRedactingDictionary {
   bool GetEntryCode(std::uintptr_t entryReference, CStringW& code) const;
 
   // Pattern searches: successive matches of the expression over the page text, each search
-  // going on at the end of the last match; an empty match ends the page's search. The code
-  // is passed to the callback unchanged.
+  // going on at the end of the last match. Only matches that hold text are reported; where
+  // the expression matches the empty string the search moves on by one character (a
+  // surrogate pair is one) and goes on. The code is passed to the callback unchanged.
   bool FindPatternOnPage(const CRegularExpression& regex, const CStringW& code, int page,
                          PageMatchCallback callback, void* clientData);
   bool FindPatternInAreas(const CRegularExpression& regex, const CStringW& code, int page,

@@ -33,8 +33,12 @@ ASAtom GetSquareAtom();
 bool IsInsideExistingRedactingArea(const CRedactingSettings& settings, PDPage page,
                                    const ASFixedRect& rect);
 
-// The rectangles of one match's character boxes, in order, merged into one rectangle per
-// line: a rectangle joins the current one when their bottoms and their tops each differ by
-// less than 2 points and either horizontal gap between them is less than 10 points.
-// Works in whatever coordinates the rectangles are given.
-std::vector<ASFixedRect> MergeLineRects(const std::vector<ASFixedRect>& rects);
+// The quadrilaterals of one match's characters, in order, merged into one page-space
+// rectangle per line. A quadrilateral joins the current rectangle when, measured across the
+// line, their bottoms and their tops each differ by less than 2 points and, along it, either
+// gap between them is less than 10 points. Lines are measured in the text's own direction,
+// which each quadrilateral gives (bottom-left to bottom-right), taken to the nearest quarter
+// turn since a mark is an upright rectangle: a line that runs up or down the page (rotated
+// text, or upright text on a page turned by 90 or 270 degrees) is one rectangle, as an
+// upright one is.
+std::vector<ASFixedRect> MergeLineQuads(const std::vector<ASFixedQuad>& quads);

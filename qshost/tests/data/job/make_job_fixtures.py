@@ -121,7 +121,8 @@ def vertical():
             c.translate(100, 100)
             c.rotate(90)
         else:
-            c.translate(500, 700)
+            # The turned pages are 792 wide and 612 high: the text runs down from y = 500.
+            c.translate(500, 500)
             c.rotate(270)
         c.setFont("Helvetica", 12)
         c.drawString(0, 0, "Turned page SSN 219-09-9999 and (415) 555-0142")
