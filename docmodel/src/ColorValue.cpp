@@ -1,5 +1,7 @@
 #include <docmodel/ColorValue.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstdio>
 
 #include <common/HostOwners.h>
@@ -85,6 +87,30 @@ void CColorValue::GetComponents(double& c0, double& c1, double& c2, double& c3) 
   c1 = ToDouble(component[1]);
   c2 = ToDouble(component[2]);
   c3 = ToDouble(component[3]);
+}
+
+double CColorValue::Luminance() const {
+  const auto level = [](ASFixed value) { return std::clamp(ToDouble(value), 0.0, 1.0); };
+  double r = 0, g = 0, b = 0;
+  switch (space) {
+    case kGray:
+      r = g = b = level(component[0]);
+      break;
+    case kCMYK:
+      CmykToRgb(level(component[0]), level(component[1]), level(component[2]), level(component[3]),
+                r, g, b);
+      break;
+    default:
+      r = level(component[0]);
+      g = level(component[1]);
+      b = level(component[2]);
+      break;
+  }
+  // sRGB to linear light, then the eye's weights of the three.
+  const auto linear = [](double c) {
+    return c <= 0.04045 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4);
+  };
+  return 0.2126 * linear(r) + 0.7152 * linear(g) + 0.0722 * linear(b);
 }
 
 bool CColorValue::IsEqual(const CColorValue& other) const {
@@ -186,6 +212,11 @@ COLORREF CmykToCOLORREF(double c, double m, double y, double k) {
   double r = 0, g = 0, b = 0;
   CmykToRgb(c, m, y, k, r, g, b);
   return PackRGB(r, g, b);
+}
+
+double ContrastRatio(const CColorValue& a, const CColorValue& b) {
+  const double la = a.Luminance(), lb = b.Luminance();
+  return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
 }
 
 void CmykToRgb(double c, double m, double y, double k, double& r, double& g, double& b) {

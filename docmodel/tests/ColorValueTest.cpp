@@ -56,6 +56,27 @@ TEST_F(ColorValueTest, GrayCmykAndUnknownSpaces) {
   EXPECT_NEAR(c1, 0.2, 1e-4);
 }
 
+TEST_F(ColorValueTest, LightnessAndContrastAsDrawnInEachSpace) {
+  struct Case {
+    const char* name;
+    CColorValue color;
+    double luminance;
+  };
+  CColorValue white, black, grayWhite, cmykBlack, cmykWhite, red;
+  white.SetRGB(1, 1, 1);
+  grayWhite.SetGray(1.0);
+  cmykBlack.SetCMYK(0, 0, 0, 1);
+  cmykWhite.SetCMYK(0, 0, 0, 0);
+  red.SetRGB(1, 0, 0);
+  const Case cases[] = {{"white", white, 1.0},          {"black", black, 0.0},
+                        {"gray 1", grayWhite, 1.0},     {"CMYK black", cmykBlack, 0.0},
+                        {"CMYK white", cmykWhite, 1.0}, {"red", red, 0.2126}};
+  for (const Case& c : cases) EXPECT_NEAR(c.color.Luminance(), c.luminance, 1e-4) << c.name;
+  EXPECT_NEAR(ContrastRatio(black, white), 21.0, 1e-3);
+  EXPECT_NEAR(ContrastRatio(white, black), 21.0, 1e-3);
+  EXPECT_NEAR(ContrastRatio(cmykBlack, black), 1.0, 1e-9);
+}
+
 TEST_F(ColorValueTest, StoredAndLoadedUnderAName) {
   CabinetOwner cab(ASCabNew());
   CColorValue saved;

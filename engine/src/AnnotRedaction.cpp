@@ -237,6 +237,26 @@ bool DrawCodeText(CWatermarkSettings& record, PDDoc document, PDEContent content
   return result;
 }
 
+// Below this contrast with the box's fill a code cannot be told from its box.
+constexpr double kMinimumCodeContrast = 2.0;
+
+// The code's colours as its render mode paints them, made readable on the fill.
+void MakeCodeReadableOn(CWatermarkSettings& record, const CColorValue& fill) {
+  const ASInt32 mode = record.RenderMode >= 0 && record.RenderMode <= 7 ? record.RenderMode % 4 : 0;
+  const bool fills = mode == 0 || mode == 2;
+  const bool strokes = mode == 1 || mode == 2;
+  const bool lost = (fills && ContrastRatio(record.FillColor, fill) < kMinimumCodeContrast) ||
+                    (strokes && ContrastRatio(record.StrokeColor, fill) < kMinimumCodeContrast);
+  if (!lost) return;
+  CColorValue white, black;
+  white.SetRGB(1.0, 1.0, 1.0);
+  black.SetRGB(0.0, 0.0, 0.0);
+  const CColorValue& readable =
+      ContrastRatio(white, fill) >= ContrastRatio(black, fill) ? white : black;
+  record.FillColor = readable;
+  record.StrokeColor = readable;
+}
+
 CString PageLabel(const CAcrobatPage& page) { return std::to_string(page.GetPageNumber() + 1); }
 
 CString SubtypeName(ASAtom subtype) {
@@ -348,6 +368,7 @@ void DrawExemptionCodes(CRedactingSettings& settings, CAcrobatPage& page, PDECon
                         const std::vector<CRedactingArea>& areas) {
   if (!settings.AddExemptionBoxes) return;
   CWatermarkSettings record(settings.WatermarkText);
+  if (settings.FillBoxes) MakeCodeReadableOn(record, settings.FillBoxesColor);
   const ASInt32 rotation = ((page.GetRotation() % 360) + 360) % 360;
   if (rotation % 90 == 0) record.Angle = rotation;
   const std::int64_t size =

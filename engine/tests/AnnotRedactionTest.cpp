@@ -218,6 +218,62 @@ TEST_F(AnnotRedactionTest, MarksStayOnlyWhereSomethingUnderThemFailed) {
   }
 }
 
+// The fill colour ("r g b") in effect where the saved file's content shows `shown` (the last
+// "rg" before it in qpdf's uncompressed form); empty when it is not there.
+std::string FillColourAt(const std::string& pdf, const std::string& shown) {
+  const std::string file = qs::test::Uncompressed(pdf);
+  const size_t at = file.find(shown);
+  if (at == std::string::npos) return {};
+  const size_t op = file.rfind(" rg\n", at);
+  if (op == std::string::npos) return {};
+  const size_t line = file.rfind('\n', op);
+  return file.substr(line + 1, op - line - 1);
+}
+
+TEST_F(AnnotRedactionTest, ACodeIsNeverDrawnInTheColourOfItsBox) {
+  struct Case {
+    const char* name;
+    bool fill;
+    double box[3], code[3];
+    const char* drawn;
+  } cases[] = {
+      {"black on black", true, {0, 0, 0}, {0, 0, 0}, "1 1 1"},
+      {"the default blue on navy", true, {0, 0, 0.4}, {0, 0, 200 / 255.0}, "1 1 1"},
+      {"white on light gray", true, {0.9, 0.9, 0.9}, {1, 1, 1}, "0 0 0"},
+      {"white on yellow", true, {1, 1, 0}, {1, 1, 1}, "0 0 0"},
+      // Colours that can be told apart stay as chosen.
+      {"red on black", true, {0, 0, 0}, {1, 0, 0}, "1 0 0"},
+      {"red on gray", true, {0.8, 0.8, 0.8}, {1, 0, 0}, "1 0 0"},
+      // Without a fill there is no box colour to avoid.
+      {"black, no fill", false, {0, 0, 0}, {0, 0, 0}, "0 0 0"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ASSERT_TRUE(doc.Open(CString(kFixture)));
+    settings->FillBoxes = c.fill;
+    settings->StrokeBoxes = !c.fill;
+    settings->FillBoxesColor.SetRGB(c.box[0], c.box[1], c.box[2]);
+    settings->WatermarkText.FillColor.SetRGB(c.code[0], c.code[1], c.code[2]);
+    Redact(0);
+    EXPECT_EQ(FillColourAt(Save(), "(EX7) Tj"), c.drawn);
+  }
+  // A stroked code is judged by its stroke colour.
+  ASSERT_TRUE(doc.Open(CString(kFixture)));
+  settings->FillBoxes = true;
+  settings->FillBoxesColor.SetRGB(0, 0, 0);
+  settings->WatermarkText.RenderMode = 1;
+  settings->WatermarkText.FillColor.SetRGB(1, 1, 1);
+  settings->WatermarkText.StrokeColor.SetRGB(0, 0, 0);
+  Redact(0);
+  const std::string file = qs::test::Uncompressed(Save());
+  const size_t code = file.find("(EX7) Tj");
+  ASSERT_NE(code, std::string::npos);
+  const size_t stroke = file.rfind(" RG\n", code);
+  ASSERT_NE(stroke, std::string::npos);
+  EXPECT_EQ(file.substr(file.rfind('\n', stroke) + 1, stroke - file.rfind('\n', stroke) - 1),
+            "1 1 1");
+}
+
 // ---- Boxes and codes, rendered ----
 
 struct Rendered {

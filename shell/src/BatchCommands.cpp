@@ -18,9 +18,14 @@ CString CountsText(const CBatchPassCounts& counts) {
   return text;
 }
 
+// A batch command's record starts as the application's settings do, in their default colours
+// (a record that starts black draws its codes black on black boxes).
+void StartSettings(CRedactingSettings& settings) { settings.SetDefaultColors(); }
+
 // Reads the settings from the parameters: a missing key takes its default, and a script that
 // the parameters switch on is not armed (a sequence's parameters come from files that travel).
 void ReadSettings(CRedactingSettings& settings, ASConstCab params) {
+  StartSettings(settings);
   if (params != nullptr) settings.LoadFromCab(params);
 }
 
@@ -44,6 +49,7 @@ int CBatchPassCommand::InitDefaultParams() {
     m_DefaultParams = ASCabNew();
   }
   CRedactingSettings defaults;
+  StartSettings(defaults);
   defaults.SaveToCab(m_DefaultParams);
   return 1;
 }

@@ -5,12 +5,15 @@
 
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include <common/HostCabinet.h>
 #include <common/HostOwners.h>
 #include <common/HostText.h>
 #include <host/HostTestHooks.h>
 #include <shell/BatchCommands.h>
+#include <shell/Preferences.h>
+#include <shell/QuillshadeApp.h>
 #include <testsupport/PlugInFixture.h>
 #include <testsupport/TestFiles.h>
 
@@ -62,11 +65,19 @@ enum class PassOutcome { Completes, Fails, Raises };
 PassOutcome gOutcome = PassOutcome::Completes;
 int gPassRuns = 0;
 bool gScriptsArmed = true;
+// The colours of the record the last pass was given: marks, box outline, box fill, codes.
+std::vector<CColorValue> gColours;
+
+std::vector<CColorValue> ColoursOf(const CRedactingSettings& settings) {
+  return {settings.Color, settings.StrokeBoxesColor, settings.FillBoxesColor,
+          settings.WatermarkText.FillColor};
+}
 std::pair<bool, bool> gDictionarySwitches;
 
 bool Outcome(CRedactingSettings& settings, CBatchPassCounts& counts) {
   ++gPassRuns;
   gScriptsArmed = settings.AreScriptsArmed();
+  gColours = ColoursOf(settings);
   if (gOutcome == PassOutcome::Raises) throw HostError(kASErrUnsupported, "the pass gave up");
   counts.MarksAdded = 3;
   counts.CharactersRedacted = 12;
@@ -244,6 +255,43 @@ TEST_F(BatchCommands, TheImagesAndDictionaryCommandsRunOnePassWithItsSwitchesSwa
   EXPECT_EQ(gDictionarySwitches, std::make_pair(false, true));
   dictionary.DoWork(host.cmd, doc, nullptr, nullptr);
   EXPECT_EQ(gDictionarySwitches, std::make_pair(true, false));
+  PDDocClose(doc);
+}
+
+// A batch command's record starts as the application's settings do, not black (codes drawn
+// black on black boxes): in its default parameters, and when the work finds no parameters.
+TEST_F(BatchCommands, ABatchCommandsSettingsStartInTheApplicationsColours) {
+  // The application's settings as a first start makes them (no last-used file yet).
+  const CString savedFile = theApp.m_strSettingsFile;
+  theApp.m_strSettingsFile = temp_ / "Quillshade.cfs";
+  LoadLastSettings();
+  theApp.m_strSettingsFile = savedFile;
+  const std::vector<CColorValue> application = ColoursOf(CurrentSettings());
+  const auto same = [](const std::vector<CColorValue>& a, const std::vector<CColorValue>& b) {
+    if (a.size() != b.size()) return false;
+    for (size_t i = 0; i < a.size(); ++i)
+      if (!a[i].IsEqual(b[i])) return false;
+    return true;
+  };
+  CRedactingSettings black;
+  ASSERT_FALSE(same(application, ColoursOf(black)));
+  for (const CommandName& c : kCommands) {
+    SCOPED_TRACE(c.name);
+    Command command(c.name);
+    if (std::string(c.name).find("Template") != std::string::npos)
+      GiveTemplate(command.cmd, PagesPdf());
+    CabinetOwner params(ASCabNew());
+    AVCommandGetParams(command.cmd, params.get());
+    CRedactingSettings made;
+    made.LoadFromCab(params.get());
+    EXPECT_TRUE(same(ColoursOf(made), application));
+  }
+  CBatchRedactCommand redact;
+  Command host("KRVN_Quillshade_RedactDocumentCommand");
+  PDDoc doc = OpenPages();
+  gColours.clear();
+  EXPECT_EQ(redact.DoWork(host.cmd, doc, nullptr, nullptr), 1);
+  EXPECT_TRUE(same(gColours, application));
   PDDocClose(doc);
 }
 

@@ -33,6 +33,9 @@ class CColorValue {
   // Components 0 to 2 read as RGB, whatever the space.
   COLORREF RgbToCOLORREF() const;
   void GetComponents(double& c0, double& c1, double& c2, double& c3) const;
+  // How light the colour looks as drawn (its device space, components 0 to 1): 0 for black,
+  // 1 for white, the relative luminance of its sRGB value as WCAG 2 measures it.
+  double Luminance() const;
   bool IsEqual(const CColorValue& other) const;
   // The specification's first four colour values become the four components; its colour
   // space is not touched.
@@ -73,6 +76,9 @@ class CColorValue {
 };
 
 COLORREF CmykToCOLORREF(double c, double m, double y, double k);
+// How far apart two colours are in lightness, as WCAG 2 measures the contrast of text on its
+// background: 1 for the same lightness, 21 for black on white.
+double ContrastRatio(const CColorValue& a, const CColorValue& b);
 void CmykToRgb(double c, double m, double y, double k, double& r, double& g, double& b);
 
 // True when both host colour spaces have the same family name; two null spaces count as

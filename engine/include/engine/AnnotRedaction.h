@@ -32,7 +32,10 @@ bool RedactAnnotationsUnderAreas(CRedactingSettings& settings, CAcrobatPage& pag
 // A box for every area with a use (StrokeBoxes / FillBoxes), appended to `content`.
 void DrawRedactionBoxes(CRedactingSettings& settings, CAcrobatPage& page, PDEContent content,
                         const std::vector<CRedactingArea>& areas);
-// The exemption code of every area with a use (AddExemptionBoxes), added to `content`.
+// The exemption code of every area with a use (AddExemptionBoxes), added to `content`. A code
+// is never drawn in the colour of the box it sits in: over a filled box, code colours the fill
+// leaves less than 2:1 contrast (black on black, yellow on white) give way to white on a dark
+// fill and black on a light one.
 void DrawExemptionCodes(CRedactingSettings& settings, CAcrobatPage& page, PDEContent content,
                         const std::vector<CRedactingArea>& areas);
 // Deletes the marks (and their pop-ups and replies) whose areas have no failure: a mark is
