@@ -327,9 +327,9 @@ bool RedactAnnotationsUnderAreas(CRedactingSettings& settings, CAcrobatPage& pag
       allRedacted = false;
       CString error;
       GetHostErrorString(error);
-      settings.LogLine("Page " + PageLabel(page) + ", the annotation (" +
-                       SubtypeName(item.subtype) +
-                       ") under a redacting area could not be redacted: " + error);
+      settings.LogFailure("Page " + PageLabel(page) + ", the annotation (" +
+                          SubtypeName(item.subtype) +
+                          ") under a redacting area could not be redacted: " + error);
       continue;
     }
     areas[item.area].AddUse();
@@ -401,8 +401,8 @@ void DrawExemptionCodes(CRedactingSettings& settings, CAcrobatPage& page, PDECon
     Utf8ToWide(area.Code, code);
     record.SetText(code);
     if (!DrawCodeText(record, document, content, ClampFixed(x), ClampFixed(y), code)) {
-      settings.LogLine("Page " + PageLabel(page) +
-                       ", the exemption code could not be drawn: " + area.Code);
+      settings.LogFailure("Page " + PageLabel(page) +
+                          ", the exemption code could not be drawn: " + area.Code);
       ASRaise(kASErrGeneral);
     }
   }

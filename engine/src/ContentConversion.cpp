@@ -59,7 +59,7 @@ bool ConvertContentToImage(CRedactingSettings& settings, CAcrobatDoc& document) 
       if (!range.Includes(i)) continue;
       CAcrobatPage page;
       if (!document.AcquirePage(page, i)) {
-        settings.LogLine("Page " + std::to_string(i + 1) + " : the page could not be read.");
+        settings.LogFailure("Page " + std::to_string(i + 1) + " : the page could not be read.");
         result = false;
         continue;
       }
@@ -82,8 +82,8 @@ bool ConvertContentToImage(CRedactingSettings& settings, CAcrobatDoc& document) 
         settings.LogLine(LoadStringFilled(3174, {i + 1}));
       } else {
         // The page keeps its content: it was not converted, and the pass says so.
-        settings.LogLine("Page " + std::to_string(i + 1) +
-                         " : the page could not be rendered; its content was not converted.");
+        settings.LogFailure("Page " + std::to_string(i + 1) +
+                            " : the page could not be rendered; its content was not converted.");
         result = false;
       }
       ++settings.Log.PagesProcessed;

@@ -544,7 +544,7 @@ bool RedactDocument(CRedactingSettings& settings, CAcrobatDoc& document) {
     RethrowIfFatal(e);
     CString message;
     GetHostErrorString(message);
-    settings.LogLine("The redaction stopped: " + message);
+    settings.LogFailure("The redaction stopped: " + message);
     result = false;
   }
   try {
@@ -554,7 +554,7 @@ bool RedactDocument(CRedactingSettings& settings, CAcrobatDoc& document) {
     if (settings.DeleteMetadata) RemoveDocumentMetadata(settings, document);
   } catch (const HostError& e) {
     RethrowIfFatal(e);
-    settings.LogLine(
+    settings.LogFailure(
         "The document's metadata or structure, or what the pass removed, could not be cleared.");
     result = false;
   }

@@ -50,7 +50,7 @@ void FailAreasMeeting(CPageRedactionContext& context, PDEElement element,
   line += ": ";
   line += what;
   line += " under a redacting area could not be redacted; its mark stays.";
-  context.settings->LogLine(line);
+  context.settings->LogFailure(line);
 }
 
 // True when the element is painted with a pattern that draws content of its own (a
@@ -189,8 +189,8 @@ bool RedactContentElement(CElementLocation& location, PDEElement element, int ty
         for (CRedactingArea& area : areas)
           if (area.FailCount == 0) area.AddFailure();
         context.failed = true;
-        settings.LogLine("Page " + std::to_string(context.page->GetPageNumber() + 1) +
-                         ": a form under a redacting area could not be read; the marks stay.");
+        settings.LogFailure("Page " + std::to_string(context.page->GetPageNumber() + 1) +
+                            ": a form under a redacting area could not be read; the marks stay.");
       }
       return false;
     } else if (type == kPDEXObject) {
@@ -234,9 +234,9 @@ bool RedactPage(CRedactingSettings& settings, CAcrobatPage& page,
   if (!acquired) {
     for (CRedactingArea& area : areas)
       if (area.FailCount == 0) area.AddFailure();
-    settings.LogLine("Page " + std::to_string(page.GetPageNumber() + 1) +
-                     ": the content could not be read; the page is not redacted and its marks "
-                     "stay.");
+    settings.LogFailure("Page " + std::to_string(page.GetPageNumber() + 1) +
+                        ": the content could not be read; the page is not redacted and its marks "
+                        "stay.");
     return false;
   }
   try {
@@ -251,8 +251,8 @@ bool RedactPage(CRedactingSettings& settings, CAcrobatPage& page,
       if (area.FailCount == 0) area.AddFailure();
     context.failed = true;
     page.ContentChanged = true;
-    settings.LogLine("Page " + std::to_string(page.GetPageNumber() + 1) +
-                     ": the content could not be walked; its marks stay.");
+    settings.LogFailure("Page " + std::to_string(page.GetPageNumber() + 1) +
+                        ": the content could not be walked; its marks stay.");
   }
   if (context.changed) page.ContentChanged = true;
 
@@ -268,8 +268,8 @@ bool RedactPage(CRedactingSettings& settings, CAcrobatPage& page,
   } catch (const HostError& e) {
     RethrowIfFatal(e);
     annotationsDone = false;
-    settings.LogLine("Page " + std::to_string(page.GetPageNumber() + 1) +
-                     ": the annotations, boxes or codes under the areas could not be done.");
+    settings.LogFailure("Page " + std::to_string(page.GetPageNumber() + 1) +
+                        ": the annotations, boxes or codes under the areas could not be done.");
   }
   if (!annotationsDone) context.failed = true;
 
@@ -286,8 +286,8 @@ bool RedactPage(CRedactingSettings& settings, CAcrobatPage& page,
     } catch (const HostError& e) {
       RethrowIfFatal(e);
       context.failed = true;
-      settings.LogLine("Page " + std::to_string(page.GetPageNumber() + 1) +
-                       ": the used marks could not be deleted.");
+      settings.LogFailure("Page " + std::to_string(page.GetPageNumber() + 1) +
+                          ": the used marks could not be deleted.");
     }
   }
   return !context.failed;

@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <fstream>
 #include <iterator>
@@ -175,10 +176,16 @@ void CRedactingLog::Reset() {
   ResetCounters();
   m_lines.clear();
   m_withholdText = false;
+  m_failures.clear();
   StartTime = StopTime = Now();
 }
 
 void CRedactingLog::AddLine(const CString& line) { m_lines.push_back(line); }
+
+void CRedactingLog::AddFailure(const CString& reason) {
+  if (std::find(m_failures.begin(), m_failures.end(), reason) == m_failures.end())
+    m_failures.push_back(reason);
+}
 
 void CRedactingLog::Begin(const CLogDocumentInfo& document, const CString& title,
                           const CRedactingSettings& settings) {

@@ -307,6 +307,11 @@ void CRedactingSettings::LogFoundText(const CString& lead, const CString& found)
   LogLine(lead + Log.QuotedFoundText(found));
 }
 
+void CRedactingSettings::LogFailure(const CString& text) {
+  Log.AddFailure(text);
+  LogLine(text);
+}
+
 void CRedactingSettings::SetProgressMonitor(ASProgressMonitor monitor, void* clientData) {
   ProgressMonitor = monitor;
   ProgressClientData = clientData;

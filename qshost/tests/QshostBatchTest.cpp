@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -237,6 +238,85 @@ TEST_F(QshostBatch, AFailedPassWritesNoOutput) {
   EXPECT_EQ(status, 1) << out;
   EXPECT_NE(out.find("Mark Up Text From Dictionary failed"), std::string::npos) << out;
   EXPECT_FALSE(fs::exists(temp_ / "out/a.pdf"));
+}
+
+std::string ReportData(const std::string& name) {
+  return std::string(QS_SOURCE_DIR) + "/qshost/tests/data/report/" + name;
+}
+
+// The lines of `text` that hold `part`.
+std::vector<std::string> LinesWith(const std::string& text, const std::string& part) {
+  std::vector<std::string> lines;
+  std::istringstream in(text);
+  for (std::string line; std::getline(in, line);)
+    if (line.find(part) != std::string::npos) lines.push_back(line);
+  return lines;
+}
+
+// Each file's summary is one line with the counts of its whole sequence, each mark counted
+// once (data/report/marks.pdf: four values the patterns find, one image), in a serial run and
+// in worker processes alike.
+TEST_F(QshostBatch, EachFileGetsOneSummaryLineWithTheCountsOfItsSequence) {
+  const std::vector<std::string> values = {"alice.smith@example.org", "dan.white@example.com",
+                                           "219-09-9999", "carol.jones@example.net"};
+  size_t characters = 0;
+  for (const std::string& value : values) characters += value.size();
+  const std::string inputs = Quote(Copy(ReportData("marks.pdf"), "in/a.pdf")) + " " +
+                             Quote(Copy(ReportData("marks.pdf"), "in/b.pdf"));
+  for (const char* jobs : {"1", "2"}) {
+    SCOPED_TRACE(jobs);
+    fs::remove_all(temp_ / "out");
+    int status = -1;
+    const std::string out =
+        Batch(QS_PLUGIN_DIR,
+              "--command 'Mark Up Text Patterns' --command 'Mark Up All Images' --command 'Redact "
+              "Document' --set PatternMatchingSettings/MarkupSSN=true --set "
+              "PatternMatchingSettings/MarkupEmails=true --jobs " +
+                  std::string(jobs) + " --output-folder out " + inputs,
+              status);
+    ASSERT_EQ(status, 0) << out;
+    EXPECT_EQ(LinesWith(out, "marks added").size(), 2u) << out;
+    for (const char* name : {"a", "b"}) {
+      const std::string written = temp_ / ("out/" + std::string(name) + ".pdf");
+      const std::string summary = std::string(": written to out/") + name + ".pdf\n  marks added " +
+                                  std::to_string(values.size() + 1) + "; characters redacted " +
+                                  std::to_string(characters) +
+                                  "; images redacted 1; annotations redacted 0; log: " +
+                                  (temp_ / ("in/" + std::string(name) + ".htm")) + "\n";
+      EXPECT_NE(out.find(summary), std::string::npos) << summary << out;
+      const std::string text = RunCommand("pdftotext " + Quote(written) + " -", status);
+      for (const std::string& value : values)
+        EXPECT_EQ(text.find(value), std::string::npos) << value;
+    }
+  }
+}
+
+// A redaction that is refused (data/report/pattern-cell.pdf: text in a tiling pattern's cells
+// under the marks of pages 2 and 3) says on the command line which pages and what could not
+// be redacted, each once; the HTML log keeps its lines as before.
+TEST_F(QshostBatch, ARefusedRedactionSaysWhichPageAndWhatCouldNotBeRedacted) {
+  const std::string input = Copy(ReportData("pattern-cell.pdf"), "in/cell.pdf");
+  int status = -1;
+  const std::string out = Batch(
+      QS_PLUGIN_DIR, "--command 'Redact Document' --output-folder out " + Quote(input), status);
+  EXPECT_EQ(status, 1) << out;
+  EXPECT_FALSE(fs::exists(temp_ / "out/cell.pdf"));
+  const std::string reason =
+      "Content painted with a pattern under a redacting area could not be redacted; its mark "
+      "stays.";
+  const std::vector<std::string> failed = LinesWith(out, input + ": FAILED: ");
+  const std::vector<std::string> told = LinesWith(out, "qshost: " + input + ": ");
+  ASSERT_EQ(failed.size(), 1u) << out;
+  ASSERT_EQ(told.size(), 1u) << out;
+  for (const std::string& line : {failed[0], told[0]}) {
+    EXPECT_NE(line.find("Redact Document failed: "), std::string::npos) << line;
+    EXPECT_NE(line.find("Page 2: " + reason), std::string::npos) << line;
+    EXPECT_NE(line.find("Page 3: " + reason), std::string::npos) << line;
+    EXPECT_EQ(line.find("Page 2: ", line.find("Page 2: ") + 1), std::string::npos) << line;
+    EXPECT_EQ(line.find("Page 1"), std::string::npos) << line;
+  }
+  const std::string log = qs::test::Slurp(temp_ / "in/cell.htm");
+  EXPECT_EQ(LinesWith(log, "<li>Page 2: " + reason + "</li>").size(), 2u) << log;
 }
 
 TEST_F(QshostBatch, WorkerProcessesGiveTheOutputsAndSummariesOfASerialRun) {

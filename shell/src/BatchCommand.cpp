@@ -1,5 +1,6 @@
 #include <shell/BatchCommand.h>
 
+#include <common/HostCabinet.h>
 #include <common/HostOwners.h>
 #include <common/HostText.h>
 
@@ -12,6 +13,10 @@ CString ErrorMessage(const HostError& e) {
   ASGetErrorString(e.Code(), text, sizeof text);
   return text;
 }
+
+constexpr const char* kStateKey = "CommandState";
+constexpr const char* kFailureReasonKey = "FailureReason";
+constexpr const char* kNotCompleted = "Operation did not complete successfully.";
 
 // Puts the saved cursor back and forgets it.
 void RestoreCursor(std::map<AVCommand, AVCursor>& saved, AVCommand cmd) {
@@ -175,6 +180,10 @@ void CBatchCommand::ReportToSequence(AVCommand cmd, ASReportType type, ASErrorCo
   report(type, error, text.get(), nullptr, nullptr, cmd);
 }
 
+void CBatchCommand::SetFailureReason(AVCommand cmd, const CString& reason) {
+  CabPutString(kFailureReasonKey, AVCommandGetCab(cmd, kStateKey, true), reason.c_str());
+}
+
 AVCommandStatus CBatchCommand::Work(AVCommand cmd) {
   ASCab params = nullptr;
   PDDoc doc = nullptr;
@@ -183,7 +192,8 @@ AVCommandStatus CBatchCommand::Work(AVCommand cmd) {
     params = AVCommandGetCab(cmd, "Params", false);
     doc = AVCommandGetPDDoc(cmd);
     monitor = AVCommandGetProgressMonitor(cmd);
-    AVCommandGetCab(cmd, "CommandState", true);
+    const ASCab state = AVCommandGetCab(cmd, kStateKey, true);
+    if (ASCabKnown(state, kFailureReasonKey)) ASCabRemove(state, kFailureReasonKey);
     if (doc == nullptr) return kAVCommandInError;
     if (AVCommandGetStatus(cmd) == kAVCommandReady && AVCommandGetAVDoc(cmd) != nullptr) {
       m_SavedCursors[cmd] = AVSysGetCursor();
@@ -197,8 +207,9 @@ AVCommandStatus CBatchCommand::Work(AVCommand cmd) {
   AVCommandStatus answer = kAVCommandDone;
   try {
     if (DoWork(cmd, doc, params, monitor) != 1) {
-      ReportToSequence(cmd, kASReportError, kASErrGeneral,
-                       "Operation did not complete successfully.");
+      CString reason;
+      CabGetString(reason, kFailureReasonKey, AVCommandGetCab(cmd, kStateKey, true), kNotCompleted);
+      ReportToSequence(cmd, kASReportError, kASErrGeneral, reason);
       answer = kAVCommandInError;
     }
   } catch (const HostError& e) {
@@ -216,13 +227,13 @@ AVCommandStatus CBatchCommand::Work(AVCommand cmd) {
 
 AVCommandStatus CBatchCommand::Cancel(AVCommand cmd, AVCommandStatus status) {
   try {
-    if (AVCommandGetCab(cmd, "CommandState", false) != nullptr) {
+    if (AVCommandGetCab(cmd, kStateKey, false) != nullptr) {
       if (ASProgressMonitor monitor = AVCommandGetProgressMonitor(cmd)) {
         if (monitor->endOperation != nullptr) monitor->endOperation(cmd);
       }
     }
     RestoreCursor(m_SavedCursors, cmd);
-    AVCommandPutCab(cmd, "CommandState", nullptr);
+    AVCommandPutCab(cmd, kStateKey, nullptr);
     return status;
   } catch (const HostError& e) {
     if (IsOutOfMemoryOrCancel(e.Code())) throw;

@@ -1,5 +1,7 @@
 #include <shell/BatchCommands.h>
 
+#include <map>
+
 #include <common/HostCabinet.h>
 #include <common/HostOwners.h>
 #include <docmodel/AcrobatDoc.h>
@@ -8,7 +10,7 @@ namespace {
 
 constexpr const char* kGroupTitle = "Quillshade Plug-in";
 
-// The summary line of a pass that completed.
+// The summary line of a document's passes.
 CString CountsText(const CBatchPassCounts& counts) {
   CString text = "marks added " + std::to_string(counts.MarksAdded) + "; characters redacted " +
                  std::to_string(counts.CharactersRedacted) + "; images redacted " +
@@ -16,6 +18,62 @@ CString CountsText(const CBatchPassCounts& counts) {
                  std::to_string(counts.AnnotationsRedacted);
   if (!counts.LogFile.empty()) text += "; log: " + counts.LogFile;
   return text;
+}
+
+// Why a pass failed, for the sequence: the first things it could not do (each says its
+// page), and how many more the log holds.
+CString FailureText(const CRedactingLog& log, const CString& logFile) {
+  constexpr size_t kShown = 3;
+  CString text = "Operation did not complete successfully.";
+  const CStringArray& failures = log.GetFailures();
+  for (size_t i = 0; i < failures.size() && i < kShown; ++i) text += " " + failures[i];
+  if (failures.size() > kShown) {
+    text += " (" + std::to_string(failures.size() - kShown) + " more";
+    text += logFile.empty() ? CString(")") : " in the log " + logFile + ")";
+  }
+  return text;
+}
+
+// ---- One summary per document ----
+
+// What the commands of the run on one document did so far. `first` is the command that
+// started the run's tally: it reports the sum at its Reset.
+struct DocumentTally {
+  AVCommand first = nullptr;
+  CBatchPassCounts counts;
+  bool failed = false;
+};
+
+std::map<PDDoc, DocumentTally>& Tallies() {
+  static std::map<PDDoc, DocumentTally> tallies;
+  return tallies;
+}
+
+// True while the command holds the document (the host takes it back after the run; a
+// command that is gone holds nothing).
+bool Holds(AVCommand cmd, PDDoc doc) {
+  try {
+    return AVCommandGetPDDoc(cmd) == doc;
+  } catch (const HostError& e) {
+    if (IsOutOfMemoryOrCancel(e.Code())) throw;
+    return false;
+  }
+}
+
+// Adds what a command's pass did to the tally of the run on the document. A tally is of the
+// running sequence while the command that started it still holds the document; a command
+// works once in a run, so its own tally found again is an earlier run's.
+void AddToTally(AVCommand cmd, PDDoc doc, const CBatchPassCounts& counts, bool done) {
+  DocumentTally& tally = Tallies()[doc];
+  if (tally.first == nullptr || tally.first == cmd || !Holds(tally.first, doc))
+    tally = DocumentTally{cmd, {}, false};
+  CBatchPassCounts& sum = tally.counts;
+  sum.MarksAdded += counts.MarksAdded;
+  sum.CharactersRedacted += counts.CharactersRedacted;
+  sum.ImagesRedacted += counts.ImagesRedacted;
+  sum.AnnotationsRedacted += counts.AnnotationsRedacted;
+  if (!counts.LogFile.empty()) sum.LogFile = counts.LogFile;
+  tally.failed = tally.failed || !done;
 }
 
 // A batch command's record starts as the application's settings do, in their default colours
@@ -65,9 +123,38 @@ int CBatchPassCommand::DoWork(AVCommand cmd, PDDoc doc, ASCab params, ASProgress
   document.SetProgressMonitor(monitor, cmd);
   settings.SetProgressMonitor(monitor, cmd);
   CBatchPassCounts counts;
-  if (!RunPass(settings, document, params, counts)) return 0;
-  ReportToSequence(cmd, kASReportNote, 0, CountsText(counts));
-  return 1;
+  bool done = false;
+  try {
+    done = RunPass(settings, document, params, counts);
+  } catch (const HostError&) {
+    AddToTally(cmd, doc, counts, false);
+    throw;
+  }
+  AddToTally(cmd, doc, counts, done);
+  if (done) return 1;
+  SetFailureReason(cmd, FailureText(settings.Log, settings.SaveLogFile ? counts.LogFile : ""));
+  return 0;
+}
+
+AVCommandStatus CBatchPassCommand::Cancel(AVCommand cmd, AVCommandStatus status) {
+  // The run on the command's document is over: the command that started its tally reports
+  // the sum, unless the run was cancelled or a pass failed (the document is not saved then).
+  try {
+    const PDDoc doc = AVCommandGetPDDoc(cmd);
+    auto found = Tallies().find(doc);
+    if (doc != nullptr && found != Tallies().end() && found->second.first == cmd) {
+      const DocumentTally tally = found->second;
+      Tallies().erase(found);
+      void* cancelData = nullptr;
+      const ASCancelProc cancelled = AVCommandGetCancelProc(cmd, &cancelData);
+      if (status == kAVCommandReady && !tally.failed &&
+          (cancelled == nullptr || !cancelled(cancelData)))
+        ReportToSequence(cmd, kASReportNote, 0, CountsText(tally.counts));
+    }
+  } catch (const HostError& e) {
+    if (IsOutOfMemoryOrCancel(e.Code())) throw;
+  }
+  return CBatchCommand::Cancel(cmd, status);
 }
 
 // ---- The nine ----
@@ -167,7 +254,12 @@ int CBatchMarkupByTemplateCommand::DoWork(AVCommand cmd, PDDoc doc, ASCab params
   if (params != nullptr) CabGetString(path, kTemplatePathKey, params, "");
   // Without a template there is nothing to mark: the document goes on unchanged.
   if (path.empty()) return 1;
-  if (!BatchPassTable().ReadMarkupTemplateInfo(path)) return 0;
+  if (!BatchPassTable().ReadMarkupTemplateInfo(path)) {
+    AddToTally(cmd, doc, {}, false);
+    SetFailureReason(cmd, "Operation did not complete successfully. The markup template " + path +
+                              " could not be read.");
+    return 0;
+  }
   return CBatchPassCommand::DoWork(cmd, doc, params, monitor);
 }
 

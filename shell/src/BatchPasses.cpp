@@ -18,7 +18,10 @@ namespace {
 bool Counted(bool result, CRedactingSettings& settings, CAcrobatDoc& doc,
              CBatchPassCounts& counts) {
   const CRedactingLog& log = settings.Log;
-  counts.MarksAdded += log.AnnotationsAdded;
+  // The log counts each mark as two annotations, as the application's own summaries say
+  // ("each redacting area consists of two annotations"); an image's mark is counted among
+  // the images marked up.
+  counts.MarksAdded += log.AnnotationsAdded / 2 + log.ImagesHighlighted;
   counts.CharactersRedacted += log.CharactersRedacted;
   counts.ImagesRedacted += log.ImagesRedacted;
   counts.AnnotationsRedacted += log.FormFieldsDeleted + log.AnnotationsDeleted;

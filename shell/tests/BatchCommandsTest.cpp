@@ -193,17 +193,43 @@ TEST_F(BatchCommands, APassThatFailsFailsTheDocumentAndNothingIsWritten) {
   EXPECT_EQ(gPassRuns, 18);
 }
 
-TEST_F(BatchCommands, APassThatCompletesIsSavedWithItsCounts) {
+// A document's passes are one summary: the counts of the whole sequence, once, and each run
+// starts from nothing. A document whose pass failed gets none (its failure says why).
+TEST_F(BatchCommands, ADocumentsPassesAreSummedInOneNote) {
   Command patterns("KRVN_Quillshade_MarkupPatternsCommand");
   Command redact("KRVN_Quillshade_RedactDocumentCommand");
   const std::string out = temp_ / "out.pdf";
-  const auto result = qs::host::RunBatchSequence({patterns.cmd, redact.cmd}, PagesPdf(), out);
-  ASSERT_TRUE(result.succeeded) << result.reason;
-  EXPECT_EQ(gPassRuns, 2);
-  ASSERT_EQ(result.notes.size(), 2u);
-  EXPECT_EQ(result.notes[0],
-            "marks added 3; characters redacted 12; images redacted 0; annotations redacted 0");
-  EXPECT_TRUE(qs::test::PassesQpdfCheck(out));
+  for (int run = 1; run <= 2; ++run) {
+    SCOPED_TRACE(run);
+    const auto result = qs::host::RunBatchSequence({patterns.cmd, redact.cmd}, PagesPdf(), out);
+    ASSERT_TRUE(result.succeeded) << result.reason;
+    EXPECT_EQ(gPassRuns, 2 * run);
+    EXPECT_EQ(result.notes, std::vector<std::string>{"marks added 6; characters redacted 24; "
+                                                     "images redacted 0; annotations redacted 0"});
+    EXPECT_TRUE(qs::test::PassesQpdfCheck(out));
+  }
+  gOutcome = PassOutcome::Fails;
+  const auto failed = qs::host::RunBatchSequence({patterns.cmd, redact.cmd}, PagesPdf(), out);
+  EXPECT_FALSE(failed.succeeded);
+  EXPECT_TRUE(failed.notes.empty());
+}
+
+// The sequence hears what a failed pass could not do: the first reasons, each once, and how
+// many more its log holds.
+TEST_F(BatchCommands, AFailedPassSaysWhatItCouldNotDo) {
+  BatchPassTable().RedactDocument = [](CRedactingSettings& settings, CAcrobatDoc&,
+                                       CBatchPassCounts& counts) {
+    for (int page : {2, 2, 3, 4, 5, 6})
+      settings.LogFailure("Page " + std::to_string(page) + ": it stays.");
+    counts.LogFile = "/x/doc.htm";
+    return false;
+  };
+  Command redact("KRVN_Quillshade_RedactDocumentCommand");
+  const auto result = qs::host::RunBatchSequence({redact.cmd}, PagesPdf(), temp_ / "out.pdf");
+  EXPECT_FALSE(result.succeeded);
+  EXPECT_EQ(result.reason,
+            "Redact Document failed: Operation did not complete successfully. Page 2: it stays. "
+            "Page 3: it stays. Page 4: it stays. (2 more in the log /x/doc.htm)");
 }
 
 TEST_F(BatchCommands, ATemplateCommandWithAnUnreadableTemplateFailsAndOneWithNoPathPassesOn) {

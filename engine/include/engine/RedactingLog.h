@@ -46,6 +46,11 @@ class CRedactingLog {
   void AddLine(const CString& line);
   int GetLineCount() const { return static_cast<int>(m_lines.size()); }
   const CStringArray& GetLines() const { return m_lines; }
+  // What the operation could not do ("Page 3: ... could not be redacted"), each reason once,
+  // in the order met. Kept whether or not lines are logged, so that whoever ran the
+  // operation can say why it failed; Reset empties it.
+  void AddFailure(const CString& reason);
+  const CStringArray& GetFailures() const { return m_failures; }
 
   // Starts the report of one operation on the document: resets, then writes the header
   // lines (page count, PDF version, information entries, page range and subset, the note
@@ -92,6 +97,7 @@ class CRedactingLog {
  private:
   CStringArray m_lines;
   bool m_withholdText = false;
+  CStringArray m_failures;
 };
 
 // Appends the settings' log to the document's HTML log when SaveLogFile is on; false at once

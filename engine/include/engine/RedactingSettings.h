@@ -61,6 +61,9 @@ class CRedactingSettings {
   // Logs `lead` followed by a text found in the document in double quotes, or by a note
   // that it is withheld when the log withholds the document's texts (CRedactingLog).
   void LogFoundText(const CString& lead, const CString& found);
+  // A line that says what the operation could not do: logged as LogLine does, and kept among
+  // the log's failures whether or not lines are logged.
+  void LogFailure(const CString& text);
   void SetProgressMonitor(ASProgressMonitor monitor, void* clientData);
   ASProgressMonitor GetProgressMonitor() const { return ProgressMonitor; }
   // True for a highlight, strike-out, underline or square whose kind is switched on.

@@ -7,7 +7,8 @@
 //
 // Work answers what the work did: done when DoWork answered 1, in error (after telling the
 // sequence's report procedure why) when DoWork answered 0 or a host error escaped it, so the
-// sequence never saves a document whose pass failed.
+// sequence never saves a document whose pass failed. Why is "Operation did not complete
+// successfully.", or the reason DoWork gave with SetFailureReason.
 
 #include <map>
 
@@ -67,6 +68,9 @@ class CBatchCommand {
   // Tells the sequence's report procedure (when it has one) about the command's work.
   static void ReportToSequence(AVCommand cmd, ASReportType type, ASErrorCode error,
                                const CString& message);
+  // What Work tells the sequence when DoWork answers 0: kept in the command's run state
+  // ("CommandState"), which Cancel and Reset remove.
+  static void SetFailureReason(AVCommand cmd, const CString& reason);
 
   Properties m_Props;
   ASAtom m_CommandName = ASAtomNull;

@@ -13,10 +13,17 @@
 
 class CAcrobatDoc;
 
-// The shape the nine share: default parameters from a default settings record, every
-// parameter cabinet accepted, an empty description, and a DoWork that reads the settings from
-// the parameters, lends the document to the pass with the command's progress monitor, and
-// reports what the pass did to the sequence.
+// The shape the nine share: default parameters from a default settings record (in the
+// application's default colours), every parameter cabinet accepted, an empty description, and
+// a DoWork that reads the settings from the parameters and lends the document to the pass with
+// the command's progress monitor.
+//
+// What the passes did is reported to the sequence once per document: the nine's commands that
+// a sequence runs on a document add their counts up, and the first of them reports the sum as
+// one note ("marks added 7; characters redacted 563; images redacted 0; annotations redacted
+// 0; log: FILE.htm") when the host takes the document back from it (its Reset, after the last
+// command). A document whose pass failed gets no sum: the failure says what the pass could not
+// do instead.
 class CBatchPassCommand : public CBatchCommand {
  public:
   CBatchPassCommand(const char* title);
@@ -24,6 +31,7 @@ class CBatchPassCommand : public CBatchCommand {
   void DescribeParams(ASCab params, ASCab description) override;
   int ShowParamsDialog(ASCab* params) override;
   int DoWork(AVCommand cmd, PDDoc doc, ASCab params, ASProgressMonitor monitor) override;
+  AVCommandStatus Cancel(AVCommand cmd, AVCommandStatus status) override;
 
  protected:
   // The pass on the document: true when it completed.

@@ -9,7 +9,7 @@
 class CAcrobatDoc;
 
 struct CBatchPassCounts {
-  int MarksAdded = 0;
+  int MarksAdded = 0;  // marks, one each (not the log's two annotations per mark)
   int CharactersRedacted = 0;
   int ImagesRedacted = 0;
   int AnnotationsRedacted = 0;
