@@ -3,6 +3,7 @@
 #include <common/HostCabinet.h>
 #include <common/HostOwners.h>
 #include <common/HostText.h>
+#include <common/StringTable.h>
 
 namespace {
 
@@ -16,7 +17,6 @@ CString ErrorMessage(const HostError& e) {
 
 constexpr const char* kStateKey = "CommandState";
 constexpr const char* kFailureReasonKey = "FailureReason";
-constexpr const char* kNotCompleted = "Operation did not complete successfully.";
 
 // Puts the saved cursor back and forgets it.
 void RestoreCursor(std::map<AVCommand, AVCursor>& saved, AVCommand cmd) {
@@ -208,7 +208,8 @@ AVCommandStatus CBatchCommand::Work(AVCommand cmd) {
   try {
     if (DoWork(cmd, doc, params, monitor) != 1) {
       CString reason;
-      CabGetString(reason, kFailureReasonKey, AVCommandGetCab(cmd, kStateKey, true), kNotCompleted);
+      CabGetString(reason, kFailureReasonKey, AVCommandGetCab(cmd, kStateKey, true),
+                   LoadStringResource(3072).c_str());
       ReportToSequence(cmd, kASReportError, kASErrGeneral, reason);
       answer = kAVCommandInError;
     }

@@ -4,6 +4,7 @@
 
 #include <common/HostCabinet.h>
 #include <common/HostOwners.h>
+#include <common/StringTable.h>
 #include <docmodel/AcrobatDoc.h>
 
 namespace {
@@ -20,11 +21,14 @@ CString CountsText(const CBatchPassCounts& counts) {
   return text;
 }
 
+// "Operation did not complete successfully."
+CString NotCompleted() { return LoadStringResource(3072); }
+
 // Why a pass failed, for the sequence: the first things it could not do (each says its
 // page), and how many more the log holds.
 CString FailureText(const CRedactingLog& log, const CString& logFile) {
   constexpr size_t kShown = 3;
-  CString text = "Operation did not complete successfully.";
+  CString text = NotCompleted();
   const CStringArray& failures = log.GetFailures();
   for (size_t i = 0; i < failures.size() && i < kShown; ++i) text += " " + failures[i];
   if (failures.size() > kShown) {
@@ -256,8 +260,7 @@ int CBatchMarkupByTemplateCommand::DoWork(AVCommand cmd, PDDoc doc, ASCab params
   if (path.empty()) return 1;
   if (!BatchPassTable().ReadMarkupTemplateInfo(path)) {
     AddToTally(cmd, doc, {}, false);
-    SetFailureReason(cmd, "Operation did not complete successfully. The markup template " + path +
-                              " could not be read.");
+    SetFailureReason(cmd, NotCompleted() + " The markup template " + path + " could not be read.");
     return 0;
   }
   return CBatchPassCommand::DoWork(cmd, doc, params, monitor);
