@@ -136,7 +136,7 @@ int CBatchPassCommand::DoWork(AVCommand cmd, PDDoc doc, ASCab params, ASProgress
   }
   AddToTally(cmd, doc, counts, done);
   if (done) return 1;
-  SetFailureReason(cmd, FailureText(settings.Log, settings.SaveLogFile ? counts.LogFile : ""));
+  SetFailureReason(cmd, FailureText(settings.Log, counts.LogFile));
   return 0;
 }
 
