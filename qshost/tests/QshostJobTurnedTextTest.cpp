@@ -59,8 +59,8 @@ TEST_F(QshostJobTurnedText, OneMarkPerValueAndTheValuesLeaveTheFile) {
       status);
   ASSERT_EQ(status, 0) << out;
   // A social security number, a phone number and an e-mail address on each of three pages:
-  // nine marks (each counted as two annotations), not one per glyph.
-  EXPECT_NE(out.find("marks added 18;"), std::string::npos) << out;
+  // nine marks, not one per glyph.
+  EXPECT_NE(out.find("marks added 9;"), std::string::npos) << out;
   const std::string marked = temp_ / "marked/vertical.pdf";
   const std::string annots = RunCommand("qpdf --qdf --object-streams=disable " + Quote(marked) +
                                             " - | grep -acE '/Subtype /(Square|Highlight)'",
