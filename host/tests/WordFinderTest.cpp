@@ -369,14 +369,17 @@ TEST(WordFinder, LigaturesAndAccentsBecomeCharacterPositions) {
 
 TEST(WordFinder, AWordPastTwoHundredFiftyFivePositionsIsSplit) {
   Doc doc(WordsFixture());
-  WithWords(doc, 4, 0, [](PDWordFinder, const std::vector<PDWord>& words) {
-    ASSERT_EQ(words.size(), 6u);
-    EXPECT_EQ(impl::PDWordGetLength(words[4]), 255);
-    EXPECT_EQ(impl::PDWordGetAttr(words[4]), 0);  // neither a blank nor a line end
-    EXPECT_EQ(impl::PDWordGetLength(words[5]), 45);
-    EXPECT_EQ(impl::PDWordGetAttr(words[5]), pdWordLastOnLine);
-    EXPECT_EQ(TextOf(words[4]).size() + TextOf(words[5]).size(), 300u);
-  });
+  for (const PDWordFinderFlags flags :
+       {PDWordFinderFlags{0}, PDWordFinderFlags{pdWordFinderXYSort}}) {
+    WithWords(doc, 4, flags, [](PDWordFinder, const std::vector<PDWord>& words) {
+      ASSERT_EQ(words.size(), 6u);
+      EXPECT_EQ(impl::PDWordGetLength(words[4]), 255);
+      EXPECT_EQ(impl::PDWordGetAttr(words[4]), 0);  // neither a blank nor a line end
+      EXPECT_EQ(impl::PDWordGetLength(words[5]), 45);
+      EXPECT_EQ(impl::PDWordGetAttr(words[5]), pdWordLastOnLine);
+      EXPECT_EQ(TextOf(words[4]).size() + TextOf(words[5]).size(), 300u);
+    });
+  }
 }
 
 TEST(WordFinder, TextOfEveryRotationReadsInItsDirection) {
@@ -591,6 +594,171 @@ TEST(WordFinder, ReplacementTextsAreReadAtTheirGlyphsPlaces) {
       }
     });
   }
+}
+
+}  // namespace
+
+namespace {
+
+// ---- gaps, spacing, shear and raised marks ----
+
+// A document of hand-written pages, one for each content stream: /F is Helvetica, /V a
+// composite font that writes downwards (codes <0024> to <0027> read A to D).
+std::string HandWrittenPages(const std::string& path, const std::vector<std::string>& contents) {
+  QPDF qpdf;
+  qpdf.emptyPDF();
+  QPDFObjectHandle descriptor = qpdf.makeIndirectObject(QPDFObjectHandle::parse(
+      "<< /Type /FontDescriptor /FontName /DejaVuSans /Flags 32 /FontBBox [-1021 -463 1793 1232] "
+      "/ItalicAngle 0 /Ascent 928 /Descent -236 /CapHeight 729 /StemV 80 >>"));
+  QPDFObjectHandle cid = QPDFObjectHandle::parse(
+      "<< /Type /Font /Subtype /CIDFontType2 /BaseFont /DejaVuSans /CIDSystemInfo << /Registry "
+      "(Adobe) /Ordering (Identity) /Supplement 0 >> /DW 1000 /DW2 [880 -1000] "
+      "/CIDToGIDMap /Identity >>");
+  cid.replaceKey("/FontDescriptor", descriptor);
+  QPDFObjectHandle vertical = QPDFObjectHandle::parse(
+      "<< /Type /Font /Subtype /Type0 /BaseFont /DejaVuSans /Encoding /Identity-V >>");
+  vertical.replaceKey("/DescendantFonts", QPDFObjectHandle::newArray({cid}));
+  vertical.replaceKey(
+      "/ToUnicode",
+      qpdf.newStream("/CIDInit /ProcSet findresource begin 12 dict begin begincmap /CMapName "
+                     "/Adobe-Identity-UCS def /CMapType 2 def 1 begincodespacerange <0000> <FFFF> "
+                     "endcodespacerange 1 beginbfrange <0024> <0027> <0041> endbfrange endcmap "
+                     "CMapName currentdict /CMap defineresource pop end end"));
+  QPDFObjectHandle fonts =
+      QPDFObjectHandle::parse("<< /F << /Type /Font /Subtype /Type1 /BaseFont /Helvetica >> >>");
+  fonts.replaceKey("/V", qpdf.makeIndirectObject(vertical));
+  fonts = qpdf.makeIndirectObject(fonts);
+  for (const std::string& content : contents) {
+    QPDFObjectHandle page = qpdf.makeIndirectObject(
+        QPDFObjectHandle::parse("<< /Type /Page /MediaBox [0 0 612 792] >>"));
+    page.replaceKey("/Resources", QPDFObjectHandle::parse("<< >>"));
+    page.getKey("/Resources").replaceKey("/Font", fonts);
+    page.replaceKey("/Contents", qpdf.newStream(content));
+    qpdf.addPage(page, false);
+  }
+  QPDFWriter writer(qpdf, path.c_str());
+  writer.write();
+  return path;
+}
+
+// A page's text assembled from its words in reading order and in position order.
+std::pair<std::string, std::string> BothOrders(PDDoc doc, int page) {
+  std::pair<std::string, std::string> out;
+  WithWords(doc, page, 0,
+            [&](PDWordFinder, const std::vector<PDWord>& w) { out.first = AssembledText(w); });
+  WithWords(doc, page, pdWordFinderXYSort,
+            [&](PDWordFinder, const std::vector<PDWord>& w) { out.second = AssembledText(w); });
+  return out;
+}
+
+// A word ends where the next glyph starts further than a tenth of the size from where the
+// previous glyph's advance, with its run's character and word spacing, puts it, measured
+// along the text's own baseline: letter-spaced text reads whole, slanted text is neither
+// split at its kerns nor joined across its word gaps, and real word gaps still part words.
+TEST(WordFinder, GapsCountFromTheAdvanceAlongTheBaseline) {
+  const struct {
+    const char* what;
+    const char* content;
+    const char* text;
+  } cases[] = {
+      {"a heading spaced 1.2 pt at 11 pt",
+       "BT /F 11 Tf 1.2 Tc 72 700 Td (CLAIMANT Jordan Whitcombe) Tj ET",
+       "CLAIMANT Jordan Whitcombe\n"},
+      {"a form line spaced 0.8 pt at 8 pt",
+       "BT /F 8 Tf 0.8 Tc 72 700 Td (Phone \\(415\\) 555-0142) Tj ET", "Phone (415) 555-0142\n"},
+      {"spacing widened by horizontal scaling",
+       "BT /F 11 Tf 1 Tc 150 Tz 72 700 Td (SSN 219-09-9999) Tj ET", "SSN 219-09-9999\n"},
+      {"word spacing as well", "BT /F 10 Tf 1.5 Tc 4 Tw 72 700 Td (on file today) Tj ET",
+       "on file today\n"},
+      {"tight tracking", "BT /F 10 Tf -1 Tc 72 700 Td (tight tracking) Tj ET", "tight tracking\n"},
+      {"a kern within a tenth in spaced text", "BT /F 10 Tf 2 Tc 72 700 Td [(ab)-80(cd)] TJ ET",
+       "abcd\n"},
+      {"a gap past a tenth in spaced text", "BT /F 10 Tf 2 Tc 72 700 Td [(ab)-120(cd)] TJ ET",
+       "ab cd\n"},
+      {"a word gap of a space's width in spaced text",
+       "BT /F 10 Tf 1 Tc 72 700 Td [(SSN)-278(219-09-9999)] TJ ET", "SSN 219-09-9999\n"},
+      {"a word gap set by moving the line in spaced text",
+       "BT /F 10 Tf 1 Tc 72 700 Td (Mail) Tj 25 0 Td (today) Tj ET", "Mail today\n"},
+      {"slanted text kerned as TeX sets it",
+       "BT /F 1 Tf 10.9 0 1.82 10.9 72 700 Tm "
+       "[(T)72.6(e)15.6(xt)-249.4(Companion)-247.4(R)(oman)] TJ ET",
+       "Text Companion Roman\n"},
+      {"text slanted backwards",
+       "BT /F 1 Tf 10.9 0 -1.82 10.9 72 700 Tm [(Call)-250(W)80(ednesda)15(y)] TJ ET",
+       "Call Wednesday\n"},
+      {"slanted text turned upwards",
+       "BT /F 1 Tf 0 10.9 -10.9 1.82 300 300 Tm [(T)72.6(e)15.6(xt)-249.4(Companion)] TJ ET",
+       "Text Companion\n"},
+      {"slanted, spaced text with a raised mark",
+       "BT /F 1 Tf 10.9 0 1.82 10.9 72 700 Tm 0.1 Tc (MySQL) Tj 0.35 Ts (1) Tj 0 Ts "
+       "( runs) Tj ET",
+       "MySQL1 runs\n"},
+      {"a replacement text read in place of blanks, a comma drawn after them",
+       "BT /F 11 Tf 72 700 Td (Name: ) Tj /Span <</ActualText (Whitcombe)>> BDC (     ) Tj EMC "
+       "(, Jordan) Tj ET",
+       "Name: Whitcombe, Jordan\n"},
+      {"a vertical word gap", "BT /V 20 Tf 300 700 Td [<00240025> 300 <00260027>] TJ ET",
+       "AB CD\n"},
+      {"vertical spaced text", "BT /V 20 Tf -6 Tc 300 700 Td <00240025002600270024> Tj ET",
+       "ABCDA\n"},
+  };
+  std::vector<std::string> contents;
+  for (const auto& c : cases) contents.push_back(c.content);
+  TempFolder dir;
+  const std::string path = HandWrittenPages(dir / "gaps.pdf", contents);
+  Doc doc(path);
+  for (size_t i = 0; i < std::size(cases); ++i) {
+    SCOPED_TRACE(cases[i].what);
+    const auto [reading, sorted] = BothOrders(doc, static_cast<int>(i));
+    EXPECT_EQ(reading, cases[i].text);
+    EXPECT_EQ(sorted, cases[i].text);
+  }
+  ExpectCentreRule(path, nullptr, 100);
+}
+
+// A superscript or subscript sorts with the line whose baseline it sits on, beside the word
+// it follows, and is a word of its own without a blank ("MySQL" stays a whole word and the
+// text still reads "MySQL1"). After the position sort a word that ends with neither a blank
+// nor a line end is followed by the very word it continues, or gets the bit it needs.
+TEST(WordFinder, RaisedAndLoweredMarksStayBesideTheirWord) {
+  TempFolder dir;
+  const std::string path = HandWrittenPages(
+      dir / "marks.pdf",
+      {"BT /F 11 Tf 72 700 Td (Jordan runs the MySQL) Tj 4 Ts /F 7 Tf (1) Tj 0 Ts /F 11 Tf "
+       "( databases) Tj ET\n"
+       "BT /F 11 Tf 72 676 Td (tested H) Tj -3 Ts /F 7 Tf (2) Tj 0 Ts /F 11 Tf (O samples) Tj ET\n"
+       "BT /F 11 Tf 72 652 Td 4 Ts /F 7 Tf (3) Tj 0 Ts /F 11 Tf (Footnote text) Tj ET\n"
+       // A superscript set after a subscript, as TeX sets x sub 1 to the power -1.
+       "BT /F 11 Tf 72 628 Td ([x) Tj -3 Ts /F 7 Tf (1) Tj 4 Ts (-1) Tj 0 Ts /F 11 Tf (] in) Tj "
+       "ET",
+       // The same line drawn twice, the second time 0.3 pt to the right (a bold made by
+       // overprinting): position order interleaves the two.
+       "BT /F 11 Tf 72 700 Td (runs MySQL) Tj 4 Ts /F 7 Tf (1) Tj 0 Ts /F 11 Tf ( daily) Tj ET\n"
+       "BT /F 11 Tf 72.3 700 Td (runs MySQL) Tj 4 Ts /F 7 Tf (1) Tj 0 Ts /F 11 Tf ( daily) Tj "
+       "ET"});
+  Doc doc(path);
+  const std::string text =
+      "Jordan runs the MySQL1 databases\ntested H2O samples\n3Footnote text\n[x1-1] in\n";
+  EXPECT_EQ(BothOrders(doc, 0), std::make_pair(text, text));
+  WithWords(doc, 0, pdWordFinderXYSort, [](PDWordFinder, const std::vector<PDWord>& words) {
+    EXPECT_EQ(Texts(words),
+              (std::vector<std::string>{"Jordan", "runs", "the", "MySQL", "1", "databases",
+                                        "tested", "H", "2", "O", "samples", "3", "Footnote", "text",
+                                        "[x", "1", "-1", "]", "in"}));
+  });
+  EXPECT_EQ(BothOrders(doc, 1),
+            std::make_pair(std::string("runs MySQL1 daily\nruns MySQL1 daily\n"),
+                           std::string("runs runs MySQL MySQL 1 1 daily\ndaily\n")));
+  ExpectCentreRule(path, nullptr, 1);  // the overprinted line overlaps itself
+}
+
+// The job's fixtures of letter-spaced, raised and slanted text: each word's quad holds
+// exactly its own characters.
+TEST(WordFinder, QuadsHoldExactlyTheirCharactersOnJobFixtures) {
+  for (const char* name : {"letter-spaced.pdf", "raised-marks.pdf", "oblique.pdf"})
+    ExpectCentreRule(
+        (fs::path(QS_SOURCE_DIR) / "qshost" / "tests" / "data" / "job" / name).string(), nullptr,
+        100);
 }
 
 }  // namespace

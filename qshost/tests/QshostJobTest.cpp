@@ -175,10 +175,10 @@ TEST_F(QshostJob, AFolderOfRealFiles) {
   EXPECT_NE(out.find("give it with --password"), std::string::npos) << out;
   EXPECT_FALSE(fs::exists(temp_ / "out/libreoffice-writer-password.pdf"));
   EXPECT_FALSE(fs::exists(temp_ / "out/unreadablemetadata.pdf"));
-  // Texts that pdftotext reads differently from the host's word finder: a footnote mark
-  // touching the number before it, brackets around subscripted formulas.
-  const std::string excepted =
-      "--except 273.879.7501 --except '[X1 , . . . , Xn ]' --except '[γ˜0 ∗ γ˜1 −1 ]'";
+  // Texts that pdftotext reads differently from the host's word finder: brackets around a
+  // formula whose subscript is drawn after the superscript stacked over it (the subscript
+  // starts a line of its own, as MuPDF reads it too).
+  const std::string excepted = "--except '[γ˜0 ∗ γ˜1 −1 ]' --except '[γ0 ∗ γ1−1 ]'";
   int written = 0;
   int found = 0;
   for (const auto& entry : fs::directory_iterator(temp_ / "out")) {

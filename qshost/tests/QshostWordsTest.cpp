@@ -5,10 +5,12 @@
 
 #include <sys/wait.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
 #include <set>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -27,10 +29,9 @@ struct CommandRun {
   std::string out;
 };
 
-CommandRun Qshost(const std::string& args, bool withErrors = false) {
+// A shell command's output and exit status.
+CommandRun Run(const std::string& command) {
   CommandRun run;
-  const std::string command =
-      std::string(QS_QSHOST_PATH) + " " + args + (withErrors ? " 2>&1" : " 2>/dev/null");
   FILE* pipe = popen(command.c_str(), "r");
   if (pipe == nullptr) return run;
   char buffer[4096];
@@ -39,6 +40,10 @@ CommandRun Qshost(const std::string& args, bool withErrors = false) {
   const int status = pclose(pipe);
   run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
   return run;
+}
+
+CommandRun Qshost(const std::string& args, bool withErrors = false) {
+  return Run(std::string(QS_QSHOST_PATH) + " " + args + (withErrors ? " 2>&1" : " 2>/dev/null"));
 }
 
 std::vector<double> Numbers(JSON array) {
@@ -172,6 +177,61 @@ TEST(QshostWords, QuadsHoldExactlyTheWordsCharacters) {
     }
   }
   EXPECT_GT(checked, 150u);
+}
+
+// The words of a text split at white space.
+std::vector<std::string> Split(const std::string& text) {
+  std::istringstream in(text);
+  std::vector<std::string> out;
+  for (std::string word; in >> word;) out.push_back(word);
+  return out;
+}
+
+// MuPDF's words of a file (mutool draw -F stext): the characters of each line, split at
+// its blanks.
+std::vector<std::string> MuPdfWords(const std::string& path) {
+  const CommandRun run = Run("mutool draw -q -F stext -o - '" + path + "' 2>/dev/null");
+  if (run.status != 0) return {};
+  const std::string& out = run.out;
+  std::string text;
+  for (size_t at = out.find("<line "); at != std::string::npos; at = out.find("<line ", at)) {
+    const size_t close = std::min(out.find("</line>", at), out.size());
+    for (size_t c = out.find(" c=\"", at); c < close; c = out.find(" c=\"", c)) {
+      c += 4;
+      std::string value = out.substr(c, out.find('"', c) - c);
+      for (const auto& [entity, plain] : {std::pair<std::string, std::string>{"&lt;", "<"},
+                                          {"&gt;", ">"},
+                                          {"&quot;", "\""},
+                                          {"&apos;", "'"},
+                                          {"&amp;", "&"}})
+        for (size_t e = value.find(entity); e != std::string::npos; e = value.find(entity, e + 1))
+          value.replace(e, entity.size(), plain);
+      text += value;
+    }
+    text += '\n';
+    at = close;
+  }
+  return Split(text);
+}
+
+// The job's fixtures of text that is easy to miss read as MuPDF reads them: letter-spaced
+// lines whole, a raised footnote mark beside its word, slanted text parted at its word gaps
+// only. Words join where neither a blank nor a line end separates them.
+TEST(QshostWords, JobFixturesGiveMuPdfsWords) {
+  for (const char* name : {"letter-spaced.pdf", "raised-marks.pdf", "oblique.pdf"}) {
+    SCOPED_TRACE(name);
+    const std::string path =
+        (fs::path(QS_SOURCE_DIR) / "qshost" / "tests" / "data" / "job" / name).string();
+    const std::vector<std::string> expected = MuPdfWords(path);
+    ASSERT_GT(expected.size(), 10u) << "mutool (mupdf-tools) gave no words";
+    const CommandRun run = Qshost("words '" + path + "'");
+    ASSERT_EQ(run.status, 0) << run.out;
+    std::string text;
+    for (const auto& page : ParseWords(run.out))
+      for (const Word& w : page)
+        text += w.text + (w.spaceAfter ? " " : "") + (w.lineEnd ? "\n" : "");
+    EXPECT_EQ(Split(text), expected);
+  }
 }
 
 TEST(QshostWords, ErrorsAreReportedAsForContent) {

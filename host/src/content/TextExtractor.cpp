@@ -82,6 +82,8 @@ class Walk {
     for (size_t r = 0; r < text.runs.size(); ++r) {
       const PDETextRec::Run& run = text.runs[r];
       const Matrix ctm = run.gs->ctm.Then(toStart);
+      // Text space to the start space, for displacements (a glyph's offset only translates).
+      const Matrix textToStart = run.Tm().Then(ctm);
       const auto glyphs = text.Glyphs(run);
       for (size_t g = 0; g < glyphs.size(); ++g, ++index) {
         const PDETextRec::Glyph& glyph = glyphs[g];
@@ -93,6 +95,7 @@ class Walk {
         ch.box = layout.box;
         ch.trm = layout.trm;
         ch.glyphBox = layout.glyph;
+        ch.advance = textToStart.ApplyVector(layout.advance);
         ch.estimated = glyph.ch->estimated;
         ch.render = run.gs->text.render;
         ch.element = &text;

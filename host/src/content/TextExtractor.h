@@ -18,6 +18,7 @@ struct ExtractedChar {
   Rect box;             // in the space the walk started in
   Matrix trm;           // the text rendering matrix in that space
   Rect glyphBox;        // the box in glyph space: `trm` maps its corners to the page
+  Point advance;        // its displacement to the next glyph, spacing included, in that space
   bool estimated = false;
   int render = 0;  // the text render mode (3 and 7 draw nothing)
   // Where it comes from: the text element (borrowed from the content walked, valid while

@@ -18,7 +18,9 @@ using content::ExtractedText;
 using content::Matrix;
 using content::Point;
 
-// A word breaks at a gap wider than this share of the font size ...
+// A word breaks at a gap wider than this share of the font size, measured from where the
+// previous glyph's advance (its run's character and word spacing and horizontal scaling
+// included) puts the next glyph, along the text's own baseline (a shear does not count) ...
 constexpr double kWordGap = 0.1;
 // ... and a line at a baseline that moves by more than this share. A smaller move of more
 // than kBaseShift (a superscript, a subscript), or a character set back into the one
@@ -132,6 +134,12 @@ struct Glyph {
   double centreLo = 0, centreHi = 0;  // the lowest and highest centre of its characters
   double base = 0;  // y of its origin: its baseline (its centre line, set vertically)
   double size = 1;
+  // Where the text's own measure puts it along the line: `along` is the x of its origin,
+  // `advance` how far on the next glyph starts (spacing included), and a move of dy across
+  // the line runs `slant` × dy along it when the glyph's other axis is not square to its
+  // baseline (a sheared text matrix): distances along the line in text space are
+  // dx − slant × dy. `spaced` is false when its text matrix is singular.
+  double along = 0, advance = 0, slant = 0;
   int direction = 0;
   const PDStyleRec* style = nullptr;
   int index = 0;            // its extracted character
@@ -139,6 +147,7 @@ struct Glyph {
   bool blank = false;
   bool skip = false;  // joins no word, or joined another character
   bool mark = false;  // a diacritic that may join a letter
+  bool spaced = false;
 };
 
 struct Direction {
@@ -210,7 +219,7 @@ class Finder {
   }
 
   void Prepare(const ExtractedChar& ch, int index) {
-    Glyph g;
+    Glyph& g = glyphs_.emplace_back();
     g.index = index;
     g.text = ch.text.empty() ? std::u16string(1, u'\uFFFD') : Expanded(ch.text);
     const auto& ts = ch.element->runs[static_cast<size_t>(ch.run)].gs->text;
@@ -218,8 +227,10 @@ class Finder {
     const bool vertical = font != nullptr && font->IsVertical();
     const Matrix& m = ch.trm;
     const Point along = m.ApplyVector(vertical ? Point{0, -1} : Point{1, 0});
-    const double length = std::hypot(along.x, along.y);
-    const double angle = length > 1e-12 ? std::atan2(along.y, along.x) : 0;
+    // Most text runs straight to the right: its length and angle without hypot and atan2.
+    const bool right = along.y == 0 && along.x > 0;
+    const double length = right ? along.x : std::hypot(along.x, along.y);
+    const double angle = right || length <= 1e-12 ? 0 : std::atan2(along.y, along.x);
     g.direction = DirectionOf(angle);
     const Direction& d = directions_[static_cast<size_t>(g.direction)];
     g.size = length > 1e-12 ? std::fabs(m.Determinant()) / length : 0;
@@ -241,12 +252,53 @@ class Finder {
     if (g.size <= 1e-9) g.size = std::max(g.y1 - g.y0, 1e-3);
     g.ownY0 = g.y0, g.ownY1 = g.y1;
     g.centreLo = g.centreHi = (g.y0 + g.y1) / 2;
-    g.base = d.ToFrame(m.Apply(Point{0, 0})).y;
+    const Point origin = d.ToFrame(m.Apply(Point{0, 0}));
+    g.base = origin.y;
+    Space(g, ch, d, vertical, origin);
     g.style = StyleOf(font, g.size);
-    g.blank = All(g.text, IsBlank);
-    g.skip = All(g.text, IsIgnorable);
-    g.mark = CombiningMark(g.text) != 0;
-    glyphs_.push_back(std::move(g));
+    // Printable ASCII, but for the three accents TeX draws on their own, is neither a blank,
+    // nor to be ignored, nor a mark: most characters are.
+    const char16_t c = g.text.size() == 1 ? g.text[0] : u'\0';
+    if (c <= u' ' || c >= u'\x7F' || c == u'`' || c == u'^' || c == u'~') {
+      g.blank = All(g.text, IsBlank);
+      g.skip = All(g.text, IsIgnorable);
+      g.mark = CombiningMark(g.text) != 0;
+    }
+  }
+
+  // The glyph's measure along the line. The text rendering matrix's x axis runs along a
+  // horizontal font's baseline, its -y axis along a vertical font's; the other axis, taken
+  // into the frame, gives the slant.
+  static void Space(Glyph& g, const ExtractedChar& ch, const Direction& d, bool vertical,
+                    Point origin) {
+    const Matrix& m = ch.trm;
+    if (std::fabs(m.Determinant()) <= 1e-12) return;
+    const Point other = d.ToFrame(vertical ? Point{m.a, m.b} : Point{m.c, m.d});
+    g.slant = other.x / other.y;
+    const Point advance = d.ToFrame(ch.advance);
+    g.along = origin.x;
+    g.advance = advance.x - g.slant * advance.y;
+    g.spaced = true;
+  }
+
+  // The space between `prev` and the glyph after it: from where prev's advance puts the
+  // next glyph to where `g` starts, along prev's baseline. Without a usable text matrix,
+  // between their boxes.
+  static double Gap(const Glyph& prev, const Glyph& g) {
+    if (!prev.spaced) return g.x0 - prev.x1;
+    return g.along - prev.along - prev.slant * (g.base - prev.base) - prev.advance;
+  }
+
+  // Widens a glyph's measure along the line to take in `piece` (a diacritic it took, the
+  // glyphs a replacement text stands for): from the start of the first to the end of the
+  // last, on the glyph's own slant. TeX draws a dieresis where the pen stands, moves back
+  // and sets the letter under it: the letter then starts where the dieresis does.
+  static void Widen(Glyph& g, const Glyph& piece) {
+    if (!g.spaced || !piece.spaced) return;
+    const double start = piece.along - g.slant * (piece.base - g.base);
+    const double end = std::max(g.along + g.advance, start + piece.advance);
+    g.along = std::min(g.along, start);
+    g.advance = end - g.along;
   }
 
   // The characters of a sequence with a replacement text: the replacement text is read in
@@ -283,6 +335,7 @@ class Finder {
       all.centreLo = std::min(all.centreLo, g.centreLo);
       all.centreHi = std::max(all.centreHi, g.centreHi);
       all.size = std::max(all.size, g.size);
+      Widen(all, g);
     }
     const bool oneEach = replacement.size() == shown.size();
     std::vector<Glyph> read;
@@ -352,6 +405,7 @@ class Finder {
       best->y1 = std::max(best->y1, m.y1);
       best->centreLo = std::min(best->centreLo, m.centreLo);
       best->centreHi = std::max(best->centreHi, m.centreHi);
+      Widen(*best, m);
       best->joined.push_back(m.index);
       best->joined.insert(best->joined.end(), m.joined.begin(), m.joined.end());
       m.skip = true;
@@ -414,25 +468,41 @@ class Finder {
       }
       if (prev != nullptr) {
         const double size = std::max(prev->size, g.size);
-        const double gap = g.x0 - prev->x1;
+        const double gap = Gap(*prev, g);
         const double shift = std::fabs(g.base - prev->base);
-        const bool newLine =
-            g.direction != prev->direction || shift > kLineShift * size || g.x1 <= prev->x0;
+        // The new character lies past the word so far, and the previous one before it: a
+        // split there leaves each word's box holding only its own characters' centres.
+        const bool beside = (g.x0 + g.x1) / 2 > x1 && (prev->x0 + prev->x1) / 2 < g.x0;
+        // A superscript or subscript belongs to the line whose baseline it sits near: one
+        // set beside a script on the other side of the line (a superscript after a
+        // subscript) starts no line of its own.
+        const Line& line = lines_.back();
+        const bool nearLine =
+            std::fabs(g.base - line.base) <= kLineShift * std::max(line.size, g.size);
+        const bool newLine = g.direction != prev->direction ||
+                             (shift > kLineShift * size && !(nearLine && beside)) ||
+                             g.x1 <= prev->x0;
         if (newLine) {
           close();
           out_.words.back().attr |= pdWordLastOnLine;
+          lines_.emplace_back();
         } else if (blankSince || gap > kWordGap * size) {
           close();
           out_.words.back().attr |= pdWordSpaceFollows;
         } else if (open && out_.words.back().positions.size() + PositionsOf(g) > kMaxPositions) {
           close();
-        } else if ((shift > kBaseShift * size || gap < -kOverlap * size) &&
-                   (g.x0 + g.x1) / 2 > x1 && (prev->x0 + prev->x1) / 2 < g.x0) {
+        } else if ((shift > kBaseShift * size || gap < -kOverlap * size) && beside) {
           close();
         }
       }
+      if (lines_.empty()) lines_.emplace_back();
+      // A line lies on the baseline of its largest character: a superscript or subscript
+      // set smaller on it (a footnote mark) does not move it.
+      Line& line = lines_.back();
+      if (g.size > line.size) line.size = g.size, line.base = g.base;
       if (!open) {
         out_.words.emplace_back();
+        lineOf_.push_back(lines_.size() - 1);
         open = true;
         first = &g;
         x0 = g.x0, y0 = g.ownY0, x1 = g.x1, y1 = g.ownY1;
@@ -450,8 +520,13 @@ class Finder {
     if (!out_.words.empty()) out_.words.back().attr |= pdWordLastOnLine;
   }
 
-  // Directions in the order they first occur; in each, lines from the top down (to the
-  // nearest point), words along the line.
+  // Directions in the order they first occur; in each, lines from the top down (the
+  // baselines to the nearest point), words along the line. Every word sorts with the line
+  // it was read in, so a raised or lowered mark stays beside the word it follows. A word
+  // that ends with neither a blank nor a line end continues into the word read after it;
+  // where the sort puts another word after it, it gets the blank (another word of its
+  // line follows) or the line end it then needs, so that it never joins text that is not
+  // next to it.
   void SortXY() {
     struct Key {
       int direction;
@@ -465,7 +540,7 @@ class Finder {
       const PDWordRec& w = out_.words[i];
       const Direction& d = directions_[static_cast<size_t>(w.direction)];
       const Point start = d.ToFrame(w.quad.corner[0]);
-      keys.push_back(Key{w.direction, -std::round(start.y), start.x, i});
+      keys.push_back(Key{w.direction, -std::round(lines_[lineOf_[i]].base), start.x, i});
     }
     std::stable_sort(keys.begin(), keys.end(), [](const Key& a, const Key& b) {
       if (a.direction != b.direction) return a.direction < b.direction;
@@ -473,13 +548,31 @@ class Finder {
       return a.along < b.along;
     });
     std::deque<PDWordRec> sorted;
-    for (const Key& k : keys) sorted.push_back(std::move(out_.words[k.index]));
+    for (size_t k = 0; k < keys.size(); ++k) {
+      PDWordRec& w = out_.words[keys[k].index];
+      const bool last = k + 1 == keys.size();
+      if ((w.attr & (pdWordSpaceFollows | pdWordLastOnLine)) == 0 &&
+          (last || keys[k + 1].index != keys[k].index + 1)) {
+        const bool sameLine =
+            !last && keys[k + 1].direction == keys[k].direction && keys[k + 1].line == keys[k].line;
+        w.attr |= sameLine ? pdWordSpaceFollows : pdWordLastOnLine;
+      }
+      sorted.push_back(std::move(w));
+    }
     out_.words = std::move(sorted);
   }
+
+  // A line as read in content order: the baseline and size of its largest character.
+  struct Line {
+    double base = 0;
+    double size = -1;
+  };
 
   PageWords& out_;
   std::vector<Glyph> glyphs_;
   std::vector<Direction> directions_;
+  std::vector<Line> lines_;
+  std::vector<size_t> lineOf_;  // the line of each word, in the order they were read
   std::map<std::pair<std::string, double>, const PDStyleRec*> styles_;
   const content::Font* lastFont_ = nullptr;
   const PDStyleRec* lastStyle_ = nullptr;

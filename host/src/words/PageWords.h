@@ -1,8 +1,9 @@
 #pragma once
 // The words of one page, found in the characters the content model extracts: split at
-// blanks, at gaps wider than a tenth of the font size, at a change of line or of writing
-// direction; diacritics drawn over or under a letter composed with it; ligatures expanded
-// into their letters. docs/word-finder.md gives the rules.
+// blanks, at gaps wider than a tenth of the font size (past where the advance with its
+// character and word spacing puts the next glyph, along the baseline in text space), at a
+// change of line or of writing direction; diacritics drawn over or under a letter composed
+// with it; ligatures expanded into their letters. docs/word-finder.md gives the rules.
 
 #include <deque>
 #include <string>
