@@ -178,7 +178,7 @@ TEST_F(QshostJob, AFolderOfRealFiles) {
   // Texts that pdftotext reads differently from the host's word finder: brackets around a
   // formula whose subscript is drawn after the superscript stacked over it (the subscript
   // starts a line of its own, as MuPDF reads it too).
-  const std::string excepted = "--except '[γ˜0 ∗ γ˜1 −1 ]' --except '[γ0 ∗ γ1−1 ]'";
+  const std::string excepted = "--except '[γ0 ∗ γ1−1 ]'";
   int written = 0;
   int found = 0;
   for (const auto& entry : fs::directory_iterator(temp_ / "out")) {
