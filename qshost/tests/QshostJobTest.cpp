@@ -10,14 +10,13 @@
 #include <string>
 #include <vector>
 
-#include <testsupport/TestFiles.h>
+#include "QshostJobRun.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 using qs::test::Quote;
 using qs::test::RunCommand;
-using qs::test::TempFolder;
 
 const std::string kSource = QS_SOURCE_DIR;
 const std::vector<std::string> kNames = {"Jordan Whitcombe", "Amelia Hartsfield",
@@ -40,20 +39,11 @@ std::string CorpusDir() {
   return fs::is_directory(corpus) ? fs::canonical(corpus).string() : "";
 }
 
-class QshostJob : public ::testing::Test {
+class QshostJob : public qs::test::QshostJobRun {
  protected:
   void SetUp() override {
     // The per-user dictionary is the sample's.
-    const std::string folder = temp_ / "data/Korvane/Quillshade";
-    fs::create_directories(folder);
-    fs::copy_file(kSource + "/resources/sample/sample-dictionary.cfs",
-                  folder + "/QuillshadeDictLocal.cfs");
-  }
-  std::string Batch(const std::string& args, int& status) {
-    return RunCommand("cd " + Quote(temp_.Path()) + " && XDG_DATA_HOME=" + Quote(temp_ / "data") +
-                          " XDG_CONFIG_HOME=" + Quote(temp_ / "config") + " " +
-                          Quote(QS_QSHOST_PATH) + " batch " + args,
-                      status);
+    InstallSampleDictionary();
   }
   // Runs the checker; answers its report, `passed` whether it found nothing wrong.
   static std::string Check(const std::string& input, const std::string& output,
@@ -72,8 +62,6 @@ class QshostJob : public ::testing::Test {
     for (const std::string& name : kNames) args += " " + Quote(name);
     return args;
   }
-
-  TempFolder temp_;
 };
 
 TEST_F(QshostJob, TheSampleKeepsNoneOfItsPlantedItems) {

@@ -9,34 +9,22 @@
 #include <filesystem>
 #include <string>
 
-#include <testsupport/TestFiles.h>
+#include "QshostJobRun.h"
 
 namespace {
 
 namespace fs = std::filesystem;
+using qs::test::CountOf;
 using qs::test::Quote;
 using qs::test::RunCommand;
-using qs::test::TempFolder;
 
 const std::string kSource = QS_SOURCE_DIR;
 const std::string kPatterns =
     " --set PatternMatchingSettings/MarkupSSN=true --set PatternMatchingSettings/MarkupPhones=true"
     " --set PatternMatchingSettings/MarkupEmails=true";
 
-size_t Count(const std::string& text, const std::string& word) {
-  size_t n = 0;
-  for (size_t at = text.find(word); at != std::string::npos; at = text.find(word, at + 1)) ++n;
-  return n;
-}
-
-class QshostJobTurnedText : public ::testing::Test {
+class QshostJobTurnedText : public qs::test::QshostJobRun {
  protected:
-  std::string Batch(const std::string& args, int& status) {
-    return RunCommand("cd " + Quote(temp_.Path()) + " && XDG_DATA_HOME=" + Quote(temp_ / "data") +
-                          " XDG_CONFIG_HOME=" + Quote(temp_ / "config") + " " +
-                          Quote(QS_QSHOST_PATH) + " batch " + args,
-                      status);
-  }
   static std::string Text(const std::string& tool, const std::string& pdf) {
     int status = -1;
     const std::string text =
@@ -46,8 +34,6 @@ class QshostJobTurnedText : public ::testing::Test {
     EXPECT_EQ(status, 0) << tool;
     return text;
   }
-
-  TempFolder temp_;
 };
 
 TEST_F(QshostJobTurnedText, OneMarkPerValueAndTheValuesLeaveTheFile) {
@@ -78,17 +64,17 @@ TEST_F(QshostJobTurnedText, OneMarkPerValueAndTheValuesLeaveTheFile) {
                      Quote(output) + " --marks " + Quote(marked),
                  status);
   EXPECT_EQ(status, 0) << report;
-  EXPECT_EQ(Count(report, "found: "), 3u) << report;
+  EXPECT_EQ(CountOf(report, "found: "), 3u) << report;
   for (const char* tool : {"pdftotext", "mutool"}) {
     SCOPED_TRACE(tool);
     const std::string before = Text(tool, input), after = Text(tool, output);
     for (const char* value : {"219-09-9999", "555-0142", "(415)", "whitcombe", "example.org"}) {
-      EXPECT_EQ(Count(before, value), 3u) << value;
-      EXPECT_EQ(Count(after, value), 0u) << value << "\n" << after;
+      EXPECT_EQ(CountOf(before, value), 3u) << value;
+      EXPECT_EQ(CountOf(after, value), 0u) << value << "\n" << after;
     }
     for (const char* word : {"Upright heading of the vertical page", "SSN", "and", "up", "Mail",
                              "down", "Turned page", "second line"})
-      EXPECT_EQ(Count(after, word), Count(before, word)) << word << "\n" << after;
+      EXPECT_EQ(CountOf(after, word), CountOf(before, word)) << word << "\n" << after;
   }
 }
 

@@ -10,27 +10,20 @@
 #include <string>
 #include <vector>
 
-#include <testsupport/TestFiles.h>
+#include "QshostJobRun.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 using qs::test::Quote;
 using qs::test::RunCommand;
-using qs::test::TempFolder;
 
 const std::string kSource = QS_SOURCE_DIR;
 const std::vector<std::string> kAddresses = {"ada@example.com", "bruno@example.com",
                                              "chiara@example.com"};
 
-class QshostPageSelection : public ::testing::Test {
+class QshostPageSelection : public qs::test::QshostJobRun {
  protected:
-  std::string Batch(const std::string& args, int& status) {
-    return RunCommand("cd " + Quote(temp_.Path()) + " && XDG_DATA_HOME=" + Quote(temp_ / "data") +
-                          " XDG_CONFIG_HOME=" + Quote(temp_ / "config") + " " +
-                          Quote(QS_QSHOST_PATH) + " batch " + args,
-                      status);
-  }
   std::string Fixture(const std::string& name) {
     const std::string copy = temp_ / ("in/" + name);
     fs::create_directories(temp_ / "in");
@@ -63,8 +56,6 @@ class QshostPageSelection : public ::testing::Test {
     }
     return pages;
   }
-
-  TempFolder temp_;
 };
 
 TEST_F(QshostPageSelection, EveryMarkedPageIsRedacted) {

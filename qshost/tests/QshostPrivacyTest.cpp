@@ -10,32 +10,23 @@
 #include <string>
 #include <vector>
 
-#include <testsupport/TestFiles.h>
+#include "QshostJobRun.h"
 
 namespace {
 
 namespace fs = std::filesystem;
+using qs::test::CountOf;
 using qs::test::Quote;
 using qs::test::RunCommand;
-using qs::test::TempFolder;
 
 const std::string kSource = QS_SOURCE_DIR;
 const std::string kData = kSource + "/qshost/tests/data/claim/";
 
-size_t Count(const std::string& text, const std::string& part) {
-  size_t n = 0;
-  for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) ++n;
-  return n;
-}
-
-class QshostPrivacy : public ::testing::Test {
+class QshostPrivacy : public qs::test::QshostJobRun {
  protected:
   void SetUp() override {
     // The per-user dictionary is the sample's ("Sample names": the claimant and reviewer).
-    const std::string folder = temp_ / "data/Korvane/Quillshade";
-    fs::create_directories(folder);
-    fs::copy_file(kSource + "/resources/sample/sample-dictionary.cfs",
-                  folder + "/QuillshadeDictLocal.cfs");
+    InstallSampleDictionary();
     password_ = temp_.Write("password.txt", "user-secret\n");
   }
   // A fresh copy of the fixture in its own folder (the log is written beside it).
@@ -44,12 +35,6 @@ class QshostPrivacy : public ::testing::Test {
     const std::string to = temp_ / (folder + "/" + name);
     fs::copy_file(kData + name, to);
     return to;
-  }
-  std::string Batch(const std::string& args, int& status) {
-    return RunCommand("cd " + Quote(temp_.Path()) + " && XDG_DATA_HOME=" + Quote(temp_ / "data") +
-                          " XDG_CONFIG_HOME=" + Quote(temp_ / "config") + " " +
-                          Quote(QS_QSHOST_PATH) + " batch " + args,
-                      status);
   }
   static std::string Metadata(const std::string& pdf, const std::string& password) {
     int status = -1;
@@ -60,7 +45,6 @@ class QshostPrivacy : public ::testing::Test {
     return out;
   }
 
-  TempFolder temp_;
   std::string password_;
 };
 
@@ -98,21 +82,21 @@ TEST_F(QshostPrivacy, TheLogOfAnEncryptedDocumentWithholdsTheTextsFoundUnlessAsk
     for (const std::string& secret : secrets)
       EXPECT_EQ(out.find(secret), std::string::npos) << secret << "\n" << out;
     const std::string log = qs::test::Slurp(fs::path(input).replace_extension(".htm").string());
-    ASSERT_EQ(Count(log, "Operation performed: "), 4u) << log;
-    const size_t notes = Count(log,
-                               "The document is encrypted: the texts found in it and its "
-                               "information entries are withheld from this log. To have them "
-                               "logged, set LogTextOfEncryptedDocuments to true (qshost batch "
-                               "--set LogTextOfEncryptedDocuments=true).");
+    ASSERT_EQ(CountOf(log, "Operation performed: "), 4u) << log;
+    const size_t notes = CountOf(log,
+                                 "The document is encrypted: the texts found in it and its "
+                                 "information entries are withheld from this log. To have them "
+                                 "logged, set LogTextOfEncryptedDocuments to true (qshost batch "
+                                 "--set LogTextOfEncryptedDocuments=true).");
     if (c.withheld) {
       for (const std::string& secret : secrets)
         EXPECT_EQ(log.find(secret), std::string::npos) << secret << "\n" << log;
       EXPECT_EQ(notes, 4u) << log;  // one in each report
       for (const char* line : {"<li>Page 1, Keyword: (text withheld)</li>",
                                "<li>Page 2, Keyword: (text withheld)</li>"})
-        EXPECT_EQ(Count(log, line), 2u) << line << "\n" << log;  // a number and a name
-      EXPECT_EQ(Count(log, "<li>Pattern: (text withheld)</li>"), 1u) << log;
-      EXPECT_EQ(Count(log, "<li>Document title: (text withheld)</li>"), 4u) << log;
+        EXPECT_EQ(CountOf(log, line), 2u) << line << "\n" << log;  // a number and a name
+      EXPECT_EQ(CountOf(log, "<li>Pattern: (text withheld)</li>"), 1u) << log;
+      EXPECT_EQ(CountOf(log, "<li>Document title: (text withheld)</li>"), 4u) << log;
     } else {
       EXPECT_EQ(notes, 0u) << log;
       for (const char* line : {"<li>Page 1, Keyword: &quot;219-09-9999&quot;</li>",
@@ -120,11 +104,11 @@ TEST_F(QshostPrivacy, TheLogOfAnEncryptedDocumentWithholdsTheTextsFoundUnlessAsk
                                "<li>Page 1, Keyword: &quot;Jordan Whitcombe&quot;</li>",
                                "<li>Page 2, Keyword: &quot;Amelia Hartsfield&quot;</li>",
                                "<li>Pattern: 219-09-9999|47-1234567</li>"})
-        EXPECT_EQ(Count(log, line), 1u) << line << "\n" << log;
-      EXPECT_EQ(Count(log, "<li>Document title: Claim of Jordan Whitcombe</li>"), 4u) << log;
+        EXPECT_EQ(CountOf(log, line), 1u) << line << "\n" << log;
+      EXPECT_EQ(CountOf(log, "<li>Document title: Claim of Jordan Whitcombe</li>"), 4u) << log;
     }
     // The places and counts are logged either way, and the redaction is the same.
-    EXPECT_EQ(Count(log, "<li>Page 1 : "), 1u) << log;
+    EXPECT_EQ(CountOf(log, "<li>Page 1 : "), 1u) << log;
     EXPECT_NE(log.find("Redacting Box 1, Location"), std::string::npos) << log;
     const std::string output = temp_ / ("out" + std::to_string(run) + "/" + c.file);
     EXPECT_TRUE(qs::test::PassesQpdfCheck(output, "user-secret"));
