@@ -57,7 +57,9 @@ const char* const kBatchUsage =
     "                        of processors); the outputs and summaries are a serial run's\n"
     "  --password-file FILE  open encrypted files with the password on the first line of\n"
     "                        FILE (\"-\": standard input); --password PASSWORD works too,\n"
-    "                        but other users of the machine can see it (ps)\n"
+    "                        but other users of the machine can see it (ps); the HTML log\n"
+    "                        of an encrypted file withholds the texts found in it unless\n"
+    "                        --set LogTextOfEncryptedDocuments=true\n"
     "\n"
     "Exit status: 0 when every file was written, 1 when a file failed, 2 for a bad command\n"
     "line, settings file or output folder, 130 when interrupted.\n";
