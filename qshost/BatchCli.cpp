@@ -417,8 +417,10 @@ void PrintReport(const FileJob& job, const batch::RunReport& report) {
   if (report.succeeded) {
     std::printf("%s: written to %s\n", job.run.input.c_str(), job.run.output.c_str());
   } else {
-    std::printf("%s: FAILED: %s; no output written\n", job.run.input.c_str(),
-                report.reason.c_str());
+    // A reason that ends a sentence runs on into what follows it.
+    std::string reason = report.reason;
+    if (!reason.empty() && reason.back() == '.') reason.pop_back();
+    std::printf("%s: FAILED: %s; no output written\n", job.run.input.c_str(), reason.c_str());
     std::fprintf(stderr, "qshost: %s: %s\n", job.run.input.c_str(), report.reason.c_str());
   }
   for (const std::string& note : report.notes) std::printf("  %s\n", note.c_str());

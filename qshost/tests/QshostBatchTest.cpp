@@ -311,7 +311,9 @@ TEST_F(QshostBatch, ARefusedRedactionSaysWhichPageAndWhatCouldNotBeRedacted) {
   for (const std::string& line : {failed[0], told[0]}) {
     EXPECT_NE(line.find("Redact Document failed: "), std::string::npos) << line;
     EXPECT_NE(line.find("Page 2: " + reason), std::string::npos) << line;
-    EXPECT_NE(line.find("Page 3: " + reason), std::string::npos) << line;
+    // The last reason may lose its full stop to what the line says after it.
+    EXPECT_NE(line.find("Page 3: " + reason.substr(0, reason.size() - 1)), std::string::npos)
+        << line;
     EXPECT_EQ(line.find("Page 2: ", line.find("Page 2: ") + 1), std::string::npos) << line;
     EXPECT_EQ(line.find("Page 1"), std::string::npos) << line;
   }
