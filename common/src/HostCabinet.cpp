@@ -1,5 +1,8 @@
 #include <common/HostCabinet.h>
 
+#include <sys/stat.h>
+
+#include <cerrno>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
@@ -37,7 +40,19 @@ void PutWideText(ASCab cab, const std::string& key, const CStringW& value) {
 
 void PutCount(ASCab cab, size_t count) { ASCabPutInt(cab, kNumItems, static_cast<ASInt32>(count)); }
 
-ASInt32 GetCount(ASConstCab cab) { return ASCabGetInt(cab, kNumItems, 0); }
+// The item count of the compound value `name`. Its items are entries of its own cabinet, so
+// a count beyond that cabinet's entries is more than the file holds: the value is malformed.
+// (A count may still leave out some items: they read as missing.)
+ASInt32 GetCount(ASConstCab cab, const char* name) {
+  const ASInt32 count = ASCabGetInt(cab, kNumItems, 0);
+  const ASTArraySize entries = ASCabNumEntries(cab);
+  if (count < 0 || count > entries) {
+    RaiseMalformed(std::string("\"") + name + "\" is malformed: its " + kNumItems + " " +
+                   std::to_string(count) + " is more than the " + std::to_string(entries) +
+                   " entries it holds");
+  }
+  return count;
+}
 
 // Makes the sub-cabinet of a compound value, lets `fill` put its entries and hands it to
 // the parent under `name`. False when the host gives no cabinet.
@@ -135,7 +150,7 @@ bool CabGetDWordArray(const char* name, ASConstCab cab, CDWordArray& array) {
   array.clear();
   ASConstCab sub = ASCabGetCab(cab, name);
   if (sub == nullptr) return false;
-  const ASInt32 count = GetCount(sub);
+  const ASInt32 count = GetCount(sub, name);
   for (ASInt32 i = 0; i < count; ++i) array.push_back(ParseUnsigned(ItemString(sub, i, "0")));
   return true;
 }
@@ -151,7 +166,7 @@ bool CabGetStringArray(const char* name, ASConstCab cab, CStringArray& array) {
   array.clear();
   ASConstCab sub = ASCabGetCab(cab, name);
   if (sub == nullptr) return false;
-  const ASInt32 count = GetCount(sub);
+  const ASInt32 count = GetCount(sub, name);
   for (ASInt32 i = 0; i < count; ++i) {
     const std::string key = ItemKey(i);
     if (!ASCabKnown(sub, key.c_str())) continue;
@@ -172,7 +187,7 @@ bool CabGetTextArray(const char* name, ASConstCab cab, CStringArrayW& array) {
   array.clear();
   ASConstCab sub = ASCabGetCab(cab, name);
   if (sub == nullptr) return false;
-  const ASInt32 count = GetCount(sub);
+  const ASInt32 count = GetCount(sub, name);
   for (ASInt32 i = 0; i < count; ++i) array.push_back(ItemText(sub, i));
   return true;
 }
@@ -185,7 +200,7 @@ bool CabGetStringMap(const char* name, ASConstCab cab, CMapStringToString& map) 
   map.clear();
   ASConstCab sub = ASCabGetCab(cab, name);
   if (sub == nullptr) return false;
-  const ASInt32 count = GetCount(sub);
+  const ASInt32 count = GetCount(sub, name);
   for (ASInt32 i = 0; i < count; i += 2) map[ItemString(sub, i)] = ItemString(sub, i + 1);
   return true;
 }
@@ -198,7 +213,7 @@ bool CabGetTextMap(const char* name, ASConstCab cab, CMapStringToStringW& map) {
   map.clear();
   ASConstCab sub = ASCabGetCab(cab, name);
   if (sub == nullptr) return false;
-  const ASInt32 count = GetCount(sub);
+  const ASInt32 count = GetCount(sub, name);
   for (ASInt32 i = 0; i < count; i += 2) map[ItemText(sub, i)] = ItemText(sub, i + 1);
   return true;
 }
@@ -220,7 +235,7 @@ bool CabGetStringListMap(const char* name, ASConstCab cab, CStringListMap& map) 
   StringListMapRemoveAll(map);
   ASConstCab sub = ASCabGetCab(cab, name);
   if (sub == nullptr) return false;
-  const ASInt32 count = GetCount(sub);
+  const ASInt32 count = GetCount(sub, name);
   for (ASInt32 i = 0; i < count; i += 2)
     StringListMapAdd(map, ItemString(sub, i), ItemString(sub, i + 1));
   return true;
@@ -358,6 +373,36 @@ ASCab CabLoadFromFileA(const char* path) {
     return LoadFrom(name.get());
   } catch (const HostError& e) {
     RethrowIfFatal(e);
+    return nullptr;
+  }
+}
+
+ASCab CabLoadFromFileA(const char* path, CString& problem) {
+  problem.clear();
+  struct stat info {};
+  if (path == nullptr || stat(path, &info) != 0) {
+    problem = errno == ENOENT || path == nullptr
+                  ? "does not exist"
+                  : CString("cannot be read: ") + std::strerror(errno);
+    return nullptr;
+  }
+  if (S_ISDIR(info.st_mode)) {
+    problem = "is a folder";
+    return nullptr;
+  }
+  if (!S_ISREG(info.st_mode)) {
+    problem = "is not a regular file";
+    return nullptr;
+  }
+  try {
+    const PathNameOwner name(
+        ASFileSysCreatePathName(ASGetDefaultFileSys(), ASAtomFromString("Cstring"), path, nullptr));
+    ASCab cab = LoadFrom(name.get());
+    if (cab == nullptr) problem = "cannot be opened";
+    return cab;
+  } catch (const HostError& e) {
+    RethrowIfFatal(e);
+    problem = "cannot be read: " + HostErrorText(e);
     return nullptr;
   }
 }

@@ -16,3 +16,18 @@ bool IsFatalHostError(ASErrorCode code) {
 void RethrowIfFatal(const HostError& error) {
   if (IsFatalHostError(error.Code())) throw error;
 }
+
+void RaiseMalformed(const std::string& detail) { throw HostError(kASErrBadCabinet, detail); }
+
+void RaiseIfCancelled() {
+  void* data = nullptr;
+  const ASCancelProc cancelled = AVAppGetCancelProc(&data);
+  if (cancelled != nullptr && cancelled(data)) ASRaise(ProcessingCanceledError());
+}
+
+std::string HostErrorText(const HostError& error) {
+  if (!error.Detail().empty()) return error.Detail();
+  char text[256] = {};
+  ASGetErrorString(error.Code(), text, sizeof text);
+  return text;
+}

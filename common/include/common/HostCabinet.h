@@ -10,6 +10,8 @@
 //   points      "h", "v"; rectangles "Left", "Right", "Top", "Bottom" (doubles from fixed);
 //   Cos scalars one of "I" (integer), "F" (real), "B" (boolean).
 // Single strings are text entries under the key itself; raw strings string entries.
+// A "NumItems" that is negative or larger than the entries of its cabinet is more than the
+// file holds: reading the value raises the host's damaged-input error naming the value.
 //
 // The form functions catch no host error: an error (a value of an unexpected kind, say)
 // reaches the caller's guarded block. The file and stream functions catch every host error
@@ -70,6 +72,10 @@ bool CabMergeAtPath(ASCab cab, const char* keyPath, ASConstCab source, bool crea
 
 // Cabinet files. A missing or malformed file gives null.
 ASCab CabLoadFromFileA(const char* path);
+// The same; on failure `problem` says why, as words that follow the file's name: "does not
+// exist", "is a folder", "is not a regular file", or "cannot be read: " and the format's or
+// the host's own account ("line 3: ...").
+ASCab CabLoadFromFileA(const char* path, CString& problem);
 ASCab CabLoadFromFile(const CStringW& path);
 // True once the file was written completely; an existing file is replaced only then.
 bool CabSaveToFileA(const char* path, ASConstCab cab);

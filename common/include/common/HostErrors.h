@@ -16,6 +16,17 @@ bool IsFatalHostError(ASErrorCode code);
 // Raises the error again when it is fatal; a tolerant catch calls it first.
 void RethrowIfFatal(const HostError& error);
 
+// What a host error says: its detail when it has one, else the host's text for its code.
+std::string HostErrorText(const HostError& error);
+
+// Raises the host's "damaged input" error with the detail that says what is wrong (which
+// key of which file), for input that is read and found malformed.
+[[noreturn]] void RaiseMalformed(const std::string& detail);
+
+// Raises "processing has been canceled" when the host's cancel procedure says the user
+// cancelled; for loops whose length the input decides.
+void RaiseIfCancelled();
+
 // Runs a pass's guarded block: `body` runs, then `finish`, and the answer is true. A host
 // error ends `body`: running out of memory and the host's cancel go on to the caller after
 // `finish`; any other error, the plug-in's "processing has been canceled" included (a pass
