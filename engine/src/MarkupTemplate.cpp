@@ -2,6 +2,7 @@
 #include <engine/MarkupTemplate.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <string>
 
 #include <common/FileOps.h>
@@ -66,11 +67,75 @@ struct Progress {
   }
 };
 
-// The template cabinet of the file, or null when it is missing or of another version.
-ASCab LoadTemplate(const CString& path) {
-  CabinetOwner cab(CabLoadFromFileA(path.c_str()));
-  if (!cab || ASCabGetInt(cab.get(), "RedactingFileVersion", 0) != kMarkupTemplateVersion)
+// The keys of a cabinet's values that are cabinets.
+std::vector<CString> CabinetKeys(ASConstCab cab) {
+  std::vector<CString> keys;
+  ASCabEnum(
+      cab,
+      [](const char* key, ASCabValueType type, void* data) -> ASBool {
+        if (type == kASValueCabinet) static_cast<std::vector<CString>*>(data)->emplace_back(key);
+        return true;
+      },
+      &keys);
+  return keys;
+}
+
+// A count of the template against the entries of the cabinet that holds what it counts.
+void CheckCount(ASConstCab cab, const char* key, const CString& where) {
+  const ASInt32 count = ASCabGetInt(cab, key, 0);
+  const ASTArraySize entries = ASCabNumEntries(cab);
+  if (count > entries) {
+    RaiseMalformed(where + "/" + key + " is " + std::to_string(count) + ", more than the " +
+                   std::to_string(entries) + " entries of " + where);
+  }
+}
+
+// Every page's "NumAnnots" and every record's "QuadsLen" against what the file holds.
+void CheckTemplateCounts(ASConstCab root) {
+  for (const CString& pageKey : CabinetKeys(root)) {
+    if (pageKey.rfind("Page", 0) != 0) continue;
+    ASConstCab page = ASCabGetCab(root, pageKey.c_str());
+    CheckCount(page, "NumAnnots", pageKey);
+    for (const CString& recordKey : CabinetKeys(page)) {
+      if (recordKey.rfind("Annot", 0) != 0) continue;
+      CheckCount(ASCabGetCab(page, recordKey.c_str()), "QuadsLen", pageKey + "/" + recordKey);
+    }
+  }
+}
+
+CString TemplateProblem(const CString& path, const CString& what) {
+  return "The markup template " + path + " " + what + ".";
+}
+
+// The template cabinet of the file; null with `problem` saying why when the file is missing,
+// not a template of this version, or damaged.
+ASCab LoadTemplate(const CString& path, CString& problem) {
+  CString why;
+  CabinetOwner cab(CabLoadFromFileA(path.c_str(), why));
+  if (!cab) {
+    problem = TemplateProblem(path, why);
     return nullptr;
+  }
+  try {
+    if (!ASCabKnown(cab.get(), "RedactingFileVersion")) {
+      problem = TemplateProblem(path, "is not a markup template (it has no RedactingFileVersion)");
+      return nullptr;
+    }
+    const ASInt32 version = ASCabGetInt(cab.get(), "RedactingFileVersion", 0);
+    if (version != kMarkupTemplateVersion) {
+      problem = TemplateProblem(path,
+                                "is not a markup template of this version (its "
+                                "RedactingFileVersion is " +
+                                    std::to_string(version) + ", not " +
+                                    std::to_string(kMarkupTemplateVersion) + ")");
+      return nullptr;
+    }
+    CheckTemplateCounts(cab.get());
+  } catch (const HostError& e) {
+    RethrowIfFatal(e);
+    problem = TemplateProblem(path, "is damaged: " + HostErrorText(e));
+    return nullptr;
+  }
   return cab.release();
 }
 
@@ -128,21 +193,50 @@ ASCab MakeRecord(PDAnnot annot) {
 CMarkupTemplateInfo::CMarkupTemplateInfo() = default;
 CMarkupTemplateInfo::~CMarkupTemplateInfo() = default;
 
-bool ReadMarkupTemplateInfo(CMarkupTemplateInfo& info, const CString& path) {
-  if (!FileExistsA(path)) return false;
-  CabinetOwner cab(LoadTemplate(path));
-  if (!cab) {
-    AVAlertNote("Invalid file format.");
+namespace {
+
+// The header of the template; false with `problem` when the file is not a template that
+// can be read (`readable` false) or covers no pages (`readable` true).
+bool ReadHeader(CMarkupTemplateInfo& info, const CString& path, CString& problem, bool& readable) {
+  readable = false;
+  CabinetOwner cab(LoadTemplate(path, problem));
+  if (!cab) return false;
+  try {
+    info.PageCount = ASCabGetInt(cab.get(), "NumPages", 0);
+    info.Repeat = ASCabGetInt(cab.get(), "NumRepeat", 0);
+    info.BoxCount = ASCabGetInt(cab.get(), "NumRedactingBoxes", 0);
+    CStringW text;
+    info.Description = Utf16ToUtf8(CabGetText(text, "Description", cab.get(), u""));
+    info.SourceDocument = Utf16ToUtf8(CabGetText(text, "OriginalPDFDocument", cab.get(), u""));
+    info.Author = Utf16ToUtf8(CabGetText(text, "Author", cab.get(), u""));
+  } catch (const HostError& e) {
+    RethrowIfFatal(e);
+    problem = TemplateProblem(path, "is damaged: " + HostErrorText(e));
     return false;
   }
-  info.PageCount = ASCabGetInt(cab.get(), "NumPages", 0);
-  info.Repeat = ASCabGetInt(cab.get(), "NumRepeat", 0);
-  info.BoxCount = ASCabGetInt(cab.get(), "NumRedactingBoxes", 0);
-  CStringW text;
-  info.Description = Utf16ToUtf8(CabGetText(text, "Description", cab.get(), u""));
-  info.SourceDocument = Utf16ToUtf8(CabGetText(text, "OriginalPDFDocument", cab.get(), u""));
-  info.Author = Utf16ToUtf8(CabGetText(text, "Author", cab.get(), u""));
-  return info.PageCount >= 1;
+  readable = true;
+  if (info.PageCount < 1) {
+    problem = TemplateProblem(
+        path, "covers no pages (its NumPages is " + std::to_string(info.PageCount) + ")");
+    return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+bool ReadMarkupTemplateInfo(CMarkupTemplateInfo& info, const CString& path, CString& problem) {
+  bool readable = false;
+  return ReadHeader(info, path, problem, readable);
+}
+
+bool ReadMarkupTemplateInfo(CMarkupTemplateInfo& info, const CString& path) {
+  if (!FileExistsA(path)) return false;
+  CString problem;
+  bool readable = false;
+  if (ReadHeader(info, path, problem, readable)) return true;
+  if (!readable) AVAlertNote("Invalid file format.");
+  return false;
 }
 
 bool SaveMarkupTemplate(CRedactingSettings& settings, CAcrobatDoc& document,
@@ -248,12 +342,19 @@ bool ApplyMarkupTemplate(CRedactingSettings& settings, CAcrobatDoc& document,
   settings.Log.Begin(document, "LOAD REDACTING AREAS FROM TEMPLATE", settings);
   settings.LogLine("Template file: " + info.Path);
   if (!FileExistsA(info.Path)) return false;
-  CabinetOwner cab(LoadTemplate(info.Path));
-  if (!cab) return false;
+  CString problem;
+  CabinetOwner cab(LoadTemplate(info.Path, problem));
+  if (!cab) {
+    // Nothing was touched: the log says why the template was refused.
+    settings.LogFailure(problem);
+    WriteOperationLog(settings, document);
+    return false;
+  }
   const int pagesInTemplate = ASCabGetInt(cab.get(), "NumPages", 0);
   settings.LogLine(FormatText("Pages in template: %d", pagesInTemplate));
   settings.LogLine(FormatText("Repeat this template every %d pages", info.Repeat));
-  const int step = std::max(info.Repeat, pagesInTemplate);
+  // Page numbers are counted in 64 bits: the repeat and the page count come from files.
+  const std::int64_t step = std::max<std::int64_t>(info.Repeat, pagesInTemplate);
   if (pagesInTemplate < 1) return false;
   templatePages = pagesInTemplate;
   // The template's pages land on the selected pages only, as any other mark-up's do.
@@ -266,19 +367,26 @@ bool ApplyMarkupTemplate(CRedactingSettings& settings, CAcrobatDoc& document,
     progress.End();
     WriteOperationLog(settings, document);
   };
+  int pageShown = -1;
   return RunGuardedPass(
       [&] {
         progress.Begin(pageCount, "Applying template...");
-        for (int base = 0; base < pageCount; base += step) {
-          for (int k = 0; k < pagesInTemplate; ++k) {
-            const int d = base + k;
-            if (d >= pageCount || !range.Covers(d)) continue;
+        for (std::int64_t base = 0; base < pageCount; base += step) {
+          // Template pages that would fall after the document's last page are not applied.
+          const int inReach =
+              static_cast<int>(std::min<std::int64_t>(pagesInTemplate, pageCount - base));
+          for (int k = 0; k < inReach; ++k) {
+            const int d = static_cast<int>(base + k);
+            if (!range.Covers(d)) continue;
+            RaiseIfCancelled();
+            pageShown = d;
             if (d % 5 == 0)
               progress.Show(d, FormatText("Applying template: %d out of %d pages ", d, pageCount));
             const ASCab pageCab = ASCabKnown(cab.get(), Numbered("Page", k).c_str())
                                       ? ASCabGetCab(cab.get(), Numbered("Page", k).c_str())
                                       : nullptr;
             if (pageCab == nullptr) continue;
+            // At most the entries of the page (checked when the template was loaded).
             const int records = ASCabGetInt(pageCab, "NumAnnots", 0);
             if (records < 1) continue;
             const PageOwner page(PDDocAcquirePage(document.HostDoc, d));
@@ -299,6 +407,7 @@ bool ApplyMarkupTemplate(CRedactingSettings& settings, CAcrobatDoc& document,
               CabGetText(author, "Author", record, u"Author");
               CabGetText(subject, "Subject", record, u"Redacting");
               CabGetText(contents, "Contents", record, u"");
+              // At most the entries of the record (checked when the template was loaded).
               const int quadsLength = ASCabGetInt(record, "QuadsLen", 0);
               std::vector<ASFixed> quads;
               for (int q = 0; q < quadsLength; ++q)
@@ -317,5 +426,14 @@ bool ApplyMarkupTemplate(CRedactingSettings& settings, CAcrobatDoc& document,
           }
         }
       },
-      finish);
+      finish,
+      [&](const HostError& e) {
+        if (e.Code() == ProcessingCanceledError()) {
+          settings.LogFailure(HostErrorText(e));
+          return;
+        }
+        const CString page = pageShown >= 0 ? FormatText("Page %d: ", pageShown + 1) : CString();
+        settings.LogFailure(page + "the markup template " + info.Path +
+                            " could not be applied: " + HostErrorText(e));
+      });
 }

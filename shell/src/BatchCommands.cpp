@@ -258,9 +258,10 @@ int CBatchMarkupByTemplateCommand::DoWork(AVCommand cmd, PDDoc doc, ASCab params
   if (params != nullptr) CabGetString(path, kTemplatePathKey, params, "");
   // Without a template there is nothing to mark: the document goes on unchanged.
   if (path.empty()) return 1;
-  if (!BatchPassTable().ReadMarkupTemplateInfo(path)) {
+  CString problem;
+  if (!BatchPassTable().ReadMarkupTemplateInfo(path, problem)) {
     AddToTally(cmd, doc, {}, false);
-    SetFailureReason(cmd, NotCompleted() + " The markup template " + path + " could not be read.");
+    SetFailureReason(cmd, NotCompleted() + " " + problem);
     return 0;
   }
   return CBatchPassCommand::DoWork(cmd, doc, params, monitor);

@@ -68,16 +68,20 @@ bool BatchConvertContentToImage(CRedactingSettings& settings, CAcrobatDoc& doc,
   return Counted(ConvertContentToImage(settings, doc), settings, doc, counts);
 }
 
-bool BatchReadMarkupTemplateInfo(const CString& templatePath) {
+bool BatchReadMarkupTemplateInfo(const CString& templatePath, CString& problem) {
   CMarkupTemplateInfo info;
-  return ReadMarkupTemplateInfo(info, templatePath);
+  return ReadMarkupTemplateInfo(info, templatePath, problem);
 }
 
 // The template's own repeat, as its header gives it, places its pages.
 bool BatchApplyMarkupTemplate(CRedactingSettings& settings, CAcrobatDoc& doc,
                               const CString& templatePath, CBatchPassCounts& counts) {
   CMarkupTemplateInfo info;
-  if (!ReadMarkupTemplateInfo(info, templatePath)) return false;
+  CString problem;
+  if (!ReadMarkupTemplateInfo(info, templatePath, problem)) {
+    settings.LogFailure(problem);
+    return false;
+  }
   info.Path = templatePath;
   int marks = 0, pages = 0, templatePages = 0;
   const bool result = ApplyMarkupTemplate(settings, doc, info, marks, pages, templatePages);

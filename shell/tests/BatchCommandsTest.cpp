@@ -89,7 +89,10 @@ bool FakeDictionaryPass(CRedactingSettings& s, CAcrobatDoc&, bool text, bool ima
   gDictionarySwitches = {text, images};
   return Outcome(s, c);
 }
-bool FakeTemplateInfo(const CString& path) { return fs::exists(path); }
+bool FakeTemplateInfo(const CString& path, CString& problem) {
+  problem = "The markup template " + path + " does not exist.";
+  return fs::exists(path);
+}
 bool FakeTemplatePass(CRedactingSettings& s, CAcrobatDoc&, const CString&, CBatchPassCounts& c) {
   return Outcome(s, c);
 }
@@ -237,6 +240,11 @@ TEST_F(BatchCommands, ATemplateCommandWithAnUnreadableTemplateFailsAndOneWithNoP
   GiveTemplate(command.cmd, temp_ / "missing.qmt");
   const auto missing = qs::host::RunBatchSequence({command.cmd}, PagesPdf(), temp_ / "a.pdf");
   EXPECT_FALSE(missing.succeeded);
+  // The reason says what is wrong with which template, after the system's own text.
+  EXPECT_EQ(missing.reason,
+            "Mark Up Text With Template failed: Operation did not complete successfully. The "
+            "markup template " +
+                (temp_ / "missing.qmt") + " does not exist.");
   EXPECT_FALSE(fs::exists(temp_ / "a.pdf"));
   EXPECT_EQ(gPassRuns, 0);
   // DoWork on parameters with an empty path marks nothing and finishes.

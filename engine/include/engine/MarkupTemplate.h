@@ -11,6 +11,11 @@
 // "Annot%d" (from 0): "SubType" (atom), "Rect" (Left, Right, Top, Bottom), "Color" (Space,
 // Item0..Item3), and when present "Author", "Contents", "Subject" (texts), "QuadsLen" and
 // the doubles "Q0".."Q<QuadsLen-1>".
+//
+// A count is checked against what the file holds: a page's "NumAnnots" may not exceed the
+// entries of its "Page%d" cabinet, nor a record's "QuadsLen" the entries of its record (a
+// count may leave out some records or values; they read as missing). A file that breaks
+// this is damaged, and is refused whole before anything is marked.
 
 #include <vector>
 
@@ -44,6 +49,10 @@ constexpr int kMarkupTemplateWriterVersion = 109;
 // count of at least 1. A missing file answers false quietly; a file that isn't a template of
 // this version is reported with "Invalid file format." in a note alert.
 bool ReadMarkupTemplateInfo(CMarkupTemplateInfo& info, const CString& path);
+// The same without an alert: on failure `problem` says why, naming the file ("The markup
+// template FILE does not exist.", "... is a folder.", "... is not a markup template ...",
+// "... is damaged: ...", "... covers no pages ...").
+bool ReadMarkupTemplateInfo(CMarkupTemplateInfo& info, const CString& path, CString& problem);
 
 // Writes the marks of the document's first min(page count, info.PageCount) pages to
 // info.Path. Sets the header's source document, author (the settings' Author) and box
@@ -55,9 +64,10 @@ bool SaveMarkupTemplate(CRedactingSettings& settings, CAcrobatDoc& document,
 // base + k for base = 0, s, 2s, ... (s = info.Repeat, raised to the template's page count),
 // those past the document's end, and those outside the settings' page range and subset (the
 // rule of MarkupPageRange.h), left out. The counters get the marks created, the pages that
-// received one, and the template's page count. False without a document or path, for a
-// missing or foreign file or an empty page range (nothing touched, no message) and when the
-// host raised (marks made stay).
+// received one, and the template's page count. False without a document or path or for an
+// empty page range (nothing touched, no message); false for a file that is missing, foreign
+// or damaged (nothing touched; the log says why and is written); false when the host raised
+// (marks made stay; the log says why). The page loops ask the host's cancel procedure.
 bool ApplyMarkupTemplate(CRedactingSettings& settings, CAcrobatDoc& document,
                          const CMarkupTemplateInfo& info, int& marksCreated, int& pagesMarked,
                          int& templatePages);

@@ -28,9 +28,9 @@ bool BatchRemoveFileAttachments(CRedactingSettings& settings, CAcrobatDoc& doc,
                                 CBatchPassCounts& counts);
 bool BatchConvertContentToImage(CRedactingSettings& settings, CAcrobatDoc& doc,
                                 CBatchPassCounts& counts);
-// Reads the template's header; false (after reporting it) when the file is not a readable
-// markup template.
-bool BatchReadMarkupTemplateInfo(const CString& templatePath);
+// Reads the template's header; false when the file is not a readable markup template, with
+// `problem` saying why and naming the file.
+bool BatchReadMarkupTemplateInfo(const CString& templatePath, CString& problem);
 // Marks up the areas of the template.
 bool BatchApplyMarkupTemplate(CRedactingSettings& settings, CAcrobatDoc& doc,
                               const CString& templatePath, CBatchPassCounts& counts);
