@@ -56,7 +56,16 @@ bool MarkupDictionaryWords(CRedactingSettings& settings, CAcrobatDoc& document, 
   settings.LogLine(flags);
   CMarkupPageRange range;
   if (!range.Begin(settings, document.HostDoc)) return false;
-  if (markupText && !settings.LoadDictionaryToUse(GetUserDictionaryFile())) return false;
+  if (markupText) {
+    // A dictionary that cannot be had fails the pass before any page, and says why, on
+    // the log as to whoever ran the pass.
+    CString problem;
+    if (!settings.LoadDictionaryToUse(GetUserDictionaryFile(), problem)) {
+      settings.LogFailure(problem);
+      WriteOperationLog(settings, document);
+      return false;
+    }
+  }
 
   MarkupCallbackContext context;
   context.Document = document.HostDoc;

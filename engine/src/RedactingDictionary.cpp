@@ -2,6 +2,7 @@
 
 #include <cstdio>
 
+#include <common/Base64.h>
 #include <common/CryptString.h>
 #include <common/DelimitedTextReader.h>
 #include <common/HostCabinet.h>
@@ -68,6 +69,55 @@ bool IsHeaderRecord(const CStringArrayW& fields) {
   };
   return isOneOf(fields[0], kWordHeaders) &&
          (fields.size() < 2 || isOneOf(fields[1], kCodeHeaders));
+}
+
+// Characters of base-64 text as the cipher writes it: the alphabet, "=" padding at the end,
+// and line breaks.
+bool IsCipherText(const CStringW& text, size_t& bytes) {
+  size_t symbols = 0, padding = 0;
+  for (const char16_t c : text) {
+    if (c == u'\r' || c == u'\n') continue;
+    if (c == u'=') {
+      ++padding;
+      continue;
+    }
+    if (padding > 0 || c > 0x7F || Base64CharValue(static_cast<char>(c)) < 0) return false;
+    ++symbols;
+  }
+  if ((symbols + padding) % 4 != 0 || padding > 2) return false;
+  bytes = symbols * 6 / 8;
+  return true;
+}
+
+// Text that a person wrote: whole UTF-16 (no lone surrogate), without control characters
+// other than tab and line ends, and without the noncharacters U+FFFE and U+FFFF.
+bool IsWrittenText(const CStringW& text) {
+  for (size_t i = 0; i < text.size(); ++i) {
+    const char16_t c = text[i];
+    if (qs::platform::IsSurrogatePairAt(text, i)) {
+      ++i;
+      continue;
+    }
+    if (qs::platform::IsSurrogate(c) || c == 0xFFFE || c == 0xFFFF) return false;
+    if (c < 0x20 && c != u'\t' && c != u'\r' && c != u'\n') return false;
+  }
+  return true;
+}
+
+// Deciphers an entry's word or code in place; false when it is not enciphered text: not
+// base-64 of whole UTF-16 units, or deciphering to something that is not written text (a
+// plain word, or text enciphered under another pass phrase). An empty value stays empty.
+bool DecipherEntryText(CStringW& text, const CStringW& passPhrase) {
+  if (text.empty()) return true;
+  size_t bytes = 0;
+  if (!IsCipherText(text, bytes) || bytes == 0 || bytes % 2 != 0) return false;
+  CCryptString crypt;
+  CStringW plain;
+  if (!crypt.DecryptText(text, plain, passPhrase)) return false;
+  // A zero unit inside would have cut the text short.
+  if (plain.size() != bytes / 2 || !IsWrittenText(plain)) return false;
+  text = std::move(plain);
+  return true;
 }
 
 }  // namespace
@@ -137,36 +187,55 @@ bool CRedactingDictionary::SetExcludeWords(const CStringW& lines) {
 }
 
 bool CRedactingDictionary::Load(ASConstCab cabinet) {
+  CString problem;
+  return Load(cabinet, problem);
+}
+
+bool CRedactingDictionary::Load(ASConstCab cabinet, CString& problem) {
+  problem.clear();
   if (cabinet == nullptr) return false;
   m_words.clear();
-  CabGetString(Name, "Name", cabinet, "New");
-  CabGetString(Description, "Desc", cabinet, "New Redacting Dictionary");
-  const bool enciphered = ASCabGetBool(cabinet, "IsEncrypted", false);
-  if (IsCabinetAt(cabinet, "Entries")) {
-    ASConstCab entries = ASCabGetCab(cabinet, "Entries");
-    CCryptString crypt;
-    const CStringW passPhrase = Utf8ToUtf16(GetDictionaryPassPhrase());
-    for (const CString& key : CabinetKeys(entries)) {
-      ASConstCab entry = ASCabGetCab(entries, key.c_str());
-      CStringW word, code;
-      if (ASCabKnown(entry, "word2")) {
-        CabGetText(word, "word2", entry, u"");
-        CabGetText(code, "code2", entry, u"");
-      } else {
-        CString narrow;
-        word = Utf8ToUtf16(CabGetString(narrow, "word", entry, ""));
-        code = Utf8ToUtf16(CabGetString(narrow, "code", entry, ""));
+  try {
+    CabGetString(Name, "Name", cabinet, "New");
+    CabGetString(Description, "Desc", cabinet, "New Redacting Dictionary");
+    const bool enciphered = ASCabGetBool(cabinet, "IsEncrypted", false);
+    if (IsCabinetAt(cabinet, "Entries")) {
+      ASConstCab entries = ASCabGetCab(cabinet, "Entries");
+      const CStringW passPhrase = Utf8ToUtf16(GetDictionaryPassPhrase());
+      size_t read = 0;
+      for (const CString& key : CabinetKeys(entries)) {
+        if (++read % 4096 == 0) RaiseIfCancelled();
+        ASConstCab entry = ASCabGetCab(entries, key.c_str());
+        CStringW word, code;
+        if (ASCabKnown(entry, "word2")) {
+          CabGetText(word, "word2", entry, u"");
+          CabGetText(code, "code2", entry, u"");
+        } else {
+          CString narrow;
+          word = Utf8ToUtf16(CabGetString(narrow, "word", entry, ""));
+          code = Utf8ToUtf16(CabGetString(narrow, "code", entry, ""));
+        }
+        // A dictionary marked enciphered whose entries are not (or were enciphered under
+        // another pass phrase) would load as words nobody wrote: it cannot be read.
+        if (enciphered &&
+            (!DecipherEntryText(code, passPhrase) || !DecipherEntryText(word, passPhrase))) {
+          m_words.clear();
+          m_excludeWords.clear();
+          problem = "it is marked enciphered (IsEncrypted), but its entry \"" + key +
+                    "\" is not text enciphered under the dictionary pass phrase";
+          return false;
+        }
+        if (!word.empty()) AddEntry(word, code);
       }
-      if (enciphered) {
-        CStringW plain;
-        if (!code.empty()) crypt.DecryptText(code, plain, passPhrase), code = plain;
-        plain.clear();
-        if (!word.empty()) crypt.DecryptText(word, plain, passPhrase), word = plain;
-      }
-      if (!word.empty()) AddEntry(word, code);
     }
+    LoadExcludeWords(cabinet);
+  } catch (const HostError& error) {
+    RethrowIfFatal(error);
+    m_words.clear();
+    m_excludeWords.clear();
+    problem = HostErrorText(error);
+    return false;
   }
-  LoadExcludeWords(cabinet);
   return true;
 }
 

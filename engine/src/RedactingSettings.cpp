@@ -6,7 +6,9 @@
 #include <cstdlib>
 
 #include <common/HostCabinet.h>
+#include <common/HostErrors.h>
 #include <common/HostOwners.h>
+#include <common/StringUtils.h>
 #include <docmodel/FixedGeometry.h>
 #include <engine/RedactingArea.h>
 #include <platform/Unicode.h>
@@ -318,9 +320,53 @@ void CRedactingSettings::SetProgressMonitor(ASProgressMonitor monitor, void* cli
 }
 
 bool CRedactingSettings::LoadDictionaryToUse(const CString& dictionaryFile) {
-  CabinetOwner cab(FindDictionaryCab(dictionaryFile, DictionaryToUse));
-  if (!cab) return false;
-  return Dictionary.Load(cab.get());
+  CString problem;
+  return LoadDictionaryToUse(dictionaryFile, problem);
+}
+
+bool CRedactingSettings::LoadDictionaryToUse(const CString& dictionaryFile, CString& problem) {
+  problem.clear();
+  CString why;
+  CabinetOwner file(CabLoadFromFileA(dictionaryFile.c_str(), why));
+  if (!file) {
+    problem = "The dictionary file " + dictionaryFile + " " + why + ".";
+    return false;
+  }
+  std::vector<CDictionaryInfo> list;
+  try {
+    ListDictionaries(file.get(), list);
+  } catch (const HostError& e) {
+    RethrowIfFatal(e);
+    problem =
+        "The dictionary file " + dictionaryFile + " cannot be read: " + HostErrorText(e) + ".";
+    return false;
+  }
+  CString names;
+  for (const CDictionaryInfo& info : list)
+    names += (names.empty() ? "\"" : ", \"") + info.Name + "\"";
+  const CString available =
+      list.empty() ? " holds no dictionaries" : " holds the dictionaries " + names;
+  if (DictionaryToUse.empty()) {
+    problem =
+        "No dictionary is chosen: the setting DictionaryToUse is empty, as it is by "
+        "default (" +
+        dictionaryFile + available + ").";
+    return false;
+  }
+  CStringW wanted = qs::platform::Utf8ToUtf16(DictionaryToUse);
+  MakeLowerInvariant(wanted);
+  for (const CDictionaryInfo& info : list) {
+    CStringW candidate = qs::platform::Utf8ToUtf16(info.Name);
+    MakeLowerInvariant(candidate);
+    if (candidate != wanted) continue;
+    if (Dictionary.Load(info.Cabinet, why)) return true;
+    problem = "The dictionary \"" + info.Name + "\" in " + dictionaryFile +
+              " cannot be read: " + why + ".";
+    return false;
+  }
+  problem = "There is no dictionary named \"" + DictionaryToUse +
+            "\" (the setting DictionaryToUse): " + dictionaryFile + available + ".";
+  return false;
 }
 
 bool CRedactingSettings::IsSelectedRedactingAnnot(PDAnnot annot) const {

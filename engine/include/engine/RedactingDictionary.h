@@ -78,6 +78,11 @@ class CRedactingDictionary {
   const CStringSetW& GetExcludeWords() const { return m_excludeWords; }
 
   // ---- Stored form ----
+  // False for no cabinet, and for a stored form that cannot be read: an enciphered entry
+  // that is not enciphered text under the pass phrase, or a malformed list (a count larger
+  // than what it holds). Then the word list and the exclude words are left empty and
+  // `problem` says what is wrong.
+  bool Load(ASConstCab cabinet, CString& problem);
   bool Load(ASConstCab cabinet);
   // Writes the stored form. `encipher` writes the older enciphered form, kept only so such
   // files can be made for tests and exchange; the system always saves plainly.

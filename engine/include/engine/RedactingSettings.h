@@ -80,6 +80,10 @@ class CRedactingSettings {
                             std::vector<CRedactingArea>& areas, int* hitArea = nullptr) const;
   // Loads the dictionary named DictionaryToUse from the dictionary file into Dictionary.
   bool LoadDictionaryToUse(const CString& dictionaryFile);
+  // The same; when it cannot, `problem` says why, naming the setting or the dictionary and
+  // the file: no dictionary chosen, a file that cannot be read, no dictionary of that name
+  // (with the names there are), or a dictionary that cannot be read.
+  bool LoadDictionaryToUse(const CString& dictionaryFile, CString& problem);
 
   // ---- Redaction marks (RedactingMarks.cpp) ----
   // AnnotationType against the four mark styles, ignoring letter case; the setters write
