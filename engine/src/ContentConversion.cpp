@@ -35,6 +35,15 @@ bool ConvertContentToImage(CRedactingSettings& settings, CAcrobatDoc& document) 
   if (document.HostDoc == nullptr) return false;
   settings.Log.Begin(document, LoadStringResource(3170), settings);
   settings.LogLine(LoadStringFilled(3171, {settings.PDF2ImageDPI}));
+  if (settings.PDF2ImageDPI < kMinConversionDpi || settings.PDF2ImageDPI > kMaxConversionDpi) {
+    // No page is touched; the log says which setting is out of range.
+    settings.LogFailure("The conversion resolution PDF2ImageDPI " +
+                        std::to_string(settings.PDF2ImageDPI) + " is out of range: it must be " +
+                        std::to_string(kMinConversionDpi) + " to " +
+                        std::to_string(kMaxConversionDpi) + " dpi.");
+    WriteOperationLog(settings, document);
+    return false;
+  }
 
   ASProgressMonitor monitor = document.GetProgressMonitor();
   void* progressData = document.ProgressClientData;

@@ -85,8 +85,14 @@ bool MarkupTextPatterns(CRedactingSettings& settings, CAcrobatDoc& document) {
   CPatternMatchingSettings& patterns = settings.PatternMatchingSettings;
   CRegularExpression regex;
   CString error;
-  if (!BuildPatternExpression(patterns, regex, error)) return false;
+  const bool built = BuildPatternExpression(patterns, regex, error);
   settings.Log.Begin(document, "MARK UP TEXT PATTERNS", settings);
+  if (!built) {
+    // No page is touched; the log says which expression could not be had, and why.
+    settings.LogFailure(error);
+    WriteOperationLog(settings, document);
+    return false;
+  }
   // A custom expression is the user's own search, often the very names or numbers sought:
   // it is withheld with the texts found. The built-in patterns name no text.
   const bool custom = patterns.UseCustomPattern && !patterns.CustomRegExp.empty();

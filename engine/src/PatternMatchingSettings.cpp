@@ -11,6 +11,16 @@ CMapStringToString& PatternStore() {
   return patterns;
 }
 
+CString& PatternFile() {
+  static CString path;
+  return path;
+}
+
+// "the pattern file", with its path when the start-up gave one.
+CString PatternFileText() {
+  return PatternFile().empty() ? CString("the pattern file") : "the pattern file " + PatternFile();
+}
+
 struct Switch {
   const char* key;
   bool CPatternMatchingSettings::*field;
@@ -93,6 +103,10 @@ const CMapStringToString& BuiltInPatterns() { return PatternStore(); }
 
 void SetBuiltInPatterns(const CMapStringToString& patterns) { PatternStore() = patterns; }
 
+void SetBuiltInPatternsFile(const CString& path) { PatternFile() = path; }
+
+CString BuiltInPatternsFile() { return PatternFile(); }
+
 const CStringArray& BuiltInPatternNames() {
   static const CStringArray names = [] {
     CStringArray all;
@@ -113,7 +127,11 @@ bool BuildPatternExpression(const CPatternMatchingSettings& settings,
                                  settings.MatchWholeWords)) {
       return true;
     }
-    error = regex.GetErrorText();
+    // The expression itself is the user's search and is not repeated here.
+    error =
+        "The custom pattern (PatternMatchingSettings/CustomRegExp) is not a valid "
+        "expression: " +
+        regex.GetErrorText();
     return false;
   }
   CStringW expression;
@@ -123,7 +141,13 @@ bool BuildPatternExpression(const CPatternMatchingSettings& settings,
       const auto found = patterns.find(name);
       if (found == patterns.end() || found->second.empty()) {
         regex.Free();
-        error = CString("The pattern file has no expression named \"") + name + "\".";
+        CString setting;
+        for (const Switch& s : kSwitches)
+          if (s.field == block.field) setting = s.key;
+        CString file = PatternFileText();
+        file[0] = 'T';
+        error = file + " has no expression named \"" + name + "\" (PatternMatchingSettings/" +
+                setting + " needs it).";
         return false;
       }
       if (!expression.empty()) expression += u'|';
@@ -134,6 +158,20 @@ bool BuildPatternExpression(const CPatternMatchingSettings& settings,
   }
   if (regex.CompileSearchTextW(expression, true, true, false)) return true;
   error = regex.GetErrorText();
+  // The expression that does not compile alone names the damage.
+  for (const Block& block : kBlocks) {
+    if (!(settings.*block.field)) continue;
+    for (const char* name : block.names) {
+      CRegularExpression alone;
+      if (alone.CompileSearchTextW(qs::platform::Utf8ToUtf16(patterns.at(name)), true, true, false))
+        continue;
+      CString file = PatternFileText();
+      file[0] = 'T';
+      error = file + " is damaged: its expression \"" + name +
+              "\" is not a valid expression: " + alone.GetErrorText();
+      return false;
+    }
+  }
   return false;
 }
 

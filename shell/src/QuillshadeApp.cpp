@@ -89,6 +89,7 @@ bool CQuillshadeApp::InitInstance(const CString& modulePath) {
                                 "not available.");
   }
   SetBuiltInPatterns(m_mapRegExp);
+  SetBuiltInPatternsFile(m_strPatternFile);
   for (const CString& problem : m_startupProblems) WriteLogLine(problem);
   return true;
 }

@@ -5,6 +5,11 @@
 #include <docmodel/AcrobatDoc.h>
 #include <engine/RedactingSettings.h>
 
+// The resolutions a page can be converted at. The preferences offer 150 to 600 dpi; a
+// letter page at the largest is a picture of about 10,000 by 13,000 pixels.
+inline constexpr int kMinConversionDpi = 1;
+inline constexpr int kMaxConversionDpi = 1200;
+
 // Renders each page of the range (PageSelection, StartPage, LastPage and PageSubset, by the
 // one rule of MarkupPageRange.h) at PDF2ImageDPI and replaces its content by the picture. Only
 // the crop box is drawn and the picture lies over it: what lies outside the crop box (hidden
@@ -15,6 +20,8 @@
 // document's HTML log.
 //
 // True when every page was converted. False without a document, for a range that starts
-// past the last page (nothing logged to the file), when a page could not be rendered (its
-// content stays) and when a host error ended the page loop.
+// past the last page (nothing logged to the file), for a PDF2ImageDPI outside
+// kMinConversionDpi..kMaxConversionDpi (no page touched; the log says so and is written),
+// when a page could not be rendered (its content stays) and when a host error ended the page
+// loop.
 bool ConvertContentToImage(CRedactingSettings& settings, CAcrobatDoc& document);

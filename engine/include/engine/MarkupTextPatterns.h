@@ -19,10 +19,10 @@ class CAcrobatDoc;
 class CRedactingSettings;
 
 // The pass over the settings' page range. False without a document, when no expression can
-// be built, for an empty range, when direct redacting would need an exemption code the
-// settings do not give, when direct redacting could not redact a page fully (the other pages
-// are still redacted), when the host raised, or when the user cancelled; marks made and
-// pages redacted before the stop stay.
+// be built (the log says why and is written), for an empty range, when direct redacting would need
+// an exemption code the settings do not give, when direct redacting could not redact a page fully
+// (the other pages are still redacted), when the host raised, or when the user cancelled; marks
+// made and pages redacted before the stop stay.
 bool MarkupTextPatterns(CRedactingSettings& settings, CAcrobatDoc& document);
 // The match callback (client data: a MarkupCallbackContext); always true.
 bool MarkPatternMatchProc(CAcrobatPage& page, const CPageTextMatch& match,

@@ -46,6 +46,9 @@ class CPatternMatchingSettings {
 // file; empty until then.
 const CMapStringToString& BuiltInPatterns();
 void SetBuiltInPatterns(const CMapStringToString& patterns);
+// The file the built-in patterns came from, for the messages that name it.
+void SetBuiltInPatternsFile(const CString& path);
+CString BuiltInPatternsFile();
 
 // The pattern names each switch needs, in the order they are composed.
 const CStringArray& BuiltInPatternNames();
@@ -53,9 +56,10 @@ const CStringArray& BuiltInPatternNames();
 // Composes and compiles the expression of the settings: the custom expression when it is
 // chosen and not empty; else one group per built-in pattern of each switch that is on,
 // joined by "|", compiled case-sensitively. A name the map lacks is an error: nothing is
-// compiled, the answer is false and `error` names the missing entry (never an empty group,
-// which would match the empty string). A compile failure answers false with the engine's
-// message in `error`.
+// compiled, the answer is false and `error` names the missing entry, the pattern file and
+// the switch (never an empty group, which would match the empty string). A compile failure
+// answers false with a sentence in `error` that names the custom pattern's setting, or the
+// pattern file's expression that does not compile, and the engine's message.
 bool BuildPatternExpression(const CPatternMatchingSettings& settings,
                             const CMapStringToString& patterns, CRegularExpression& regex,
                             CString& error);
