@@ -3,6 +3,7 @@
 #include <cctype>
 #include <cstdio>
 #include <cstdlib>
+#include <string>
 #include <utility>
 
 #include <common/HostCabinet.h>
@@ -25,11 +26,9 @@ bool StartsWithDigit(const CString& text) {
   return !text.empty() && std::isdigit(static_cast<unsigned char>(text[0])) != 0;
 }
 
-CString Number(int value) {
-  char buffer[16];
-  std::snprintf(buffer, sizeof buffer, "%d", value);
-  return buffer;
-}
+// The page number a person reads for a page index. Indexes come from cabinets and may hold
+// any 32-bit value, so the number is counted in 64 bits.
+CString PageNumber(int index) { return std::to_string(static_cast<long long>(index) + 1); }
 
 const char* SubsetSuffix(int subset) {
   switch (subset) {
@@ -157,11 +156,12 @@ bool CPageRangeSelection::IsPageIncludedWithMargins(int pageIndex, int pagesBefo
   if (!m_valid) return false;
   if (!PageMatchesSubset(pageIndex, PageSubset)) return false;
   if (PageSelection != kSelectCurrent && PageSelection != kSelectRange) return true;
-  int lower = FirstPage - pagesBefore;
+  // In 64 bits: the bounds come from cabinets, the margins from callers.
+  long long lower = static_cast<long long>(FirstPage) - pagesBefore;
   if (lower < 0) lower = 0;
   if (pageIndex < lower) return false;
   if (LastPage < 0) return true;
-  int upper = LastPage + pagesAfter;
+  long long upper = static_cast<long long>(LastPage) + pagesAfter;
   if (upper < 0) upper = 0;
   return pageIndex <= upper;
 }
@@ -190,7 +190,7 @@ void CPageRangeSelection::GetFirstPageText(CString& text) const {
   if (!FirstPageExpression.empty()) {
     text = FirstPageExpression;
   } else {
-    text = FirstPage < 0 ? CString("Last") : Number(FirstPage + 1);
+    text = FirstPage < 0 ? CString("Last") : PageNumber(FirstPage);
   }
 }
 
@@ -198,7 +198,7 @@ void CPageRangeSelection::GetLastPageText(CString& text) const {
   if (!LastPageExpression.empty()) {
     text = LastPageExpression;
   } else {
-    text = LastPage < 0 ? CString("Last") : Number(LastPage + 1);
+    text = LastPage < 0 ? CString("Last") : PageNumber(LastPage);
   }
 }
 
@@ -207,10 +207,10 @@ void CPageRangeSelection::Describe(CString& text) const {
     text = "Process Only Current Page";
   } else if (PageSelection == kSelectRange) {
     const CString first =
-        !FirstPageExpression.empty() ? FirstPageExpression : Number(FirstPage + 1);
+        !FirstPageExpression.empty() ? FirstPageExpression : PageNumber(FirstPage);
     const CString last = !LastPageExpression.empty() ? LastPageExpression
                          : LastPage < 0              ? CString("Last Page")
-                                                     : Number(LastPage + 1);
+                                                     : PageNumber(LastPage);
     text = "Process Pages: " + first + " to " + last;
   } else {
     text = "Process All Pages";
@@ -219,9 +219,9 @@ void CPageRangeSelection::Describe(CString& text) const {
 }
 
 bool PageMatchesSubset(int pageIndex, int subset) {
-  const int number = pageIndex + 1;
-  if (subset == CPageRangeSelection::kOddPages) return number % 2 != 0;
-  if (subset == CPageRangeSelection::kEvenPages) return number % 2 == 0;
+  // Page numbers count from 1: an even index is an odd page number.
+  if (subset == CPageRangeSelection::kOddPages) return pageIndex % 2 == 0;
+  if (subset == CPageRangeSelection::kEvenPages) return pageIndex % 2 != 0;
   return true;
 }
 
@@ -230,8 +230,8 @@ CString DescribePageRange(int firstIndex, int lastIndex, int selection, int subs
   if (selection == CPageRangeSelection::kSelectCurrent) {
     text = "Process Only Current Page";
   } else if (selection == CPageRangeSelection::kSelectRange) {
-    text = "Process Pages: " + Number(firstIndex + 1) + " to " +
-           (lastIndex < 0 ? CString("Last Page") : Number(lastIndex + 1));
+    text = "Process Pages: " + PageNumber(firstIndex) + " to " +
+           (lastIndex < 0 ? CString("Last Page") : PageNumber(lastIndex));
   } else {
     text = "Process All Pages";
   }

@@ -28,6 +28,23 @@ CString FillText(std::uint32_t number, const CString& value) {
   return format;
 }
 
+// A string-table format with its %d conversions filled in order by the texts.
+CString FillNumbers(std::uint32_t number, std::initializer_list<CString> values) {
+  CString format = LoadStringResource(number);
+  size_t at = 0;
+  for (const CString& value : values) {
+    at = format.find("%d", at);
+    if (at == CString::npos) break;
+    format.replace(at, 2, value);
+    at += value.size();
+  }
+  return format;
+}
+
+// A page index of the settings as the page number a person reads. The settings come from
+// files and may hold any 32-bit value, so the number is counted in 64 bits.
+CString PageNumberText(int index) { return std::to_string(static_cast<std::int64_t>(index) + 1); }
+
 std::int64_t Now() { return static_cast<std::int64_t>(std::time(nullptr)); }
 
 // The span's hours within the day, minutes and seconds put into a format with %H, %M, %S.
@@ -211,7 +228,8 @@ void CRedactingLog::Begin(const CLogDocumentInfo& document, const CString& title
       AddLine(LoadStringResource(3188));
       break;
     case 2:
-      AddLine(LoadStringFilled(3189, {settings.StartPage + 1, settings.LastPage + 1}));
+      AddLine(FillNumbers(3189,
+                          {PageNumberText(settings.StartPage), PageNumberText(settings.LastPage)}));
       break;
     default:
       break;
