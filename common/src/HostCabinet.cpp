@@ -46,7 +46,11 @@ void PutCount(ASCab cab, size_t count) { ASCabPutInt(cab, kNumItems, static_cast
 ASInt32 GetCount(ASConstCab cab, const char* name) {
   const ASInt32 count = ASCabGetInt(cab, kNumItems, 0);
   const ASTArraySize entries = ASCabNumEntries(cab);
-  if (count < 0 || count > entries) {
+  if (count < 0) {
+    RaiseMalformed(std::string("\"") + name + "\" is malformed: its " + kNumItems + " " +
+                   std::to_string(count) + " is negative");
+  }
+  if (count > entries) {
     RaiseMalformed(std::string("\"") + name + "\" is malformed: its " + kNumItems + " " +
                    std::to_string(count) + " is more than the " + std::to_string(entries) +
                    " entries it holds");

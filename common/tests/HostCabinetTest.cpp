@@ -2,6 +2,7 @@
 // files and through Cos streams saved in a PDF; hand-edited forms; key paths; failures.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 
 #include <common/HostCabinet.h>
@@ -304,6 +305,69 @@ TEST_F(HostCabinetTest, KeyPaths) {
   EXPECT_FALSE(CabMergeAtPath(cab.get(), "Count/x", source.get(), true));
 }
 
+// A count larger than the entries of its cabinet is more than the file holds: reading the
+// value raises the damaged-input error that names it (before, a count of 2147483647 looped
+// 2^31 times or grew an array towards 8 GB). A count that leaves items out still reads.
+TEST_F(HostCabinetTest, CountsBeyondTheEntriesHeldAreMalformed) {
+  struct Reader {
+    const char* name;
+    std::function<void(ASConstCab)> read;
+  };
+  const Reader readers[] = {
+      {"DWordArray",
+       [](ASConstCab c) {
+         CDWordArray a;
+         CabGetDWordArray("List", c, a);
+       }},
+      {"StringArray",
+       [](ASConstCab c) {
+         CStringArray a;
+         CabGetStringArray("List", c, a);
+       }},
+      {"TextArray",
+       [](ASConstCab c) {
+         CStringArrayW a;
+         CabGetTextArray("List", c, a);
+       }},
+      {"StringMap",
+       [](ASConstCab c) {
+         CMapStringToString m;
+         CabGetStringMap("List", c, m);
+       }},
+      {"TextMap",
+       [](ASConstCab c) {
+         CMapStringToStringW m;
+         CabGetTextMap("List", c, m);
+       }},
+      {"StringListMap",
+       [](ASConstCab c) {
+         CStringListMap m;
+         CabGetStringListMap("List", c, m);
+       }},
+  };
+  const auto list = [&](const std::string& count) {
+    return FromText("QSCAB 1\n\"List\" = cab {\n  \"NumItems\" = int " + count +
+                    "\n  \"0\" = text \"a\"\n  \"1\" = text \"1\"\n}\nEND\n");
+  };
+  for (const Reader& reader : readers) {
+    SCOPED_TRACE(reader.name);
+    EXPECT_NO_THROW(reader.read(list("3").get()));  // three entries: the count's own and two
+    for (const char* count : {"4", "-1", "2147483647"}) {
+      const CabinetOwner cab = list(count);
+      try {
+        reader.read(cab.get());
+        ADD_FAILURE() << count << " was read";
+        return;  // a reader that takes the count loops on; the larger counts would hang
+      } catch (const HostError& e) {
+        EXPECT_EQ(e.Code(), kASErrBadCabinet);
+        EXPECT_EQ(e.Detail(),
+                  std::string("\"List\" is malformed: its NumItems ") + count +
+                      (*count == '-' ? " is negative" : " is more than the 3 entries it holds"));
+      }
+    }
+  }
+}
+
 TEST_F(HostCabinetTest, FailuresGiveNullOrFalseAndNoMessage) {
   EXPECT_EQ(CabLoadFromFileA(Path("missing.cfs").c_str()), nullptr);
   EXPECT_EQ(CabLoadFromFile(Utf8ToUtf16(Path("missing.cfs"))), nullptr);
@@ -311,6 +375,19 @@ TEST_F(HostCabinetTest, FailuresGiveNullOrFalseAndNoMessage) {
   EXPECT_EQ(CabLoadFromFileA(Path().c_str()), nullptr);  // a folder
   EXPECT_FALSE(FromText("QSCAB 1\n\"a\" = int 1\n"));    // no END line: truncated
   EXPECT_FALSE(FromText("not a cabinet\n"));
+  // The loader that says why: in words that follow the file's name.
+  CString problem;
+  const struct {
+    std::string path;
+    std::string problem;
+  } loads[] = {{Path("missing.cfs"), "does not exist"},
+               {Path(), "is a folder"},
+               {"/dev/null", "is not a regular file"},
+               {Path("given.cfs"), "cannot be read: line 1: "}};
+  for (const auto& load : loads) {
+    EXPECT_EQ(CabLoadFromFileA(load.path.c_str(), problem), nullptr);
+    EXPECT_EQ(problem.rfind(load.problem, 0), 0u) << problem;
+  }
 
   const CabinetOwner cab(ASCabNew());
   CabPutString("Key", cab.get(), "value");

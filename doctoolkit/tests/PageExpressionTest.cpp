@@ -4,6 +4,8 @@
 // expressions through the resolver the plug-in's init installs.
 #include <gtest/gtest.h>
 
+#include <climits>
+
 #include <common/HostOwners.h>
 #include <common/PageRangeSelection.h>
 #include <common/PageReferences.h>
@@ -230,6 +232,22 @@ TEST_F(PageExpressionTest, TextsAndNumbersOfASelection) {
   EXPECT_EQ(text, "Last");
   numbers.GetLastPageText(text);
   EXPECT_EQ(text, "8");
+
+  // Page indexes from a settings file may hold any 32-bit value: the page numbers and the
+  // margins are counted without overflow.
+  CPageRangeSelection wide;
+  wide.PageSelection = CPageRangeSelection::kSelectRange;
+  wide.FirstPage = INT_MAX;
+  wide.LastPage = INT_MAX;
+  wide.Describe(text);
+  EXPECT_EQ(text, "Process Pages: 2147483648 to 2147483648");
+  wide.GetLastPageText(text);
+  EXPECT_EQ(text, "2147483648");
+  EXPECT_EQ(DescribePageRange(INT_MAX, INT_MAX, 2, 0), "Process Pages: 2147483648 to 2147483648");
+  EXPECT_TRUE(wide.IsPageIncludedWithMargins(INT_MAX, 0, INT_MAX));
+  wide.FirstPage = INT_MIN;
+  EXPECT_TRUE(wide.IsPageIncludedWithMargins(0, INT_MAX, 0));
+  EXPECT_TRUE(PageMatchesSubset(INT_MAX, CPageRangeSelection::kEvenPages));
 }
 
 TEST_F(PageExpressionTest, TheStoredFormRoundTrips) {

@@ -3,6 +3,8 @@
 
 #include <sys/stat.h>
 
+#include <climits>
+
 #include <engine/RedactingSettings.h>
 #include <testsupport/PlugInFixture.h>
 #include <testsupport/TestFiles.h>
@@ -38,6 +40,10 @@ TEST_F(RedactingLogTest, HeaderLinesFollowTheDocumentAndRange) {
                           "Document title: T", "Document producer: P",
                           "Processing page range: 2 to 5", "Processing page subset: Odd pages only",
                           "------------------------START------------------------------"}));
+  // Settings from a file may hold any 32-bit page index: the page numbers do not overflow.
+  settings.StartPage = settings.LastPage = INT_MAX;
+  settings.Log.Begin(info, "REDACTING", settings);
+  EXPECT_EQ(settings.Log.GetLines()[4], "Processing page range: 2147483648 to 2147483648");
 }
 
 // An encrypted document's report withholds its information entries and the texts found in
