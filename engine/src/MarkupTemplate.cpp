@@ -341,7 +341,6 @@ bool ApplyMarkupTemplate(CRedactingSettings& settings, CAcrobatDoc& document,
   if (document.HostDoc == nullptr || info.Path.empty()) return false;
   settings.Log.Begin(document, "LOAD REDACTING AREAS FROM TEMPLATE", settings);
   settings.LogLine("Template file: " + info.Path);
-  if (!FileExistsA(info.Path)) return false;
   CString problem;
   CabinetOwner cab(LoadTemplate(info.Path, problem));
   if (!cab) {
@@ -355,7 +354,12 @@ bool ApplyMarkupTemplate(CRedactingSettings& settings, CAcrobatDoc& document,
   settings.LogLine(FormatText("Repeat this template every %d pages", info.Repeat));
   // Page numbers are counted in 64 bits: the repeat and the page count come from files.
   const std::int64_t step = std::max<std::int64_t>(info.Repeat, pagesInTemplate);
-  if (pagesInTemplate < 1) return false;
+  if (pagesInTemplate < 1) {
+    settings.LogFailure(TemplateProblem(
+        info.Path, "covers no pages (its NumPages is " + std::to_string(pagesInTemplate) + ")"));
+    WriteOperationLog(settings, document);
+    return false;
+  }
   templatePages = pagesInTemplate;
   // The template's pages land on the selected pages only, as any other mark-up's do.
   CMarkupPageRange range;

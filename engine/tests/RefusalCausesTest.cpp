@@ -126,10 +126,10 @@ TEST_F(RefusalCauses, TemplateCountsBeyondWhatTheFileHoldsAreRefusedNamingTheKey
   }
 }
 
-// A file that is not a template says what it is instead.
+// A file that is not a template says what it is instead, when its header is read and when it
+// is applied (nothing marked, the cause logged).
 TEST_F(RefusalCauses, ATemplateThatCannotBeReadSaysWhy) {
-  const std::string pdf = folder_ / "doc.pdf";
-  fs::copy_file(QS_ENGINE_TEST_DATA "/pages-7.pdf", pdf);
+  OpenDocument();
   const std::string older = folder_.Write(
       "older.qmt", "QSCAB 1\n\"RedactingFileVersion\" = int 99990\n\"NumPages\" = int 1\nEND\n");
   const std::string empty =
@@ -141,17 +141,25 @@ TEST_F(RefusalCauses, ATemplateThatCannotBeReadSaysWhy) {
   } cases[] = {
       {folder_ / "none.qmt", " does not exist."},
       {folder_.Path(), " is a folder."},
-      {pdf, " cannot be read: line 1: "},
+      {input_, " cannot be read: line 1: "},
       {foreign, " is not a markup template (it has no RedactingFileVersion)."},
       {older, " is not a markup template of this version (its RedactingFileVersion is 99990"},
       {empty, " covers no pages (its NumPages is 0)."},
   };
   for (const auto& c : cases) {
+    SCOPED_TRACE(c.path);
+    const std::string expected = "The markup template " + c.path + c.cause;
     CMarkupTemplateInfo info;
     CString problem;
     EXPECT_FALSE(ReadMarkupTemplateInfo(info, c.path, problem));
-    EXPECT_EQ(problem.rfind("The markup template " + c.path + c.cause, 0), 0u) << problem;
+    EXPECT_EQ(problem.rfind(expected, 0), 0u) << problem;
+    CRedactingSettings settings;
+    info.Path = c.path;
+    int marks = 0, pages = 0, templatePages = 0;
+    EXPECT_FALSE(ApplyMarkupTemplate(settings, doc_, info, marks, pages, templatePages));
+    EXPECT_TRUE(Holds(settings.Log.GetFailures(), expected));
   }
+  EXPECT_EQ(AnnotCount(), 0);
 }
 
 // The dictionary pass names the dictionary, the setting or the file it could not use, logs it
