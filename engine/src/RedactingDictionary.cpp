@@ -215,8 +215,9 @@ bool CRedactingDictionary::Load(ASConstCab cabinet, CString& problem) {
           word = Utf8ToUtf16(CabGetString(narrow, "word", entry, ""));
           code = Utf8ToUtf16(CabGetString(narrow, "code", entry, ""));
         }
-        // A dictionary marked enciphered whose entries are not (or were enciphered under
-        // another pass phrase) would load as words nobody wrote: it cannot be read.
+        // A dictionary marked enciphered whose entries are not would load as words nobody
+        // wrote (or as none): it cannot be read. Entries enciphered under another pass
+        // phrase decipher to noise, which this mostly catches as well.
         if (enciphered &&
             (!DecipherEntryText(code, passPhrase) || !DecipherEntryText(word, passPhrase))) {
           m_words.clear();
