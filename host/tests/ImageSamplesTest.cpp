@@ -39,7 +39,7 @@ std::string Samples(PDEImage image) {
 
 TEST(ImageSamples, EveryFilterAndColourSpaceDecodesToItsPixels) {
   const std::vector<ImageCase> cases = Cases();
-  ASSERT_EQ(cases.size(), 27u);
+  ASSERT_EQ(cases.size(), 30u);
   Doc doc(Fixture("images/images.pdf"));
   for (const ImageCase& c : cases) {
     SCOPED_TRACE(c.name);
