@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <vector>
 
@@ -111,6 +112,36 @@ bool AreaMeetsImage(const ASFixedRect& area, const ASFixedMatrix& matrix) {
   return !cover.Empty() && cover.Meets(0, 0);
 }
 
+// The depths a sample can have.
+bool ValidDepth(ASInt32 bitsPerComponent) {
+  return bitsPerComponent == 1 || bitsPerComponent == 2 || bitsPerComponent == 4 ||
+         bitsPerComponent == 8 || bitsPerComponent == 16;
+}
+
+// How an image's decoded samples lie, as its attributes describe them.
+struct SampleLayout {
+  ASInt32 bitsPerPixel = 0;
+  ASInt32 bytesPerRow = 0;
+};
+
+// The layout the attributes describe, reckoned in 64 bits from the document's numbers and
+// checked against the `length` bytes of samples the image has: false when they don't add
+// up (a depth no image has, a size the samples don't fill exactly), and then the samples
+// can't be told apart into pixels.
+bool LayoutOf(const PDEImageAttrs& attrs, ASInt32 length, SampleLayout& out) {
+  if (!ValidDepth(attrs.bitsPerComponent) || attrs.width < 1 || attrs.height < 1 || length < 1)
+    return false;
+  const int64_t bitsPerPixel =
+      static_cast<int64_t>(attrs.bitsPerComponent) * std::max<ASInt32>(1, attrs.components);
+  if (bitsPerPixel > INT32_MAX) return false;
+  // Each factor is below 2^31 (the row no longer than the samples), so no product overflows.
+  const int64_t bytesPerRow = (bitsPerPixel * attrs.width + 7) / 8;
+  if (bytesPerRow > length || bytesPerRow * attrs.height != length) return false;
+  out.bitsPerPixel = static_cast<ASInt32>(bitsPerPixel);
+  out.bytesPerRow = static_cast<ASInt32>(bytesPerRow);
+  return true;
+}
+
 void WriteBits(ASUns8* buffer, size_t bit, int count, unsigned value) {
   for (int k = count - 1; k >= 0; --k, ++bit) {
     const ASUns8 mask = static_cast<ASUns8>(0x80u >> (bit % 8));
@@ -135,9 +166,6 @@ PDEImage FilledMask(PDEImage mask, const std::vector<const CRedactingArea*>& hit
                     const ASFixedMatrix& matrix, bool paintedValue) {
   PDEImageAttrs attrs{};
   PDEImageGetAttrs(mask, &attrs, sizeof attrs);
-  const int bpc = attrs.bitsPerComponent;
-  const int components = std::max<ASInt32>(1, attrs.components);
-  if (bpc < 1 || attrs.width < 1 || attrs.height < 1) ASRaise(kASErrUnsupported);
   // A soft mask is made opaque and a stencil mask painted under the area: either way the
   // whole area looks alike, and the image's own fill shows there. An inverting /Decode
   // swaps which sample value that is.
@@ -145,15 +173,15 @@ PDEImage FilledMask(PDEImage mask, const std::vector<const CRedactingArea*>& hit
       (attrs.flags & kPDEImageHaveDecode) != 0 && attrs.decode[0] > attrs.decode[1];
   const bool ones = paintedValue != inverted;
   const ASInt32 length = PDEImageGetDataLen(mask);
-  std::vector<ASUns8> samples(static_cast<size_t>(std::max<ASInt32>(length, 0)));
-  if (length > 0) PDEImageGetData(mask, 0, samples.data());
-  const ASInt32 bitsPerPixel = bpc * components;
-  const ASInt32 bytesPerRow = (bitsPerPixel * attrs.width + 7) / 8;
+  SampleLayout layout;
+  if (!LayoutOf(attrs, length, layout)) ASRaise(kPDErrDamaged);
+  std::vector<ASUns8> samples(static_cast<size_t>(length));
+  PDEImageGetData(mask, 0, samples.data());
   ASInt32 total = 0;
   for (const CRedactingArea* area : hits) {
     ASInt32 filled = 0;
-    if (!FillImageArea(attrs, samples.data(), length, bytesPerRow, bitsPerPixel, area->Rect, matrix,
-                       ones ? 0xFF : 0x00, &filled))
+    if (!FillImageArea(attrs, samples.data(), length, layout.bytesPerRow, layout.bitsPerPixel,
+                       area->Rect, matrix, ones ? 0xFF : 0x00, &filled))
       ASRaise(kASErrUnsupported);
     total += filled;
   }
@@ -175,8 +203,10 @@ bool FillImageArea(const PDEImageAttrs& attrs, ASUns8* buffer, ASInt32 length, A
                    ASUns8 fill, ASInt32* filled) {
   if (filled != nullptr) *filled = 0;
   const int w = attrs.width, h = attrs.height;
-  const int bpc = std::max<ASInt32>(1, attrs.bitsPerComponent);
-  if (bitsPerPixel < 1 || buffer == nullptr || length < 1 || bytesPerRow < 1 || w < 1 || h < 1)
+  const int bpc = attrs.bitsPerComponent;
+  // Every bit of a covered pixel is written: whole components of a depth samples can have.
+  if (!ValidDepth(bpc) || bitsPerPixel < bpc || bitsPerPixel % bpc != 0 || buffer == nullptr ||
+      length < 1 || bytesPerRow < 1 || w < 1 || h < 1)
     return false;
   if (static_cast<int64_t>(bytesPerRow) * h > length ||
       (static_cast<int64_t>(bitsPerPixel) * w + 7) / 8 > bytesPerRow)
@@ -193,11 +223,11 @@ bool FillImageArea(const PDEImageAttrs& attrs, ASUns8* buffer, ASInt32 length, A
   const int y0 = std::max(0, clampTo(std::floor(cover.MinY()), h));
   const int y1 = std::min(h - 1, clampTo(std::ceil(cover.MaxY()), h));
   // One component's value: the fill byte scaled to the component's depth.
-  const unsigned value = bpc >= 16  ? (static_cast<unsigned>(fill) << 8) | fill
-                         : bpc >= 8 ? fill
+  const unsigned value = bpc == 16  ? (static_cast<unsigned>(fill) << 8) | fill
+                         : bpc == 8 ? fill
                                     : static_cast<unsigned>(fill) >> (8 - bpc);
-  const int componentBits = std::min(bpc, 16);
-  const int components = std::max(1, bitsPerPixel / componentBits);
+  const int componentBits = bpc;
+  const int components = bitsPerPixel / componentBits;
   ASInt32 count = 0;
   for (int y = y0; y <= y1; ++y)
     for (int x = x0; x <= x1; ++x) {
@@ -242,17 +272,17 @@ bool RedactImageElement(CRedactingSettings& settings, CAcrobatPage& page,
 
   PDEImageAttrs attrs{};
   PDEImageGetAttrs(image, &attrs, sizeof attrs);
-  const int components = std::max<ASInt32>(1, attrs.components);
-  if (attrs.bitsPerComponent < 1 || attrs.width < 1 || attrs.height < 1) ASRaise(kASErrUnsupported);
-  const ASInt32 bitsPerPixel = attrs.bitsPerComponent * components;
-  const ASInt32 bytesPerRow = (bitsPerPixel * attrs.width + 7) / 8;
   const ASInt32 length = PDEImageGetDataLen(image);
-  std::vector<ASUns8> samples(static_cast<size_t>(std::max<ASInt32>(length, 0)) + bytesPerRow);
-  if (length > 0) PDEImageGetData(image, 0, samples.data());
+  // Samples that don't fill the size, depth and components the image says it has can't be
+  // told apart into pixels: filling them would miss what lies under the area.
+  SampleLayout layout;
+  if (!LayoutOf(attrs, length, layout)) ASRaise(kPDErrDamaged);
+  std::vector<ASUns8> samples(static_cast<size_t>(length));
+  PDEImageGetData(image, 0, samples.data());
   const auto fill = static_cast<ASUns8>(settings.ImageFill);
   for (const CRedactingArea* area : hits)
-    if (!FillImageArea(attrs, samples.data(), length, bytesPerRow, bitsPerPixel, area->Rect, matrix,
-                       fill))
+    if (!FillImageArea(attrs, samples.data(), length, layout.bytesPerRow, layout.bitsPerPixel,
+                       area->Rect, matrix, fill))
       ASRaise(kASErrUnsupported);
 
   ImageRef made;

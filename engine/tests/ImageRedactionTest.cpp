@@ -16,6 +16,7 @@
 #include <docmodel/AcrobatPage.h>
 #include <docmodel/ContentWalks.h>
 #include <engine/ImageRedaction.h>
+#include <engine/PageRedaction.h>
 #include <engine/RedactingArea.h>
 #include <engine/RedactingSettings.h>
 #include <host/HostCalls.h>
@@ -365,6 +366,37 @@ TEST_F(ImageRedactionTest, PagesRenderFilledUnderTheAreasAndAlikeElsewhere) {
   }
 }
 
+// Images whose numbers don't add up (data/hostile-images.pdf, one under a mark on each
+// page: a fax row of more bits than an int counts, JPEG samples of another colour space or
+// a depth no image has, a soft mask of an impossible depth, fax images of 128 GB and of a
+// negative height) fail their page alone: the page is refused with the image named as what
+// could not be redacted, its mark stays, nothing is counted, and the process goes on to
+// redact the sound image of the last page.
+TEST_F(ImageRedactionTest, ImagesWhoseNumbersDoNotAddUpFailTheirPageAlone) {
+  CRedactingSettings settings;
+  CAcrobatDoc doc(false);
+  ASSERT_TRUE(doc.Open(CString(QS_ENGINE_TEST_DATA "/hostile-images.pdf")));
+  ASSERT_EQ(doc.GetPageCount(), 7);
+  for (int i = 0; i < doc.GetPageCount(); ++i) {
+    SCOPED_TRACE("page " + std::to_string(i + 1));
+    const bool sound = i == 6;
+    CAcrobatPage page;
+    ASSERT_TRUE(doc.AcquirePage(page, i));
+    std::vector<CRedactingArea> areas;
+    ASSERT_EQ(CollectPageRedactingAreas(settings, page, i + 1, areas), 1);
+    EXPECT_EQ(RedactPage(settings, page, areas), sound);
+    EXPECT_EQ(areas[0].FailCount, sound ? 0u : 1u);
+    EXPECT_EQ(areas[0].UseCount, sound ? 1u : 0u);
+    const CStringArray& failures = settings.Log.GetFailures();
+    const std::string reason = "Page " + std::to_string(i + 1) +
+                               ": An image under a redacting area could not be redacted; its "
+                               "mark stays.";
+    EXPECT_EQ(std::count(failures.begin(), failures.end(), CString(reason)), sound ? 0 : 1);
+  }
+  EXPECT_EQ(settings.Log.GetFailures().size(), 6u);
+  EXPECT_EQ(settings.Log.ImagesRedacted, 1);
+}
+
 // The pixel rule on an 8-bit grey 4 × 4 image drawn over (0,0)-(40,40), each pixel 10
 // points square, and a 1-bit image of 10 × 2 drawn over (0,0)-(100,20).
 TEST(ImageRedactionPixels, EveryPixelWhoseSquareMeetsTheAreaAndNoOther) {
@@ -449,6 +481,18 @@ TEST(ImageRedactionPixels, EveryPixelWhoseSquareMeetsTheAreaAndNoOther) {
   EXPECT_FALSE(FillImageArea(attrs, buffer.data(), 3, 2, 8, R(0, 0, 10, 10), m, 0));
   EXPECT_FALSE(FillImageArea(attrs, buffer.data(), 4, 2, 8, R(0, 0, 10, 10), ASFixedMatrix{}, 0));
   EXPECT_EQ(buffer, std::vector<ASUns8>(4, 7));
+  // A depth no sample has, or pixels that are not whole components (rows of 6 bytes, room
+  // for all of them): nothing is written, where filling whole components of up to 16 bits
+  // would leave the rest of each pixel as it was.
+  for (const auto& [bpc, bitsPerPixel] : {std::pair{24, 24}, {3, 24}, {8, 20}, {16, 8}}) {
+    SCOPED_TRACE(std::to_string(bpc) + " bits a component, " + std::to_string(bitsPerPixel) +
+                 " a pixel");
+    PDEImageAttrs odd = attrs;
+    odd.bitsPerComponent = bpc;
+    std::vector<ASUns8> rows(12, 7);
+    EXPECT_FALSE(FillImageArea(odd, rows.data(), 12, 6, bitsPerPixel, R(0, 0, 20, 20), m, 0));
+    EXPECT_EQ(rows, std::vector<ASUns8>(12, 7));
+  }
 }
 
 }  // namespace

@@ -39,7 +39,7 @@ std::string Samples(PDEImage image) {
 
 TEST(ImageSamples, EveryFilterAndColourSpaceDecodesToItsPixels) {
   const std::vector<ImageCase> cases = Cases();
-  ASSERT_EQ(cases.size(), 27u);
+  ASSERT_EQ(cases.size(), 30u);
   Doc doc(Fixture("images/images.pdf"));
   for (const ImageCase& c : cases) {
     SCOPED_TRACE(c.name);
@@ -154,6 +154,50 @@ TEST(ImageSamples, UndecodableDataRaises) {
     QPDFObjectHandle dict = QPDFObjectHandle::parse("<< " + b.keys + " >>");
     stream.replaceStreamData(b.data, dict.getKey("/Filter"), dict.getKey("/DecodeParms"));
     EXPECT_EQ(ErrorOf([&] { impl::PDEImageGetDataLen(image); }), b.code);
+  }
+}
+
+// Sizes in an image's dictionary that no samples can meet raise before any codec is asked
+// for them: kPDErrDamaged for a size no image has, kASErrUnsupported for samples past the
+// 2 GB the host's image calls count in (never an allocation toward them, nor an exception
+// that is not the host's).
+TEST(ImageSamples, SizesNoSamplesCanMeetRaise) {
+  struct Hostile {
+    int page;          // a page of images.pdf whose image dictionary takes the keys below
+    std::string keys;  // merged into the image's dictionary
+    ASErrorCode code;
+  };
+  const std::string wide = "/Width 1048576 /Height 1048576";
+  const std::vector<Hostile> cases = {
+      {22, "/Height -1", kPDErrDamaged},  // CCITT group 4 with /Rows 23
+      {21, "/Height -1", kPDErrDamaged},  // JBIG2
+      {0, "/Width 0", kPDErrDamaged},
+      {0, "/Width 1000000000000.5", kASErrUnsupported},
+      {0, "/Height -4000000000000000", kPDErrDamaged},
+      {0, "/Width 2147483647 /Height 2147483647", kASErrUnsupported},
+      {6, "/Width 65536 /Height 65536", kASErrUnsupported},  // 16-bit RGB: 24 GB
+      {22, wide + " /DecodeParms << /K -1 /Columns 1048576 /Rows 1048576 >>", kASErrUnsupported},
+      {21, wide, kASErrUnsupported},
+      // Rows the fax data is said to hold past the image's height are not decoded.
+      {22, "/DecodeParms << /K -1 /Columns 37 /Rows 2147483647 >>", kASErrNone},
+  };
+  for (const Hostile& h : cases) {
+    SCOPED_TRACE(std::to_string(h.page) + ": " + h.keys);
+    Doc doc(Fixture("images/images.pdf"));
+    Page page(doc, h.page);
+    PageContent content(page);
+    PDEImage image = impl::PDEContentGetElem(content, 0);
+    QPDFObjectHandle dict = static_cast<PDEImageRec*>(image)->xobject.object.getDict();
+    for (const auto& [key, value] : QPDFObjectHandle::parse("<< " + h.keys + " >>").ditems())
+      dict.replaceKey(key, value);
+    ASErrorCode code = kASErrNone;
+    try {
+      code = ErrorOf([&] { impl::PDEImageGetDataLen(image); });
+    } catch (const std::exception& e) {
+      ADD_FAILURE() << "not a host error: " << e.what();
+      continue;
+    }
+    EXPECT_EQ(code, h.code);
   }
 }
 

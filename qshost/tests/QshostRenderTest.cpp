@@ -217,7 +217,7 @@ TEST(QshostRender, RefusesWhatCannotBeDrawn) {
   const ShellRun beyond = Shell(std::string(QS_QSHOST_PATH) + " render " + Quote(one) +
                                 " --page 99 --output " + Quote((tmp.path / "x.png").string()));
   EXPECT_EQ(beyond.status, 2);
-  EXPECT_NE(beyond.out.find("page 99 is not in the document (27 pages)"), std::string::npos)
+  EXPECT_NE(beyond.out.find("page 99 is not in the document (30 pages)"), std::string::npos)
       << beyond.out;
   EXPECT_FALSE(fs::exists(tmp.path / "x.png"));
 }

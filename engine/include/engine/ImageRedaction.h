@@ -16,7 +16,8 @@
 
 // True when the image was replaced: the areas that covered it gained a use each. False
 // when no area covers it (nothing changed). A host error when an area covers the image but
-// its samples could not be redacted (an image that can't be decoded or rewritten): nothing
+// its samples could not be redacted (an image that can't be decoded or rewritten, or whose
+// samples don't fill exactly the size, depth and components it says it has): nothing
 // is counted, and the caller keeps the marks and reports the page as not fully redacted.
 // `location.matrix` maps the element's coordinates to page space. An area covers the image
 // when it shares more than an edge with the image's parallelogram on the page; inline images
@@ -31,8 +32,9 @@ bool RedactImageElement(CRedactingSettings& settings, CAcrobatPage& page,
 // (page space) with `fill`: a component of 8 bits is the fill byte, one of 16 bits the byte
 // twice, one of fewer bits the byte's high bits. Only the bits of those pixels change.
 // `matrix` maps the image's unit square to page space (row 0 is the top row at v = 1).
-// False only for invalid arguments (no buffer, no samples, a buffer shorter than the rows
-// the attributes need, a singular matrix); `filled` receives the number of pixels written.
+// False only for invalid arguments (no buffer, no samples, a depth other than 1, 2, 4, 8 or
+// 16 bits, pixels that are not whole components, a buffer shorter than the rows the
+// attributes need, a singular matrix); `filled` receives the number of pixels written.
 bool FillImageArea(const PDEImageAttrs& attrs, ASUns8* buffer, ASInt32 length, ASInt32 bytesPerRow,
                    ASInt32 bitsPerPixel, const ASFixedRect& area, const ASFixedMatrix& matrix,
                    ASUns8 fill, ASInt32* filled = nullptr);

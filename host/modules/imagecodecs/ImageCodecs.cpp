@@ -309,10 +309,28 @@ void Put32(std::string& s, uint32_t v) {
   Put16(s, v >> 16);
 }
 
+// Whether the data begins with an end-of-line code: after any zero fill bits, eleven or more
+// zeros and a 1.
+bool StartsWithEndOfLine(const char* data, size_t size) {
+  size_t zeros = 0;
+  for (size_t at = 0; at < size; ++at) {
+    const auto byte = static_cast<unsigned char>(data[at]);
+    if (byte == 0) {
+      zeros += 8;
+      continue;
+    }
+    zeros += static_cast<size_t>(__builtin_clz(byte)) - (sizeof(unsigned) - 1) * 8;
+    return zeros >= 11;
+  }
+  return false;
+}
+
 void DecodeCcittIn(const char* data, size_t size, const CcittParameters& p, CodecBuffer out,
                    CodecOutcome* outcome) {
   const int k = p.k;
-  const bool endOfLine = p.endOfLine != 0;
+  // Group 3 data that opens with an end-of-line code is read as data with end-of-line codes,
+  // whether or not /EndOfLine says so (writers often leave the key out), as viewers read it.
+  const bool endOfLine = p.endOfLine != 0 || (k >= 0 && StartsWithEndOfLine(data, size));
   const bool byteAlign = p.encodedByteAlign != 0;
   const int columns = p.columns;
   const int rows = p.rows;

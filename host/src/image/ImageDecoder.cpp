@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstring>
 #include <exception>
+#include <limits>
 #include <memory>
 #include <new>
 #include <vector>
@@ -33,13 +34,30 @@ QPDFObjectHandle Key(QPDFObjectHandle dict, const char* full, const char* abbrev
 }
 
 int IntKey(QPDFObjectHandle dict, const char* full, const char* abbreviation, int fallback) {
-  QPDFObjectHandle v = Key(dict, full, abbreviation);
-  return v.isNumber() ? static_cast<int>(v.getNumericValue()) : fallback;
+  return ImageDecoder::IntOf(Key(dict, full, abbreviation), fallback);
 }
 
 bool BoolKey(QPDFObjectHandle dict, const char* key, bool fallback) {
   QPDFObjectHandle v = Key(dict, key, nullptr);
   return v.isBool() ? v.getBoolValue() : fallback;
+}
+
+[[noreturn]] void TooLarge(const std::string& what) {
+  Raise(kASErrUnsupported,
+        what + ": its samples would take more than " + std::to_string(kMaxSampleBytes) + " bytes");
+}
+
+// The bytes of `height` rows of `width` pixels of `components` samples of `bits`, each row
+// padded to a byte (all four positive); SIZE_MAX when that passes what size_t holds.
+size_t SampleBytes(int width, int height, int components, int bits) {
+  size_t rowBits = 0, bytes = 0;
+  if (__builtin_mul_overflow(static_cast<size_t>(width), static_cast<size_t>(components),
+                             &rowBits) ||
+      __builtin_mul_overflow(rowBits, static_cast<size_t>(bits), &rowBits) ||
+      __builtin_mul_overflow(rowBits / 8 + (rowBits % 8 != 0 ? 1 : 0), static_cast<size_t>(height),
+                             &bytes))
+    return SIZE_MAX;
+  return bytes;
 }
 
 bool IsGeneral(const std::string& filter) {
@@ -80,7 +98,7 @@ void JpegQuiet(j_common_ptr, int) {}
 // string on success, else libjpeg's message. Only trivially destructible locals live
 // between setjmp and longjmp.
 std::string DecodeJpeg(const std::string& data, int colorTransform, DecodedImage& out,
-                       bool& adobeMarker) {
+                       bool& adobeMarker, bool& tooLarge) {
   jpeg_decompress_struct info;
   JpegError error;
   info.err = jpeg_std_error(&error.manager);
@@ -110,6 +128,12 @@ std::string DecodeJpeg(const std::string& data, int colorTransform, DecodedImage
   out.components = info.output_components;
   out.bitsPerComponent = 8;
   const size_t row = static_cast<size_t>(out.width) * static_cast<size_t>(out.components);
+  // At most 65535 × 65535 pixels of at most 10 components: no overflow.
+  if (row * static_cast<size_t>(out.height) > kMaxSampleBytes) {
+    tooLarge = true;
+    jpeg_destroy_decompress(&info);
+    return {};
+  }
   out.samples.resize(row * static_cast<size_t>(out.height));
   while (info.output_scanline < info.output_height) {
     JSAMPROW line = reinterpret_cast<JSAMPROW>(out.samples.data()) + row * info.output_scanline;
@@ -154,14 +178,20 @@ const ImageCodecTable& Codecs() {
                                       "the image decoders", "an image codec module");
 }
 
-// Samples the module writes: a string of the host's, and what sizing it threw.
+// Samples the module writes: a string of the host's, and what sizing it threw. A size past
+// what an image can have is refused (the module reports it as memory it could not have).
 struct SampleBuffer {
   std::string bytes;
   std::exception_ptr failure;
+  bool tooLarge = false;
 
   CodecBuffer Sink() { return {this, &Resize}; }
   static char* Resize(void* owner, size_t size) noexcept {
     auto* buffer = static_cast<SampleBuffer*>(owner);
+    if (size > kMaxSampleBytes) {
+      buffer->tooLarge = true;
+      return nullptr;
+    }
     try {
       buffer->bytes.resize(size);
       return buffer->bytes.data();
@@ -170,8 +200,9 @@ struct SampleBuffer {
       return nullptr;
     }
   }
-  void RethrowFailure() const {
+  void RethrowFailure(const std::string& what) const {
     if (failure) std::rethrow_exception(failure);
+    if (tooLarge) TooLarge(what);
   }
 };
 
@@ -184,6 +215,15 @@ void RaiseOnFailure(const CodecOutcome& outcome, const std::string& what) {
 }
 
 }  // namespace
+
+int ImageDecoder::IntOf(QPDFObjectHandle value, int fallback) {
+  constexpr int kLow = std::numeric_limits<int>::min(), kHigh = std::numeric_limits<int>::max();
+  if (value.isInteger())
+    return static_cast<int>(std::clamp<long long>(value.getIntValue(), kLow, kHigh));
+  if (!value.isReal()) return fallback;
+  const double v = value.getNumericValue();
+  return v >= kHigh ? kHigh : v <= kLow ? kLow : static_cast<int>(v);
+}
 
 std::vector<std::string> ImageDecoder::Filters(QPDFObjectHandle filter) {
   static const std::pair<const char*, const char*> kAbbreviations[] = {
@@ -227,6 +267,36 @@ DecodedImage ImageDecoder::Decode(QPDFObjectHandle dict, const std::string& enco
   if (filters.size() > general + 1)
     Raise(kASErrUnsupported, what + ": the filter " + filters[general] + " is not the last one");
 
+  // The size the dictionary gives, checked before anything is decoded: the fax and JBIG2
+  // codecs make samples of that size from any data, and no samples past what an image can
+  // have are ever asked for. A JPEG's or JPEG 2000 image's own depth and components count.
+  const bool isMask = [&] {
+    QPDFObjectHandle m = Key(dict, "/ImageMask", "/IM");
+    return m.isBool() && m.getBoolValue();
+  }();
+  const std::string codec = general < filters.size() ? filters[general] : "";
+  QPDFObjectHandle codecParms = general < filters.size() ? parms[general] : QPDFObjectHandle();
+  DecodedImage out;
+  out.width = IntKey(dict, "/Width", "/W", 0);
+  out.height = IntKey(dict, "/Height", "/H", 0);
+  out.bitsPerComponent = isMask ? 1 : IntKey(dict, "/BitsPerComponent", "/BPC", 0);
+  out.components = isMask ? 1 : spaceComponents;
+  if (codec == "JBIG2Decode" || codec == "CCITTFaxDecode") {
+    out.bitsPerComponent = 1;
+    out.components = 1;
+  }
+  const auto validLayout = [&] {
+    const int bpc = out.bitsPerComponent;
+    return out.width > 0 && out.height > 0 && out.components > 0 &&
+           (bpc == 1 || bpc == 2 || bpc == 4 || bpc == 8 || bpc == 16);
+  };
+  if (out.width <= 0 || out.height <= 0 ||
+      (codec != "DCTDecode" && codec != "JPXDecode" && !validLayout()))
+    Damaged(what, "its size, components or bits per component are not valid");
+  if (codec != "DCTDecode" && codec != "JPXDecode" &&
+      SampleBytes(out.width, out.height, out.components, out.bitsPerComponent) > kMaxSampleBytes)
+    TooLarge(what);
+
   std::string data;
   if (general == 0) {
     data = encoded;
@@ -267,18 +337,6 @@ DecodedImage ImageDecoder::Decode(QPDFObjectHandle dict, const std::string& enco
     }
   }
 
-  const bool isMask = [&] {
-    QPDFObjectHandle m = Key(dict, "/ImageMask", "/IM");
-    return m.isBool() && m.getBoolValue();
-  }();
-  DecodedImage out;
-  out.width = IntKey(dict, "/Width", "/W", 0);
-  out.height = IntKey(dict, "/Height", "/H", 0);
-  out.bitsPerComponent = isMask ? 1 : IntKey(dict, "/BitsPerComponent", "/BPC", 0);
-  out.components = isMask ? 1 : spaceComponents;
-  const std::string codec = general < filters.size() ? filters[general] : "";
-  QPDFObjectHandle codecParms = general < filters.size() ? parms[general] : QPDFObjectHandle();
-
   if (codec == "DCTDecode") {
     DecodedImage jpeg = DecodeDCT(data, IntKey(codecParms, "/ColorTransform", nullptr, -1), what);
     out.samples = std::move(jpeg.samples);
@@ -305,22 +363,15 @@ DecodedImage ImageDecoder::Decode(QPDFObjectHandle dict, const std::string& enco
       }
     }
     out.samples = DecodeJBIG2(data, globals, out.width, out.height, what);
-    out.bitsPerComponent = 1;
-    out.components = 1;
   } else if (codec == "CCITTFaxDecode") {
     out.samples = DecodeCCITT(data, codecParms, out.width, out.height, what);
-    out.bitsPerComponent = 1;
-    out.components = 1;
   } else if (!codec.empty()) {
     Raise(kASErrUnsupported, what + ": the filter " + codec + " is not supported");
   } else {
     out.samples = std::move(data);
   }
 
-  const int bpc = out.bitsPerComponent;
-  if (out.width <= 0 || out.height <= 0 || out.components <= 0 ||
-      (bpc != 1 && bpc != 2 && bpc != 4 && bpc != 8 && bpc != 16))
-    Damaged(what, "its size, components or bits per component are not valid");
+  if (!validLayout()) Damaged(what, "its size, components or bits per component are not valid");
   const size_t expected = out.RowBytes() * static_cast<size_t>(out.height);
   if (out.samples.size() < expected)
     Damaged(what, "the data holds " + std::to_string(out.samples.size()) + " bytes of the " +
@@ -332,9 +383,10 @@ DecodedImage ImageDecoder::Decode(QPDFObjectHandle dict, const std::string& enco
 DecodedImage ImageDecoder::DecodeDCT(const std::string& data, int colorTransform,
                                      const std::string& what) {
   DecodedImage out;
-  bool adobe = false;
-  const std::string failure = DecodeJpeg(data, colorTransform, out, adobe);
+  bool adobe = false, tooLarge = false;
+  const std::string failure = DecodeJpeg(data, colorTransform, out, adobe, tooLarge);
   if (!failure.empty()) Damaged(what, "JPEG: " + failure);
+  if (tooLarge) TooLarge(what);
   // CMYK stored inverted under an Adobe marker stays as stored: PDF renderers read it so,
   // and such images carry a /Decode array that inverts it.
   (void)adobe;
@@ -362,8 +414,8 @@ DecodedImage ImageDecoder::DecodeJPX(const std::string& data, bool opacityInData
   CodecOutcome outcome;
   codecs.decodeJpx(data.data(), data.size(), opacityInData ? 1 : 0, &layout, samples.Sink(),
                    opacity.Sink(), &outcome);
-  samples.RethrowFailure();
-  opacity.RethrowFailure();
+  samples.RethrowFailure(what);
+  opacity.RethrowFailure(what);
   RaiseOnFailure(outcome, what);
   DecodedImage out;
   out.width = layout.width;
@@ -382,7 +434,7 @@ std::string ImageDecoder::DecodeJBIG2(const std::string& data, const std::string
   CodecOutcome outcome;
   codecs.decodeJbig2(data.data(), data.size(), globals.data(), globals.size(), width, height,
                      out.Sink(), &outcome);
-  out.RethrowFailure();
+  out.RethrowFailure(what);
   RaiseOnFailure(outcome, what);
   // JBIG2 paints 1 bits black; the image's samples paint 0 bits black.
   FixBitRows(out.bytes, width, height, true);
@@ -401,13 +453,15 @@ std::string ImageDecoder::DecodeCCITT(const std::string& data, QPDFObjectHandle 
   if (rows <= 0) rows = height;
   if (columns <= 0 || rows <= 0 || columns != width || rows < height)
     Damaged(what, "CCITT fax: /Columns and /Rows do not match the image's size");
+  // Only the image's rows are drawn: rows the data may hold past them are not decoded.
+  rows = height;
 
   const ImageCodecTable& codecs = Codecs();
   const CcittParameters parameters{k, endOfLine, byteAlign, columns, rows, damagedRows};
   SampleBuffer out;
   CodecOutcome outcome;
   codecs.decodeCcitt(data.data(), data.size(), &parameters, out.Sink(), &outcome);
-  out.RethrowFailure();
+  out.RethrowFailure(what);
   RaiseOnFailure(outcome, what);
   const size_t rowBytes = (static_cast<size_t>(columns) + 7) / 8;
   out.bytes.resize(rowBytes * static_cast<size_t>(height));

@@ -8,13 +8,21 @@
 //
 // Data that cannot be decoded (damaged, truncated, an unknown filter) raises a host error
 // (kPDErrDamaged or kASErrUnsupported) naming the image; it never yields partial samples.
+// Sizes come from the document: they are checked before anything of that size is made, and
+// samples past kMaxSampleBytes (the host's image calls count bytes in an ASInt32) raise
+// kASErrUnsupported.
 
+#include <cstddef>
+#include <cstdint>
 #include <string>
 #include <vector>
 
 #include <qpdf/QPDFObjectHandle.hh>
 
 namespace qs::host::image {
+
+// The most bytes of samples an image can have.
+constexpr size_t kMaxSampleBytes = INT32_MAX;
 
 // What a JPEG's header says: its size, its number of components and whether an Adobe
 // marker is present (whose four-component data is stored inverted).
@@ -48,6 +56,10 @@ class ImageDecoder {
   // `what` names the image in errors.
   static DecodedImage Decode(QPDFObjectHandle dict, const std::string& encoded, int spaceComponents,
                              const std::string& what);
+
+  // A number of the document as an int: integers and reals past int's range saturate at
+  // its ends, reals are truncated; `fallback` when `value` is no number.
+  static int IntOf(QPDFObjectHandle value, int fallback);
 
   // The filter names of a /Filter value (a name or an array), abbreviations expanded,
   // without the slash; and their /DecodeParms (null where absent), one per filter.

@@ -45,7 +45,7 @@ int Components(QPDFObjectHandle space, int depth = 0) {
         space.getArrayItem(0).isName() ? space.getArrayItem(0).getName() : "";
     if (family == "/ICCBased" && space.getArrayNItems() > 1 && space.getArrayItem(1).isStream()) {
       QPDFObjectHandle n = space.getArrayItem(1).getDict().getKey("/N");
-      return n.isInteger() ? static_cast<int>(n.getIntValue()) : 3;
+      return n.isInteger() ? image::ImageDecoder::IntOf(n, 3) : 3;
     }
     if (family == "/CalRGB" || family == "/Lab") return 3;
     if (family == "/DeviceN" && space.getArrayNItems() > 1 && space.getArrayItem(1).isArray())
@@ -118,8 +118,7 @@ void PDEImageGetAttrs(PDEImage image, PDEImageAttrs* attrs, ASUns32 attrsSize) {
   if (attrs == nullptr) Raise(kASErrBadParameter, "PDEImageGetAttrs: no attribute record");
   PDEImageAttrs out{};
   const auto integer = [&](const char* full, const char* abbreviation) {
-    QPDFObjectHandle v = Entry(i, full, abbreviation);
-    return v.isNumber() ? static_cast<ASInt32>(v.getNumericValue()) : 0;
+    return image::ImageDecoder::IntOf(Entry(i, full, abbreviation), 0);
   };
   out.width = integer("/Width", "/W");
   out.height = integer("/Height", "/H");
@@ -167,7 +166,8 @@ CosObj PDEImageGetCosObj(PDEImage image) {
   return cos::Wrap(doc->Cos(), i.xobject.object);
 }
 
-// The length of the image's samples with every filter decoded.
+// The length of the image's samples with every filter decoded (image::kMaxSampleBytes at
+// most: the decoder refuses more).
 ASInt32 PDEImageGetDataLen(PDEImage image) {
   return static_cast<ASInt32>(ImageData(ImageOf(image, "PDEImageGetDataLen")).size());
 }

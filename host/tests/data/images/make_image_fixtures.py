@@ -7,7 +7,8 @@ component, components, samples file, opacity file or -).
 The expected samples are the source pixels for the lossless filters, and PIL's own
 decoding of the encoded data for DCT and JPX. CCITT data comes from libtiff's encoder
 (tiffcp), JBIG2 data is a generic region coded with MMR (the same T.6 code, from tiffcp).
-Run with Debian's python3 (PIL, tiffcp, qpdf and pdfimages installed):
+Run with Debian's python3 (PIL, PyMuPDF, tiffcp from libtiff-tools, qpdf and pdfimages
+installed):
 
     /usr/bin/python3 host/tests/data/images/make_image_fixtures.py
 """
@@ -352,6 +353,13 @@ def main():
         ("ccitt-g3-2d", "g3:2d", b"/K 4 /EndOfLine true"),
         ("ccitt-g3-1d-byte-aligned", "g3:1d:fill", b"/K 0 /EndOfLine true /EncodedByteAlign true"),
     ]
+    # Group 3 data that begins with an end-of-line code though /EndOfLine is not given (as
+    # many writers leave it): poppler and MuPDF read the codes all the same.
+    unflagged_eol_cases = [
+        ("ccitt-g3-1d-eol-unflagged", "g3:1d", b"/K 0"),
+        ("ccitt-g3-2d-eol-unflagged", "g3:2d", b"/K 4"),
+        ("ccitt-g3-1d-byte-aligned-eol-unflagged", "g3:1d:fill", b"/K 0 /EncodedByteAlign true"),
+    ]
     for name, mode, parms in fax_cases:
         page(name, b"/ColorSpace /DeviceGray /BitsPerComponent 1 /Filter /CCITTFaxDecode "
              b"/DecodeParms << %s /Columns %d /Rows %d >>" % (parms, W, H), fax(black_is_1, mode),
@@ -359,6 +367,12 @@ def main():
     page("ccitt-g4-blackis1", b"/ColorSpace /DeviceGray /BitsPerComponent 1 /Decode [1 0] "
          b"/Filter /CCITTFaxDecode /DecodeParms << /K -1 /BlackIs1 true /Columns %d >>" % W,
          fax(black_is_1, "g4"), black_is_1, 1, 1)
+    for name, mode, parms in unflagged_eol_cases:
+        data = fax(black_is_1, mode)
+        bits = "".join(format(b, "08b") for b in data[:4])
+        assert bits.index("1") >= 11, name  # an end-of-line code (11 or more zeros, a 1) first
+        page(name, b"/ColorSpace /DeviceGray /BitsPerComponent 1 /Filter /CCITTFaxDecode "
+             b"/DecodeParms << %s /Columns %d /Rows %d >>" % (parms, W, H), data, gray1, 1, 1)
 
     out = os.path.join(HERE, "images.pdf")
     pdf.write(out, pages)
@@ -386,13 +400,29 @@ def main():
             image = Image.open(os.path.join(folder, sorted(os.listdir(folder))[0]))
             with open(os.path.join(HERE, name + ".samples"), "rb") as f:
                 assert image.tobytes() == f.read(), name
+    # MuPDF's decoder too, for the Group 3 fax images; it alone refuses the byte-aligned data
+    # with unflagged end-of-line codes ("overflow in 1d faxd"), which poppler reads.
+    import fitz
+    document = fitz.open(out)
+    for entry in manifest:
+        number, name = entry.split()[:2]
+        if not name.startswith("ccitt-g3") or name == "ccitt-g3-1d-byte-aligned-eol-unflagged":
+            continue
+        xref = document[int(number)].get_images()[0][0]
+        pixmap = fitz.Pixmap(document, xref)
+        ones = bytes(1 if v else 0 for v in pixmap.samples)
+        expected = bytes((gray1[y * ((W + 7) // 8) + x // 8] >> (7 - x % 8)) & 1
+                         for y in range(H) for x in range(W))
+        assert (pixmap.width, pixmap.height, pixmap.n) == (W, H, 1), name
+        assert ones == expected, name
     return 0
 
 
 CHECKED_WITH_PDFIMAGES = {
     "flate-gray8", "flate-png-predictor-rgb8", "lzw-rgb8", "ascii85-gray1",
     "dct-gray", "dct-rgb", "jpx-rgb", "jbig2-globals", "jbig2", "ccitt-g4", "ccitt-g3-1d",
-    "ccitt-g3-2d", "ccitt-g3-1d-byte-aligned"}
+    "ccitt-g3-2d", "ccitt-g3-1d-byte-aligned", "ccitt-g3-1d-eol-unflagged",
+    "ccitt-g3-2d-eol-unflagged", "ccitt-g3-1d-byte-aligned-eol-unflagged"}
 
 
 if __name__ == "__main__":
