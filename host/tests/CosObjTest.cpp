@@ -246,6 +246,36 @@ TEST(CosObjects, CopiesIntoAnotherDocumentTakeWhatTheyReferTo) {
   EXPECT_EQ(impl::CosDictGet(deep, Atom("P")), impl::PDPageGetCosObj(page));
 }
 
+// The page tree is no object of another document: a reference to one of its nodes is
+// copied as null, and the node itself is refused. What qpdf gives for a node at the top of
+// its copy is an empty handle, which a document must never hold.
+TEST(CosObjects, CopiesIntoAnotherDocumentLeaveThePageTreeOut) {
+  TempFolder temp;
+  Doc source(Fixture("hostile/page-key-is-tree.pdf"));  // the page's /Tree is the /Pages node
+  Doc target(impl::PDDocCreate());
+  Page page(source, 0);
+  CosObj tree = impl::CosDictGet(impl::PDPageGetCosObj(page), Atom("Tree"));
+  ASSERT_EQ(impl::CosObjGetType(tree), CosDict);
+  EXPECT_EQ(ErrorOf([&] { impl::CosObjCopy(tree, target.Cos(), true); }), kASErrBadParameter);
+
+  CosObj holder = impl::CosNewDict(source.Cos(), false, 2);
+  impl::CosDictPut(holder, Atom("Tree"), tree);
+  CosObj kids = impl::CosNewArray(source.Cos(), false, 1);
+  impl::CosArrayInsert(kids, 0, tree);
+  impl::CosDictPut(holder, Atom("Kids"), kids);
+  impl::CosDictPut(holder, Atom("Page"), impl::PDPageGetCosObj(page));
+  CosObj copy = impl::CosObjCopy(holder, target.Cos(), true);
+  EXPECT_EQ(impl::CosObjGetType(impl::CosDictGet(copy, Atom("Tree"))), CosNull);
+  EXPECT_EQ(impl::CosObjGetType(impl::CosArrayGet(impl::CosDictGet(copy, Atom("Kids")), 0)),
+            CosNull);
+  CosObj copiedPage = impl::CosDictGet(copy, Atom("Page"));
+  EXPECT_EQ(impl::CosObjGetType(impl::CosDictGet(copiedPage, Atom("Parent"))), CosNull);
+  EXPECT_EQ(impl::CosObjGetType(impl::CosDictGet(copiedPage, Atom("Tree"))), CosNull);
+  impl::CosDictPut(impl::CosDocGetRoot(target.Cos()), Atom("Copied"), copy);
+  SaveDoc(target, temp / "copied.pdf");
+  EXPECT_TRUE(PassesQpdfCheck(temp / "copied.pdf"));
+}
+
 TEST(CosObjects, CopiedStreamsOutliveTheirDocument) {
   TempFolder temp;
   Doc target(impl::PDDocCreate());

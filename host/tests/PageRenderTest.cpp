@@ -121,4 +121,33 @@ TEST(PageRender, ThePageIsDrawnFromACopyOfItAlone) {
   EXPECT_EQ(Shell("qpdf --show-npages " + Quote(path)), "1\n");
 }
 
+// A page that names its own page tree (with a key of its own, with resources inherited from
+// the /Pages node that are that node, with resources that are the node) is drawn from a copy
+// that holds only what the page draws with: one page, without the tree, drawn as it shows.
+TEST(PageRender, APageThatNamesItsPageTreeIsDrawnWithoutIt) {
+  TempFolder folder;
+  for (const char* file :
+       {"page-key-is-tree.pdf", "resources-are-tree.pdf", "resource-is-tree.pdf"}) {
+    SCOPED_TRACE(file);
+    Doc doc(Fixture(std::string("hostile/") + file));
+    Page page(doc, 0);
+    const std::string one = PageRender::OnePagePdf(page);
+    const std::string path = folder / file;
+    std::ofstream(path, std::ios::binary) << one;
+    EXPECT_TRUE(PassesQpdfCheck(path));
+    EXPECT_EQ(Shell("qpdf --show-npages " + Quote(path)), "1\n");
+    // The copy's own page tree, and nothing of the document's.
+    EXPECT_EQ(one.find("/Tree"), std::string::npos);
+    EXPECT_EQ(one.find("/Kids"), one.rfind("/Kids"));
+
+    // User space [0 200] to a 200 x 200 bitmap, y down: the square over [10 10 60 60].
+    const ASFixedMatrix m{1 << 16, 0, 0, -(1 << 16), 0, 200 << 16};
+    Canvas c(200, 200, RGB(255, 255, 255));
+    impl::PDPageDrawContentsToWindowEx(page, nullptr, c.dc, false, &m, 0, nullptr, nullptr,
+                                       nullptr);
+    EXPECT_EQ(GetPixel(c.dc, 30, 170), RGB(0, 0, 0));
+    EXPECT_EQ(GetPixel(c.dc, 100, 100), RGB(255, 255, 255));
+  }
+}
+
 }  // namespace

@@ -96,4 +96,11 @@ QPDFObjectHandle FixedToNumber(ASFixed value);
 // asked, then wrapped.
 CosObj NewObject(CosDocRec& doc, QPDFObjectHandle handle, bool indirect);
 
+// An indirect object of another document copied into `to`, with everything it reaches
+// (qpdf's foreign copy, which copies a graph once per pair of documents). A node of the
+// page tree (/Type /Pages) is no value another document can hold: qpdf leaves such nodes
+// out of what it copies, references to them becoming null, and so is one given at the top
+// (the null object), which qpdf would answer with an empty handle.
+QPDFObjectHandle CopyForeign(QPDF& to, QPDFObjectHandle object);
+
 }  // namespace qs::host::cos

@@ -10,6 +10,13 @@
 #include "runtime/HostImpl.h"
 
 namespace qs::host {
+
+QPDFObjectHandle cos::CopyForeign(QPDF& to, QPDFObjectHandle object) {
+  if (object.isDictionaryOfType("/Pages")) return QPDFObjectHandle::newNull();
+  QPDFObjectHandle copy = to.copyForeignObject(object);
+  return copy.isInitialized() ? copy : QPDFObjectHandle::newNull();
+}
+
 namespace {
 
 using cos::BadParameter;
@@ -45,14 +52,14 @@ class Copier {
   // The copy of the object itself: a new object also when it is indirect.
   QPDFObjectHandle CopyTop(QPDFObjectHandle object) {
     if (!object.isIndirect()) return CopyDirect(object);
-    if (&from_ != &to_) return to_.qpdf->copyForeignObject(object);
+    if (&from_ != &to_) return cos::CopyForeign(*to_.qpdf, object);
     return CopyIndirect(object);
   }
 
  private:
   QPDFObjectHandle Copy(QPDFObjectHandle object) {
     if (!object.isIndirect()) return CopyDirect(object);
-    if (&from_ != &to_) return to_.qpdf->copyForeignObject(object);
+    if (&from_ != &to_) return cos::CopyForeign(*to_.qpdf, object);
     if (!copyIndirect_) return object;
     // Pages and the page tree are shared: a copy of them would be no page of the document.
     if (object.isDictionaryOfType("/Page") || object.isDictionaryOfType("/Pages")) return object;
@@ -161,11 +168,15 @@ CosObj CosObjCopy(CosObj obj, CosDoc toDoc, ASBool copyIndirect) {
   CosDocRec* from = cos::FindDocOf(obj, "CosObjCopy");
   if (from == nullptr) return CosObj{0, 0};
   QPDFObjectHandle source = Handle(obj, "CosObjCopy");
+  // A node of the page tree is no object of another document (what names one there gets
+  // null in its place).
+  if (from != &to && source.isIndirect() && source.isDictionaryOfType("/Pages"))
+    BadParameter("CosObjCopy", "a node of the page tree cannot be copied into another document");
   QPDFObjectHandle copy;
   try {
     copy = Copier(*from, to, copyIndirect).CopyTop(source);
   } catch (const std::logic_error& e) {
-    BadParameter("CosObjCopy", e.what());  // qpdf refuses to copy a page tree node
+    BadParameter("CosObjCopy", e.what());
   }
   cos::MarkChanged(to);
   return cos::Wrap(to, copy);

@@ -74,7 +74,7 @@ void PlaceNewImage(PDEImageRec& image, QPDF& qpdf) {
     if (key == "/Filter")
       filter = value;
     else if (value.isIndirect())  // a soft mask
-      dict.replaceKey(key, value.getOwningQPDF() == &qpdf ? value : qpdf.copyForeignObject(value));
+      dict.replaceKey(key, value.getOwningQPDF() == &qpdf ? value : cos::CopyForeign(qpdf, value));
     else
       dict.replaceKey(key, value.shallowCopy());
   }

@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstdio>
 #include <memory>
+#include <vector>
 
 #include <qpdf/Buffer.hh>
 #include <qpdf/QPDF.hh>
@@ -14,6 +15,7 @@
 #include <platform/FontconfigExit.h>
 #include <platform/Modules.h>
 
+#include "content/PageContent.h"
 #include "pd/PDImpl.h"
 #include "render/RenderModule.h"
 #include "runtime/ContentGeometry.h"
@@ -37,10 +39,11 @@ QPDFObjectHandle Inherited(QPDFObjectHandle page, const std::string& key) {
 }
 
 // `value` of another file as a value of `to`: indirect objects (with all they reach) by
-// qpdf's foreign copy, direct containers rebuilt around them, scalars by their syntax.
+// the foreign copy, direct containers rebuilt around them, scalars by their syntax. Nodes of
+// the page tree become null wherever they are named.
 QPDFObjectHandle CopyValue(QPDF& to, QPDFObjectHandle value, int depth = 0) {
   if (depth > kMaxTreeDepth) return QPDFObjectHandle::newNull();
-  if (value.isIndirect()) return to.copyForeignObject(value);
+  if (value.isIndirect()) return cos::CopyForeign(to, value);
   if (value.isArray()) {
     QPDFObjectHandle out = QPDFObjectHandle::newArray();
     for (QPDFObjectHandle item : value.aitems()) out.appendItem(CopyValue(to, item, depth + 1));
@@ -52,6 +55,22 @@ QPDFObjectHandle CopyValue(QPDF& to, QPDFObjectHandle value, int depth = 0) {
     return out;
   }
   return QPDFObjectHandle::parse(value.unparse());
+}
+
+// The kinds of resources content draws with. A page's /Resources (its own or inherited) are
+// copied by these keys alone: whatever else the dictionary holds (when it is not resources at
+// all, say the page tree's node) does not come along.
+constexpr const char* kResourceKinds[] = {"/ExtGState", "/ColorSpace", "/Pattern", "/Shading",
+                                          "/XObject",   "/Font",       "/ProcSet", "/Properties"};
+
+QPDFObjectHandle CopyResources(QPDF& to, QPDFObjectHandle resources) {
+  QPDFObjectHandle out = QPDFObjectHandle::newDictionary();
+  if (!resources.isDictionary()) return out;
+  for (const char* kind : kResourceKinds) {
+    QPDFObjectHandle value = resources.getKey(kind);
+    if (value.isDictionary() || value.isArray()) out.replaceKey(kind, CopyValue(to, value));
+  }
+  return out;
 }
 
 // The media box of a page as (left, bottom, right, top), normalised; Letter when missing.
@@ -104,21 +123,29 @@ std::string PageRender::OnePagePdf(PDPage page) {
   try {
     QPDF one;
     one.emptyPDF();
+    // What the page draws with, and nothing else: its content, its resources, its media
+    // box and its transparency group. Its other keys may name anything in the document
+    // (the page tree itself among them); none of them changes what the content draws.
     QPDFObjectHandle dict = QPDFObjectHandle::newDictionary();
-    for (auto& [key, value] : p.dict.ditems()) {
-      if (key == "/Parent" || key == "/Annots" || key == "/B" || key == "/StructParents" ||
-          key == "/Thumb" || key == "/CropBox" || key == "/Rotate" || key == "/Metadata" ||
-          key == "/PieceInfo" || key == "/AA" || key == "/Contents" || key == "/Resources")
-        continue;
-      dict.replaceKey(key, CopyValue(one, value));
-    }
-    for (const char* key : {"/Resources", "/MediaBox"}) {
-      QPDFObjectHandle value = Inherited(p.dict, key);
-      if (!value.isNull()) dict.replaceKey(key, CopyValue(one, value));
-    }
+    double media[4];
+    MediaBox(p.dict, media);
+    dict.replaceKey(
+        "/MediaBox",
+        QPDFObjectHandle::newArray(std::vector<QPDFObjectHandle>{
+            QPDFObjectHandle::newReal(media[0], 4), QPDFObjectHandle::newReal(media[1], 4),
+            QPDFObjectHandle::newReal(media[2], 4), QPDFObjectHandle::newReal(media[3], 4)}));
+    dict.replaceKey("/Resources", CopyResources(one, content::PageResources(p.dict)));
     QPDFObjectHandle contents = p.dict.getKey("/Contents");
-    if (contents.isStream() || contents.isArray())
+    if (contents.isStream()) {
       dict.replaceKey("/Contents", CopyValue(one, contents));
+    } else if (contents.isArray()) {
+      QPDFObjectHandle streams = QPDFObjectHandle::newArray();
+      for (QPDFObjectHandle item : contents.aitems())
+        if (item.isStream()) streams.appendItem(CopyValue(one, item));
+      dict.replaceKey("/Contents", streams);
+    }
+    QPDFObjectHandle group = p.dict.getKey("/Group");
+    if (group.isDictionary()) dict.replaceKey("/Group", CopyValue(one, group));
     dict.replaceKey("/Type", QPDFObjectHandle::newName("/Page"));
     one.addPage(one.makeIndirectObject(dict), false);
     QPDFWriter writer(one);

@@ -16,8 +16,11 @@ namespace qs::host::render {
 
 class PageRender {
  public:
-  // A PDF file in memory with the page alone: its content, resources and boxes (inherited
-  // ones made its own), the crop box set to the media box, no rotation, no annotations.
+  // A PDF file in memory with the page alone: what its content draws with (its content
+  // streams, the kinds of resources content names, inherited ones made its own, and its
+  // transparency group) on its media box; no crop box, rotation or annotations, and none of
+  // the page's other keys, so nothing of the page tree comes along. Raises kPDErrDamaged
+  // when the page's objects cannot be read.
   static std::string OnePagePdf(PDPage page);
 
   // Draws the page's content on the bitmap selected into `dc` with `matrix` mapping user
