@@ -2,6 +2,7 @@
 #include <engine/MarkupAllText.h>
 
 #include <cstdio>
+#include <string>
 #include <vector>
 
 #include <common/HostErrors.h>
@@ -108,10 +109,12 @@ bool MarkupAllText(CRedactingSettings& settings, CAcrobatDoc& document) {
     range.EndProgress();
     WriteOperationLog(settings, document);
   };
+  int current = range.First;
   return RunGuardedPass(
       [&] {
         range.BeginProgress(settings, "Marking up all text...");
         for (int i = range.First; i <= range.Last; ++i) {
+          current = i;
           if (i % 10 == 0) range.ShowProgress(i, "Marking up all text");
           if (!range.Includes(i)) continue;
           CAcrobatPage page;
@@ -127,5 +130,13 @@ bool MarkupAllText(CRedactingSettings& settings, CAcrobatDoc& document) {
           }
         }
       },
-      finish);
+      finish,
+      [&](const HostError& e) {
+        // The page that stopped the pass, and why (a page whose content cannot be read says
+        // what is wrong with it); a cancel is no failure of a page.
+        if (e.Code() == ProcessingCanceledError()) return;
+        settings.LogFailure("Page " + std::to_string(static_cast<long long>(current) + 1) +
+                            ": the text could not be marked up" +
+                            (e.Detail().empty() ? CString() : ": " + e.Detail()) + ".");
+      });
 }

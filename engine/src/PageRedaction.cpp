@@ -226,17 +226,19 @@ bool RedactPage(CRedactingSettings& settings, CAcrobatPage& page,
   // Content that cannot be read is never taken for a page without text: the page fails
   // with every mark kept, and nothing is written over content that was not read.
   bool acquired = false;
+  CString why;  // what the host said was wrong with the content
   try {
     acquired = page.AcquireContent();
   } catch (const HostError& e) {
     RethrowIfFatal(e);
+    why = e.Detail();
   }
   if (!acquired) {
     for (CRedactingArea& area : areas)
       if (area.FailCount == 0) area.AddFailure();
     settings.LogFailure("Page " + std::to_string(page.GetPageNumber() + 1) +
-                        ": the content could not be read; the page is not redacted and its marks "
-                        "stay.");
+                        ": the content could not be read" + (why.empty() ? "" : " (" + why + ")") +
+                        "; the page is not redacted and its marks stay.");
     return false;
   }
   try {

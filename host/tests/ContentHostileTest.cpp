@@ -160,6 +160,66 @@ TEST(ContentHostile, OutOfMemoryWhileReadingStreamsPropagates) {
   }
 }
 
+// A stream that declares more bytes than its whole file holds is damaged: nothing is reserved
+// for what it claims, and the page or the form that draws it fails, naming the object. qpdf
+// finds its data up to "endstream", but another reader takes the /Length at its word and
+// draws what stands after the stream (poppler does, in overlong-content.pdf): what the page
+// shows is not known. Streams of the page that are only decoded (an image, a font program)
+// and embedded files are read as qpdf finds them; data replaced in memory holds what it
+// declares, however long.
+TEST(ContentHostile, AStreamLongerThanItsFileIsDamaged) {
+  const auto hostile = [](const char* name) { return Fixture(std::string("hostile/") + name); };
+  const auto detail = [](const std::function<void()>& read) -> std::string {
+    try {
+      read();
+    } catch (const HostError& e) {
+      return (e.Code() == kPDErrDamaged ? "damaged: " : "other: ") + e.Detail();
+    }
+    return "read";
+  };
+  const auto forms = [](PDPage page) {
+    PageContent content(page);
+    for (ASInt32 i = 0; i < impl::PDEContentGetNumElems(content); ++i) {
+      PDEElement e = impl::PDEContentGetElem(content, i);
+      if (impl::PDEObjectGetType(e) == kPDEForm) impl::PDERelease(impl::PDEFormGetContent(e));
+    }
+  };
+  const std::string size = std::to_string(fs::file_size(hostile("overlong-content.pdf")));
+  {
+    Doc doc(hostile("overlong-content.pdf"));
+    Page page(doc, 0);
+    EXPECT_EQ(detail([&] { forms(page); }),
+              "damaged: page 3 0: a content stream cannot be read: object 4 0 declares a /Length "
+              "of 99999999999 bytes, more than the whole file holds (" +
+                  size + " bytes)");
+  }
+  {
+    Doc doc(hostile("overlong-form.pdf"));
+    Page page(doc, 0);
+    const std::string read = detail([&] { forms(page); });
+    EXPECT_EQ(read.rfind("damaged: form /Fm: object 5 0 declares a /Length of 99999999999", 0), 0u)
+        << read;
+  }
+  {
+    Doc doc(hostile("overlong-others.pdf"));
+    Page page(doc, 0);
+    EXPECT_EQ(detail([&] { forms(page); }), "read");
+  }
+  {
+    // Content replaced in memory, longer than the file it came from.
+    Doc doc(hostile("page-key-is-tree.pdf"));
+    Page page(doc, 0);
+    PDPageRec& p = *static_cast<PDPageRec*>(static_cast<PDPage>(page));
+    const std::string longer(4 * fs::file_size(hostile("page-key-is-tree.pdf")), ' ');
+    p.dict.getKey("/Contents")
+        .replaceStreamData(longer + "0 g 0 0 9 9 re f\n", QPDFObjectHandle::newNull(),
+                           QPDFObjectHandle::newNull());
+    std::vector<std::string> problems;
+    EXPECT_NE(model::PageContentData(p.dict, problems).find("0 g 0 0 9 9 re f"), std::string::npos);
+    EXPECT_TRUE(problems.empty());
+  }
+}
+
 // Marked points: an inline dictionary and a name of a property list in /Properties are
 // written back; a name that names nothing or no dictionary leaves a warning and the point
 // is written as MP. The file written passes qpdf --check, and its content reads back

@@ -3,6 +3,9 @@
 // goes on; no file stops the process.
 #include <gtest/gtest.h>
 
+#include <cairo.h>
+
+#include <cstdint>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -18,6 +21,20 @@ using qs::test::TempFolder;
 
 const char* const kTreeFiles[] = {"page-key-is-tree.pdf", "resources-are-tree.pdf",
                                   "resource-is-tree.pdf"};
+
+// The red, green and blue of a PNG file's pixel; -1 when the file cannot be read.
+long Pixel(const std::string& png, int x, int y) {
+  cairo_surface_t* s = cairo_image_surface_create_from_png(png.c_str());
+  long rgb = -1;
+  if (cairo_surface_status(s) == CAIRO_STATUS_SUCCESS && x < cairo_image_surface_get_width(s) &&
+      y < cairo_image_surface_get_height(s)) {
+    const unsigned char* row =
+        cairo_image_surface_get_data(s) + y * cairo_image_surface_get_stride(s);
+    rgb = static_cast<long>(reinterpret_cast<const std::uint32_t*>(row)[x] & 0xFFFFFF);
+  }
+  cairo_surface_destroy(s);
+  return rgb;
+}
 
 class QshostHostileFiles : public ::testing::Test {
  protected:
@@ -75,6 +92,71 @@ TEST_F(QshostHostileFiles, PagesThatNameTheirPageTreeAreDrawn) {
           << file;
     }
   }
+}
+
+// A stream that declares more bytes than its whole file holds (/Length 99999999999) makes no
+// one reserve that much. A file whose page content or form is such a stream fails as damaged,
+// on its own FAILED line naming the stream, and the run goes on to the next file and the
+// summary; the commands that read content refuse it the same way. An image, a font program
+// and an attached file declared so are read as qpdf finds them. Drawing takes the page as
+// qpdf found it: without the red square that stands after the stream, which a reader taking
+// the length at its word draws.
+TEST_F(QshostHostileFiles, StreamsLongerThanTheirFileFailAsDamaged) {
+  const std::string content = Hostile("overlong-content.pdf");
+  const std::string form = Hostile("overlong-form.pdf");
+  const std::string others = Hostile("overlong-others.pdf");
+  const std::string inputs = " " + Quote(content) + " " + Quote(form) + " " + Quote(others) + " " +
+                             Quote(Input("pages.pdf"));
+  for (const char* jobs : {"1", "4"}) {
+    SCOPED_TRACE(jobs);
+    int status = -1;
+    const std::string out = Qshost("batch --command 'Mark Up All Text' --jobs " +
+                                       std::string(jobs) + " --output-folder out" + jobs + inputs,
+                                   status);
+    EXPECT_EQ(status, 1) << out;
+    EXPECT_NE(out.find("2 of 4 files written"), std::string::npos) << out;
+    EXPECT_NE(out.find(content + ": FAILED: Mark Up All Text failed: "), std::string::npos) << out;
+    EXPECT_NE(out.find(form + ": FAILED: Mark Up All Text failed: "), std::string::npos) << out;
+    for (const char* object : {"object 4 0", "object 5 0"})
+      EXPECT_NE(
+          out.find(std::string(object) +
+                   " declares a /Length of 99999999999 bytes, more than the whole file holds"),
+          std::string::npos)
+          << object << "\n"
+          << out;
+    EXPECT_NE(out.find(others + ": written to "), std::string::npos) << out;
+    EXPECT_NE(out.find("pages.pdf: written to "), std::string::npos) << out;
+  }
+
+  const struct {
+    std::string args;
+    int status;
+  } commands[] = {
+      {"content " + Quote(content), 2},
+      {"words " + Quote(content), 2},
+      {"rewrite " + Quote(content) + " " + Quote(temp_ / "rewritten.pdf"), 2},
+      {"content " + Quote(form), 2},
+      {"content " + Quote(others), 0},
+      {"words " + Quote(others), 0},
+      {"rewrite " + Quote(others) + " " + Quote(temp_ / "rewritten.pdf"), 0},
+  };
+  for (const auto& c : commands) {
+    int status = -1;
+    const std::string out = Qshost(c.args, status);
+    EXPECT_EQ(status, c.status) << c.args << "\n" << out;
+    if (c.status != 0) {
+      EXPECT_NE(out.find("declares a /Length of 99999999999 bytes"), std::string::npos)
+          << c.args << "\n"
+          << out;
+    }
+  }
+  int status = -1;
+  const std::string png = temp_ / "content.png";
+  const std::string out =
+      Qshost("render " + Quote(content) + " --page 1 --dpi 72 --output " + Quote(png), status);
+  ASSERT_EQ(status, 0) << out;
+  EXPECT_EQ(Pixel(png, 30, 170), 0x000000);  // the square inside the stream
+  EXPECT_EQ(Pixel(png, 140, 60), 0xFFFFFF);  // nothing of what stands after it
 }
 
 }  // namespace

@@ -5,6 +5,10 @@
 #include <set>
 #include <stdexcept>
 
+#include <sys/stat.h>
+
+#include <qpdf/Pl_Count.hh>
+#include <qpdf/Pl_Discard.hh>
 #include <qpdf/Pl_String.hh>
 
 #include <host/HostTestHooks.h>
@@ -82,9 +86,52 @@ PDEContentRec* InnerContent(PDEElementRec& element) {
   return form.content;
 }
 
+namespace {
+
+// The size of the file the object's document was read from; 0 when it was made in memory.
+unsigned long long SourceFileSize(QPDFObjectHandle object) {
+  QPDF* qpdf = object.getOwningQPDF();
+  struct stat info {};
+  if (qpdf == nullptr || stat(qpdf->getFilename().c_str(), &info) != 0 || !S_ISREG(info.st_mode))
+    return 0;
+  return static_cast<unsigned long long>(info.st_size);
+}
+
+// Why the stream's data cannot be trusted to be what every reader draws, or empty. A
+// stream that declares more bytes than its whole file holds, while qpdf found less (it
+// recovered the data up to its "endstream"), is read differently by other readers: poppler
+// reads on to the end of the file and draws whatever stands after the stream. What such a
+// page shows is not known, so it is never edited, searched or redacted as if it were.
+// A stream whose data was replaced in memory holds as many bytes as it declares.
+// `fileSize` is SourceFileSize's.
+std::string OverlongStream(QPDFObjectHandle stream, unsigned long long fileSize) {
+  QPDFObjectHandle length = stream.getDict().getKey("/Length");
+  if (!length.isInteger() || length.getIntValue() <= 0) return {};
+  const auto declared = static_cast<unsigned long long>(length.getIntValue());
+  if (fileSize == 0 || declared <= fileSize) return {};
+  Pl_Discard discard;
+  Pl_Count count("stream length", &discard);
+  stream.pipeStreamData(&count, 0, qpdf_dl_none);
+  const auto held = static_cast<unsigned long long>(count.getCount());
+  if (held == declared) return {};
+  return "object " + stream.getObjGen().unparse(' ') + " declares a /Length of " +
+         std::to_string(declared) + " bytes, more than the whole file holds (" +
+         std::to_string(fileSize) + " bytes)";
+}
+
+}  // namespace
+
 std::string StreamBytes(QPDFObjectHandle stream, const std::string& what) {
+  std::string overlong;
   try {
     FaultPoint(HostFault::StreamRead);
+    overlong = OverlongStream(stream, SourceFileSize(stream));
+  } catch (const std::exception& e) {
+    RethrowIfFatal();
+    Raise(kPDErrDamaged, what + ": " + e.what());
+  }
+  if (!overlong.empty()) Raise(kPDErrDamaged, what + ": " + overlong);
+  try {
     auto buffer = stream.getStreamData(qpdf_dl_generalized);
     return std::string(reinterpret_cast<const char*>(buffer->getBuffer()), buffer->getSize());
   } catch (const std::exception& e) {
@@ -104,17 +151,19 @@ void Reserve(std::string& data, size_t more) {
 
 // The room to make for a stream's decoded data: /DL, or /Length of a stream without
 // filters, else for large data a generous guess from /Length (content compresses some three
-// to six times). A /DL larger than
-// any filter could make of /Length is not trusted.
-size_t ExpectedLength(QPDFObjectHandle stream) {
+// to six times). /Length is taken for no more than `fileSize` (the stream's file, when it
+// has one) holds, and a /DL larger than any filter could make of that is not trusted.
+size_t ExpectedLength(QPDFObjectHandle stream, unsigned long long fileSize) {
+  // Never more than this for a length that is not the data's own.
+  constexpr unsigned long long kMaxRoom = 64ull << 20;
   QPDFObjectHandle dict = stream.getDict();
   QPDFObjectHandle length = dict.getKey("/Length");
   if (!length.isInteger() || length.getIntValue() < 0) return 0;
-  const auto encoded = static_cast<unsigned long long>(length.getIntValue());
+  const auto encoded = std::min(static_cast<unsigned long long>(length.getIntValue()),
+                                fileSize != 0 ? fileSize : kMaxRoom);
   QPDFObjectHandle filter = dict.getKey("/Filter");
-  if (filter.isNull() || (filter.isArray() && filter.getArrayNItems() == 0)) return encoded;
-  // Never more than this for a length that is not the data's own.
-  constexpr unsigned long long kMaxRoom = 64ull << 20;
+  if (filter.isNull() || (filter.isArray() && filter.getArrayNItems() == 0))
+    return static_cast<size_t>(encoded);
   QPDFObjectHandle decoded = dict.getKey("/DL");
   if (decoded.isInteger() && decoded.getIntValue() >= 0 &&
       static_cast<unsigned long long>(decoded.getIntValue()) <= encoded * 1100 + 65536)
@@ -140,6 +189,7 @@ std::string PageContentData(QPDFObjectHandle page, std::vector<std::string>& pro
   } else if (contents.isArray()) {
     for (QPDFObjectHandle item : contents.aitems()) streams.push_back(item);
   }
+  const unsigned long long fileSize = streams.empty() ? 0 : SourceFileSize(page);
   std::string data;
   for (QPDFObjectHandle stream : streams) {
     if (!stream.isStream()) {
@@ -152,9 +202,11 @@ std::string PageContentData(QPDFObjectHandle page, std::vector<std::string>& pro
     const size_t before = data.size();
     try {
       FaultPoint(HostFault::StreamRead);
+      const std::string overlong = OverlongStream(stream, fileSize);
+      if (!overlong.empty()) throw std::runtime_error(overlong);
       bool filtered = false;
       {
-        Reserve(data, ExpectedLength(stream) + 1);
+        Reserve(data, ExpectedLength(stream, fileSize) + 1);
         Pl_String sink("content stream", nullptr, data);
         stream.pipeStreamData(&sink, &filtered, 0, qpdf_dl_generalized);
       }
