@@ -17,6 +17,7 @@
 
 namespace {
 
+using qs::host::render::PngSink;
 using qs::host::render::RenderOutcome;
 using qs::host::render::RenderTable;
 
@@ -80,8 +81,13 @@ bool DrawOn(cairo_t* cr, const char* pdf, std::size_t size, const double media[4
   return true;
 }
 
+cairo_status_t WritePng(void* closure, const unsigned char* data, unsigned int length) {
+  const auto* png = static_cast<const PngSink*>(closure);
+  return png->write(png->data, data, length) ? CAIRO_STATUS_SUCCESS : CAIRO_STATUS_WRITE_ERROR;
+}
+
 void Draw(HDC dc, const char* pdf, std::size_t size, const double media[4], const double matrix[6],
-          const double* clip, const char* pngPath, RenderOutcome* outcome) {
+          const double* clip, const PngSink* png, RenderOutcome* outcome) {
   *outcome = RenderOutcome{};
   try {
     cairo_t* cr = qs::platform::BeginCairoDrawing(dc);
@@ -90,8 +96,9 @@ void Draw(HDC dc, const char* pdf, std::size_t size, const double media[4], cons
            "PDPageDrawContentsToWindow: the device context has no bitmap");
       return;
     }
-    if (DrawOn(cr, pdf, size, media, matrix, clip, outcome) && pngPath != nullptr) {
-      const cairo_status_t status = cairo_surface_write_to_png(cairo_get_target(cr), pngPath);
+    if (DrawOn(cr, pdf, size, media, matrix, clip, outcome) && png != nullptr) {
+      const cairo_status_t status = cairo_surface_write_to_png_stream(
+          cairo_get_target(cr), WritePng, const_cast<PngSink*>(png));
       if (status != CAIRO_STATUS_SUCCESS)
         Fail(outcome, kASErrFileWrite, cairo_status_to_string(status));
     }

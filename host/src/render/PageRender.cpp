@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <exception>
 #include <memory>
 #include <vector>
 
@@ -15,6 +16,7 @@
 #include <platform/FontconfigExit.h>
 #include <platform/Modules.h>
 
+#include "as/OutputFile.h"
 #include "content/PageContent.h"
 #include "pd/PDImpl.h"
 #include "render/RenderModule.h"
@@ -182,13 +184,13 @@ void PageRender::Draw(PDPage page, HDC dc, const ASFixedMatrix& matrix,
 }
 
 RenderOutcome PageRender::Render(PDPage page, HDC dc, const double matrix[6], const double* clip,
-                                 const char* pngPath) {
+                                 const PngSink* png) {
   const RenderTable& renderer = Renderer();
   const std::string pdf = OnePagePdf(page);
   double media[4];
   MediaBox(pd::Page(page, "PDPageDrawContentsToWindow").dict, media);
   RenderOutcome outcome;
-  renderer.draw(dc, pdf.data(), pdf.size(), media, matrix, clip, pngPath, &outcome);
+  renderer.draw(dc, pdf.data(), pdf.size(), media, matrix, clip, png, &outcome);
   return outcome;
 }
 
@@ -221,6 +223,9 @@ void PageRender::WritePng(PDPage page, double dpi, const std::string& path) {
     default:
       m[0] = s, m[1] = 0, m[2] = 0, m[3] = -s, m[4] = -s * x0, m[5] = s * y1;
   }
+  // Opened before the drawing, so that an output that cannot be written is refused before
+  // any work; written whole or not at all (see as/OutputFile.h).
+  OutputFile out(path);
   HDC dc = CreateCompatibleDC(nullptr);
   HBITMAP bitmap = CreateBitmap(std::max(width, 1), std::max(height, 1), 1, 32, nullptr);
   if (dc == nullptr || bitmap == nullptr) {
@@ -237,16 +242,27 @@ void PageRender::WritePng(PDPage page, double dpi, const std::string& path) {
   try {
     RECT all{0, 0, width, height};
     FillRect(dc, &all, GetStockObject(WHITE_BRUSH));
-    // Written beside the target, then renamed over it.
-    const std::string temporary = path + ".part";
-    const RenderOutcome outcome = Render(page, dc, m, nullptr, temporary.c_str());
-    if (outcome.error != 0 && outcome.error != kASErrFileWrite)
-      Raise(outcome.error, outcome.message);
-    if (outcome.error != 0 || std::rename(temporary.c_str(), path.c_str()) != 0) {
-      std::remove(temporary.c_str());
-      Raise(kASErrFileWrite,
-            path + ": " + (outcome.error != 0 ? outcome.message : "cannot rename"));
-    }
+    // The module hands over the PNG file's bytes; a host error while writing them is kept
+    // here (none may cross the module) and raised once the module is done.
+    struct Sink {
+      OutputFile& out;
+      std::exception_ptr error;
+    } sink{out, nullptr};
+    const PngSink png{[](void* data, const unsigned char* bytes, unsigned int length) {
+                        auto& to = *static_cast<Sink*>(data);
+                        try {
+                          to.out.Write(bytes, length);
+                          return true;
+                        } catch (...) {
+                          to.error = std::current_exception();
+                          return false;
+                        }
+                      },
+                      &sink};
+    const RenderOutcome outcome = Render(page, dc, m, nullptr, &png);
+    if (sink.error) std::rethrow_exception(sink.error);
+    if (outcome.error != 0) Raise(outcome.error, outcome.message);
+    out.Commit();
   } catch (...) {
     release();
     throw;

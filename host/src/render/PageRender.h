@@ -31,14 +31,16 @@ class PageRender {
   static void Draw(PDPage page, HDC dc, const ASFixedMatrix& matrix, const ASFixedRect* updateRect);
 
   // The page's crop box, rotated as the page shows, at `dpi` in a white 24-bit PNG file
-  // (the size pdftoppm gives it: each side rounded up to whole pixels).
+  // (the size pdftoppm gives it: each side rounded up to whole pixels), written whole or not
+  // at all as an OutputFile (as/OutputFile.h): a regular file replaced, a pipe or a device
+  // written in place, a folder or a link to a regular file refused (kASErrFileWrite).
   static void WritePng(PDPage page, double dpi, const std::string& path);
 
  private:
   // Draws through the render module (loading it the first time; raises when it cannot be
-  // loaded) and gives its outcome; with `pngPath`, the bitmap is written there.
+  // loaded) and gives its outcome; with `png`, the bitmap is then encoded into it.
   static RenderOutcome Render(PDPage page, HDC dc, const double matrix[6], const double* clip,
-                              const char* pngPath);
+                              const PngSink* png);
 };
 
 }  // namespace qs::host::render

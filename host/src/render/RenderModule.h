@@ -19,16 +19,23 @@ struct RenderOutcome {
   char message[512] = {};
 };
 
+// Where a PNG file of the drawn bitmap goes: `write` is handed its bytes in order and
+// answers false when they cannot be written. The host writes the file; the module opens none.
+struct PngSink {
+  bool (*write)(void* data, const unsigned char* bytes, unsigned int length);
+  void* data;
+};
+
 struct RenderTable {
   std::uint32_t size;  // sizeof(RenderTable) of the module's build
   // Draws the first page of the PDF file `pdf` (`size` bytes) on the bitmap selected into
   // `dc`, over what is there, within the context's clip: `matrix` (a, b, c, d, h, v) maps
   // the page's user space to device pixels, `media` is its media box (left, bottom, right,
   // top), `clip`, when given, a rectangle of user space (left, top, right, bottom) that
-  // narrows the drawing. With `pngPath`, the bitmap is then written there as a PNG file
-  // (a failure to write: kASErrFileWrite with cairo's reason alone as the message).
+  // narrows the drawing. With `png`, the bitmap is then encoded as a PNG file into it (a
+  // failure to write: kASErrFileWrite with cairo's reason alone as the message).
   void (*draw)(HDC dc, const char* pdf, std::size_t size, const double media[4],
-               const double matrix[6], const double* clip, const char* pngPath,
+               const double matrix[6], const double* clip, const PngSink* png,
                RenderOutcome* outcome);
 };
 
