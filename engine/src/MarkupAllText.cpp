@@ -133,10 +133,12 @@ bool MarkupAllText(CRedactingSettings& settings, CAcrobatDoc& document) {
       finish,
       [&](const HostError& e) {
         // The page that stopped the pass, and why (a page whose content cannot be read says
-        // what is wrong with it); a cancel is no failure of a page.
-        if (e.Code() == ProcessingCanceledError()) return;
+        // what is wrong with it).
+        if (e.Code() == ProcessingCanceledError()) {
+          settings.LogFailure(HostErrorText(e));
+          return;
+        }
         settings.LogFailure("Page " + std::to_string(static_cast<long long>(current) + 1) +
-                            ": the text could not be marked up" +
-                            (e.Detail().empty() ? CString() : ": " + e.Detail()) + ".");
+                            ": the text could not be marked up: " + HostErrorText(e));
       });
 }

@@ -2,6 +2,7 @@
 #include <engine/MarkupDictionaryWords.h>
 
 #include <cstdio>
+#include <string>
 #include <vector>
 
 #include <common/HostErrors.h>
@@ -79,6 +80,7 @@ bool MarkupDictionaryWords(CRedactingSettings& settings, CAcrobatDoc& document, 
     range.EndProgress();
     WriteOperationLog(settings, document);
   };
+  int current = range.First;
   return RunGuardedPass(
       [&] {
         range.BeginProgress(settings, "Highlighting content...");
@@ -89,6 +91,7 @@ bool MarkupDictionaryWords(CRedactingSettings& settings, CAcrobatDoc& document, 
                                     static_cast<unsigned short>(settings.SortOrder)))
           ASRaise(kASErrGeneral);
         for (int i = range.First; i <= range.Last; ++i) {
+          current = i;
           if (i % 4 == 0) range.ShowProgress(i, "Highlighting content");
           if (!range.Includes(i)) continue;
           if (markupText) {
@@ -105,5 +108,15 @@ bool MarkupDictionaryWords(CRedactingSettings& settings, CAcrobatDoc& document, 
           ++settings.Log.PagesProcessed;
         }
       },
-      finish);
+      finish,
+      [&](const HostError& e) {
+        // The page that stopped the pass, and why (a page whose content cannot be read says
+        // what is wrong with it).
+        if (e.Code() == ProcessingCanceledError()) {
+          settings.LogFailure(HostErrorText(e));
+          return;
+        }
+        settings.LogFailure("Page " + std::to_string(static_cast<long long>(current) + 1) +
+                            ": the page could not be marked up: " + HostErrorText(e));
+      });
 }

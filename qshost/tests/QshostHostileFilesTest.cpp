@@ -107,16 +107,22 @@ TEST_F(QshostHostileFiles, StreamsLongerThanTheirFileFailAsDamaged) {
   const std::string others = Hostile("overlong-others.pdf");
   const std::string inputs = " " + Quote(content) + " " + Quote(form) + " " + Quote(others) + " " +
                              Quote(Input("pages.pdf"));
-  for (const char* jobs : {"1", "4"}) {
-    SCOPED_TRACE(jobs);
+  // The passes that read page content, in one process and in workers.
+  const struct {
+    std::string command;
+    std::string jobs;
+  } runs[] = {{"Mark Up All Text", "1"}, {"Mark Up All Images", "4"}};
+  for (const auto& run : runs) {
+    SCOPED_TRACE(run.command);
     int status = -1;
-    const std::string out = Qshost("batch --command 'Mark Up All Text' --jobs " +
-                                       std::string(jobs) + " --output-folder out" + jobs + inputs,
+    const std::string out = Qshost("batch --command '" + run.command + "' --jobs " + run.jobs +
+                                       " --output-folder out" + run.jobs + inputs,
                                    status);
     EXPECT_EQ(status, 1) << out;
     EXPECT_NE(out.find("2 of 4 files written"), std::string::npos) << out;
-    EXPECT_NE(out.find(content + ": FAILED: Mark Up All Text failed: "), std::string::npos) << out;
-    EXPECT_NE(out.find(form + ": FAILED: Mark Up All Text failed: "), std::string::npos) << out;
+    const std::string failed = ": FAILED: " + run.command + " failed: ";
+    EXPECT_NE(out.find(content + failed), std::string::npos) << out;
+    EXPECT_NE(out.find(form + failed), std::string::npos) << out;
     for (const char* object : {"object 4 0", "object 5 0"})
       EXPECT_NE(
           out.find(std::string(object) +
@@ -126,6 +132,22 @@ TEST_F(QshostHostileFiles, StreamsLongerThanTheirFileFailAsDamaged) {
           << out;
     EXPECT_NE(out.find(others + ": written to "), std::string::npos) << out;
     EXPECT_NE(out.find("pages.pdf: written to "), std::string::npos) << out;
+  }
+  {
+    // The redaction of a marked page whose content is such a stream: the page fails, its
+    // mark stays, and the line says why.
+    int status = -1;
+    const std::string marked = Hostile("overlong-marked.pdf");
+    const std::string out = Qshost(
+        "batch --command 'Redact Document' --jobs 1 --output-folder redacted " + Quote(marked),
+        status);
+    EXPECT_EQ(status, 1) << out;
+    EXPECT_NE(out.find(marked + ": FAILED: Redact Document failed: "), std::string::npos) << out;
+    EXPECT_NE(out.find("Page 1: the content could not be read (page 3 0: a content stream cannot "
+                       "be read: object 4 0 declares a /Length of 99999999999 bytes"),
+              std::string::npos)
+        << out;
+    EXPECT_FALSE(fs::exists(temp_ / "redacted/overlong-marked.pdf"));
   }
 
   const struct {

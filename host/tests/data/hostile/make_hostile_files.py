@@ -11,6 +11,8 @@ Streams that declare more bytes than the whole file holds (/Length 99999999999):
   overlong-content.pdf      the page's content stream; after its "endobj" stand drawing
                             operators that poppler draws (it reads on to the end of the
                             file) and qpdf and MuPDF do not
+  overlong-marked.pdf       overlong-content.pdf with a highlight mark over the page, for
+                            the redaction
   overlong-form.pdf         a form XObject the page draws
   overlong-others.pdf       an image, a font program and an embedded file; their data is
                             what qpdf finds up to "endstream"
@@ -82,6 +84,10 @@ def overlong_files():
     # at its word (up to the end of the file) draws.
     write_pdf("overlong-content.pdf", one_page(contents=stream(SQUARE, length=HUGE)),
               after={4: b"1 0 0 rg 100 100 80 80 re f\n"})
+    objects = one_page(page_extra=" /Annots [5 0 R]", contents=stream(SQUARE, length=HUGE))
+    objects[5] = ("<< /Type /Annot /Subtype /Highlight /Rect [0 0 200 200]"
+                  " /QuadPoints [0 200 200 200 0 0 200 0] /C [1 1 0] >>")
+    write_pdf("overlong-marked.pdf", objects, after={4: b"1 0 0 rg 100 100 80 80 re f\n"})
     objects = one_page(resources="<< /XObject << /Fm 5 0 R >> >>", contents=stream("/Fm Do\n"))
     objects[5] = stream(SQUARE, " /Type /XObject /Subtype /Form /BBox [0 0 200 200]", HUGE)
     write_pdf("overlong-form.pdf", objects)
