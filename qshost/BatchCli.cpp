@@ -5,6 +5,7 @@
 
 #include <fcntl.h>
 #include <poll.h>
+#include <sys/prctl.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -25,9 +26,11 @@
 
 #include "as/Cabinet.h"
 #include "as/CabinetFormat.h"
+#include "as/Files.h"
 #include "batch/Commands.h"
 #include "batch/Sequence.h"
 #include "runtime/HostImpl.h"
+#include "runtime/Interrupt.h"
 #include "runtime/PlugInHost.h"
 #include "view/Alerts.h"
 
@@ -66,9 +69,54 @@ const char* const kBatchUsage =
 
 namespace {
 
-volatile std::sig_atomic_t gInterrupted = 0;
+// ---- Interrupts ----
+// The first SIGINT or SIGTERM asks the run to stop: the host's cancel tests answer it, so the
+// file being run stops at its next page and writes nothing, the files not begun are not
+// run, and the workers are told (SIGTERM). A second one ends the process at once, after
+// removing the files it was writing. A worker hears only its parent (SIGTERM): the
+// terminal's SIGINT goes to the parent alone, which tells each worker once.
 
-void OnInterrupt(int) { gInterrupted = 1; }
+constexpr int kMaxJobs = 1024;
+volatile std::sig_atomic_t gSignals = 0;
+volatile std::sig_atomic_t gWorkerPids[kMaxJobs];  // 0: a free slot
+
+void OnInterrupt(int) {
+  const int saved = errno;
+  RequestInterrupt();
+  const bool second = gSignals != 0;
+  gSignals = 1;
+  for (int i = 0; i < kMaxJobs; ++i) {
+    const pid_t pid = gWorkerPids[i];
+    if (pid > 0) kill(pid, SIGTERM);
+  }
+  if (second) {
+    RemovePendingTemporaries();
+    _exit(130);
+  }
+  errno = saved;
+}
+
+void SetHandler(int signal, void (*handler)(int)) {
+  struct sigaction action {};
+  action.sa_handler = handler;
+  sigemptyset(&action.sa_mask);
+  sigaddset(&action.sa_mask, SIGINT);
+  sigaddset(&action.sa_mask, SIGTERM);
+  sigaction(signal, &action, nullptr);
+}
+
+// Blocks SIGINT and SIGTERM while it lives (a worker is started and its pid kept).
+struct SignalsHeld {
+  sigset_t previous{};
+  SignalsHeld() {
+    sigset_t held;
+    sigemptyset(&held);
+    sigaddset(&held, SIGINT);
+    sigaddset(&held, SIGTERM);
+    sigprocmask(SIG_BLOCK, &held, &previous);
+  }
+  ~SignalsHeld() { sigprocmask(SIG_SETMASK, &previous, nullptr); }
+};
 
 class UsageError : public std::runtime_error {
  public:
@@ -347,7 +395,7 @@ batch::RunReport RunOne(const std::vector<AVCommand>& commands, const FileJob& j
     report.reason = job.problem;
     return report;
   }
-  return batch::RunSequence(commands, job.run, progress, &gInterrupted);
+  return batch::RunSequence(commands, job.run, progress, nullptr);
 }
 
 // A report as lines of a pipe between a worker and the main process.
@@ -377,16 +425,18 @@ std::string Unescape(const std::string& text) {
   return out;
 }
 
+// The report's lines, and "E" when it is whole.
 std::string Serialize(const batch::RunReport& report) {
   std::string out = std::string("S") + (report.succeeded ? "1" : "0") + "\nC" +
                     (report.cancelled ? "1" : "0") + "\nR" + Escape(report.reason) + "\n";
   for (const std::string& note : report.notes) out += "N" + Escape(note) + "\n";
-  return out;
+  return out + "E\n";
 }
 
-batch::RunReport Deserialize(const std::string& data) {
+// The report a worker sent; `complete` tells whether all of it came.
+batch::RunReport Deserialize(const std::string& data, bool& complete) {
   batch::RunReport report;
-  bool complete = false;
+  complete = false;
   std::stringstream lines(data);
   for (std::string line; std::getline(lines, line);) {
     if (line.empty()) continue;
@@ -394,6 +444,8 @@ batch::RunReport Deserialize(const std::string& data) {
     switch (line[0]) {
       case 'S':
         report.succeeded = value == "1";
+        break;
+      case 'E':
         complete = true;
         break;
       case 'C':
@@ -409,8 +461,27 @@ batch::RunReport Deserialize(const std::string& data) {
         break;
     }
   }
-  if (!complete) report.reason = "the worker process ended without a result";
   return report;
+}
+
+// Why a worker that gave no result ended, from its wait status.
+std::string WorkerEnd(int status) {
+  if (WIFSIGNALED(status))
+    return "the worker process was killed by signal " + std::to_string(WTERMSIG(status)) + " (" +
+           strsignal(WTERMSIG(status)) + ")";
+  if (WIFEXITED(status) && WEXITSTATUS(status) != 0)
+    return "the worker process ended with status " + std::to_string(WEXITSTATUS(status));
+  return "the worker process ended without a result";
+}
+
+// The worker's side: it hears its parent only, and stops when the parent goes.
+void BecomeWorker(pid_t parent, const SignalsHeld& held) {
+  for (int i = 0; i < kMaxJobs; ++i) gWorkerPids[i] = 0;
+  signal(SIGINT, SIG_IGN);
+  SetHandler(SIGTERM, &OnInterrupt);
+  prctl(PR_SET_PDEATHSIG, SIGTERM);
+  if (getppid() != parent) RequestInterrupt();
+  sigprocmask(SIG_SETMASK, &held.previous, nullptr);
 }
 
 void PrintReport(const FileJob& job, const batch::RunReport& report) {
@@ -435,6 +506,7 @@ std::vector<batch::RunReport> RunInWorkers(const std::vector<AVCommand>& command
     pid_t pid;
     int fd;
     size_t index;
+    int slot;  // in gWorkerPids
     std::string data;
   };
   std::vector<batch::RunReport> reports(files.size());
@@ -445,12 +517,18 @@ std::vector<batch::RunReport> RunInWorkers(const std::vector<AVCommand>& command
   std::fflush(stdout);
   std::fflush(stderr);
   while (next < files.size() || !running.empty()) {
-    while (next < files.size() && static_cast<int>(running.size()) < jobs && !gInterrupted) {
+    while (next < files.size() && static_cast<int>(running.size()) < jobs &&
+           !InterruptRequested()) {
       int fds[2];
       if (pipe2(fds, O_CLOEXEC) != 0) Raise(kASErrGeneral, "cannot make a pipe");
+      int slot = 0;
+      while (gWorkerPids[slot] != 0) ++slot;
+      const pid_t parent = getpid();
+      SignalsHeld held;
       const pid_t pid = fork();
       if (pid < 0) Raise(kASErrGeneral, "cannot start a worker process");
       if (pid == 0) {
+        BecomeWorker(parent, held);
         close(fds[0]);
         std::string out;
         try {
@@ -467,8 +545,9 @@ std::vector<batch::RunReport> RunInWorkers(const std::vector<AVCommand>& command
         }
         _exit(0);
       }
+      gWorkerPids[slot] = pid;
       close(fds[1]);
-      running.push_back({pid, fds[0], next, {}});
+      running.push_back({pid, fds[0], next, slot, {}});
       ++next;
     }
     if (running.empty()) break;
@@ -493,12 +572,18 @@ std::vector<batch::RunReport> RunInWorkers(const std::vector<AVCommand>& command
         continue;
       }
       close(running[i].fd);
+      gWorkerPids[running[i].slot] = 0;
       int status = 0;
       while (waitpid(running[i].pid, &status, 0) < 0 && errno == EINTR) {
       }
-      batch::RunReport report = Deserialize(running[i].data);
-      if (!report.succeeded && report.reason.empty())
-        report.reason = "the worker process ended abnormally";
+      bool complete = false;
+      batch::RunReport report = Deserialize(running[i].data, complete);
+      if (!complete) {
+        // A worker that died while it wrote the output left its temporary file there.
+        RemoveTemporariesOf(files[running[i].index].run.output, running[i].pid);
+        report = batch::RunReport{};
+        report.reason = WorkerEnd(status);
+      }
       reports[running[i].index] = std::move(report);
       done[running[i].index] = true;
       running.erase(running.begin() + static_cast<long>(i));
@@ -623,7 +708,6 @@ int RunBatch(const std::string& plugInFolder, const std::vector<std::string>& ar
     PlugInHost& host;
     ~QuitOnExit() { host.Quit(); }
   } quitOnExit{host};
-
   if (list) return ListCommands();
 
   std::vector<batch::CommandPtr> owned;
@@ -697,11 +781,8 @@ int RunBatch(const std::string& plugInFolder, const std::vector<std::string>& ar
     return fail(batch::ErrorText(e.Code(), e.Detail()), 2);
   }
 
-  struct sigaction action {};
-  action.sa_handler = &OnInterrupt;
-  sigemptyset(&action.sa_mask);
-  sigaction(SIGINT, &action, nullptr);
-  sigaction(SIGTERM, &action, nullptr);
+  SetHandler(SIGINT, &OnInterrupt);
+  SetHandler(SIGTERM, &OnInterrupt);
 
   std::vector<batch::RunReport> reports;
   try {
@@ -711,7 +792,7 @@ int RunBatch(const std::string& plugInFolder, const std::vector<std::string>& ar
       const bool terminal = isatty(STDERR_FILENO) != 0;
       for (const FileJob& job : files) {
         batch::RunReport report;
-        if (gInterrupted) {
+        if (InterruptRequested()) {
           report.cancelled = true;
           report.reason = "cancelled";
         } else {
@@ -733,7 +814,7 @@ int RunBatch(const std::string& plugInFolder, const std::vector<std::string>& ar
     cancelled = cancelled || report.cancelled;
   }
   std::printf("%zu of %zu files written\n", reports.size() - failed, reports.size());
-  if (cancelled || gInterrupted) return fail("interrupted", 130);
+  if (cancelled || InterruptRequested()) return fail("interrupted", 130);
   return failed == 0 ? 0 : 1;
 }
 
