@@ -266,19 +266,35 @@ void ApplySet(ASCab params, ASConstCab reference, const std::string& assignment)
   }
 }
 
-// The settings group of a preference or last-used settings file, owned by the caller.
+// The settings group of a preference or last-used settings file, owned by the caller. The
+// file is read as the host reads every cabinet file: whole, from a regular file of a sane size.
 ASCab LoadSettingsFile(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) throw UsageError("--settings " + path + ": " + std::strerror(errno));
-  std::stringstream text;
-  text << in.rdbuf();
+  const std::string where = "--settings " + path + ": ";
+  struct stat info {};
+  if (stat(path.c_str(), &info) != 0) throw UsageError(where + std::strerror(errno));
+  const std::string problem = WholeFileProblem(info);
+  if (!problem.empty()) throw UsageError(where + problem);
   cab::CabPtr file;
+  ASPathName name = NewPathName(path);
+  ASFile opened = nullptr;
+  const ASErrorCode code = impl::ASFileSysOpenFile(nullptr, name, kASFileModeRead, &opened);
+  impl::ASFileSysReleasePath(nullptr, name);
+  if (code != 0) throw UsageError(where + batch::ErrorText(code, {}));
   try {
-    file.reset(ParseCabinet(text.str()));
+    ASStm stream = impl::ASFileStmRdOpen(opened, 0);
+    try {
+      file.reset(impl::ASCabReadFromStream(stream));
+    } catch (...) {
+      impl::ASStmClose(stream);
+      throw;
+    }
+    impl::ASStmClose(stream);
+    impl::ASFileClose(opened);
   } catch (const HostError& e) {
+    impl::ASFileClose(opened);
     if (e.Code() == kASErrNoMemory) throw;
-    throw UsageError("--settings " + path +
-                     ": not a settings file: " + batch::ErrorText(e.Code(), e.Detail()));
+    throw UsageError(where + (e.Code() == kASErrBadCabinet ? "not a settings file: " : "") +
+                     batch::ErrorText(e.Code(), e.Detail()));
   }
   for (const char* group : {"Settings", "LastSettings"}) {
     if (impl::ASCabGetType(file.get(), group) == kASValueCabinet)
@@ -607,17 +623,40 @@ std::vector<batch::RunReport> RunInWorkers(const std::vector<AVCommand>& command
 
 }  // namespace
 
+// A password file is a regular file or a pipe (bash's <(...) gives /dev/fd/N), read up to
+// its first line end, which must come within the limit of files read whole.
 bool ReadPasswordFile(const std::string& path, std::string& password, std::string& error) {
-  std::FILE* file = path == "-" ? stdin : std::fopen(path.c_str(), "rb");
-  if (file == nullptr) {
-    error = "cannot read the password file " + path + ": " + std::strerror(errno);
-    return false;
+  const std::string name = path == "-" ? std::string("standard input") : path;
+  std::FILE* file = stdin;
+  if (path != "-") {
+    struct stat info {};
+    std::string problem =
+        stat(path.c_str(), &info) != 0 ? std::strerror(errno) : WholeFileProblem(info, true);
+    if (problem.empty()) {
+      file = std::fopen(path.c_str(), "rb");
+      if (file == nullptr) problem = std::strerror(errno);
+    }
+    if (!problem.empty()) {
+      error = "cannot read the password file " + name + ": " + problem;
+      return false;
+    }
   }
   password.clear();
-  for (int c = std::fgetc(file); c != EOF && c != '\n'; c = std::fgetc(file))
+  int c = std::fgetc(file);
+  for (; c != EOF && c != '\n' && password.size() <= kWholeFileLimit; c = std::fgetc(file))
     password.push_back(static_cast<char>(c));
-  if (!password.empty() && password.back() == '\r') password.pop_back();
+  const bool failed = c == EOF && std::ferror(file);
+  const int readError = errno;
   if (file != stdin) std::fclose(file);
+  if (failed || password.size() > kWholeFileLimit) {
+    error =
+        "cannot read the password file " + name + ": " +
+        (failed ? std::strerror(readError)
+                : "its first line is longer than " + std::to_string(kWholeFileLimit >> 20) + " MB");
+    password.clear();
+    return false;
+  }
+  if (!password.empty() && password.back() == '\r') password.pop_back();
   return true;
 }
 
@@ -708,6 +747,7 @@ int RunBatch(const std::string& plugInFolder, const std::vector<std::string>& ar
     PlugInHost& host;
     ~QuitOnExit() { host.Quit(); }
   } quitOnExit{host};
+
   if (list) return ListCommands();
 
   std::vector<batch::CommandPtr> owned;

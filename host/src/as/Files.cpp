@@ -55,6 +55,7 @@ void CheckFileSys(ASFileSys fileSys) {
 class FileReadStream final : public ASStmRec {
  public:
   explicit FileReadStream(ASFile file) : file_(file) {}
+  const ASFileRec* File() const override { return file_; }
   size_t Read(char* buffer, size_t count) override {
     size_t done = 0;
     while (done < count) {
@@ -131,6 +132,16 @@ void RemoveTemporariesOf(const std::string& target, pid_t pid) {
         entry.is_regular_file(ec))
       unlink(entry.path().c_str());
   }
+}
+
+std::string WholeFileProblem(const struct stat& info, bool pipeAllowed) {
+  if (S_ISDIR(info.st_mode)) return "is a folder";
+  if (pipeAllowed && (S_ISFIFO(info.st_mode) || S_ISSOCK(info.st_mode))) return {};
+  if (!S_ISREG(info.st_mode))
+    return pipeAllowed ? "is not a regular file or a pipe" : "is not a regular file";
+  if (static_cast<unsigned long long>(info.st_size) > kWholeFileLimit)
+    return "is larger than " + std::to_string(kWholeFileLimit >> 20) + " MB";
+  return {};
 }
 
 namespace impl {

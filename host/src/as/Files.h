@@ -12,8 +12,10 @@
 // writing it (".NAME.PID.XXXXXX"), so that the parent of a worker process that died while
 // writing can find what the worker left (RemoveTemporariesOf).
 
+#include <sys/stat.h>
 #include <sys/types.h>
 
+#include <cstddef>
 #include <memory>
 #include <string>
 
@@ -45,5 +47,13 @@ int CreateTemporaryFor(const std::string& target, std::string& path);
 
 // Removes the temporary files that the process `pid` left for `target`.
 void RemoveTemporariesOf(const std::string& target, pid_t pid);
+
+// Settings, templates, dictionaries and password files are read whole into memory: they
+// must be regular files (a password may come through a pipe) of at most this many bytes.
+inline constexpr size_t kWholeFileLimit = size_t{64} << 20;
+
+// Why a file of the status `info` cannot be read whole ("is a folder", "is not a regular
+// file", "is larger than 64 MB"); empty when it can. Pipes pass where `pipeAllowed`.
+std::string WholeFileProblem(const struct stat& info, bool pipeAllowed = false);
 
 }  // namespace qs::host
