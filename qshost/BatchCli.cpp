@@ -747,6 +747,13 @@ int RunBatch(const std::string& plugInFolder, const std::vector<std::string>& ar
     PlugInHost& host;
     ~QuitOnExit() { host.Quit(); }
   } quitOnExit{host};
+  // A plug-in that did not start may lack what its commands need: the run does not begin.
+  for (const auto& plugIn : host.PlugIns()) {
+    if (!plugIn->initialized)
+      return fail("the plug-in " + std::filesystem::path(plugIn->path).filename().string() +
+                      " did not start: " + plugIn->error,
+                  2);
+  }
 
   if (list) return ListCommands();
 

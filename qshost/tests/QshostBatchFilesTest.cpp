@@ -1,5 +1,6 @@
 // qshost batch and the files around the documents: settings, template and password files must
-// be regular files of a sane size (a device or a folder is refused at once, with the cause).
+// be regular files of a sane size (a device or a folder is refused at once, with the cause),
+// and the per-user settings file says what is wrong with it.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -99,6 +100,38 @@ TEST_F(QshostBatchFiles, SettingsTemplateAndPasswordFilesMustBeRegularFilesOfASa
     EXPECT_EQ(status, 0) << out;
     EXPECT_TRUE(fs::exists(temp_ / "out/locked.pdf")) << out;
   }
+}
+
+// The per-user settings file (the last-used settings) with a value of the wrong kind: the
+// start names the file and the key, the run goes on, and the file is put right when the
+// plug-in unloads. A plug-in that does not start stops the run, with its reason.
+TEST_F(QshostBatchFiles, ThePerUserSettingsFileSaysWhatIsWrongAndAPlugInThatDoesNotStartStops) {
+  const std::string settings = temp_.Write("data/Korvane/Quillshade/Quillshade.cfs", R"(QSCAB 1
+"LastSettings" = cab {
+  "SaveLogFile" = int 7
+  "OverlapMethod" = int 4
+}
+END
+)");
+  int status = -1;
+  std::string out =
+      Batch(QS_PLUGIN_DIR, "--command 'Remove Annotations' --output-folder out in.pdf", status);
+  EXPECT_EQ(status, 0) << out;
+  EXPECT_NE(out.find("The last-used settings in " + settings +
+                     " could not all be read: SaveLogFile must be true or false, not an integer"),
+            std::string::npos)
+      << out;
+  EXPECT_TRUE(fs::exists(temp_ / "out/in.pdf"));
+  const std::string mended = temp_.Read("data/Korvane/Quillshade/Quillshade.cfs");
+  EXPECT_NE(mended.find("\"SaveLogFile\" = bool true"), std::string::npos) << mended;
+  EXPECT_NE(mended.find("\"OverlapMethod\" = int 4"), std::string::npos) << mended;
+
+  out = Batch(QS_BATCH_PROBE_DIR, "--command 'Stamp Subject' --output-folder again in.pdf", status,
+              "QS_PROBE_FAIL_INIT=1");
+  EXPECT_EQ(status, 2) << out;
+  EXPECT_NE(out.find("the plug-in QsBatchProbe.api did not start: init failed"), std::string::npos)
+      << out;
+  EXPECT_FALSE(fs::exists(temp_ / "again"));
 }
 
 }  // namespace

@@ -10,6 +10,7 @@
 //   twice-while-writing   opens its output (QS_PROBE_OUTPUT_FOLDER/NAME) for writing through
 //                         the host, then SIGINT twice to its own process
 //   killed-while-writing  the same, then SIGKILL to its own process
+// With QS_PROBE_FAIL_INIT set, the plug-in's init fails.
 #include <signal.h>
 #include <unistd.h>
 
@@ -101,6 +102,7 @@ void Import(const char* name, ASVersion version) {
 }
 
 ASBool ProbeInit() {
+  if (!Env("QS_PROBE_FAIL_INIT").empty()) return false;
   gHandler.size = sizeof gHandler;
   gHandler.Work =
       reinterpret_cast<decltype(gHandler.Work)>(ASCallbackCreateProto(gProbeExtension, &StampWork));
