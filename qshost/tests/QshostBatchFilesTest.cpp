@@ -1,6 +1,7 @@
 // qshost batch and the files around the documents: settings, template and password files must
 // be regular files of a sane size (a device or a folder is refused at once, with the cause),
-// and the per-user settings file says what is wrong with it.
+// the per-user settings file says what is wrong with it, and a log that cannot be written is
+// a warning in the file's summary.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -132,6 +133,25 @@ END
   EXPECT_NE(out.find("the plug-in QsBatchProbe.api did not start: init failed"), std::string::npos)
       << out;
   EXPECT_FALSE(fs::exists(temp_ / "again"));
+}
+
+// The log goes beside the input; where it cannot be written (here its temporary file's name
+// is longer than a name may be), the file's summary says so and why, in place of where the
+// log is; the output is written all the same.
+TEST_F(QshostBatchFiles, ALogThatCannotBeWrittenIsAWarningInTheSummary) {
+  const std::string stem(246, 'n');
+  fs::copy_file(HostData("pages.pdf"), temp_ / (stem + ".pdf"));
+  int status = -1;
+  const std::string out =
+      Batch(QS_PLUGIN_DIR, "--command 'Mark Up Text Patterns' --output short.pdf " + stem + ".pdf",
+            status);
+  EXPECT_EQ(status, 0) << out;
+  EXPECT_TRUE(fs::exists(temp_ / "short.pdf"));
+  EXPECT_NE(
+      out.find("; warning: the log could not be written (" + stem + ".htm: File name too long)\n"),
+      std::string::npos)
+      << out;
+  EXPECT_EQ(out.find("log: "), std::string::npos) << out;
 }
 
 }  // namespace
