@@ -92,8 +92,9 @@ TEST_F(QshostBatchFiles, SettingsTemplateAndPasswordFilesMustBeRegularFilesOfASa
   const struct {
     std::string option;
     std::string before;
-  } ways[] = {{"--password-file pipe", "(cat secret.txt > pipe 2>/dev/null &) &&"},
-              {"--password-file - < secret.txt", ""}};
+  } ways[] = {
+      {"--password-file pipe", "(timeout 60 sh -c 'cat secret.txt > pipe' >/dev/null 2>&1 &) &&"},
+      {"--password-file - < secret.txt", ""}};
   for (const auto& way : ways) {
     SCOPED_TRACE(way.option);
     fs::remove(temp_ / "out/locked.pdf");
