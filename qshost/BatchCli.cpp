@@ -5,6 +5,7 @@
 
 #include <fcntl.h>
 #include <poll.h>
+#include <sys/prctl.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -25,9 +26,11 @@
 
 #include "as/Cabinet.h"
 #include "as/CabinetFormat.h"
+#include "as/Files.h"
 #include "batch/Commands.h"
 #include "batch/Sequence.h"
 #include "runtime/HostImpl.h"
+#include "runtime/Interrupt.h"
 #include "runtime/PlugInHost.h"
 #include "view/Alerts.h"
 
@@ -56,19 +59,67 @@ const char* const kBatchUsage =
     "  --jobs N              run N files at once in worker processes (default: the number\n"
     "                        of processors); the outputs and summaries are a serial run's\n"
     "  --password-file FILE  open encrypted files with the password on the first line of\n"
-    "                        FILE (\"-\": standard input); --password PASSWORD works too,\n"
-    "                        but other users of the machine can see it (ps); the HTML log\n"
-    "                        of an encrypted file withholds the texts found in it unless\n"
-    "                        --set LogTextOfEncryptedDocuments=true\n"
+    "                        FILE, a file or a pipe (\"-\": standard input); --password\n"
+    "                        PASSWORD works too, but other users of the machine can see\n"
+    "                        it (ps); the HTML log of an encrypted file withholds the texts\n"
+    "                        found in it unless --set LogTextOfEncryptedDocuments=true\n"
+    "\n"
+    "SIGINT or SIGTERM stops the run: the file being run stops at its next page and no\n"
+    "more output is written; a second one ends qshost at once.\n"
     "\n"
     "Exit status: 0 when every file was written, 1 when a file failed, 2 for a bad command\n"
     "line, settings file or output folder, 130 when interrupted.\n";
 
 namespace {
 
-volatile std::sig_atomic_t gInterrupted = 0;
+// ---- Interrupts ----
+// The first SIGINT or SIGTERM asks the run to stop: the host's cancel tests answer it, so the
+// file being run stops at its next page and writes nothing, the files not begun are not
+// run, and the workers are told (SIGTERM). A second one ends the process at once, after
+// removing the files it was writing. A worker hears only its parent (SIGTERM): the
+// terminal's SIGINT goes to the parent alone, which tells each worker once.
 
-void OnInterrupt(int) { gInterrupted = 1; }
+constexpr int kMaxJobs = 1024;
+volatile std::sig_atomic_t gSignals = 0;
+volatile std::sig_atomic_t gWorkerPids[kMaxJobs];  // 0: a free slot
+
+void OnInterrupt(int) {
+  const int saved = errno;
+  RequestInterrupt();
+  const bool second = gSignals != 0;
+  gSignals = 1;
+  for (int i = 0; i < kMaxJobs; ++i) {
+    const pid_t pid = gWorkerPids[i];
+    if (pid > 0) kill(pid, SIGTERM);
+  }
+  if (second) {
+    RemovePendingTemporaries();
+    _exit(130);
+  }
+  errno = saved;
+}
+
+void SetHandler(int signal, void (*handler)(int)) {
+  struct sigaction action {};
+  action.sa_handler = handler;
+  sigemptyset(&action.sa_mask);
+  sigaddset(&action.sa_mask, SIGINT);
+  sigaddset(&action.sa_mask, SIGTERM);
+  sigaction(signal, &action, nullptr);
+}
+
+// Blocks SIGINT and SIGTERM while it lives (a worker is started and its pid kept).
+struct SignalsHeld {
+  sigset_t previous{};
+  SignalsHeld() {
+    sigset_t held;
+    sigemptyset(&held);
+    sigaddset(&held, SIGINT);
+    sigaddset(&held, SIGTERM);
+    sigprocmask(SIG_BLOCK, &held, &previous);
+  }
+  ~SignalsHeld() { sigprocmask(SIG_SETMASK, &previous, nullptr); }
+};
 
 class UsageError : public std::runtime_error {
  public:
@@ -218,19 +269,35 @@ void ApplySet(ASCab params, ASConstCab reference, const std::string& assignment)
   }
 }
 
-// The settings group of a preference or last-used settings file, owned by the caller.
+// The settings group of a preference or last-used settings file, owned by the caller. The
+// file is read as the host reads every cabinet file: whole, from a regular file of a sane size.
 ASCab LoadSettingsFile(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) throw UsageError("--settings " + path + ": " + std::strerror(errno));
-  std::stringstream text;
-  text << in.rdbuf();
+  const std::string where = "--settings " + path + ": ";
+  struct stat info {};
+  if (stat(path.c_str(), &info) != 0) throw UsageError(where + std::strerror(errno));
+  const std::string problem = WholeFileProblem(info);
+  if (!problem.empty()) throw UsageError(where + problem);
   cab::CabPtr file;
+  ASPathName name = NewPathName(path);
+  ASFile opened = nullptr;
+  const ASErrorCode code = impl::ASFileSysOpenFile(nullptr, name, kASFileModeRead, &opened);
+  impl::ASFileSysReleasePath(nullptr, name);
+  if (code != 0) throw UsageError(where + batch::ErrorText(code, {}));
   try {
-    file.reset(ParseCabinet(text.str()));
+    ASStm stream = impl::ASFileStmRdOpen(opened, 0);
+    try {
+      file.reset(impl::ASCabReadFromStream(stream));
+    } catch (...) {
+      impl::ASStmClose(stream);
+      throw;
+    }
+    impl::ASStmClose(stream);
+    impl::ASFileClose(opened);
   } catch (const HostError& e) {
+    impl::ASFileClose(opened);
     if (e.Code() == kASErrNoMemory) throw;
-    throw UsageError("--settings " + path +
-                     ": not a settings file: " + batch::ErrorText(e.Code(), e.Detail()));
+    throw UsageError(where + (e.Code() == kASErrBadCabinet ? "not a settings file: " : "") +
+                     batch::ErrorText(e.Code(), e.Detail()));
   }
   for (const char* group : {"Settings", "LastSettings"}) {
     if (impl::ASCabGetType(file.get(), group) == kASValueCabinet)
@@ -347,7 +414,7 @@ batch::RunReport RunOne(const std::vector<AVCommand>& commands, const FileJob& j
     report.reason = job.problem;
     return report;
   }
-  return batch::RunSequence(commands, job.run, progress, &gInterrupted);
+  return batch::RunSequence(commands, job.run, progress, nullptr);
 }
 
 // A report as lines of a pipe between a worker and the main process.
@@ -377,16 +444,18 @@ std::string Unescape(const std::string& text) {
   return out;
 }
 
+// The report's lines, and "E" when it is whole.
 std::string Serialize(const batch::RunReport& report) {
   std::string out = std::string("S") + (report.succeeded ? "1" : "0") + "\nC" +
                     (report.cancelled ? "1" : "0") + "\nR" + Escape(report.reason) + "\n";
   for (const std::string& note : report.notes) out += "N" + Escape(note) + "\n";
-  return out;
+  return out + "E\n";
 }
 
-batch::RunReport Deserialize(const std::string& data) {
+// The report a worker sent; `complete` tells whether all of it came.
+batch::RunReport Deserialize(const std::string& data, bool& complete) {
   batch::RunReport report;
-  bool complete = false;
+  complete = false;
   std::stringstream lines(data);
   for (std::string line; std::getline(lines, line);) {
     if (line.empty()) continue;
@@ -394,6 +463,8 @@ batch::RunReport Deserialize(const std::string& data) {
     switch (line[0]) {
       case 'S':
         report.succeeded = value == "1";
+        break;
+      case 'E':
         complete = true;
         break;
       case 'C':
@@ -409,8 +480,27 @@ batch::RunReport Deserialize(const std::string& data) {
         break;
     }
   }
-  if (!complete) report.reason = "the worker process ended without a result";
   return report;
+}
+
+// Why a worker that gave no result ended, from its wait status.
+std::string WorkerEnd(int status) {
+  if (WIFSIGNALED(status))
+    return "the worker process was killed by signal " + std::to_string(WTERMSIG(status)) + " (" +
+           strsignal(WTERMSIG(status)) + ")";
+  if (WIFEXITED(status) && WEXITSTATUS(status) != 0)
+    return "the worker process ended with status " + std::to_string(WEXITSTATUS(status));
+  return "the worker process ended without a result";
+}
+
+// The worker's side: it hears its parent only, and stops when the parent goes.
+void BecomeWorker(pid_t parent, const SignalsHeld& held) {
+  for (int i = 0; i < kMaxJobs; ++i) gWorkerPids[i] = 0;
+  signal(SIGINT, SIG_IGN);
+  SetHandler(SIGTERM, &OnInterrupt);
+  prctl(PR_SET_PDEATHSIG, SIGTERM);
+  if (getppid() != parent) RequestInterrupt();
+  sigprocmask(SIG_SETMASK, &held.previous, nullptr);
 }
 
 void PrintReport(const FileJob& job, const batch::RunReport& report) {
@@ -435,6 +525,7 @@ std::vector<batch::RunReport> RunInWorkers(const std::vector<AVCommand>& command
     pid_t pid;
     int fd;
     size_t index;
+    int slot;  // in gWorkerPids
     std::string data;
   };
   std::vector<batch::RunReport> reports(files.size());
@@ -445,12 +536,18 @@ std::vector<batch::RunReport> RunInWorkers(const std::vector<AVCommand>& command
   std::fflush(stdout);
   std::fflush(stderr);
   while (next < files.size() || !running.empty()) {
-    while (next < files.size() && static_cast<int>(running.size()) < jobs && !gInterrupted) {
+    while (next < files.size() && static_cast<int>(running.size()) < jobs &&
+           !InterruptRequested()) {
       int fds[2];
       if (pipe2(fds, O_CLOEXEC) != 0) Raise(kASErrGeneral, "cannot make a pipe");
+      int slot = 0;
+      while (gWorkerPids[slot] != 0) ++slot;
+      const pid_t parent = getpid();
+      SignalsHeld held;
       const pid_t pid = fork();
       if (pid < 0) Raise(kASErrGeneral, "cannot start a worker process");
       if (pid == 0) {
+        BecomeWorker(parent, held);
         close(fds[0]);
         std::string out;
         try {
@@ -467,8 +564,9 @@ std::vector<batch::RunReport> RunInWorkers(const std::vector<AVCommand>& command
         }
         _exit(0);
       }
+      gWorkerPids[slot] = pid;
       close(fds[1]);
-      running.push_back({pid, fds[0], next, {}});
+      running.push_back({pid, fds[0], next, slot, {}});
       ++next;
     }
     if (running.empty()) break;
@@ -493,12 +591,18 @@ std::vector<batch::RunReport> RunInWorkers(const std::vector<AVCommand>& command
         continue;
       }
       close(running[i].fd);
+      gWorkerPids[running[i].slot] = 0;
       int status = 0;
       while (waitpid(running[i].pid, &status, 0) < 0 && errno == EINTR) {
       }
-      batch::RunReport report = Deserialize(running[i].data);
-      if (!report.succeeded && report.reason.empty())
-        report.reason = "the worker process ended abnormally";
+      bool complete = false;
+      batch::RunReport report = Deserialize(running[i].data, complete);
+      if (!complete) {
+        // A worker that died while it wrote the output left its temporary file there.
+        RemoveTemporariesOf(files[running[i].index].run.output, running[i].pid);
+        report = batch::RunReport{};
+        report.reason = WorkerEnd(status);
+      }
       reports[running[i].index] = std::move(report);
       done[running[i].index] = true;
       running.erase(running.begin() + static_cast<long>(i));
@@ -522,17 +626,40 @@ std::vector<batch::RunReport> RunInWorkers(const std::vector<AVCommand>& command
 
 }  // namespace
 
+// A password file is a regular file or a pipe (bash's <(...) gives /dev/fd/N), read up to
+// its first line end, which must come within the limit of files read whole.
 bool ReadPasswordFile(const std::string& path, std::string& password, std::string& error) {
-  std::FILE* file = path == "-" ? stdin : std::fopen(path.c_str(), "rb");
-  if (file == nullptr) {
-    error = "cannot read the password file " + path + ": " + std::strerror(errno);
-    return false;
+  const std::string name = path == "-" ? std::string("standard input") : path;
+  std::FILE* file = stdin;
+  if (path != "-") {
+    struct stat info {};
+    std::string problem =
+        stat(path.c_str(), &info) != 0 ? std::strerror(errno) : WholeFileProblem(info, true);
+    if (problem.empty()) {
+      file = std::fopen(path.c_str(), "rb");
+      if (file == nullptr) problem = std::strerror(errno);
+    }
+    if (!problem.empty()) {
+      error = "cannot read the password file " + name + ": " + problem;
+      return false;
+    }
   }
   password.clear();
-  for (int c = std::fgetc(file); c != EOF && c != '\n'; c = std::fgetc(file))
+  int c = std::fgetc(file);
+  for (; c != EOF && c != '\n' && password.size() <= kWholeFileLimit; c = std::fgetc(file))
     password.push_back(static_cast<char>(c));
-  if (!password.empty() && password.back() == '\r') password.pop_back();
+  const bool failed = c == EOF && std::ferror(file);
+  const int readError = errno;
   if (file != stdin) std::fclose(file);
+  if (failed || password.size() > kWholeFileLimit) {
+    error =
+        "cannot read the password file " + name + ": " +
+        (failed ? std::strerror(readError)
+                : "its first line is longer than " + std::to_string(kWholeFileLimit >> 20) + " MB");
+    password.clear();
+    return false;
+  }
+  if (!password.empty() && password.back() == '\r') password.pop_back();
   return true;
 }
 
@@ -623,6 +750,13 @@ int RunBatch(const std::string& plugInFolder, const std::vector<std::string>& ar
     PlugInHost& host;
     ~QuitOnExit() { host.Quit(); }
   } quitOnExit{host};
+  // A plug-in that did not start may lack what its commands need: the run does not begin.
+  for (const auto& plugIn : host.PlugIns()) {
+    if (!plugIn->initialized)
+      return fail("the plug-in " + std::filesystem::path(plugIn->path).filename().string() +
+                      " did not start: " + plugIn->error,
+                  2);
+  }
 
   if (list) return ListCommands();
 
@@ -697,11 +831,8 @@ int RunBatch(const std::string& plugInFolder, const std::vector<std::string>& ar
     return fail(batch::ErrorText(e.Code(), e.Detail()), 2);
   }
 
-  struct sigaction action {};
-  action.sa_handler = &OnInterrupt;
-  sigemptyset(&action.sa_mask);
-  sigaction(SIGINT, &action, nullptr);
-  sigaction(SIGTERM, &action, nullptr);
+  SetHandler(SIGINT, &OnInterrupt);
+  SetHandler(SIGTERM, &OnInterrupt);
 
   std::vector<batch::RunReport> reports;
   try {
@@ -711,7 +842,7 @@ int RunBatch(const std::string& plugInFolder, const std::vector<std::string>& ar
       const bool terminal = isatty(STDERR_FILENO) != 0;
       for (const FileJob& job : files) {
         batch::RunReport report;
-        if (gInterrupted) {
+        if (InterruptRequested()) {
           report.cancelled = true;
           report.reason = "cancelled";
         } else {
@@ -733,7 +864,7 @@ int RunBatch(const std::string& plugInFolder, const std::vector<std::string>& ar
     cancelled = cancelled || report.cancelled;
   }
   std::printf("%zu of %zu files written\n", reports.size() - failed, reports.size());
-  if (cancelled || gInterrupted) return fail("interrupted", 130);
+  if (cancelled || InterruptRequested()) return fail("interrupted", 130);
   return failed == 0 ? 0 : 1;
 }
 

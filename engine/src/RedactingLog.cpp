@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstring>
 #include <fstream>
 #include <iterator>
 #include <vector>
@@ -133,7 +134,8 @@ bool IsOwnLog(const CString& content) {
 }
 
 // The path a report goes to: the given one when it is free or ours, else the first
-// "NAME (n).EXT" that is. `existing` receives the content of an own log.
+// "NAME (n).EXT" that is. `existing` receives the content of an own log. False, with errno
+// set (EEXIST: every name is taken), when there is none.
 bool ChooseLogPath(const CString& path, CString& chosen, CString& existing) {
   const size_t slash = path.find_last_of('/');
   const size_t dot = path.find_last_of('.');
@@ -151,30 +153,31 @@ bool ChooseLogPath(const CString& path, CString& chosen, CString& existing) {
     if (!S_ISREG(info.st_mode)) continue;
     if (ReadWhole(chosen, existing) && IsOwnLog(existing)) return true;
   }
+  errno = EEXIST;
   return false;
 }
 
 // Writes the content whole beside the target and renames it over the target; the file is
-// readable and writable by its owner only.
-bool WriteWhole(const CString& path, const CString& content) {
+// readable and writable by its owner only. 0, or the system's error number.
+int WriteWhole(const CString& path, const CString& content) {
   const CString temporary = path + ".XXXXXX";
   std::vector<char> name(temporary.begin(), temporary.end());
   name.push_back('\0');
   const int fd = mkstemp(name.data());
-  if (fd < 0) return false;
-  bool ok = fchmod(fd, S_IRUSR | S_IWUSR) == 0;
+  if (fd < 0) return errno;
+  int error = fchmod(fd, S_IRUSR | S_IWUSR) == 0 ? 0 : errno;
   size_t done = 0;
-  while (ok && done < content.size()) {
+  while (error == 0 && done < content.size()) {
     const ssize_t n = write(fd, content.data() + done, content.size() - done);
     if (n < 0 && errno == EINTR) continue;
-    ok = n > 0;
-    if (ok) done += static_cast<size_t>(n);
+    if (n <= 0) error = n < 0 ? errno : EIO;
+    if (n > 0) done += static_cast<size_t>(n);
   }
-  ok = fsync(fd) == 0 && ok;
-  ok = close(fd) == 0 && ok;
-  if (ok) ok = std::rename(name.data(), path.c_str()) == 0;
-  if (!ok) unlink(name.data());
-  return ok;
+  if (fsync(fd) != 0 && error == 0) error = errno;
+  if (close(fd) != 0 && error == 0) error = errno;
+  if (error == 0 && std::rename(name.data(), path.c_str()) != 0) error = errno;
+  if (error != 0) unlink(name.data());
+  return error;
 }
 
 }  // namespace
@@ -194,6 +197,8 @@ void CRedactingLog::Reset() {
   m_lines.clear();
   m_withholdText = false;
   m_failures.clear();
+  m_reportFile.clear();
+  m_reportProblem.clear();
   StartTime = StopTime = Now();
 }
 
@@ -299,8 +304,14 @@ CString& CRedactingLog::FormatProcessingTime(CString& out) {
 }
 
 bool CRedactingLog::WriteReport(const CString& path, CString* written) {
+  m_reportFile.clear();
+  m_reportProblem.clear();
   CString chosen, content;
-  if (!ChooseLogPath(path, chosen, content)) return false;
+  if (!ChooseLogPath(path, chosen, content)) {
+    m_reportProblem =
+        path + ": " + (errno == EEXIST ? CString("no free name beside it") : std::strerror(errno));
+    return false;
+  }
   StopTime = Now();
   const CString startText = LocalTimeText(StartTime);
   const CString stopText = LocalTimeText(StopTime);
@@ -341,7 +352,11 @@ bool CRedactingLog::WriteReport(const CString& path, CString* written) {
   content += FormatText("<a name=\"%s End\"></a>\r\n", anchor.c_str());
   content += FormatText("<a href=\"#%s\">To start of the report</a><br>\r\n", anchor.c_str());
   content += "<a href=\"#Start\">To top of the log file</a><br>\r\n";
-  if (!WriteWhole(chosen, content)) return false;
+  if (const int error = WriteWhole(chosen, content); error != 0) {
+    m_reportProblem = chosen + ": " + std::strerror(error);
+    return false;
+  }
+  m_reportFile = chosen;
   if (written != nullptr) *written = chosen;
   return true;
 }

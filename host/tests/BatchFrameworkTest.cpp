@@ -9,14 +9,16 @@
 #include "PdfTestSupport.h"
 #include "batch/Commands.h"
 #include "batch/Sequence.h"
+#include "runtime/Interrupt.h"
 
 namespace {
 
 using namespace qs::test::pdf;
 namespace batch = qs::host::batch;
 
-// What the test commands do in Work, by the command's name.
-enum class Behaviour { Stamp, Fail, CloseDocument, Raise };
+// What the test commands do in Work, by the command's name. Progress reports ten steps and
+// the user asks to stop before the third; StopAfter finishes its work after the user asked.
+enum class Behaviour { Stamp, Fail, CloseDocument, Raise, Progress, StopAfter };
 
 struct TestHandler {
   AVCommandHandlerRec record{};
@@ -68,11 +70,23 @@ AVCommandStatus Work(AVCommand cmd) {
       return kAVCommandDone;
     case Behaviour::Raise:
       qs::host::Raise(kASErrUnsupported, "the pass is not there");
+    case Behaviour::Progress: {
+      ASProgressMonitor monitor = impl::AVCommandGetProgressMonitor(cmd);
+      for (int step = 1; step <= 10; ++step) {
+        if (step == 3) qs::host::RequestInterrupt();
+        monitor->setCurrValue(step, cmd);
+        gTrail.push_back("step " + std::to_string(step));
+      }
+      return kAVCommandDone;
+    }
+    case Behaviour::StopAfter:
+      qs::host::RequestInterrupt();
+      return kAVCommandDone;
   }
   return kAVCommandDone;
 }
 
-TestHandler gStamp, gStamp2, gFail, gClose, gRaise;
+TestHandler gStamp, gStamp2, gFail, gClose, gRaise, gProgress, gStopAfter;
 
 TestHandler& HandlerOf(AVCommand cmd) {
   const std::string name = NameOf(cmd);
@@ -80,19 +94,22 @@ TestHandler& HandlerOf(AVCommand cmd) {
   if (name == "Test:Fail") return gFail;
   if (name == "Test:Close") return gClose;
   if (name == "Test:Raise") return gRaise;
+  if (name == "Test:Progress") return gProgress;
+  if (name == "Test:StopAfter") return gStopAfter;
   return gStamp;
 }
 
 class BatchFramework : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
-    const std::pair<TestHandler*, Behaviour> all[] = {{&gStamp, Behaviour::Stamp},
-                                                      {&gStamp2, Behaviour::Stamp},
-                                                      {&gFail, Behaviour::Fail},
-                                                      {&gClose, Behaviour::CloseDocument},
-                                                      {&gRaise, Behaviour::Raise}};
-    const char* names[] = {"Test:Stamp", "Test:Stamp2", "Test:Fail", "Test:Close", "Test:Raise"};
-    for (size_t i = 0; i < 5; ++i) {
+    const std::pair<TestHandler*, Behaviour> all[] = {
+        {&gStamp, Behaviour::Stamp},        {&gStamp2, Behaviour::Stamp},
+        {&gFail, Behaviour::Fail},          {&gClose, Behaviour::CloseDocument},
+        {&gRaise, Behaviour::Raise},        {&gProgress, Behaviour::Progress},
+        {&gStopAfter, Behaviour::StopAfter}};
+    const char* names[] = {"Test:Stamp", "Test:Stamp2",   "Test:Fail",     "Test:Close",
+                           "Test:Raise", "Test:Progress", "Test:StopAfter"};
+    for (size_t i = 0; i < std::size(names); ++i) {
       all[i].first->behaviour = all[i].second;
       all[i].first->record.size = sizeof(AVCommandHandlerRec);
       all[i].first->record.Initialize = &Initialize;
@@ -104,6 +121,7 @@ class BatchFramework : public ::testing::Test {
     gDocsSeen.clear();
     gTrail.clear();
   }
+  void TearDown() override { qs::host::ClearInterrupt(); }
 
   batch::CommandPtr Make(const char* name) {
     return batch::CommandPtr(impl::AVCommandNew(impl::ASAtomFromString(name)));
@@ -133,7 +151,7 @@ class BatchFramework : public ::testing::Test {
 };
 
 TEST_F(BatchFramework, HandlersAreInitialisedOnceAndCommandsKeepTheirCabinets) {
-  EXPECT_EQ(gInitialized, 5);
+  EXPECT_EQ(gInitialized, 7);
   batch::CommandPtr a = Make("Test:Stamp");
   batch::CommandPtr b = Make("Test:Stamp");
   // Without a SetParams entry the host keeps a copy of what it is given, per command.
@@ -233,6 +251,48 @@ TEST_F(BatchFramework, ACancelledRunWritesNothing) {
   EXPECT_TRUE(report.cancelled);
   EXPECT_TRUE(gTrail.empty());
   EXPECT_FALSE(fs::exists(out));
+}
+
+// The user's request to stop (SIGINT or SIGTERM at the command line): the host's cancel test
+// answers it, a command's next progress step fails the command as cancelled, and a request
+// made after the last command, or while the document is being written, still keeps the
+// output from being put in place.
+TEST_F(BatchFramework, TheUsersRequestToStopCancelsTheRunAndNothingIsWritten) {
+  void* data = nullptr;
+  const ASCancelProc cancel = impl::AVAppGetCancelProc(&data);
+  ASSERT_NE(cancel, nullptr);
+  EXPECT_FALSE(cancel(data));
+  qs::host::RequestInterrupt();
+  EXPECT_TRUE(cancel(data));
+  qs::host::ClearInterrupt();
+
+  const struct {
+    std::vector<const char*> commands;
+    std::vector<std::string> trail;
+  } cases[] = {
+      {{"Test:Progress", "Test:Stamp"}, {"Test:Progress", "step 1", "step 2"}},
+      {{"Test:Stamp", "Test:StopAfter"}, {"Test:Stamp", "Test:StopAfter"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.commands.front());
+    gTrail.clear();
+    const std::string out = temp_ / "out.pdf";
+    const batch::RunReport report = Run(c.commands, Fixture("pages.pdf"), out);
+    qs::host::ClearInterrupt();
+    EXPECT_FALSE(report.succeeded);
+    EXPECT_TRUE(report.cancelled) << report.reason;
+    EXPECT_EQ(gTrail, c.trail);
+    EXPECT_TRUE(fs::is_empty(temp_.Path()));
+  }
+
+  // The request arrives while the document is written: it is not put in place.
+  Doc doc(OpenDoc(Fixture("pages.pdf")));
+  qs::host::RequestInterrupt();
+  ASPathName name = qs::host::NewPathName(temp_ / "saved.pdf");
+  EXPECT_EQ(ErrorOf([&] { impl::PDDocSave(doc.get(), PDSaveFull | PDSaveCopy, name, nullptr); }),
+            kASErrCancelled);
+  impl::ASFileSysReleasePath(nullptr, name);
+  EXPECT_TRUE(fs::is_empty(temp_.Path()));
 }
 
 }  // namespace

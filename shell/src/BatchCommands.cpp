@@ -17,7 +17,11 @@ CString CountsText(const CBatchPassCounts& counts) {
                  std::to_string(counts.CharactersRedacted) + "; images redacted " +
                  std::to_string(counts.ImagesRedacted) + "; annotations redacted " +
                  std::to_string(counts.AnnotationsRedacted);
-  if (!counts.LogFile.empty()) text += "; log: " + counts.LogFile;
+  if (!counts.LogFile.empty()) {
+    text += "; log: " + counts.LogFile;
+  } else if (!counts.LogProblem.empty()) {
+    text += "; warning: the log could not be written (" + counts.LogProblem + ")";
+  }
   return text;
 }
 
@@ -76,7 +80,11 @@ void AddToTally(AVCommand cmd, PDDoc doc, const CBatchPassCounts& counts, bool d
   sum.CharactersRedacted += counts.CharactersRedacted;
   sum.ImagesRedacted += counts.ImagesRedacted;
   sum.AnnotationsRedacted += counts.AnnotationsRedacted;
-  if (!counts.LogFile.empty()) sum.LogFile = counts.LogFile;
+  // The last pass that wrote the log, or tried to, tells where it is.
+  if (!counts.LogFile.empty() || !counts.LogProblem.empty()) {
+    sum.LogFile = counts.LogFile;
+    sum.LogProblem = counts.LogProblem;
+  }
   tally.failed = tally.failed || !done;
 }
 

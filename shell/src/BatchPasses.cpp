@@ -14,9 +14,8 @@
 namespace {
 
 // The pass's counts for the run's summary, and the HTML log it appended to (beside the
-// document the pass read, when it wrote one).
-bool Counted(bool result, CRedactingSettings& settings, CAcrobatDoc& doc,
-             CBatchPassCounts& counts) {
+// document the pass read, when it wrote one) or why it could not.
+bool Counted(bool result, CRedactingSettings& settings, CBatchPassCounts& counts) {
   const CRedactingLog& log = settings.Log;
   // The log counts each mark as two annotations, as the application's own summaries say
   // ("each redacting area consists of two annotations"); an image's mark is counted among
@@ -25,10 +24,13 @@ bool Counted(bool result, CRedactingSettings& settings, CAcrobatDoc& doc,
   counts.CharactersRedacted += log.CharactersRedacted;
   counts.ImagesRedacted += log.ImagesRedacted;
   counts.AnnotationsRedacted += log.FormFieldsDeleted + log.AnnotationsDeleted;
-  if (settings.SaveLogFile) {
-    CString path;
-    doc.GetFilePath(path);
-    if (!path.empty()) counts.LogFile = CRedactingLog::LogPathFor(path);
+  // The log the pass wrote, or why it could not; nothing when it tried none.
+  if (!log.ReportFile().empty()) {
+    counts.LogFile = log.ReportFile();
+    counts.LogProblem.clear();
+  } else if (!log.ReportProblem().empty()) {
+    counts.LogFile.clear();
+    counts.LogProblem = log.ReportProblem();
   }
   return result;
 }
@@ -36,36 +38,36 @@ bool Counted(bool result, CRedactingSettings& settings, CAcrobatDoc& doc,
 }  // namespace
 
 bool BatchRedactDocument(CRedactingSettings& settings, CAcrobatDoc& doc, CBatchPassCounts& counts) {
-  return Counted(RedactDocument(settings, doc), settings, doc, counts);
+  return Counted(RedactDocument(settings, doc), settings, counts);
 }
 
 bool BatchMarkupDictionaryWords(CRedactingSettings& settings, CAcrobatDoc& doc, bool text,
                                 bool images, CBatchPassCounts& counts) {
-  return Counted(MarkupDictionaryWords(settings, doc, text, images), settings, doc, counts);
+  return Counted(MarkupDictionaryWords(settings, doc, text, images), settings, counts);
 }
 
 bool BatchMarkupAllText(CRedactingSettings& settings, CAcrobatDoc& doc, CBatchPassCounts& counts) {
-  return Counted(MarkupAllText(settings, doc), settings, doc, counts);
+  return Counted(MarkupAllText(settings, doc), settings, counts);
 }
 
 bool BatchMarkupTextPatterns(CRedactingSettings& settings, CAcrobatDoc& doc,
                              CBatchPassCounts& counts) {
-  return Counted(MarkupTextPatterns(settings, doc), settings, doc, counts);
+  return Counted(MarkupTextPatterns(settings, doc), settings, counts);
 }
 
 bool BatchRemoveAnnotations(CRedactingSettings& settings, CAcrobatDoc& doc,
                             CBatchPassCounts& counts) {
-  return Counted(RemoveAnnotations(settings, doc), settings, doc, counts);
+  return Counted(RemoveAnnotations(settings, doc), settings, counts);
 }
 
 bool BatchRemoveFileAttachments(CRedactingSettings& settings, CAcrobatDoc& doc,
                                 CBatchPassCounts& counts) {
-  return Counted(RemoveFileAttachments(settings, doc), settings, doc, counts);
+  return Counted(RemoveFileAttachments(settings, doc), settings, counts);
 }
 
 bool BatchConvertContentToImage(CRedactingSettings& settings, CAcrobatDoc& doc,
                                 CBatchPassCounts& counts) {
-  return Counted(ConvertContentToImage(settings, doc), settings, doc, counts);
+  return Counted(ConvertContentToImage(settings, doc), settings, counts);
 }
 
 bool BatchReadMarkupTemplateInfo(const CString& templatePath, CString& problem) {
@@ -86,5 +88,5 @@ bool BatchApplyMarkupTemplate(CRedactingSettings& settings, CAcrobatDoc& doc,
   int marks = 0, pages = 0, templatePages = 0;
   const bool result = ApplyMarkupTemplate(settings, doc, info, marks, pages, templatePages);
   counts.MarksAdded += marks;
-  return Counted(result, settings, doc, counts);
+  return Counted(result, settings, counts);
 }

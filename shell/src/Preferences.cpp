@@ -2,6 +2,7 @@
 
 #include <common/HostAlerts.h>
 #include <common/HostCabinet.h>
+#include <common/HostErrors.h>
 #include <common/HostOwners.h>
 #include <common/StringTable.h>
 #include <platform/Unicode.h>
@@ -35,18 +36,108 @@ void Alert(std::uint32_t number) {
   ShowHostNoteW(qs::platform::Utf8ToUtf16(LoadStringResource(number)));
 }
 
+// The last-used file could not be read back as a whole: it is left as it is (not saved over
+// at unload) until the user mends it.
+bool& LastSettingsKept() {
+  static bool kept = false;
+  return kept;
+}
+
+const char* KindName(ASCabValueType kind) {
+  switch (kind) {
+    case kASValueBool:
+      return "true or false";
+    case kASValueInteger:
+      return "an integer";
+    case kASValueAtom:
+      return "a name";
+    case kASValueDouble:
+      return "a number";
+    case kASValueString:
+      return "a string";
+    case kASValueText:
+      return "a text";
+    case kASValueCabinet:
+      return "a group of keys";
+    default:
+      return "a value of another kind";
+  }
+}
+
+CStringArray KeysOf(ASConstCab cab) {
+  CStringArray keys;
+  ASCabEnum(
+      cab,
+      [](const char* key, ASCabValueType, void* data) -> ASBool {
+        static_cast<CStringArray*>(data)->push_back(key);
+        return true;
+      },
+      &keys);
+  return keys;
+}
+
+// Removes from `cab` every key whose value is not of the kind the settings store under it
+// (`reference`: the stored form of the defaults), level by level, and says which in
+// `problems`; keys the settings do not know stay, as they are read by nobody.
+void DropWrongKinds(ASCab cab, ASConstCab reference, const CString& prefix,
+                    CStringArray& problems) {
+  for (const CString& key : KeysOf(cab)) {
+    const ASCabValueType kind = ASCabGetType(cab, key.c_str());
+    const ASCabValueType expected = ASCabGetType(reference, key.c_str());
+    if (expected == kASValueUnknown || kind == kASValueNull) continue;
+    if (kind != expected) {
+      problems.push_back(prefix + key + " must be " + KindName(expected) + ", not " +
+                         KindName(kind));
+      ASCabRemove(cab, key.c_str());
+    } else if (kind == kASValueCabinet) {
+      DropWrongKinds(ASCabGetCab(cab, key.c_str()), ASCabGetCab(reference, key.c_str()),
+                     prefix + key + "/", problems);
+    }
+  }
+}
+
+void TellUnreadSettings(const CString& what) {
+  ShowHostNoteW(qs::platform::Utf8ToUtf16("The last-used settings in " + theApp.m_strSettingsFile +
+                                          " could not all be read: " + what));
+}
+
 }  // namespace
 
 void LoadLastSettings() {
   CurrentSettings().SetDefaultColors();
+  LastSettingsKept() = false;
   if (theApp.m_strSettingsFile.empty()) return;
   CabinetOwner cab(CabLoadFromFileA(theApp.m_strSettingsFile.c_str()));
   if (!cab) return;
-  CurrentSettings().LoadFromCabGroup(kLastSettingsGroup, cab.get(), true);
+  // A value of the wrong kind (a file mended by hand) takes its default, and the user hears
+  // which; the other values are read.
+  CStringArray problems;
+  if (ASCabGetType(cab.get(), kLastSettingsGroup) == kASValueCabinet) {
+    CabinetOwner reference(ASCabNew());
+    CRedactingSettings().SaveToCab(reference.get());
+    DropWrongKinds(ASCabGetCab(cab.get(), kLastSettingsGroup), reference.get(), "", problems);
+  }
+  try {
+    CurrentSettings().LoadFromCabGroup(kLastSettingsGroup, cab.get(), true);
+  } catch (const HostError& e) {
+    RethrowIfFatal(e);
+    CurrentSettings().SetDefaults();
+    CurrentSettings().SetDefaultColors();
+    LastSettingsKept() = true;
+    char text[256] = {};
+    ASGetErrorString(e.Code(), text, sizeof text);
+    TellUnreadSettings((e.Detail().empty() ? CString(text) : e.Detail()) +
+                       ". The default settings are used; the file is left as it is.");
+    return;
+  }
+  if (problems.empty()) return;
+  CString text;
+  for (const CString& problem : problems) text += (text.empty() ? "" : "; ") + problem;
+  TellUnreadSettings(text + ". These settings keep their default values.");
 }
 
 void SaveLastSettings() {
-  if (theApp.m_strSettingsFile.empty()) return;
+  if (theApp.m_strSettingsFile.empty() || LastSettingsKept()) return;
   try {
     CabinetOwner cab(CabLoadFromFileA(theApp.m_strSettingsFile.c_str()));
     if (!cab) cab.reset(ASCabNew());

@@ -55,6 +55,37 @@ TEST_F(Preferences, TheLastUsedFileKeepsItsOtherGroupsAndReadsBack) {
   EXPECT_EQ(CurrentSettings().OverlapMethod, 3);
 }
 
+// A last-used file mended by hand with values of the wrong kind: the user is told which, in
+// which file; those keys keep their defaults, the others are read, and the next save puts
+// the file right.
+TEST_F(Preferences, ValuesOfTheWrongKindInTheLastUsedFileAreNamedAndTakeTheirDefaults) {
+  temp_.Write("Quillshade.cfs", R"(QSCAB 1
+"LastSettings" = cab {
+  "SaveLogFile" = int 7
+  "OverlapMethod" = int 4
+  "PatternMatchingSettings" = cab {
+    "MarkupSSN" = text "yes"
+    "MarkupEmails" = bool true
+  }
+}
+END
+)");
+  LoadLastSettings();
+  EXPECT_EQ(LastAlert(), "The last-used settings in " + theApp.m_strSettingsFile +
+                             " could not all be read: SaveLogFile must be true or false, not an "
+                             "integer; PatternMatchingSettings/MarkupSSN must be true or false, "
+                             "not a text. These settings keep their default values.");
+  EXPECT_EQ(CurrentSettings().OverlapMethod, 4);
+  EXPECT_TRUE(CurrentSettings().SaveLogFile);
+  EXPECT_TRUE(CurrentSettings().PatternMatchingSettings.MarkupEmails);
+  SaveLastSettings();
+  CabinetOwner saved(CabLoadFromFileA(theApp.m_strSettingsFile.c_str()));
+  ASSERT_TRUE(saved);
+  ASCab group = ASCabGetCab(saved.get(), kLastSettingsGroup);
+  EXPECT_EQ(ASCabGetType(group, "SaveLogFile"), kASValueBool);
+  EXPECT_EQ(ASCabGetInt(group, "OverlapMethod", 0), 4);
+}
+
 TEST_F(Preferences, PreferenceFilesSayWhatIsWrongAndTheirScriptsAreNotArmed) {
   // Saved and loaded back; the file holds only "Settings".
   CurrentSettings().OverlapMethod = 4;

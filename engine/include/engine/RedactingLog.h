@@ -76,6 +76,10 @@ class CRedactingLog {
   // see above), written whole through a temporary file and readable by the owner only.
   // `written` receives the path used. False when it cannot be written.
   bool WriteReport(const CString& path, CString* written = nullptr);
+  // What the last WriteReport since Reset did: the file it wrote, or why it could write none
+  // (the path it tried, ": " and the system's reason); both empty before any.
+  const CString& ReportFile() const { return m_reportFile; }
+  const CString& ReportProblem() const { return m_reportProblem; }
 
   // The document's log path: its path without the last four characters, then ".htm".
   static CString LogPathFor(const CString& documentPath);
@@ -98,6 +102,8 @@ class CRedactingLog {
   CStringArray m_lines;
   bool m_withholdText = false;
   CStringArray m_failures;
+  CString m_reportFile;
+  CString m_reportProblem;
 };
 
 // Appends the settings' log to the document's HTML log when SaveLogFile is on; false at once

@@ -61,8 +61,9 @@ enum class HostFault {
 void InjectHostFault(HostFault fault, ASErrorCode error, int skip = 0);
 void ClearHostFault();
 
-// ---- The user's cancel test (AVAppGetCancelProc): none by default; a test installs one to
-// cancel a long operation at a chosen point (null removes it) ----
+// ---- The user's cancel test (AVAppGetCancelProc): by default it answers whether the user
+// asked the command line to stop (SIGINT, SIGTERM); a test installs one to cancel a long
+// operation at a chosen point (null puts the default back) ----
 void SetHostCancelProc(ASCancelProc proc, void* clientData);
 // ---- Batch sequences ----
 struct BatchSequenceResult {

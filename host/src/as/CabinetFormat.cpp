@@ -10,7 +10,10 @@
 // Writing builds the whole text first, so a cabinet that cannot be written puts nothing
 // on the stream. Reading is iterative (an explicit stack of open cabinets), builds the new
 // cabinet under one owner and drops all of it when any line is refused.
+#include <sys/stat.h>
+
 #include <algorithm>
+#include <cerrno>
 #include <charconv>
 #include <cmath>
 #include <cstring>
@@ -20,6 +23,7 @@
 #include <platform/Unicode.h>
 #include "as/Cabinet.h"
 #include "as/CabinetFormat.h"
+#include "as/Files.h"
 #include "as/Streams.h"
 #include "runtime/HostImpl.h"
 
@@ -581,9 +585,22 @@ void ASCabWriteToStream(ASConstCab cab, ASStm stream) {
   }
 }
 
+// A cabinet is read whole: from a file, only from a regular file within the limit of files
+// read whole (a device or a pipe could be read forever).
 ASCab ASCabReadFromStream(ASStm stream) {
   if (stream == nullptr) Raise(kASErrBadParameter, "ASCabReadFromStream: no stream");
-  return ParseCabinet(ReadAll(stream));
+  if (const ASFileRec* file = stream->File()) {
+    struct stat info {};
+    if (fstat(file->fd, &info) != 0)
+      Raise(kASErrFileRead, "\"" + file->path + "\": " + std::strerror(errno));
+    const std::string problem = WholeFileProblem(info);
+    if (!problem.empty()) Raise(kASErrFileRead, "\"" + file->path + "\" " + problem);
+  }
+  const std::string text = ReadAll(stream, kWholeFileLimit);
+  if (text.size() > kWholeFileLimit)
+    Raise(kASErrBadCabinet, "the cabinet is larger than " + std::to_string(kWholeFileLimit >> 20) +
+                                " MB, more than a cabinet file may hold");
+  return ParseCabinet(text);
 }
 
 }  // namespace impl

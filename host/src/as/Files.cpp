@@ -27,6 +27,11 @@ std::string SystemError(const std::string& what, const std::string& path) {
   return what + " \"" + path + "\": " + std::strerror(errno);
 }
 
+// The hidden name of the temporary files of `target` written by `pid`, before the unique part.
+std::string TemporaryStem(const std::string& target, pid_t pid) {
+  return "." + std::filesystem::path(target).filename().string() + "." + std::to_string(pid) + ".";
+}
+
 // Creates a new, empty, uniquely named file in `folder`; returns its path and keeps it open.
 int CreateUniqueFile(const std::string& folder, const std::string& stem, std::string& path) {
   std::string pattern = (folder.empty() ? std::string(".") : folder) + "/" + stem + "XXXXXX";
@@ -50,6 +55,7 @@ void CheckFileSys(ASFileSys fileSys) {
 class FileReadStream final : public ASStmRec {
  public:
   explicit FileReadStream(ASFile file) : file_(file) {}
+  const ASFileRec* File() const override { return file_; }
   size_t Read(char* buffer, size_t count) override {
     size_t done = 0;
     while (done < count) {
@@ -110,6 +116,34 @@ class FileWriteStream final : public ASStmRec {
 
 ASPathName NewPathName(const std::string& path) { return new ASPathNameRec{path}; }
 
+int CreateTemporaryFor(const std::string& target, std::string& path) {
+  return CreateUniqueFile(FolderOf(target), TemporaryStem(target, getpid()), path);
+}
+
+void RemoveTemporariesOf(const std::string& target, pid_t pid) {
+  const std::string stem = TemporaryStem(target, pid);
+  std::error_code ec;
+  std::filesystem::directory_iterator entries(FolderOf(target), ec);
+  if (ec) return;
+  for (const auto& entry : entries) {
+    const std::string name = entry.path().filename().string();
+    // The stem and mkstemp's six characters.
+    if (name.size() == stem.size() + 6 && name.compare(0, stem.size(), stem) == 0 &&
+        entry.is_regular_file(ec))
+      unlink(entry.path().c_str());
+  }
+}
+
+std::string WholeFileProblem(const struct stat& info, bool pipeAllowed) {
+  if (S_ISDIR(info.st_mode)) return "is a folder";
+  if (pipeAllowed && (S_ISFIFO(info.st_mode) || S_ISSOCK(info.st_mode))) return {};
+  if (!S_ISREG(info.st_mode))
+    return pipeAllowed ? "is not a regular file or a pipe" : "is not a regular file";
+  if (static_cast<unsigned long long>(info.st_size) > kWholeFileLimit)
+    return "is larger than " + std::to_string(kWholeFileLimit >> 20) + " MB";
+  return {};
+}
+
 namespace impl {
 
 ASFileSys ASGetDefaultFileSys() { return &gDefaultFileSys; }
@@ -161,9 +195,9 @@ ASErrorCode ASFileSysOpenFile(ASFileSys fileSys, ASPathName path, ASUns16 mode, 
 
   if (write && !read && (!exists || S_ISREG(info.st_mode))) {
     // Written beside the target and renamed over it at close.
-    const std::string name = std::filesystem::path(path->path).filename().string();
-    opened->fd = CreateUniqueFile(FolderOf(path->path), "." + name + ".", opened->tempPath);
+    opened->fd = CreateTemporaryFor(path->path, opened->tempPath);
     if (opened->fd < 0) return errno == ENOENT ? kASErrFileNotFound : kASErrFileOpen;
+    opened->pending = std::make_unique<PendingTemporary>(opened->tempPath);
     const mode_t mask = umask(0);
     umask(mask);
     fchmod(opened->fd, exists ? (info.st_mode & 07777) : (0666 & ~mask));
@@ -190,6 +224,7 @@ ASErrorCode ASFileClose(ASFile file) {
       unlink(owned->tempPath.c_str());
       result = kASErrFileWrite;
     }
+    owned->pending.reset();
   } else if (owned->failed) {
     result = kASErrFileWrite;
   }

@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <cstring>
 
 #include "as/Streams.h"
@@ -50,13 +51,14 @@ ASStm NewMemoryReadStream(std::string data) { return new MemoryReadStream(std::m
 
 ASStm NewStringWriteStream(std::string& sink) { return new StringWriteStream(sink); }
 
-std::string ReadAll(ASStm stream) {
+std::string ReadAll(ASStm stream, size_t limit) {
   std::string data;
   char buffer[65536];
   for (;;) {
-    const size_t n = stream->Read(buffer, sizeof buffer);
+    const size_t wanted = std::min(sizeof buffer, limit + 1 - data.size());
+    const size_t n = stream->Read(buffer, wanted);
     data.append(buffer, n);
-    if (n < sizeof buffer) return data;
+    if (n < wanted || data.size() > limit) return data;
   }
 }
 

@@ -5,6 +5,7 @@
 #include "as/Files.h"
 #include "batch/Commands.h"
 #include "pd/PDImpl.h"
+#include "runtime/Interrupt.h"
 
 namespace qs::host::batch {
 namespace {
@@ -38,9 +39,12 @@ void Report(ASReportType type, ASErrorCode error, ASConstText message, ASConstTe
   }
 }
 
-ASBool Cancelled(void* /*clientData*/) {
-  return gRun != nullptr && gRun->cancel != nullptr && *gRun->cancel != 0;
+// True once the user asked to stop (or the caller's flag says so).
+bool StopAsked(const volatile std::sig_atomic_t* cancel) {
+  return InterruptRequested() || (cancel != nullptr && *cancel != 0);
 }
+
+ASBool Cancelled(void* /*clientData*/) { return gRun != nullptr && StopAsked(gRun->cancel); }
 
 void MonitorBegin(void*) {
   if (gRun && gRun->progress) gRun->progress->Begin();
@@ -51,8 +55,11 @@ void MonitorEnd(void*) {
 void MonitorSetDuration(ASInt32 value, void*) {
   if (gRun && gRun->progress) gRun->progress->SetDuration(value);
 }
+// A command's progress step is where a pass that asks no cancel test of its own stops: the
+// host's cancel error fails the command (the document is not saved).
 void MonitorSetValue(ASInt32 value, void*) {
   if (gRun && gRun->progress) gRun->progress->SetValue(value);
+  if (Cancelled(nullptr)) Raise(kASErrCancelled, "the run was interrupted");
 }
 ASInt32 MonitorAnswer(void*) { return 0; }
 void MonitorSetText(ASText text, void*) {
@@ -148,7 +155,7 @@ RunReport RunSequence(const std::vector<AVCommand>& commands, const DocumentRun&
   size_t ran = 0;
   std::string failure;
   for (AVCommand cmd : commands) {
-    if (cancel != nullptr && *cancel != 0) {
+    if (StopAsked(cancel)) {
       report.cancelled = true;
       failure = "cancelled";
       break;
@@ -166,7 +173,7 @@ RunReport RunSequence(const std::vector<AVCommand>& commands, const DocumentRun&
       status = CallEntry(cmd->handler != nullptr ? cmd->handler->Work : nullptr, cmd,
                          kAVCommandDone, error);
       cmd->status = status;
-      if (status == kAVCommandWorking && cancel != nullptr && *cancel != 0) {
+      if (status == kAVCommandWorking && StopAsked(cancel)) {
         std::string ignored;
         status = CallEntry(cmd->handler->Cancel, cmd, kAVCommandCanceled, ignored);
         cmd->status = kAVCommandCanceled;
@@ -179,7 +186,8 @@ RunReport RunSequence(const std::vector<AVCommand>& commands, const DocumentRun&
       break;
     }
     if (status == kAVCommandDone) continue;
-    if (status == kAVCommandCanceled) {
+    // A pass that stops at the user's request may say so as a failure of its own.
+    if (status == kAVCommandCanceled || StopAsked(cancel)) {
       report.cancelled = true;
       failure = CommandLabel(cmd) + ": cancelled";
     } else {
@@ -191,6 +199,11 @@ RunReport RunSequence(const std::vector<AVCommand>& commands, const DocumentRun&
   ResetCommands(commands, ran);
   if (lentRefHeld) impl::PDDocRelease(doc);
 
+  // Nothing is written once the user asked to stop.
+  if (failure.empty() && StopAsked(cancel)) {
+    report.cancelled = true;
+    failure = "cancelled";
+  }
   if (failure.empty()) {
     try {
       ASPathName name = NewPathName(run.output);
@@ -202,11 +215,16 @@ RunReport RunSequence(const std::vector<AVCommand>& commands, const DocumentRun&
       }
       impl::ASFileSysReleasePath(nullptr, name);
     } catch (const HostError& e) {
-      if (IsOutOfMemoryOrCancel(e.Code())) {
+      if (e.Code() == kASErrNoMemory) {
         impl::PDDocClose(doc);
         throw;
       }
-      failure = "cannot write " + run.output + ": " + ErrorText(e.Code(), e.Detail());
+      if (ASErrorClassOf(e.Code()) == kASErrClassCancelled) {
+        report.cancelled = true;
+        failure = "cancelled";
+      } else {
+        failure = "cannot write " + run.output + ": " + ErrorText(e.Code(), e.Detail());
+      }
     }
   }
   try {

@@ -35,10 +35,12 @@ struct RunReport {
   std::vector<std::string> notes;  // what the commands reported, in order
 };
 
-// Runs the commands on the document. `cancel`, when given, is polled before each command and
-// by the commands' cancel test: non-zero stops the run. Never raises for a failure of the
-// document (opening, a command, saving): the report says what went wrong. Out of memory
-// propagates.
+// Runs the commands on the document. The user's request to stop (RequestInterrupt), and
+// `cancel` when given (non-zero), stop the run: they are polled before each command and
+// before the save, answered by the commands' cancel test, and raise the host's cancel error
+// from the commands' progress steps; a stopped run writes nothing. Never raises for a failure
+// of the document (opening, a command, saving): the report says what went wrong. Out of
+// memory propagates.
 RunReport RunSequence(const std::vector<AVCommand>& commands, const DocumentRun& run,
                       ProgressSink* progress, const volatile std::sig_atomic_t* cancel);
 

@@ -25,6 +25,7 @@
 #include "as/Files.h"
 #include "pd/PDImpl.h"
 #include "runtime/HostImpl.h"
+#include "runtime/Interrupt.h"
 
 namespace qs::host {
 namespace {
@@ -158,14 +159,11 @@ void WriteDocument(QPDF& qpdf, PDSaveFlags flags, const std::string& target) {
   if (inPlace) {
     fd = open(target.c_str(), O_WRONLY | O_CLOEXEC);
   } else {
-    std::filesystem::path folder = std::filesystem::path(target).parent_path();
-    if (folder.empty()) folder = ".";
-    std::string pattern =
-        (folder / ("." + std::filesystem::path(target).filename().string() + ".XXXXXX")).string();
-    fd = mkstemp(pattern.data());
-    written = pattern;
+    fd = CreateTemporaryFor(target, written);
   }
   if (fd < 0) Raise(kASErrFileWrite, SystemText("cannot write", target, errno));
+  // A process ended at once (a second interrupt) removes the half-written file.
+  PendingTemporary pending(inPlace ? std::string() : written);
 
   FILE* file = fdopen(fd, "wb");
   if (file == nullptr) {
@@ -214,6 +212,11 @@ void WriteDocument(QPDF& qpdf, PDSaveFlags flags, const std::string& target) {
   const int closed = std::fclose(file);
   file = nullptr;
   if (closed != 0) fail(SystemText("cannot write", target, errno));
+  // The user asked to stop while the document was written: it is not put in place.
+  if (!inPlace && InterruptRequested()) {
+    discard();
+    Raise(kASErrCancelled, "\"" + target + "\" was not written: the run was interrupted");
+  }
   if (!inPlace && rename(written.c_str(), target.c_str()) != 0)
     fail(SystemText("cannot replace", target, errno));
 }

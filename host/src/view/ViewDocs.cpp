@@ -1,8 +1,9 @@
 // The host's view documents. The host has no windows: a view document is the record of a
 // document opened for the user, with its title; the one opened last is the active one. A
 // view document holds one reference on its PD document until it is closed. The default
-// progress monitor of document operations reports to no one, and nobody cancels an
-// operation unless a test installs a cancel test.
+// progress monitor of document operations reports to no one; an operation is cancelled once
+// the user asked the command line to stop (SIGINT, SIGTERM), or when a test's cancel test
+// says so.
 #include <algorithm>
 #include <string>
 #include <vector>
@@ -11,6 +12,7 @@
 
 #include "pd/PDImpl.h"
 #include "runtime/HostImpl.h"
+#include "runtime/Interrupt.h"
 
 struct AVDocRec {
   PDDoc pdDoc = nullptr;
@@ -47,7 +49,9 @@ ASProgressMonitorRec gDocMonitor = {sizeof(ASProgressMonitorRec),
                                     NoProgressText};
 int gDocMonitorData = 0;
 
-// The user's cancel test: none unless a test installs one (the host has no user to ask).
+// The user's cancel test: the user's request to stop, unless a test installs its own.
+ASBool UserAskedToStop(void* /*clientData*/) { return InterruptRequested(); }
+
 ASCancelProc gCancelProc = nullptr;
 void* gCancelProcData = nullptr;
 
@@ -94,6 +98,10 @@ ASProgressMonitor AVAppGetDocProgressMonitor(void** clientData) {
 }
 
 ASCancelProc AVAppGetCancelProc(void** cancelProcClientData) {
+  if (gCancelProc == nullptr) {
+    if (cancelProcClientData != nullptr) *cancelProcClientData = nullptr;
+    return &UserAskedToStop;
+  }
   if (cancelProcClientData != nullptr) *cancelProcClientData = gCancelProcData;
   return gCancelProc;
 }

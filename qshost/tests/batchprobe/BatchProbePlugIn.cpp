@@ -1,6 +1,20 @@
 // A plug-in for the tests of qshost's batch command: it registers one batch command, "Stamp
 // Subject", that appends "[stamped]" to each document's subject and reports a note, so the
 // command line's runs, outputs and summaries can be checked without the redaction passes.
+//
+// With QS_PROBE_INTERRUPT set, the command works through 100 progress steps of 30 ms first,
+// and on a document whose file name starts with "interrupt" it is interrupted at the start
+// of its work, as the variable says:
+//   self                  SIGINT to its own process
+//   parent                SIGINT to its parent (a worker's, the command line's main process)
+//   twice-while-writing   opens its output (QS_PROBE_OUTPUT_FOLDER/NAME) for writing through
+//                         the host, then SIGINT twice to its own process
+//   killed-while-writing  the same, then SIGKILL to its own process
+// With QS_PROBE_FAIL_INIT set, the plug-in's init fails.
+#include <signal.h>
+#include <unistd.h>
+
+#include <cstdlib>
 #include <cstring>
 #include <string>
 
@@ -11,9 +25,55 @@ namespace {
 ExtensionID gProbeExtension = nullptr;
 AVCommandHandlerRec gHandler{};
 
+std::string Env(const char* name) {
+  const char* value = std::getenv(name);
+  return value != nullptr ? value : "";
+}
+
+// The file name of the document's file.
+std::string FileName(PDDoc doc) {
+  ASPathName path = ASFileAcquirePathName(PDDocGetFile(doc));
+  char* text = ASFileSysDisplayStringFromPath(nullptr, path);
+  ASFileSysReleasePath(nullptr, path);
+  std::string name = text;
+  ASfree(text);
+  return name.substr(name.find_last_of('/') + 1);
+}
+
+// Opens the document's output for writing, as the host's save would, and leaves it open.
+void StartWritingOutput(PDDoc doc) {
+  const std::string output = Env("QS_PROBE_OUTPUT_FOLDER") + "/" + FileName(doc);
+  ASPathName path =
+      ASFileSysCreatePathName(nullptr, ASAtomFromString("Cstring"), output.c_str(), nullptr);
+  ASFile file = nullptr;
+  ASFileSysOpenFile(nullptr, path, kASFileModeWrite | kASFileModeCreate, &file);
+  ASFileSysReleasePath(nullptr, path);
+}
+
+void Interrupt(AVCommand cmd, PDDoc doc) {
+  const std::string mode = Env("QS_PROBE_INTERRUPT");
+  if (mode.empty()) return;
+  if (FileName(doc).rfind("interrupt", 0) == 0) {
+    if (mode == "self") {
+      kill(getpid(), SIGINT);
+    } else if (mode == "parent") {
+      kill(getppid(), SIGINT);
+    } else if (mode == "twice-while-writing" || mode == "killed-while-writing") {
+      StartWritingOutput(doc);
+      for (int i = 0; i < 2; ++i) kill(getpid(), mode[0] == 't' ? SIGINT : SIGKILL);
+    }
+  }
+  ASProgressMonitor monitor = AVCommandGetProgressMonitor(cmd);
+  for (int step = 1; step <= 100; ++step) {
+    usleep(30000);
+    if (monitor != nullptr && monitor->setCurrValue != nullptr) monitor->setCurrValue(step, cmd);
+  }
+}
+
 AVCommandStatus StampWork(AVCommand cmd) {
   PDDoc doc = AVCommandGetPDDoc(cmd);
   if (doc == nullptr) return kAVCommandInError;
+  Interrupt(cmd, doc);
   char buffer[512] = {};
   const ASInt32 n = PDDocGetInfo(doc, "Subject", buffer, sizeof buffer - 1);
   std::string subject(buffer, n > 0 ? static_cast<size_t>(n) : 0);
@@ -42,6 +102,7 @@ void Import(const char* name, ASVersion version) {
 }
 
 ASBool ProbeInit() {
+  if (!Env("QS_PROBE_FAIL_INIT").empty()) return false;
   gHandler.size = sizeof gHandler;
   gHandler.Work =
       reinterpret_cast<decltype(gHandler.Work)>(ASCallbackCreateProto(gProbeExtension, &StampWork));
@@ -63,8 +124,10 @@ ASBool ProbeSetup(ASUns32, PISetupData* data) {
   Import<gAcroViewHFT>("AcroView", 0x60000);
   Import<gPDModelHFT>("PDModel", 0x60000);
   Import<gASExtraHFT>("ASExtra", 0x60000);
+  Import<gAcroSupportHFT>("AcroSupport", 0x60000);
   data->handshakeCallback = ASCallbackCreateProto(gProbeExtension, &ProbeHandshake);
-  return gAcroViewHFT != nullptr && gPDModelHFT != nullptr && gASExtraHFT != nullptr;
+  return gAcroViewHFT != nullptr && gPDModelHFT != nullptr && gASExtraHFT != nullptr &&
+         gAcroSupportHFT != nullptr;
 }
 
 }  // namespace

@@ -15,8 +15,10 @@ CRedactingSettings& CurrentSettings();
 void ReleaseCurrentSettings();
 
 // Reads the last-used file into the current settings (the default colours first; a missing or
-// unreadable file leaves the defaults, without a message). The file is the user's own, so
-// a script it switches on is armed.
+// unreadable file leaves the defaults, without a message). A value of the wrong kind keeps
+// its default, and a note names the file and the keys; a group that cannot be read at all
+// leaves the defaults, a note says why, and the file is not saved over until the next load.
+// The file is the user's own, so a script it switches on is armed.
 void LoadLastSettings();
 // Writes the current settings into the last-used file as "LastSettings", keeping its other groups.
 // Failures are silent and leave the old file.
