@@ -702,7 +702,7 @@ TEST_F(PatternMarkup, DirectModeRedactsThePlantedItemsOutOfTheFile) {
 // two letters in one text element. Each pass asks the host for the element's characters
 // and runs by index, and the redaction edits it character by character: the host steps
 // over or moves a few runs for each character, never the runs from the start of the
-// element (about 6,000 * 12,000 / 2 steps here).
+// element (some 36 million steps for one look-up of each character here).
 
 constexpr std::uint64_t kManyRuns = 6000;
 constexpr std::uint64_t kStepsAllowed = 10 * 2 * kManyRuns;

@@ -255,7 +255,7 @@ void PDETextRemoveChars(PDEText text, PDETextFlags flags, ASInt32 index, ASInt32
       if (run.Count() == 0) t.runs.erase(t.runs.begin() + static_cast<long>(r));
       left -= static_cast<ASInt32>(n);
     }
-    DropEmptyRuns(t);  // any left empty before
+    DropEmptyRuns(t);  // and the runs that were empty already
   } else {
     Bad("PDETextRemoveChars", "flags must be run (1) or character (2)");
   }
