@@ -59,15 +59,17 @@ def text_200(path, faces=("Helvetica-Bold", "Times-Roman", "Helvetica")):
     c.save()
 
 
-def runs_80000(path):
+def runs_grid(path, rows=400):
+    """One page of `rows` rows of 200 runs (runs-80000.pdf: 400 rows)."""
     c = canvas.Canvas(path, pagesize=letter, pageCompression=1)
     t = c.beginText()
     t.setFont("Helvetica", 2)
     letters = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789"
+    step = min(1.9, 760.0 / rows)  # more rows than 400 lie closer, on the page all the same
     n = 0
-    for row in range(400):
+    for row in range(rows):
         for col in range(200):
-            t.setTextOrigin(6 + col * 3, 780 - row * 1.9)
+            t.setTextOrigin(6 + col * 3, 780 - row * step)
             t.textOut(letters[n % 62] + letters[(n * 7) % 62])
             n += 1
     c.drawText(t)
@@ -106,7 +108,7 @@ def main():
     out = sys.argv[1] if len(sys.argv) > 1 else "."
     os.makedirs(out, exist_ok=True)
     text_200(os.path.join(out, "text-200.pdf"))
-    runs_80000(os.path.join(out, "runs-80000.pdf"))
+    runs_grid(os.path.join(out, "runs-80000.pdf"))
     text_200_type1(os.path.join(out, "text-200-type1-encoded.pdf"),
                    os.path.join(out, "text-200-type1-builtin.pdf"))
 

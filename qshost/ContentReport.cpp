@@ -128,7 +128,7 @@ void Elements(PDEContentRec& content, const std::string& indent, std::string& ou
     first = false;
     if (e->type == kPDEText) {
       size_t chars = 0;
-      for (const auto& run : static_cast<PDETextRec*>(e)->runs) chars += run.count;
+      for (const auto& run : static_cast<PDETextRec*>(e)->runs) chars += run.Count();
       out += ", \"runs\": " + std::to_string(static_cast<PDETextRec*>(e)->runs.size()) +
              ", \"chars\": " + std::to_string(chars);
     }

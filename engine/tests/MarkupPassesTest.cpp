@@ -1,10 +1,14 @@
 // Redaction marks and the markup passes, on the fixtures of data/make_markup_pdfs.py:
 // markup-words.pdf (dictionary words, images at page level and in a scaled form),
 // text-runs.pdf (text elements whose runs join into blocks, a run inside a form) and
-// patterns.pdf (ten pages of planted numbers, addresses and dates; pages 4 and 9 without).
+// patterns.pdf (ten pages of planted numbers, addresses and dates; pages 4 and 9 without);
+// and on the pages of many short runs of data/make_many_runs_pdfs.py.
 #include <gtest/gtest.h>
 
+#include <cctype>
+#include <cstdint>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -691,6 +695,97 @@ TEST_F(PatternMarkup, DirectModeRedactsThePlantedItemsOutOfTheFile) {
     EXPECT_EQ(raw.find(item), std::string::npos) << item;
   }
   EXPECT_NE(text.find("Page 4 of the planted numbers"), std::string::npos);
+}
+
+// ---- Pages of many short runs ----
+// many-runs.pdf and alternating-runs.pdf (data/make_many_runs_pdfs.py) hold 6,000 runs of
+// two letters in one text element. Each pass asks the host for the element's characters
+// and runs by index, and the redaction edits it character by character: the host steps
+// over or moves a few runs for each character, never the runs from the start of the
+// element (some 36 million steps for one look-up of each character here).
+
+constexpr std::uint64_t kManyRuns = 6000;
+constexpr std::uint64_t kStepsAllowed = 10 * 2 * kManyRuns;
+
+// The host's run steps taken since it was made.
+class RunSteps {
+ public:
+  std::uint64_t Taken() const { return qs::host::HostTextRunSteps() - start_; }
+
+ private:
+  std::uint64_t start_ = qs::host::HostTextRunSteps();
+};
+
+// The text pdftotext finds in a part of the first page (x from `left`, `width` wide), with
+// white space left out.
+std::string TextIn(const std::string& path, int left, int width) {
+  int status = 0;
+  std::string text =
+      qs::test::RunCommand("pdftotext -f 1 -l 1 -x " + std::to_string(left) + " -y 0 -W " +
+                               std::to_string(width) + " -H 792 " + qs::test::Quote(path) + " -",
+                           status);
+  std::erase_if(text, [](char c) { return std::isspace(static_cast<unsigned char>(c)) != 0; });
+  return text;
+}
+
+TEST_F(Markup, AllTextOfManyRunsIsMarkedAndRedactedAtAFewStepsACharacter) {
+  Open("many-runs.pdf");
+  {
+    const RunSteps steps;
+    ASSERT_TRUE(MarkupAllText(*settings_, doc_));
+    EXPECT_LE(steps.Taken(), kStepsAllowed);
+  }
+  EXPECT_FALSE(Marks(doc_, 0).empty());
+  {
+    const RunSteps steps;
+    ASSERT_TRUE(RedactDocument(*settings_, doc_));
+    EXPECT_LE(steps.Taken(), kStepsAllowed);
+  }
+  EXPECT_EQ(settings_->Log.CharactersRedacted, static_cast<std::int32_t>(2 * kManyRuns + 25));
+  const std::string out = folder_ / "redacted.pdf";
+  ASSERT_TRUE(doc_.SaveAs(CString(out)));
+  EXPECT_TRUE(qs::test::PassesQpdfCheck(out));
+  EXPECT_EQ(TextIn(out, 0, 612), "??????");  // only the two marks' notes, drawn in their boxes
+}
+
+// An area over the left half of the page covers every other run of the element: the
+// redaction removes or replaces them one by one, splitting each run whose replacement its
+// font cannot show, and the runs of the right half stay as they were.
+TEST_F(Markup, EveryOtherRunOfALongElementIsRedactedAtAFewStepsACharacter) {
+  const struct {
+    char32_t replacement;
+    const char* left;  // what stays of the left half
+  } cases[] = {{U' ', ""}, {U'X', "X"}, {U'\u2588', "\u2588"}};
+  std::string right;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(static_cast<unsigned>(c.replacement));
+    doc_.Close();
+    Open("alternating-runs.pdf");
+    ASSERT_TRUE(Add(0, "Square", R(0, 0, 303, 792), u""));
+    settings_->RedactingChar = c.replacement;
+    settings_->Log.CharactersRedacted = 0;
+    {
+      const RunSteps steps;
+      ASSERT_TRUE(RedactDocument(*settings_, doc_));
+      EXPECT_LE(steps.Taken(), kStepsAllowed);
+    }
+    EXPECT_EQ(settings_->Log.CharactersRedacted, static_cast<std::int32_t>(kManyRuns));
+    const std::string out = folder_ / "redacted.pdf";
+    ASSERT_TRUE(doc_.SaveAs(CString(out)));
+    EXPECT_TRUE(qs::test::PassesQpdfCheck(out));
+    std::string left = TextIn(out, 0, 300);
+    if (*c.left != '\0') {
+      EXPECT_EQ(left.size() % std::strlen(c.left), 0u);
+      for (size_t at = 0; (at = left.find(c.left, at)) != std::string::npos;)
+        left.erase(at, std::strlen(c.left));
+    }
+    EXPECT_EQ(left, "");
+    // The right half keeps all its runs, the same each time.
+    const std::string kept = TextIn(out, 300, 312);
+    EXPECT_EQ(kept.size(), kManyRuns);
+    if (right.empty()) right = kept;
+    EXPECT_EQ(kept, right);
+  }
 }
 
 }  // namespace

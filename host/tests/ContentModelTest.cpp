@@ -1,6 +1,8 @@
 // The page content model through the host's calls: the element tree, character geometry
 // and its estimated flag, the interpreter's trace, editing text, and the acquire, release
 // and set rules with shared content.
+#include <algorithm>
+#include <random>
 #include <set>
 
 #include "content/ContentInterpreter.h"
@@ -491,6 +493,180 @@ TEST(ContentEdit, EditsWithinOneRunKeepItsOtherCharacters) {
   EXPECT_EQ(runText(copy, 1), "text");
   EXPECT_EQ(left(copy, 14), textT);
   impl::PDERelease(copy);
+}
+
+// Edits in any order over an element of many runs, each followed by look-ups of characters
+// and runs anywhere in it: every index stays where a plain count of the runs' characters
+// puts it (the element finds characters from where it found the last one, and keeps that
+// place through its edits). Characters are told apart by their Unicode text.
+TEST(ContentEdit, EditsInAnyOrderKeepEveryIndexWhereAPlainCountPutsIt) {
+  Doc doc(ContentFixture("structure.pdf"));
+  Page page(doc, 0);
+  PDPageRec& p = *static_cast<PDPageRec*>(static_cast<PDPage>(page));
+  auto state = model::DocContent::Of(*p.doc->cos);
+  std::mt19937 random(34);
+  const auto below = [&](size_t n) {
+    return std::uniform_int_distribution<size_t>(0, n - 1)(random);
+  };
+  // The model: each run's characters.
+  std::vector<std::u16string> runs;
+  std::string data = "BT /F1 10 Tf\n";
+  for (int r = 0; r < 400; ++r) {
+    std::u16string run;
+    for (size_t k = 0, n = 1 + below(4); k < n; ++k) run += static_cast<char16_t>(u'A' + below(26));
+    data += "1 0 0 1 " + std::to_string(10 + r % 20 * 30) + " " +
+            std::to_string(700 - r / 20 * 12) + " Tm (" + std::string(run.begin(), run.end()) +
+            ") Tj\n";
+    runs.push_back(run);
+  }
+  data += "ET\n";
+  const model::Ref<PDEContentRec> tree = state->Parse(
+      data, QPDFObjectHandle::parse("<< /Font << /F1 << /Type /Font /Subtype /Type1 /BaseFont "
+                                    "/Helvetica /Encoding /WinAnsiEncoding >> >> >>"));
+  ASSERT_EQ(tree->elems.size(), 1u);
+  PDEText text = tree->elems[0].get();
+  PDEFont helvetica = impl::PDETextGetFont(text, kPDETextRun, 0);
+  impl::PDEAcquire(helvetica);
+
+  const auto chars = [&] {
+    size_t n = 0;
+    for (const auto& run : runs) n += run.size();
+    return n;
+  };
+  const auto firstChar = [&](size_t r) {
+    size_t n = 0;
+    for (size_t i = 0; i < r; ++i) n += runs[i].size();
+    return static_cast<ASInt32>(n);
+  };
+  // The run and index within it of a character of the model.
+  const auto place = [&](size_t index) {
+    size_t r = 0;
+    while (index >= runs[r].size()) index -= runs[r++].size();
+    return std::pair{r, index};
+  };
+  const auto unicode = [&](PDETextFlags flags, size_t index) {
+    const auto i = static_cast<ASInt32>(index);
+    std::u16string out(static_cast<size_t>(impl::PDETextGetUnicode(text, flags, i, nullptr, 0)),
+                       u'\0');
+    impl::PDETextGetUnicode(text, flags, i, reinterpret_cast<ASUTF16Val*>(out.data()),
+                            static_cast<ASInt32>(out.size()));
+    return out;
+  };
+  const auto expectChar = [&](size_t index) {
+    const auto [r, k] = place(index);
+    ASSERT_EQ(unicode(kPDETextChar, index), runs[r].substr(k, 1)) << "character " << index;
+    ASSERT_EQ(impl::PDETextGetRunForChar(text, static_cast<ASInt32>(index)),
+              static_cast<ASInt32>(r));
+  };
+  const auto expectAll = [&] {
+    ASSERT_EQ(impl::PDETextGetNumRuns(text), static_cast<ASInt32>(runs.size()));
+    ASSERT_EQ(impl::PDETextGetNumChars(text), static_cast<ASInt32>(chars()));
+    // Runs from the end, characters from the start.
+    for (size_t r = runs.size(), first = chars(); r-- > 0;) {
+      first -= runs[r].size();
+      ASSERT_EQ(impl::PDETextRunGetCharOffset(text, static_cast<ASInt32>(r)),
+                static_cast<ASInt32>(first))
+          << "run " << r;
+      ASSERT_EQ(unicode(kPDETextRun, r), runs[r]) << "run " << r;
+    }
+    for (size_t i = 0; i < chars(); ++i) expectChar(i);
+  };
+
+  for (int step = 0; step < 3000 && chars() > 20; ++step) {
+    SCOPED_TRACE("step " + std::to_string(step));
+    const size_t c = below(chars());
+    const auto [r, k] = place(c);
+    // The element looks up from the place of its last look-up: put that place just before,
+    // at or after the edit.
+    const size_t nearRun = std::min(runs.size() - 1, r + below(4) - std::min<size_t>(r, 1));
+    ASSERT_EQ(impl::PDETextRunGetCharOffset(text, static_cast<ASInt32>(nearRun)),
+              firstChar(nearRun));
+    // Characters are replaced only in Helvetica: a run whose character went to another font
+    // (its own run then) shows more characters in that font.
+    const bool helveticaRun =
+        impl::PDETextGetFont(text, kPDETextRun, static_cast<ASInt32>(r)) == helvetica;
+    switch (const size_t op = below(8); helveticaRun || (op != 3 && op != 4) ? op : 7) {
+      case 0:  // a split
+        impl::PDETextSplitRunAt(text, static_cast<ASInt32>(c));
+        if (k > 0) {
+          runs.insert(runs.begin() + static_cast<long>(r) + 1, runs[r].substr(k));
+          runs[r].resize(k);
+        }
+        break;
+      case 1: {  // characters from one run or more
+        const size_t n = std::min(1 + below(4), chars() - c);
+        impl::PDETextRemoveChars(text, kPDETextChar, static_cast<ASInt32>(c),
+                                 static_cast<ASInt32>(n));
+        for (size_t left = n; left > 0; --left) {
+          const auto [rr, kk] = place(c + left - 1);
+          runs[rr].erase(kk, 1);
+          if (runs[rr].empty()) runs.erase(runs.begin() + static_cast<long>(rr));
+        }
+        break;
+      }
+      case 2: {  // whole runs
+        const size_t n = std::min(1 + below(2), runs.size() - r);
+        impl::PDETextRemoveChars(text, kPDETextRun, static_cast<ASInt32>(r),
+                                 static_cast<ASInt32>(n));
+        runs.erase(runs.begin() + static_cast<long>(r), runs.begin() + static_cast<long>(r + n));
+        break;
+      }
+      case 3: {  // one character for one, in the run's font or in another (its own run then)
+        const bool other = below(4) == 0;
+        const std::string bytes = other ? std::string("\xFE\xFF\x25\x88", 4) : std::string("*");
+        impl::PDETextReplaceChars(text, kPDETextChar, static_cast<ASInt32>(c),
+                                  reinterpret_cast<const ASUns8*>(bytes.data()),
+                                  static_cast<ASInt32>(bytes.size()));
+        if (other) {
+          std::u16string& run = runs[r];
+          const std::u16string after = run.substr(k + 1);
+          run.resize(k);
+          size_t at = r;
+          if (k > 0)
+            ++at;
+          else
+            runs.erase(runs.begin() + static_cast<long>(r));
+          runs.insert(runs.begin() + static_cast<long>(at), u"\u2588");
+          if (!after.empty()) runs.insert(runs.begin() + static_cast<long>(at) + 1, after);
+        } else {
+          runs[r][k] = u'*';
+        }
+        break;
+      }
+      case 4: {  // two characters for one: the run grows
+        const ASUns8 two[] = {'+', '+'};
+        impl::PDETextReplaceChars(text, kPDETextChar, static_cast<ASInt32>(c), two, 2);
+        runs[r].replace(k, 1, u"++");
+        break;
+      }
+      case 5: {  // a new run after a run
+        const std::string letters = std::string("abcdef").substr(0, 1 + below(6));
+        const ASFixedMatrix m{0x10000, 0, 0, 0x10000, 0, 0};
+        impl::PDETextAdd(text, kPDETextRun, static_cast<ASInt32>(r),
+                         reinterpret_cast<const ASUns8*>(letters.data()),
+                         static_cast<ASInt32>(letters.size()), helvetica, nullptr, 0, nullptr, 0,
+                         &m, nullptr);
+        runs.insert(runs.begin() + static_cast<long>(r) + 1,
+                    std::u16string(letters.begin(), letters.end()));
+        break;
+      }
+      default:  // look-ups, near the last or anywhere
+        expectChar(c);
+        expectChar(std::min(c + below(3), chars() - 1));
+        ASSERT_EQ(impl::PDETextRunGetCharOffset(text, static_cast<ASInt32>(r)),
+                  static_cast<ASInt32>(c - k));
+        break;
+    }
+    if (step % 100 == 0) expectAll();
+  }
+  expectAll();
+  // A copy holds the same.
+  PDEText copy = impl::PDEElementCopy(text, 0);
+  std::swap(text, copy);
+  expectAll();
+  std::swap(text, copy);
+  impl::PDERelease(copy);
+  impl::PDERelease(helvetica);
 }
 
 // One cached content per page: edits survive a release without a set; a set writes new

@@ -3,6 +3,7 @@
 // alerts it recorded, the units and version it reports, and a document's reference count.
 // Everything else of the host stays private to it.
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -48,6 +49,10 @@ ASUns32 HostDocReferenceCount(PDDoc doc);
 ASUns32 HostPageReferenceCount(PDPage page);
 // The number of page-content objects (contents, elements, clips, fonts) alive in the host.
 ASUns32 HostContentObjectCount();
+// The number of runs of text elements the host stepped over or moved, since the start, to
+// find or edit characters and runs by their index: a pass over an element that asks for
+// its characters or edits it in order costs a few for each run, not a walk from the start.
+std::uint64_t HostTextRunSteps();
 
 // ---- Fault injection: the host fails at a chosen point as a system would ----
 enum class HostFault {

@@ -40,7 +40,7 @@ void ReplayContent(PDEContentRec& content, ContentConsumer& consumer, const Form
         for (PDETextRec::Run& run : text->runs) {
           TextEvent event{run.gs, run.Tm(), std::move(glyphs), "TJ"};
           event.glyphs.clear();
-          event.glyphs.reserve(run.count);
+          event.glyphs.reserve(run.Count());
           for (const PDETextRec::Glyph& g : text->Glyphs(run)) {
             PlacedGlyph& placed = event.glyphs.emplace_back();
             placed.ch = g.ch;

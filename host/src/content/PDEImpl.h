@@ -6,9 +6,11 @@
 
 #include <atomic>
 #include <bit>
+#include <compare>
 #include <cstddef>
 #include <cstdint>
 #include <deque>
+#include <iterator>
 #include <map>
 #include <memory>
 #include <string>
@@ -176,6 +178,10 @@ class SharedLinear {
   Part* part_ = nullptr;
 };
 
+// The runs of text elements stepped over or moved to find or edit characters and runs by
+// their index, since the start (HostTextRunSteps).
+std::uint64_t& TextRunSteps();
+
 }  // namespace qs::host::content
 
 struct PDEContentRec;
@@ -240,6 +246,7 @@ struct PDETextRec : PDEElementRec {
     auto& front() const { return *first; }
     auto& back() const { return last[-1]; }
   };
+  class RunList;
   struct Run {
     Run() = default;
     Run(const Run&) = default;
@@ -261,9 +268,19 @@ struct PDETextRec : PDEElementRec {
       e_ = m.e;
       f_ = m.f;
     }
-    // Its glyphs: `count` of the element's pool from index `first`.
+    // Its glyphs: Count() of the element's pool from index `first`. The count of a run in
+    // an element's list changes only through the list (RunList::SetCount), which keeps
+    // the places of the characters after it; a run not in a list yet gets its glyphs from
+    // the element (Place, TakeEnd, Cut).
     uint32_t first = 0;
-    uint32_t count = 0;
+
+   private:
+    friend struct PDETextRec;
+    friend class RunList;
+    uint32_t count_ = 0;  // beside `first`, so that a run stays 40 bytes
+
+   public:
+    uint32_t Count() const { return count_; }
     // Whether its glyphs advance along y (a vertical font).
     bool Vertical() const { return gs->text.fontObject && gs->text.fontObject->IsVertical(); }
     // A glyph's displacement from the text matrix, as a point.
@@ -280,28 +297,243 @@ struct PDETextRec : PDEElementRec {
     qs::host::content::SharedLinear linear_;
     double e_ = 0, f_ = 0;
   };
+  // The runs of an element in order, with the characters of each counted. A gap buffer:
+  // the runs before the gap are held in a deque (which grows without moving what it holds
+  // and without holding the old and the new storage at once: content is read into it, the
+  // gap at the end), those after it in a stack, the nearest on top; an edit first moves the
+  // gap to its place, one run at a time. A pass that edits a long element run by run, front
+  // to back or back to front, so moves each run a bounded number of times, where a single
+  // array would move all the runs after each edit. The list also keeps the place of the run
+  // it found last (its index and the characters before it), so that characters and runs
+  // looked up in order cost no walk from the start.
+  class RunList {
+   public:
+    template <bool Const>
+    class Iter {
+     public:
+      using iterator_category = std::random_access_iterator_tag;
+      using value_type = Run;
+      using difference_type = std::ptrdiff_t;
+      using pointer = std::conditional_t<Const, const Run*, Run*>;
+      using reference = std::conditional_t<Const, const Run&, Run&>;
+      using List = std::conditional_t<Const, const RunList, RunList>;
+      Iter() = default;
+      Iter(List* list, size_t index) : list_(list), index_(index) {}
+      operator Iter<true>() const { return Iter<true>(list_, index_); }  // NOLINT: to const
+      reference operator*() const { return (*list_)[index_]; }
+      pointer operator->() const { return &(*list_)[index_]; }
+      reference operator[](difference_type n) const {
+        return (*list_)[static_cast<size_t>(static_cast<difference_type>(index_) + n)];
+      }
+      Iter& operator++() {
+        ++index_;
+        return *this;
+      }
+      Iter operator++(int) { return Iter(list_, index_++); }
+      Iter& operator--() {
+        --index_;
+        return *this;
+      }
+      Iter operator--(int) { return Iter(list_, index_--); }
+      Iter& operator+=(difference_type n) {
+        index_ = static_cast<size_t>(static_cast<difference_type>(index_) + n);
+        return *this;
+      }
+      Iter& operator-=(difference_type n) { return *this += -n; }
+      friend Iter operator+(Iter it, difference_type n) { return it += n; }
+      friend Iter operator+(difference_type n, Iter it) { return it += n; }
+      friend Iter operator-(Iter it, difference_type n) { return it -= n; }
+      friend difference_type operator-(const Iter& a, const Iter& b) {
+        return static_cast<difference_type>(a.index_) - static_cast<difference_type>(b.index_);
+      }
+      friend bool operator==(const Iter& a, const Iter& b) { return a.index_ == b.index_; }
+      friend auto operator<=>(const Iter& a, const Iter& b) { return a.index_ <=> b.index_; }
+      size_t Index() const { return index_; }
+
+     private:
+      List* list_ = nullptr;
+      size_t index_ = 0;
+    };
+    using iterator = Iter<false>;
+    using const_iterator = Iter<true>;
+
+    size_t size() const { return before_.size() + after_.size(); }
+    bool empty() const { return before_.empty() && after_.empty(); }
+    Run& operator[](size_t i) { return i < before_.size() ? before_[i] : after_[size() - 1 - i]; }
+    const Run& operator[](size_t i) const {
+      return i < before_.size() ? before_[i] : after_[size() - 1 - i];
+    }
+    Run& front() { return (*this)[0]; }
+    const Run& front() const { return (*this)[0]; }
+    Run& back() { return (*this)[size() - 1]; }
+    const Run& back() const { return (*this)[size() - 1]; }
+    iterator begin() { return iterator(this, 0); }
+    iterator end() { return iterator(this, size()); }
+    const_iterator begin() const { return const_iterator(this, 0); }
+    const_iterator end() const { return const_iterator(this, size()); }
+
+    // The characters of all the runs; the runs without characters.
+    size_t Chars() const { return chars_; }
+    size_t EmptyRuns() const { return empty_; }
+
+    void push_back(Run run) {
+      const size_t at = size();
+      MoveGap(at);
+      const uint32_t n = run.count_;
+      before_.push_back(std::move(run));
+      Added(at, n);
+    }
+    template <typename It>
+    iterator insert(const_iterator pos, It first, It last) {
+      const size_t at = pos.Index();
+      MoveGap(at);
+      for (size_t k = at; first != last; ++first, ++k) {
+        Run run = *first;  // moved when `first` moves
+        const uint32_t n = run.count_;
+        before_.push_back(std::move(run));
+        Added(k, n);
+      }
+      return iterator(this, at);
+    }
+    iterator insert(const_iterator pos, Run run) {
+      Run* one = &run;
+      return insert(pos, std::make_move_iterator(one), std::make_move_iterator(one + 1));
+    }
+    iterator erase(const_iterator first, const_iterator last) {
+      const size_t from = first.Index(), to = last.Index();
+      MoveGap(from);
+      size_t n = 0, beforeAt = 0;  // the characters going, and those of them before at_
+      for (size_t i = from; i < to; ++i) {
+        const uint32_t count = (*this)[i].count_;
+        n += count;
+        if (i < at_) beforeAt += count;
+        if (count == 0) --empty_;
+      }
+      after_.erase(after_.end() - static_cast<std::ptrdiff_t>(to - from), after_.end());
+      chars_ -= n;
+      if (to <= at_) {
+        at_ -= to - from;
+        atChar_ -= n;
+      } else if (from < at_) {
+        at_ = from;
+        atChar_ -= beforeAt;
+      }
+      return iterator(this, from);
+    }
+    iterator erase(const_iterator pos) { return erase(pos, pos + 1); }
+
+    // Sets the character count of run `i`; the characters after it keep their places.
+    void SetCount(size_t i, uint32_t count) {
+      Run& run = (*this)[i];
+      chars_ = chars_ - run.count_ + count;
+      empty_ = empty_ - (run.count_ == 0) + (count == 0);
+      if (i < at_) atChar_ = atChar_ - run.count_ + count;
+      run.count_ = count;
+    }
+    // The index of the first character of run `i` (i <= size()).
+    size_t FirstChar(size_t i) const {
+      Seek(i);
+      return atChar_;
+    }
+    // The run of character `index` and the index of the character within it; false when
+    // there is no such character.
+    bool Find(size_t index, size_t& run, size_t& within) const {
+      if (index >= chars_) return false;
+      // Back to a run that starts at or before the character, then on to the one holding it.
+      while (atChar_ > index) Step(-1);
+      while (atChar_ + (*this)[at_].count_ <= index) Step(1);
+      run = at_;
+      within = index - atChar_;
+      return true;
+    }
+
+   private:
+    // Moves the found place to run `i`.
+    void Seek(size_t i) const {
+      while (at_ > i) Step(-1);
+      while (at_ < i) Step(1);
+    }
+    void Step(int by) const {
+      ++qs::host::content::TextRunSteps();
+      if (by > 0) {
+        atChar_ += (*this)[at_].count_;
+        ++at_;
+      } else {
+        --at_;
+        atChar_ -= (*this)[at_].count_;
+      }
+    }
+    // Moves the gap before run `at`.
+    void MoveGap(size_t at) {
+      while (before_.size() > at) {
+        ++qs::host::content::TextRunSteps();
+        after_.push_back(std::move(before_.back()));
+        before_.pop_back();
+      }
+      while (before_.size() < at) {
+        ++qs::host::content::TextRunSteps();
+        before_.push_back(std::move(after_.back()));
+        after_.pop_back();
+      }
+    }
+    // A run of `n` characters was put before run `at`.
+    void Added(size_t at, uint32_t n) {
+      chars_ += n;
+      if (n == 0) ++empty_;
+      if (at <= at_) {
+        ++at_;
+        atChar_ += n;
+      }
+    }
+
+    std::deque<Run> before_;
+    std::vector<Run> after_;  // after_.back() is the run at index before_.size()
+    size_t chars_ = 0, empty_ = 0;
+    // The place found last: run at_ (at most size()) starts at character atChar_.
+    mutable size_t at_ = 0, atChar_ = 0;
+  };
+
   PDETextRec() : PDEElementRec(kPDEText) {}
   PDEElementRec* Clone() const override { return new PDETextRec(*this); }
   Slice<GlyphPool::iterator> Glyphs(const Run& run) {
     const auto at = glyphs.begin() + run.first;
-    return {at, at + run.count};
+    return {at, at + run.count_};
   }
   Slice<GlyphPool::const_iterator> Glyphs(const Run& run) const {
     const auto at = glyphs.cbegin() + run.first;
-    return {at, at + run.count};
+    return {at, at + run.count_};
   }
-  // Gives `run` a new slice at the end of the pool holding `added`, which is never a slice
-  // of this pool (its old slice is left unused).
+  // Gives `run`, which is not in the list yet, a slice at the end of the pool holding
+  // `added` (never a slice of this pool).
   template <typename Range>
   void Place(Run& run, const Range& added) {
     const size_t at = glyphs.size();
     glyphs.insert(glyphs.end(), added.begin(), added.end());
-    run.first = static_cast<uint32_t>(at);
-    run.count = static_cast<uint32_t>(glyphs.size() - at);
+    TakeEnd(run, at);
   }
-  // A deque: a page of many runs grows without moving them and without holding the old
-  // and the new storage at once.
-  std::deque<Run> runs;
+  // Gives run `r` of the list a new slice holding `added` (its old slice is left unused).
+  template <typename Range>
+  void Replace(size_t r, const Range& added) {
+    const size_t at = glyphs.size();
+    glyphs.insert(glyphs.end(), added.begin(), added.end());
+    runs[r].first = static_cast<uint32_t>(at);
+    runs.SetCount(r, static_cast<uint32_t>(glyphs.size() - at));
+  }
+  // Gives `run`, which is not in the list yet, the glyphs of the pool from index `from` to
+  // its end (just added there).
+  void TakeEnd(Run& run, size_t from) {
+    run.first = static_cast<uint32_t>(from);
+    run.count_ = static_cast<uint32_t>(glyphs.size() - from);
+  }
+  // Cuts run `r` of the list after its first `k` characters: the rest of its slice becomes
+  // `tail`, a run not in the list yet.
+  void Cut(size_t r, size_t k, Run& tail) {
+    Run& run = runs[r];
+    tail.first = run.first + static_cast<uint32_t>(k);
+    tail.count_ = run.count_ - static_cast<uint32_t>(k);
+    runs.SetCount(r, static_cast<uint32_t>(k));
+  }
+  RunList runs;
   GlyphPool glyphs;
   // The clip step its text object's glyphs in rendering modes 4 to 7 made (shared with
   // the elements drawn after it); null when there is none.

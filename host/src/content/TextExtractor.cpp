@@ -153,7 +153,7 @@ size_t CountChars(const PDEContentRec& content) {
   size_t n = 0;
   for (const PDEElementRec* e : content.elems) {
     if (e->type == kPDEText) {
-      for (const PDETextRec::Run& run : static_cast<const PDETextRec*>(e)->runs) n += run.count;
+      for (const PDETextRec::Run& run : static_cast<const PDETextRec*>(e)->runs) n += run.Count();
     } else if (e->type == kPDEContainer || e->type == kPDEGroup) {
       if (const PDEContentRec* inner = HeldContent(*e)) n += CountChars(*inner);
     }

@@ -27,10 +27,10 @@ void TreeBuilderConsumer::Text(const TextEvent& event) {
   PDETextRec::Run run;
   run.gs = event.state;
   run.SetTm(event.tm, text_->runs.empty() ? nullptr : &text_->runs.back());
-  run.first = static_cast<uint32_t>(text_->glyphs.size());
-  run.count = static_cast<uint32_t>(event.glyphs.size());
+  const size_t first = text_->glyphs.size();
   for (const PlacedGlyph& g : event.glyphs)
     text_->glyphs.push_back(PDETextRec::Glyph{g.ch, run.Along(g.offset)});
+  text_->TakeEnd(run, first);
   text_->runs.push_back(std::move(run));
   if (own) EndText(event.state);
 }

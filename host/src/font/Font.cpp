@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstdlib>
 #include <fstream>
 #include <map>
@@ -72,6 +73,36 @@ std::shared_ptr<const std::vector<char32_t>> CollectionUnicode(const std::string
   }
   tables[collection] = table;
   return table;
+}
+
+// A whole number the document gives (a code, a first character, a CID, a flags word) when
+// it lies in [lo, hi], else `fallback`: taken in a type wide enough for any such number,
+// so that one far out of range (a NaN or an infinity too) neither overflows nor wraps
+// around to name another. A fraction is cut off toward zero.
+int64_t WholeIn(QPDFObjectHandle value, int64_t lo, int64_t hi, int64_t fallback) {
+  if (!value.isNumber()) return fallback;
+  const double v = value.getNumericValue();
+  if (!(v > static_cast<double>(lo) - 1 && v < static_cast<double>(hi) + 1)) return fallback;
+  return std::clamp(static_cast<int64_t>(v), lo, hi);
+}
+
+constexpr int64_t kTopCid = UINT32_MAX;
+
+// Calls visit(code, name) for each glyph name of an encoding's /Differences: a number sets
+// the code of the names after it. Codes outside 0 to 255 name nothing, nor do the names
+// that follow them up to the next number.
+template <typename Visit>
+void ForEachDifference(QPDFObjectHandle differences, const Visit& visit) {
+  if (!differences.isArray()) return;
+  int code = -1;
+  for (QPDFObjectHandle item : differences.aitems()) {
+    if (item.isNumber()) {
+      code = static_cast<int>(WholeIn(item, 0, 255, -1));
+    } else if (item.isName() && code >= 0) {
+      visit(code, item.getName());
+      code = code < 255 ? code + 1 : -1;
+    }
+  }
 }
 
 std::string StreamData(QPDFObjectHandle stream, bool& ok) {
@@ -235,9 +266,11 @@ class FontLoader {
                                                  s.descriptor.getKey("/FontFile3").isStream());
     s.standard = s.type3 || s.embedded ? nullptr : FindStandard14(f_.baseFont_);
     if (!s.type3) descriptor_ = s.descriptor;
-    const int flags = s.descriptor.isDictionary()
-                          ? static_cast<int>(cos::NumberOr(s.descriptor.getKey("/Flags"), 0))
-                          : 0;
+    // A 32-bit word, written unsigned or signed.
+    const auto flags =
+        static_cast<uint32_t>(s.descriptor.isDictionary()
+                                  ? WholeIn(s.descriptor.getKey("/Flags"), INT32_MIN, UINT32_MAX, 0)
+                                  : 0);
     s.symbolic = (flags & 4) != 0 && (flags & 32) == 0;
     if (s.type3) LoadType3Procs();
     LoadBaseEncoding(s);
@@ -335,21 +368,13 @@ class FontLoader {
     QPDFObjectHandle differences = s.differences;
     if (!widths.isArray() || !differences.isArray()) return false;
     bool named[256] = {};
-    int code = -1;
-    for (QPDFObjectHandle item : differences.aitems()) {
-      if (item.isNumber()) {
-        code = static_cast<int>(item.getNumericValue());
-      } else if (item.isName() && code >= 0) {
-        if (code < 256) named[code] = true;
-        ++code;
-      }
-    }
+    ForEachDifference(differences, [&](int code, const std::string&) { named[code] = true; });
     LoadToUnicode();
-    const int first = static_cast<int>(cos::NumberOr(f_.dict_.getKey("/FirstChar"), 0));
-    const int n = widths.getArrayNItems();
+    const int first = FirstChar();
+    const int n = std::min(widths.getArrayNItems(), 256 - first);
     for (int i = 0; i < n; ++i) {
       const int c = first + i;
-      if (c < 0 || c > 255 || named[c] || cos::NumberOr(widths.getArrayItem(i), 0) == 0) continue;
+      if (named[c] || cos::NumberOr(widths.getArrayItem(i), 0) == 0) continue;
       std::u16string text;
       if (!f_.toUnicode_ || !f_.toUnicode_->Unicode(static_cast<uint32_t>(c), 1, text))
         return false;
@@ -358,20 +383,22 @@ class FontLoader {
   }
 
   void ApplyDifferences(const Simple& s) {
-    QPDFObjectHandle differences = s.differences;
-    if (!differences.isArray()) return;
-    int code = -1;
-    for (QPDFObjectHandle item : differences.aitems()) {
-      if (item.isNumber()) {
-        code = static_cast<int>(item.getNumericValue());
-      } else if (item.isName() && code >= 0) {
-        if (code < 256) {
-          f_.glyphNames_[code] = item.getName().substr(1);
-          f_.textFromFont_[code] = true;
-        }
-        ++code;
-      }
+    ForEachDifference(s.differences, [&](int code, const std::string& name) {
+      f_.glyphNames_[code] = name.substr(1);
+      f_.textFromFont_[code] = true;
+    });
+  }
+
+  // /FirstChar: 0 to 255, and 0 when it is missing or outside (a warning says so once).
+  int FirstChar() {
+    QPDFObjectHandle value = f_.dict_.getKey("/FirstChar");
+    const int first = static_cast<int>(WholeIn(value, 0, 255, -1));
+    if (first >= 0) return first;
+    if (value.isNumber() && !firstCharWarned_) {
+      Warn("has /FirstChar " + value.unparse() + " outside 0 to 255; 0 is used");
+      firstCharWarned_ = true;
     }
+    return 0;
   }
 
   // Widths: /FirstChar and /Widths, /MissingWidth for the codes outside them; without
@@ -384,11 +411,7 @@ class FontLoader {
     const double scale = s.type3 ? f_.fontMatrix_.a * 1000.0 : 1.0;
     if (widths.isArray()) {
       f_.hasWidths_ = true;
-      int first = static_cast<int>(cos::NumberOr(f_.dict_.getKey("/FirstChar"), 0));
-      if (first < 0 || first > 255) {
-        Warn("has /FirstChar " + std::to_string(first) + " outside 0 to 255; 0 is used");
-        first = 0;
-      }
+      const int first = FirstChar();
       const int n = widths.getArrayNItems();
       for (int i = 0; i < n && first + i < 256; ++i) {
         QPDFObjectHandle w = widths.getArrayItem(i);
@@ -603,13 +626,14 @@ class FontLoader {
         ++i;
         continue;
       }
-      const uint32_t c = static_cast<uint32_t>(std::max(0.0, first.getNumericValue()));
+      // CIDs below 0 count as 0; those past the top of the CID range have no width here.
+      const int64_t c = first.getNumericValue() < 0 ? 0 : WholeIn(first, 0, kTopCid, -1);
       if (i + 1 < n && array.getArrayItem(i + 1).isArray()) {
         QPDFObjectHandle list = array.getArrayItem(i + 1);
         const int m = list.getArrayNItems();
-        for (int k = 0; k + group <= m; k += group) {
+        for (int k = 0; k + group <= m && c >= 0 && c + k / group <= kTopCid; k += group) {
           Font::WidthRange r;
-          r.first = r.last = c + static_cast<uint32_t>(k / group);
+          r.first = r.last = static_cast<uint32_t>(c + k / group);
           r.width = cos::NumberOr(list.getArrayItem(k), 0);
           if (vertical) {
             r.vx = cos::NumberOr(list.getArrayItem(k + 1), 0);
@@ -625,9 +649,14 @@ class FontLoader {
           ++i;
           continue;
         }
+        const int64_t to = last.getNumericValue() < 0 ? 0 : WholeIn(last, 0, kTopCid, -1);
+        if (c < 0 || to < 0) {
+          i += 2 + group;
+          continue;
+        }
         Font::WidthRange r;
-        r.first = c;
-        r.last = static_cast<uint32_t>(std::max(0.0, last.getNumericValue()));
+        r.first = static_cast<uint32_t>(c);
+        r.last = static_cast<uint32_t>(to);
         r.width = cos::NumberOr(array.getArrayItem(i + 2), 0);
         if (vertical) {
           r.vx = cos::NumberOr(array.getArrayItem(i + 3), 0);
@@ -646,6 +675,7 @@ class FontLoader {
   QPDFObjectHandle descriptor_ = QPDFObjectHandle::newNull();
   bool programTried_ = false;
   bool toUnicodeLoaded_ = false;
+  bool firstCharWarned_ = false;
   std::unique_ptr<FontProgram> program_;
 };
 
@@ -730,7 +760,7 @@ double Font::CidWidth(uint32_t cid) const {
   while (it != cidWidths_.begin()) {
     --it;
     if (cid >= it->first && cid <= it->last) return it->width;
-    if (it->last < cid && it->first + 0x10000 < cid) break;
+    if (it->last < cid && cid - it->first > 0x10000) break;  // it->first <= cid
   }
   return defaultWidth_;
 }

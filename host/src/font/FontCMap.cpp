@@ -3,6 +3,7 @@
 #include "font/FontCMap.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstdlib>
 #include <fstream>
 #include <map>
@@ -35,6 +36,15 @@ std::string ReadPredefined(const std::string& name) {
     return text.str();
   }
   return {};
+}
+
+// The CID of a cidrange or cidchar entry: an integer from 0 to the top of the CID range.
+bool CidValue(QPDFObjectHandle value, uint32_t& cid) {
+  if (!value.isInteger()) return false;
+  const long long number = value.getIntValue();
+  if (number < 0 || number > UINT32_MAX) return false;
+  cid = static_cast<uint32_t>(number);
+  return true;
 }
 
 bool HexCode(QPDFObjectHandle value, uint32_t& code, int& length) {
@@ -114,18 +124,20 @@ std::shared_ptr<const CMap> CMap::Parse(const std::string& text, int depth) {
       for (size_t i = 0; i + 2 < v.size(); i += 3) {
         uint32_t lo = 0, hi = 0;
         int n1 = 0, n2 = 0;
-        if (!HexCode(v[i], lo, n1) || !HexCode(v[i + 1], hi, n2) || !v[i + 2].isInteger()) continue;
-        if (hi < lo) continue;
-        map->cids_.push_back(
-            CidRange{Range{lo, hi, n1}, static_cast<uint32_t>(v[i + 2].getIntValue())});
+        uint32_t cid = 0;
+        if (!HexCode(v[i], lo, n1) || !HexCode(v[i + 1], hi, n2) || hi < lo ||
+            !CidValue(v[i + 2], cid))
+          continue;
+        // The codes whose CIDs would pass the top map nothing: none wraps around to CID 0.
+        hi = static_cast<uint32_t>(std::min<uint64_t>(hi, uint64_t{lo} + (UINT32_MAX - cid)));
+        map->cids_.push_back(CidRange{Range{lo, hi, n1}, cid});
       }
     } else if (op.name == "endcidchar") {
       for (size_t i = 0; i + 1 < v.size(); i += 2) {
-        uint32_t code = 0;
+        uint32_t code = 0, cid = 0;
         int n = 0;
-        if (!HexCode(v[i], code, n) || !v[i + 1].isInteger()) continue;
-        map->cids_.push_back(
-            CidRange{Range{code, code, n}, static_cast<uint32_t>(v[i + 1].getIntValue())});
+        if (!HexCode(v[i], code, n) || !CidValue(v[i + 1], cid)) continue;
+        map->cids_.push_back(CidRange{Range{code, code, n}, cid});
       }
     } else if (op.name == "endbfchar") {
       for (size_t i = 0; i + 1 < v.size(); i += 2) {

@@ -85,19 +85,16 @@ Rect RunBox(const PDETextRec& text, const PDETextRec::Run& run) {
   return box;
 }
 
+std::uint64_t& TextRunSteps() {
+  static std::uint64_t steps = 0;
+  return steps;
+}
+
 PlacedChar CharAt(PDETextRec& text, ASInt32 index, const char* call) {
-  if (index >= 0) {
-    ASInt32 first = 0;
-    for (size_t r = 0; r < text.runs.size(); ++r) {
-      const auto count = static_cast<ASInt32>(text.runs[r].count);
-      if (index < first + count) {
-        const auto k = static_cast<size_t>(index - first);
-        return PlacedChar{&text.runs[r], &text.Glyphs(text.runs[r])[k], static_cast<int>(r), k};
-      }
-      first += count;
-    }
-  }
-  Wrong(call, "character index " + std::to_string(index) + " out of range");
+  size_t r = 0, k = 0;
+  if (index < 0 || !text.runs.Find(static_cast<size_t>(index), r, k))
+    Wrong(call, "character index " + std::to_string(index) + " out of range");
+  return PlacedChar{&text.runs[r], &text.Glyphs(text.runs[r])[k], static_cast<int>(r), k};
 }
 
 Rect ElementBox(PDEElementRec& element) {

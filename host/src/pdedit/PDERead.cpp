@@ -251,24 +251,18 @@ ASInt32 PDETextGetNumRuns(PDEText text) {
 }
 
 ASInt32 PDETextGetNumChars(PDEText text) {
-  ASInt32 n = 0;
-  for (const auto& run : TextOf(text, "PDETextGetNumChars").runs)
-    n += static_cast<ASInt32>(run.count);
-  return n;
+  return static_cast<ASInt32>(TextOf(text, "PDETextGetNumChars").runs.Chars());
 }
 
 ASInt32 PDETextRunGetNumChars(PDEText text, ASInt32 run) {
   return static_cast<ASInt32>(
-      RunAt(TextOf(text, "PDETextRunGetNumChars"), run, "PDETextRunGetNumChars").count);
+      RunAt(TextOf(text, "PDETextRunGetNumChars"), run, "PDETextRunGetNumChars").Count());
 }
 
 ASInt32 PDETextRunGetCharOffset(PDEText text, ASInt32 run) {
   PDETextRec& t = TextOf(text, "PDETextRunGetCharOffset");
   RunAt(t, run, "PDETextRunGetCharOffset");
-  ASInt32 first = 0;
-  for (ASInt32 r = 0; r < run; ++r)
-    first += static_cast<ASInt32>(t.runs[static_cast<size_t>(r)].count);
-  return first;
+  return static_cast<ASInt32>(t.runs.FirstChar(static_cast<size_t>(run)));
 }
 
 ASInt32 PDETextGetRunForChar(PDEText text, ASInt32 charIndex) {

@@ -30,12 +30,6 @@ std::pair<size_t, size_t> Locate(PDETextRec& text, ASInt32 index, const char* ca
   return {static_cast<size_t>(c.runIndex), c.glyphIndex};
 }
 
-size_t CountChars(const PDETextRec& text) {
-  size_t n = 0;
-  for (const auto& run : text.runs) n += run.count;
-  return n;
-}
-
 // Unicode code points of UTF-16 text: a surrogate pair is one character, a lone surrogate
 // U+FFFD.
 std::u32string CodePoints(const std::u16string& units) {
@@ -100,8 +94,9 @@ void DropFromClip(PDETextRec& text, const PDETextRec::Run& run, const PDETextRec
 }
 
 void DropEmptyRuns(PDETextRec& text) {
+  if (text.runs.EmptyRuns() == 0) return;
   for (size_t r = text.runs.size(); r-- > 0;) {
-    if (text.runs[r].count != 0) continue;
+    if (text.runs[r].Count() != 0) continue;
     text.runs.erase(text.runs.begin() + static_cast<long>(r));
   }
 }
@@ -223,9 +218,7 @@ void PDETextSplitRunAt(PDEText text, ASInt32 charIndex) {
   tail.SetTm(Matrix::Translate(origin.x, origin.y).Then(run.Tm()), &run);
   const double start = glyphs[k].along;
   for (size_t i = k; i < glyphs.size(); ++i) glyphs[i].along -= start;
-  tail.first = run.first + static_cast<uint32_t>(k);
-  tail.count = run.count - static_cast<uint32_t>(k);
-  run.count = static_cast<uint32_t>(k);
+  t.Cut(r, k, tail);
   t.runs.insert(t.runs.begin() + static_cast<long>(r) + 1, std::move(tail));
   t.edited = true;
 }
@@ -244,17 +237,25 @@ void PDETextRemoveChars(PDEText text, PDETextFlags flags, ASInt32 index, ASInt32
     }
     t.runs.erase(t.runs.begin() + index, t.runs.begin() + index + count);
   } else if (flags == kPDETextChar) {
-    if (count > 0) CharAt(t, index + count - 1, "PDETextRemoveChars");  // the last must exist
-    for (ASInt32 i = count; i-- > 0;) {
-      const auto [r, k] = Locate(t, index + i, "PDETextRemoveChars");
+    if (count > 0) {  // the first and the last must exist
+      CharAt(t, index, "PDETextRemoveChars");
+      CharAt(t, index + count - 1, "PDETextRemoveChars");
+    }
+    // From the last character back, the characters to go of one run at a time: those after
+    // them in the run close up once, and a run left empty goes at once.
+    for (ASInt32 left = count; left > 0;) {
+      const auto [r, last] = Locate(t, index + left - 1, "PDETextRemoveChars");
+      const size_t n = std::min(static_cast<size_t>(left), last + 1), from = last + 1 - n;
       PDETextRec::Run& run = t.runs[r];
       const auto glyphs = t.Glyphs(run);
-      DropFromClip(t, run, glyphs[k]);
-      std::move(glyphs.begin() + static_cast<long>(k) + 1, glyphs.end(),
-                glyphs.begin() + static_cast<long>(k));
-      --run.count;
+      for (size_t k = last + 1; k-- > from;) DropFromClip(t, run, glyphs[k]);
+      std::move(glyphs.begin() + static_cast<long>(last) + 1, glyphs.end(),
+                glyphs.begin() + static_cast<long>(from));
+      t.runs.SetCount(r, run.Count() - static_cast<uint32_t>(n));
+      if (run.Count() == 0) t.runs.erase(t.runs.begin() + static_cast<long>(r));
+      left -= static_cast<ASInt32>(n);
     }
-    DropEmptyRuns(t);
+    DropEmptyRuns(t);  // and the runs that were empty already
   } else {
     Bad("PDETextRemoveChars", "flags must be run (1) or character (2)");
   }
@@ -337,14 +338,13 @@ void PDETextReplaceChars(PDEText text, PDETextFlags flags, ASInt32 index, const 
   }
   if (foreign) {
     impl::PDETextSplitRunAt(text, index);
-    if (index + 1 < static_cast<ASInt32>(CountChars(t))) impl::PDETextSplitRunAt(text, index + 1);
+    if (static_cast<size_t>(index) + 1 < t.runs.Chars()) impl::PDETextSplitRunAt(text, index + 1);
   }
   const auto [r, k] = Locate(t, index, call);
   PDETextRec::Run& run = t.runs[r];
   const auto old = t.Glyphs(run);
   DropFromClip(t, run, old[k]);
-  // The run's glyphs with the character replaced, as its new slice.
-  std::vector<PDETextRec::Glyph> glyphs(old.begin(), old.begin() + static_cast<long>(k));
+  std::vector<PDETextRec::Glyph> added;
   double along = old[k].along;
   for (const Replacement& rep : out) {
     if (foreign && rep.font && rep.font.get() != run.gs->text.fontObject.get()) {
@@ -357,10 +357,17 @@ void PDETextReplaceChars(PDEText text, PDETextFlags flags, ASInt32 index, const 
     g.along = along;
     const GlyphLayout layout = LayoutGlyph(run.gs->text, *g.ch, Matrix{}, Matrix{});
     along += run.Along(layout.advance);
-    glyphs.push_back(g);
+    added.push_back(g);
   }
-  glyphs.insert(glyphs.end(), old.begin() + static_cast<long>(k) + 1, old.end());
-  t.Place(run, glyphs);
+  if (added.size() == 1) {
+    old[k] = added.front();  // in its place
+  } else {
+    // The run's glyphs with the character replaced, as its new slice.
+    std::vector<PDETextRec::Glyph> glyphs(old.begin(), old.begin() + static_cast<long>(k));
+    glyphs.insert(glyphs.end(), added.begin(), added.end());
+    glyphs.insert(glyphs.end(), old.begin() + static_cast<long>(k) + 1, old.end());
+    t.Replace(r, glyphs);
+  }
   t.edited = true;
 }
 

@@ -148,6 +148,7 @@ WrittenContent WriteContent(PDEContentRec& content, CosDocRec& doc) {
 }  // namespace content
 
 ASUns32 HostContentObjectCount() { return PDEObjectRec::Live().load(); }
+std::uint64_t HostTextRunSteps() { return content::TextRunSteps(); }
 
 namespace impl {
 
