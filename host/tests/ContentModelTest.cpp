@@ -137,6 +137,46 @@ TEST(ContentTrace, MutatedContentIsReadAndWrittenWithoutFailing) {
   }
 }
 
+// Names are written as PDF writes them: a byte that is not a regular character of a name
+// (a blank, a delimiter, "#") as a #xx escape, and a stray "#" that was read as one (qpdf's
+// reading, kept in the name) as the "#" it was. Written raw, "/F#201" became "/F 1": a name
+// and a number, so the text after it was shown in no font at all.
+TEST(ContentTrace, NamesThatNeedEscapesAreWrittenWithThem) {
+  Doc doc(ContentFixture("structure.pdf"));
+  Page page(doc, 0);
+  PDPageRec& p = *static_cast<PDPageRec*>(static_cast<PDPage>(page));
+  auto state = model::DocContent::Of(*p.doc->cos);
+  QPDFObjectHandle resources = QPDFObjectHandle::parse(
+      "<< /Font << /F#201 << /Type /Font /Subtype /Type1 /BaseFont /Helvetica >>"
+      " /F#23 << /Type /Font /Subtype /Type1 /BaseFont /Courier >> >>"
+      " /ExtGState << /G#2F1 << /CA 0.5 >> >> /Properties << /P#20#281#29 << /MCID 1 >> >> >>");
+  // "/#4#41": a stray "#", then "4" and "A".
+  resources.getKey("/Font").replaceKey(
+      std::string{'/', '\0', '4', 'A'},
+      QPDFObjectHandle::parse("<< /Type /Font /Subtype /Type1 /BaseFont /Symbol >>"));
+  const std::string data =
+      "BT /F#201 12 Tf 10 10 Td (x) Tj /F#23 10 Tf (y) Tj /#4#41 9 Tf (a) Tj /#1 8 Tf (z) Tj ET"
+      " /G#2F1 gs 0 0 1 1 re f /Tag#20A /P#20#281#29 BDC EMC /T#23#5B MP";
+  const auto read = [&](const std::string& bytes, QPDFObjectHandle res) {
+    model::TraceConsumer trace;
+    model::ContentInterpreter interpreter(trace, state->Fonts());
+    interpreter.Run(bytes, res);
+    return std::make_pair(trace.Output(), interpreter.Warnings());
+  };
+  const model::Ref<PDEContentRec> content = state->Parse(data, resources);
+  const model::WrittenContent written = model::WriteContent(*content, *p.doc->cos);
+  const std::string bytes = model::StreamBytes(written.stream, "written");
+  for (const char* name : {"/F#201 12 Tf", "/F#23 10 Tf", "/##34A 9 Tf", "/##31 8 Tf", "/G#2F1 gs",
+                           "/Tag#20A /P#20#281#29 BDC", "/T#23#5B MP"})
+    EXPECT_NE(bytes.find(name), std::string::npos) << name << " in\n" << bytes;
+  // Read back, the content draws what it drew, with the one warning of the font it lacks.
+  const auto [was, wasWarnings] = read(data, resources);
+  const auto [is, isWarnings] = read(bytes, written.resources);
+  EXPECT_EQ(wasWarnings, 1);
+  EXPECT_EQ(isWarnings, 1) << bytes;
+  EXPECT_EQ(is, was);
+}
+
 // Content far larger than one piece of the writer's output is written whole and in order:
 // the new stream holds every path once, where it was, and reads back to the same content.
 TEST(ContentTrace, LargeContentIsWrittenWholeAndInOrder) {

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 
+#include <cctype>
 #include <cmath>
 #include <stdexcept>
 #include <string_view>
@@ -29,6 +30,36 @@ bool SameDash(QPDFObjectHandle a, QPDFObjectHandle b) {
     return a.isNull() == b.isNull() || (a.isArray() && a.getArrayNItems() == 0) ||
            (b.isArray() && b.getArrayNItems() == 0);
   return a.unparse() == b.unparse();
+}
+
+// A name as content writes it: the bytes that are not regular characters of a name as #xx
+// escapes, and a stray "#" (read as a zero byte, as qpdf reads it) as the "#" it was, with a
+// hex digit after it escaped so that the two do not read as an escape. A name's bytes
+// written raw could end the name early and change what the operator reads.
+std::string WrittenName(const std::string& name) {
+  static constexpr std::string_view kDelimiters = "#()<>[]{}/%";
+  static constexpr char kHex[] = "0123456789ABCDEF";
+  std::string out = "/";
+  bool afterStray = false;
+  for (size_t i = name.empty() || name[0] != '/' ? 0 : 1; i < name.size(); ++i) {
+    const unsigned char c = static_cast<unsigned char>(name[i]);
+    if (c == 0) {
+      out += '#';
+      afterStray = true;
+      continue;
+    }
+    const bool regular =
+        c > 0x20 && c < 0x7F && kDelimiters.find(static_cast<char>(c)) == std::string_view::npos;
+    if (regular && !(afterStray && std::isxdigit(c))) {
+      out += static_cast<char>(c);
+    } else {
+      out += '#';
+      out += kHex[c >> 4];
+      out += kHex[c & 15];
+    }
+    afterStray = false;
+  }
+  return out;
 }
 
 // Whether an object can be written into a content stream as it is: nothing inside it is
@@ -153,7 +184,7 @@ std::string WriterConsumer::Name(const char* category, const Resource& resource)
   for (int n = 1;; ++n) {
     const auto found = names.find(name);
     if (found == names.end()) break;
-    if (SameObject(found->second, resource.object)) return name;
+    if (SameObject(found->second, resource.object)) return WrittenName(name);
     name = resource.name + "_" + std::to_string(n);
   }
   names[name] = resource.object;
@@ -165,7 +196,7 @@ std::string WriterConsumer::Name(const char* category, const Resource& resource)
     }
     group.replaceKey(name, resource.object);
   }
-  return name;
+  return WrittenName(name);
 }
 
 // ---- Levels ----
@@ -512,7 +543,7 @@ void WriterConsumer::Image(const ImageEvent& event) {
   out_ += "BI\n";
   for (auto& [key, value] : event.inlineDict.ditems()) {
     QPDFObjectHandle v = value;
-    out_ += key + " ";
+    out_ += WrittenName(key) + " ";
     if ((key == "/CS" || key == "/ColorSpace") && v.isName() && !IsDeviceSpace(v.getName())) {
       out_ += Name("/ColorSpace", Resource{v.getName(), event.inlineColorSpace.object});
     } else {
@@ -547,7 +578,7 @@ void WriterConsumer::Shading(const ShadingEvent& event) {
 void WriterConsumer::BeginMarked(const MarkedEvent& event) {
   CloseTo(0);
   ++markedDepth_;
-  out_ += event.tag + " ";
+  out_ += WrittenName(event.tag) + " ";
   if (event.op == "BMC") {
     Op("BMC");
     return;
@@ -586,7 +617,7 @@ void WriterConsumer::EndMarked() {
 
 void WriterConsumer::MarkPoint(const MarkedEvent& event) {
   LeaveText();
-  out_ += event.tag + " ";
+  out_ += WrittenName(event.tag) + " ";
   Op(event.op != "MP" && Properties(event) ? "DP" : "MP");
 }
 
