@@ -177,6 +177,28 @@ TEST(ContentTrace, NamesThatNeedEscapesAreWrittenWithThem) {
   EXPECT_EQ(is, was);
 }
 
+// A font set through a graphics state has no name of its own; written after text shown
+// with no font at all (named "/R", for nothing), it must get another name, still a name:
+// "_1" made the content invalid and put a key that is no name into the resources.
+TEST(ContentTrace, UnnamedResourcesGetNamesOfTheirOwn) {
+  Doc doc(ContentFixture("structure.pdf"));
+  Page page(doc, 0);
+  PDPageRec& p = *static_cast<PDPageRec*>(static_cast<PDPage>(page));
+  auto state = model::DocContent::Of(*p.doc->cos);
+  const QPDFObjectHandle resources = QPDFObjectHandle::parse(
+      "<< /ExtGState << /GS1 << /Font [<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica >> 10]"
+      " >> >> >>");
+  const model::Ref<PDEContentRec> content = state->Parse("BT (a) Tj /GS1 gs (b) Tj ET", resources);
+  const model::WrittenContent written = model::WriteContent(*content, *p.doc->cos);
+  const std::string bytes = model::StreamBytes(written.stream, "written");
+  EXPECT_NE(bytes.find("/R_1 10 Tf"), std::string::npos) << bytes;
+  QPDFObjectHandle resourcesWritten = written.resources;
+  QPDFObjectHandle fonts = resourcesWritten.getKey("/Font");
+  ASSERT_TRUE(fonts.isDictionary()) << bytes;
+  EXPECT_EQ(fonts.getKeys(), (std::set<std::string>{"/R_1"}));
+  EXPECT_EQ(fonts.getKey("/R_1").getKey("/BaseFont").getName(), "/Helvetica");
+}
+
 // Content far larger than one piece of the writer's output is written whole and in order:
 // the new stream holds every path once, where it was, and reads back to the same content.
 TEST(ContentTrace, LargeContentIsWrittenWholeAndInOrder) {

@@ -180,12 +180,14 @@ void WriterConsumer::Operand(QPDFObjectHandle value) {
 
 std::string WriterConsumer::Name(const char* category, const Resource& resource) {
   auto& names = names_[category];
-  std::string name = resource.name.empty() ? "/R" : resource.name;
+  // A resource without a name of its own (a font set through a graphics state) is "/R".
+  const std::string base = resource.name.empty() ? "/R" : resource.name;
+  std::string name = base;
   for (int n = 1;; ++n) {
     const auto found = names.find(name);
     if (found == names.end()) break;
     if (SameObject(found->second, resource.object)) return WrittenName(name);
-    name = resource.name + "_" + std::to_string(n);
+    name = base + "_" + std::to_string(n);
   }
   names[name] = resource.object;
   if (!resource.object.isNull()) {
