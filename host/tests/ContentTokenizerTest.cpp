@@ -225,6 +225,8 @@ TEST(ContentTokenizer, InlineImageDataOfAGivenLengthEndsAtTheNextEI) {
       {"BI /W 3 /H 2 /IM true ID \x01\x02 EI q", {"BI data (\\x01\\x02) @0-30", "q @31-32"}},
       {"BI /W 2 /H 1 /CS [/I /RGB 1 <000000FFFFFF>] /BPC 1 ID \x40\nEI 0 g",
        {"BI data (@) @0-58", "int:0 g @59-62"}},
+      // A key given twice: its last value, as the image's dictionary holds it.
+      {"BI /W 1 /W 4 /H 1 /CS /G /BPC 8 ID  EI(t)Tj EI", {"BI data ( EI(t)Tj) @0-46"}},
       // EI right after the data, and an EI that is part of a longer word, passed over.
       {"BI /W 1 /H 1 /CS /G /BPC 8 ID zEIx EI Q", {"BI data (zEIx) @0-37", "Q @38-39"}},
       // A filter, or a colour space by its resource name: qpdf's search.

@@ -599,12 +599,14 @@ namespace {
 // does not say (a filter, a colour space by its resource name, a missing or bad entry) or the
 // data would not fit in `room` bytes.
 bool GivenImageLength(std::vector<QPDFObjectHandle>& items, size_t room, size_t& length) {
+  // A key given twice has its last value, as in the image's dictionary.
   const auto get = [&](const char* key, const char* abbreviation) {
+    QPDFObjectHandle value = QPDFObjectHandle::newNull();
     for (size_t i = 0; i + 1 < items.size(); i += 2) {
       if (items[i].isNameAndEquals(key) || items[i].isNameAndEquals(abbreviation))
-        return items[i + 1];
+        value = items[i + 1];
     }
-    return QPDFObjectHandle::newNull();
+    return value;
   };
   QPDFObjectHandle filter = get("/Filter", "/F");
   if (!filter.isNull() && !(filter.isArray() && filter.getArrayNItems() == 0)) return false;
