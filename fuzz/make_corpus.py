@@ -347,12 +347,22 @@ BATCH_FILES = ["engine/tests/data/words.pdf", "engine/tests/data/emails-3.pdf",
                "engine/tests/data/annot-under.pdf", "engine/tests/data/redact-cid.pdf"]
 
 
+# Found by the batch target: damaged files that qpdf repairs. A trailer without /Size was
+# saved without one.
+DAMAGED = {
+    "trailer-no-size.pdf": b"%PDF-\n1 0 obj<</Pages 2 0 R\n2 0 obj<</Kids[3 0 R]>>\n3 0 obj<<>>\n"
+                           b"trailer<</Root 1 0 R>>>>[<\n",
+}
+
+
 def batch_corpus():
     folder = target("batch")
     for path in BATCH_FILES:
         out = os.path.join(folder, os.path.basename(path))
         subprocess.run(["qpdf", "--stream-data=uncompress", "--object-streams=disable",
                         "--decode-level=generalized", source(path), out], check=True)
+    for name, data in DAMAGED.items():
+        write(folder, name, data)
 
 
 if __name__ == "__main__":
