@@ -199,6 +199,29 @@ TEST(ContentTrace, UnnamedResourcesGetNamesOfTheirOwn) {
   EXPECT_EQ(fonts.getKey("/R_1").getKey("/BaseFont").getName(), "/Helvetica");
 }
 
+// A line cap, line join or rendering mode far beyond the integers is read as the nearest
+// integer, not converted out of range (undefined, and on x86 the most negative integer, so
+// that a huge rendering mode drew the text).
+TEST(ContentTrace, IntegerOperandsBeyondTheRangeAreReadAtItsEnds) {
+  Doc doc(ContentFixture("structure.pdf"));
+  Page page(doc, 0);
+  PDPageRec& p = *static_cast<PDPageRec*>(static_cast<PDPage>(page));
+  auto state = model::DocContent::Of(*p.doc->cos);
+  const QPDFObjectHandle resources = QPDFObjectHandle::parse(
+      "<< /Font << /F1 << /Type /Font /Subtype /Type1 /BaseFont /Helvetica >> >> >>");
+  const std::string data =
+      "99999999999 J -99999999999 j 0 0 m 1 1 l S BT /F1 12 Tf 99999999999 Tr (x) Tj ET";
+  model::TraceConsumer trace;
+  model::ContentInterpreter interpreter(trace, state->Fonts());
+  interpreter.Run(data, resources);
+  EXPECT_NE(trace.Output().find(" Tr 2147483647 "), std::string::npos) << trace.Output();
+  const model::Ref<PDEContentRec> content = state->Parse(data, resources);
+  const model::WrittenContent written = model::WriteContent(*content, *p.doc->cos);
+  const std::string bytes = model::StreamBytes(written.stream, "written");
+  EXPECT_NE(bytes.find("2147483647 J"), std::string::npos) << bytes;
+  EXPECT_NE(bytes.find("-2147483648 j"), std::string::npos) << bytes;
+}
+
 // Content far larger than one piece of the writer's output is written whole and in order:
 // the new stream holds every path once, where it was, and reads back to the same content.
 TEST(ContentTrace, LargeContentIsWrittenWholeAndInOrder) {
