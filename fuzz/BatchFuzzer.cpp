@@ -6,8 +6,6 @@
 // succeeds, and then it opens again without repair and holds no word of text (all of it was
 // marked and redacted: no exemption codes are written over the areas); a failure says why.
 #include <cstdint>
-#include <cstdio>
-#include <cstdlib>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -56,9 +54,10 @@ END
 
 // The commands, made once as qshost batch makes them for its run.
 std::vector<AVCommand>& Commands() {
+  // The host first, so that it quits after the commands are destroyed, as qshost's does.
+  qs::fuzz::EnsurePlugIn();
   static std::vector<batch::CommandPtr> owned;
   static std::vector<AVCommand> commands = [] {
-    qs::fuzz::EnsurePlugIn();
     // The built-in patterns come from the pattern file beside the plug-in; in process, from
     // the checkout's.
     CMapStringToString patterns;
@@ -127,8 +126,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   } catch (const HostError& e) {
     Broken("the batch run raised " + qs::fuzz::Describe(e) + " instead of failing the file");
   }
-  if (std::getenv("QS_FUZZ_SHOW"))
-    std::fprintf(stderr, "%d %s\n", report.succeeded, report.reason.c_str());
   Expect(qs::fuzz::ReadWholeFile(input) == bytes, "the batch run changed its input");
   const bool written = std::filesystem::exists(output);
   Expect(written == report.succeeded,

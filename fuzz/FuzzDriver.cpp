@@ -10,7 +10,9 @@
 // -runs is the number of mutated inputs after the corpus (0 by default: only the files
 // given run, which is how a reproducer is replayed). An input that crashes, sets off a
 // sanitizer or runs longer than -timeout is written to PATH + "crash-N" or "timeout-N"
-// before the process ends.
+// before the process ends (N names the corpus file or the mutation). Each input is also
+// kept in PATH + "fuzz-current" while it runs, removed when the whole run ends well: a
+// process that ends in a way no handler sees (a sanitizer that exits, a kill) leaves it.
 #include <fcntl.h>
 #include <signal.h>
 #include <unistd.h>
@@ -255,7 +257,14 @@ Bytes ReadFile(const std::string& path) {
   return Bytes(std::istreambuf_iterator<char>(in), {});
 }
 
+std::string gCurrentPath;
+
 void RunOne(const Bytes& input, const Options& options, const std::string& name) {
+  {
+    std::ofstream current(gCurrentPath, std::ios::binary | std::ios::trunc);
+    current.write(reinterpret_cast<const char*>(input.data()),
+                  static_cast<std::streamsize>(input.size()));
+  }
   std::snprintf(gCrashPath, sizeof gCrashPath, "%scrash-%s", options.artifactPrefix.c_str(),
                 name.c_str());
   std::snprintf(gTimeoutPath, sizeof gTimeoutPath, "%stimeout-%s", options.artifactPrefix.c_str(),
@@ -296,6 +305,7 @@ int main(int argc, char** argv) {
       options.inputs.push_back(arg);
     }
   }
+  gCurrentPath = options.artifactPrefix + "fuzz-current";
   if (LLVMFuzzerInitialize != nullptr) LLVMFuzzerInitialize(&argc, &argv);
   InstallHandlers();
 
@@ -333,6 +343,7 @@ int main(int argc, char** argv) {
       Mutate(input, corpus, random, options.maxLength);
     RunOne(input, options, "run" + std::to_string(run));
   }
+  std::remove(gCurrentPath.c_str());
   std::fprintf(stderr, "fuzz driver: %zu corpus files and %ld mutated inputs ran\n", files.size(),
                options.runs);
   return 0;
