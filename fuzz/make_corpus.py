@@ -362,8 +362,9 @@ def batch_corpus():
     folder = target("batch")
     for path in BATCH_FILES:
         out = os.path.join(folder, os.path.basename(path))
-        subprocess.run(["qpdf", "--stream-data=uncompress", "--object-streams=disable",
-                        "--decode-level=generalized", source(path), out], check=True)
+        subprocess.run(["qpdf", "--deterministic-id", "--stream-data=uncompress",
+                        "--object-streams=disable", "--decode-level=generalized", source(path), out],
+                       check=True)
     for name, data in DAMAGED.items():
         write(folder, name, data)
 
