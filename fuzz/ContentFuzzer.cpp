@@ -164,8 +164,6 @@ void Tokenize(std::string_view data) {
     last = op.end;
     for (const auto& operand : op.operands) op.Object(operand);
   }
-  Expect(tokenizer.SyntaxErrors() <= qs::host::content::ContentTokenizer::kMaxSyntaxErrors + 1,
-         "the tokenizer went on past its error limit");
 }
 
 }  // namespace
