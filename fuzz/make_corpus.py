@@ -101,6 +101,9 @@ BI /W 4 /H 1 /CS /DeviceGray /BPC 8 ID a EI EI Q
     # Found by the content target: operands kept as integers, far beyond them.
     "int-operands.txt": b"""99999999999 J -99999999999 j BT /F1 12 Tf 99999999999 Tr (x) Tj ET 0 0 m S
 """,
+    # Found by the content target: one-byte codes of a two-byte font were written joined.
+    "cut-codes.txt": b"""BT /F4 9 Tf [<1><0>] TJ <0041> Tj <00> Tj <0042> Tj [<00> -50 <0> <0010>] TJ ET
+""",
     "text-ops.txt": b"""BT /F1 12 Tf 72 712 Td (a) Tj 0 -12 Td (b) Tj
 /F1 12 Tf 1 0 0 -1 72 600 Tm (mirrored) Tj 3 0 0 3 72 500 Tm (large) Tj
 2 Tr 0 0 1 rg (filled and stroked) Tj 3 Tr (invisible) Tj 7 Tr (clip) Tj ET

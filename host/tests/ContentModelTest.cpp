@@ -199,6 +199,41 @@ TEST(ContentTrace, UnnamedResourcesGetNamesOfTheirOwn) {
   EXPECT_EQ(fonts.getKey("/R_1").getKey("/BaseFont").getName(), "/Helvetica");
 }
 
+// A code cut short in a font of two-byte codes (a one-byte string) is one character; written
+// in one string with the next code, the two bytes read as one code: each cut code ends its
+// string as it did.
+TEST(ContentTrace, CodesCutShortStayAtTheEndOfTheirStrings) {
+  Doc doc(ContentFixture("structure.pdf"));
+  Page page(doc, 0);
+  PDPageRec& p = *static_cast<PDPageRec*>(static_cast<PDPage>(page));
+  auto state = model::DocContent::Of(*p.doc->cos);
+  const QPDFObjectHandle resources = QPDFObjectHandle::parse(
+      "<< /Font << /F4 << /Type /Font /Subtype /Type0 /BaseFont /Courier /Encoding /Identity-H"
+      " /DescendantFonts [<< /Type /Font /Subtype /CIDFontType0 /BaseFont /Courier"
+      " /CIDSystemInfo << /Registry (Adobe) /Ordering (Identity) /Supplement 0 >> >>] >> >> >>");
+  const std::string data = "BT /F4 9 Tf [<1><0>] TJ <0041> Tj <00> Tj <0042> Tj ET";
+  const auto read = [&](const std::string& bytes, QPDFObjectHandle res) {
+    model::TraceConsumer trace;
+    model::ContentInterpreter interpreter(trace, state->Fonts());
+    interpreter.Run(bytes, res);
+    return trace.Output();
+  };
+  const model::Ref<PDEContentRec> content = state->Parse(data, resources);
+  const model::WrittenContent written = model::WriteContent(*content, *p.doc->cos);
+  const std::string bytes = model::StreamBytes(written.stream, "written");
+  const std::string was = read(data, resources);
+  const std::string is = read(bytes, written.resources);
+  const auto glyphs = [](const std::string& trace) {
+    size_t n = 0;
+    for (size_t at = trace.find("glyph "); at != std::string::npos;
+         at = trace.find("glyph ", at + 1))
+      ++n;
+    return n;
+  };
+  EXPECT_EQ(glyphs(was), 5u) << was;
+  EXPECT_EQ(glyphs(is), glyphs(was)) << bytes << "\n" << is;
+}
+
 // A line cap, line join or rendering mode far beyond the integers is read as the nearest
 // integer, not converted out of range (undefined, and on x86 the most negative integer, so
 // that a huge rendering mode drew the text).

@@ -89,6 +89,17 @@ void AppendCodeBytes(std::string& out, const FontChar& ch) {
     out.push_back(static_cast<char>((ch.code >> (8 * k)) & 0xFF));
 }
 
+// Whether the code of `next`, written right after the code of `ch` in one string, would be
+// read as part of it: `ch` was cut short (a one-byte string in a font of two-byte codes), so
+// it must end its string as it did.
+bool JoinsNextCode(const Font* font, const FontChar& ch, const FontChar& next) {
+  if (font == nullptr || font->GetKind() != Font::Kind::Type0) return false;
+  std::string bytes;
+  AppendCodeBytes(bytes, ch);
+  AppendCodeBytes(bytes, next);
+  return font->NextChar(bytes, 0).length != ch.length;
+}
+
 void AppendPdfString(std::string& out, std::string_view bytes) {
   out += '(';
   for (unsigned char c : bytes) {
@@ -466,6 +477,10 @@ void WriterConsumer::WriteGlyphs(const TextState& ts, const Matrix& tm,
         out_ += ' ';
         AppendNumber(out_, -along / scale * 1000.0, kAdjustDecimals);
         out_ += ' ';
+        adjusted = true;
+      } else if (!pending.empty() && JoinsNextCode(ts.fontObject.get(), *glyphs[i - 1].ch, *g.ch)) {
+        // Two strings: written as TJ.
+        AppendPdfString(out_, pending), pending.clear();
         adjusted = true;
       }
       AppendCodeBytes(pending, *g.ch);
