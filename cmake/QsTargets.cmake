@@ -11,14 +11,46 @@ if(QS_SANITIZE)
   add_link_options(-fsanitize=address,undefined)
 endif()
 
+# The fuzzing build (fuzz/): everything instrumented for libFuzzer's coverage and checked by
+# the sanitizers; the fuzzing targets link libFuzzer's main.
+if(QS_FUZZ)
+  if(NOT CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
+    message(FATAL_ERROR "QS_FUZZ needs clang: -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++")
+  endif()
+  add_compile_options(-fsanitize=fuzzer-no-link,address,undefined -fno-omit-frame-pointer
+                      -fno-sanitize-recover=undefined)
+  add_link_options(-fsanitize=address,undefined)
+endif()
+
+# clang 14 with libstdc++ 12 in C++20 refuses qpdf's JSON.hh (a defaulted destructor needs
+# std::vector<JSON> while JSON is incomplete). A copy with that destructor written out, found
+# before the original, mends it; nothing else changes.
+if(CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
+  find_file(QS_QPDF_JSON_HEADER qpdf/JSON.hh)
+  if(QS_QPDF_JSON_HEADER)
+    file(READ ${QS_QPDF_JSON_HEADER} QS_QPDF_JSON)
+    string(REPLACE "virtual ~JSON_array() = default;" "virtual ~JSON_array() {}" QS_QPDF_JSON
+           "${QS_QPDF_JSON}")
+    file(CONFIGURE OUTPUT ${CMAKE_BINARY_DIR}/clang-compat/qpdf/JSON.hh CONTENT "${QS_QPDF_JSON}"
+         @ONLY)
+    include_directories(BEFORE SYSTEM ${CMAKE_BINARY_DIR}/clang-compat)
+  endif()
+endif()
+
 # Warnings for our own code only (third-party headers come in as system includes).
 function(qs_warnings target)
-  target_compile_options(${target} PRIVATE -Wall -Wextra -Wshadow=local -Wnon-virtual-dtor)
+  if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+    target_compile_options(${target} PRIVATE -Wall -Wextra -Wshadow=local -Wnon-virtual-dtor)
+  else()
+    target_compile_options(${target} PRIVATE -Wall -Wextra -Wnon-virtual-dtor)
+  endif()
   if(QS_WERROR)
     target_compile_options(${target} PRIVATE -Werror)
   endif()
-  # GCC 12 misfires these at -O2 and under the sanitizers on standard-library code.
-  target_compile_options(${target} PRIVATE -Wno-maybe-uninitialized -Wno-stringop-overflow -Wno-array-bounds)
+  if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+    # GCC 12 misfires these at -O2 and under the sanitizers on standard-library code.
+    target_compile_options(${target} PRIVATE -Wno-maybe-uninitialized -Wno-stringop-overflow -Wno-array-bounds)
+  endif()
 endfunction()
 
 # A plug-in folder: a static library with hidden symbols that links into the one plug-in.

@@ -12,8 +12,8 @@ import os
 import subprocess
 import sys
 
-FOLDERS = ["platform", "host", "qshost", "testsupport", "plugin", "bench", "resources", "common",
-           "docmodel", "engine", "shell", "bookmarks", "doctoolkit", "jobs", "msgfiles"]
+FOLDERS = ["platform", "host", "qshost", "testsupport", "plugin", "bench", "fuzz", "resources",
+           "common", "docmodel", "engine", "shell", "bookmarks", "doctoolkit", "jobs", "msgfiles"]
 SUFFIXES = (".h", ".cpp")
 
 

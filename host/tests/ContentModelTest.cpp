@@ -139,6 +139,126 @@ TEST(ContentTrace, MutatedContentIsReadAndWrittenWithoutFailing) {
   }
 }
 
+// Names are written as PDF writes them: a byte that is not a regular character of a name
+// (a blank, a delimiter, "#") as a #xx escape, and a stray "#" that was read as one (qpdf's
+// reading, kept in the name) as the "#" it was. Written raw, "/F#201" became "/F 1": a name
+// and a number, so the text after it was shown in no font at all.
+TEST(ContentTrace, NamesThatNeedEscapesAreWrittenWithThem) {
+  Doc doc(ContentFixture("structure.pdf"));
+  Page page(doc, 0);
+  PDPageRec& p = *static_cast<PDPageRec*>(static_cast<PDPage>(page));
+  auto state = model::DocContent::Of(*p.doc->cos);
+  QPDFObjectHandle resources = QPDFObjectHandle::parse(
+      "<< /Font << /F#201 << /Type /Font /Subtype /Type1 /BaseFont /Helvetica >>"
+      " /F#23 << /Type /Font /Subtype /Type1 /BaseFont /Courier >> >>"
+      " /ExtGState << /G#2F1 << /CA 0.5 >> >> /Properties << /P#20#281#29 << /MCID 1 >> >> >>");
+  // "/#4#41": a stray "#", then "4" and "A".
+  resources.getKey("/Font").replaceKey(
+      std::string{'/', '\0', '4', 'A'},
+      QPDFObjectHandle::parse("<< /Type /Font /Subtype /Type1 /BaseFont /Symbol >>"));
+  const std::string data =
+      "BT /F#201 12 Tf 10 10 Td (x) Tj /F#23 10 Tf (y) Tj /#4#41 9 Tf (a) Tj /#1 8 Tf (z) Tj ET"
+      " /G#2F1 gs 0 0 1 1 re f /Tag#20A /P#20#281#29 BDC EMC /T#23#5B MP";
+  const auto read = [&](const std::string& bytes, QPDFObjectHandle res) {
+    model::TraceConsumer trace;
+    model::ContentInterpreter interpreter(trace, state->Fonts());
+    interpreter.Run(bytes, res);
+    return std::make_pair(trace.Output(), interpreter.Warnings());
+  };
+  const model::Ref<PDEContentRec> content = state->Parse(data, resources);
+  const model::WrittenContent written = model::WriteContent(*content, *p.doc->cos);
+  const std::string bytes = model::StreamBytes(written.stream, "written");
+  for (const char* name : {"/F#201 12 Tf", "/F#23 10 Tf", "/##34A 9 Tf", "/##31 8 Tf", "/G#2F1 gs",
+                           "/Tag#20A /P#20#281#29 BDC", "/T#23#5B MP"})
+    EXPECT_NE(bytes.find(name), std::string::npos) << name << " in\n" << bytes;
+  // Read back, the content draws what it drew, with the one warning of the font it lacks.
+  const auto [was, wasWarnings] = read(data, resources);
+  const auto [is, isWarnings] = read(bytes, written.resources);
+  EXPECT_EQ(wasWarnings, 1);
+  EXPECT_EQ(isWarnings, 1) << bytes;
+  EXPECT_EQ(is, was);
+}
+
+// A font set through a graphics state has no name of its own; written after text shown
+// with no font at all (named "/R", for nothing), it must get another name, still a name:
+// "_1" made the content invalid and put a key that is no name into the resources.
+TEST(ContentTrace, UnnamedResourcesGetNamesOfTheirOwn) {
+  Doc doc(ContentFixture("structure.pdf"));
+  Page page(doc, 0);
+  PDPageRec& p = *static_cast<PDPageRec*>(static_cast<PDPage>(page));
+  auto state = model::DocContent::Of(*p.doc->cos);
+  const QPDFObjectHandle resources = QPDFObjectHandle::parse(
+      "<< /ExtGState << /GS1 << /Font [<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica >> 10]"
+      " >> >> >>");
+  const model::Ref<PDEContentRec> content = state->Parse("BT (a) Tj /GS1 gs (b) Tj ET", resources);
+  const model::WrittenContent written = model::WriteContent(*content, *p.doc->cos);
+  const std::string bytes = model::StreamBytes(written.stream, "written");
+  EXPECT_NE(bytes.find("/R_1 10 Tf"), std::string::npos) << bytes;
+  QPDFObjectHandle resourcesWritten = written.resources;
+  QPDFObjectHandle fonts = resourcesWritten.getKey("/Font");
+  ASSERT_TRUE(fonts.isDictionary()) << bytes;
+  EXPECT_EQ(fonts.getKeys(), (std::set<std::string>{"/R_1"}));
+  EXPECT_EQ(fonts.getKey("/R_1").getKey("/BaseFont").getName(), "/Helvetica");
+}
+
+// A code cut short in a font of two-byte codes (a one-byte string) is one character; written
+// in one string with the next code, the two bytes read as one code: each cut code ends its
+// string as it did.
+TEST(ContentTrace, CodesCutShortStayAtTheEndOfTheirStrings) {
+  Doc doc(ContentFixture("structure.pdf"));
+  Page page(doc, 0);
+  PDPageRec& p = *static_cast<PDPageRec*>(static_cast<PDPage>(page));
+  auto state = model::DocContent::Of(*p.doc->cos);
+  const QPDFObjectHandle resources = QPDFObjectHandle::parse(
+      "<< /Font << /F4 << /Type /Font /Subtype /Type0 /BaseFont /Courier /Encoding /Identity-H"
+      " /DescendantFonts [<< /Type /Font /Subtype /CIDFontType0 /BaseFont /Courier"
+      " /CIDSystemInfo << /Registry (Adobe) /Ordering (Identity) /Supplement 0 >> >>] >> >> >>");
+  const std::string data = "BT /F4 9 Tf [<1><0>] TJ <0041> Tj <00> Tj <0042> Tj ET";
+  const auto read = [&](const std::string& bytes, QPDFObjectHandle res) {
+    model::TraceConsumer trace;
+    model::ContentInterpreter interpreter(trace, state->Fonts());
+    interpreter.Run(bytes, res);
+    return trace.Output();
+  };
+  const model::Ref<PDEContentRec> content = state->Parse(data, resources);
+  const model::WrittenContent written = model::WriteContent(*content, *p.doc->cos);
+  const std::string bytes = model::StreamBytes(written.stream, "written");
+  const std::string was = read(data, resources);
+  const std::string is = read(bytes, written.resources);
+  const auto glyphs = [](const std::string& trace) {
+    size_t n = 0;
+    for (size_t at = trace.find("glyph "); at != std::string::npos;
+         at = trace.find("glyph ", at + 1))
+      ++n;
+    return n;
+  };
+  EXPECT_EQ(glyphs(was), 5u) << was;
+  EXPECT_EQ(glyphs(is), glyphs(was)) << bytes << "\n" << is;
+}
+
+// A line cap, line join or rendering mode far beyond the integers is read as the nearest
+// integer, not converted out of range (undefined, and on x86 the most negative integer, so
+// that a huge rendering mode drew the text).
+TEST(ContentTrace, IntegerOperandsBeyondTheRangeAreReadAtItsEnds) {
+  Doc doc(ContentFixture("structure.pdf"));
+  Page page(doc, 0);
+  PDPageRec& p = *static_cast<PDPageRec*>(static_cast<PDPage>(page));
+  auto state = model::DocContent::Of(*p.doc->cos);
+  const QPDFObjectHandle resources = QPDFObjectHandle::parse(
+      "<< /Font << /F1 << /Type /Font /Subtype /Type1 /BaseFont /Helvetica >> >> >>");
+  const std::string data =
+      "99999999999 J -99999999999 j 0 0 m 1 1 l S BT /F1 12 Tf 99999999999 Tr (x) Tj ET";
+  model::TraceConsumer trace;
+  model::ContentInterpreter interpreter(trace, state->Fonts());
+  interpreter.Run(data, resources);
+  EXPECT_NE(trace.Output().find(" Tr 2147483647 "), std::string::npos) << trace.Output();
+  const model::Ref<PDEContentRec> content = state->Parse(data, resources);
+  const model::WrittenContent written = model::WriteContent(*content, *p.doc->cos);
+  const std::string bytes = model::StreamBytes(written.stream, "written");
+  EXPECT_NE(bytes.find("2147483647 J"), std::string::npos) << bytes;
+  EXPECT_NE(bytes.find("-2147483648 j"), std::string::npos) << bytes;
+}
+
 // Content far larger than one piece of the writer's output is written whole and in order:
 // the new stream holds every path once, where it was, and reads back to the same content.
 TEST(ContentTrace, LargeContentIsWrittenWholeAndInOrder) {

@@ -207,6 +207,40 @@ TEST(ContentTokenizer, ReadsNumbersNamesAndStringsByTheLexicalRules) {
   }
 }
 
+// An inline image whose dictionary gives its data's length (no filter, a device or indexed
+// colour space) ends at the first EI after that many bytes, as poppler and MuPDF read it:
+// an EI that qpdf's search passes over (an unknown operator after it) must not hide the
+// content up to a later EI, which the viewers draw. Without the length, qpdf's search decides.
+TEST(ContentTokenizer, InlineImageDataOfAGivenLengthEndsAtTheNextEI) {
+  struct Case {
+    std::string text;
+    std::vector<std::string> ops;
+  };
+  const Case cases[] = {
+      {"BI /W 1 /H 1 /CS /G /BPC 8 ID \x80 EI 0 6 \xd1 BT (secret) Tj ET EI",
+       {"BI data (\\x80) @0-34", "int:0 int:6 \xd1 @35-40", "BT @41-43", "str:(secret) Tj @44-55",
+        "ET @56-58", "EI @59-61"}},
+      // Data that holds " EI " ends where its length says, not at the first EI.
+      {"BI /W 4 /H 1 /CS /DeviceGray /BPC 8 ID a EI EI Q", {"BI data (a EI) @0-46", "Q @47-48"}},
+      {"BI /W 3 /H 2 /IM true ID \x01\x02 EI q", {"BI data (\\x01\\x02) @0-30", "q @31-32"}},
+      {"BI /W 2 /H 1 /CS [/I /RGB 1 <000000FFFFFF>] /BPC 1 ID \x40\nEI 0 g",
+       {"BI data (@) @0-58", "int:0 g @59-62"}},
+      // A key given twice: its last value, as the image's dictionary holds it.
+      {"BI /W 1 /W 4 /H 1 /CS /G /BPC 8 ID  EI(t)Tj EI", {"BI data ( EI(t)Tj) @0-46"}},
+      // EI right after the data, and an EI that is part of a longer word, passed over.
+      {"BI /W 1 /H 1 /CS /G /BPC 8 ID zEIx EI Q", {"BI data (zEIx) @0-37", "Q @38-39"}},
+      // A filter, or a colour space by its resource name: qpdf's search.
+      {"BI /W 1 /H 1 /CS /G /BPC 8 /F /AHx ID 80> EI Q", {"BI data (80>) @0-44", "Q @45-46"}},
+      {"BI /W 1 /H 1 /CS /CS0 /BPC 8 ID \x80 EI Q", {"BI data (\\x80) @0-36", "Q @37-38"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    int errors = -1;
+    EXPECT_EQ(OurOps(c.text, &errors), c.ops);
+    EXPECT_EQ(errors, 0);
+  }
+}
+
 // An integer too large for 64 bits is read as a real, not wrapped and not thrown.
 TEST(ContentTokenizer, IntegersBeyond64BitsBecomeReals) {
   const std::vector<std::string> ops =

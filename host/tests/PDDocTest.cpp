@@ -169,6 +169,23 @@ TEST(PDDocSave, SavingToAnotherFileMovesTheDocumentUnlessACopy) {
   EXPECT_EQ(file->path, temp / "moved.pdf");
 }
 
+// A damaged file whose trailer qpdf rebuilds without /Size (it has none to find) still saves
+// to a valid file: qpdf writes /Size only when the trailer holds one.
+TEST(PDDocSave, ARepairedTrailerWithoutSizeSavesWithOne) {
+  TempFolder temp;
+  const std::string damaged =
+      temp.Write("damaged.pdf",
+                 "%PDF-\n1 0 obj<</Pages 2 0 R\n2 0 obj<</Kids[3 0 R]>>\n3 0 obj<<>>\n"
+                 "trailer<</Root 1 0 R>>>>[<\n");
+  Doc doc(damaged);
+  ASSERT_TRUE(impl::PDDocGetFlags(doc) & PDDocWasRepaired);
+  SaveDoc(doc, temp / "saved.pdf", PDSaveFull | PDSaveCopy);
+  EXPECT_TRUE(PassesQpdfCheck(temp / "saved.pdf"));
+  EXPECT_NE(Slurp(temp / "saved.pdf").find("/Size "), std::string::npos);
+  Doc saved(OpenDoc(temp / "saved.pdf", nullptr, false));
+  EXPECT_FALSE(impl::PDDocGetFlags(saved) & PDDocWasRepaired);
+}
+
 TEST(PDDocSave, AFailedSaveLeavesTheOldFileAlone) {
   TempFolder temp;
   const std::string target = temp / "target.pdf";

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <limits>
 
 #include <host/HostTestHooks.h>
 
@@ -278,6 +279,17 @@ double ContentInterpreter::Num(size_t i) const {
   return std::isfinite(value) ? value : 0;
 }
 
+// An operand that the state keeps as an integer (a line cap or join, a rendering mode): its
+// integer part, the nearest end of the range for a number beyond it.
+int ContentInterpreter::IntNum(size_t i) const {
+  const double value = Num(i);
+  if (value >= static_cast<double>(std::numeric_limits<int>::max()))
+    return std::numeric_limits<int>::max();
+  if (value <= static_cast<double>(std::numeric_limits<int>::min()))
+    return std::numeric_limits<int>::min();
+  return static_cast<int>(value);
+}
+
 QPDFObjectHandle ContentInterpreter::LookupResource(const char* category, const std::string& name) {
   if (!resources_.isDictionary()) return QPDFObjectHandle::newNull();
   QPDFObjectHandle group = resources_.getKey(category);
@@ -307,11 +319,11 @@ void ContentInterpreter::OpLineWidth() {
   gs_.set |= kSetLineWidth;
 }
 void ContentInterpreter::OpLineCap() {
-  gs_.lineCap = static_cast<int>(Num(0));
+  gs_.lineCap = IntNum(0);
   gs_.set |= kSetLineCap;
 }
 void ContentInterpreter::OpLineJoin() {
-  gs_.lineJoin = static_cast<int>(Num(0));
+  gs_.lineJoin = IntNum(0);
   gs_.set |= kSetLineJoin;
 }
 void ContentInterpreter::OpMiterLimit() {
@@ -494,7 +506,7 @@ void ContentInterpreter::OpHScale() {
 }
 void ContentInterpreter::OpLeading() { gs_.text.leading = Num(0); }
 void ContentInterpreter::OpRender() {
-  gs_.text.render = static_cast<int>(Num(0));
+  gs_.text.render = IntNum(0);
   gs_.set |= kSetRender;
 }
 void ContentInterpreter::OpRise() {

@@ -56,6 +56,7 @@ class ContentInterpreter {
 
   QPDFObjectHandle LookupResource(const char* category, const std::string& name);
   double Num(size_t i) const;
+  int IntNum(size_t i) const;
 
   // Operator handlers, one per row of the table.
   void OpSave(), OpRestore(), OpConcat(), OpLineWidth(), OpLineCap(), OpLineJoin(), OpMiterLimit(),

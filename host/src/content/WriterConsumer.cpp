@@ -3,6 +3,7 @@
 
 #include <algorithm>
 
+#include <cctype>
 #include <cmath>
 #include <stdexcept>
 #include <string_view>
@@ -31,6 +32,36 @@ bool SameDash(QPDFObjectHandle a, QPDFObjectHandle b) {
   return a.unparse() == b.unparse();
 }
 
+// A name as content writes it: the bytes that are not regular characters of a name as #xx
+// escapes, and a stray "#" (read as a zero byte, as qpdf reads it) as the "#" it was, with a
+// hex digit after it escaped so that the two do not read as an escape. A name's bytes
+// written raw could end the name early and change what the operator reads.
+std::string WrittenName(const std::string& name) {
+  static constexpr std::string_view kDelimiters = "#()<>[]{}/%";
+  static constexpr char kHex[] = "0123456789ABCDEF";
+  std::string out = "/";
+  bool afterStray = false;
+  for (size_t i = name.empty() || name[0] != '/' ? 0 : 1; i < name.size(); ++i) {
+    const unsigned char c = static_cast<unsigned char>(name[i]);
+    if (c == 0) {
+      out += '#';
+      afterStray = true;
+      continue;
+    }
+    const bool regular =
+        c > 0x20 && c < 0x7F && kDelimiters.find(static_cast<char>(c)) == std::string_view::npos;
+    if (regular && !(afterStray && std::isxdigit(c))) {
+      out += static_cast<char>(c);
+    } else {
+      out += '#';
+      out += kHex[c >> 4];
+      out += kHex[c & 15];
+    }
+    afterStray = false;
+  }
+  return out;
+}
+
 // Whether an object can be written into a content stream as it is: nothing inside it is
 // an indirect object (the object itself may be one; its value is written).
 bool WritableInline(QPDFObjectHandle value, int depth = 0) {
@@ -56,6 +87,17 @@ bool IsDeviceSpace(const std::string& name) {
 void AppendCodeBytes(std::string& out, const FontChar& ch) {
   for (int k = ch.length - 1; k >= 0; --k)
     out.push_back(static_cast<char>((ch.code >> (8 * k)) & 0xFF));
+}
+
+// Whether the code of `next`, written right after the code of `ch` in one string, would be
+// read as part of it: `ch` was cut short (a one-byte string in a font of two-byte codes), so
+// it must end its string as it did.
+bool JoinsNextCode(const Font* font, const FontChar& ch, const FontChar& next) {
+  if (font == nullptr || font->GetKind() != Font::Kind::Type0) return false;
+  std::string bytes;
+  AppendCodeBytes(bytes, ch);
+  AppendCodeBytes(bytes, next);
+  return font->NextChar(bytes, 0).length != ch.length;
 }
 
 void AppendPdfString(std::string& out, std::string_view bytes) {
@@ -149,12 +191,14 @@ void WriterConsumer::Operand(QPDFObjectHandle value) {
 
 std::string WriterConsumer::Name(const char* category, const Resource& resource) {
   auto& names = names_[category];
-  std::string name = resource.name.empty() ? "/R" : resource.name;
+  // A resource without a name of its own (a font set through a graphics state) is "/R".
+  const std::string base = resource.name.empty() ? "/R" : resource.name;
+  std::string name = base;
   for (int n = 1;; ++n) {
     const auto found = names.find(name);
     if (found == names.end()) break;
-    if (SameObject(found->second, resource.object)) return name;
-    name = resource.name + "_" + std::to_string(n);
+    if (SameObject(found->second, resource.object)) return WrittenName(name);
+    name = base + "_" + std::to_string(n);
   }
   names[name] = resource.object;
   if (!resource.object.isNull()) {
@@ -165,7 +209,7 @@ std::string WriterConsumer::Name(const char* category, const Resource& resource)
     }
     group.replaceKey(name, resource.object);
   }
-  return name;
+  return WrittenName(name);
 }
 
 // ---- Levels ----
@@ -434,6 +478,10 @@ void WriterConsumer::WriteGlyphs(const TextState& ts, const Matrix& tm,
         AppendNumber(out_, -along / scale * 1000.0, kAdjustDecimals);
         out_ += ' ';
         adjusted = true;
+      } else if (!pending.empty() && JoinsNextCode(ts.fontObject.get(), *glyphs[i - 1].ch, *g.ch)) {
+        // Two strings: written as TJ.
+        AppendPdfString(out_, pending), pending.clear();
+        adjusted = true;
       }
       AppendCodeBytes(pending, *g.ch);
       const Point advance = GlyphAdvance(ts, *g.ch);
@@ -512,7 +560,7 @@ void WriterConsumer::Image(const ImageEvent& event) {
   out_ += "BI\n";
   for (auto& [key, value] : event.inlineDict.ditems()) {
     QPDFObjectHandle v = value;
-    out_ += key + " ";
+    out_ += WrittenName(key) + " ";
     if ((key == "/CS" || key == "/ColorSpace") && v.isName() && !IsDeviceSpace(v.getName())) {
       out_ += Name("/ColorSpace", Resource{v.getName(), event.inlineColorSpace.object});
     } else {
@@ -547,7 +595,7 @@ void WriterConsumer::Shading(const ShadingEvent& event) {
 void WriterConsumer::BeginMarked(const MarkedEvent& event) {
   CloseTo(0);
   ++markedDepth_;
-  out_ += event.tag + " ";
+  out_ += WrittenName(event.tag) + " ";
   if (event.op == "BMC") {
     Op("BMC");
     return;
@@ -586,7 +634,7 @@ void WriterConsumer::EndMarked() {
 
 void WriterConsumer::MarkPoint(const MarkedEvent& event) {
   LeaveText();
-  out_ += event.tag + " ";
+  out_ += WrittenName(event.tag) + " ";
   Op(event.op != "MP" && Properties(event) ? "DP" : "MP");
 }
 

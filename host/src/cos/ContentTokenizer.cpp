@@ -592,8 +592,66 @@ bool ContentTokenizer::Next(ContentOp& op) {
   return false;
 }
 
+namespace {
+
+// The length of an inline image's data as its dictionary gives it: an image without filters
+// holds Height rows of ceil(Width * components * bits / 8) bytes. False when the dictionary
+// does not say (a filter, a colour space by its resource name, a missing or bad entry) or the
+// data would not fit in `room` bytes.
+bool GivenImageLength(std::vector<QPDFObjectHandle>& items, size_t room, size_t& length) {
+  // A key given twice has its last value, as in the image's dictionary.
+  const auto get = [&](const char* key, const char* abbreviation) {
+    QPDFObjectHandle value = QPDFObjectHandle::newNull();
+    for (size_t i = 0; i + 1 < items.size(); i += 2) {
+      if (items[i].isNameAndEquals(key) || items[i].isNameAndEquals(abbreviation))
+        value = items[i + 1];
+    }
+    return value;
+  };
+  QPDFObjectHandle filter = get("/Filter", "/F");
+  if (!filter.isNull() && !(filter.isArray() && filter.getArrayNItems() == 0)) return false;
+  QPDFObjectHandle width = get("/Width", "/W");
+  QPDFObjectHandle height = get("/Height", "/H");
+  if (!width.isInteger() || !height.isInteger() || width.getIntValue() < 1 ||
+      height.getIntValue() < 1 || width.getIntValue() > (1 << 30) ||
+      height.getIntValue() > (1 << 30))
+    return false;
+  uint64_t components = 1;
+  uint64_t bits = 1;
+  QPDFObjectHandle mask = get("/ImageMask", "/IM");
+  if (!(mask.isBool() && mask.getBoolValue())) {
+    QPDFObjectHandle bpc = get("/BitsPerComponent", "/BPC");
+    if (!bpc.isInteger()) return false;
+    bits = static_cast<uint64_t>(bpc.getIntValue());
+    if (bits != 1 && bits != 2 && bits != 4 && bits != 8 && bits != 16) return false;
+    QPDFObjectHandle space = get("/ColorSpace", "/CS");
+    if (space.isArray() && space.getArrayNItems() > 0) space = space.getArrayItem(0);
+    if (!space.isName()) return false;
+    const std::string name = space.getName();
+    if (name == "/G" || name == "/DeviceGray" || name == "/I" || name == "/Indexed") {
+      components = 1;
+    } else if (name == "/RGB" || name == "/DeviceRGB") {
+      components = 3;
+    } else if (name == "/CMYK" || name == "/DeviceCMYK") {
+      components = 4;
+    } else {
+      return false;
+    }
+  }
+  const uint64_t row = (static_cast<uint64_t>(width.getIntValue()) * components * bits + 7) / 8;
+  const uint64_t rows = static_cast<uint64_t>(height.getIntValue());
+  if (row > room || rows > room / row) return false;
+  length = static_cast<size_t>(row * rows);
+  return true;
+}
+
+}  // namespace
+
 // BI <key value ...> ID <data> EI. The data starts after the one white-space byte that
-// follows ID; where it ends is found by qpdf's search for EI.
+// follows ID. Where the dictionary gives the data's length, the data ends at the first EI
+// after that many bytes, as viewers (poppler, MuPDF) read it; otherwise where qpdf's search
+// for EI finds its end. (qpdf's search passes over an EI followed by an operator it does not
+// know and may take a later one: the content between, which viewers draw, would go unread.)
 bool ContentTokenizer::ReadInlineImage(ContentOp& op) {
   std::vector<QPDFObjectHandle> items;
   const size_t at = op.begin;
@@ -609,6 +667,23 @@ bool ContentTokenizer::ReadInlineImage(ContentOp& op) {
       case Type::kWord: {
         const std::string_view word = token.Raw(data_);
         if (word == "ID") {
+          const size_t start = token.end + 1;
+          size_t length = 0;
+          if (start <= data_.size() && GivenImageLength(items, data_.size() - start, length)) {
+            // The first EI token at or after the end of the data.
+            for (size_t p = start + length; p + 1 < data_.size(); ++p) {
+              if (data_[p] != 'E' || data_[p + 1] != 'I') continue;
+              if (p > start + length && !IsSpace(static_cast<unsigned char>(data_[p - 1])))
+                continue;
+              if (p + 2 < data_.size() && IsRegular(static_cast<unsigned char>(data_[p + 2])))
+                continue;
+              // Without the white-space byte that separates the data from EI.
+              op.imageData.assign(data_.data() + start,
+                                  p > start + length ? p - 1 - start : p - start);
+              pos_ = p;
+              return EndInlineImage(op, items, at);
+            }
+          }
           if (!input_) {
             input_ = std::make_shared<BufferInputSource>(
                 "content",
@@ -634,15 +709,7 @@ bool ContentTokenizer::ReadInlineImage(ContentOp& op) {
               op.imageData.back() != '\0')
             op.imageData.pop_back();
           pos_ = static_cast<size_t>(input_->tell());
-          Lex(op, token);
-          if (token.type != Type::kWord || token.Raw(data_) != "EI")
-            Error(at, "inline image without EI");
-          op.end = token.end;
-          QPDFObjectHandle dict = QPDFObjectHandle::newDictionary();
-          for (size_t i = 0; i + 1 < items.size(); i += 2)
-            if (items[i].isName()) dict.replaceKey(items[i].getName(), items[i + 1]);
-          op.imageDict = dict;
-          return true;
+          return EndInlineImage(op, items, at);
         }
         Error(at, "operator " + std::string(word) + " inside an inline image dictionary");
         continue;
@@ -694,6 +761,20 @@ bool ContentTokenizer::ReadInlineImage(ContentOp& op) {
         continue;
     }
   }
+}
+
+// The EI at pos_ ends the image: the dictionary is made and the operator ends after EI.
+bool ContentTokenizer::EndInlineImage(ContentOp& op, std::vector<QPDFObjectHandle>& items,
+                                      size_t at) {
+  Token token;
+  Lex(op, token);
+  if (token.type != Type::kWord || token.Raw(data_) != "EI") Error(at, "inline image without EI");
+  op.end = token.end;
+  QPDFObjectHandle dict = QPDFObjectHandle::newDictionary();
+  for (size_t i = 0; i + 1 < items.size(); i += 2)
+    if (items[i].isName()) dict.replaceKey(items[i].getName(), items[i + 1]);
+  op.imageDict = dict;
+  return true;
 }
 
 }  // namespace qs::host::content

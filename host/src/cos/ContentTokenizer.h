@@ -128,6 +128,7 @@ class ContentTokenizer {
   void LexRegular(Token& token);
   void Error(size_t offset, const std::string& what);
   bool ReadInlineImage(ContentOp& op);
+  bool EndInlineImage(ContentOp& op, std::vector<QPDFObjectHandle>& items, size_t at);
   // An array or dictionary read to its end: items go to op.items, dictionaries to op.objects.
   bool CloseLevel(ContentOp& op, ContentOperand& value);
 

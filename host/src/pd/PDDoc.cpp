@@ -182,6 +182,10 @@ void WriteDocument(QPDF& qpdf, PDSaveFlags flags, const std::string& target) {
     Raise(kASErrFileWrite, detail);
   };
   try {
+    // qpdf writes the trailer's /Size only in place of one it holds: a trailer rebuilt from a
+    // damaged file may hold none, and the file written would lack it.
+    QPDFObjectHandle trailer = qpdf.getTrailer();
+    if (!trailer.hasKey("/Size")) trailer.replaceKey("/Size", QPDFObjectHandle::newInteger(0));
     QPDFWriter writer(qpdf, target.c_str(), file, false);
     writer.setLinearization((flags & PDSaveLinearized) != 0);
     writer.write();
