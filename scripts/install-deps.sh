@@ -16,7 +16,7 @@ packages=(
   duktape-dev
   python3-fonttools
   libtinyxml2-dev
-  mupdf-tools python3-pikepdf
+  mupdf-tools python3-pikepdf bsdutils
 )
 
 missing=()

@@ -113,8 +113,9 @@ TEST_F(QshostInterrupt, AWorkerKilledWhileWritingLeavesNoTemporaryFile) {
   EXPECT_EQ(Entries(temp_ / "out"), std::vector<std::string>{"other.pdf"}) << out;
 }
 
-// The real passes stop at the next page too: SIGINT once the first pass of a long document is
-// done (its log is there) stops "Redact Document" and the run writes nothing.
+// The real passes stop at the next page too: SIGINT once "Redact Document" shows its first
+// pages stops it there, and the run writes nothing. qshost runs on a terminal (script(1)) so
+// that its progress shows when the redaction has begun.
 TEST_F(QshostInterrupt, ARedactionInterruptedHalfWayWritesNothing) {
   // 600 pages, each with a value the patterns find.
   const std::string input = temp_ / "long.pdf";
@@ -127,26 +128,33 @@ TEST_F(QshostInterrupt, ARedactionInterruptedHalfWayWritesNothing) {
           " " + Quote(input),
       status);
   ASSERT_EQ(status, 0) << made;
-  const std::string command =
-      "cd " + Quote(temp_.Path()) + " && exec env XDG_DATA_HOME=" + Quote(temp_ / "data") +
-      " XDG_CONFIG_HOME=" + Quote(temp_ / "config") + " " + Quote(QS_QSHOST_PATH) +
-      " batch --command 'Mark Up Text Patterns' --command 'Redact Document' --set "
-      "PatternMatchingSettings/MarkupSSN=true --output-folder out long.pdf > run.txt 2>&1";
+  temp_.Write("run.sh", "echo $$ > qshost.pid\nexec env XDG_DATA_HOME=" + Quote(temp_ / "data") +
+                            " XDG_CONFIG_HOME=" + Quote(temp_ / "config") + " " +
+                            Quote(QS_QSHOST_PATH) +
+                            " batch --command 'Mark Up Text Patterns' --command 'Redact Document'"
+                            " --set PatternMatchingSettings/MarkupSSN=true --output-folder out"
+                            " long.pdf\n");
+  const std::string command = "cd " + Quote(temp_.Path()) +
+                              " && exec script -qefc 'sh run.sh' run.txt < /dev/null > /dev/null";
   const pid_t pid = fork();
   ASSERT_GE(pid, 0);
   if (pid == 0) {
     execl("/bin/sh", "sh", "-c", command.c_str(), static_cast<char*>(nullptr));
     _exit(127);
   }
-  // The marks' pass writes the log when it ends; the redaction runs from then on.
   int raw = 0;
   bool ended = false;
-  while (!fs::exists(temp_ / "long.htm") && !ended) {
+  const auto redacting = [&] {
+    return fs::exists(temp_ / "run.txt") &&
+           temp_.Read("run.txt").find("Redacting: 1 out of") != std::string::npos;
+  };
+  while (!redacting() && !ended) {
     std::this_thread::sleep_for(std::chrono::milliseconds(2));
     ended = waitpid(pid, &raw, WNOHANG) == pid;
   }
   ASSERT_FALSE(ended) << temp_.Read("run.txt");
-  kill(pid, SIGINT);
+  const pid_t qshost = static_cast<pid_t>(std::stol(temp_.Read("qshost.pid")));
+  kill(qshost, SIGINT);
   ASSERT_EQ(waitpid(pid, &raw, 0), pid);
   const std::string out = temp_.Read("run.txt");
   ASSERT_TRUE(WIFEXITED(raw)) << out;
