@@ -98,7 +98,7 @@ bool MarkupDictionaryWords(CRedactingSettings& settings, CAcrobatDoc& document, 
             context.Page = i;
             // A page whose words cannot be read fails the pass rather than passing as unmarked.
             if (!dictionary.FindWordsOnPage(i, MarkDictionaryMatchProc, &context))
-              ASRaise(kASErrGeneral);
+              RaiseUnreadWords(dictionary);
           }
           if (markupImages) {
             CAcrobatPage page;

@@ -120,6 +120,7 @@ bool MarkupTextPatterns(CRedactingSettings& settings, CAcrobatDoc& document) {
   // A page that direct redacting could not redact fully fails the pass, as it fails the
   // redaction of marks; the other pages are still redacted.
   bool pagesRedacted = true;
+  bool searching = false;  // a page is being searched (a failure then names it)
   CRedactingDictionary& dictionary = settings.Dictionary;
   const auto finish = [&] {
     dictionary.EndSearch();
@@ -154,10 +155,11 @@ bool MarkupTextPatterns(CRedactingSettings& settings, CAcrobatDoc& document) {
           if (cancel != nullptr && cancel(cancelData)) ASRaise(CancelErrorCode());
           settings.DirectRedactingAreas.clear();
           context.Page = i;
+          searching = true;
           // A page whose words cannot be read fails the pass rather than passing as unmarked.
           if (!dictionary.FindPatternOnPage(regex, patterns.ExemptionCode, i, MarkPatternMatchProc,
                                             &context))
-            ASRaise(kASErrGeneral);
+            RaiseUnreadWords(dictionary);
           if (settings.PerformDirectRedacting && !settings.DirectRedactingAreas.empty()) {
             std::vector<CRedactingArea> areas;
             for (const CDirectRedactingArea& direct : settings.DirectRedactingAreas) {
@@ -178,7 +180,13 @@ bool MarkupTextPatterns(CRedactingSettings& settings, CAcrobatDoc& document) {
         if (e.Code() == CancelErrorCode()) {
           settings.LogLine(kCanceledByUserText);
           AVAlertNote(kCanceledByUserText);
+          return;
         }
+        // The page that stopped the pass, and why.
+        settings.LogFailure(
+            (searching ? "Page " + std::to_string(static_cast<long long>(context.Page) + 1) + ": "
+                       : CString("The search could not begin: ")) +
+            HostErrorText(e));
       });
   return completed && pagesRedacted;
 }

@@ -45,6 +45,12 @@ void ForEachMatch(const CRegularExpression& regex, const CStringW& text, Handle 
 
 }  // namespace
 
+void RaiseUnreadWords(const CRedactingDictionary& dictionary) {
+  const CString reason = "its words could not be read";
+  throw HostError(kASErrGeneral,
+                  dictionary.PageProblem.empty() ? reason : reason + ": " + dictionary.PageProblem);
+}
+
 bool CRedactingDictionary::GetEntryCode(std::uintptr_t entryReference, CStringW& code) const {
   if (entryReference == 0) return false;
   code = reinterpret_cast<const WordList::value_type*>(entryReference)->second;
@@ -82,6 +88,7 @@ bool CRedactingDictionary::FindWordsOnPage(int page, PageMatchCallback callback,
   } catch (const HostError& error) {
     ReleasePage();
     RethrowIfSearchMustFail(error);
+    PageProblem = HostErrorText(error);
     return false;
   } catch (...) {
     ReleasePage();
@@ -93,6 +100,7 @@ bool CRedactingDictionary::FindWordsOnPage(int page, PageMatchCallback callback,
 
 bool CRedactingDictionary::RunPatternLoop(bool pageReady, int page,
                                           const std::function<void()>& loop) {
+  PageProblem.clear();
   try {
     if (!pageReady && !AssemblePage(page)) {
       ReleasePage();
@@ -102,6 +110,7 @@ bool CRedactingDictionary::RunPatternLoop(bool pageReady, int page,
   } catch (const HostError& error) {
     if (!pageReady) ReleasePage();
     RethrowIfSearchMustFail(error);
+    PageProblem = HostErrorText(error);
     return false;
   } catch (...) {
     if (!pageReady) ReleasePage();

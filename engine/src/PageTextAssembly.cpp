@@ -83,6 +83,7 @@ void CRedactingDictionary::ClearPageText() {
 
 bool CRedactingDictionary::AssemblePage(int page) {
   ReleasePage();
+  PageProblem.clear();
   if (m_searchDoc == nullptr) return false;
   try {
     m_page.AttachPage(PDDocAcquirePage(m_searchDoc, page));
@@ -94,6 +95,7 @@ bool CRedactingDictionary::AssemblePage(int page) {
     return true;
   } catch (const HostError& error) {
     RethrowIfFatal(error);
+    PageProblem = HostErrorText(error);
     return false;
   }
 }

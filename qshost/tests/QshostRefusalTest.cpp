@@ -2,7 +2,7 @@
 // file's FAILED line, after the system's own "Operation did not complete successfully", and
 // the document's HTML log says the same: a missing, foreign or damaged template, a
 // dictionary that is not chosen, unknown or cannot be read, an invalid custom pattern, a
-// conversion resolution out of range.
+// conversion resolution out of range, a page whose words cannot be read.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -56,10 +56,23 @@ END
   const std::string patterns = "--command 'Mark Up Text Patterns'";
   const std::string convert = "--command 'Convert Page Content To Image'";
   const std::string templ = "--command 'Mark Up Text With Template' --set _PathToTemplate=";
+  // The sample whose first page's content is not the Flate data it claims to be.
+  const std::string unreadable = temp_ / "unreadable.pdf";
+  int made = -1;
+  const std::string making = qs::test::RunCommand(
+      "/usr/bin/python3 -c " +
+          Quote("import sys, pikepdf\npdf = pikepdf.open(sys.argv[1])\n"
+                "s = pikepdf.Stream(pdf, b'not zlib data')\n"
+                "s.Filter = pikepdf.Name('/FlateDecode')\n"
+                "pdf.pages[0].obj.Contents = pdf.make_indirect(s)\npdf.save(sys.argv[2])\n") +
+          " " + Quote(sample) + " " + Quote(unreadable),
+      made);
+  ASSERT_EQ(made, 0) << making;
   const struct {
     std::string args;
     std::string cause;
-    bool logged;  // the template is refused before the pass begins: no log then
+    bool logged;             // the template is refused before the pass begins: no log then
+    std::string input = {};  // the sample when empty
   } cases[] = {
       {dictionary,
        "No dictionary is chosen: the setting DictionaryToUse is empty, as it is by default (" +
@@ -95,11 +108,15 @@ END
        "The conversion resolution PDF2ImageDPI 0 is out of range: it must be 1 to 1200 dpi", true},
       {convert + " --set PDF2ImageDPI=2147483647",
        "The conversion resolution PDF2ImageDPI 2147483647 is out of range", true},
+      {patterns + " --set PatternMatchingSettings/MarkupSSN=true",
+       "Page 1: its words could not be read: page 4 0: a content stream cannot be read: the "
+       "stream's filters cannot be decoded",
+       true, unreadable},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.args);
     fs::create_directories(temp_ / "in");
-    fs::copy_file(sample, pdf, fs::copy_options::overwrite_existing);
+    fs::copy_file(c.input.empty() ? sample : c.input, pdf, fs::copy_options::overwrite_existing);
     fs::remove(temp_ / "in/a.htm");
     int status = -1;
     const std::string out = Batch(c.args + " --output-folder out " + Quote(pdf), status);

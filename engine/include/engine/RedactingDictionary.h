@@ -217,6 +217,9 @@ class CRedactingDictionary {
   bool CountLineEnds = false;
   CFontStyleFilter WordFontFilter;
   double MinimumOverlapRatio = 1.0;
+  // Why the last page search or assembly answered false: the host's reason; empty after one
+  // that answered true.
+  CString PageProblem;
 
  private:
   // The page searches' common steps: assembling a page, and the loops over one page.
@@ -248,6 +251,10 @@ ASBool OnPageWord(PDWordFinder wordFinder, PDWord word, ASInt32 page, void* clie
 // Unicode text (or, with useByteText, when the word's attributes have bit 0x40 or 0x80, its
 // byte text), then the blank and line-end rules.
 void GetWordText(PDWord word, CStringW& out, bool countLineEnds, bool useByteText);
+
+// Raises the host error of a page search that answered false: its words could not be read,
+// with the host's reason (the dictionary's PageProblem) when there is one.
+[[noreturn]] void RaiseUnreadWords(const CRedactingDictionary& dictionary);
 
 // Lower-cases text unit for unit: every UTF-16 unit maps to one unit (a surrogate pair to a
 // pair), so an index into the result is an index into the text.
