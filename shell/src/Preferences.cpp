@@ -5,6 +5,7 @@
 #include <common/HostErrors.h>
 #include <common/HostOwners.h>
 #include <common/StringTable.h>
+#include <engine/RedactingDictionary.h>
 #include <platform/Unicode.h>
 #include <shell/QuillshadeApp.h>
 
@@ -101,14 +102,37 @@ void TellUnreadSettings(const CString& what) {
                                           " could not all be read: " + what));
 }
 
+// The pass phrase of enciphered dictionaries is the installation's: "DictionaryPassPhrase" at
+// the top of the last-used file when one was put there (24 lower-case letters and digits),
+// the default otherwise. It is read, never written: the plug-in stores no pass phrase.
+void ReadDictionaryPassPhrase(ASConstCab cab, CStringArray& problems) {
+  SetDictionaryPassPhrase(kDefaultDictionaryPassPhrase);
+  if (cab == nullptr || !ASCabKnown(cab, kDictionaryPassPhraseKey)) return;
+  CString phrase;
+  CabGetString(phrase, kDictionaryPassPhraseKey, cab, "");
+  bool valid = ASCabGetType(cab, kDictionaryPassPhraseKey) == kASValueText && phrase.size() == 24;
+  for (char c : phrase) valid = valid && ((c >= 'a' && c <= 'z') || (c >= '0' && c <= '9'));
+  if (valid) {
+    SetDictionaryPassPhrase(phrase);
+  } else {
+    problems.push_back(CString(kDictionaryPassPhraseKey) +
+                       " must be a text of 24 lower-case letters and digits; the default pass "
+                       "phrase is used");
+  }
+}
+
 }  // namespace
 
 void LoadLastSettings() {
   CurrentSettings().SetDefaultColors();
   LastSettingsKept() = false;
+  SetDictionaryPassPhrase(kDefaultDictionaryPassPhrase);
   if (theApp.m_strSettingsFile.empty()) return;
   CabinetOwner cab(CabLoadFromFileA(theApp.m_strSettingsFile.c_str()));
   if (!cab) return;
+  CStringArray phraseProblems;
+  ReadDictionaryPassPhrase(cab.get(), phraseProblems);
+  if (!phraseProblems.empty()) TellUnreadSettings(phraseProblems.front() + ".");
   // A value of the wrong kind (a file mended by hand) takes its default, and the user hears
   // which; the other values are read.
   CStringArray problems;

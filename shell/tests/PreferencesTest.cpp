@@ -5,6 +5,7 @@
 
 #include <common/HostCabinet.h>
 #include <common/HostOwners.h>
+#include <engine/RedactingDictionary.h>
 #include <host/HostTestHooks.h>
 #include <shell/Preferences.h>
 #include <shell/QuillshadeApp.h>
@@ -84,6 +85,40 @@ END
   ASCab group = ASCabGetCab(saved.get(), kLastSettingsGroup);
   EXPECT_EQ(ASCabGetType(group, "SaveLogFile"), kASValueBool);
   EXPECT_EQ(ASCabGetInt(group, "OverlapMethod", 0), 4);
+}
+
+// The pass phrase of enciphered dictionaries is a setting of the installation: read from the
+// last-used file when it is there and well formed, the default otherwise (with a note), and
+// never written back by a save.
+TEST_F(Preferences, TheDictionaryPassPhraseIsReadFromTheLastUsedFileAndNeverWritten) {
+  const struct {
+    std::string entry;
+    std::string phrase;
+    bool noted;
+  } cases[] = {
+      {"", kDefaultDictionaryPassPhrase, false},
+      {"\"DictionaryPassPhrase\" = text \"other0phrase0other0phras\"\n", "other0phrase0other0phras",
+       false},
+      {"\"DictionaryPassPhrase\" = text \"Short\"\n", kDefaultDictionaryPassPhrase, true},
+      {"\"DictionaryPassPhrase\" = int 7\n", kDefaultDictionaryPassPhrase, true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.entry);
+    qs::host::ClearRecordedAlerts();
+    temp_.Write("Quillshade.cfs", "QSCAB 1\n" + c.entry + "END\n");
+    LoadLastSettings();
+    EXPECT_EQ(GetDictionaryPassPhrase(), c.phrase);
+    EXPECT_EQ(LastAlert().find("DictionaryPassPhrase must be a text of 24 lower-case letters") !=
+                  std::string::npos,
+              c.noted)
+        << LastAlert();
+    SaveLastSettings();
+    EXPECT_EQ(temp_.Read("Quillshade.cfs").find("other0phrase") != std::string::npos,
+              c.phrase != kDefaultDictionaryPassPhrase);
+    EXPECT_EQ(temp_.Read("Quillshade.cfs").find(kDefaultDictionaryPassPhrase), std::string::npos);
+  }
+  temp_.Write("Quillshade.cfs", "QSCAB 1\nEND\n");
+  LoadLastSettings();
 }
 
 TEST_F(Preferences, PreferenceFilesSayWhatIsWrongAndTheirScriptsAreNotArmed) {

@@ -18,7 +18,8 @@ void ReleaseCurrentSettings();
 // unreadable file leaves the defaults, without a message). A value of the wrong kind keeps
 // its default, and a note names the file and the keys; a group that cannot be read at all
 // leaves the defaults, a note says why, and the file is not saved over until the next load.
-// The file is the user's own, so a script it switches on is armed.
+// The file is the user's own, so a script it switches on is armed. Its "DictionaryPassPhrase"
+// (when there) sets the pass phrase of enciphered dictionaries.
 void LoadLastSettings();
 // Writes the current settings into the last-used file as "LastSettings", keeping its other groups.
 // Failures are silent and leave the old file.
@@ -36,3 +37,6 @@ void OnResetPreferences();
 // The group keys of the two files.
 constexpr const char* kLastSettingsGroup = "LastSettings";
 constexpr const char* kPreferenceFileGroup = "Settings";
+// The installation's pass phrase of enciphered dictionaries, beside the group in the last-used
+// file; read at load, never written.
+constexpr const char* kDictionaryPassPhraseKey = "DictionaryPassPhrase";
