@@ -331,6 +331,9 @@ def main():
     write(folder, "import.txt", "Word\tCode\r\nJordan Whitcombe\t(b)(6)\r\nsecret\r\n"
                                 "\"quoted\tword\"\t\"co\"\"de\"\r\nÜnïcödé\t\t\textra\r\n")
     write(folder, "import-bom.txt", "\ufeffsecret\t(b)(1)\nlast line without end")
+    # Found by the dictionary target: a word holding a U+0000 was imported, and stored cut
+    # short at it.
+    write(folder, "import-nul.txt", "secret\0word\t(b)(1)\r\nother\t(b)(2)\r\n")
 
     folder = target("patternfile")
     shutil.copy(source("resources/shipped/Patterns.txt"), folder)
