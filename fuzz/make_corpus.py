@@ -353,7 +353,9 @@ BATCH_FILES = ["engine/tests/data/words.pdf", "engine/tests/data/emails-3.pdf",
                "engine/tests/data/pages-2.pdf", "engine/tests/data/text-runs.pdf",
                "host/tests/data/content/type3.pdf", "host/tests/data/content/form-self.pdf",
                "host/tests/data/content/image.pdf", "host/tests/data/content/standard14.pdf",
-               "engine/tests/data/annot-under.pdf", "engine/tests/data/redact-cid.pdf"]
+               "engine/tests/data/annot-under.pdf", "engine/tests/data/redact-cid.pdf",
+               # Found by the batch target: text of no size was neither marked nor redacted.
+               "engine/tests/data/no-size.pdf"]
 
 
 # Found by the batch target: damaged files that qpdf repairs. A trailer without /Size was
