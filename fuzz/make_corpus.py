@@ -355,7 +355,10 @@ BATCH_FILES = ["engine/tests/data/words.pdf", "engine/tests/data/emails-3.pdf",
                "host/tests/data/content/image.pdf", "host/tests/data/content/standard14.pdf",
                "engine/tests/data/annot-under.pdf", "engine/tests/data/redact-cid.pdf",
                # Found by the batch target: text of no size was neither marked nor redacted.
-               "engine/tests/data/no-size.pdf"]
+               "engine/tests/data/no-size.pdf",
+               # Found by the batch target: redacting text in a form whose own /Matrix cannot
+               # be inverted leaked the rebuilt form.
+               "host/tests/data/content/form-flat.pdf"]
 
 
 # Found by the batch target: damaged files that qpdf repairs. A trailer without /Size was
