@@ -83,8 +83,8 @@ std::vector<AVCommand>& Commands() {
   return commands;
 }
 
-// The words of every page the host's word finder finds that take room on the page (what a
-// mark can cover). Text shown in no font at all has no size: fuzz/found/README.md has it.
+// The words of every page the host's word finder finds, those without size included (text
+// shown in no font, or in a font of size 0, still has its string in the file).
 std::string WordsOf(PDDoc doc) {
   std::string words;
   PDWordFinder finder =
@@ -97,8 +97,6 @@ std::string WordsOf(PDDoc doc) {
     PDWord* list = nullptr;
     const ASInt32 count = impl::PDWordFinderAcquireWordList(finder, page, &list);
     for (ASInt32 i = 0; i < count; ++i) {
-      const auto& box = list[i]->box;
-      if (!box.valid || !(box.right > box.left) || !(box.top > box.bottom)) continue;
       for (char16_t unit : list[i]->text) {
         if (unit != u' ' && unit != u'\t' && unit != u'\r' && unit != u'\n') {
           words += " " + qs::platform::Utf16ToUtf8(list[i]->text);

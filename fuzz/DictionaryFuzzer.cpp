@@ -42,13 +42,8 @@ void Search(CRedactingDictionary& dictionary) {
   }
 }
 
-// Saved and loaded again, a dictionary holds the same words, codes and exclude words. (A
-// word with a U+0000 in it, which a text import takes in, is saved cut short at it: a host
-// text cannot hold one. That is left out here; fuzz/found/README.md has it.)
+// Saved and loaded again, a dictionary holds the same words, codes and exclude words.
 void RoundTrip(const CRedactingDictionary& dictionary) {
-  for (const auto& [word, code] : dictionary.GetWordList()) {
-    if (word.find(u'\0') != CStringW::npos || code.find(u'\0') != CStringW::npos) return;
-  }
   CRedactingDictionary copy;
   Expect(copy.CopyFrom(dictionary), "a dictionary cannot be copied");
   Expect(copy.GetWordList() == dictionary.GetWordList(),

@@ -331,6 +331,9 @@ def main():
     write(folder, "import.txt", "Word\tCode\r\nJordan Whitcombe\t(b)(6)\r\nsecret\r\n"
                                 "\"quoted\tword\"\t\"co\"\"de\"\r\nÜnïcödé\t\t\textra\r\n")
     write(folder, "import-bom.txt", "\ufeffsecret\t(b)(1)\nlast line without end")
+    # Found by the dictionary target: a word holding a U+0000 was imported, and stored cut
+    # short at it.
+    write(folder, "import-nul.txt", "secret\0word\t(b)(1)\r\nother\t(b)(2)\r\n")
 
     folder = target("patternfile")
     shutil.copy(source("resources/shipped/Patterns.txt"), folder)
@@ -350,7 +353,12 @@ BATCH_FILES = ["engine/tests/data/words.pdf", "engine/tests/data/emails-3.pdf",
                "engine/tests/data/pages-2.pdf", "engine/tests/data/text-runs.pdf",
                "host/tests/data/content/type3.pdf", "host/tests/data/content/form-self.pdf",
                "host/tests/data/content/image.pdf", "host/tests/data/content/standard14.pdf",
-               "engine/tests/data/annot-under.pdf", "engine/tests/data/redact-cid.pdf"]
+               "engine/tests/data/annot-under.pdf", "engine/tests/data/redact-cid.pdf",
+               # Found by the batch target: text of no size was neither marked nor redacted.
+               "engine/tests/data/no-size.pdf",
+               # Found by the batch target: redacting text in a form whose own /Matrix cannot
+               # be inverted leaked the rebuilt form.
+               "host/tests/data/content/form-flat.pdf"]
 
 
 # Found by the batch target: damaged files that qpdf repairs. A trailer without /Size was

@@ -192,25 +192,58 @@ TEST_F(ContentWalksTest, FormsThatDrawThemselvesAreWalkedOnce) {
   }
 }
 
-// A rebuilt form that cannot be added to its content is released, not leaked.
-TEST_F(ContentWalksTest, EditReleasesTheRebuiltFormWhenAddingItFails) {
-  Open("structure.pdf");
-  ASSERT_TRUE(page.AcquireContent());
-  auto dropFirstChar = [](CElementLocation& location, PDEElement element, int type, void*) {
-    if (type != kPDEText || location.matrix.h == 0) return false;
-    PDETextRemoveChars(element, kPDETextChar, 0, 1);
-    return true;
-  };
-  // The forms' content is read first (the walk reads it and keeps it with its form), so
-  // the walk itself makes nothing that outlives it but what it leaks.
-  PDEContent outer = PDEFormGetContent(PDEContentGetElem(page.Content, 5));
-  PDERelease(PDEFormGetContent(PDEContentGetElem(outer, 1)));
-  PDERelease(outer);
-  const ASUns32 before = qs::host::HostContentObjectCount();
-  qs::host::InjectHostFault(qs::host::HostFault::ContentAdd, kASErrNoMemory);
-  EXPECT_THROW(EditPageElementsKeepContent(page, dropFirstChar, nullptr), HostError);
-  qs::host::ClearHostFault();
-  EXPECT_EQ(qs::host::HostContentObjectCount(), before) << "the rebuilt form outlived the failure";
+// Reads the content of every form in `content`, nested ones too (a walk reads it and keeps
+// it with its form).
+void ReadForms(PDEContent content) {
+  for (ASInt32 i = 0; i < PDEContentGetNumElems(content); ++i) {
+    PDEElement element = PDEContentGetElem(content, i);
+    switch (PDEObjectGetType(element)) {
+      case kPDEForm: {
+        PDEContent inner = PDEFormGetContent(element);
+        ReadForms(inner);
+        PDERelease(inner);
+        break;
+      }
+      case kPDEContainer:
+        ReadForms(PDEContainerGetContent(element));
+        break;
+      case kPDEGroup:
+        ReadForms(PDEGroupGetContent(element));
+        break;
+      default:
+        break;
+    }
+  }
+}
+
+// A rebuilt form that cannot be added to its content, or placed where the old one was (a
+// form whose own /Matrix cannot be inverted), is released, not leaked: the walk raises.
+TEST_F(ContentWalksTest, EditReleasesTheRebuiltFormWhenAddingOrPlacingItFails) {
+  const struct {
+    const char* file;
+    bool failAdding;
+  } cases[] = {{"structure.pdf", true}, {"form-flat.pdf", false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.file);
+    Open(c.file);
+    ASSERT_TRUE(page.AcquireContent());
+    auto dropFirstChar = [](CElementLocation& location, PDEElement element, int type, void*) {
+      if (type != kPDEText || location.matrix.h == 0) return false;
+      PDETextRemoveChars(element, kPDETextChar, 0, 1);
+      return true;
+    };
+    // The forms' content is read first, so the walk itself makes nothing that outlives it
+    // but what it leaks.
+    ReadForms(page.Content);
+    const ASUns32 before = qs::host::HostContentObjectCount();
+    if (c.failAdding) qs::host::InjectHostFault(qs::host::HostFault::ContentAdd, kASErrNoMemory);
+    EXPECT_THROW(EditPageElementsKeepContent(page, dropFirstChar, nullptr), HostError);
+    qs::host::ClearHostFault();
+    EXPECT_EQ(qs::host::HostContentObjectCount(), before)
+        << "the rebuilt form outlived the failure";
+    page.Close();
+    doc.Close();
+  }
 }
 
 TEST_F(ContentWalksTest, TaggedContainersAndSingleElements) {

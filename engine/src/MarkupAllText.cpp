@@ -1,6 +1,9 @@
 // Marking up all text: blocks of neighbouring runs of each text element become marks.
 #include <engine/MarkupAllText.h>
 
+#include <algorithm>
+#include <climits>
+#include <cstdint>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -20,6 +23,15 @@
 
 namespace {
 
+// Half the side of the mark of text without any size (see RunBoxOnPage).
+constexpr ASFixed kSizelessTextReach = fixedOne;
+
+// The edge moved by `by`, kept in the range of fixed-point numbers.
+ASFixed MovedEdge(ASFixed edge, ASFixed by) {
+  return static_cast<ASFixed>(
+      std::clamp<std::int64_t>(std::int64_t{edge} + by, INT32_MIN, INT32_MAX));
+}
+
 // The run's box in page space (its box in the element's coordinates through the walk's
 // matrix), normalised.
 ASFixedRect RunBoxOnPage(const CTextRunInfo& run, const ASFixedMatrix& matrix) {
@@ -36,6 +48,14 @@ ASFixedRect RunBoxOnPage(const CTextRunInfo& run, const ASFixedMatrix& matrix) {
   } else if (height == 0 && width > 0) {
     box.bottom -= width / 2;
     box.top += width - width / 2;
+  } else if (width == 0 && height == 0) {
+    // Text of no size at all (shown before any font was set, in a font of size 0, or through
+    // a matrix that flattens it) draws nothing, yet its string is in the file: its box is
+    // the point where it stands. A small square around that point is marked, and the
+    // redaction of the mark removes the text with the rest.
+    box = ASFixedRect{
+        MovedEdge(box.left, -kSizelessTextReach), MovedEdge(box.top, kSizelessTextReach),
+        MovedEdge(box.right, kSizelessTextReach), MovedEdge(box.bottom, -kSizelessTextReach)};
   }
   return box;
 }

@@ -142,10 +142,14 @@ CRedactingDictionary::~CRedactingDictionary() {
 }
 
 void CRedactingDictionary::AddEntry(const CStringW& word, const CStringW& code) {
+  // A host text ends at a U+0000: stored, such a word would be cut short there and then mark
+  // more than the word added (a text file in UTF-16 without a byte-order mark, read as
+  // bytes, would give single letters). A code keeps what storing it keeps.
+  if (word.find(u'\0') != CStringW::npos) return;
   CStringW cleaned = Trimmed(word);
   CollapseBlanks(cleaned);
   if (cleaned.empty()) return;
-  m_words[cleaned] = Trimmed(code);
+  m_words[cleaned] = Trimmed(code.substr(0, code.find(u'\0')));
 }
 
 bool CRedactingDictionary::LookupCode(const CStringW& word, CStringW& code) const {

@@ -337,25 +337,54 @@ TEST_F(Markup, AllTextMarksBlocksOfRunsInPageSpaceAndOnlyOnce) {
   EXPECT_EQ(CountMarks(doc_), 7u);
 }
 
-// The marks are drawn where the words are: each all-text mark's red border surrounds a word
-// that pdftotext finds inside it.
-// A figure label set with no advance has a box without width: it is marked all the same,
-// and redacting the marks leaves no text on the page.
-TEST_F(Markup, AllTextMarksTextWithoutWidth) {
-  Open("zero-width.pdf");
-  ASSERT_TRUE(MarkupAllText(*settings_, doc_));
-  EXPECT_EQ(CountMarks(doc_), 2u);
-  settings_->SaveLogFile = false;
-  ASSERT_TRUE(RedactDocument(*settings_, doc_));
-  qs::test::TempFolder temp;
-  const std::string out = temp / "zero.pdf";
-  ASSERT_TRUE(doc_.SaveAs(CString(out)));
-  int status = 0;
-  const std::string text = qs::test::RunCommand("pdftotext " + qs::test::Quote(out) + " -", status);
-  EXPECT_EQ(text.find('b'), std::string::npos) << text;
-  EXPECT_EQ(text.find("Label"), std::string::npos) << text;
+// A figure label set with no advance has a box without width, and text of no size at all
+// (before any Tf, in a font of size 0, through a matrix of zeros) has a point for a box: it
+// is marked all the same, and redacting the marks leaves no text on the page, not even a
+// string that draws nothing (data/find_text_leaks.py reads the content's strings).
+TEST_F(Markup, AllTextMarksTextWithoutWidthOrSize) {
+  const struct {
+    const char* file;
+    std::vector<const char*> words;
+    size_t marks;
+  } cases[] = {
+      {"zero-width.pdf", {"Label", "b"}, 2},
+      {"no-size.pdf", {"Label", "Unset", "Nought", "Flat"}, 4},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.file);
+    doc_.Close();
+    Open(c.file);
+    ASSERT_TRUE(MarkupAllText(*settings_, doc_));
+    EXPECT_EQ(CountMarks(doc_), c.marks);
+    settings_->SaveLogFile = false;
+    ASSERT_TRUE(RedactDocument(*settings_, doc_));
+    const std::string out = folder_ / "redacted.pdf";
+    ASSERT_TRUE(doc_.SaveAs(CString(out)));
+    EXPECT_TRUE(qs::test::PassesQpdfCheck(out));
+    for (const char* word : c.words) {
+      int status = 0;
+      const std::string leaks = qs::test::RunCommand(
+          "/usr/bin/python3 " + qs::test::Quote(QS_ENGINE_TEST_DATA "/find_text_leaks.py") + " " +
+              qs::test::Quote(out) + " " + word,
+          status);
+      EXPECT_EQ(status, 0) << word << ": " << leaks;
+    }
+  }
 }
 
+// The mark of text without size is a small square around the point where the text stands.
+TEST_F(Markup, AllTextMarksOfTextWithoutSizeSurroundItsPoint) {
+  Open("no-size.pdf");
+  ASSERT_TRUE(MarkupAllText(*settings_, doc_));
+  const std::vector<Mark> marks = Marks(doc_, 0);
+  ASSERT_EQ(marks.size(), 4u);
+  ExpectRect(marks[0].rect, 71, 649, 73, 651);
+  ExpectRect(marks[1].rect, 71, 599, 73, 601);
+  ExpectRect(marks[2].rect, 299, 299, 301, 301);
+}
+
+// The marks are drawn where the words are: each all-text mark's red border surrounds a word
+// that pdftotext finds inside it.
 TEST_F(Markup, AllTextMarksShowOverTheirWordsInPoppler) {
   Open("text-runs.pdf");
   settings_->Color.SetFromCOLORREF(0x0000FF);  // red

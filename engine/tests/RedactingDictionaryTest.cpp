@@ -2,6 +2,8 @@
 // files, tab-separated import and export, the whole-word rule and the search of a text.
 #include <gtest/gtest.h>
 
+#include <string>
+
 #include <common/CryptString.h>
 #include <common/HostCabinet.h>
 #include <common/HostOwners.h>
@@ -147,6 +149,7 @@ TEST_F(RedactingDictionaryCab, DictionaryFilesListAndFindByName) {
 // The editor's export writes no header; the import takes a first line as a header only when
 // it names the columns, so export and import round-trip.
 TEST_F(RedactingDictionaryCab, TabSeparatedExportImportRoundTrips) {
+  using namespace std::string_literals;
   CRedactingDictionary d;
   d.AddEntry(u"Alpha", u"1");
   d.AddEntry(u"Beta Gamma", u"");
@@ -161,18 +164,25 @@ TEST_F(RedactingDictionaryCab, TabSeparatedExportImportRoundTrips) {
   ASSERT_TRUE(imported.ImportDelimitedFile(exported));
   EXPECT_EQ(imported.GetWordList(), d.GetWordList());
 
+  // A word holding a U+0000 could not be stored whole (a host text ends there): it is left
+  // out, never kept as the shorter word before it; a code keeps what it keeps stored.
   const struct {
-    const char* content;
+    std::string content;
     CRedactingDictionary::WordList expected;
   } cases[] = {
       {"Word\tCode\nAlpha\t1\nBeta\n", {{u"Alpha", u"1"}, {u"Beta", u""}}},
       {"text\r\nAlpha\r\n", {{u"Alpha", u""}}},
       {"Wordsmith\t2\nAlpha\t1\n", {{u"Wordsmith", u"2"}, {u"Alpha", u"1"}}},
+      {"secret\0word\t(b)(1)\r\nother\t(b)(2)\r\n"s, {{u"other", u"(b)(2)"}}},
+      {"Word\tCode\nAlpha\t(b)\0(6)\n\0\n"s, {{u"Alpha", u"(b)"}}},
   };
   for (const auto& c : cases) {
     folder_.Write("in.txt", c.content);
     ASSERT_TRUE(imported.ImportDelimitedFile(folder_ / "in.txt"));
     EXPECT_EQ(imported.GetWordList(), c.expected) << c.content;
+    CRedactingDictionary stored;
+    ASSERT_TRUE(stored.CopyFrom(imported));
+    EXPECT_EQ(stored.GetWordList(), imported.GetWordList()) << c.content;
   }
   EXPECT_FALSE(imported.ImportDelimitedFile(folder_ / "missing.txt"));
   EXPECT_TRUE(imported.GetWordList().empty());

@@ -61,7 +61,9 @@ class CRedactingDictionary {
   CRedactingDictionary& operator=(const CRedactingDictionary&) = delete;
 
   // ---- Entries ----
-  // Trims word and code, collapses runs of blanks in the word; an empty word is ignored.
+  // Trims word and code, collapses runs of blanks in the word; an empty word is ignored, and
+  // so is a word holding a U+0000 (no host text can hold one, so it could not be stored); a
+  // code is taken up to its first U+0000, as it would be stored.
   void AddEntry(const CStringW& word, const CStringW& code);
   bool LookupCode(const CStringW& word, CStringW& code) const;
   bool ContainsWord(const CStringW& word) const;
@@ -95,7 +97,8 @@ class CRedactingDictionary {
   // Replaces the word list by the records of a tab-separated file: the word in field 1, the
   // code in field 2. A first line that is a column header ("Word", "Text", ... followed by
   // "Code", ...) is skipped; any other first line is an entry, so an exported file imports
-  // whole. False when the file cannot be opened (the list is emptied all the same).
+  // whole. A record whose word holds a U+0000 is left out (AddEntry). False when the file
+  // cannot be opened (the list is emptied all the same).
   bool ImportDelimitedFile(const CString& path);
   // Writes every entry as "WORD<tab>CODE" and CR LF, UTF-8 with a byte-order mark, without a
   // header line, as the dictionary editor saves its grid. False when it cannot be written.

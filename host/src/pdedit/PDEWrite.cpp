@@ -290,12 +290,13 @@ PDEForm PDEFormCreateFromCosObj(const CosObj* stream, const CosObj* resources,
             QPDFObjectHandle::newReal(box.right, 6), QPDFObjectHandle::newReal(box.top, 6)}));
   }
   cos::MarkChanged(d);
-  auto* form = new PDEFormRec;
+  // Held until it is handed out: placing it raises when its own /Matrix cannot be inverted.
+  auto form = MakeRef<PDEFormRec>();
   form->doc = doc;
   form->xobject = Resource{"/Fm", handle};
   cos::MatrixFromArray(dict.getKey("/Matrix"), form->formMatrix);
   if (matrix != nullptr) SetElementMatrix(*form, FromFixed(*matrix));
-  return form;
+  return form.Detach();
 }
 
 // Writes the page's cached content as a new /Contents stream with new /Resources: the old

@@ -3,6 +3,8 @@
 
 form-self.pdf    a form XObject that draws text and then itself (Do of its own name)
 form-cycle.pdf   two forms that draw each other (A draws B, B draws A), each with text
+form-flat.pdf    a form XObject whose own /Matrix cannot be inverted ([0 0 0 1 0 0]: it draws
+                 its text flattened onto a line), with text
 markpoint.pdf    marked points (DP) with an inline dictionary, a named property list that
                  resolves, a name that resolves to no dictionary and a name that is missing
 
@@ -69,6 +71,14 @@ def form_cycle():
     write_pdf("form-cycle.pdf", objects)
 
 
+def form_flat():
+    objects = page_objects("q 1 0 0 1 72 600 cm /Fm0 Do Q\n", "<< /XObject << /Fm0 7 0 R >> >>")
+    objects[7] = stream("BT /F1 12 Tf 0 0 Td (Secret in flat form) Tj ET\n",
+                        " /Type /XObject /Subtype /Form /BBox [0 -20 300 20] /Matrix [0 0 0 1 0 0]"
+                        " /Resources << /Font << /F1 6 0 R >> >>")
+    write_pdf("form-flat.pdf", objects)
+
+
 def markpoint():
     contents = ("BT /F1 12 Tf 72 720 Td (Marked points) Tj ET\n"
                 "/Inline << /Note (kept) /Nested << /A [1 2] >> >> DP\n"
@@ -84,4 +94,5 @@ def markpoint():
 
 form_self()
 form_cycle()
+form_flat()
 markpoint()
