@@ -1,7 +1,10 @@
 // Marking up all text: blocks of neighbouring runs of each text element become marks.
 #include <engine/MarkupAllText.h>
 
+#include <algorithm>
+#include <cstdint>
 #include <cstdio>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -20,6 +23,20 @@
 
 namespace {
 
+constexpr std::int64_t kMin = std::numeric_limits<ASFixed>::min();
+constexpr std::int64_t kMax = std::numeric_limits<ASFixed>::max();
+
+ASFixed Clamped(std::int64_t value) { return static_cast<ASFixed>(std::clamp(value, kMin, kMax)); }
+
+// Gives the edges `low` == `high` the distance `size` (at most the whole fixed range),
+// centred where they stand unless that would go past an end of the range.
+void Spread(ASFixed& low, ASFixed& high, std::int64_t size) {
+  size = std::min(size, kMax - kMin);
+  const std::int64_t start = std::clamp(std::int64_t{low} - size / 2, kMin, kMax - size);
+  low = static_cast<ASFixed>(start);
+  high = static_cast<ASFixed>(start + size);
+}
+
 // The run's box in page space (its box in the element's coordinates through the walk's
 // matrix), normalised.
 ASFixedRect RunBoxOnPage(const CTextRunInfo& run, const ASFixedMatrix& matrix) {
@@ -28,14 +45,15 @@ ASFixedRect RunBoxOnPage(const CTextRunInfo& run, const ASFixedMatrix& matrix) {
   ASFixedRect box = NormalizedRect(mapped);
   // Text set with no advance (figure labels in some fonts) still shows its glyphs: its box
   // gets as much width as it has height (or the other way round), centred where it stands,
-  // so the text is marked instead of being passed over as an empty box.
-  const ASFixed width = box.right - box.left, height = box.top - box.bottom;
+  // so the text is marked instead of being passed over as an empty box. Sizes are taken
+  // wider than a fixed value (a box may span the whole range), and a box at the end of the
+  // range is moved back inside it.
+  const std::int64_t width = std::int64_t{box.right} - box.left;
+  const std::int64_t height = std::int64_t{box.top} - box.bottom;
   if (width == 0 && height > 0) {
-    box.left -= height / 2;
-    box.right += height - height / 2;
+    Spread(box.left, box.right, height);
   } else if (height == 0 && width > 0) {
-    box.bottom -= width / 2;
-    box.top += width - width / 2;
+    Spread(box.bottom, box.top, width);
   }
   return box;
 }
@@ -60,8 +78,12 @@ bool MarkTextElementProc(CElementLocation& location, PDEElement element, int typ
   if (runs < 1) return true;
 
   const ASFixedRect& tolerance = settings.Tolerances;
+  // Widened within the fixed range: a box at its end does not wrap round to the other.
   const auto widened = [&](ASFixedRect rect) {
-    FixedRectInflate(rect, tolerance.left, tolerance.right, tolerance.top, tolerance.bottom);
+    rect.left = Clamped(std::int64_t{rect.left} - tolerance.left);
+    rect.right = Clamped(std::int64_t{rect.right} + tolerance.right);
+    rect.top = Clamped(std::int64_t{rect.top} + tolerance.top);
+    rect.bottom = Clamped(std::int64_t{rect.bottom} - tolerance.bottom);
     return rect;
   };
   CTextRunInfo run;
