@@ -369,9 +369,17 @@ DAMAGED = {
 }
 
 
+# Found by the batch target, as the tests' fixtures have them: an information dictionary that
+# is the catalog was cleared in place (the page tree went with it); a run at the end of the
+# range of fixed coordinates overflowed when its box was widened; a font written directly
+# in a page's resources whose parts are indirect objects could not be written.
+FOUND_FILES = ["qshost/tests/data/claim/info-catalog.pdf", "engine/tests/data/far-text.pdf",
+               "host/tests/data/content/direct-fonts.pdf"]
+
+
 def batch_corpus():
     folder = target("batch")
-    for path in BATCH_FILES:
+    for path in BATCH_FILES + FOUND_FILES:
         out = os.path.join(folder, os.path.basename(path))
         subprocess.run(["qpdf", "--deterministic-id", "--stream-data=uncompress",
                         "--object-streams=disable", "--decode-level=generalized", source(path), out],

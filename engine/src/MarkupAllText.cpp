@@ -2,9 +2,9 @@
 #include <engine/MarkupAllText.h>
 
 #include <algorithm>
-#include <climits>
 #include <cstdint>
 #include <cstdio>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -23,13 +23,21 @@
 
 namespace {
 
-// Half the side of the mark of text without any size (see RunBoxOnPage).
-constexpr ASFixed kSizelessTextReach = fixedOne;
+// The side of the mark of text without any size (see RunBoxOnPage).
+constexpr std::int64_t kSizelessTextSide = 2 * fixedOne;
 
-// The edge moved by `by`, kept in the range of fixed-point numbers.
-ASFixed MovedEdge(ASFixed edge, ASFixed by) {
-  return static_cast<ASFixed>(
-      std::clamp<std::int64_t>(std::int64_t{edge} + by, INT32_MIN, INT32_MAX));
+constexpr std::int64_t kMin = std::numeric_limits<ASFixed>::min();
+constexpr std::int64_t kMax = std::numeric_limits<ASFixed>::max();
+
+ASFixed Clamped(std::int64_t value) { return static_cast<ASFixed>(std::clamp(value, kMin, kMax)); }
+
+// Gives the edges `low` == `high` the distance `size` (at most the whole fixed range),
+// centred where they stand unless that would go past an end of the range.
+void Spread(ASFixed& low, ASFixed& high, std::int64_t size) {
+  size = std::min(size, kMax - kMin);
+  const std::int64_t start = std::clamp(std::int64_t{low} - size / 2, kMin, kMax - size);
+  low = static_cast<ASFixed>(start);
+  high = static_cast<ASFixed>(start + size);
 }
 
 // The run's box in page space (its box in the element's coordinates through the walk's
@@ -40,22 +48,22 @@ ASFixedRect RunBoxOnPage(const CTextRunInfo& run, const ASFixedMatrix& matrix) {
   ASFixedRect box = NormalizedRect(mapped);
   // Text set with no advance (figure labels in some fonts) still shows its glyphs: its box
   // gets as much width as it has height (or the other way round), centred where it stands,
-  // so the text is marked instead of being passed over as an empty box.
-  const ASFixed width = box.right - box.left, height = box.top - box.bottom;
+  // so the text is marked instead of being passed over as an empty box. Sizes are taken
+  // wider than a fixed value (a box may span the whole range), and a box at the end of the
+  // range is moved back inside it.
+  const std::int64_t width = std::int64_t{box.right} - box.left;
+  const std::int64_t height = std::int64_t{box.top} - box.bottom;
   if (width == 0 && height > 0) {
-    box.left -= height / 2;
-    box.right += height - height / 2;
+    Spread(box.left, box.right, height);
   } else if (height == 0 && width > 0) {
-    box.bottom -= width / 2;
-    box.top += width - width / 2;
+    Spread(box.bottom, box.top, width);
   } else if (width == 0 && height == 0) {
     // Text of no size at all (shown before any font was set, in a font of size 0, or through
     // a matrix that flattens it) draws nothing, yet its string is in the file: its box is
     // the point where it stands. A small square around that point is marked, and the
     // redaction of the mark removes the text with the rest.
-    box = ASFixedRect{
-        MovedEdge(box.left, -kSizelessTextReach), MovedEdge(box.top, kSizelessTextReach),
-        MovedEdge(box.right, kSizelessTextReach), MovedEdge(box.bottom, -kSizelessTextReach)};
+    Spread(box.left, box.right, kSizelessTextSide);
+    Spread(box.bottom, box.top, kSizelessTextSide);
   }
   return box;
 }
@@ -80,8 +88,12 @@ bool MarkTextElementProc(CElementLocation& location, PDEElement element, int typ
   if (runs < 1) return true;
 
   const ASFixedRect& tolerance = settings.Tolerances;
+  // Widened within the fixed range: a box at its end does not wrap round to the other.
   const auto widened = [&](ASFixedRect rect) {
-    FixedRectInflate(rect, tolerance.left, tolerance.right, tolerance.top, tolerance.bottom);
+    rect.left = Clamped(std::int64_t{rect.left} - tolerance.left);
+    rect.right = Clamped(std::int64_t{rect.right} + tolerance.right);
+    rect.top = Clamped(std::int64_t{rect.top} + tolerance.top);
+    rect.bottom = Clamped(std::int64_t{rect.bottom} - tolerance.bottom);
     return rect;
   };
   CTextRunInfo run;

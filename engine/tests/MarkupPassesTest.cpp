@@ -383,6 +383,25 @@ TEST_F(Markup, AllTextMarksOfTextWithoutSizeSurroundItsPoint) {
   ExpectRect(marks[2].rect, 299, 299, 301, 301);
 }
 
+// Text moved to the ends of the range of page coordinates (far-text.pdf, made by
+// data/make_far_text_pdf.py): each run far off is marked where the range ends, its box as
+// tall as the text and as wide as it is tall, and redacting the marks takes every
+// character of the page.
+TEST_F(Markup, AllTextMarksTextAtTheEndsOfTheRange) {
+  Open("far-text.pdf");
+  ASSERT_TRUE(MarkupAllText(*settings_, doc_));
+  const std::vector<Mark> marks = Marks(doc_, 0);
+  ASSERT_EQ(marks.size(), 6u);
+  ExpectRect(marks[0].rect, 72, 717.384, 130.704, 728.748);         // Alpha Beta
+  ExpectRect(marks[1].rect, -32768, 697.384, -32756.636, 708.748);  // Gamma
+  ExpectRect(marks[2].rect, -32768, 497.384, -32756.636, 508.748);  // West
+  ExpectRect(marks[3].rect, 32756.636, 397.384, 32768, 408.748);    // East
+  ExpectRect(marks[4].rect, 100, -32768, 131.356, -32736.644);      // South
+  ExpectRect(marks[5].rect, 100, 32738.66, 129.34, 32768);          // North
+  ASSERT_TRUE(RedactDocument(*settings_, doc_));
+  EXPECT_EQ(settings_->Log.CharactersRedacted, 33);
+}
+
 // The marks are drawn where the words are: each all-text mark's red border surrounds a word
 // that pdftotext finds inside it.
 TEST_F(Markup, AllTextMarksShowOverTheirWordsInPoppler) {

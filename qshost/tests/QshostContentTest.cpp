@@ -11,6 +11,8 @@
 
 #include <qpdf/JSON.hh>
 
+#include <testsupport/TestFiles.h>
+
 namespace fs = std::filesystem;
 
 namespace {
@@ -116,6 +118,43 @@ TEST(QshostContent, FormsThatDrawThemselvesFinish) {
     EXPECT_EQ(std::system(("qpdf --check '" + out + "' >/dev/null 2>&1").c_str()), 0);
     fs::remove(out);
   }
+}
+
+// Fonts written directly in a page's resources whose parts are indirect objects (a
+// /ToUnicode, a /FontDescriptor, /DescendantFonts): the page is written with the fonts as
+// they were, by a rewrite and by a redaction, and its text still reads in them. Fixture:
+// make_direct_font_fixture.py.
+TEST(QshostContent, DirectFontsWithIndirectPartsAreWritten) {
+  using qs::test::Quote;
+  using qs::test::RunCommand;
+  qs::test::TempFolder temp;
+  const std::string input = temp / "direct-fonts.pdf";
+  fs::copy_file(ContentFixture("direct-fonts.pdf"), input);
+  int status = -1;
+  const std::string text = RunCommand("pdftotext " + Quote(input) + " -", status);
+  ASSERT_NE(text.find("Keep this and 123-45-6789 here"), std::string::npos) << text;
+  ASSERT_NE(text.find("Wide 123-45-6789 kept \u2126"), std::string::npos) << text;
+
+  const std::string rewritten = temp / "rewritten.pdf";
+  const CommandRun rewrite = Qshost("rewrite " + Quote(input) + " " + Quote(rewritten), true);
+  ASSERT_EQ(rewrite.status, 0) << rewrite.out;
+  EXPECT_TRUE(qs::test::PassesQpdfCheck(rewritten));
+  EXPECT_EQ(RunCommand("pdftotext " + Quote(rewritten) + " -", status), text);
+
+  const std::string redacted = temp / "redacted.pdf";
+  const std::string run =
+      RunCommand("XDG_DATA_HOME=" + Quote(temp / "data") +
+                     " XDG_CONFIG_HOME=" + Quote(temp / "config") + " " + Quote(QS_QSHOST_PATH) +
+                     " batch --command 'Mark Up Text Patterns' --command 'Redact Document'"
+                     " --set PatternMatchingSettings/MarkupSSN=true --output " +
+                     Quote(redacted) + " " + Quote(input),
+                 status);
+  ASSERT_EQ(status, 0) << run;
+  EXPECT_TRUE(qs::test::PassesQpdfCheck(redacted));
+  const std::string left = RunCommand("pdftotext " + Quote(redacted) + " -", status);
+  EXPECT_EQ(left.find("123-45-6789"), std::string::npos) << left;
+  for (const char* kept : {"Keep this and", "here", "Wide", "kept \u2126"})
+    EXPECT_NE(left.find(kept), std::string::npos) << kept << "\n" << left;
 }
 
 TEST(QshostContent, ErrorsAreReported) {

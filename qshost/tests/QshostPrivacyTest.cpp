@@ -2,8 +2,9 @@
 // HTML log of an encrypted document names what was found by page and kind but not the texts
 // (unless the settings ask for them), and clearing the metadata leaves no text entry of the
 // document information (the document's own keys included) and no XMP property but the six
-// blank ones. Fixtures: tests/data/claim (make_claim_fixtures.py); the files are read back with
-// pikepdf (show_metadata.py there).
+// blank ones, whatever other object the information dictionary is as well. Fixtures:
+// tests/data/claim (make_claim_fixtures.py, make_shared_info_fixtures.py); the files are read
+// back with pikepdf (show_metadata.py there).
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -159,6 +160,34 @@ TEST_F(QshostPrivacy, DeleteMetadataLeavesNoTextEntryOrCustomXmpProperty) {
     for (const char* blank : {"<dc:title><rdf:Alt><rdf:li xml:lang=\"x-default\"> </rdf:li>",
                               "<pdf:Producer> </pdf:Producer>", "<pdf:Keywords> </pdf:Keywords>"})
       EXPECT_NE(packet.find(blank), std::string::npos) << blank << "\n" << packet;
+  }
+}
+
+// The trailer's /Info may name an object the document uses otherwise. Clearing the entries
+// then leaves that object as it was (the page tree, the page and its font stay whole) and
+// gives /Info a dictionary of its own with the six blank entries. Fixtures:
+// make_shared_info_fixtures.py.
+TEST_F(QshostPrivacy, DeleteMetadataLeavesAnObjectSharedAsInfoAlone) {
+  const std::string cleared =
+      "info Author= \ninfo Creator= \ninfo Keywords= \ninfo Producer= \ninfo Subject= \n"
+      "info Title= \nxmp none\n";
+  int run = 0;
+  for (const char* file : {"info-catalog.pdf", "info-page.pdf", "info-font.pdf"}) {
+    SCOPED_TRACE(file);
+    const std::string folder = "shared" + std::to_string(++run);
+    const std::string input = Input(file, folder);
+    const std::string output = temp_ / (folder + "/out.pdf");
+    int status = -1;
+    const std::string out =
+        Batch("--command 'Redact Document' --output " + Quote(output) + " " + Quote(input), status);
+    ASSERT_EQ(status, 0) << out;
+    EXPECT_TRUE(qs::test::PassesQpdfCheck(output));
+    EXPECT_EQ(Metadata(output, ""), cleared);
+    EXPECT_EQ(RunCommand("pdftotext " + Quote(output) + " -", status),
+              "Claimant Jordan Whitcombe\n\n\f");
+    const std::string fonts = RunCommand("pdffonts " + Quote(output), status);
+    EXPECT_NE(fonts.find("Helvetica                            Type 1"), std::string::npos)
+        << fonts;
   }
 }
 

@@ -27,13 +27,36 @@ DocContent::~DocContent() {
   for (auto& [key, object] : borrowed_) delete object;
 }
 
+namespace {
+
+// `value` as a value of `to` that shares no direct object with it: direct containers are
+// built anew around their entries; indirect objects stay references when they are `to`'s
+// own and come by the foreign copy when they are another document's (a font's /ToUnicode
+// or descendant font, when the font is written directly in a page's resources).
+QPDFObjectHandle CopyInto(QPDF& to, QPDFObjectHandle value) {
+  if (value.isIndirect()) return value.getOwningQPDF() == &to ? value : cos::CopyForeign(to, value);
+  if (value.isArray()) {
+    QPDFObjectHandle out = QPDFObjectHandle::newArray();
+    for (QPDFObjectHandle item : value.aitems()) out.appendItem(CopyInto(to, item));
+    return out;
+  }
+  if (value.isDictionary()) {
+    QPDFObjectHandle out = QPDFObjectHandle::newDictionary();
+    for (auto& [key, item] : value.ditems()) out.replaceKey(key, CopyInto(to, item));
+    return out;
+  }
+  return value.shallowCopy();
+}
+
+}  // namespace
+
 QPDFObjectHandle DocContent::IndirectFont(const std::shared_ptr<const Font>& font,
                                           QPDFObjectHandle dict) {
   auto& entry = newFonts_[font.get()];
-  // A fresh object, sharing nothing with the dictionary in memory: objects that one QPDF
-  // holds must not be reachable from another's.
+  // A fresh object, sharing nothing direct with the dictionary in memory: objects that one
+  // QPDF holds must not be reachable from another's.
   if (!entry.second.isInitialized())
-    entry = {font, cos_->qpdf->makeIndirectObject(QPDFObjectHandle::parse(dict.unparseResolved()))};
+    entry = {font, cos_->qpdf->makeIndirectObject(CopyInto(*cos_->qpdf, dict))};
   return entry.second;
 }
 

@@ -39,6 +39,8 @@ struct CosDocRec {
   // The name objects that CosObjEnum hands out for dictionary keys, one per key, so that
   // enumerating again adds nothing to the table.
   std::unordered_map<std::string, CosObj> keyNames;
+  // The information dictionary the host made for the trailer alone (InfoDictToWrite).
+  QPDFObjGen ownInfo;
   // The page content model's state of the document (its fonts, the pages' cached content;
   // PageContent.cpp). Declared last, so it goes before the QPDF whose objects it holds.
   std::shared_ptr<void> content;
@@ -70,6 +72,13 @@ CosObj Wrap(CosDocRec& doc, const QPDFObjectHandle& handle);
 
 // Records that an object of the document changed.
 void MarkChanged(CosDocRec& doc);
+
+// The information dictionary that writes go to: an indirect object that only the trailer
+// holds. The file's own /Info may be any object (the catalog, a page) that others also
+// refer to, so the first time one is asked for, a new object with the same entries takes
+// its place in the trailer and the file's object is left as it was; a document without
+// one gets an empty one.
+QPDFObjectHandle InfoDictToWrite(CosDocRec& doc);
 
 // Raises kASErrBadParameter: "<call>: <what>".
 [[noreturn]] void BadParameter(const char* call, const std::string& what);

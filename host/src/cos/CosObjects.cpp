@@ -17,6 +17,20 @@ QPDFObjectHandle cos::CopyForeign(QPDF& to, QPDFObjectHandle object) {
   return copy.isInitialized() ? copy : QPDFObjectHandle::newNull();
 }
 
+QPDFObjectHandle cos::InfoDictToWrite(CosDocRec& doc) {
+  QPDFObjectHandle trailer = doc.qpdf->getTrailer();
+  QPDFObjectHandle info = trailer.getKey("/Info");
+  if (info.isDictionary() && info.isIndirect() && info.getObjGen() == doc.ownInfo) return info;
+  // The entries are copied down to the indirect objects they name, which stay shared: the
+  // information entries are replaced, never written into.
+  info = doc.qpdf->makeIndirectObject(info.isDictionary() ? info.shallowCopy()
+                                                          : QPDFObjectHandle::newDictionary());
+  trailer.replaceKey("/Info", info);
+  doc.ownInfo = info.getObjGen();
+  MarkChanged(doc);
+  return info;
+}
+
 namespace {
 
 using cos::BadParameter;
@@ -354,17 +368,10 @@ CosObj CosDocGetRoot(CosDoc doc) {
   return cos::Wrap(d, d.qpdf->getRoot());
 }
 
-// The information dictionary, made when the document has none.
+// The information dictionary to read and write (cos::InfoDictToWrite).
 CosObj CosDocGetInfoDict(CosDoc doc) {
   CosDocRec& d = cos::Doc(doc, "CosDocGetInfoDict");
-  QPDFObjectHandle trailer = d.qpdf->getTrailer();
-  QPDFObjectHandle info = trailer.getKey("/Info");
-  if (!info.isDictionary()) {
-    info = d.qpdf->makeIndirectObject(QPDFObjectHandle::newDictionary());
-    trailer.replaceKey("/Info", info);
-    cos::MarkChanged(d);
-  }
-  return cos::Wrap(d, info);
+  return cos::Wrap(d, cos::InfoDictToWrite(d));
 }
 
 }  // namespace impl

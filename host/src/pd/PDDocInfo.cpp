@@ -24,24 +24,14 @@ std::string InfoKey(const char* key, const char* call) {
   return std::string("/") + key;
 }
 
-// The information dictionary; with `create`, a new one when the document has none.
-QPDFObjectHandle InfoDict(PDDocRec& doc, bool create) {
-  QPDFObjectHandle trailer = doc.cos->qpdf->getTrailer();
-  QPDFObjectHandle info = trailer.getKey("/Info");
-  if (info.isDictionary() || !create) return info;
-  info = doc.cos->qpdf->makeIndirectObject(QPDFObjectHandle::newDictionary());
-  trailer.replaceKey("/Info", info);
-  return info;
-}
-
 // The entry of the information dictionary, or null.
 QPDFObjectHandle InfoEntry(PDDocRec& doc, const std::string& key) {
-  QPDFObjectHandle info = InfoDict(doc, false);
+  QPDFObjectHandle info = doc.cos->qpdf->getTrailer().getKey("/Info");
   return info.isDictionary() ? info.getKey(key) : QPDFObjectHandle::newNull();
 }
 
 void SetInfoBytes(PDDocRec& doc, const std::string& key, std::string bytes) {
-  InfoDict(doc, true).replaceKey(key, QPDFObjectHandle::newString(std::move(bytes)));
+  cos::InfoDictToWrite(*doc.cos).replaceKey(key, QPDFObjectHandle::newString(std::move(bytes)));
   cos::MarkChanged(*doc.cos);
 }
 
