@@ -130,14 +130,15 @@ std::vector<Character> CharactersOf(const std::string& json) {
   return out;
 }
 
-// The texts of `part` (only its visible characters when `visibleOnly`) stand in `whole` in
-// the same order, with others between them.
+// The characters of `part` (only its visible ones when `visibleOnly`) stand in `whole` in
+// the same order, each with its text and its visibility, with others between them.
 bool IsSubsequence(const std::vector<Character>& part, const std::vector<Character>& whole,
                    bool visibleOnly) {
   size_t at = 0;
   for (const Character& c : part) {
     if (visibleOnly && c.invisible) continue;
-    while (at < whole.size() && whole[at].text != c.text) ++at;
+    while (at < whole.size() && (whole[at].text != c.text || whole[at].invisible != c.invisible))
+      ++at;
     if (at == whole.size()) return false;
     ++at;
   }
@@ -190,9 +191,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   } catch (const HostError& e) {
     Broken("the rewritten page cannot be read: " + qs::fuzz::Describe(e));
   }
-  // Content that was read and written back unchanged keeps every character, in order, and
-  // shows nothing new. (A text that sets a clip is written twice, as what it draws and as the
-  // clip: its characters may come back once more, drawing nothing.)
+  // Content that was read and written back unchanged keeps every character, in order and
+  // drawn or not as it was, and shows nothing new. (A text that sets a clip is written twice, as
+  // what it draws and as the clip: its characters may come back once more, drawing nothing.)
   const std::vector<Character> was = CharactersOf(before);
   const std::vector<Character> is = CharactersOf(after);
   if (!IsSubsequence(was, is, false))

@@ -98,6 +98,24 @@ BT /F1 12 Tf (unbalanced
     "inline-image-end.txt": b"""BI /W 1 /H 1 /CS /G /BPC 8 ID \x80 EI 0 6 \xd1 BT /F1 12 Tf 20 20 Td (secret) Tj ET EI
 BI /W 4 /H 1 /CS /DeviceGray /BPC 8 ID a EI EI Q
 """,
+    # Found by the content target: the end of a filtered inline image, or of one whose colour
+    # space is named by a resource, was qpdf's search, which hid the text up to a later EI;
+    # with an image of each filter whose data ends by itself, and one of CCITT fax data.
+    "inline-image-filters.txt": b"BI /W 1 /H 1 /CS /G /BPC 8 /F /AHx ID 80> EI 0 6 \xd1 BT /F1 12 Tf 20 20 Td (secret) Tj ET EI\n"
+    b"BI /W 1 /H 1 /CS /CS1 /BPC 8 ID \x80 EI 0 6 \xd1 BT /F1 12 Tf 20 20 Td (secret) Tj ET EI\n"
+    b"BI /W 1 /H 1 /CS /G /BPC 8 /F /A85 ID ^]~> EI BI /W 2 /H 1 /CS /G /BPC 8 /F /RL ID \x00E\x81I\x80 EI\n"
+    b"BI /W 1 /H 1 /CS /G /BPC 8 /F /Fl ID x\x9ck\x00\x00\x00\x81\x00\x81 EI\n"
+    b"BI /W 1 /H 1 /CS /G /BPC 8 /F [/AHx /Fl] ID 789c6b000000810081> EI\n"
+    b"BI /W 1 /H 1 /CS /G /BPC 8 /F /LZW /DP << /EarlyChange 1 >> ID \x80\x10\x60\x20 EI\n"
+    b"BI /W 1 /H 1 /CS /G /BPC 8 /F /DCT ID \xff\xd8\xff\xe0\x00\x05 EI\xff\xda\x00\x02 EI \xff\x00\xff\xd9 EI\n"
+    b"BI /W 8 /H 1 /IM true /F /CCF ID \x01\x00EIx EI BT /F1 9 Tf (ccitt) Tj ET\n",
+    # Found by the content target: images without a size, rewritten, were read back with the
+    # text after them as their data.
+    "image-without-size.txt": b"BT\nBI ID  EI\x00I// f 0 0 d :<0>Tj \x01 ET\nEI",
+    "image-without-size-2.txt": b"BT(EI)Tj\nBI ID  EI \xff",
+    # Found by the content target: rendering modes outside 0 to 7, written as their low bits.
+    "render-modes.txt": b"""BT /F1 24 Tf 72 700 Td 47 Tr (p) Tj 44 Tr (q) Tj 8 Tr (r) Tj ET
+""",
     # Found by the content target: operands kept as integers, far beyond them.
     "int-operands.txt": b"""99999999999 J -99999999999 j BT /F1 12 Tf 99999999999 Tr (x) Tj ET 0 0 m S
 """,

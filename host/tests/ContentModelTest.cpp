@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <random>
 #include <set>
+#include <sstream>
 
 #include "content/ContentInterpreter.h"
 #include "content/NumberFormat.h"
@@ -18,6 +19,7 @@ namespace {
 
 using namespace qs::test::content;
 namespace model = qs::host::content;
+using namespace std::string_literals;
 
 std::string Golden(const std::string& name) { return ContentFixture(name); }
 
@@ -238,7 +240,8 @@ TEST(ContentTrace, CodesCutShortStayAtTheEndOfTheirStrings) {
 
 // A line cap, line join or rendering mode far beyond the integers is read as the nearest
 // integer, not converted out of range (undefined, and on x86 the most negative integer, so
-// that a huge rendering mode drew the text).
+// that a huge rendering mode drew the text); the rendering mode is then out of range, read
+// as 0 (RenderingModesOutOfRangeAreReadAndWrittenAsFill).
 TEST(ContentTrace, IntegerOperandsBeyondTheRangeAreReadAtItsEnds) {
   Doc doc(ContentFixture("structure.pdf"));
   Page page(doc, 0);
@@ -251,12 +254,101 @@ TEST(ContentTrace, IntegerOperandsBeyondTheRangeAreReadAtItsEnds) {
   model::TraceConsumer trace;
   model::ContentInterpreter interpreter(trace, state->Fonts());
   interpreter.Run(data, resources);
-  EXPECT_NE(trace.Output().find(" Tr 2147483647 "), std::string::npos) << trace.Output();
+  EXPECT_NE(trace.Output().find(" Tr 0 "), std::string::npos) << trace.Output();
+  EXPECT_NE(trace.Output().find("Tr 2147483647: no such rendering mode"), std::string::npos)
+      << trace.Output();
   const model::Ref<PDEContentRec> content = state->Parse(data, resources);
   const model::WrittenContent written = model::WriteContent(*content, *p.doc->cos);
   const std::string bytes = model::StreamBytes(written.stream, "written");
   EXPECT_NE(bytes.find("2147483647 J"), std::string::npos) << bytes;
   EXPECT_NE(bytes.find("-2147483648 j"), std::string::npos) << bytes;
+}
+
+// A rendering mode outside 0 to 7 is read as 0 (fill), with a warning: viewers disagree on
+// such modes (poppler draws the mode's low bits, MuPDF nothing), so the text counts as drawn,
+// to be found and redacted, and a rewrite keeps it drawn. Written as its low bits, 47 became
+// 3: text the page reported as drawn turned invisible.
+TEST(ContentTrace, RenderingModesOutOfRangeAreReadAndWrittenAsFill) {
+  Doc doc(ContentFixture("structure.pdf"));
+  Page page(doc, 0);
+  PDPageRec& p = *static_cast<PDPageRec*>(static_cast<PDPage>(page));
+  auto state = model::DocContent::Of(*p.doc->cos);
+  const QPDFObjectHandle resources = QPDFObjectHandle::parse(
+      "<< /Font << /F1 << /Type /Font /Subtype /Type1 /BaseFont /Helvetica >> >> >>");
+  const auto read = [&](const std::string& bytes, QPDFObjectHandle res) {
+    model::TraceConsumer trace;
+    model::ContentInterpreter interpreter(trace, state->Fonts());
+    interpreter.Run(bytes, res);
+    return trace.Output();
+  };
+  for (const char* mode : {"47", "44", "8", "-1"}) {
+    SCOPED_TRACE(mode);
+    const std::string data = "BT /F1 12 Tf 72 700 Td 3 Tr " + std::string(mode) + " Tr (p) Tj ET";
+    const std::string was = read(data, resources);
+    EXPECT_NE(was.find(" Tr 0 "), std::string::npos) << was;
+    EXPECT_NE(was.find("no such rendering mode; read as 0"), std::string::npos) << was;
+    const model::Ref<PDEContentRec> content = state->Parse(data, resources);
+    const model::WrittenContent written = model::WriteContent(*content, *p.doc->cos);
+    const std::string bytes = model::StreamBytes(written.stream, "written");
+    const std::string is = read(bytes, written.resources);
+    EXPECT_NE(is.find(" Tr 0 "), std::string::npos) << bytes << "\n" << is;
+    EXPECT_EQ(is.find(" Tr 3 "), std::string::npos) << bytes << "\n" << is;
+  }
+}
+
+// Inline images read back from a rewrite as they were read: the writer ends each image with
+// a newline and EI, and the reader ends it there again, so no content after the image goes
+// into its data. (qpdf's search for EI, which ended images without a size, passed over an EI
+// that the writer put before operators it does not know, and the rewritten page lost the
+// text up to a later EI.)
+TEST(ContentTrace, InlineImagesReadBackAsTheyWereRead) {
+  Doc doc(ContentFixture("structure.pdf"));
+  Page page(doc, 0);
+  PDPageRec& p = *static_cast<PDPageRec*>(static_cast<PDPage>(page));
+  auto state = model::DocContent::Of(*p.doc->cos);
+  const QPDFObjectHandle resources = QPDFObjectHandle::parse(
+      "<< /Font << /F1 << /Type /Font /Subtype /Type1 /BaseFont /Helvetica >> >>"
+      " /ColorSpace << /CS1 [/Indexed /DeviceRGB 1 <FF000000FF00>] /CS4 [/DeviceN [/A /B /C /D]"
+      " /DeviceCMYK null] >> >>");
+  // The glyphs (code and text) and the data of each inline image, in order.
+  const auto read = [&](const std::string& bytes, QPDFObjectHandle res) {
+    model::TraceConsumer trace;
+    model::ContentInterpreter interpreter(trace, state->Fonts());
+    interpreter.Run(bytes, res);
+    std::string out;
+    std::istringstream lines(trace.Output());
+    for (std::string line; std::getline(lines, line);)
+      if (line.rfind("  glyph ", 0) == 0) out += line.substr(0, line.find(" box ")) + "\n";
+    model::ContentTokenizer tokenizer(bytes, res);
+    model::ContentOp op;
+    while (tokenizer.Next(op))
+      if (op.name == "BI") out += "image " + op.imageData + "\n";
+    return out;
+  };
+  const std::string cases[] = {
+      // Without a size: the first EI ends it, the zero byte after it and the unknown operators
+      // are content.
+      "BT\nBI ID  EI\0I// f 0 0 d :<0>Tj \x01 ET\nEI"s,
+      "BT(EI)Tj\nBI ID  EI \xff",
+      "BT /F1 9 Tf 9 9 Td BI /CS /G ID xxEIx (t) Tj EI (u) Tj ET",
+      // Filters and colour spaces by their resource names.
+      "BI /W 1 /H 1 /CS /G /BPC 8 /F /AHx ID 80> EI 0 6 \xd1 BT /F1 12 Tf 20 20 Td (secret) Tj "
+      "ET EI",
+      "BI /W 1 /H 1 /CS /CS1 /BPC 8 ID \x80 EI 0 6 \xd1 BT /F1 12 Tf 20 20 Td (secret) Tj ET EI",
+      "BI /W 1 /H 1 /CS /CS4 /BPC 8 ID EIEI EI 0 6 \xd1 BT /F1 12 Tf (secret) Tj ET EI",
+      "BI /W 8 /H 1 /IM true /F /CCF ID \x01\x00"
+      "EIx EI BT /F1 9 Tf (ccitt) Tj ET"s,
+      "BI /W 2 /H 1 /CS /G /BPC 8 ID a\x00"
+      "EI BT /F1 9 Tf (after) Tj ET"s,
+  };
+  for (const std::string& data : cases) {
+    SCOPED_TRACE(data);
+    const std::string was = read(data, resources);
+    const model::Ref<PDEContentRec> content = state->Parse(data, resources);
+    const model::WrittenContent written = model::WriteContent(*content, *p.doc->cos);
+    const std::string bytes = model::StreamBytes(written.stream, "written");
+    EXPECT_EQ(read(bytes, written.resources), was) << bytes;
+  }
 }
 
 // Content far larger than one piece of the writer's output is written whole and in order:

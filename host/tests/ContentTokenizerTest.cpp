@@ -85,9 +85,10 @@ std::string Render(QPDFObjectHandle value) {
 }
 
 // Our operators, one line each: "operands... op @begin-end".
-std::vector<std::string> OurOps(std::string_view data, int* errors = nullptr) {
+std::vector<std::string> OurOps(std::string_view data, int* errors = nullptr,
+                                QPDFObjectHandle resources = QPDFObjectHandle::newNull()) {
   std::vector<std::string> lines;
-  ContentTokenizer tokenizer(data);
+  ContentTokenizer tokenizer(data, resources);
   ContentOp op;
   while (tokenizer.Next(op)) {
     std::string line;
@@ -207,11 +208,14 @@ TEST(ContentTokenizer, ReadsNumbersNamesAndStringsByTheLexicalRules) {
   }
 }
 
-// An inline image whose dictionary gives its data's length (no filter, a device or indexed
-// colour space) ends at the first EI after that many bytes, as poppler and MuPDF read it:
-// an EI that qpdf's search passes over (an unknown operator after it) must not hide the
-// content up to a later EI, which the viewers draw. Without the length, qpdf's search decides.
-TEST(ContentTokenizer, InlineImageDataOfAGivenLengthEndsAtTheNextEI) {
+// An inline image ends where poppler and MuPDF end it: at the first "EI" after the data
+// its dictionary describes, whatever stands around that EI. The data of an image without
+// filters is its samples (their length from the size, the bits and the colour space's
+// components, a colour space by its resource name too); a filter's data ends once the
+// samples are decoded or at its end-of-data mark; an image the viewers do not draw ends at
+// the first EI. An EI followed by an unknown operator must not hide the content up to a
+// later EI, which the viewers draw.
+TEST(ContentTokenizer, InlineImagesEndWhereViewersEndThem) {
   struct Case {
     std::string text;
     std::vector<std::string> ops;
@@ -227,17 +231,70 @@ TEST(ContentTokenizer, InlineImageDataOfAGivenLengthEndsAtTheNextEI) {
        {"BI data (@) @0-58", "int:0 g @59-62"}},
       // A key given twice: its last value, as the image's dictionary holds it.
       {"BI /W 1 /W 4 /H 1 /CS /G /BPC 8 ID  EI(t)Tj EI", {"BI data ( EI(t)Tj) @0-46"}},
-      // EI right after the data, and an EI that is part of a longer word, passed over.
-      {"BI /W 1 /H 1 /CS /G /BPC 8 ID zEIx EI Q", {"BI data (zEIx) @0-37", "Q @38-39"}},
-      // A filter, or a colour space by its resource name: qpdf's search.
-      {"BI /W 1 /H 1 /CS /G /BPC 8 /F /AHx ID 80> EI Q", {"BI data (80>) @0-44", "Q @45-46"}},
-      {"BI /W 1 /H 1 /CS /CS0 /BPC 8 ID \x80 EI Q", {"BI data (\\x80) @0-36", "Q @37-38"}},
+      // EI right after the data or in the middle of a word: the viewers take it.
+      {"BI /W 1 /H 1 /CS /G /BPC 8 ID zEIx EI Q",
+       {"BI data (z) @0-33", "x @33-34", "EI @35-37", "Q @38-39"}},
+      {"BI /W 1 /H 1 /CS /G /BPC 8 ID zxEI(s) Tj", {"BI data (zx) @0-34", "str:(s) Tj @34-40"}},
+      // Filters: each one's data to its end-of-data mark, or as far as it gives the samples.
+      {"BI /W 1 /H 1 /CS /G /BPC 8 /F /AHx ID 8 0> EI 0 6 \xd1 BT (secret) Tj ET EI",
+       {"BI data (8 0>) @0-45", "int:0 int:6 \xd1 @46-51", "BT @52-54", "str:(secret) Tj @55-66",
+        "ET @67-69", "EI @70-72"}},
+      {"BI /W 1 /H 1 /CS /G /BPC 8 /F /AHx ID 80EI BT (secret) Tj ET EI",
+       {"BI data (80) @0-42", "BT @43-45", "str:(secret) Tj @46-57", "ET @58-60", "EI @61-63"}},
+      {"BI /W 1 /H 1 /CS /G /BPC 8 /F /A85 ID ^]~> EI 0 6 \xd1 (secret) Tj EI",
+       {"BI data (^]~>) @0-45", "int:0 int:6 \xd1 @46-51", "str:(secret) Tj @52-63", "EI @64-66"}},
+      {"BI /W 2 /H 1 /CS /G /BPC 8 /F /RL ID \x00\x45\x81\x49\x80 EI 0 6 \xd1 (secret) Tj EI"s,
+       {"BI data (\\x00E\\x81I\\x80) @0-45", "int:0 int:6 \xd1 @46-51", "str:(secret) Tj @52-63",
+        "EI @64-66"}},
+      {"BI /W 1 /H 1 /CS /G /BPC 8 /F /Fl ID \x78\x9c\x6b\x00\x00\x00\x81\x00\x81 EI 0 6 \xd1 "
+       "(secret) Tj EI"s,
+       {"BI data (x\\x9ck\\x00\\x00\\x00\\x81\\x00\\x81) @0-49", "int:0 int:6 \xd1 @50-55",
+        "str:(secret) Tj @56-67", "EI @68-70"}},
+      {"BI /W 1 /H 1 /CS /G /BPC 8 /F [/AHx /Fl] ID 789c6b000000810081> EI 0 6 \xd1 (secret) Tj EI",
+       {"BI data (789c6b000000810081>) @0-66", "int:0 int:6 \xd1 @67-72", "str:(secret) Tj @73-84",
+        "EI @85-87"}},
+      {"BI /W 1 /H 1 /CS /G /BPC 8 /F /LZW ID \x80\x10\x60\x20 EI 0 6 \xd1 (secret) Tj EI",
+       {"BI data (\\x80\\x10` ) @0-45", "int:0 int:6 \xd1 @46-51", "str:(secret) Tj @52-63",
+        "EI @64-66"}},
+      // A JPEG to its EOI marker, past the EIs in its segments and its entropy-coded data.
+      {"BI /W 1 /H 1 /CS /G /BPC 8 /F /DCT ID \xff\xd8\xff\xe0\x00\x05 EI\xff\xda\x00\x02 EI "
+       "\xff\x00\xff\xd9 EI 0 6 \xd1 (secret) Tj EI"s,
+       {"BI data (\\xff\\xd8\\xff\\xe0\\x00\\x05 EI\\xff\\xda\\x00\\x02 EI \\xff\\x00\\xff\\xd9) "
+        "@0-62",
+        "int:0 int:6 \xd1 @63-68", "str:(secret) Tj @69-80", "EI @81-83"}},
+      // CCITT fax data: the first EI that stands as an operator.
+      {"BI /W 8 /H 1 /IM true /F /CCF ID \x01\x00"
+       "EIx EI 0 6 \xd1 (secret) Tj EI"s,
+       {"BI data (\\x01\\x00EIx) @0-41", "int:0 int:6 \xd1 @42-47", "str:(secret) Tj @48-59",
+        "EI @60-62"}},
+      // An image the viewers do not draw (no size, a colour space not among the resources).
+      {"BI /CS /G /BPC 8 ID xxEIx (secret) Tj EI",
+       {"BI data (xx) @0-24", "x @24-25", "str:(secret) Tj @26-37", "EI @38-40"}},
+      {"BI /W 1 /H 1 /CS /CS9 /BPC 8 ID \x80\x80"
+       "EI (secret) Tj EI",
+       {"BI data (\\x80\\x80) @0-36", "str:(secret) Tj @37-48", "EI @49-51"}},
+      // Colour spaces by their resource names.
+      {"BI /W 1 /H 1 /CS /CS1 /BPC 8 ID \x80 EI 0 6 \xd1 (secret) Tj EI",
+       {"BI data (\\x80) @0-36", "int:0 int:6 \xd1 @37-42", "str:(secret) Tj @43-54", "EI @55-57"}},
+      {"BI /W 1 /H 1 /CS /CS3 /BPC 8 ID \x01"
+       "EI EI 0 6 \xd1 (secret) Tj EI",
+       {"BI data (\\x01EI) @0-38", "int:0 int:6 \xd1 @39-44", "str:(secret) Tj @45-56",
+        "EI @57-59"}},
+      {"BI /W 1 /H 1 /CS /CS4 /BPC 8 ID \x01"
+       "EI\x02 EI 0 6 \xd1 (secret) Tj EI",
+       {"BI data (\\x01EI\\x02) @0-39", "int:0 int:6 \xd1 @40-45", "str:(secret) Tj @46-57",
+        "EI @58-60"}},
+      // Samples that run past the end: no EI ends them, and nothing follows.
+      {"BI /W 9 /H 1 /CS /G /BPC 8 ID ab EI (secret) Tj", {}},
   };
+  const QPDFObjectHandle resources = QPDFObjectHandle::parse(
+      "<< /ColorSpace << /CS1 [/Indexed /DeviceRGB 1 <FF000000FF00>] /CS3 /DeviceRGB"
+      " /CS4 [/DeviceN [/A /B /C /D] /DeviceCMYK null] >> >>");
   for (const Case& c : cases) {
     SCOPED_TRACE(c.text);
     int errors = -1;
-    EXPECT_EQ(OurOps(c.text, &errors), c.ops);
-    EXPECT_EQ(errors, 0);
+    EXPECT_EQ(OurOps(c.text, &errors, resources), c.ops);
+    EXPECT_EQ(errors, c.ops.empty() ? 1 : 0);
   }
 }
 
@@ -352,15 +409,17 @@ TEST(ContentTokenizer, AgreesWithQpdfOnTheCorpusStreams) {
     } catch (const std::exception&) {
       continue;  // damaged beyond repair: no streams to compare
     }
-    std::vector<QPDFObjectHandle> contents;
+    // Each stream with its resources (where its inline images' colour spaces are named).
+    std::vector<std::pair<QPDFObjectHandle, QPDFObjectHandle>> contents;
     for (QPDFPageObjectHelper& page : QPDFPageDocumentHelper(pdf).getAllPages()) {
-      for (QPDFObjectHandle stream : page.getPageContents()) contents.push_back(stream);
+      for (QPDFObjectHandle stream : page.getPageContents())
+        contents.emplace_back(stream, page.getAttribute("/Resources", false));
     }
     for (QPDFObjectHandle object : pdf.getAllObjects()) {
       if (object.isStream() && object.getDict().getKey("/Subtype").isNameAndEquals("/Form"))
-        contents.push_back(object);
+        contents.emplace_back(object, object.getDict().getKey("/Resources"));
     }
-    for (QPDFObjectHandle stream : contents) {
+    for (auto [stream, resources] : contents) {
       if (!stream.isStream()) continue;
       std::string data;
       try {
@@ -373,7 +432,7 @@ TEST(ContentTokenizer, AgreesWithQpdfOnTheCorpusStreams) {
       QpdfOps reference;
       QPDFObjectHandle::parseContentStream(stream, &reference);
       int errors = -1;
-      const std::vector<std::string> ours = OurOps(data, &errors);
+      const std::vector<std::string> ours = OurOps(data, &errors, resources);
       EXPECT_EQ(errors, 0);
       ASSERT_EQ(ours.size(), reference.lines.size());
       for (size_t i = 0; i < ours.size(); ++i) ASSERT_EQ(ours[i], reference.lines[i]) << i;

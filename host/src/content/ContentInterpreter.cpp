@@ -196,7 +196,7 @@ void ContentInterpreter::RunStream(const std::string& data, QPDFObjectHandle res
   const bool savedInText = inText_;
   resources_ = resources;
   inText_ = false;
-  ContentTokenizer tokenizer(data);
+  ContentTokenizer tokenizer(data, resources);
   ContentOp op;
   while (tokenizer.Next(op)) Execute(op);
   for (const std::string& message : tokenizer.Messages()) Warn("content syntax: " + message);
@@ -505,8 +505,14 @@ void ContentInterpreter::OpHScale() {
   gs_.set |= kSetHScale;
 }
 void ContentInterpreter::OpLeading() { gs_.text.leading = Num(0); }
+// A mode outside 0 to 7 is read as 0 (fill): viewers disagree on such modes (some draw the
+// mode's low bits, some draw nothing), so the text is taken as drawn, found and redacted as
+// drawn text, and written back in a mode that draws it.
 void ContentInterpreter::OpRender() {
-  gs_.text.render = IntNum(0);
+  const int mode = IntNum(0);
+  if (mode < 0 || mode > 7)
+    Warn("Tr " + std::to_string(mode) + ": no such rendering mode; read as 0");
+  gs_.text.render = mode < 0 || mode > 7 ? 0 : mode;
   gs_.set |= kSetRender;
 }
 void ContentInterpreter::OpRise() {

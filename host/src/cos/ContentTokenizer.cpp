@@ -1,12 +1,12 @@
 // The content tokenizer: PDF's lexical rules over the bytes of a content stream.
 #include "cos/ContentTokenizer.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <limits>
 
-#include <qpdf/BufferInputSource.hh>
-#include <qpdf/QPDFTokenizer.hh>
+#include <zlib.h>
 
 namespace qs::host::content {
 namespace {
@@ -183,7 +183,8 @@ QPDFObjectHandle ContentOp::Object(const ContentOperand& operand) const {
 
 // ---- ContentTokenizer ----
 
-ContentTokenizer::ContentTokenizer(std::string_view data) : data_(data) {}
+ContentTokenizer::ContentTokenizer(std::string_view data, QPDFObjectHandle resources)
+    : data_(data), resources_(resources) {}
 
 ContentTokenizer::~ContentTokenizer() = default;
 
@@ -594,64 +595,305 @@ bool ContentTokenizer::Next(ContentOp& op) {
 
 namespace {
 
-// The length of an inline image's data as its dictionary gives it: an image without filters
-// holds Height rows of ceil(Width * components * bits / 8) bytes. False when the dictionary
-// does not say (a filter, a colour space by its resource name, a missing or bad entry) or the
-// data would not fit in `room` bytes.
-bool GivenImageLength(std::vector<QPDFObjectHandle>& items, size_t room, size_t& length) {
-  // A key given twice has its last value, as in the image's dictionary.
-  const auto get = [&](const char* key, const char* abbreviation) {
-    QPDFObjectHandle value = QPDFObjectHandle::newNull();
-    for (size_t i = 0; i + 1 < items.size(); i += 2) {
-      if (items[i].isNameAndEquals(key) || items[i].isNameAndEquals(abbreviation))
-        value = items[i + 1];
-    }
-    return value;
-  };
-  QPDFObjectHandle filter = get("/Filter", "/F");
-  if (!filter.isNull() && !(filter.isArray() && filter.getArrayNItems() == 0)) return false;
-  QPDFObjectHandle width = get("/Width", "/W");
-  QPDFObjectHandle height = get("/Height", "/H");
+constexpr size_t kNone = std::string_view::npos;
+
+// An entry of an inline image's dictionary by its key or the key's abbreviation. A key
+// given twice has its last value, as in the image's dictionary.
+QPDFObjectHandle Entry(const std::vector<QPDFObjectHandle>& items, const char* key,
+                       const char* abbreviation) {
+  QPDFObjectHandle value = QPDFObjectHandle::newNull();
+  for (size_t i = 0; i + 1 < items.size(); i += 2) {
+    QPDFObjectHandle item = items[i];
+    if (item.isNameAndEquals(key) || item.isNameAndEquals(abbreviation)) value = items[i + 1];
+  }
+  return value;
+}
+
+// The number of colour components of an image's colour space: a device space by its name
+// or abbreviation, another space by its name in the resources (`resources` a dictionary or
+// null) or as an array. 0 where it is not known: a name the resources do not hold, a damaged
+// space, a pattern space (which no image has).
+int SpaceComponents(QPDFObjectHandle space, QPDFObjectHandle resources) {
+  if (space.isName()) {
+    const std::string name = space.getName();
+    // A bare /I is no colour space, but reading it as an index keeps its data's length.
+    if (name == "/G" || name == "/DeviceGray" || name == "/I" || name == "/Indexed") return 1;
+    if (name == "/RGB" || name == "/DeviceRGB") return 3;
+    if (name == "/CMYK" || name == "/DeviceCMYK") return 4;
+    if (!resources.isDictionary()) return 0;
+    QPDFObjectHandle spaces = resources.getKey("/ColorSpace");
+    if (!spaces.isDictionary()) return 0;
+    // The resource is looked up once: a name found there names a device space only.
+    return SpaceComponents(spaces.getKey(name), QPDFObjectHandle::newNull());
+  }
+  if (!space.isArray() || space.getArrayNItems() == 0 || !space.getArrayItem(0).isName()) return 0;
+  const std::string family = space.getArrayItem(0).getName();
+  if (family == "/I" || family == "/Indexed" || family == "/Separation" || family == "/CalGray" ||
+      family == "/G" || family == "/DeviceGray")
+    return 1;
+  if (family == "/CalRGB" || family == "/Lab" || family == "/RGB" || family == "/DeviceRGB")
+    return 3;
+  if (family == "/CMYK" || family == "/DeviceCMYK") return 4;
+  if (family == "/DeviceN" && space.getArrayNItems() > 1 && space.getArrayItem(1).isArray())
+    return space.getArrayItem(1).getArrayNItems();
+  if (family == "/ICCBased" && space.getArrayNItems() > 1 && space.getArrayItem(1).isStream()) {
+    QPDFObjectHandle n = space.getArrayItem(1).getDict().getKey("/N");
+    if (n.isInteger() && (n.getIntValue() == 1 || n.getIntValue() == 3 || n.getIntValue() == 4))
+      return static_cast<int>(n.getIntValue());
+  }
+  return 0;
+}
+
+// Whether an inline image's dictionary describes an image that viewers draw: a width and a
+// height, and either a mask or bits per component and a colour space of known components.
+// `samples` is then the length of its samples, rows of ceil(Width * components * bits / 8)
+// bytes (UINT64_MAX where that is beyond 64 bits).
+bool DescribedImage(const std::vector<QPDFObjectHandle>& items, QPDFObjectHandle resources,
+                    uint64_t& samples) {
+  QPDFObjectHandle width = Entry(items, "/Width", "/W");
+  QPDFObjectHandle height = Entry(items, "/Height", "/H");
   if (!width.isInteger() || !height.isInteger() || width.getIntValue() < 1 ||
       height.getIntValue() < 1 || width.getIntValue() > (1 << 30) ||
       height.getIntValue() > (1 << 30))
     return false;
   uint64_t components = 1;
   uint64_t bits = 1;
-  QPDFObjectHandle mask = get("/ImageMask", "/IM");
+  QPDFObjectHandle mask = Entry(items, "/ImageMask", "/IM");
   if (!(mask.isBool() && mask.getBoolValue())) {
-    QPDFObjectHandle bpc = get("/BitsPerComponent", "/BPC");
+    QPDFObjectHandle bpc = Entry(items, "/BitsPerComponent", "/BPC");
     if (!bpc.isInteger()) return false;
     bits = static_cast<uint64_t>(bpc.getIntValue());
     if (bits != 1 && bits != 2 && bits != 4 && bits != 8 && bits != 16) return false;
-    QPDFObjectHandle space = get("/ColorSpace", "/CS");
-    if (space.isArray() && space.getArrayNItems() > 0) space = space.getArrayItem(0);
-    if (!space.isName()) return false;
-    const std::string name = space.getName();
-    if (name == "/G" || name == "/DeviceGray" || name == "/I" || name == "/Indexed") {
-      components = 1;
-    } else if (name == "/RGB" || name == "/DeviceRGB") {
-      components = 3;
-    } else if (name == "/CMYK" || name == "/DeviceCMYK") {
-      components = 4;
-    } else {
-      return false;
-    }
+    const int n = SpaceComponents(Entry(items, "/ColorSpace", "/CS"), resources);
+    if (n < 1 || n > 32) return false;
+    components = static_cast<uint64_t>(n);
   }
   const uint64_t row = (static_cast<uint64_t>(width.getIntValue()) * components * bits + 7) / 8;
   const uint64_t rows = static_cast<uint64_t>(height.getIntValue());
-  if (row > room || rows > room / row) return false;
-  length = static_cast<size_t>(row * rows);
+  samples = rows > UINT64_MAX / row ? UINT64_MAX : row * rows;
   return true;
+}
+
+// Where each filter's reading of the data from `p` stops: once it has decoded `want` bytes
+// (a viewer reads no more than the image's samples), or just after its end-of-data mark.
+// kNone where neither comes before the data's end, or the data before is damaged.
+size_t AsciiHexEnd(std::string_view d, size_t p, uint64_t want) {
+  uint64_t decoded = 0;
+  bool half = false;
+  for (; p < d.size(); ++p) {
+    const unsigned char c = static_cast<unsigned char>(d[p]);
+    if (c == '>') return p + 1;
+    if (IsSpace(c)) continue;
+    if (HexValue(c) < 0) return kNone;
+    half = !half;
+    if (!half && ++decoded >= want) return p + 1;
+  }
+  return kNone;
+}
+
+size_t Ascii85End(std::string_view d, size_t p, uint64_t want) {
+  uint64_t decoded = 0;
+  int group = 0;  // the characters of the group read so far
+  for (; p < d.size(); ++p) {
+    const unsigned char c = static_cast<unsigned char>(d[p]);
+    // "~>"; viewers take a "~" alone as the end too.
+    if (c == '~') return p + 1 < d.size() && d[p + 1] == '>' ? p + 2 : p + 1;
+    if (IsSpace(c)) continue;
+    if (c == 'z' && group == 0) {
+      group = 5;
+    } else if (c >= '!' && c <= 'u') {
+      ++group;
+    } else {
+      return kNone;
+    }
+    if (group < 5) continue;
+    group = 0;
+    decoded += 4;
+    if (decoded >= want) return p + 1;
+  }
+  return kNone;
+}
+
+size_t RunLengthEnd(std::string_view d, size_t p, uint64_t want) {
+  uint64_t decoded = 0;
+  while (p < d.size()) {
+    const unsigned length = static_cast<unsigned char>(d[p]);
+    if (length == 128) return p + 1;
+    // A run of length + 1 literal bytes, or one byte repeated 257 - length times.
+    p += length < 128 ? length + 2 : 2;
+    decoded += length < 128 ? length + 1 : 257 - length;
+    if (p <= d.size() && decoded >= want) return p;
+  }
+  return kNone;
+}
+
+size_t LzwEnd(std::string_view d, size_t p, uint64_t want, int early) {
+  const auto* bytes = reinterpret_cast<const unsigned char*>(d.data());
+  uint64_t bit = static_cast<uint64_t>(p) * 8;
+  const uint64_t bits = static_cast<uint64_t>(d.size()) * 8;
+  // The length of each code's string; the codes below 258 are single bytes (or none).
+  std::vector<uint32_t> lengths(4097, 1);
+  unsigned next = 258;  // the code the next table entry gets
+  unsigned width = 9;
+  bool first = true;  // the first code after a clear adds no entry
+  uint32_t previous = 0;
+  uint64_t decoded = 0;
+  while (bit + width <= bits) {
+    unsigned code = 0;
+    for (unsigned k = 0; k < width; ++k, ++bit)
+      code = (code << 1) | ((bytes[bit / 8] >> (7 - bit % 8)) & 1u);
+    if (code == 256) {
+      next = 258;
+      width = 9;
+      first = true;
+      continue;
+    }
+    if (code == 257) return static_cast<size_t>((bit + 7) / 8);
+    if (code > next || (first && code > 255)) return kNone;
+    // A code not yet in the table is the previous string and its first byte.
+    const uint32_t length = code < next ? lengths[code] : previous + 1;
+    if (!first && next < 4096) lengths[next++] = previous + 1;
+    first = false;
+    previous = length;
+    decoded += length;
+    if (decoded >= want) return static_cast<size_t>((bit + 7) / 8);
+    const unsigned reach = next + static_cast<unsigned>(early);
+    width = reach >= 2048 ? 12 : reach >= 1024 ? 11 : reach >= 512 ? 10 : 9;
+  }
+  return kNone;
+}
+
+size_t FlateEnd(std::string_view d, size_t p, uint64_t want) {
+  // Inflated in pieces and dropped; data that inflates beyond this is taken as damaged.
+  constexpr uint64_t kMaxInflated = uint64_t{1} << 28;
+  z_stream z{};
+  if (inflateInit(&z) != Z_OK) return kNone;
+  z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(d.data() + p));
+  size_t left = d.size() - p;
+  unsigned char out[16384];
+  uint64_t inflated = 0;
+  size_t end = kNone;
+  while (true) {
+    if (z.avail_in == 0 && left > 0) {
+      z.avail_in = static_cast<uInt>(std::min<size_t>(left, 1u << 30));
+      left -= z.avail_in;
+    }
+    z.next_out = out;
+    z.avail_out = static_cast<uInt>(std::min<uint64_t>(sizeof out, want - inflated));
+    const uInt room = z.avail_out;
+    const int result = inflate(&z, Z_NO_FLUSH);
+    inflated += room - z.avail_out;
+    if (result == Z_STREAM_END || (result == Z_OK && inflated >= want)) {
+      end = p + static_cast<size_t>(z.total_in);
+      break;
+    }
+    if (result != Z_OK || inflated > kMaxInflated) break;
+  }
+  inflateEnd(&z);
+  return end;
+}
+
+// A JPEG: its segments to the EOI marker, each scan's entropy-coded data passed over up to
+// the next marker (a 0xFF byte followed by neither 0 nor a restart marker).
+size_t JpegEnd(std::string_view d, size_t p) {
+  const auto at = [&](size_t i) { return static_cast<unsigned char>(d[i]); };
+  const size_t n = d.size();
+  if (p + 1 >= n || at(p) != 0xFF || at(p + 1) != 0xD8) return kNone;
+  p += 2;
+  while (p + 1 < n) {
+    if (at(p) != 0xFF) return kNone;
+    const unsigned char marker = at(p + 1);
+    if (marker == 0xFF) {  // a fill byte
+      ++p;
+      continue;
+    }
+    if (marker == 0xD9) return p + 2;
+    if (marker == 0x01 || (marker >= 0xD0 && marker <= 0xD7)) {
+      p += 2;
+      continue;
+    }
+    if (p + 3 >= n) return kNone;
+    p += 2 + (static_cast<size_t>(at(p + 2)) << 8 | at(p + 3));
+    if (marker != 0xDA) continue;
+    while (p + 1 < n &&
+           !(at(p) == 0xFF && at(p + 1) != 0 && (at(p + 1) < 0xD0 || at(p + 1) > 0xD7)))
+      p += at(p) == 0xFF ? 2 : 1;
+  }
+  return kNone;
+}
+
+// Where a viewer's reading of data that `filter` (a name, as written or abbreviated) encodes
+// stops, found without decoding the image: kNone for a filter whose end cannot be found so
+// (CCITT fax, JBIG2, JPX, an unknown filter). `want` is the most decoded bytes it reads.
+size_t FilterEnd(std::string_view d, size_t start, const std::string& filter,
+                 QPDFObjectHandle parms, uint64_t want) {
+  if (filter == "/AHx" || filter == "/ASCIIHexDecode") return AsciiHexEnd(d, start, want);
+  if (filter == "/A85" || filter == "/ASCII85Decode") return Ascii85End(d, start, want);
+  if (filter == "/RL" || filter == "/RunLengthDecode") return RunLengthEnd(d, start, want);
+  if (filter == "/Fl" || filter == "/FlateDecode") return FlateEnd(d, start, want);
+  if (filter == "/DCT" || filter == "/DCTDecode") return JpegEnd(d, start);
+  if (filter == "/LZW" || filter == "/LZWDecode") {
+    QPDFObjectHandle early =
+        parms.isDictionary() ? parms.getKey("/EarlyChange") : QPDFObjectHandle::newNull();
+    return LzwEnd(d, start, want, early.isInteger() && early.getIntValue() == 0 ? 0 : 1);
+  }
+  return kNone;
 }
 
 }  // namespace
 
+// Where viewers (poppler, MuPDF) end an inline image: they read its data as its dictionary
+// says, then take the first "EI" after it, whatever stands around it. The data of an image
+// without filters is its samples; filtered data is read until the filter has given the
+// samples or reaches its end-of-data mark (of a chain of filters, the first one's mark). An
+// image they do not draw (its size or colour space unknown) ends at the first EI after ID.
+// Data whose end cannot be found without decoding it (CCITT fax, an unknown filter) ends at
+// the first EI that stands as an operator: white space before it, and white space, a
+// delimiter or the end of the data after it.
+bool ContentTokenizer::FindImageEnd(const std::vector<QPDFObjectHandle>& items, size_t start,
+                                    size_t& from, size_t& ei) const {
+  const size_t n = data_.size();
+  if (start > n) return false;
+  from = start;
+  uint64_t samples = 0;
+  if (!DescribedImage(items, resources_, samples)) {
+    ei = data_.find("EI", start);
+    return ei != kNone;
+  }
+  QPDFObjectHandle filter = Entry(items, "/Filter", "/F");
+  QPDFObjectHandle parms = Entry(items, "/DecodeParms", "/DP");
+  if (filter.isArray()) {
+    // What a chain's first filter gives is read by the next: it reads to its end.
+    if (filter.getArrayNItems() > 1) samples = UINT64_MAX;
+    filter = filter.getArrayNItems() > 0 ? filter.getArrayItem(0) : QPDFObjectHandle::newNull();
+    parms = parms.isArray() && parms.getArrayNItems() > 0 ? parms.getArrayItem(0)
+                                                          : QPDFObjectHandle::newNull();
+  }
+  if (filter.isNull()) {
+    // Data that runs past the end: viewers find no EI after it, and draw nothing more.
+    if (samples > n - start) return false;
+    from = start + samples;
+    ei = data_.find("EI", from);
+    return ei != kNone;
+  }
+  const size_t end =
+      filter.isName() ? FilterEnd(data_, start, filter.getName(), parms, samples) : kNone;
+  if (end != kNone) {
+    from = end;
+    ei = data_.find("EI", from);
+    return ei != kNone;
+  }
+  for (ei = data_.find("EI", start); ei != kNone; ei = data_.find("EI", ei + 1)) {
+    if (ei > start && !IsSpace(static_cast<unsigned char>(data_[ei - 1]))) continue;
+    if (ei + 2 < n && IsRegular(static_cast<unsigned char>(data_[ei + 2]))) continue;
+    return true;
+  }
+  return false;
+}
+
 // BI <key value ...> ID <data> EI. The data starts after the one white-space byte that
-// follows ID. Where the dictionary gives the data's length, the data ends at the first EI
-// after that many bytes, as viewers (poppler, MuPDF) read it; otherwise where qpdf's search
-// for EI finds its end. (qpdf's search passes over an EI followed by an operator it does not
-// know and may take a later one: the content between, which viewers draw, would go unread.)
+// follows ID and ends where viewers end it (FindImageEnd), less the white-space byte that
+// separates it from EI; the next operator starts right after EI.
 bool ContentTokenizer::ReadInlineImage(ContentOp& op) {
   std::vector<QPDFObjectHandle> items;
   const size_t at = op.begin;
@@ -668,48 +910,22 @@ bool ContentTokenizer::ReadInlineImage(ContentOp& op) {
         const std::string_view word = token.Raw(data_);
         if (word == "ID") {
           const size_t start = token.end + 1;
-          size_t length = 0;
-          if (start <= data_.size() && GivenImageLength(items, data_.size() - start, length)) {
-            // The first EI token at or after the end of the data.
-            for (size_t p = start + length; p + 1 < data_.size(); ++p) {
-              if (data_[p] != 'E' || data_[p + 1] != 'I') continue;
-              if (p > start + length && !IsSpace(static_cast<unsigned char>(data_[p - 1])))
-                continue;
-              if (p + 2 < data_.size() && IsRegular(static_cast<unsigned char>(data_[p + 2])))
-                continue;
-              // Without the white-space byte that separates the data from EI.
-              op.imageData.assign(data_.data() + start,
-                                  p > start + length ? p - 1 - start : p - start);
-              pos_ = p;
-              return EndInlineImage(op, items, at);
-            }
-          }
-          if (!input_) {
-            input_ = std::make_shared<BufferInputSource>(
-                "content",
-                new Buffer(reinterpret_cast<unsigned char*>(const_cast<char*>(data_.data())),
-                           data_.size()),
-                true);
-          }
-          input_->seek(static_cast<qpdf_offset_t>(token.end), SEEK_SET);
-          char skip = 0;
-          input_->read(&skip, 1);
-          QPDFTokenizer tokenizer;
-          tokenizer.allowEOF();
-          tokenizer.expectInlineImage(input_);
-          const QPDFTokenizer::Token data = tokenizer.readToken(input_, "inline image", true);
-          if (data.getType() != QPDFTokenizer::tt_inline_image) {
+          size_t from = 0;
+          size_t ei = 0;
+          if (!FindImageEnd(items, start, from, ei)) {
             Error(at, "inline image without EI");
             done_ = true;
             return false;
           }
-          // The data ends with the white-space byte that separates it from EI.
-          op.imageData = data.getValue();
-          if (!op.imageData.empty() && IsSpace(static_cast<unsigned char>(op.imageData.back())) &&
-              op.imageData.back() != '\0')
-            op.imageData.pop_back();
-          pos_ = static_cast<size_t>(input_->tell());
-          return EndInlineImage(op, items, at);
+          const size_t end =
+              ei > from && IsSpace(static_cast<unsigned char>(data_[ei - 1])) ? ei - 1 : ei;
+          op.imageData.assign(data_.data() + start, end - start);
+          pos_ = op.end = ei + 2;
+          QPDFObjectHandle dict = QPDFObjectHandle::newDictionary();
+          for (size_t i = 0; i + 1 < items.size(); i += 2)
+            if (items[i].isName()) dict.replaceKey(items[i].getName(), items[i + 1]);
+          op.imageDict = dict;
+          return true;
         }
         Error(at, "operator " + std::string(word) + " inside an inline image dictionary");
         continue;
@@ -761,20 +977,6 @@ bool ContentTokenizer::ReadInlineImage(ContentOp& op) {
         continue;
     }
   }
-}
-
-// The EI at pos_ ends the image: the dictionary is made and the operator ends after EI.
-bool ContentTokenizer::EndInlineImage(ContentOp& op, std::vector<QPDFObjectHandle>& items,
-                                      size_t at) {
-  Token token;
-  Lex(op, token);
-  if (token.type != Type::kWord || token.Raw(data_) != "EI") Error(at, "inline image without EI");
-  op.end = token.end;
-  QPDFObjectHandle dict = QPDFObjectHandle::newDictionary();
-  for (size_t i = 0; i + 1 < items.size(); i += 2)
-    if (items[i].isName()) dict.replaceKey(items[i].getName(), items[i + 1]);
-  op.imageDict = dict;
-  return true;
 }
 
 }  // namespace qs::host::content

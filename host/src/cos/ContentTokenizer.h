@@ -3,18 +3,15 @@
 // by the lexical rules of PDF and gives one operator at a time with its operands and the
 // byte range it came from. Operands are light values that point into the data; a Cos object
 // is made only when a caller asks for one (ContentOp::Object). Inline images come as one
-// "BI" operator with their dictionary and data.
+// "BI" operator with their dictionary and data, the data ended where viewers end it.
 
 #include <cstdint>
 #include <deque>
-#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include <qpdf/QPDFObjectHandle.hh>
-
-class InputSource;
 
 namespace qs::host::content {
 
@@ -84,8 +81,11 @@ class ContentTokenizer {
   // Arrays and dictionaries nest at most this deep; a deeper one is a syntax error.
   static constexpr size_t kMaxNesting = 256;
 
-  // `data` must outlive the tokenizer and the operators it gives.
-  explicit ContentTokenizer(std::string_view data);
+  // `data` must outlive the tokenizer and the operators it gives. `resources` (a dictionary,
+  // or null) are the stream's resources, where the colour spaces that inline images name
+  // are looked up: the length of an image's data follows from its colour space.
+  explicit ContentTokenizer(std::string_view data,
+                            QPDFObjectHandle resources = QPDFObjectHandle::newNull());
   ~ContentTokenizer();
   ContentTokenizer(const ContentTokenizer&) = delete;
   ContentTokenizer& operator=(const ContentTokenizer&) = delete;
@@ -128,7 +128,11 @@ class ContentTokenizer {
   void LexRegular(Token& token);
   void Error(size_t offset, const std::string& what);
   bool ReadInlineImage(ContentOp& op);
-  bool EndInlineImage(ContentOp& op, std::vector<QPDFObjectHandle>& items, size_t at);
+  // Where the data of an inline image that starts at `start` ends: `ei` the offset of its
+  // EI, `from` the earliest offset its data may end at (a separating white-space byte before
+  // EI and after `from` is no part of the data). False when no EI ends it.
+  bool FindImageEnd(const std::vector<QPDFObjectHandle>& items, size_t start, size_t& from,
+                    size_t& ei) const;
   // An array or dictionary read to its end: items go to op.items, dictionaries to op.objects.
   bool CloseLevel(ContentOp& op, ContentOperand& value);
 
@@ -139,7 +143,7 @@ class ContentTokenizer {
 
   std::string_view data_;
   size_t pos_ = 0;
-  std::shared_ptr<InputSource> input_;  // for the end of inline image data only
+  QPDFObjectHandle resources_;
   int errors_ = 0;
   bool done_ = false;
   std::vector<std::string> messages_;

@@ -79,7 +79,7 @@ PDEFont FontFor(PDETextRec& text, const PDETextRec::Run& run) {
 bool CellDrawsContent(QPDFObjectHandle pattern) {
   try {
     const std::string data = StreamBytes(pattern, "a pattern's cell");
-    ContentTokenizer tokens(data);
+    ContentTokenizer tokens(data, pattern.getDict().getKey("/Resources"));
     ContentOp op;
     while (tokens.Next(op))
       if (op.name == "Tj" || op.name == "TJ" || op.name == "'" || op.name == "\"" ||
