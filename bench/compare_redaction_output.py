@@ -66,7 +66,11 @@ def run_job(qshost, src, dst, work):
         args += ["--password-file", pw]
     if os.path.exists(dst):
         os.remove(dst)
-    subprocess.run(args + ["--output", dst, src], env=env, capture_output=True)
+    # The job writes its log beside its input: it runs on a copy in the work folder.
+    copy = os.path.join(work, "in", os.path.basename(src))
+    os.makedirs(os.path.dirname(copy), exist_ok=True)
+    shutil.copy(src, copy)
+    subprocess.run(args + ["--output", dst, copy], env=env, capture_output=True)
     return os.path.exists(dst)
 
 
