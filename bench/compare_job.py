@@ -130,4 +130,5 @@ def main():
           f"job / PyMuPDF: {best['qshost job (200 pages)'] / best['PyMuPDF search + redact']:.2f}x")
 
 
-main()
+if __name__ == "__main__":
+    main()

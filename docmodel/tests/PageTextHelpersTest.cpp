@@ -148,10 +148,12 @@ TEST_F(PageTextHelpersTest, RectangleWithoutTextChangesNothing) {
   EXPECT_FALSE(empty.SplitTextIntoCharacterRuns());
 }
 
-// Every character becomes a run of its own, and the page draws the same.
+// Every character becomes a run of its own, and the page draws the same. Written, the runs
+// of each line join again: the saved page has the runs it was read with.
 TEST_F(PageTextHelpersTest, SplitIntoCharacterRunsKeepsThePage) {
   qs::test::TempFolder temp;
   const std::string out = temp / "split.pdf";
+  std::vector<RunRecord> pieces;
   {
     CAcrobatDoc doc(false);
     ASSERT_TRUE(doc.Open(CString(GhostscriptPdf())));
@@ -159,6 +161,7 @@ TEST_F(PageTextHelpersTest, SplitIntoCharacterRunsKeepsThePage) {
     ASSERT_TRUE(doc.AcquirePage(page, 0));
     EXPECT_TRUE(page.SplitTextIntoCharacterRuns());
     EXPECT_FALSE(page.ContentAcquired) << "committed";
+    EnumPageElements(page, CollectRuns, &pieces);
     page.Close();
     ASSERT_TRUE(doc.SaveAs(CString(out)));
   }
@@ -167,17 +170,22 @@ TEST_F(PageTextHelpersTest, SplitIntoCharacterRunsKeepsThePage) {
   const std::vector<RunRecord> before = ReadRuns(GhostscriptPdf());
   const std::vector<RunRecord> after = ReadRuns(out);
   int charsBefore = 0;
-  std::string textBefore, textAfter;
+  std::string textBefore, textSplit;
   for (const RunRecord& run : before) {
     charsBefore += run.chars;
     textBefore += run.text;
   }
-  EXPECT_EQ(static_cast<int>(after.size()), charsBefore);
-  for (const RunRecord& run : after) {
+  EXPECT_EQ(static_cast<int>(pieces.size()), charsBefore);
+  for (const RunRecord& run : pieces) {
     EXPECT_EQ(run.chars, 1) << run.text;
-    textAfter += run.text;
+    textSplit += run.text;
   }
-  EXPECT_EQ(textAfter, textBefore);
+  EXPECT_EQ(textSplit, textBefore);
+  ASSERT_EQ(after.size(), before.size());
+  for (size_t r = 0; r < after.size(); ++r) {
+    EXPECT_EQ(after[r].text, before[r].text) << r;
+    EXPECT_EQ(after[r].chars, before[r].chars) << r;
+  }
 
   const qs::test::RenderedPage original = qs::test::RenderPage(GhostscriptPdf(), 1);
   const qs::test::RenderedPage split = qs::test::RenderPage(out, 1);

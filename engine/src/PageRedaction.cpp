@@ -1,7 +1,10 @@
 #include <engine/PageRedaction.h>
 
+#include <algorithm>
 #include <cstdio>
+#include <functional>
 #include <string>
+#include <vector>
 
 #include <common/HostErrors.h>
 #include <common/HostOwners.h>
@@ -111,8 +114,22 @@ void RemoveOldPageViews(CAcrobatPage& page) {
 }  // namespace
 
 bool RemoveCharacters(PDEText text, const std::vector<ASInt32>& indices) {
-  for (auto it = indices.rbegin(); it != indices.rend(); ++it)
-    PDETextRemoveChars(text, kPDETextChar, *it, 1);
+  std::vector<ASInt32> sorted;
+  const std::vector<ASInt32>* set = &indices;
+  if (std::adjacent_find(indices.begin(), indices.end(), std::greater_equal<>()) != indices.end()) {
+    sorted = indices;
+    std::sort(sorted.begin(), sorted.end());
+    sorted.erase(std::unique(sorted.begin(), sorted.end()), sorted.end());
+    set = &sorted;
+  }
+  // Each stretch of consecutive indices in one call, the last stretch first: the indices
+  // before a stretch stay valid, and the host finds each from where it found the one after.
+  for (size_t end = set->size(); end > 0;) {
+    size_t begin = end - 1;
+    while (begin > 0 && (*set)[begin - 1] + 1 == (*set)[begin]) --begin;
+    PDETextRemoveChars(text, kPDETextChar, (*set)[begin], static_cast<ASInt32>(end - begin));
+    end = begin;
+  }
   return true;
 }
 
@@ -141,8 +158,8 @@ bool RedactTextElement(CRedactingSettings& settings, PDEText text, CElementLocat
   if (covered.empty()) return false;
 
   try {
-    // Every character in a run of its own, so the others keep their places.
-    for (ASInt32 i = n - 1; i > 0; --i) PDETextSplitRunAt(text, i);
+    // The host keeps every character that stays where it was, whatever is removed or
+    // replaced around it: the runs need no splitting first.
     const char32_t replacement = settings.RedactingChar;
     if (replacement == U' ' || replacement == 0) {
       RemoveCharacters(text, covered);

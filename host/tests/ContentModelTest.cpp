@@ -3,8 +3,11 @@
 // and set rules with shared content.
 #include <algorithm>
 #include <random>
+#include <regex>
 #include <set>
 #include <sstream>
+
+#include <qpdf/QPDFPageDocumentHelper.hh>
 
 #include "content/ContentInterpreter.h"
 #include "content/NumberFormat.h"
@@ -666,6 +669,73 @@ TEST(ContentEdit, RemovedAndReplacedCharactersLeaveTheOthersInPlace) {
   ASFixedRect box{};
   impl::PDETextGetBBox(text0, kPDETextChar, 7, &box);
   EXPECT_NEAR(ToDouble(box.left), ToDouble(before[16].left), 0.001);
+}
+
+// Written back after an edit, each line of text is one show operator again: the line that
+// lost a word is one TJ whose number is the word's width (Helvetica's "Helvetica": 4112
+// thousandths), whether its run was left whole or split into one run per character first
+// (as a redaction may leave it); the other lines keep one show operator each. Read back,
+// every kept character is where it was.
+TEST(ContentEdit, EditedLinesAreWrittenAsOneShowWithTheGapAsANumber) {
+  struct Case {
+    const char* name;
+    bool splitEveryCharacter;
+  };
+  for (const Case& c : {Case{"the run left whole", false}, Case{"one run per character", true}}) {
+    SCOPED_TRACE(c.name);
+    TempFolder folder;
+    const std::string out = folder / "edited.pdf";
+    std::vector<ASFixedRect> before;
+    {
+      Doc doc(ContentFixture("standard14.pdf"));
+      Page page(doc, 0);
+      PageContent content(page);
+      PDEText text = impl::PDEContentGetElem(content, 0);
+      const ASInt32 n = impl::PDETextGetNumChars(text);
+      for (ASInt32 i = 0; i < n; ++i) {
+        ASFixedRect box{};
+        impl::PDETextGetBBox(text, kPDETextChar, i, &box);
+        before.push_back(box);
+      }
+      if (c.splitEveryCharacter)
+        for (ASInt32 i = n - 1; i > 0; --i) impl::PDETextSplitRunAt(text, i);
+      impl::PDETextRemoveChars(text, kPDETextChar, 6, 9);  // "Plain Helvetica text"
+      impl::PDPageSetPDEContent(page, nullptr);
+      SaveDoc(doc, out);
+    }
+    EXPECT_TRUE(PassesQpdfCheck(out));
+    QPDF qpdf;
+    qpdf.processFile(out.c_str());
+    std::string written;
+    for (QPDFObjectHandle stream :
+         QPDFPageDocumentHelper(qpdf).getAllPages()[0].getPageContents()) {
+      const auto data = stream.getStreamData();
+      written.append(reinterpret_cast<const char*>(data->getBuffer()), data->getSize());
+    }
+    EXPECT_NE(written.find("[(Plain ) -4112 ( text)] TJ"), std::string::npos) << written;
+    // The fixture's page shows its text with 14 operators, one a line.
+    const std::regex show(R"((\)|>|\])\s*(Tj|TJ|'|")\s)");
+    EXPECT_EQ(std::distance(std::sregex_iterator(written.begin(), written.end(), show),
+                            std::sregex_iterator()),
+              14)
+        << written;
+
+    Doc doc(out);
+    Page page(doc, 0);
+    PageContent content(page);
+    PDEText text = impl::PDEContentGetElem(content, 0);
+    ASSERT_EQ(impl::PDETextGetNumChars(text), static_cast<ASInt32>(before.size()) - 9);
+    for (ASInt32 k = 0; k < impl::PDETextGetNumChars(text); ++k) {
+      const ASFixedRect& was = before[static_cast<size_t>(k < 6 ? k : k + 9)];
+      ASFixedRect box{};
+      impl::PDETextGetBBox(text, kPDETextChar, k, &box);
+      constexpr double kFixedStep = 2.0 / 65536;
+      EXPECT_NEAR(ToDouble(box.left), ToDouble(was.left), kFixedStep) << k;
+      EXPECT_NEAR(ToDouble(box.right), ToDouble(was.right), kFixedStep) << k;
+      EXPECT_NEAR(ToDouble(box.bottom), ToDouble(was.bottom), kFixedStep) << k;
+      EXPECT_NEAR(ToDouble(box.top), ToDouble(was.top), kFixedStep) << k;
+    }
+  }
 }
 
 // Edits inside a run of many characters, one after another on the same run: a replaced

@@ -46,7 +46,8 @@ bool RedactContentElement(CElementLocation& location, PDEElement element, int ty
 bool RedactTextElement(CRedactingSettings& settings, PDEText text, CElementLocation& location,
                        const ASFixedRect& pageBox, std::vector<CRedactingArea>& areas);
 
-// Removes the characters at the indices (ascending), last first; true.
+// Removes the characters at the indices (in any order, each once however often it is
+// given): each stretch of consecutive indices in one call, the last stretch first; true.
 bool RemoveCharacters(PDEText text, const std::vector<ASInt32>& indices);
 
 // An enumeration callback: appends the handle to the array of handles (a

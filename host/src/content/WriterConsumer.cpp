@@ -2,6 +2,7 @@
 #include "content/WriterConsumer.h"
 
 #include <algorithm>
+#include <charconv>
 
 #include <cctype>
 #include <cmath>
@@ -18,6 +19,9 @@ namespace {
 // of a thousandth of text space).
 constexpr int kDecimals = 6;
 constexpr int kAdjustDecimals = 4;
+// How far (unscaled text space) a glyph may lie across its line, or along it from where
+// the glyph before it ended, and still count as on the line or right after that glyph.
+constexpr double kOnLine = 1e-9;
 
 bool SameObject(QPDFObjectHandle a, QPDFObjectHandle b) {
   if (a.isNull() || b.isNull()) return a.isNull() && b.isNull();
@@ -30,6 +34,24 @@ bool SameDash(QPDFObjectHandle a, QPDFObjectHandle b) {
     return a.isNull() == b.isNull() || (a.isArray() && a.getArrayNItems() == 0) ||
            (b.isArray() && b.getArrayNItems() == 0);
   return a.unparse() == b.unparse();
+}
+
+// Whether two text states place and draw glyphs alike (the leading aside, which only T*
+// and the like use and which is never written).
+bool SameText(const TextState& a, const TextState& b) {
+  return a.charSpace == b.charSpace && a.wordSpace == b.wordSpace && a.hscale == b.hscale &&
+         a.size == b.size && a.rise == b.rise && a.render == b.render && a.font == b.font &&
+         a.fontObject == b.fontObject;
+}
+
+// Whether two graphics states draw alike: the writer, having written what one needs, has
+// nothing to write for the other.
+bool SameDrawing(const GraphicsState& a, const GraphicsState& b) {
+  return a.set == b.set && a.ctm == b.ctm && a.clip == b.clip && a.extGStates == b.extGStates &&
+         a.fill == b.fill && a.stroke == b.stroke && a.lineWidth == b.lineWidth &&
+         a.lineCap == b.lineCap && a.lineJoin == b.lineJoin && a.miterLimit == b.miterLimit &&
+         SameDash(a.dashArray, b.dashArray) && a.dashPhase == b.dashPhase && a.intent == b.intent &&
+         a.flatness == b.flatness && SameText(a.text, b.text);
 }
 
 // A name as content writes it: the bytes that are not regular characters of a name as #xx
@@ -215,6 +237,7 @@ std::string WriterConsumer::Name(const char* category, const Resource& resource)
 // ---- Levels ----
 
 void WriterConsumer::LeaveText() {
+  CloseLine();
   if (!inText_) return;
   Op("ET");
   inText_ = false;
@@ -233,6 +256,7 @@ void WriterConsumer::CloseTo(size_t level) {
 }
 
 void WriterConsumer::Prepare(const GraphicsState& state, unsigned use) {
+  CloseLine();
   const bool clipChanges = state.clip != cur_.clip || !(state.extGStates == cur_.extGStates);
   if (clipChanges) {
     CloseTo(0);
@@ -343,9 +367,13 @@ void WriterConsumer::WriteClipText(const std::vector<TextClipRun>& runs, const M
   for (const TextClipRun& run : runs) {
     TextState ts = run.text;
     ts.render = 7;
-    SetTextState(ts, kSetRender, true);
-    WriteGlyphs(ts, run.tm.Then(run.ctm), run.glyphs);
+    if (!line_.open || !SameText(line_.ts, ts)) {
+      CloseLine();
+      SetTextState(ts, kSetRender, true);
+    }
+    WriteRun(ts, run.tm.Then(run.ctm), run.glyphs, true);
   }
+  CloseLine();
   Op("ET");
 }
 
@@ -449,63 +477,130 @@ void WriterConsumer::BeginText(const GraphicsState&) {}
 
 void WriterConsumer::EndText(const GraphicsState&) { LeaveText(); }
 
-void WriterConsumer::WriteGlyphs(const TextState& ts, const Matrix& tm,
-                                 const std::vector<PlacedGlyph>& glyphs) {
-  const bool vertical = ts.fontObject && ts.fontObject->IsVertical();
-  const double scale = vertical ? ts.size : ts.size * ts.hscale;
-  std::string pending;  // the codes of the string being written
-  size_t i = 0;
-  while (i < glyphs.size()) {
-    // One Tm and one TJ for as long as the glyphs follow each other along the line.
-    const Point start = glyphs[i].offset;
-    const Matrix m = Matrix::Translate(start.x, start.y).Then(tm);
-    Num(m.a), Num(m.b), Num(m.c), Num(m.d), Num(m.e), Num(m.f);
-    Op("Tm");
-    // A single string with no adjustment is written as Tj, the same text in fewer bytes.
-    const size_t open = out_.size();
-    bool adjusted = false;
-    out_ += "[";
-    pending.clear();
-    Point expected = start;
-    for (; i < glyphs.size(); ++i) {
-      const PlacedGlyph& g = glyphs[i];
-      const double along = vertical ? g.offset.y - expected.y : g.offset.x - expected.x;
-      const double across = vertical ? g.offset.x - expected.x : g.offset.y - expected.y;
-      if (std::fabs(across) > 1e-9 || (std::fabs(along) > 1e-9 && scale == 0)) break;
-      if (std::fabs(along) > 1e-9) {
+// ---- Text lines ----
+
+// A text line is written as one Tm and one show operator for as long as the glyphs that
+// follow, in one run or in the next runs of the same state, lie on it: each glyph's
+// distance from where the one before it ended is a TJ number, so that every glyph is drawn
+// where it was. The line stays open (its show operator unfinished) until a glyph cannot go
+// on it or anything else is written.
+
+void WriterConsumer::OpenLine(const TextState& ts, const Matrix& tm, bool clip) {
+  const Matrix& m = tm;
+  Num(m.a), Num(m.b), Num(m.c), Num(m.d), Num(m.e), Num(m.f);
+  Op("Tm");
+  line_.open = true;
+  line_.clip = clip;
+  line_.ts = ts;
+  line_.vertical = ts.fontObject && ts.fontObject->IsVertical();
+  line_.scale = line_.vertical ? ts.size : ts.size * ts.hscale;
+  line_.tm = tm;
+  line_.pen = Point{};
+  line_.last = nullptr;
+  line_.adjusted = false;
+  line_.pending.clear();
+  // A single string with no number is written as Tj, the same text in fewer bytes.
+  line_.bracket = out_.size();
+  out_ += '[';
+}
+
+void WriterConsumer::CloseLine() {
+  if (!line_.open) return;
+  line_.open = false;
+  if (!line_.pending.empty()) AppendPdfString(out_, line_.pending);
+  line_.pending.clear();
+  if (!line_.adjusted) {
+    out_.erase(line_.bracket, 1);
+    out_ += ' ';
+    Op("Tj");
+  } else {
+    out_ += "] ";
+    Op("TJ");
+  }
+  if (!line_.clip) opsAfterText_ = ops_;
+}
+
+// Where the origin of text matrix `tm` lies in the open line's text space: false when the
+// two matrices differ in more than where they start, or when it lies off the line.
+bool WriterConsumer::OnLine(const Matrix& tm, Point& shift) const {
+  const Matrix& m = line_.tm;
+  if (tm.a != m.a || tm.b != m.b || tm.c != m.c || tm.d != m.d) return false;
+  const double det = m.a * m.d - m.b * m.c;
+  if (!std::isfinite(det) || det == 0) return false;
+  const double dx = tm.e - m.e, dy = tm.f - m.f;
+  shift = Point{(dx * m.d - dy * m.c) / det, (dy * m.a - dx * m.b) / det};
+  if (!std::isfinite(shift.x) || !std::isfinite(shift.y)) return false;
+  return std::fabs(line_.vertical ? shift.x : shift.y) <= kOnLine;
+}
+
+void WriterConsumer::WriteRun(const TextState& ts, const Matrix& tm,
+                              const std::vector<PlacedGlyph>& glyphs, bool clip) {
+  Point shift;  // the origin of `tm` in the open line's text space
+  bool onLine = line_.open && OnLine(tm, shift);
+  for (const PlacedGlyph& g : glyphs) {
+    double along = 0;
+    if (onLine) {
+      const Point at{shift.x + g.offset.x, shift.y + g.offset.y};
+      along = line_.vertical ? at.y - line_.pen.y : at.x - line_.pen.x;
+      const double across = line_.vertical ? at.x - line_.pen.x : at.y - line_.pen.y;
+      onLine = std::fabs(across) <= kOnLine && (line_.scale != 0 || std::fabs(along) <= kOnLine);
+    }
+    if (!onLine) {
+      CloseLine();
+      OpenLine(ts, Matrix::Translate(g.offset.x, g.offset.y).Then(tm), clip);
+      shift = Point{-g.offset.x, -g.offset.y};
+      onLine = true;
+      along = 0;
+    }
+    std::string& pending = line_.pending;
+    bool moved = false;
+    if (std::fabs(along) > kOnLine) {
+      // The number as written, read back: the pen follows what a reader computes, so that
+      // the rounding of one number is made good by the next and never adds up.
+      std::string number;
+      AppendNumber(number, -along / line_.scale * 1000.0, kAdjustDecimals);
+      double written = 0;
+      std::from_chars(number.data(), number.data() + number.size(), written);
+      if (written != 0) {
         if (!pending.empty()) AppendPdfString(out_, pending), pending.clear();
         out_ += ' ';
-        AppendNumber(out_, -along / scale * 1000.0, kAdjustDecimals);
+        out_ += number;
         out_ += ' ';
-        adjusted = true;
-      } else if (!pending.empty() && JoinsNextCode(ts.fontObject.get(), *glyphs[i - 1].ch, *g.ch)) {
-        // Two strings: written as TJ.
-        AppendPdfString(out_, pending), pending.clear();
-        adjusted = true;
+        line_.adjusted = true;
+        const Point move = AdjustmentAdvance(ts, written);
+        line_.pen = Point{line_.pen.x + move.x, line_.pen.y + move.y};
+        moved = true;
       }
-      AppendCodeBytes(pending, *g.ch);
-      const Point advance = GlyphAdvance(ts, *g.ch);
-      expected = Point{g.offset.x + advance.x, g.offset.y + advance.y};
     }
-    if (!pending.empty()) AppendPdfString(out_, pending);
-    if (!adjusted) {
-      out_.erase(open, 1);
-      out_ += ' ';
-      Op("Tj");
-    } else {
-      out_ += "] ";
-      Op("TJ");
+    if (!moved && !pending.empty() && line_.last != nullptr &&
+        JoinsNextCode(ts.fontObject.get(), *line_.last, *g.ch)) {
+      // Two strings: written as TJ.
+      AppendPdfString(out_, pending), pending.clear();
+      line_.adjusted = true;
     }
+    AppendCodeBytes(pending, *g.ch);
+    const Point advance = GlyphAdvance(ts, *g.ch);
+    line_.pen = Point{line_.pen.x + advance.x, line_.pen.y + advance.y};
+    line_.last = g.ch;
   }
 }
 
 void WriterConsumer::Text(const TextEvent& event) {
   if (event.glyphs.empty()) return;
-  // Text drawn with the very state of the text just written, with nothing written since,
-  // needs no state set: a text split into many runs shares one state.
+  // Text drawn with the state of the text just written, with nothing written since, needs
+  // no state set: it goes on the open line where it can (a text split into many runs
+  // shares one state).
+  if (line_.open && !line_.clip && inText_ &&
+      (event.state.Shares(lastText_) || SameDrawing(*event.state, *lastText_))) {
+    WriteRun(line_.ts, event.tm, event.glyphs, false);
+    lastText_ = event.state;
+    return;
+  }
+  CloseLine();
   if (inText_ && ops_ == opsAfterText_ && event.state.Shares(lastText_)) {
-    WriteGlyphs(event.state->text, event.tm, event.glyphs);
-    opsAfterText_ = ops_;
+    TextState ts = event.state->text;
+    ts.render = ts.render & 3;
+    WriteRun(ts, event.tm, event.glyphs, false);
     return;
   }
   const GraphicsState& state = event.state;
@@ -525,9 +620,8 @@ void WriterConsumer::Text(const TextEvent& event) {
     inText_ = true;
   }
   SetTextState(ts, state.set, true);
-  WriteGlyphs(ts, event.tm, event.glyphs);
+  WriteRun(ts, event.tm, event.glyphs, false);
   lastText_ = event.state;
-  opsAfterText_ = ops_;
 }
 
 void WriterConsumer::Path(const PathEvent& event) {
@@ -639,6 +733,7 @@ void WriterConsumer::MarkPoint(const MarkedEvent& event) {
 }
 
 void WriterConsumer::Raw(const RawEvent& event) {
+  CloseLine();
   if (event.op != "BX" && event.op != "EX") {
     LeaveText();
     Prepare(event.state, kFill | kStroke | kLine | kIntent);

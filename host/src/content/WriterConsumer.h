@@ -6,9 +6,11 @@
 // (which only Q can undo), inside it a q that holds the CTM (cm), and inside that the
 // parameters (colours, line style, text state), set as they change. Clipping paths are
 // written in the stream's own space (their points mapped through their CTM), so the clip
-// level needs no cm. Every text run is written with its own Tm and a TJ whose numbers put
-// each glyph where it was. Numbers have no exponent and no locale. Resources are collected
-// from what was written: nothing unused is kept.
+// level needs no cm. Text is written a line at a time: a Tm, then one TJ whose numbers put
+// each glyph where it was, for as long as the runs that follow continue the line in the
+// same state (a run split into pieces, or with characters taken out of it, comes back as
+// one show operator, the gaps as numbers). Numbers have no exponent and no locale. Resources are
+// collected from what was written: nothing unused is kept.
 
 #include <map>
 #include <memory>
@@ -71,7 +73,11 @@ class WriterConsumer : public ContentConsumer {
   void SetParameters(const GraphicsState& state, unsigned use);
   void SetColor(const ColorState& color, bool stroke);
   void SetTextState(const TextState& ts, unsigned set, bool withFont);
-  void WriteGlyphs(const TextState& ts, const Matrix& tm, const std::vector<PlacedGlyph>& glyphs);
+  void WriteRun(const TextState& ts, const Matrix& tm, const std::vector<PlacedGlyph>& glyphs,
+                bool clip);
+  void OpenLine(const TextState& ts, const Matrix& tm, bool clip);
+  void CloseLine();
+  bool OnLine(const Matrix& tm, Point& shift) const;
   void ApplyExtGState(QPDFObjectHandle dict);
   void LeaveText();
 
@@ -105,6 +111,20 @@ class WriterConsumer : public ContentConsumer {
   SharedState lastText_;
   size_t opsAfterText_ = 0;
   int markedDepth_ = 0;
+  // The text line being written: its Tm is out, its show operator not finished.
+  struct Line {
+    bool open = false;
+    bool clip = false;  // glyphs of a text clip
+    TextState ts;
+    bool vertical = false;
+    double scale = 0;  // what a TJ number is a thousandth of, in unscaled text space
+    Matrix tm;         // the Tm written
+    Point pen;         // where the next glyph goes, in the text space of `tm`, as written
+    const FontChar* last = nullptr;  // the glyph written last
+    bool adjusted = false;           // a number or a second string: TJ
+    std::string pending;             // the codes of the string being written
+    size_t bracket = 0;              // where the TJ array opens in out_
+  } line_;
 };
 
 // A PDF string of the bytes: literal when printable, with escapes.
