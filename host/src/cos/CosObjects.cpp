@@ -283,8 +283,9 @@ void CosDictPut(CosObj dict, ASAtom key, CosObj value) {
   QPDFObjectHandle handle = Dictionary(dict, "CosDictPut", doc);
   QPDFObjectHandle item = cos::ValueFor(*doc, value, "CosDictPut");
   // A null value removes the entry, as it does in a PDF file.
-  handle.replaceKey(cos::NameKey(key), item);
-  cos::MarkChanged(*doc);
+  const std::string name = cos::NameKey(key);
+  handle.replaceKey(name, item);
+  cos::MarkEdited(*doc, handle, name);
 }
 
 void CosDictRemove(CosObj dict, ASAtom key) {
@@ -293,7 +294,7 @@ void CosDictRemove(CosObj dict, ASAtom key) {
   const std::string name = cos::NameKey(key);
   if (!handle.hasKey(name)) return;
   handle.removeKey(name);
-  cos::MarkChanged(*doc);
+  cos::MarkEdited(*doc, handle, name);
 }
 
 ASBool CosDictKnown(CosObj dict, ASAtom key) {
@@ -325,7 +326,7 @@ void CosArrayPut(CosObj array, ASTArraySize index, CosObj value) {
   } else {
     handle.setArrayItem(index, item);
   }
-  cos::MarkChanged(*doc);
+  cos::MarkEdited(*doc, handle);
 }
 
 void CosArrayInsert(CosObj array, ASTArraySize index, CosObj value) {
@@ -338,7 +339,7 @@ void CosArrayInsert(CosObj array, ASTArraySize index, CosObj value) {
   } else {
     handle.insertItem(index, item);
   }
-  cos::MarkChanged(*doc);
+  cos::MarkEdited(*doc, handle);
 }
 
 void CosArrayRemoveNth(CosObj array, ASTArraySize index) {
@@ -346,7 +347,7 @@ void CosArrayRemoveNth(CosObj array, ASTArraySize index) {
   QPDFObjectHandle handle = Array(array, "CosArrayRemoveNth", doc);
   CheckIndex("CosArrayRemoveNth", index, handle.getArrayNItems() - 1);
   handle.eraseItem(index);
-  cos::MarkChanged(*doc);
+  cos::MarkEdited(*doc, handle);
 }
 
 CosObj CosDocGetRoot(CosDoc doc) {
