@@ -43,7 +43,8 @@ def page_items(page):
     out = []
     for i in range(16):
         form = ITEMS[i % len(ITEMS)]
-        n = (page * 16 + i) % 28 + 1 if "{:02d}" in form else page * 16 + i + 1000
+        # Four digits on every page (a fifth would make a text no pattern finds).
+        n = (page * 16 + i) % 28 + 1 if "{:02d}" in form else (page * 16 + i) % 9000 + 1000
         out.append(form.format(n))
     return out
 
@@ -105,7 +106,9 @@ def leftovers(path, pages):
     """The planted items the text of `path` still holds (pdftotext)."""
     text = subprocess.run(["pdftotext", "-layout", path, "-"], capture_output=True,
                           check=True, text=True).stdout
-    return [t for p in range(pages) for t in found_items(p) if t in text]
+    shapes = r"219-09-\d{4}|\(415\) 555-\d{4}|312-555-\d{4}|jo\d+\.doe@example\.org|amy\d+@mail\.example\.com"
+    planted = {t for p in range(pages) for t in found_items(p)}
+    return sorted(set(re.findall(shapes, text)) & planted)
 
 
 def main():
