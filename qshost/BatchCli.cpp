@@ -5,6 +5,7 @@
 
 #include <fcntl.h>
 #include <poll.h>
+#include <sched.h>
 #include <sys/prctl.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -57,7 +58,8 @@ const char* const kBatchUsage =
     "  --output-folder DIR   outputs in DIR, named as their inputs (created when missing)\n"
     "  --replace-inputs      let an output replace its input (refused otherwise)\n"
     "  --jobs N              run N files at once in worker processes (default: the number\n"
-    "                        of processors); the outputs and summaries are a serial run's\n"
+    "                        of processors qshost may run on, as taskset or a container\n"
+    "                        allows); the outputs and summaries are a serial run's\n"
     "  --password-file FILE  open encrypted files with the password on the first line of\n"
     "                        FILE, a file or a pipe (\"-\": standard input); --password\n"
     "                        PASSWORD works too, but other users of the machine can see\n"
@@ -71,6 +73,26 @@ const char* const kBatchUsage =
     "line, settings file or output folder, 130 when interrupted.\n";
 
 namespace {
+
+// The processors this process may run on (its affinity mask, which taskset, cgroups' cpusets
+// and container runtimes narrow), not the machine's: workers beyond them only take turns.
+// The machine's count when the mask cannot be read.
+long ProcessorsToRunOn() {
+  for (int size = CPU_SETSIZE; size <= (1 << 20); size *= 2) {
+    cpu_set_t* set = CPU_ALLOC(size);
+    if (set == nullptr) break;
+    const size_t bytes = CPU_ALLOC_SIZE(size);
+    const int got = sched_getaffinity(0, bytes, set);
+    const int count = got == 0 ? CPU_COUNT_S(bytes, set) : 0;
+    const int error = errno;
+    CPU_FREE(set);
+    if (got == 0 && count > 0) return count;
+    if (got != 0 && error == EINVAL) continue;  // more processors than the mask holds
+    break;
+  }
+  const long online = sysconf(_SC_NPROCESSORS_ONLN);
+  return online > 0 ? online : 1;
+}
 
 // ---- Interrupts ----
 // The first SIGINT or SIGTERM asks the run to stop: the host's cancel tests answer it, so the
@@ -674,7 +696,7 @@ int RunBatch(const std::string& plugInFolder, const std::vector<std::string>& ar
   bool replaceInputs = false;
   std::string passwordText = password != nullptr ? *password : std::string();
   bool passwordGiven = password != nullptr;
-  long jobs = sysconf(_SC_NPROCESSORS_ONLN);
+  long jobs = std::min<long>(ProcessorsToRunOn(), kMaxJobs);
   std::vector<std::string> inputs;
 
   const auto fail = [](const std::string& message, int code) {
@@ -691,6 +713,8 @@ int RunBatch(const std::string& plugInFolder, const std::vector<std::string>& ar
       };
       if (arg == "-h" || arg == "--help") {
         std::fputs(kBatchUsage, stdout);
+        std::printf("\n--jobs here: %ld by default\n",
+                    std::min<long>(ProcessorsToRunOn(), kMaxJobs));
         return 0;
       } else if (arg == "--list") {
         list = true;

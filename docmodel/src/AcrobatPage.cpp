@@ -98,6 +98,7 @@ bool CAcrobatPage::CommitContent() {
   if (!AcquireContent()) return false;
   PDPageSetPDEContent(HostPage, gExtensionID);
   PDPageNotifyContentsDidChange(HostPage);
+  ContentChanged = false;  // written: the release has nothing more to write
   ReleaseContent();
   return true;
 }

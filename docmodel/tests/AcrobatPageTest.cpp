@@ -128,6 +128,20 @@ TEST_F(AcrobatPageTest, ClosingAChangedContentSetsItIntoThePage) {
   EXPECT_FALSE(page.ContentAcquired);
 }
 
+// A commit writes the changed content once: the release after it writes nothing more (a
+// second write would meet the fault armed for it).
+TEST_F(AcrobatPageTest, ACommitWritesTheChangedContentOnce) {
+  CAcrobatPage page;
+  ASSERT_TRUE(doc.AcquirePage(page, 1));
+  ASSERT_TRUE(page.AcquireContent());
+  page.ContentChanged = true;
+  qs::host::InjectHostFault(qs::host::HostFault::ContentWrite, kASErrFileWrite, 1);
+  EXPECT_NO_THROW(EXPECT_TRUE(page.CommitContent()));
+  qs::host::ClearHostFault();
+  EXPECT_FALSE(page.ContentChanged);
+  EXPECT_FALSE(page.ContentAcquired);
+}
+
 TEST_F(AcrobatPageTest, TheRotatedPageExampleConvertsAsStated) {
   CAcrobatPage page;
   ASSERT_TRUE(doc.AcquirePage(page, 9));  // /Rotate 90, crop box = media box 0 0 612 792

@@ -3,8 +3,10 @@
 // that stop the run before anything is written, and worker processes that give a serial
 // run's outputs and summaries; the attachment and template passes end to end.
 #include <gtest/gtest.h>
+#include <sched.h>
 
 #include <filesystem>
+#include <set>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -350,6 +352,44 @@ TEST_F(QshostBatch, WorkerProcessesGiveTheOutputsAndSummariesOfASerialRun) {
       EXPECT_EQ(Subject(serial), Subject(workers));
     }
   }
+}
+
+// Without --jobs, the files run in as many workers as the processors qshost may run on
+// (taskset narrows them), not the machine's: on one processor they run one after the other
+// in qshost's own process; on two, each in a worker of its own.
+TEST_F(QshostBatch, TheDefaultWorkersFollowTheProcessorsQshostMayRunOn) {
+  cpu_set_t allowed;
+  CPU_ZERO(&allowed);
+  ASSERT_EQ(sched_getaffinity(0, sizeof allowed, &allowed), 0);
+  std::vector<int> cpus;
+  for (int cpu = 0; cpu < CPU_SETSIZE && cpus.size() < 2; ++cpu)
+    if (CPU_ISSET(cpu, &allowed)) cpus.push_back(cpu);
+  std::string files;
+  for (int i = 0; i < 3; ++i)
+    files += " " + Quote(Copy(HostData("pages.pdf"), "in/f" + std::to_string(i) + ".pdf"));
+  for (size_t n = 1; n <= cpus.size(); ++n) {
+    std::string list = std::to_string(cpus[0]);
+    if (n == 2) list += "," + std::to_string(cpus[1]);
+    SCOPED_TRACE("taskset -c " + list);
+    const std::string out = "out" + std::to_string(n);
+    int status = -1;
+    const std::string text =
+        RunCommand("cd " + Quote(temp_.Path()) +
+                       " && QS_PROBE_STAMP_PROCESS=1 XDG_DATA_HOME=" + Quote(temp_ / "data") +
+                       " XDG_CONFIG_HOME=" + Quote(temp_ / "config") + " taskset -c " + list + " " +
+                       Quote(QS_QSHOST_PATH) + " --plugins " + Quote(QS_BATCH_PROBE_DIR) +
+                       " batch --command 'Stamp Subject' --output-folder " + out + files,
+                   status);
+    ASSERT_EQ(status, 0) << text;
+    std::set<std::string> stamps;
+    for (int i = 0; i < 3; ++i) {
+      const std::string subject = Subject(temp_ / (out + "/f" + std::to_string(i) + ".pdf"));
+      EXPECT_EQ(subject.rfind("[stamped by ", 0), 0u) << subject;
+      stamps.insert(subject);
+    }
+    EXPECT_EQ(stamps.size(), n == 1 ? 1u : 3u) << text;
+  }
+  if (cpus.size() < 2) GTEST_SKIP() << "the tests may run on one processor only";
 }
 
 }  // namespace

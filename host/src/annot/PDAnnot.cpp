@@ -132,11 +132,15 @@ void PDPageAddAnnot(PDPage page, ASInt32 addAfter, PDAnnot annot) {
   Redraw(annot, "PDPageAddAnnot");
 }
 
-// Takes the entry out of /Annots; the annotation itself is not changed.
+// Takes the entry out of /Annots; the annotation itself is not changed, but the host no
+// longer draws it again before a save (PDPageAddAnnot puts it back on a page and draws it).
 void PDPageRemoveAnnot(PDPage page, ASInt32 index) {
   PDPageRec& p = pd::Page(page, "PDPageRemoveAnnot");
   CheckIndex("PDPageRemoveAnnot", index, AnnotCount(p));
-  Annots(p, false).eraseItem(index);
+  QPDFObjectHandle annots = Annots(p, false);
+  QPDFObjectHandle annot = annots.getArrayItem(index);
+  annots.eraseItem(index);
+  if (annot.isIndirect()) p.doc->drawnAnnots.erase(annot.getObjGen());
   cos::MarkChanged(*p.doc->cos);
 }
 

@@ -182,6 +182,30 @@ class SharedLinear {
 // their index, since the start (HostTextRunSteps).
 std::uint64_t& TextRunSteps();
 
+// The edits made to any element tree since the start: each time an element's or a
+// content's edit flag is set, the count goes up. Content written when the count stood at N
+// has had no edit since while it still stands at N (the page content cache lets go of
+// content written and not edited since).
+inline std::atomic<std::uint64_t>& EditCount() {
+  static std::atomic<std::uint64_t> count{0};
+  return count;
+}
+
+// An edit flag that counts its setting in EditCount.
+class EditFlag {
+ public:
+  EditFlag() = default;
+  EditFlag& operator=(bool value) {
+    value_ = value;
+    if (value) EditCount().fetch_add(1, std::memory_order_relaxed);
+    return *this;
+  }
+  operator bool() const { return value_; }  // NOLINT: reads as the flag
+
+ private:
+  bool value_ = false;
+};
+
 }  // namespace qs::host::content
 
 struct PDEContentRec;
@@ -196,7 +220,7 @@ struct PDEElementRec : PDEObjectRec {
   std::weak_ptr<qs::host::content::DocContent> doc;
   // Made on demand by PDEElementGetClip.
   qs::host::content::NotCopied<qs::host::content::Ref<PDEClipRec>> clipObject;
-  bool edited = false;  // a write call changed it
+  qs::host::content::EditFlag edited;  // a write call changed it
   // Set on the element that stands for one step of a clip (PDEClipFlattenedEnumElems): an
   // edit of its matrix is made to the step itself, and so to every element it clips.
   qs::host::content::NotCopied<std::shared_ptr<qs::host::content::ClipNode>> clipStep;
@@ -217,7 +241,7 @@ struct PDEContentRec : PDEObjectRec {
   // Read as empty because its form closes a cycle or nests deeper than kPDEMaxFormDepth:
   // what the form draws is given up, and a form rewritten around it draws nothing there.
   bool cut = false;
-  bool changed = false;  // elements were added, removed or edited
+  qs::host::content::EditFlag changed;  // elements were added, removed or edited
 };
 
 struct PDETextRec : PDEElementRec {

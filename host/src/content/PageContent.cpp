@@ -301,6 +301,37 @@ void DocContent::PageWritten(QPDFObjectHandle page) {
   found->second.contents = page.getKey("/Contents");
   found->second.contentsText = found->second.contents.unparse();
   found->second.resources = PageResources(page);
+  found->second.written = true;
+  found->second.writtenAt = EditCount().load(std::memory_order_relaxed);
+}
+
+namespace {
+
+// Whether a caller holds the content or an element of it (a reference besides the tree's).
+bool HeldOutside(const PDEContentRec& content, int depth = 0) {
+  if (content.refs > 1) return true;
+  for (const PDEElementRec* e : content.elems) {
+    if (e->refs > 1) return true;
+    const PDEContentRec* inner = HeldContent(*e);
+    if (e->type == kPDEForm) inner = static_cast<const PDEFormRec*>(e)->content;
+    // Deeper than any content is read: held, and so kept.
+    if (inner != nullptr && (depth > 2 * kPDEMaxFormDepth || HeldOutside(*inner, depth + 1)))
+      return true;
+  }
+  return false;
+}
+
+}  // namespace
+
+void DocContent::Released(QPDFObjectHandle page) {
+  const auto found = pages_.find(page.getObjGen());
+  if (found == pages_.end() || found->second.content == nullptr) return;
+  const PageEntry& entry = found->second;
+  if (HeldOutside(*entry.content)) return;
+  const bool writtenSinceEdits =
+      entry.written && entry.writtenAt == EditCount().load(std::memory_order_relaxed);
+  if (!writtenSinceEdits && ContentEdited(*entry.content)) return;
+  pages_.erase(found);
 }
 
 void DocContent::Forget(QPDFObjectHandle page) {

@@ -42,8 +42,12 @@ class DocContent {
   // The page's cached content without reading it (null when there is none).
   PDEContentRec* Cached(QPDFObjectHandle page);
   // Records what the page's /Contents and /Resources now are (after a set), so the cache
-  // stays valid.
+  // stays valid, and that the content was written.
   void PageWritten(QPDFObjectHandle page);
+  // Lets go of the page's cached content once only the cache holds it (no content and no
+  // element of it held by a caller) and it holds nothing unwritten: it was not edited, or
+  // not since it was written. The next acquisition reads the page again.
+  void Released(QPDFObjectHandle page);
   // Forgets the page's cached content (its last reference goes with the cache).
   void Forget(QPDFObjectHandle page);
   // The document's indirect copy of a font made in memory (a direct font dictionary, such
@@ -60,6 +64,8 @@ class DocContent {
     QPDFObjectHandle contents = QPDFObjectHandle::newNull();
     std::string contentsText;  // an array's entries as read
     QPDFObjectHandle resources = QPDFObjectHandle::newNull();
+    bool written = false;         // set into the page by PDPageSetPDEContent
+    std::uint64_t writtenAt = 0;  // EditCount() then
   };
   CosDocRec* cos_;
   FontCache fonts_;

@@ -115,6 +115,11 @@ void MarkChanged(CosDocRec& doc) {
   ++doc.changes;
 }
 
+void MarkEdited(CosDocRec& doc, QPDFObjectHandle container, const std::string& key) {
+  MarkChanged(doc);
+  if (key == "/Kids" || doc.pageTree.count(container.getObjectPtr()) != 0) ++doc.pageTreeChanges;
+}
+
 CosType TypeOf(QPDFObjectHandle handle) {
   if (!handle.isInitialized()) return CosNull;
   switch (handle.getTypeCode()) {

@@ -15,6 +15,7 @@
 #include <memory>
 #include <string>
 #include <unordered_map>
+#include <unordered_set>
 
 #include <qpdf/QPDF.hh>
 #include <qpdf/QPDFObjectHandle.hh>
@@ -33,6 +34,12 @@ struct CosDocRec {
   PDDocRec* pdDoc = nullptr;
   PDDocFlags flags = 0;
   unsigned long changes = 0;  // counts the changes made through the host's calls
+  // Counts the changes that may have changed the page list: edits of the catalog, of the
+  // page tree's nodes and their /Kids arrays, and of a /Kids entry anywhere (MarkEdited).
+  unsigned long pageTreeChanges = 0;
+  // The catalog, the page tree's nodes and their /Kids arrays (qpdf's objects, by address)
+  // when the page list was last taken (pd::Pages).
+  std::unordered_set<const void*> pageTree;
   std::deque<Entry> entries;
   std::map<QPDFObjGen, ASUns32> indirectIndex;
   std::unordered_map<const void*, ASUns32> directIndex;
@@ -70,8 +77,13 @@ CosDocRec::Entry& EntryOf(CosObj obj, const char* call);
 // The CosObj of a handle of `doc`.
 CosObj Wrap(CosDocRec& doc, const QPDFObjectHandle& handle);
 
-// Records that an object of the document changed.
+// Records that an object of the document changed, one that is no part of the page tree
+// (a page's own entries, an annotation, new content): the page list stays as it was.
 void MarkChanged(CosDocRec& doc);
+// Records that `container` (a dictionary, with the `key` set or removed, or an array) changed
+// through the Cos calls: a change of the catalog, of a node of the page tree or its /Kids, or
+// of a /Kids entry anywhere (a page could become a node), has the page list taken again.
+void MarkEdited(CosDocRec& doc, QPDFObjectHandle container, const std::string& key = {});
 
 // The information dictionary that writes go to: an indirect object that only the trailer
 // holds. The file's own /Info may be any object (the catalog, a page) that others also

@@ -297,8 +297,9 @@ void CosDictPut(CosObj dict, ASAtom key, CosObj value) {
   QPDFObjectHandle handle = Dictionary(dict, "CosDictPut", doc);
   QPDFObjectHandle item = cos::ValueFor(*doc, value, "CosDictPut");
   // A null value removes the entry, as it does in a PDF file.
-  handle.replaceKey(cos::NameKey(key), item);
-  cos::MarkChanged(*doc);
+  const std::string name = cos::NameKey(key);
+  handle.replaceKey(name, item);
+  cos::MarkEdited(*doc, handle, name);
 }
 
 void CosDictRemove(CosObj dict, ASAtom key) {
@@ -307,7 +308,7 @@ void CosDictRemove(CosObj dict, ASAtom key) {
   const std::string name = cos::NameKey(key);
   if (!handle.hasKey(name)) return;
   handle.removeKey(name);
-  cos::MarkChanged(*doc);
+  cos::MarkEdited(*doc, handle, name);
 }
 
 ASBool CosDictKnown(CosObj dict, ASAtom key) {
@@ -339,7 +340,7 @@ void CosArrayPut(CosObj array, ASTArraySize index, CosObj value) {
   } else {
     handle.setArrayItem(index, item);
   }
-  cos::MarkChanged(*doc);
+  cos::MarkEdited(*doc, handle);
 }
 
 void CosArrayInsert(CosObj array, ASTArraySize index, CosObj value) {
@@ -352,7 +353,7 @@ void CosArrayInsert(CosObj array, ASTArraySize index, CosObj value) {
   } else {
     handle.insertItem(index, item);
   }
-  cos::MarkChanged(*doc);
+  cos::MarkEdited(*doc, handle);
 }
 
 void CosArrayRemoveNth(CosObj array, ASTArraySize index) {
@@ -360,7 +361,7 @@ void CosArrayRemoveNth(CosObj array, ASTArraySize index) {
   QPDFObjectHandle handle = Array(array, "CosArrayRemoveNth", doc);
   CheckIndex("CosArrayRemoveNth", index, handle.getArrayNItems() - 1);
   handle.eraseItem(index);
-  cos::MarkChanged(*doc);
+  cos::MarkEdited(*doc, handle);
 }
 
 CosObj CosDocGetRoot(CosDoc doc) {

@@ -241,16 +241,54 @@ PDPageRec& Page(PDPage page, const char* call) {
   return *page;
 }
 
+namespace {
+
+// Records the objects that make up the page tree (the catalog, the nodes reached from it
+// and their /Kids arrays) so that an edit of one of them is seen (cos::MarkEdited). A
+// node is what qpdf takes for one: a kid with /Kids.
+void NotePageTree(CosDocRec& cos) {
+  cos.pageTree.clear();
+  QPDFObjectHandle root = cos.qpdf->getRoot();
+  cos.pageTree.insert(root.getObjectPtr());
+  std::vector<QPDFObjectHandle> nodes{root.getKey("/Pages")};
+  while (!nodes.empty()) {
+    QPDFObjectHandle node = nodes.back();
+    nodes.pop_back();
+    if (!node.isDictionary() || !cos.pageTree.insert(node.getObjectPtr()).second) continue;
+    QPDFObjectHandle kids = node.getKey("/Kids");
+    if (!kids.isArray()) continue;
+    cos.pageTree.insert(kids.getObjectPtr());
+    for (QPDFObjectHandle kid : kids.aitems())
+      if (kid.isDictionary() && kid.hasKey("/Kids")) nodes.push_back(kid);
+  }
+}
+
+}  // namespace
+
 const std::vector<QPDFObjectHandle>& Pages(PDDocRec& doc) {
-  QPDF& qpdf = *doc.cos->qpdf;
-  if (doc.pagesStamp != doc.cos->changes && qpdf.everCalledGetAllPages())
-    qpdf.updateAllPagesCache();
-  doc.pagesStamp = doc.cos->changes;
+  CosDocRec& cos = *doc.cos;
+  QPDF& qpdf = *cos.qpdf;
   try {
-    return qpdf.getAllPages();
+    if (doc.pagesTaken && doc.pagesStamp == cos.pageTreeChanges) return qpdf.getAllPages();
+    doc.pagesTaken = false;
+    if (qpdf.everCalledGetAllPages()) qpdf.updateAllPagesCache();
+    const std::vector<QPDFObjectHandle>& pages = qpdf.getAllPages();
+    NotePageTree(cos);
+    doc.pageNumbers.clear();
+    for (size_t i = 0; i < pages.size(); ++i)
+      doc.pageNumbers.emplace(pages[i].getObjGen(), static_cast<ASInt32>(i));
+    doc.pagesStamp = cos.pageTreeChanges;
+    doc.pagesTaken = true;
+    return pages;
   } catch (const QPDFExc& e) {
     Raise(kPDErrDamaged, "the page tree is damaged: " + e.getMessageDetail());
   }
+}
+
+ASInt32 PageNumber(PDDocRec& doc, const QPDFObjectHandle& page) {
+  Pages(doc);
+  const auto found = doc.pageNumbers.find(page.getObjGen());
+  return found != doc.pageNumbers.end() ? found->second : -1;
 }
 
 namespace {
@@ -261,6 +299,13 @@ std::vector<BeforeWriteHook>& BeforeWriteHooks() {
 }  // namespace
 
 void AddBeforeWriteHook(BeforeWriteHook hook) { BeforeWriteHooks().push_back(hook); }
+
+std::vector<PageReleaseHook>& PageReleaseHooks() {
+  static std::vector<PageReleaseHook> hooks;
+  return hooks;
+}
+
+void AddPageReleaseHook(PageReleaseHook hook) { PageReleaseHooks().push_back(hook); }
 
 void RunBeforeWriteHooks(PDDocRec& doc) {
   for (BeforeWriteHook hook : BeforeWriteHooks()) hook(doc);
@@ -409,6 +454,7 @@ void PDPageRelease(PDPage page) {
   if (page == nullptr) return;
   PDPageRec& p = pd::Page(page, "PDPageRelease");
   if (--p.refs != 0) return;
+  for (pd::PageReleaseHook hook : pd::PageReleaseHooks()) hook(p);
   LivePages().erase(&p);
   PDDocRec& doc = *p.doc;
   doc.pages.erase(p.dict.getObjGen());
@@ -425,11 +471,7 @@ CosObj PDPageGetCosObj(PDPage page) {
 
 ASInt32 PDPageGetNumber(PDPage page) {
   PDPageRec& p = pd::Page(page, "PDPageGetNumber");
-  const std::vector<QPDFObjectHandle>& pages = pd::Pages(*p.doc);
-  const QPDFObjGen og = p.dict.getObjGen();
-  for (size_t i = 0; i < pages.size(); ++i)
-    if (pages[i].getObjGen() == og) return static_cast<ASInt32>(i);
-  return -1;  // no longer a page of its document
+  return pd::PageNumber(*p.doc, p.dict);  // -1: no longer a page of its document
 }
 
 }  // namespace impl

@@ -14,7 +14,11 @@ struct PDDocRec {
   std::string path;       // the file it was opened from or last saved to; empty when new
   ASFile file = nullptr;  // PDDocGetFile's read handle on `path`, opened on demand
   std::map<QPDFObjGen, PDPageRec*> pages;  // the pages acquired, each once
-  unsigned long pagesStamp = 0;            // `changes` when the page list was last taken
+  // The page list as last taken (pd::Pages): qpdf's list is valid while the page tree's
+  // count of changes (CosDocRec::pageTreeChanges) stays at `pagesStamp`.
+  bool pagesTaken = false;
+  unsigned long pagesStamp = 0;
+  std::map<QPDFObjGen, ASInt32> pageNumbers;  // each page's index in the list
   // The annotations whose appearance the host drew, drawn again before the document is
   // written (annot/AnnotAppearance.cpp).
   std::set<QPDFObjGen> drawnAnnots;
@@ -32,8 +36,11 @@ namespace qs::host::pd {
 PDDocRec& Doc(PDDoc doc, const char* call);
 PDPageRec& Page(PDPage page, const char* call);
 
-// The document's pages in order (the page list is taken again after a change).
+// The document's pages in order. The list is taken again only after a change that may
+// have changed it (an edit of the page tree; cos::MarkEdited), so a call is cheap.
 const std::vector<QPDFObjectHandle>& Pages(PDDocRec& doc);
+// The index of a page in Pages, or -1 when it is no page of the document.
+ASInt32 PageNumber(PDDocRec& doc, const QPDFObjectHandle& page);
 
 // The catalog of a document.
 QPDFObjectHandle Root(PDDocRec& doc);
@@ -43,6 +50,11 @@ QPDFObjectHandle Root(PDDocRec& doc);
 using BeforeWriteHook = void (*)(PDDocRec& doc);
 void AddBeforeWriteHook(BeforeWriteHook hook);
 void RunBeforeWriteHooks(PDDocRec& doc);
+
+// Work done when a page's last reference goes (letting go of what is kept for the page),
+// installed the same way. A hook does not raise.
+using PageReleaseHook = void (*)(PDPageRec& page);
+void AddPageReleaseHook(PageReleaseHook hook);
 
 // A value that names a part of a document by its object (PDAnnot, PDAction, ...), made
 // from and read back as the CosObj of that object.

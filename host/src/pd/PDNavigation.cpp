@@ -183,13 +183,7 @@ void PDViewDestGetAttr(PDViewDest dest, ASInt32* pageNum, ASAtom* fitType, ASFix
   if (page.isInteger()) {
     number = page.getIntValueAsInt();
   } else if (doc.pdDoc != nullptr && page.isIndirect()) {
-    const std::vector<QPDFObjectHandle>& pages = pd::Pages(*doc.pdDoc);
-    for (size_t i = 0; i < pages.size(); ++i) {
-      if (pages[i].getObjGen() == page.getObjGen()) {
-        number = static_cast<ASInt32>(i);
-        break;
-      }
-    }
+    number = pd::PageNumber(*doc.pdDoc, page);
   }
   QPDFObjectHandle fit = handle.getArrayNItems() > 1 ? handle.getArrayItem(1) : QPDFObjectHandle();
   const std::string type = fit.isName() ? fit.getName() : std::string("/XYZ");

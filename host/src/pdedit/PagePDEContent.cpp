@@ -15,8 +15,9 @@ PDEContent PDPageAcquirePDEContent(PDPage page, ExtensionID /*extension*/) {
   return content;
 }
 
-// Gives back one reference; the cached content (and its edits) stays with the document.
-// Returns the references still held by callers.
+// Gives back one reference; the cached content (and its edits) stays while the page is
+// held, and goes with the page's last release unless it holds edits not yet set into the
+// page (DocContent::Released). Returns the references still held by callers.
 ASInt32 PDPageReleasePDEContent(PDPage page, ExtensionID /*extension*/) {
   PDPageRec& p = pd::Page(page, "PDPageReleasePDEContent");
   PDEContentRec* content = DocContent::Of(*p.doc->cos)->Cached(p.dict);
@@ -26,4 +27,16 @@ ASInt32 PDPageReleasePDEContent(PDPage page, ExtensionID /*extension*/) {
 }
 
 }  // namespace impl
+
+namespace {
+
+// A pass over many pages holds one page's content at a time: what the cache keeps of a page
+// goes when the page does.
+void LetGoOfContent(PDPageRec& page) {
+  if (page.doc->cos->content) content::DocContent::Of(*page.doc->cos)->Released(page.dict);
+}
+
+const bool kInstalled = (pd::AddPageReleaseHook(LetGoOfContent), true);
+
+}  // namespace
 }  // namespace qs::host

@@ -10,7 +10,8 @@
 //   twice-while-writing   opens its output (QS_PROBE_OUTPUT_FOLDER/NAME) for writing through
 //                         the host, then SIGINT twice to its own process
 //   killed-while-writing  the same, then SIGKILL to its own process
-// With QS_PROBE_FAIL_INIT set, the plug-in's init fails.
+// With QS_PROBE_FAIL_INIT set, the plug-in's init fails. With QS_PROBE_STAMP_PROCESS set, the
+// stamp names the process that ran the command ("[stamped by 1234]").
 #include <signal.h>
 #include <unistd.h>
 
@@ -77,7 +78,9 @@ AVCommandStatus StampWork(AVCommand cmd) {
   char buffer[512] = {};
   const ASInt32 n = PDDocGetInfo(doc, "Subject", buffer, sizeof buffer - 1);
   std::string subject(buffer, n > 0 ? static_cast<size_t>(n) : 0);
-  subject += "[stamped]";
+  subject += Env("QS_PROBE_STAMP_PROCESS").empty()
+                 ? std::string("[stamped]")
+                 : "[stamped by " + std::to_string(getpid()) + "]";
   PDDocSetInfo(doc, "Subject", subject.c_str(), static_cast<ASInt32>(subject.size()));
   if (AVCommandReportProc report = AVCommandGetReportProc(cmd)) {
     const std::string note = "pages " + std::to_string(PDDocGetNumPages(doc));
