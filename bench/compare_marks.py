@@ -13,7 +13,8 @@ its own word with room between its neighbours, and runs on it:
     markup      Mark Up Text Patterns alone (N marks)
     redact      Redact Document of the marked file (N marks over N numbers)
 
-It prints the best wall time of --repeat runs of each pass at each size, with the summary's
+It prints the best processor time (user and system: on a busy machine other processes
+inflate wall time far more) of --repeat runs of each pass at each size, with the summary's
 counts (marks added, characters redacted) of the job, then for each pass the time at the
 largest size over the time at half of it. Target: at most 2.5 (a pass whose cost grows with
 the marks doubles; one whose cost grows with their square quadruples). The exit status is 0
@@ -24,11 +25,11 @@ when every pass meets it, 1 when one misses it.
 import argparse
 import os
 import re
+import resource
 import shutil
 import subprocess
 import sys
 import tempfile
-import time
 
 from reportlab.pdfgen import canvas
 
@@ -88,9 +89,12 @@ def main():
                XDG_CONFIG_HOME=os.path.join(profile, "config"))
 
     def run(command):
-        start = time.perf_counter()
+        # The processor time of the run (user and system), which other processes on a busy
+        # machine inflate far less than its wall time.
+        before = resource.getrusage(resource.RUSAGE_CHILDREN)
         result = subprocess.run(command, capture_output=True, env=env)
-        seconds = time.perf_counter() - start
+        after = resource.getrusage(resource.RUSAGE_CHILDREN)
+        seconds = (after.ru_utime - before.ru_utime) + (after.ru_stime - before.ru_stime)
         if result.returncode != 0:
             sys.exit("%s failed (%d):\n%s%s" % (" ".join(command), result.returncode,
                                                 result.stdout.decode(errors="replace"),
