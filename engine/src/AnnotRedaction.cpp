@@ -7,7 +7,11 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
+#include <functional>
+#include <optional>
 #include <string>
+#include <unordered_map>
+#include <unordered_set>
 
 #include <common/HostErrors.h>
 #include <common/HostOwners.h>
@@ -52,47 +56,94 @@ bool Contains(const std::vector<CosObj>& objects, CosObj obj) {
                      [&](CosObj other) { return CosObjEqual(other, obj); });
 }
 
-// Takes the annotation off the page when it is still there.
-void RemoveFromPage(PDPage page, PDAnnot annot) {
-  const ASInt32 index = PDPageGetAnnotIndex(page, annot);
-  if (index >= 0) PDPageRemoveAnnot(page, index);
-}
+struct CosObjHash {
+  size_t operator()(CosObj obj) const {
+    return std::hash<std::uint64_t>()((std::uint64_t{obj.docWord} << 32) | obj.objWord);
+  }
+};
+using CosObjSet = std::unordered_set<CosObj, CosObjHash>;
 
 // Removes the annotations from the page together with their pop-ups and every reply to them
 // (a reply's own pop-ups and replies too): a reply or pop-up repeats or shows what its
 // annotation said. Annotations in `keep` (marks whose own step decides on them) stay, but
 // lose their /IRT, so that nothing on the page still reaches what was removed.
+//
+// The page's annotations are read once, in page order, when the first annotation's replies
+// and pop-ups are looked for; each annotation is then filed under the annotation its /IRT and
+// (a pop-up's) /Parent name, and later look-ups take only those filed under theirs. A
+// removed annotation leaves the page by its first entry in /Annots, as PDPageGetAnnotIndex
+// finds it; the entries all go at once.
 void RemoveWithPopupsAndReplies(PDPage page, const std::vector<PDAnnot>& annots,
-                                const std::vector<CosObj>& keep) {
-  std::vector<CosObj> removed;
+                                const CosObjSet& keep) {
+  struct Entry {
+    PDAnnot annot;
+    CosObj dict;
+    bool popup;
+    CosObj parent;  // a pop-up's /Parent
+  };
+  std::vector<Entry> entries;  // the valid annotations of the page, in page order
+  std::unordered_map<CosObj, std::vector<size_t>, CosObjHash> filed;
+  bool read = false;
+
+  CosObjSet removed;
   std::vector<PDAnnot> todo(annots.rbegin(), annots.rend());
   std::vector<PDAnnot> order;
+  // What an annotation of the page that replies to `obj` or is its pop-up becomes: a kept
+  // reply loses its /IRT, anything else is removed in its turn.
+  const auto follow = [&](const Entry& entry, CosObj obj) {
+    const bool reply = CosObjEqual(CosDictGet(entry.dict, Atom("IRT")), obj);
+    const bool popupOf = entry.popup && CosObjEqual(entry.parent, obj);
+    if (!reply && !popupOf) return;
+    if (reply && keep.count(entry.dict) != 0) {
+      CosDictRemove(entry.dict, Atom("IRT"));
+      return;
+    }
+    todo.push_back(entry.annot);
+  };
   while (!todo.empty()) {
     const PDAnnot annot = todo.back();
     todo.pop_back();
     const CosObj obj = PDAnnotGetCosObj(annot);
-    if (Contains(removed, obj)) continue;
-    removed.push_back(obj);
+    if (!removed.insert(obj).second) continue;
     order.push_back(annot);
     const PDAnnot popup = PDAnnotGetPopup(annot);
     if (!IsNullAnnot(popup)) todo.push_back(popup);
+    if (read) {
+      const auto found = filed.find(obj);
+      if (found == filed.end()) continue;
+      for (const size_t i : found->second) follow(entries[i], obj);
+      continue;
+    }
     const ASInt32 count = PDPageGetNumAnnots(page);
     for (ASInt32 i = 0; i < count; ++i) {
       const PDAnnot other = PDPageGetAnnot(page, i);
       if (!PDAnnotIsValid(other)) continue;
-      const CosObj dict = PDAnnotGetCosObj(other);
-      const bool reply = CosObjEqual(CosDictGet(dict, Atom("IRT")), obj);
-      const bool popupOf = PDAnnotGetSubtype(other) == Atom("Popup") &&
-                           CosObjEqual(CosDictGet(dict, Atom("Parent")), obj);
-      if (!reply && !popupOf) continue;
-      if (reply && Contains(keep, dict)) {
-        CosDictRemove(dict, Atom("IRT"));
-        continue;
-      }
-      todo.push_back(other);
+      Entry entry{other, PDAnnotGetCosObj(other), false, CosObj{}};
+      const CosObj irt = CosDictGet(entry.dict, Atom("IRT"));
+      entry.popup = PDAnnotGetSubtype(other) == Atom("Popup");
+      if (entry.popup) entry.parent = CosDictGet(entry.dict, Atom("Parent"));
+      entries.push_back(entry);
+      filed[irt].push_back(entries.size() - 1);
+      if (entry.popup && !CosObjEqual(entry.parent, irt))
+        filed[entry.parent].push_back(entries.size() - 1);
+      follow(entry, obj);
     }
+    read = true;
   }
-  for (const PDAnnot annot : order) RemoveFromPage(page, annot);
+
+  std::unordered_map<CosObj, ASInt32, CosObjHash> firstIndex;
+  const ASInt32 count = PDPageGetNumAnnots(page);
+  for (ASInt32 i = 0; i < count; ++i)
+    firstIndex.emplace(PDAnnotGetCosObj(PDPageGetAnnot(page, i)), i);
+  std::vector<ASInt32> indexes;
+  for (const PDAnnot annot : order) {
+    const CosObj obj = PDAnnotGetCosObj(annot);
+    if (obj == CosObj{}) continue;  // never on a page
+    const auto found = firstIndex.find(obj);
+    if (found != firstIndex.end()) indexes.push_back(found->second);
+  }
+  if (!indexes.empty())
+    PDPageRemoveAnnots(page, indexes.data(), static_cast<ASInt32>(indexes.size()));
 }
 
 // ---- Free text ----
@@ -160,8 +211,7 @@ void ClearFreeText(PDAnnot annot, char32_t replacement) {
 // its parent's /Kids (or /AcroForm /Fields) and /AcroForm /CO, with its value, and so on up
 // the tree. Replies to the widget go with it. A field tree that loops is damaged input:
 // raised.
-void RemoveWidgetAndField(CosDoc cosDoc, PDPage page, PDAnnot widget,
-                          const std::vector<CosObj>& keep) {
+void RemoveWidgetAndField(CosDoc cosDoc, PDPage page, PDAnnot widget, const CosObjSet& keep) {
   const CosObj acroForm = CosDictGet(CosDocGetRoot(cosDoc), Atom("AcroForm"));
   const CosObj fields = IsDict(acroForm) ? CosDictGet(acroForm, Atom("Fields")) : CosNewNull();
   const CosObj order = IsDict(acroForm) ? CosDictGet(acroForm, Atom("CO")) : CosNewNull();
@@ -276,9 +326,10 @@ bool RedactAnnotationsUnderAreas(CRedactingSettings& settings, CAcrobatPage& pag
     ASAtom subtype;
   };
   // The marks of the areas are decided by the deletion step, never here.
-  std::vector<CosObj> marks;
+  CosObjSet marks;
   for (const CRedactingArea& area : areas)
-    if (!IsNullAnnot(area.Annot)) marks.push_back(PDAnnotGetCosObj(area.Annot));
+    if (!IsNullAnnot(area.Annot)) marks.insert(PDAnnotGetCosObj(area.Annot));
+  std::optional<CRectGrid> grid;  // the areas' rectangles, made when first needed
 
   // What to do is decided first, last annotation first; the changes then go by handle, so
   // removals never shift an index still to be used. The crop-box rule is for page content
@@ -295,13 +346,15 @@ bool RedactAnnotationsUnderAreas(CRedactingSettings& settings, CAcrobatPage& pag
       if (!settings.RedactFormFields) continue;
       step = Step::RemoveWidget;
     } else if (subtype == Atom("Popup") || settings.IsSelectedRedactingAnnot(annot) ||
-               Contains(marks, PDAnnotGetCosObj(annot))) {
+               marks.count(PDAnnotGetCosObj(annot)) != 0) {
       continue;  // pop-ups go with their annotations; marks with their own step
     }
     ASFixedRect rect{};
     PDAnnotGetRect(annot, &rect);
     int hit = -1;
-    if (!settings.IsUnderRedactingArea(nullptr, NormalizedRect(rect), areas, &hit) || hit < 0)
+    if (!grid) grid = CRectGrid::OfAreas(areas);
+    if (!settings.IsUnderRedactingArea(nullptr, NormalizedRect(rect), areas, &*grid, &hit) ||
+        hit < 0)
       continue;
     plan.push_back(Planned{annot, step, hit, subtype});
   }
@@ -416,7 +469,7 @@ void DeleteUsedMarks(CRedactingSettings& settings, CAcrobatPage& page,
   // covered was redacted, by it or by a mark before it, or lay outside the crop box, or it
   // covered nothing at all.
   std::vector<PDAnnot> done;
-  std::vector<CosObj> kept;
+  CosObjSet kept;
   std::vector<ASFixedRect> rects;
   for (size_t i = 0; i < areas.size(); ++i) {
     const PDAnnot mark = areas[i].Annot;
@@ -429,7 +482,7 @@ void DeleteUsedMarks(CRedactingSettings& settings, CAcrobatPage& page,
       anyFailure = anyFailure || areas[k].FailCount > 0;
     }
     if (anyFailure)
-      kept.push_back(PDAnnotGetCosObj(mark));
+      kept.insert(PDAnnotGetCosObj(mark));
     else
       done.push_back(mark);
   }

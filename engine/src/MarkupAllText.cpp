@@ -142,6 +142,8 @@ bool MarkupAllText(CRedactingSettings& settings, CAcrobatDoc& document) {
     WriteOperationLog(settings, document);
   };
   int current = range.First;
+  // Only this pass's marks change the pages' annotations while it runs.
+  CMarkRefusalScope refusal(settings);
   return RunGuardedPass(
       [&] {
         range.BeginProgress(settings, "Marking up all text...");

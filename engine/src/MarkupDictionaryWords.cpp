@@ -81,6 +81,8 @@ bool MarkupDictionaryWords(CRedactingSettings& settings, CAcrobatDoc& document, 
     WriteOperationLog(settings, document);
   };
   int current = range.First;
+  // Only this pass's marks change the pages' annotations while it runs.
+  CMarkRefusalScope refusal(settings);
   return RunGuardedPass(
       [&] {
         range.BeginProgress(settings, "Highlighting content...");

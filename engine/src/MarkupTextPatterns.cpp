@@ -136,6 +136,8 @@ bool MarkupTextPatterns(CRedactingSettings& settings, CAcrobatDoc& document) {
     settings.DirectRedactingActive = 0;
     settings.DirectRedactingAreas.clear();
   };
+  // Only this pass's marks change the pages' annotations while it runs.
+  CMarkRefusalScope refusal(settings);
   const bool completed = RunGuardedPass(
       [&] {
         void* cancelData = nullptr;

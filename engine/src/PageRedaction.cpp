@@ -139,7 +139,8 @@ bool AppendHandleCallback(void* handle, void* /*unused*/, void* handleArray) {
 }
 
 bool RedactTextElement(CRedactingSettings& settings, PDEText text, CElementLocation& location,
-                       const ASFixedRect& pageBox, std::vector<CRedactingArea>& areas) {
+                       const ASFixedRect& pageBox, std::vector<CRedactingArea>& areas,
+                       const CRectGrid* grid) {
   // The covered characters in ascending order, each with the area that covered it (-1:
   // outside the page box).
   std::vector<ASInt32> covered;
@@ -150,7 +151,7 @@ bool RedactTextElement(CRedactingSettings& settings, PDEText text, CElementLocat
     PDETextGetBBox(text, kPDETextChar, i, &box);
     TransformFixedRect(box, mapped, location.matrix);
     int hit = -1;
-    if (settings.IsUnderRedactingArea(&pageBox, NormalizedRect(mapped), areas, &hit)) {
+    if (settings.IsUnderRedactingArea(&pageBox, NormalizedRect(mapped), areas, grid, &hit)) {
       covered.push_back(i);
       hits.push_back(hit);
     }
@@ -198,7 +199,8 @@ bool RedactContentElement(CElementLocation& location, PDEElement element, int ty
   bool changed = false;
   try {
     if (type == kPDEText) {
-      changed = RedactTextElement(settings, element, location, context.pageBox, areas);
+      changed =
+          RedactTextElement(settings, element, location, context.pageBox, areas, context.grid);
     } else if (type == kPDEImage) {
       changed = RedactImageElement(settings, *context.page, location, element, areas);
     } else if (type == kPDEForm) {
@@ -237,6 +239,9 @@ bool RedactPage(CRedactingSettings& settings, CAcrobatPage& page,
   context.settings = &settings;
   context.page = &page;
   context.areas = &areas;
+  // The areas' rectangles stay as they are while the page is redacted.
+  const CRectGrid grid = CRectGrid::OfAreas(areas);
+  context.grid = &grid;
   page.GetCropBox(context.pageBox);
   context.pageBox = NormalizedRect(context.pageBox);
 

@@ -1,5 +1,6 @@
 #include <engine/RedactingArea.h>
 
+#include <algorithm>
 #include <cstdio>
 
 #include <docmodel/AcrobatPage.h>
@@ -16,7 +17,78 @@ bool IsBlankW(char16_t c) {
          c == 0xA0;
 }
 
+// The grid's cells are 16 points wide and high (2^20 fixed units): cell c along an axis holds
+// the coordinates from c * 16 up to (c + 1) * 16 points, its lower edge included, so a
+// coordinate lies in exactly one cell and an edge shared by two rectangles in the same one.
+constexpr int kCellShift = 20;
+// A rectangle over more cells than this is kept in the list every look-up gets.
+constexpr std::int64_t kMostCellsFiled = 256;
+
+struct CellSpan {
+  std::int32_t left, bottom, right, top;
+  std::int64_t Count() const {
+    return (std::int64_t{right} - left + 1) * (std::int64_t{top} - bottom + 1);
+  }
+};
+
+CellSpan CellsOf(const ASFixedRect& rect) {
+  const ASFixedRect r = NormalizedRect(rect);
+  return CellSpan{r.left >> kCellShift, r.bottom >> kCellShift, r.right >> kCellShift,
+                  r.top >> kCellShift};
+}
+
+std::uint64_t CellKey(std::int32_t x, std::int32_t y) {
+  return (std::uint64_t{static_cast<std::uint32_t>(y)} << 32) | static_cast<std::uint32_t>(x);
+}
+
 }  // namespace
+
+void CRectGrid::Add(const ASFixedRect& rect) {
+  const auto number = static_cast<std::uint32_t>(m_count++);
+  const CellSpan span = CellsOf(rect);
+  if (span.Count() > kMostCellsFiled) {
+    m_wide.push_back(number);
+    return;
+  }
+  for (std::int32_t y = span.bottom; y <= span.top; ++y)
+    for (std::int32_t x = span.left; x <= span.right; ++x) m_cells[CellKey(x, y)].push_back(number);
+}
+
+void CRectGrid::Clear() {
+  m_cells.clear();
+  m_wide.clear();
+  m_count = 0;
+}
+
+void CRectGrid::Candidates(const ASFixedRect& box, std::vector<std::uint32_t>& out) const {
+  out.clear();
+  const CellSpan span = CellsOf(box);
+  if (span.Count() > static_cast<std::int64_t>(m_count)) {
+    for (std::size_t i = 0; i < m_count; ++i) out.push_back(static_cast<std::uint32_t>(i));
+    return;
+  }
+  out = m_wide;
+  int lists = m_wide.empty() ? 0 : 1;
+  for (std::int32_t y = span.bottom; y <= span.top; ++y) {
+    for (std::int32_t x = span.left; x <= span.right; ++x) {
+      const auto found = m_cells.find(CellKey(x, y));
+      if (found == m_cells.end()) continue;
+      out.insert(out.end(), found->second.begin(), found->second.end());
+      ++lists;
+    }
+  }
+  // Each list is in ascending order already; more than one may share numbers.
+  if (lists > 1) {
+    std::sort(out.begin(), out.end());
+    out.erase(std::unique(out.begin(), out.end()), out.end());
+  }
+}
+
+CRectGrid CRectGrid::OfAreas(const std::vector<CRedactingArea>& areas) {
+  CRectGrid grid;
+  for (const CRedactingArea& area : areas) grid.Add(area.Rect);
+  return grid;
+}
 
 ASFixedRect NormalizedRect(const ASFixedRect& rect) {
   ASFixedRect out = rect;

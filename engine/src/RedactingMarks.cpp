@@ -7,12 +7,15 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 
+#include <common/HostErrors.h>
 #include <common/HostOwners.h>
 #include <docmodel/AcrobatPage.h>
 #include <docmodel/FixedGeometry.h>
 #include <engine/RedactingArea.h>
 #include <engine/RedactingSettings.h>
+#include <host/HostError.h>
 #include <platform/Unicode.h>
 
 namespace {
@@ -63,6 +66,76 @@ bool IsInsideExistingRedactingArea(const CRedactingSettings& settings, PDPage pa
     for (const ASFixedRect& area : areas)
       if (FixedRectIsInside(wanted, NormalizedRect(area))) return true;
   }
+  return false;
+}
+
+// One page's areas as IsInsideExistingRedactingArea builds them, from its first `read`
+// annotations, with the rules they were read by.
+struct CMarkRefusalScope::PageAreas {
+  ASInt32 read = 0;
+  CosObj last{};  // the last annotation read
+  unsigned rules = 0;
+  std::vector<ASFixedRect> rects;  // normalised
+  CRectGrid grid;
+};
+
+namespace {
+
+// The settings that decide which annotations' areas count.
+unsigned RefusalRules(const CRedactingSettings& settings) {
+  return (settings.RedactHighlight ? 1u : 0u) | (settings.RedactCrossout ? 2u : 0u) |
+         (settings.RedactUnderline ? 4u : 0u) | (settings.RedactRectangle ? 8u : 0u) |
+         (settings.DoNotAllowRedactingWithoutExemptionCode ? 16u : 0u);
+}
+
+}  // namespace
+
+CMarkRefusalScope::CMarkRefusalScope(CRedactingSettings& settings)
+    : m_settings(settings), m_outer(settings.MarkRefusal) {
+  settings.MarkRefusal = this;
+}
+
+CMarkRefusalScope::~CMarkRefusalScope() { m_settings.MarkRefusal = m_outer; }
+
+bool CMarkRefusalScope::IsInsideExistingRedactingArea(PDPage page, const ASFixedRect& rect) {
+  std::unique_ptr<PageAreas>* found = nullptr;
+  try {
+    found = &m_pages[{PDPageGetDoc(page), PDPageGetNumber(page)}];
+    std::unique_ptr<PageAreas>& slot = *found;
+    const ASInt32 count = PDPageGetNumAnnots(page);
+    const unsigned rules = RefusalRules(m_settings);
+    // Annotations are only added at the end while the pass runs; anything else starts over.
+    if (!slot || slot->rules != rules || count < slot->read ||
+        (slot->read > 0 && PDAnnotGetCosObj(PDPageGetAnnot(page, slot->read - 1)) != slot->last)) {
+      slot = std::make_unique<PageAreas>();
+      slot->rules = rules;
+    }
+    std::vector<ASFixedRect> areas;
+    for (ASInt32 i = slot->read; i < count; ++i) {
+      const PDAnnot annot = PDPageGetAnnot(page, i);
+      if (PDAnnotIsValid(annot) && m_settings.IsSelectedRedactingAnnot(annot) &&
+          CollectRedactingAreas(m_settings, annot, areas) &&
+          !(m_settings.DoNotAllowRedactingWithoutExemptionCode &&
+            GetRedactingAnnotCode(annot).empty())) {
+        for (const ASFixedRect& area : areas) {
+          slot->rects.push_back(NormalizedRect(area));
+          slot->grid.Add(slot->rects.back());
+        }
+      }
+      slot->read = i + 1;
+      slot->last = PDAnnotGetCosObj(annot);
+    }
+  } catch (const HostError& e) {
+    RethrowIfFatal(e);
+    if (found != nullptr) found->reset();
+    return ::IsInsideExistingRedactingArea(m_settings, page, rect);
+  }
+  const PageAreas& areas = **found;
+  const ASFixedRect wanted = NormalizedRect(rect);
+  std::vector<std::uint32_t> candidates;
+  areas.grid.Candidates(wanted, candidates);
+  for (const std::uint32_t i : candidates)
+    if (FixedRectIsInside(wanted, areas.rects[i])) return true;
   return false;
 }
 
@@ -124,7 +197,9 @@ bool CRedactingSettings::AddMarkupAnnot(PDPage page, ASAtom subtype, const CStri
   // The refusal asks what the redaction pass would redact, not what an annotation's Rect
   // happens to enclose: a highlight's Rect may hold quadrilaterals elsewhere, and a mark of
   // a subtype that is not redacted covers nothing.
-  if (DoNotAllowOverlappingAnnotations && IsInsideExistingRedactingArea(*this, page, rect))
+  if (DoNotAllowOverlappingAnnotations &&
+      (MarkRefusal != nullptr ? MarkRefusal->IsInsideExistingRedactingArea(page, rect)
+                              : IsInsideExistingRedactingArea(*this, page, rect)))
     return false;
   CAcrobatPage wrapper;
   wrapper.AttachPageUnowned(page);

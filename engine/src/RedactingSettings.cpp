@@ -3,6 +3,7 @@
 #include <pwd.h>
 #include <unistd.h>
 
+#include <cstdint>
 #include <cstdlib>
 
 #include <common/HostCabinet.h>
@@ -377,35 +378,56 @@ bool CRedactingSettings::IsSelectedRedactingAnnot(PDAnnot annot) const {
          (subtype == ASAtomFromString("Square") && RedactRectangle);
 }
 
+bool CRedactingSettings::HitsArea(const ASFixedRect& box, const CRedactingArea& area) const {
+  if (DoNotAllowRedactingWithoutExemptionCode && area.Code.empty()) return false;
+  const ASFixedRect rect = NormalizedRect(area.Rect);
+  switch (OverlapMethod) {
+    case 1:
+      return FixedRectIsInside(box, rect);
+    case 2:
+    case 3:
+    case 4:
+      return FixedRectOverlapRatio(box, rect) >= 0.25 * (OverlapMethod - 1);
+    default:
+      return FixedRectsIntersect(box, rect);
+  }
+}
+
 bool CRedactingSettings::IsUnderRedactingArea(const ASFixedRect* pageBox, const ASFixedRect& box,
                                               std::vector<CRedactingArea>& areas,
                                               int* hitArea) const {
+  return IsUnderRedactingArea(pageBox, box, areas, nullptr, hitArea);
+}
+
+bool CRedactingSettings::IsUnderRedactingArea(const ASFixedRect* pageBox, const ASFixedRect& box,
+                                              std::vector<CRedactingArea>& areas,
+                                              const CRectGrid* grid, int* hitArea) const {
   if (hitArea != nullptr) *hitArea = -1;
   if (pageBox != nullptr && !FixedRectsIntersect(box, NormalizedRect(*pageBox))) return true;
-  for (size_t i = 0; i < areas.size(); ++i) {
-    CRedactingArea& area = areas[i];
-    if (DoNotAllowRedactingWithoutExemptionCode && area.Code.empty()) continue;
-    const ASFixedRect rect = NormalizedRect(area.Rect);
-    bool hit = false;
-    switch (OverlapMethod) {
-      case 1:
-        hit = FixedRectIsInside(box, rect);
+  // Every rule takes a box that meets the area, edges included: the grid's candidates hold
+  // every area that can be hit, in the areas' order, so the first hit is the same.
+  size_t found = areas.size();
+  if (grid != nullptr && grid->Size() == areas.size()) {
+    std::vector<std::uint32_t> candidates;
+    grid->Candidates(box, candidates);
+    for (const std::uint32_t i : candidates) {
+      if (HitsArea(box, areas[i])) {
+        found = i;
         break;
-      case 2:
-      case 3:
-      case 4:
-        hit = FixedRectOverlapRatio(box, rect) >= 0.25 * (OverlapMethod - 1);
-        break;
-      default:
-        hit = FixedRectsIntersect(box, rect);
-        break;
+      }
     }
-    if (!hit) continue;
-    if (hitArea != nullptr)
-      *hitArea = static_cast<int>(i);
-    else
-      area.AddUse();
-    return true;
+  } else {
+    for (size_t i = 0; i < areas.size(); ++i) {
+      if (HitsArea(box, areas[i])) {
+        found = i;
+        break;
+      }
+    }
   }
-  return false;
+  if (found == areas.size()) return false;
+  if (hitArea != nullptr)
+    *hitArea = static_cast<int>(found);
+  else
+    areas[found].AddUse();
+  return true;
 }

@@ -11,6 +11,7 @@
 #include <cstring>
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -215,17 +216,58 @@ TEST_F(Markup, RefusalFollowsTheAreasTheRedactionPassWouldBuild) {
       {"link over it", "Link", R(90, 490, 160, 530), {}, true, false, true, u"B1", false},
       {"check off", "Square", R(90, 490, 160, 530), {}, true, false, false, u"B1", false},
   };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.what);
-    doc_.Close();
-    Open("markup-words.pdf");
-    settings_->RedactRectangle = c.redactSquares;
-    settings_->DoNotAllowRedactingWithoutExemptionCode = c.needCodes;
-    settings_->DoNotAllowOverlappingAnnotations = c.overlapCheck;
-    AddRawMark(0, c.subtype, c.rect, c.quads, c.code);
-    EXPECT_EQ(Add(0, "Highlight", wanted, u"B2"), !c.refused);
-    EXPECT_EQ(Marks(doc_, 0).size(), c.refused ? 1u : 2u);
+  // Each case also runs as a markup pass runs it, with the record of the page's areas that
+  // the pass keeps: made by a mark far from the others before the existing mark is added
+  // (as the image markup adds marks of its own), then brought up to date.
+  for (const bool scoped : {false, true}) {
+    for (const auto& c : cases) {
+      SCOPED_TRACE(std::string(c.what) + (scoped ? ", in a pass" : ""));
+      doc_.Close();
+      Open("markup-words.pdf");
+      settings_->RedactRectangle = c.redactSquares;
+      settings_->DoNotAllowRedactingWithoutExemptionCode = c.needCodes;
+      settings_->DoNotAllowOverlappingAnnotations = c.overlapCheck;
+      std::optional<CMarkRefusalScope> pass;
+      if (scoped) {
+        pass.emplace(*settings_);
+        EXPECT_TRUE(Add(0, "Highlight", R(400, 50, 450, 60), u"B3"));
+      }
+      AddRawMark(0, c.subtype, c.rect, c.quads, c.code);
+      EXPECT_EQ(Add(0, "Highlight", wanted, u"B2"), !c.refused);
+      EXPECT_EQ(Marks(doc_, 0).size(), (c.refused ? 1u : 2u) + (scoped ? 1u : 0u));
+    }
   }
+  EXPECT_EQ(settings_->MarkRefusal, nullptr);
+}
+
+// While a pass keeps its record of the areas, marks removed from the page, or replaced by
+// others so that the page holds as many as before, no longer refuse: the page is read anew.
+TEST_F(Markup, RefusalInAPassReadsThePageAnewWhenItsMarksChanged) {
+  Open("markup-words.pdf");
+  settings_->DoNotAllowOverlappingAnnotations = true;
+  CMarkRefusalScope pass(*settings_);
+  EXPECT_EQ(settings_->MarkRefusal, &pass);
+  const ASFixedRect wanted = R(100, 500, 150, 520);
+  const ASFixedRect over = R(90, 490, 160, 530);
+  ASSERT_TRUE(Add(0, "Square", over, u"B1"));
+  EXPECT_FALSE(Add(0, "Highlight", wanted, u"B2"));
+  const auto removeFirst = [&] {
+    const PageOwner page(PDDocAcquirePage(doc_.HostDoc, 0));
+    PDPageRemoveAnnot(page.get(), 0);
+  };
+  removeFirst();  // fewer marks than were read
+  EXPECT_TRUE(Add(0, "Highlight", wanted, u"B2"));
+  EXPECT_EQ(Marks(doc_, 0).size(), 1u);
+  // Now the square over it again, then the highlight and the square swap places: as many
+  // marks as were read, the last of them another one.
+  ASSERT_TRUE(Add(0, "Square", over, u"B1"));
+  EXPECT_FALSE(Add(0, "Highlight", wanted, u"B2"));
+  removeFirst();
+  ASSERT_TRUE(Add(0, "Highlight", R(400, 50, 450, 60), u"B3"));
+  EXPECT_FALSE(Add(0, "Highlight", wanted, u"B2"));  // the square is still there
+  removeFirst();  // the square goes, and a mark made outside the pass takes its place
+  AddRawMark(0, "Highlight", R(400, 150, 450, 160), {}, u"B4");
+  EXPECT_TRUE(Add(0, "Highlight", wanted, u"B2"));
 }
 
 TEST_F(Markup, DirectModeGathersAreasWithoutMarks) {

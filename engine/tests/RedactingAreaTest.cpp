@@ -1,6 +1,11 @@
 // Redaction areas: the areas a page's marks give (kinds, quadrilaterals, codes, swapped
-// corners, codes required) and the overlap rule over a table of boxes.
+// corners, codes required), the overlap rule over a table of boxes, and the grid that finds
+// the areas a box may meet.
 #include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <vector>
 
 #include <docmodel/AcrobatDoc.h>
 #include <docmodel/AcrobatPage.h>
@@ -120,6 +125,102 @@ TEST_F(RedactingAreaOverlap, DeferredCountAndAnnotationRule) {
   EXPECT_EQ(hit, -1);
   // Without a page box (annotations), what lies outside the page is not covered by that.
   EXPECT_FALSE(settings.IsUnderRedactingArea(nullptr, R(700, 10, 710, 20), areas, &hit));
+}
+
+}  // namespace
+
+namespace {
+
+// With the grid of the areas' rectangles the rule finds the very area that trying each area
+// in turn finds, for every rule: areas and boxes on a lattice of 8 points, so that edges meet
+// and fall on the grid's cell edges (multiples of 16 points, 0 and below 0 too), with areas
+// stored with swapped corners, without width, without a code, far out at the edge of the
+// fixed range and one over so many cells that the grid keeps it aside.
+TEST_F(RedactingAreaOverlap, TheGridFindsTheAreaThatTryingEachFinds) {
+  std::uint32_t seed = 12345;
+  const auto next = [&seed](int n) {
+    seed = seed * 1664525u + 1013904223u;
+    return static_cast<int>((seed >> 8) % static_cast<std::uint32_t>(n));
+  };
+  const auto lattice = [&] { return -48.0 + 8.0 * next(18); };
+  std::vector<CRedactingArea> areas(60);
+  for (size_t i = 0; i < areas.size(); ++i) {
+    const double l = lattice(), b = lattice();
+    areas[i].Rect = R(l, b, l + 8.0 * next(4), b + 8.0 * next(4));
+    if (i % 3 == 0) std::swap(areas[i].Rect.left, areas[i].Rect.right);
+    if (i % 5 != 0) areas[i].Code = "b(6)";
+  }
+  areas[7].Rect = R(-20, -20, 300, 300);
+  areas[11].Rect = R(32000, 32000, 32767, 32767);
+  areas[13].Rect = R(-32767, -32767, -32000, -32000);
+  const CRectGrid grid = CRectGrid::OfAreas(areas);
+  ASSERT_EQ(grid.Size(), areas.size());
+
+  std::vector<ASFixedRect> boxes = {R(-32767, -32767, 32767, 32767),
+                                    R(32100, 32100, 32100, 32100),
+                                    R(-32100, -32100, -32050, -32050),
+                                    R(0, 0, 0, 0),
+                                    R(16, 16, 16, 16),
+                                    R(-16, 32, -16, 48)};
+  for (int i = 0; i < 400; ++i) {
+    const double l = lattice(), b = lattice();
+    boxes.push_back(R(l, b, l + 4.0 * next(5), b + 4.0 * next(5)));
+  }
+  const ASFixedRect page = R(-40, -40, 600, 800);
+  int hits = 0;
+  for (int method = 0; method <= 4; ++method) {
+    for (const bool needCodes : {false, true}) {
+      CRedactingSettings settings;
+      settings.OverlapMethod = method;
+      settings.DoNotAllowRedactingWithoutExemptionCode = needCodes;
+      for (const ASFixedRect& box : boxes) {
+        for (const ASFixedRect* pageBox : {&page, static_cast<const ASFixedRect*>(nullptr)}) {
+          int tried = -2, found = -2;
+          const bool byEach = settings.IsUnderRedactingArea(pageBox, box, areas, &tried);
+          const bool byGrid = settings.IsUnderRedactingArea(pageBox, box, areas, &grid, &found);
+          ASSERT_EQ(byGrid, byEach) << method << needCodes << " box " << box.left / 65536.0 << " "
+                                    << box.bottom / 65536.0;
+          ASSERT_EQ(found, tried) << method << needCodes << " box " << box.left / 65536.0 << " "
+                                  << box.bottom / 65536.0;
+          if (tried >= 0) ++hits;
+        }
+      }
+    }
+  }
+  EXPECT_GT(hits, 1000);  // the lattice makes many boxes meet areas
+}
+
+// A grid look-up answers every rectangle that meets the box, edges included, once each and in
+// ascending order; a box over more cells than there are rectangles gets them all.
+TEST(RectGrid, CandidatesHoldEveryRectangleTheBoxMeets) {
+  CRectGrid grid;
+  grid.Add(R(0, 0, 16, 16));      // 0: ends on cell edges
+  grid.Add(R(16, 0, 20, 4));      // 1: starts where 0 ends
+  grid.Add(R(-8, -8, -1, -1));    // 2: below 0
+  grid.Add(R(50, 50, 40, 40));    // 3: corners swapped
+  grid.Add(R(0, 0, 2000, 2000));  // 4: over very many cells
+  std::vector<std::uint32_t> out;
+  const struct {
+    ASFixedRect box;
+    std::vector<std::uint32_t> musts;
+  } cases[] = {
+      {R(16, 16, 16, 16), {0, 4}},  // 1 touches at (16, 4) only: not at this corner
+      {R(16, 2, 16, 2), {0, 1, 4}}, {R(-1, -1, -1, -1), {2}},
+      {R(45, 45, 45, 45), {3, 4}},  {R(1999, 1999, 2000, 2000), {4}},
+  };
+  for (const auto& c : cases) {
+    grid.Candidates(c.box, out);
+    EXPECT_TRUE(std::is_sorted(out.begin(), out.end()));
+    EXPECT_EQ(std::adjacent_find(out.begin(), out.end()), out.end());
+    for (const std::uint32_t must : c.musts)
+      EXPECT_NE(std::find(out.begin(), out.end(), must), out.end())
+          << must << " for " << c.box.left / 65536.0;
+  }
+  grid.Candidates(R(-1000, -1000, 1000, 1000), out);
+  EXPECT_EQ(out, (std::vector<std::uint32_t>{0, 1, 2, 3, 4}));
+  grid.Clear();
+  grid.Candidates(R(0, 0, 1, 1), out);
+  EXPECT_TRUE(out.empty());
 }
 
 }  // namespace

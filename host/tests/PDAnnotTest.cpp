@@ -1,6 +1,7 @@
 // Annotations: the /Annots entries in order (entries that are no dictionaries count and
 // are not valid), their entries, and adding and removing them.
 #include <cstring>
+#include <vector>
 
 #include "PdfTestSupport.h"
 #include "cos/CosImpl.h"
@@ -196,6 +197,69 @@ TEST(PDAnnots, OnlyAnnotationsStillOnAPageAreDrawnAgainBeforeASave) {
   };
   EXPECT_NE(appearance(kept).find("0.5 G"), std::string::npos) << appearance(kept);
   EXPECT_EQ(appearance(removed).find("0.5 G"), std::string::npos) << appearance(removed);
+}
+
+// Several entries go at once: the others keep their order and are the same objects (the
+// number entry, a direct object, too), /Annots stays the same array; an index named twice
+// goes once, and an index out of range raises before anything goes.
+TEST(PDAnnots, SeveralEntriesGoAtOnceAndTheOthersKeepTheirOrder) {
+  const struct {
+    std::vector<ASInt32> indexes;
+    std::vector<int> left;  // the entries that stay, by their index before
+    ASErrorCode error;
+  } cases[] = {
+      {{}, {0, 1, 2, 3, 4, 5}, 0},
+      {{4, 0}, {1, 2, 3, 5}, 0},
+      {{1, 1, 5}, {0, 2, 3, 4}, 0},
+      {{5, 4, 3, 2, 1, 0}, {}, 0},
+      {{2, 6}, {0, 1, 2, 3, 4, 5}, kASErrBadParameter},
+      {{-1}, {0, 1, 2, 3, 4, 5}, kASErrBadParameter},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.left.size());
+    Doc doc(Fixture("structure.pdf"));
+    Page page(doc, 0);
+    const CosObj array = impl::CosDictGet(impl::PDPageGetCosObj(page), Atom("Annots"));
+    std::vector<CosObj> before;
+    for (ASInt32 i = 0; i < impl::PDPageGetNumAnnots(page); ++i)
+      before.push_back(impl::CosArrayGet(array, i));
+    EXPECT_EQ(ErrorOf([&] {
+                impl::PDPageRemoveAnnots(page, c.indexes.data(),
+                                         static_cast<ASInt32>(c.indexes.size()));
+              }),
+              c.error);
+    EXPECT_EQ(impl::CosDictGet(impl::PDPageGetCosObj(page), Atom("Annots")), array);
+    ASSERT_EQ(impl::PDPageGetNumAnnots(page), static_cast<ASInt32>(c.left.size()));
+    for (size_t i = 0; i < c.left.size(); ++i)
+      EXPECT_EQ(impl::CosArrayGet(array, static_cast<ASTArraySize>(i)), before[c.left[i]]) << i;
+  }
+  Doc doc(Fixture("structure.pdf"));
+  Page page(doc, 0);
+  const ASInt32 one = 0;
+  EXPECT_EQ(ErrorOf([&] { impl::PDPageRemoveAnnots(page, &one, -1); }), kASErrBadParameter);
+  EXPECT_EQ(ErrorOf([&] { impl::PDPageRemoveAnnots(page, nullptr, 1); }), kASErrBadParameter);
+  EXPECT_EQ(impl::PDPageGetNumAnnots(page), 6);
+}
+
+// An annotation is on the page however it got into /Annots: one put there as an array entry
+// cannot be added again, nor one entered as a direct dictionary.
+TEST(PDAnnots, AnAnnotationInAnnotsCannotBeAddedAgainHoweverItGotThere) {
+  Doc doc(Fixture("structure.pdf"));
+  Page page(doc, 0);
+  const ASFixedRect given{Int16ToFixed(10), Int16ToFixed(20), Int16ToFixed(30), Int16ToFixed(10)};
+  const PDAnnot made = impl::PDPageCreateAnnot(page, Atom("Square"), &given);
+  const CosObj array = impl::CosDictGet(impl::PDPageGetCosObj(page), Atom("Annots"));
+  impl::CosArrayInsert(array, 2, impl::PDAnnotGetCosObj(made));
+  EXPECT_EQ(impl::PDPageGetAnnotIndex(page, made), 2);
+  EXPECT_EQ(ErrorOf([&] { impl::PDPageAddAnnot(page, PDAnnotAddLast, made); }), kASErrBadParameter);
+  const CosObj direct = impl::CosNewDict(impl::CosObjGetDoc(array), false, 2);
+  impl::CosDictPut(direct, Atom("Subtype"),
+                   impl::CosNewName(impl::CosObjGetDoc(array), false, Atom("Square")));
+  impl::CosArrayInsert(array, 0, direct);
+  const PDAnnot entered = impl::PDAnnotFromCosObj(impl::CosArrayGet(array, 0));
+  EXPECT_EQ(ErrorOf([&] { impl::PDPageAddAnnot(page, PDAnnotAddLast, entered); }),
+            kASErrBadParameter);
+  EXPECT_EQ(impl::PDPageGetNumAnnots(page), 8);
 }
 
 }  // namespace

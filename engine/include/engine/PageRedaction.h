@@ -25,9 +25,10 @@ struct CPageRedactionContext {
   CRedactingSettings* settings = nullptr;
   CAcrobatPage* page = nullptr;
   std::vector<CRedactingArea>* areas = nullptr;
-  ASFixedRect pageBox{};  // the crop box
-  bool changed = false;   // a text or image element changed
-  bool failed = false;    // something covered could not be redacted
+  const CRectGrid* grid = nullptr;  // the areas' rectangles, to find those a box may meet
+  ASFixedRect pageBox{};            // the crop box
+  bool changed = false;             // a text or image element changed
+  bool failed = false;              // something covered could not be redacted
 };
 
 // True when everything covered was redacted; false when anything covered could not be
@@ -42,9 +43,11 @@ bool RedactContentElement(CElementLocation& location, PDEElement element, int ty
 
 // Removes (RedactingChar blank) or replaces the covered characters of a text element; true
 // when characters were redacted. When covered characters could not be redacted the areas
-// that covered them gain a failure and the host error is raised again.
+// that covered them gain a failure and the host error is raised again. The grid, when given,
+// holds the areas' rectangles (CRectGrid::OfAreas).
 bool RedactTextElement(CRedactingSettings& settings, PDEText text, CElementLocation& location,
-                       const ASFixedRect& pageBox, std::vector<CRedactingArea>& areas);
+                       const ASFixedRect& pageBox, std::vector<CRedactingArea>& areas,
+                       const CRectGrid* grid = nullptr);
 
 // Removes the characters at the indices (in any order, each once however often it is
 // given): each stretch of consecutive indices in one call, the last stretch first; true.

@@ -6,6 +6,8 @@
 // Every rectangle an area holds is normalised (left <= right, bottom <= top), so a mark
 // stored with its corners swapped covers what it shows.
 
+#include <cstdint>
+#include <unordered_map>
 #include <vector>
 
 #include <host/HostCalls.h>
@@ -38,6 +40,30 @@ class CRedactingArea {
 
 // The rectangle with its edges in order: left <= right, bottom <= top.
 ASFixedRect NormalizedRect(const ASFixedRect& rect);
+
+// Finds, among many rectangles of a page, those that may meet a box, without looking at every
+// one: each rectangle (normalised when filed) is filed under the square cells of 16 points it
+// touches, edges included; one that spans very many cells is kept in a list that every look-up
+// gets. A look-up answers the numbers of the rectangles filed under the cells the box touches,
+// once each and in ascending order: every rectangle that meets the box, edges included, is
+// among them (others may be too, so the caller still applies its own rule). A box that spans
+// more cells than there are rectangles gets them all.
+class CRectGrid {
+ public:
+  // Files the rectangle under the next number (0 for the first, then 1, ...).
+  void Add(const ASFixedRect& rect);
+  void Clear();
+  std::size_t Size() const { return m_count; }
+  // Replaces `out` with the numbers of the rectangles that may meet the box.
+  void Candidates(const ASFixedRect& box, std::vector<std::uint32_t>& out) const;
+  // A grid of the areas' rectangles, numbered as the areas are.
+  static CRectGrid OfAreas(const std::vector<CRedactingArea>& areas);
+
+ private:
+  std::unordered_map<std::uint64_t, std::vector<std::uint32_t>> m_cells;
+  std::vector<std::uint32_t> m_wide;  // rectangles filed under no cell: they span too many
+  std::size_t m_count = 0;
+};
 
 // The rectangles a redaction mark covers: a square its Rect; a highlight, strike-out or
 // underline the bounding box of each quadrilateral of its QuadPoints (eight numbers each, a

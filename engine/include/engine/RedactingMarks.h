@@ -5,6 +5,9 @@
 // RedactingMarks.cpp); this header holds the test that recognises a mark, the context the
 // markup passes hand to their callbacks, and the geometry the passes share.
 
+#include <map>
+#include <memory>
+#include <utility>
 #include <vector>
 
 #include <host/HostCalls.h>
@@ -32,6 +35,29 @@ ASAtom GetSquareAtom();
 // marks it would pass over for lacking an exemption code.
 bool IsInsideExistingRedactingArea(const CRedactingSettings& settings, PDPage page,
                                    const ASFixedRect& rect);
+
+// While it lives, CRedactingSettings::AddMarkupAnnot refuses a mark inside an existing area
+// (IsInsideExistingRedactingArea, with the same answer) by a record of each page's areas that
+// it keeps, reading only the annotations added to the page since it last looked, instead of
+// every annotation of the page for every mark. A markup pass holds one over its pages: while
+// it runs, nothing but its own marks changes the pages' annotations. A page whose
+// annotations were removed or moved meanwhile is read afresh; one whose annotations cannot be
+// read is asked the slow way, which answers (or raises) as it always did.
+class CMarkRefusalScope {
+ public:
+  explicit CMarkRefusalScope(CRedactingSettings& settings);
+  ~CMarkRefusalScope();
+  CMarkRefusalScope(const CMarkRefusalScope&) = delete;
+  CMarkRefusalScope& operator=(const CMarkRefusalScope&) = delete;
+
+  bool IsInsideExistingRedactingArea(PDPage page, const ASFixedRect& rect);
+
+ private:
+  struct PageAreas;
+  CRedactingSettings& m_settings;
+  CMarkRefusalScope* m_outer;
+  std::map<std::pair<PDDoc, ASInt32>, std::unique_ptr<PageAreas>> m_pages;
+};
 
 // The quadrilaterals of one match's characters, in order, merged into one page-space
 // rectangle per line. A quadrilateral joins the current rectangle when, measured across the

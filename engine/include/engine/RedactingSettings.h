@@ -30,6 +30,8 @@ struct CDirectRedactingArea {
 };
 
 class CRedactingArea;
+class CRectGrid;
+class CMarkRefusalScope;
 
 class CRedactingSettings {
  public:
@@ -78,6 +80,12 @@ class CRedactingSettings {
   // has succeeded.
   bool IsUnderRedactingArea(const ASFixedRect* pageBox, const ASFixedRect& box,
                             std::vector<CRedactingArea>& areas, int* hitArea = nullptr) const;
+  // The same, with the grid of the areas' rectangles (CRectGrid::OfAreas) to find the areas
+  // the box may meet instead of trying each; a grid of another number of rectangles, or
+  // none, is not used.
+  bool IsUnderRedactingArea(const ASFixedRect* pageBox, const ASFixedRect& box,
+                            std::vector<CRedactingArea>& areas, const CRectGrid* grid,
+                            int* hitArea) const;
   // Loads the dictionary named DictionaryToUse from the dictionary file into Dictionary.
   bool LoadDictionaryToUse(const CString& dictionaryFile);
   // The same; when it cannot, `problem` says why, naming the setting or the dictionary and
@@ -175,9 +183,16 @@ class CRedactingSettings {
   ASProgressMonitor ProgressMonitor;
   int DirectRedactingActive;
   std::vector<CDirectRedactingArea> DirectRedactingAreas;
+  // The record of the pages' areas that refuses overlapping marks while a markup pass runs
+  // (CMarkRefusalScope sets it); none: each refusal reads the page's annotations.
+  CMarkRefusalScope* MarkRefusal = nullptr;
   CRedactingDictionary Dictionary;
 
  private:
+  // True when the box (normalised) is hit by the area under OverlapMethod's rule; an area
+  // without a code never is when codes are required.
+  bool HitsArea(const ASFixedRect& box, const CRedactingArea& area) const;
+
   bool m_scriptsArmed = true;
 };
 

@@ -3,6 +3,7 @@
 // an annotation and is not valid.
 #include <cstdio>
 #include <cstring>
+#include <vector>
 
 #include "annot/AnnotAppearance.h"
 #include "pd/PDImpl.h"
@@ -89,6 +90,33 @@ bool ParseDate(std::string text, ASTimeRec& date) {
 
 namespace impl {
 
+ASInt32 PDPageGetAnnotIndex(PDPage page, PDAnnot annot);
+
+}  // namespace impl
+
+namespace {
+
+// True when the page's /Annots holds the annotation, as PDPageGetAnnotIndex finds it. An
+// annotation of an indirect dictionary (as PDPageCreateAnnot makes them) is an entry that
+// refers to the same object: compared by object number alone, without making a handle of
+// every entry, as adding one mark after another to a page asks it each time.
+bool IsOnPage(PDPageRec& p, PDPage page, PDAnnot annot, const QPDFObjectHandle& dict) {
+  if (!dict.isIndirect()) return impl::PDPageGetAnnotIndex(page, annot) >= 0;
+  const QPDFObjGen wanted = dict.getObjGen();
+  QPDFObjectHandle annots = Annots(p, false);
+  if (!annots.isArray()) return false;
+  const int count = annots.getArrayNItems();
+  for (int i = 0; i < count; ++i) {
+    const QPDFObjectHandle item = annots.getArrayItem(i);
+    if (item.isIndirect() && item.getObjGen() == wanted) return true;
+  }
+  return false;
+}
+
+}  // namespace
+
+namespace impl {
+
 ASInt32 PDPageGetNumAnnots(PDPage page) { return AnnotCount(pd::Page(page, "PDPageGetNumAnnots")); }
 
 PDAnnot PDPageGetAnnot(PDPage page, ASInt32 index) {
@@ -116,7 +144,7 @@ void PDPageAddAnnot(PDPage page, ASInt32 addAfter, PDAnnot annot) {
   QPDFObjectHandle dict = AnnotDict(annot, "PDPageAddAnnot", &doc);
   if (doc != p.doc->cos)
     BadParameter("PDPageAddAnnot", "the annotation belongs to another document");
-  if (PDPageGetAnnotIndex(page, annot) >= 0)
+  if (IsOnPage(p, page, annot, dict))
     BadParameter("PDPageAddAnnot", "the annotation is on the page already");
   if (addAfter < -2) BadParameter("PDPageAddAnnot", "bad index " + std::to_string(addAfter));
   QPDFObjectHandle annots = Annots(p, true);
@@ -141,6 +169,30 @@ void PDPageRemoveAnnot(PDPage page, ASInt32 index) {
   QPDFObjectHandle annot = annots.getArrayItem(index);
   annots.eraseItem(index);
   if (annot.isIndirect()) p.doc->drawnAnnots.erase(annot.getObjGen());
+  cos::MarkChanged(*p.doc->cos);
+}
+
+// Takes the entries at the indexes out of /Annots at once, the others keeping their order (an
+// index named twice is taken once); the annotations themselves are not changed. An index out
+// of range raises before anything is taken out. One pass over the array, where removing the
+// entries one by one would rewrite the array once for each.
+void PDPageRemoveAnnots(PDPage page, const ASInt32* indexes, ASInt32 count) {
+  PDPageRec& p = pd::Page(page, "PDPageRemoveAnnots");
+  if (count < 0) BadParameter("PDPageRemoveAnnots", "negative count");
+  if (count == 0) return;
+  if (indexes == nullptr) BadParameter("PDPageRemoveAnnots", "no indexes");
+  const int total = AnnotCount(p);
+  std::vector<bool> gone(static_cast<size_t>(total), false);
+  for (ASInt32 i = 0; i < count; ++i) {
+    CheckIndex("PDPageRemoveAnnots", indexes[i], total);
+    gone[static_cast<size_t>(indexes[i])] = true;
+  }
+  QPDFObjectHandle annots = Annots(p, false);
+  std::vector<QPDFObjectHandle> kept;
+  kept.reserve(static_cast<size_t>(total));
+  for (int i = 0; i < total; ++i)
+    if (!gone[static_cast<size_t>(i)]) kept.push_back(annots.getArrayItem(i));
+  annots.setArrayFromVector(kept);
   cos::MarkChanged(*p.doc->cos);
 }
 

@@ -224,4 +224,6 @@
   X(T, RAISES, void, PDAnnotSetTitle, (PDAnnot annot, const char* bytes, ASInt32 length),          \
     (annot, bytes, length))                                                                        \
   X(T, RAISES, void, PDLinkAnnotRemoveAction, (PDAnnot annot), (annot))                            \
-  X(T, RAISES, void, PDDocRemoveFileWhenClosed, (PDDoc doc, ASPathName path), (doc, path))
+  X(T, RAISES, void, PDDocRemoveFileWhenClosed, (PDDoc doc, ASPathName path), (doc, path))         \
+  X(T, RAISES, void, PDPageRemoveAnnots, (PDPage page, const ASInt32* indexes, ASInt32 count),     \
+    (page, indexes, count))
