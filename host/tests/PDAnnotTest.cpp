@@ -172,31 +172,39 @@ TEST(PDAnnots, AddedAndRemovedAnnotationsAreSavedAndDroppedFromTheFile) {
 // from their entries as they are then (a colour set through the Cos calls shows); one
 // taken off its page is left as it was.
 TEST(PDAnnots, OnlyAnnotationsStillOnAPageAreDrawnAgainBeforeASave) {
-  TempFolder temp;
   const ASFixedRect given{Int16ToFixed(100), Int16ToFixed(250), Int16ToFixed(300),
                           Int16ToFixed(200)};
-  Doc doc(Fixture("structure.pdf"));
-  Page page(doc, 0);
-  const PDAnnot kept = impl::PDPageCreateAnnot(page, Atom("Square"), &given);
-  const PDAnnot removed = impl::PDPageCreateAnnot(page, Atom("Square"), &given);
-  impl::PDPageAddAnnot(page, PDAnnotAddLast, kept);
-  impl::PDPageAddAnnot(page, PDAnnotAddLast, removed);
-  impl::PDPageRemoveAnnot(page, impl::PDPageGetAnnotIndex(page, removed));
-  const CosDoc cos = impl::PDDocGetCosDoc(doc);
-  for (const PDAnnot annot : {kept, removed}) {
-    const CosObj gray = impl::CosNewArray(cos, false, 1);
-    impl::CosArrayPut(gray, 0, impl::CosNewFixed(cos, false, fixedOne / 2));
-    impl::CosDictPut(impl::PDAnnotGetCosObj(annot), Atom("C"), gray);
+  for (const bool several : {false, true}) {  // taken off one by one, or several at once
+    SCOPED_TRACE(several);
+    TempFolder temp;
+    Doc doc(Fixture("structure.pdf"));
+    Page page(doc, 0);
+    const PDAnnot kept = impl::PDPageCreateAnnot(page, Atom("Square"), &given);
+    const PDAnnot removed = impl::PDPageCreateAnnot(page, Atom("Square"), &given);
+    impl::PDPageAddAnnot(page, PDAnnotAddLast, kept);
+    impl::PDPageAddAnnot(page, PDAnnotAddLast, removed);
+    const ASInt32 index = impl::PDPageGetAnnotIndex(page, removed);
+    if (several) {
+      impl::PDPageRemoveAnnots(page, &index, 1);
+    } else {
+      impl::PDPageRemoveAnnot(page, index);
+    }
+    const CosDoc cos = impl::PDDocGetCosDoc(doc);
+    for (const PDAnnot annot : {kept, removed}) {
+      const CosObj gray = impl::CosNewArray(cos, false, 1);
+      impl::CosArrayPut(gray, 0, impl::CosNewFixed(cos, false, fixedOne / 2));
+      impl::CosDictPut(impl::PDAnnotGetCosObj(annot), Atom("C"), gray);
+    }
+    SaveDoc(doc, temp / "copy.pdf", PDSaveFull | PDSaveCopy);
+    const auto appearance = [](PDAnnot annot) {
+      QPDFObjectHandle stream =
+          qs::host::cos::Handle(impl::PDAnnotGetCosObj(annot), "test").getKey("/AP").getKey("/N");
+      auto data = stream.getStreamData(qpdf_dl_all);
+      return std::string(reinterpret_cast<const char*>(data->getBuffer()), data->getSize());
+    };
+    EXPECT_NE(appearance(kept).find("0.5 G"), std::string::npos) << appearance(kept);
+    EXPECT_EQ(appearance(removed).find("0.5 G"), std::string::npos) << appearance(removed);
   }
-  SaveDoc(doc, temp / "copy.pdf", PDSaveFull | PDSaveCopy);
-  const auto appearance = [](PDAnnot annot) {
-    QPDFObjectHandle stream =
-        qs::host::cos::Handle(impl::PDAnnotGetCosObj(annot), "test").getKey("/AP").getKey("/N");
-    auto data = stream.getStreamData(qpdf_dl_all);
-    return std::string(reinterpret_cast<const char*>(data->getBuffer()), data->getSize());
-  };
-  EXPECT_NE(appearance(kept).find("0.5 G"), std::string::npos) << appearance(kept);
-  EXPECT_EQ(appearance(removed).find("0.5 G"), std::string::npos) << appearance(removed);
 }
 
 // Several entries go at once: the others keep their order and are the same objects (the

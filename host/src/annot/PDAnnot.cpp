@@ -190,8 +190,14 @@ void PDPageRemoveAnnots(PDPage page, const ASInt32* indexes, ASInt32 count) {
   QPDFObjectHandle annots = Annots(p, false);
   std::vector<QPDFObjectHandle> kept;
   kept.reserve(static_cast<size_t>(total));
-  for (int i = 0; i < total; ++i)
-    if (!gone[static_cast<size_t>(i)]) kept.push_back(annots.getArrayItem(i));
+  for (int i = 0; i < total; ++i) {
+    QPDFObjectHandle annot = annots.getArrayItem(i);
+    if (!gone[static_cast<size_t>(i)]) {
+      kept.push_back(annot);
+    } else if (annot.isIndirect()) {
+      p.doc->drawnAnnots.erase(annot.getObjGen());  // as PDPageRemoveAnnot: not drawn at save
+    }
+  }
   annots.setArrayFromVector(kept);
   cos::MarkChanged(*p.doc->cos);
 }
