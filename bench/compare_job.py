@@ -32,14 +32,15 @@ def page_items(page):
     out = []
     for i in range(16):
         form = ITEMS[i % len(ITEMS)]
-        n = (page * 16 + i) % 28 + 1 if "{:02d}" in form else page * 16 + i + 1000
+        # Four digits on every page (a fifth would make a text no pattern finds).
+        n = (page * 16 + i) % 28 + 1 if "{:02d}" in form else (page * 16 + i) % 9000 + 1000
         out.append(form.format(n))
     return out
 
 
-def make(path):
+def make(path, pages=200):
     c = canvas.Canvas(path, pagesize=(612, 792), invariant=1)
-    for page in range(200):
+    for page in range(pages):
         c.setFont("Helvetica", 10)
         y = 740
         items = page_items(page)

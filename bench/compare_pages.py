@@ -29,44 +29,15 @@ import subprocess
 import sys
 import time
 
-from reportlab.pdfgen import canvas
+from compare_job import ITEMS, make, page_items  # the job documents, of any length
 
-ITEMS = ["219-09-{:04d}", "(415) 555-{:04d}", "jo{}.doe@example.org", "03/14/20{:02d}",
-         "4821 7730 {:04d}", "312-555-{:04d}", "amy{}@mail.example.com", "2021-11-{:02d}"]
 # The items the three patterns find (the others stay, as filler the search must pass over).
 FOUND = {0, 1, 2, 5, 6}
 PATTERNS = ["MarkupSSN", "MarkupPhones", "MarkupEmails"]
-FILLER = "the committee reviewed the claim and wrote to the office about the matter"
-
-
-def page_items(page):
-    out = []
-    for i in range(16):
-        form = ITEMS[i % len(ITEMS)]
-        # Four digits on every page (a fifth would make a text no pattern finds).
-        n = (page * 16 + i) % 28 + 1 if "{:02d}" in form else (page * 16 + i) % 9000 + 1000
-        out.append(form.format(n))
-    return out
 
 
 def found_items(page):
     return [t for i, t in enumerate(page_items(page)) if i % len(ITEMS) in FOUND]
-
-
-def make(path, pages):
-    c = canvas.Canvas(path, pagesize=(612, 792), invariant=1)
-    for page in range(pages):
-        c.setFont("Helvetica", 10)
-        y = 740
-        items = page_items(page)
-        for line in range(48):
-            text = FILLER
-            if line % 3 == 0:
-                text = f"{FILLER[:40]} {items[line // 3]} {FILLER[40:60]}"
-            c.drawString(72, y, text)
-            y -= 14
-        c.showPage()
-    c.save()
 
 
 def pymupdf(src, dst, pages):
