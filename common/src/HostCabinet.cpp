@@ -9,6 +9,7 @@
 #include <memory>
 #include <string>
 #include <type_traits>
+#include <vector>
 
 #include <common/HostErrors.h>
 #include <common/HostOwners.h>
@@ -305,6 +306,18 @@ bool CabPutString(const char* name, ASCab cab, const char* value) {
   if (name == nullptr || value == nullptr) return false;
   PutText(cab, name, MakeHostText(value));
   return true;
+}
+
+std::vector<CString> CabCabinetKeys(ASConstCab cab) {
+  std::vector<CString> keys;
+  ASCabEnum(
+      cab,
+      [](const char* key, ASCabValueType type, void* data) -> ASBool {
+        if (type == kASValueCabinet) static_cast<std::vector<CString>*>(data)->emplace_back(key);
+        return true;
+      },
+      &keys);
+  return keys;
 }
 
 CString& CabGetString(CString& out, const char* name, ASConstCab cab, const char* defaultValue) {

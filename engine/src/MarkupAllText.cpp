@@ -168,11 +168,6 @@ bool MarkupAllText(CRedactingSettings& settings, CAcrobatDoc& document) {
       [&](const HostError& e) {
         // The page that stopped the pass, and why (a page whose content cannot be read says
         // what is wrong with it).
-        if (e.Code() == ProcessingCanceledError()) {
-          settings.LogFailure(HostErrorText(e));
-          return;
-        }
-        settings.LogFailure("Page " + std::to_string(static_cast<long long>(current) + 1) +
-                            ": the text could not be marked up: " + HostErrorText(e));
+        settings.LogPageFailure(current, "the text could not be marked up", e);
       });
 }

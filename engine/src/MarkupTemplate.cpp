@@ -67,19 +67,6 @@ struct Progress {
   }
 };
 
-// The keys of a cabinet's values that are cabinets.
-std::vector<CString> CabinetKeys(ASConstCab cab) {
-  std::vector<CString> keys;
-  ASCabEnum(
-      cab,
-      [](const char* key, ASCabValueType type, void* data) -> ASBool {
-        if (type == kASValueCabinet) static_cast<std::vector<CString>*>(data)->emplace_back(key);
-        return true;
-      },
-      &keys);
-  return keys;
-}
-
 // A count of the template against the entries of the cabinet that holds what it counts.
 void CheckCount(ASConstCab cab, const char* key, const CString& where) {
   const ASInt32 count = ASCabGetInt(cab, key, 0);
@@ -92,11 +79,11 @@ void CheckCount(ASConstCab cab, const char* key, const CString& where) {
 
 // Every page's "NumAnnots" and every record's "QuadsLen" against what the file holds.
 void CheckTemplateCounts(ASConstCab root) {
-  for (const CString& pageKey : CabinetKeys(root)) {
+  for (const CString& pageKey : CabCabinetKeys(root)) {
     if (pageKey.rfind("Page", 0) != 0) continue;
     ASConstCab page = ASCabGetCab(root, pageKey.c_str());
     CheckCount(page, "NumAnnots", pageKey);
-    for (const CString& recordKey : CabinetKeys(page)) {
+    for (const CString& recordKey : CabCabinetKeys(page)) {
       if (recordKey.rfind("Annot", 0) != 0) continue;
       CheckCount(ASCabGetCab(page, recordKey.c_str()), "QuadsLen", pageKey + "/" + recordKey);
     }

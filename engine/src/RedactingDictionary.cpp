@@ -36,19 +36,6 @@ bool IsCabinetAt(ASConstCab cab, const char* key) {
   return cab != nullptr && ASCabKnown(cab, key) && ASCabGetType(cab, key) == kASValueCabinet;
 }
 
-// The keys of a cabinet's values that are cabinets, in the cabinet's order.
-std::vector<CString> CabinetKeys(ASConstCab cab) {
-  std::vector<CString> keys;
-  ASCabEnum(
-      cab,
-      [](const char* key, ASCabValueType type, void* data) -> ASBool {
-        if (type == kASValueCabinet) static_cast<std::vector<CString>*>(data)->emplace_back(key);
-        return true;
-      },
-      &keys);
-  return keys;
-}
-
 CString LowerAscii(CString text) {
   for (char& c : text) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
   return text;
@@ -207,7 +194,7 @@ bool CRedactingDictionary::Load(ASConstCab cabinet, CString& problem) {
       ASConstCab entries = ASCabGetCab(cabinet, "Entries");
       const CStringW passPhrase = Utf8ToUtf16(GetDictionaryPassPhrase());
       size_t read = 0;
-      for (const CString& key : CabinetKeys(entries)) {
+      for (const CString& key : CabCabinetKeys(entries)) {
         if (++read % 4096 == 0) RaiseIfCancelled();
         ASConstCab entry = ASCabGetCab(entries, key.c_str());
         CStringW word, code;
@@ -378,7 +365,7 @@ bool SaveDictionaryFile(ASConstCab cabinet, const CString& path) {
 bool ListDictionaries(ASConstCab fileCabinet, std::vector<CDictionaryInfo>& list) {
   list.clear();
   if (fileCabinet == nullptr) return false;
-  for (const CString& key : CabinetKeys(fileCabinet)) {
+  for (const CString& key : CabCabinetKeys(fileCabinet)) {
     CDictionaryInfo info;
     info.Key = key;
     info.Cabinet = ASCabGetCab(fileCabinet, key.c_str());

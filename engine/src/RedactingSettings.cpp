@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <cstdlib>
+#include <string>
 
 #include <common/HostCabinet.h>
 #include <common/HostErrors.h>
@@ -313,6 +314,15 @@ void CRedactingSettings::LogFoundText(const CString& lead, const CString& found)
 void CRedactingSettings::LogFailure(const CString& text) {
   Log.AddFailure(text);
   LogLine(text);
+}
+
+void CRedactingSettings::LogPageFailure(long long page, const CString& what,
+                                        const HostError& error) {
+  if (error.Code() == ProcessingCanceledError()) {
+    LogFailure(HostErrorText(error));
+  } else {
+    LogFailure("Page " + std::to_string(page + 1) + ": " + what + ": " + HostErrorText(error));
+  }
 }
 
 void CRedactingSettings::SetProgressMonitor(ASProgressMonitor monitor, void* clientData) {

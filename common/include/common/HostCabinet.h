@@ -19,6 +19,8 @@
 // shows a message. A cabinet returned by a loader belongs to the caller (ASCabDestroy);
 // no function here destroys the cabinet it is given.
 
+#include <vector>
+
 #include <host/HostCalls.h>
 #include <platform/Containers.h>
 
@@ -50,6 +52,9 @@ bool CabGetRect(const char* name, ASConstCab cab, ASFixedRect& rect);
 // An integer, real or boolean Cos object; false for the null object. Other types give an
 // empty sub-cabinet.
 bool CabPutCosScalar(const char* name, ASCab cab, CosObj obj);
+
+// The keys of a cabinet's values that are cabinets, in the cabinet's order.
+std::vector<CString> CabCabinetKeys(ASConstCab cab);
 
 // Single strings. A null name or string puts nothing: false.
 bool CabPutString(const char* name, ASCab cab, const char* value);

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include <host/HostCalls.h>
+#include <host/HostError.h>
 #include <host/Progress.h>
 #include <platform/Strings.h>
 
@@ -66,6 +67,9 @@ class CRedactingSettings {
   // A line that says what the operation could not do: logged as LogLine does, and kept among
   // the log's failures whether or not lines are logged.
   void LogFailure(const CString& text);
+  // The failure of the page (0-based) that stopped a pass: "Page N: `what`: " and the host's
+  // reason; a cancel is logged as itself.
+  void LogPageFailure(long long page, const CString& what, const HostError& error);
   void SetProgressMonitor(ASProgressMonitor monitor, void* clientData);
   ASProgressMonitor GetProgressMonitor() const { return ProgressMonitor; }
   // True for a highlight, strike-out, underline or square whose kind is switched on.
