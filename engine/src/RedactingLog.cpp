@@ -9,7 +9,6 @@
 #include <cerrno>
 #include <cstring>
 #include <fstream>
-#include <iterator>
 #include <vector>
 
 #include <common/StringTable.h>
@@ -116,10 +115,13 @@ CString UserName() {
   return user != nullptr ? CString(user).substr(0, 255) : CString();
 }
 
-bool ReadWhole(const CString& path, CString& content) {
+// The first bytes of a file: enough to tell one of our logs by its title and heading.
+bool ReadHead(const CString& path, CString& head) {
   std::ifstream in(path, std::ios::binary);
   if (!in) return false;
-  content.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  head.assign(4096, '\0');
+  in.read(head.data(), static_cast<std::streamsize>(head.size()));
+  head.resize(static_cast<size_t>(in.gcount()));
   return !in.bad();
 }
 
@@ -134,9 +136,9 @@ bool IsOwnLog(const CString& content) {
 }
 
 // The path a report goes to: the given one when it is free or ours, else the first
-// "NAME (n).EXT" that is. `existing` receives the content of an own log. False, with errno
-// set (EEXIST: every name is taken), when there is none.
-bool ChooseLogPath(const CString& path, CString& chosen, CString& existing) {
+// "NAME (n).EXT" that is. `existing` is whether it holds an own log already, which the
+// report is added to. False, with errno set (EEXIST: every name is taken), when there is none.
+bool ChooseLogPath(const CString& path, CString& chosen, bool& existing) {
   const size_t slash = path.find_last_of('/');
   const size_t dot = path.find_last_of('.');
   const bool hasExtension = dot != CString::npos && (slash == CString::npos || dot > slash);
@@ -147,32 +149,62 @@ bool ChooseLogPath(const CString& path, CString& chosen, CString& existing) {
     struct stat info {};
     if (lstat(chosen.c_str(), &info) != 0) {
       if (errno != ENOENT) return false;
-      existing.clear();
+      existing = false;
       return true;
     }
     if (!S_ISREG(info.st_mode)) continue;
-    if (ReadWhole(chosen, existing) && IsOwnLog(existing)) return true;
+    CString head;
+    if (ReadHead(chosen, head) && IsOwnLog(head)) {
+      existing = true;
+      return true;
+    }
   }
   errno = EEXIST;
   return false;
 }
 
-// Writes the content whole beside the target and renames it over the target; the file is
-// readable and writable by its owner only. 0, or the system's error number.
-int WriteWhole(const CString& path, const CString& content) {
+// Writes all of `size` bytes to `fd`: 0, or the system's error number.
+int WriteAll(int fd, const char* data, size_t size) {
+  size_t done = 0;
+  while (done < size) {
+    const ssize_t n = write(fd, data + done, size - done);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return n < 0 ? errno : EIO;
+    done += static_cast<size_t>(n);
+  }
+  return 0;
+}
+
+// Copies what `path` holds to `fd` in pieces (a long log is never read whole): 0, or the
+// system's error number.
+int CopyFileTo(const CString& path, int fd) {
+  const int in = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (in < 0) return errno;
+  std::vector<char> buffer(1 << 16);
+  int error = 0;
+  for (;;) {
+    const ssize_t n = read(in, buffer.data(), buffer.size());
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) error = errno;
+    if (n <= 0) break;
+    if ((error = WriteAll(fd, buffer.data(), static_cast<size_t>(n))) != 0) break;
+  }
+  close(in);
+  return error;
+}
+
+// Writes the target's present content (when `keep`), then `content`, beside the target and
+// renames the result over it; the file is readable and writable by its owner only. 0, or
+// the system's error number; on an error the target is as it was.
+int WriteWhole(const CString& path, bool keep, const CString& content) {
   const CString temporary = path + ".XXXXXX";
   std::vector<char> name(temporary.begin(), temporary.end());
   name.push_back('\0');
   const int fd = mkstemp(name.data());
   if (fd < 0) return errno;
   int error = fchmod(fd, S_IRUSR | S_IWUSR) == 0 ? 0 : errno;
-  size_t done = 0;
-  while (error == 0 && done < content.size()) {
-    const ssize_t n = write(fd, content.data() + done, content.size() - done);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) error = n < 0 ? errno : EIO;
-    if (n > 0) done += static_cast<size_t>(n);
-  }
+  if (error == 0 && keep) error = CopyFileTo(path, fd);
+  if (error == 0) error = WriteAll(fd, content.data(), content.size());
   if (fsync(fd) != 0 && error == 0) error = errno;
   if (close(fd) != 0 && error == 0) error = errno;
   if (error == 0 && std::rename(name.data(), path.c_str()) != 0) error = errno;
@@ -307,7 +339,8 @@ bool CRedactingLog::WriteReport(const CString& path, CString* written) {
   m_reportFile.clear();
   m_reportProblem.clear();
   CString chosen, content;
-  if (!ChooseLogPath(path, chosen, content)) {
+  bool existing = false;
+  if (!ChooseLogPath(path, chosen, existing)) {
     m_reportProblem =
         path + ": " + (errno == EEXIST ? CString("no free name beside it") : std::strerror(errno));
     return false;
@@ -319,7 +352,7 @@ bool CRedactingLog::WriteReport(const CString& path, CString* written) {
       FormatSpanWith("%H hour(s) %M minute(s) %S second(s)", StopTime - StartTime);
   const CString document = Escaped(DocumentPath);
   const CString anchor = Escaped(startText);
-  if (content.empty()) {
+  if (!existing) {
     content += FormatText(kLogHeaderTitle, document.c_str());
     content += kLogHeaderHeading;
     content += FormatText("<b>Input document: <i>%s</i><br /></b>", document.c_str());
@@ -352,7 +385,7 @@ bool CRedactingLog::WriteReport(const CString& path, CString* written) {
   content += FormatText("<a name=\"%s End\"></a>\r\n", anchor.c_str());
   content += FormatText("<a href=\"#%s\">To start of the report</a><br>\r\n", anchor.c_str());
   content += "<a href=\"#Start\">To top of the log file</a><br>\r\n";
-  if (const int error = WriteWhole(chosen, content); error != 0) {
+  if (const int error = WriteWhole(chosen, existing, content); error != 0) {
     m_reportProblem = chosen + ": " + std::strerror(error);
     return false;
   }
