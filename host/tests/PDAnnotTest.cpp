@@ -1,6 +1,8 @@
 // Annotations: the /Annots entries in order (entries that are no dictionaries count and
 // are not valid), their entries, and adding and removing them.
+#include <algorithm>
 #include <cstring>
+#include <functional>
 #include <vector>
 
 #include "PdfTestSupport.h"
@@ -196,15 +198,84 @@ TEST(PDAnnots, OnlyAnnotationsStillOnAPageAreDrawnAgainBeforeASave) {
       impl::CosDictPut(impl::PDAnnotGetCosObj(annot), Atom("C"), gray);
     }
     SaveDoc(doc, temp / "copy.pdf", PDSaveFull | PDSaveCopy);
-    const auto appearance = [](PDAnnot annot) {
-      QPDFObjectHandle stream =
-          qs::host::cos::Handle(impl::PDAnnotGetCosObj(annot), "test").getKey("/AP").getKey("/N");
-      auto data = stream.getStreamData(qpdf_dl_all);
-      return std::string(reinterpret_cast<const char*>(data->getBuffer()), data->getSize());
+    const auto dict = [](PDAnnot annot) {
+      return qs::host::cos::Handle(impl::PDAnnotGetCosObj(annot), "test");
     };
-    EXPECT_NE(appearance(kept).find("0.5 G"), std::string::npos) << appearance(kept);
-    EXPECT_EQ(appearance(removed).find("0.5 G"), std::string::npos) << appearance(removed);
+    QPDFObjectHandle stream = dict(kept).getKey("/AP").getKey("/N");
+    auto data = stream.getStreamData(qpdf_dl_all);
+    const std::string drawn(reinterpret_cast<const char*>(data->getBuffer()), data->getSize());
+    EXPECT_NE(drawn.find("0.5 G"), std::string::npos) << drawn;
+    // The removed box was never needed: it is not drawn at all.
+    EXPECT_FALSE(dict(removed).hasKey("/AP"));
   }
+}
+
+// A box or a highlight is drawn when its appearance is first needed, not when it is made:
+// the Cos calls that read its appearance, enumerate it or copy it see it drawn from its
+// entries as they are then; a line (whose drawing may change /Rect) is drawn at once.
+TEST(PDAnnots, AppearancesOfBoxesAreDrawnWhenFirstNeeded) {
+  const ASFixedRect given{Int16ToFixed(100), Int16ToFixed(200), Int16ToFixed(300),
+                          Int16ToFixed(250)};
+  const auto keysOf = [](CosObj dict) {
+    std::vector<std::string> keys;
+    impl::CosObjEnum(
+        dict,
+        [](CosObj key, CosObj, void* data) -> ASBool {
+          static_cast<std::vector<std::string>*>(data)->push_back(
+              impl::ASAtomGetString(impl::CosNameValue(key)));
+          return true;
+        },
+        &keys);
+    return keys;
+  };
+  const struct {
+    const char* how;
+    std::function<bool(CosObj annot, CosDoc other)> needs;  // true: /AP is there
+  } cases[] = {
+      {"CosDictGet AP",
+       [](CosObj annot, CosDoc) {
+         return impl::CosObjGetType(impl::CosDictGet(annot, Atom("AP"))) == CosDict;
+       }},
+      {"CosDictKnown AP",
+       [](CosObj annot, CosDoc) { return impl::CosDictKnown(annot, Atom("AP")) != 0; }},
+      {"CosObjEnum",
+       [&](CosObj annot, CosDoc) {
+         const auto keys = keysOf(annot);
+         return std::find(keys.begin(), keys.end(), "AP") != keys.end();
+       }},
+      {"CosObjCopy",
+       [](CosObj annot, CosDoc other) {
+         const CosObj copy = impl::CosObjCopy(annot, other, true);
+         return qs::host::cos::Handle(copy, "test").hasKey("/AP");
+       }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.how);
+    Doc doc(Fixture("structure.pdf"));
+    Doc other(Fixture("pages.pdf"));
+    Page page(doc, 0);
+    const PDAnnot box = impl::PDPageCreateAnnot(page, Atom("Square"), &given);
+    impl::PDPageAddAnnot(page, PDAnnotAddLast, box);
+    const CosObj dict = impl::PDAnnotGetCosObj(box);
+    EXPECT_FALSE(qs::host::cos::Handle(dict, "test").hasKey("/AP")) << "drawn when made";
+    // An entry set through the Cos calls after it was made shows in the drawing.
+    const CosDoc cos = impl::PDDocGetCosDoc(doc);
+    const CosObj gray = impl::CosNewArray(cos, false, 1);
+    impl::CosArrayPut(gray, 0, impl::CosNewFixed(cos, false, fixedOne / 4));
+    impl::CosDictPut(dict, Atom("C"), gray);
+    ASSERT_TRUE(c.needs(dict, impl::PDDocGetCosDoc(other)));
+    QPDFObjectHandle stream = qs::host::cos::Handle(dict, "test").getKey("/AP").getKey("/N");
+    ASSERT_TRUE(stream.isStream());
+    auto data = stream.getStreamData(qpdf_dl_all);
+    const std::string drawn(reinterpret_cast<const char*>(data->getBuffer()), data->getSize());
+    EXPECT_NE(drawn.find("0.25 G"), std::string::npos) << drawn;
+  }
+  // A line is drawn when it is made.
+  Doc doc(Fixture("structure.pdf"));
+  Page page(doc, 0);
+  const PDAnnot line = impl::PDPageCreateAnnot(page, Atom("Line"), &given);
+  impl::PDPageAddAnnot(page, PDAnnotAddLast, line);
+  EXPECT_TRUE(qs::host::cos::Handle(impl::PDAnnotGetCosObj(line), "test").hasKey("/AP"));
 }
 
 // Several entries go at once: the others keep their order and are the same objects (the

@@ -426,14 +426,36 @@ bool DrawAppearance(PDDocRec& doc, QPDFObjectHandle annot) {
   annot.replaceKey("/AP", newAp);
   if (d.grownRect) annot.replaceKey("/Rect", Array(d.bbox, 4));
   annot.removeKey("/AS");
-  if (annot.isIndirect()) doc.drawnAnnots.insert(annot.getObjGen());
+  if (annot.isIndirect()) {
+    doc.drawnAnnots.insert(annot.getObjGen());
+    doc.cos->undrawn.erase(annot.getObjGen());
+  }
+  return true;
+}
+
+bool DrawLater(PDDocRec& doc, QPDFObjectHandle annot) {
+  static const char* const later[] = {"Square",    "Circle",    "Highlight",
+                                      "Underline", "StrikeOut", "Squiggly"};
+  QPDFObjectHandle subtype = annot.isDictionary() ? annot.getKey("/Subtype") : annot;
+  const std::string kind = subtype.isName() ? subtype.getName().substr(1) : std::string();
+  const bool owed = annot.isIndirect() && std::any_of(std::begin(later), std::end(later),
+                                                      [&](const char* k) { return kind == k; });
+  if (!owed) return DrawAppearance(doc, annot);
+  doc.drawnAnnots.insert(annot.getObjGen());
+  doc.cos->undrawn.insert(annot.getObjGen());
   return true;
 }
 
 namespace {
 
+// An owed drawing, when the Cos calls need it.
+void DrawUndrawn(CosDocRec& cos, QPDFObjectHandle annot) {
+  if (annot.isIndirect()) cos.undrawn.erase(annot.getObjGen());
+  if (cos.pdDoc != nullptr) DrawAppearance(*cos.pdDoc, annot);
+}
+
 // Before a document is written, every annotation drawn here is drawn again from its
-// entries as they are now.
+// entries as they are now (and every owed drawing is made).
 void RedrawBeforeWrite(PDDocRec& doc) {
   for (const QPDFObjGen& og :
        std::vector<QPDFObjGen>(doc.drawnAnnots.begin(), doc.drawnAnnots.end())) {
@@ -446,7 +468,8 @@ void RedrawBeforeWrite(PDDocRec& doc) {
   }
 }
 
-const bool kInstalled = (pd::AddBeforeWriteHook(RedrawBeforeWrite), true);
+const bool kInstalled =
+    (pd::AddBeforeWriteHook(RedrawBeforeWrite), cos::SetDrawUndrawnProc(DrawUndrawn), true);
 
 }  // namespace
 

@@ -51,12 +51,12 @@ void Changed(PDAnnot annot, const char* call) {
 
 QPDFObjectHandle Number(ASFixed value) { return cos::FixedToNumber(value); }
 
-// Draws the appearance of an annotation of a kind the host draws, after a change of an
-// entry it shows.
+// Has the appearance of an annotation of a kind the host draws made again (now, or when
+// it is first needed), after a change of an entry it shows.
 void Redraw(PDAnnot annot, const char* call) {
   CosDocRec* doc = nullptr;
   QPDFObjectHandle dict = AnnotDict(annot, call, &doc);
-  if (doc->pdDoc != nullptr && annot::DrawAppearance(*doc->pdDoc, dict)) cos::MarkChanged(*doc);
+  if (doc->pdDoc != nullptr && annot::DrawLater(*doc->pdDoc, dict)) cos::MarkChanged(*doc);
 }
 
 int TwoDigits(const std::string& text, size_t pos, int fallback) {
@@ -162,6 +162,8 @@ void PDPageAddAnnot(PDPage page, ASInt32 addAfter, PDAnnot annot) {
 
 // Takes the entry out of /Annots; the annotation itself is not changed, but the host no
 // longer draws it again before a save (PDPageAddAnnot puts it back on a page and draws it).
+// A drawing still owed is made only if a caller reads its appearance: an annotation on no
+// page is shown nowhere.
 void PDPageRemoveAnnot(PDPage page, ASInt32 index) {
   PDPageRec& p = pd::Page(page, "PDPageRemoveAnnot");
   CheckIndex("PDPageRemoveAnnot", index, AnnotCount(p));

@@ -19,6 +19,8 @@ Registry& Docs() {
   return registry;
 }
 
+DrawUndrawnProc drawUndrawn = nullptr;
+
 CosDocRec* Lookup(ASUns32 serial) {
   const auto& docs = Docs().docs;
   const auto found = docs.find(serial);
@@ -45,10 +47,33 @@ void DestroyDoc(CosDocRec* doc) {
   Docs().docs.erase(doc->serial);
   // The handles go before the QPDF that owns the objects they name.
   doc->keyNames.clear();
+  doc->stringBytes.clear();
   doc->directIndex.clear();
   doc->indirectIndex.clear();
   doc->entries.clear();
   delete doc;
+}
+
+void SetDrawUndrawnProc(DrawUndrawnProc proc) { drawUndrawn = proc; }
+
+void DrawIfUndrawn(CosDocRec& doc, const QPDFObjectHandle& object) {
+  if (doc.undrawn.empty() || drawUndrawn == nullptr || !object.isIndirect()) return;
+  if (doc.undrawn.count(object.getObjGen()) != 0) drawUndrawn(doc, object);
+}
+
+void DrawAllUndrawn(CosDocRec& doc) {
+  if (drawUndrawn == nullptr) return;
+  while (!doc.undrawn.empty()) {
+    const QPDFObjGen og = *doc.undrawn.begin();
+    doc.undrawn.erase(doc.undrawn.begin());
+    drawUndrawn(doc, doc.qpdf->getObject(og));
+  }
+}
+
+CosDocRec* DocOfQpdf(const QPDF* qpdf) {
+  for (const auto& [serial, doc] : Docs().docs)
+    if (doc->qpdf.get() == qpdf) return doc;
+  return nullptr;
 }
 
 void BadParameter(const char* call, const std::string& what) {
@@ -76,10 +101,6 @@ CosDocRec& DocOf(CosObj obj, const char* call) {
   return *doc;
 }
 
-CosDocRec::Entry& EntryOf(CosObj obj, const char* call) {
-  return DocOf(obj, call).entries[obj.objWord - 1];
-}
-
 QPDFObjectHandle Handle(CosObj obj, const char* call) {
   CosDocRec* doc = FindDocOf(obj, call);
   if (doc == nullptr) return QPDFObjectHandle::newNull();
@@ -89,7 +110,7 @@ QPDFObjectHandle Handle(CosObj obj, const char* call) {
 CosObj Wrap(CosDocRec& doc, const QPDFObjectHandle& handle) {
   if (!handle.isInitialized()) return CosObj{0, 0};
   const auto add = [&doc, &handle]() {
-    doc.entries.push_back({handle, {}});
+    doc.entries.push_back({handle});
     return static_cast<ASUns32>(doc.entries.size());
   };
   ASUns32 index = 0;

@@ -13,6 +13,7 @@
 #include <deque>
 #include <map>
 #include <memory>
+#include <set>
 #include <string>
 #include <unordered_map>
 #include <unordered_set>
@@ -26,7 +27,6 @@
 struct CosDocRec {
   struct Entry {
     QPDFObjectHandle handle;
-    std::string bytes;  // CosStringValue's copy of a string's bytes
   };
 
   ASUns32 serial = 0;
@@ -43,11 +43,18 @@ struct CosDocRec {
   std::deque<Entry> entries;
   std::map<QPDFObjGen, ASUns32> indirectIndex;
   std::unordered_map<const void*, ASUns32> directIndex;
+  // CosStringValue's copies of strings' bytes, by table index (few entries are strings read
+  // that way, so the copies are kept apart from the table).
+  std::unordered_map<ASUns32, std::string> stringBytes;
   // The name objects that CosObjEnum hands out for dictionary keys, one per key, so that
   // enumerating again adds nothing to the table.
   std::unordered_map<std::string, CosObj> keyNames;
   // The information dictionary the host made for the trailer alone (InfoDictToWrite).
   QPDFObjGen ownInfo;
+  // Annotations whose appearance the host is to draw but has not yet: drawn when a caller
+  // first reads their appearance (or everything of them, or copies them) and before a save.
+  // A document of many marks never holds the appearances of those removed before the save.
+  std::set<QPDFObjGen> undrawn;
   // The page content model's state of the document (its fonts, the pages' cached content;
   // PageContent.cpp). Declared last, so it goes before the QPDF whose objects it holds.
   std::shared_ptr<void> content;
@@ -57,6 +64,8 @@ namespace qs::host::cos {
 
 // A new Cos document over `qpdf`, registered under a new serial number.
 CosDocRec* NewDoc(std::unique_ptr<QPDF> qpdf, PDDocRec* pdDoc);
+// The open document over `qpdf`, or null.
+CosDocRec* DocOfQpdf(const QPDF* qpdf);
 // Unregisters and destroys the document; CosObj values of it raise from then on.
 void DestroyDoc(CosDocRec* doc);
 
@@ -72,8 +81,6 @@ CosDocRec* FindDocOf(CosObj obj, const char* call);
 
 // The qpdf handle of an object (a new null for the null object).
 QPDFObjectHandle Handle(CosObj obj, const char* call);
-// The table entry of an object that is not null.
-CosDocRec::Entry& EntryOf(CosObj obj, const char* call);
 // The CosObj of a handle of `doc`.
 CosObj Wrap(CosDocRec& doc, const QPDFObjectHandle& handle);
 
@@ -112,6 +119,16 @@ std::string NameKey(ASAtom atom);
 ASFixed NumberToFixed(QPDFObjectHandle number);
 // A fixed value as a PDF number: an integer when it is whole.
 QPDFObjectHandle FixedToNumber(ASFixed value);
+
+// What draws an annotation of `undrawn` (set by the annotation family) and takes it out.
+using DrawUndrawnProc = void (*)(CosDocRec& doc, QPDFObjectHandle annot);
+void SetDrawUndrawnProc(DrawUndrawnProc proc);
+// Draws the annotation now when its drawing is still owed: before a caller reads its
+// appearance entries, enumerates it or copies it.
+void DrawIfUndrawn(CosDocRec& doc, const QPDFObjectHandle& object);
+// Draws every annotation of the document whose drawing is owed: before code works on the
+// document's objects below the Cos calls (copies into another document, flattening).
+void DrawAllUndrawn(CosDocRec& doc);
 
 // Every object of the document's own creation passes through here: made indirect when
 // asked, then wrapped.

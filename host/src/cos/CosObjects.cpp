@@ -13,6 +13,8 @@ namespace qs::host {
 
 QPDFObjectHandle cos::CopyForeign(QPDF& to, QPDFObjectHandle object) {
   if (object.isDictionaryOfType("/Pages")) return QPDFObjectHandle::newNull();
+  // What the copy reaches is copied as it stands: owed appearances are drawn first.
+  if (CosDocRec* from = DocOfQpdf(object.getOwningQPDF())) DrawAllUndrawn(*from);
   QPDFObjectHandle copy = to.copyForeignObject(object);
   return copy.isInitialized() ? copy : QPDFObjectHandle::newNull();
 }
@@ -36,6 +38,9 @@ namespace {
 using cos::BadParameter;
 using cos::Expect;
 using cos::Handle;
+
+// The entries an annotation's drawing sets: its appearances and appearance state.
+bool IsAppearanceKey(const std::string& name) { return name == "/AP" || name == "/AS"; }
 
 // The dictionary of a dictionary or stream object, with its document.
 QPDFObjectHandle Dictionary(CosObj dict, const char* call, CosDocRec*& doc) {
@@ -156,6 +161,7 @@ ASBool CosObjEnum(CosObj obj, CosObjEnumProc proc, void* clientData) {
   CosDocRec* doc = cos::FindDocOf(obj, "CosObjEnum");
   if (doc == nullptr) return true;
   QPDFObjectHandle handle = Handle(obj, "CosObjEnum");
+  cos::DrawIfUndrawn(*doc, handle);
   if (handle.isStream()) handle = handle.getDict();
   // The entries are taken first, so that the procedure may change the object.
   std::vector<EnumEntry> entries;
@@ -182,6 +188,7 @@ CosObj CosObjCopy(CosObj obj, CosDoc toDoc, ASBool copyIndirect) {
   CosDocRec* from = cos::FindDocOf(obj, "CosObjCopy");
   if (from == nullptr) return CosObj{0, 0};
   QPDFObjectHandle source = Handle(obj, "CosObjCopy");
+  cos::DrawAllUndrawn(*from);
   // A node of the page tree is no object of another document (what names one there gets
   // null in its place).
   if (from != &to && source.isIndirect() && source.isDictionaryOfType("/Pages"))
@@ -268,12 +275,12 @@ ASAtom CosNameValue(CosObj obj) {
 
 const char* CosStringValue(CosObj obj, ASTArraySize* length) {
   QPDFObjectHandle handle = Expect(obj, CosString, "CosStringValue");
-  CosDocRec::Entry& entry = cos::EntryOf(obj, "CosStringValue");
-  entry.bytes = handle.getStringValue();
-  if (entry.bytes.size() > static_cast<size_t>(std::numeric_limits<ASTArraySize>::max()))
+  std::string& bytes = cos::DocOf(obj, "CosStringValue").stringBytes[obj.objWord];
+  bytes = handle.getStringValue();
+  if (bytes.size() > static_cast<size_t>(std::numeric_limits<ASTArraySize>::max()))
     Raise(kASErrNoMemory, "CosStringValue: the string is too long");
-  if (length != nullptr) *length = static_cast<ASTArraySize>(entry.bytes.size());
-  return entry.bytes.c_str();
+  if (length != nullptr) *length = static_cast<ASTArraySize>(bytes.size());
+  return bytes.c_str();
 }
 
 char* CosCopyStringValue(CosObj obj, ASTArraySize* length) {
@@ -289,7 +296,9 @@ char* CosCopyStringValue(CosObj obj, ASTArraySize* length) {
 CosObj CosDictGet(CosObj dict, ASAtom key) {
   CosDocRec* doc = nullptr;
   QPDFObjectHandle handle = Dictionary(dict, "CosDictGet", doc);
-  return cos::Wrap(*doc, handle.getKey(cos::NameKey(key)));
+  const std::string name = cos::NameKey(key);
+  if (IsAppearanceKey(name)) cos::DrawIfUndrawn(*doc, handle);
+  return cos::Wrap(*doc, handle.getKey(name));
 }
 
 void CosDictPut(CosObj dict, ASAtom key, CosObj value) {
@@ -313,7 +322,10 @@ void CosDictRemove(CosObj dict, ASAtom key) {
 
 ASBool CosDictKnown(CosObj dict, ASAtom key) {
   CosDocRec* doc = nullptr;
-  return Dictionary(dict, "CosDictKnown", doc).hasKey(cos::NameKey(key));
+  QPDFObjectHandle handle = Dictionary(dict, "CosDictKnown", doc);
+  const std::string name = cos::NameKey(key);
+  if (IsAppearanceKey(name)) cos::DrawIfUndrawn(*doc, handle);
+  return handle.hasKey(name);
 }
 
 ASTArraySize CosArrayLength(CosObj array) {

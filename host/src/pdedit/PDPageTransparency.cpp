@@ -118,6 +118,7 @@ ASBool PDPageHasTransparency(PDPage page, ASBool includeAppearances) {
   TransparencyFinder finder;
   if (finder.InObject(p.dict, content::PageResources(p.dict))) return true;
   if (!includeAppearances) return false;
+  cos::DrawAllUndrawn(*p.doc->cos);
   QPDFObjectHandle annots = p.dict.getKey("/Annots");
   if (!annots.isArray()) return false;
   for (QPDFObjectHandle annot : annots.aitems()) {

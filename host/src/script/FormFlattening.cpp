@@ -74,6 +74,7 @@ void RemoveFieldsOf(QPDF& qpdf, const std::vector<QPDFObjectHandle>& widgets) {
 }  // namespace
 
 int FlattenPages(PDDocRec& doc, int first, int last) {
+  cos::DrawAllUndrawn(*doc.cos);  // the appearances are what goes into the pages
   QPDF& qpdf = *doc.cos->qpdf;
   const std::vector<QPDFObjectHandle>& pages = pd::Pages(doc);
   const int count = static_cast<int>(pages.size());
