@@ -214,6 +214,10 @@ TEST_F(QshostJob, TextEasyToMissIsGoneAndItsNeighboursStay) {
       {"actual-text.pdf",
        {"219-09-9999", "jordan.whitcombe@example.org"},
        {"SSN", "on file", "Mail", "today", "Values kept"}},
+      // Text of size 0 stands at one point: the whole of such a line goes with its value.
+      {"size-zero.pdf",
+       {"219-09-9999", "jordan.whitcombe@example.org"},
+       {"Visible heading above", "footer", "below"}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.file);

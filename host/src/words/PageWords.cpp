@@ -479,9 +479,12 @@ class Finder {
         const Line& line = lines_.back();
         const bool nearLine =
             std::fabs(g.base - line.base) <= kLineShift * std::max(line.size, g.size);
+        // A character that ends where the previous one starts, or before, went back: a new
+        // line. Characters of no width (text of size 0) that stay at one spot did not.
+        const bool back =
+            g.x1 < prev->x0 || (g.x1 == prev->x0 && (g.x1 > g.x0 || prev->x1 > prev->x0));
         const bool newLine = g.direction != prev->direction ||
-                             (shift > kLineShift * size && !(nearLine && beside)) ||
-                             g.x1 <= prev->x0;
+                             (shift > kLineShift * size && !(nearLine && beside)) || back;
         if (newLine) {
           close();
           out_.words.back().attr |= pdWordLastOnLine;

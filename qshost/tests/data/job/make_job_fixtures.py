@@ -11,6 +11,8 @@ Each holds planted values beside neighbouring words that must stay:
                      /Rotate 270, their text upright on screen
   actual-text.pdf    marked-content spans whose /ActualText holds the value while their glyphs
                      show something else (a byte string and a UTF-16 one)
+  size-zero.pdf      values in text of font size 0 (drawn at one point, shown nowhere, read
+                     by every text extractor) between lines of ordinary text
 """
 import os
 
@@ -155,12 +157,26 @@ def actual_text():
     c.save()
 
 
+def size_zero():
+    c = new("size-zero.pdf")
+    c.setFont("Helvetica", 11)
+    c.drawString(72, 740, "Visible heading above")
+    c._code.extend([
+        "BT /F1 0 Tf 72 720 Td (SSN 219-09-9999 on file) Tj ET",
+        "BT /F1 0 Tf 72 700 Td (Mail jordan.whitcombe@example.org today) Tj ET",
+    ])
+    c.drawString(72, 680, "Visible footer below")
+    c.showPage()
+    c.save()
+
+
 def main():
     letter_spaced()
     raised_marks()
     oblique()
     vertical()
     actual_text()
+    size_zero()
 
 
 if __name__ == "__main__":
