@@ -331,6 +331,9 @@ TEST(PDAnnots, AnAnnotationInAnnotsCannotBeAddedAgainHoweverItGotThere) {
   impl::CosArrayInsert(array, 2, impl::PDAnnotGetCosObj(made));
   EXPECT_EQ(impl::PDPageGetAnnotIndex(page, made), 2);
   EXPECT_EQ(ErrorOf([&] { impl::PDPageAddAnnot(page, PDAnnotAddLast, made); }), kASErrBadParameter);
+  const PDAnnot put = impl::PDPageCreateAnnot(page, Atom("Square"), &given);
+  impl::CosArrayPut(array, impl::CosArrayLength(array), impl::PDAnnotGetCosObj(put));
+  EXPECT_EQ(ErrorOf([&] { impl::PDPageAddAnnot(page, PDAnnotAddLast, put); }), kASErrBadParameter);
   const CosObj direct = impl::CosNewDict(impl::CosObjGetDoc(array), false, 2);
   impl::CosDictPut(direct, Atom("Subtype"),
                    impl::CosNewName(impl::CosObjGetDoc(array), false, Atom("Square")));
@@ -338,7 +341,7 @@ TEST(PDAnnots, AnAnnotationInAnnotsCannotBeAddedAgainHoweverItGotThere) {
   const PDAnnot entered = impl::PDAnnotFromCosObj(impl::CosArrayGet(array, 0));
   EXPECT_EQ(ErrorOf([&] { impl::PDPageAddAnnot(page, PDAnnotAddLast, entered); }),
             kASErrBadParameter);
-  EXPECT_EQ(impl::PDPageGetNumAnnots(page), 8);
+  EXPECT_EQ(impl::PDPageGetNumAnnots(page), 9);
 }
 
 }  // namespace

@@ -103,6 +103,7 @@ namespace {
 bool IsOnPage(PDPageRec& p, PDPage page, PDAnnot annot, const QPDFObjectHandle& dict) {
   if (!dict.isIndirect()) return impl::PDPageGetAnnotIndex(page, annot) >= 0;
   const QPDFObjGen wanted = dict.getObjGen();
+  if (p.doc->cos->freshAnnots.count(wanted) != 0) return false;  // in no array yet
   QPDFObjectHandle annots = Annots(p, false);
   if (!annots.isArray()) return false;
   const int count = annots.getArrayNItems();
@@ -135,7 +136,9 @@ PDAnnot PDPageCreateAnnot(PDPage page, ASAtom subtype, const ASFixedRect* rect) 
   dict.replaceKey("/Subtype", QPDFObjectHandle::newName(cos::NameKey(subtype)));
   dict.replaceKey("/Rect", QPDFObjectHandle::newArray({Number(rect->left), Number(rect->bottom),
                                                        Number(rect->right), Number(rect->top)}));
-  return pd::FromCos<PDAnnot>(cos::NewObject(*p.doc->cos, dict, true));
+  const CosObj made = cos::NewObject(*p.doc->cos, dict, true);
+  p.doc->cos->freshAnnots.insert(cos::Handle(made, "PDPageCreateAnnot").getObjGen());
+  return pd::FromCos<PDAnnot>(made);
 }
 
 void PDPageAddAnnot(PDPage page, ASInt32 addAfter, PDAnnot annot) {
@@ -155,6 +158,7 @@ void PDPageAddAnnot(PDPage page, ASInt32 addAfter, PDAnnot annot) {
   } else {
     annots.insertItem(at, dict);
   }
+  if (dict.isIndirect()) doc->freshAnnots.erase(dict.getObjGen());
   dict.replaceKey("/P", p.dict);
   cos::MarkChanged(*doc);
   Redraw(annot, "PDPageAddAnnot");

@@ -55,6 +55,11 @@ struct CosDocRec {
   // first reads their appearance (or everything of them, or copies them) and before a save.
   // A document of many marks never holds the appearances of those removed before the save.
   std::set<QPDFObjGen> undrawn;
+  // Annotations PDPageCreateAnnot made that no array has held since: none of them can be in
+  // a page's /Annots, so adding one to a page needs no look through the page's entries. An
+  // annotation leaves the set when it goes into an array (PDPageAddAnnot, CosArrayPut,
+  // CosArrayInsert).
+  std::set<QPDFObjGen> freshAnnots;
   // The page content model's state of the document (its fonts, the pages' cached content;
   // PageContent.cpp). Declared last, so it goes before the QPDF whose objects it holds.
   std::shared_ptr<void> content;

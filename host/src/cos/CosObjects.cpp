@@ -344,6 +344,7 @@ void CosArrayPut(CosObj array, ASTArraySize index, CosObj value) {
   CosDocRec* doc = nullptr;
   QPDFObjectHandle handle = Array(array, "CosArrayPut", doc);
   QPDFObjectHandle item = cos::ValueFor(*doc, value, "CosArrayPut");
+  if (!doc->freshAnnots.empty() && item.isIndirect()) doc->freshAnnots.erase(item.getObjGen());
   if (index < 0) BadParameter("CosArrayPut", "negative index");
   // Beyond the end the array grows, with nulls in between.
   while (handle.getArrayNItems() < index) handle.appendItem(QPDFObjectHandle::newNull());
@@ -359,6 +360,7 @@ void CosArrayInsert(CosObj array, ASTArraySize index, CosObj value) {
   CosDocRec* doc = nullptr;
   QPDFObjectHandle handle = Array(array, "CosArrayInsert", doc);
   QPDFObjectHandle item = cos::ValueFor(*doc, value, "CosArrayInsert");
+  if (!doc->freshAnnots.empty() && item.isIndirect()) doc->freshAnnots.erase(item.getObjGen());
   CheckIndex("CosArrayInsert", index, handle.getArrayNItems());
   if (index == handle.getArrayNItems()) {
     handle.appendItem(item);
