@@ -4,7 +4,6 @@
 #include <cmath>
 #include <cstdio>
 
-#include <bookmarks/LinkProperties.h>
 #include <common/Escaping.h>
 #include <common/HostErrors.h>
 #include <common/PdfDate.h>
@@ -12,6 +11,7 @@
 #include <docmodel/AcrobatPage.h>
 #include <docmodel/FixedGeometry.h>
 #include <docmodel/LinkAnnot.h>
+#include <docmodel/LinkProperties.h>
 #include <docmodel/PageAnnots.h>
 #include <docmodel/PageTextHelpers.h>
 #include <host/HostError.h>
