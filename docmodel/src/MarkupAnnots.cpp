@@ -6,6 +6,7 @@
 
 #include <common/Escaping.h>
 #include <common/HostErrors.h>
+#include <common/HostValues.h>
 #include <common/PdfDate.h>
 #include <common/TextEncoding.h>
 #include <docmodel/AcrobatPage.h>
@@ -17,8 +18,6 @@
 #include <host/HostError.h>
 
 namespace {
-
-ASAtom Atom(const char* name) { return ASAtomFromString(name); }
 
 PDColorValueRec HostColor(const CColorValue& color) {
   PDColorValueRec rec{};

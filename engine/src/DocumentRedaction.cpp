@@ -31,41 +31,10 @@ void SummarizeDocumentAnnotations(CAcrobatDoc& document) {
   if (document.SummarizeComments(CStringW(), false, -1, -1) != 0) ASRaise(kASErrGeneral);
 }
 
-CString Printf(const CString& format, const CString& time, std::initializer_list<int> values) {
-  // The formats hold one %s (the time) first, then only %d.
-  CString out;
-  size_t at = 0;
-  auto value = values.begin();
-  bool timeDone = false;
-  while (at < format.size()) {
-    const size_t next = format.find('%', at);
-    if (next == CString::npos || next + 1 >= format.size()) {
-      out.append(format, at, CString::npos);
-      break;
-    }
-    out.append(format, at, next - at);
-    const char kind = format[next + 1];
-    if (kind == 's' && !timeDone) {
-      out += time;
-      timeDone = true;
-    } else if (kind == 'd' && value != values.end()) {
-      out += std::to_string(*value++);
-    } else if (kind == '%') {
-      out += '%';
-    } else {
-      out.append(format, next, 2);
-    }
-    at = next + 2;
-  }
-  return out;
-}
-
-CString& Summary(CRedactingSettings& settings, std::uint32_t number,
-                 std::initializer_list<int> values, CString& out) {
+// The pass's processing time, which the summaries show first.
+CString ProcessingTime(CRedactingSettings& settings) {
   CString time;
-  settings.Log.FormatProcessingTime(time);
-  out = Printf(LoadStringResource(number), time, values);
-  return out;
+  return settings.Log.FormatProcessingTime(time);
 }
 
 // ---- Structure tree ----
@@ -436,26 +405,33 @@ ASPathName SaveDocumentCopyToTempFile(CAcrobatDoc& document) {
 
 CString& FormatRedactSummary(CRedactingSettings& settings, CString& out) {
   const CRedactingLog& log = settings.Log;
-  return Summary(
-      settings, 3216,
-      {log.PagesProcessed, log.CharactersRedacted, log.ImagesRedacted, log.FormFieldsDeleted}, out);
+  out = LoadStringFilled(3216, {ProcessingTime(settings), log.PagesProcessed,
+                                log.CharactersRedacted, log.ImagesRedacted, log.FormFieldsDeleted});
+  return out;
 }
 CString& FormatMarkupSummary(CRedactingSettings& settings, CString& out) {
   const CRedactingLog& log = settings.Log;
-  return Summary(settings, 3217, {log.PagesProcessed, log.WordsHighlighted, log.AnnotationsAdded},
-                 out);
+  out = LoadStringFilled(3217, {ProcessingTime(settings), log.PagesProcessed, log.WordsHighlighted,
+                                log.AnnotationsAdded});
+  return out;
 }
 CString& FormatRemoveAnnotationsSummary(CRedactingSettings& settings, CString& out) {
   const CRedactingLog& log = settings.Log;
-  return Summary(settings, 3218, {log.PagesProcessed, log.AnnotationsDeleted}, out);
+  out = LoadStringFilled(3218,
+                         {ProcessingTime(settings), log.PagesProcessed, log.AnnotationsDeleted});
+  return out;
 }
 CString& FormatTemplateSummary(CRedactingSettings& settings, CString& out) {
   const CRedactingLog& log = settings.Log;
-  return Summary(settings, 3219, {log.PagesProcessed, log.RedactingAreasAdded}, out);
+  out = LoadStringFilled(3219,
+                         {ProcessingTime(settings), log.PagesProcessed, log.RedactingAreasAdded});
+  return out;
 }
 CString& FormatMarkupImagesSummary(CRedactingSettings& settings, CString& out) {
   const CRedactingLog& log = settings.Log;
-  return Summary(settings, 3220, {log.PagesProcessed, log.ImagesHighlighted}, out);
+  out =
+      LoadStringFilled(3220, {ProcessingTime(settings), log.PagesProcessed, log.ImagesHighlighted});
+  return out;
 }
 
 bool CollectRedactedPages(CRedactingSettings& /*settings*/, CAcrobatDoc& document,
@@ -490,6 +466,7 @@ bool RedactDocument(CRedactingSettings& settings, CAcrobatDoc& document) {
   }
   ASProgressMonitor monitor = document.GetProgressMonitor();
   void* monitorData = document.ProgressClientData;
+  CProgressOperation progress;
   bool result = true;
 
   // The pages of every pass's rule: the redaction covers every page a mark-up through the
@@ -499,33 +476,19 @@ bool RedactDocument(CRedactingSettings& settings, CAcrobatDoc& document) {
 
   std::vector<ASInt32> redactedPages;
   std::map<ObjectId, CosObj> annotationsBefore;
-  bool begun = false;
   try {
     annotationsBefore = PageAnnotations(document);
     const int count = range.ProgressCount();
-    if (monitor != nullptr) {
-      if (monitor->beginOperation != nullptr) monitor->beginOperation(monitorData);
-      begun = true;
-      if (monitor->setDuration != nullptr) monitor->setDuration(count, monitorData);
-      if (monitor->setText != nullptr) {
-        CHostText text(CStringW(qs::platform::Utf8ToUtf16(LoadStringResource(3160))));
-        monitor->setText(text.Handle(), monitorData);
-      }
-    }
+    progress.Begin(monitor, monitorData, count, LoadStringResource(3160));
     CStringW script;
     if (settings.ScriptToRun(true, script)) RunDocumentScript(document, script);
     if (settings.SummarizeAnnotations) SummarizeDocumentAnnotations(document);
 
     for (int i = range.First; i <= range.Last; ++i) {
-      if (i % 10 == 0 && monitor != nullptr) {
+      if (i % 10 == 0 && progress.Running()) {
         const int value = i - range.First + 1;
-        if (monitor->setCurrValue != nullptr) monitor->setCurrValue(value, monitorData);
-        if (monitor->setText != nullptr) {
-          char line[128];
-          std::snprintf(line, sizeof line, LoadStringResource(3161).c_str(), value, count);
-          CHostText text(CStringW(qs::platform::Utf8ToUtf16(line)));
-          monitor->setText(text.Handle(), monitorData);
-        }
+        progress.SetValue(value);
+        progress.SetText(LoadStringFilled(3161, {value, count}));
       }
       if (!range.Includes(i)) continue;
       CAcrobatPage page;
@@ -558,7 +521,7 @@ bool RedactDocument(CRedactingSettings& settings, CAcrobatDoc& document) {
         "The document's metadata or structure, or what the pass removed, could not be cleared.");
     result = false;
   }
-  if (begun && monitor->endOperation != nullptr) monitor->endOperation(monitorData);
+  progress.End();
   PDDocSetFlags(document.HostDoc, PDDocNeedsSave | PDDocRequiresFullSave);
   if (settings.SaveLogFile) WriteOperationLog(settings, document);
   return result;
