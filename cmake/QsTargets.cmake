@@ -54,15 +54,11 @@ function(qs_warnings target)
 endfunction()
 
 # A plug-in folder: a static library with hidden symbols that links into the one plug-in.
-# DEPS are the lower folders (and libraries) it links; RECORDS the higher folders whose
-# header-only record types it may include without linking them (see CONTRIBUTING.md).
+# DEPS are the lower folders (and libraries) it links (see CONTRIBUTING.md).
 function(qs_plugin_library name)
-  cmake_parse_arguments(ARG "" "" "SOURCES;DEPS;RECORDS" ${ARGN})
+  cmake_parse_arguments(ARG "" "" "SOURCES;DEPS" ${ARGN})
   add_library(${name} STATIC ${ARG_SOURCES})
   target_include_directories(${name} PUBLIC ${CMAKE_CURRENT_SOURCE_DIR}/include)
-  foreach(folder IN LISTS ARG_RECORDS)
-    target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR}/${folder}/include)
-  endforeach()
   target_link_libraries(${name} PUBLIC ${ARG_DEPS})
   set_target_properties(${name} PROPERTIES CXX_VISIBILITY_PRESET hidden VISIBILITY_INLINES_HIDDEN ON)
   qs_warnings(${name})

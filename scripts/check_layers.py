@@ -22,13 +22,6 @@ import unittest
 PLUGIN_FOLDERS = ["resources", "common", "docmodel", "engine", "bookmarks", "jobs", "msgfiles",
                   "doctoolkit", "shell"]
 
-# Record headers a lower folder may include from a higher one: header-only value types that
-# need no code of the higher folder at link time.
-DOWNWARD_RECORDS = {
-    "common": ["jobs/PageTextQuery.h"],
-    "docmodel": ["doctoolkit/ToolkitRecords.h", "bookmarks/LinkProperties.h"],
-}
-
 # What the tests of a plug-in folder (folder/tests/) may include beyond the folder's own
 # directions: the test fixtures.
 TEST_EXTRAS = ["testsupport/"]
@@ -91,7 +84,7 @@ def plugin_include_problem(folder, is_test, path):
         return None if is_test else "test fixture in code that is not a test"
     if kind == "plugin":
         own = FOLDER_RANK.get(folder, TOP_RANK)
-        if FOLDER_RANK[first] <= own or path in DOWNWARD_RECORDS.get(folder, []):
+        if FOLDER_RANK[first] <= own:
             return None
         return "higher plug-in folder"
     return None
@@ -219,9 +212,8 @@ class PlantedTrees(unittest.TestCase):
     def test_allowed_edges_pass_on_both_host_layouts(self):
         good = {
             "common/src/A.cpp": "#include <common/A.h>\n#include <resources/StringTable.h>\n"
-                                "#include <jobs/PageTextQuery.h>\n#include <host/HostCalls.h>\n"
+                                "#include <host/HostCalls.h>\n"
                                 "#include \"Local.h\"\n// #include <shell/PlugInMain.h>\n",
-            "docmodel/include/docmodel/R.h": "#include <doctoolkit/ToolkitRecords.h>\n",
             "shell/src/S.cpp": "#include <doctoolkit/InsertPosition.h>\n",
             "docmodel/tests/T.cpp": "#include <testsupport/PlugInFixture.h>\n"
                                     "#include <host/HostTestHooks.h>\n#include <common/A.h>\n",

@@ -7,6 +7,7 @@
 
 #include <common/HostErrors.h>
 #include <common/HostOwners.h>
+#include <common/HostValues.h>
 #include <common/PdfDate.h>
 #include <common/StringUtils.h>
 #include <docmodel/AcrobatPage.h>
@@ -14,8 +15,6 @@
 #include <platform/Unicode.h>
 
 namespace {
-
-ASAtom Atom(const char* name) { return ASAtomFromString(name); }
 
 // The share of a new link's rectangle an existing link must cover for the checked create
 // to leave the place alone.

@@ -11,6 +11,7 @@
 #include <string>
 
 #include <common/Filename.h>
+#include <common/StringUtils.h>
 #include <host/HostCalls.h>
 #include <platform/MemoryStatus.h>
 #include <platform/Unicode.h>
@@ -40,16 +41,10 @@ std::tm LocalNow() {
   return fields;
 }
 
-CString Format(const char* format, int a, int b, int c, int d, int e, int f) {
-  char buffer[128];
-  std::snprintf(buffer, sizeof buffer, format, a, b, c, d, e, f);
-  return buffer;
-}
-
 CString StampLine(const char* label) {
   const std::tm t = LocalNow();
-  return CString(label) + Format(": %d/%d/%d , TIME: %d:%d:%d", t.tm_mday, t.tm_mon + 1,
-                                 t.tm_year + 1900, t.tm_hour, t.tm_min, t.tm_sec);
+  return CString(label) + FormatText(": %d/%d/%d , TIME: %d:%d:%d", t.tm_mday, t.tm_mon + 1,
+                                     t.tm_year + 1900, t.tm_hour, t.tm_min, t.tm_sec);
 }
 
 bool WriteBytes(const CString& bytes) {
@@ -107,8 +102,8 @@ bool WriteLogNumber(const CString& name, std::int32_t value, int indent) {
 bool WriteLogTimeField(const CString& name, int indent) {
   const std::tm t = LocalNow();
   return WriteLogField(name,
-                       Format("%02d/%02d/%d , %02d:%02d:%02d", t.tm_mday, t.tm_mon + 1,
-                              t.tm_year + 1900, t.tm_hour, t.tm_min, t.tm_sec),
+                       FormatText("%02d/%02d/%d , %02d:%02d:%02d", t.tm_mday, t.tm_mon + 1,
+                                  t.tm_year + 1900, t.tm_hour, t.tm_min, t.tm_sec),
                        indent);
 }
 
@@ -136,8 +131,8 @@ bool OpenDebugLog(const char* path, bool append) {
   if (append && ::stat(path, &status) == 0 && status.st_size > kSizeLimit) {
     const std::tm t = LocalNow();
     const CString rotated =
-        StripExtensionA(path) + Format("-%d-%d-%d-%d-%d-%d.log", t.tm_mday, t.tm_mon + 1,
-                                       t.tm_year + 1900, t.tm_sec, t.tm_min, t.tm_hour);
+        StripExtensionA(path) + FormatText("-%d-%d-%d-%d-%d-%d.log", t.tm_mday, t.tm_mon + 1,
+                                           t.tm_year + 1900, t.tm_sec, t.tm_min, t.tm_hour);
     if (!MoveAside(path, rotated)) return false;
   }
   state.path = path;

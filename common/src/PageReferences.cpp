@@ -1,12 +1,12 @@
 #include <common/PageReferences.h>
 
 #include <cctype>
-#include <cstdio>
 #include <cstdlib>
 
 #include <common/HostAlerts.h>
 #include <common/PageRangeSelection.h>
 #include <common/RegularExpression.h>
+#include <common/StringUtils.h>
 #include <host/HostCalls.h>
 #include <platform/Unicode.h>
 
@@ -19,13 +19,6 @@ CString Trimmed(const CString& text) {
   if (first == CString::npos) return CString();
   const size_t last = text.find_last_not_of(kWhiteSpace);
   return text.substr(first, last - first + 1);
-}
-
-template <typename... Args>
-CString Format(const char* format, Args... args) {
-  char buffer[512];
-  std::snprintf(buffer, sizeof buffer, format, args...);
-  return buffer;
 }
 
 void ShowMessage(const CString& message) { ShowHostNoteW(qs::platform::Utf8ToUtf16(message)); }
@@ -51,7 +44,7 @@ bool ParsePageReference(PDDoc doc, const CString& reference, int& pageIndex, CSt
   if (!std::isdigit(static_cast<unsigned char>(copy[0])) && copy[0] != '-') {
     CRegularExpression keyword;
     if (!keyword.CompileNoCase("^(b:\\w+|d:\\w+|l:\\w+|last)") || !keyword.IsMatch(copy)) {
-      message = Format("Unrecognized page reference keyword: %s", reference.c_str());
+      message = FormatText("Unrecognized page reference keyword: %s", reference.c_str());
       return false;
     }
     int index = -1;
@@ -59,7 +52,7 @@ bool ParsePageReference(PDDoc doc, const CString& reference, int& pageIndex, CSt
       pageIndex = index;
       return true;
     }
-    message = Format("Keyword does not resolve to a valid page: %s", reference.c_str());
+    message = FormatText("Keyword does not resolve to a valid page: %s", reference.c_str());
     return false;
   }
   CRegularExpression number;
@@ -76,13 +69,14 @@ bool ParsePageReference(PDDoc doc, const CString& reference, int& pageIndex, CSt
   const int count = PageCount(doc);
   long index = n > 0 ? n - 1 : n + count;
   if (index >= count) {
-    message = Format("Page number %d is greater than a total number of pages (%d).",
-                     static_cast<int>(n), count);
+    message = FormatText("Page number %d is greater than a total number of pages (%d).",
+                         static_cast<int>(n), count);
     pageIndex = count - 1;
     return false;
   }
   if (index < 0) {
-    message = Format("Page number resolves to a negative page index: %d.", static_cast<int>(index));
+    message =
+        FormatText("Page number resolves to a negative page index: %d.", static_cast<int>(index));
     pageIndex = 0;
     return false;
   }
@@ -109,9 +103,9 @@ bool CheckPageNumberInput(int pageNumber, bool checkActiveDocument) {
   if (!checkActiveDocument || !ActiveDocumentPageCount(count)) return true;
   if (count >= pageNumber) return true;
   ShowMessage(
-      Format("Page number (%d) is greater than number of pages in the current document "
-             "(%d).\nPlease enter a valid page number.",
-             pageNumber, count));
+      FormatText("Page number (%d) is greater than number of pages in the current document "
+                 "(%d).\nPlease enter a valid page number.",
+                 pageNumber, count));
   return false;
 }
 
@@ -134,8 +128,8 @@ bool CheckPageRangeInput(int firstPageNumber, int lastPageNumber, bool checkActi
   if (!checkActiveDocument || !ActiveDocumentPageCount(count)) return true;
   if (count >= lastPageNumber) return true;
   ShowMessage(
-      Format("Ending page number (%d) is greater than number of pages in the document "
-             "(%d).\nPlease enter a valid page number.",
-             lastPageNumber, count));
+      FormatText("Ending page number (%d) is greater than number of pages in the document "
+                 "(%d).\nPlease enter a valid page number.",
+                 lastPageNumber, count));
   return false;
 }

@@ -1,8 +1,11 @@
 #include <common/Progress.h>
 
 #include <common/HostErrors.h>
+#include <common/HostOwners.h>
+#include <common/HostText.h>
 #include <common/StringTable.h>
 #include <host/HostCalls.h>
+#include <host/HostError.h>
 #include <resources/StringTable.h>
 
 namespace {
@@ -33,6 +36,41 @@ void SetProgressValueCheckCancel(ASProgressMonitor monitor, ASInt32 value, void*
   }
   DispatchQueued(WM_PAINT, WM_PAINT, kStepMessageLimit);
   DispatchQueued(WM_MOUSEMOVE, WM_MOUSEHWHEEL, kStepMessageLimit);
+}
+
+CProgressOperation::~CProgressOperation() {
+  try {
+    End();
+  } catch (const HostError&) {
+    // A monitor that fails while the operation is left cannot be told anything more.
+  }
+}
+
+void CProgressOperation::Begin(ASProgressMonitor monitor, void* clientData, ASInt32 duration,
+                               const CString& text) {
+  if (monitor == nullptr) return;
+  if (monitor->beginOperation != nullptr) monitor->beginOperation(clientData);
+  m_monitor = monitor;
+  m_clientData = clientData;
+  if (monitor->setDuration != nullptr) monitor->setDuration(duration, clientData);
+  SetText(text);
+}
+
+void CProgressOperation::SetValue(ASInt32 value) {
+  if (m_monitor != nullptr) SetProgressValue(m_monitor, value, m_clientData);
+}
+
+void CProgressOperation::SetText(const CString& text) {
+  if (m_monitor == nullptr || m_monitor->setText == nullptr) return;
+  const HostTextOwner shown(MakeHostText(text));
+  m_monitor->setText(shown.get(), m_clientData);
+}
+
+void CProgressOperation::End() {
+  ASProgressMonitor monitor = m_monitor;
+  if (monitor == nullptr) return;
+  m_monitor = nullptr;
+  if (monitor->endOperation != nullptr) monitor->endOperation(m_clientData);
 }
 
 void PumpWindowMessages(HWND window) {

@@ -12,12 +12,12 @@
 #include <type_traits>
 #include <vector>
 
+#include <common/PageTextQuery.h>
 #include <common/StringTable.h>
 #include <common/StringUtils.h>
 #include <common/TextEncoding.h>
 #include <host/HostCalls.h>
 #include <host/HostError.h>
-#include <jobs/PageTextQuery.h>
 #include <platform/Unicode.h>
 #include <resources/StringTable.h>
 

@@ -1,5 +1,6 @@
 #include <common/StringTable.h>
 
+#include <cctype>
 #include <cinttypes>
 #include <cstdio>
 #include <string>
@@ -16,15 +17,21 @@ CString LoadStringResource(std::uint32_t number) {
   return fallback;
 }
 
-CString LoadStringFilled(std::uint32_t number, std::initializer_list<int> values) {
-  CString format = LoadStringResource(number);
-  size_t from = 0;
-  for (int value : values) {
-    const size_t at = format.find("%d", from);
-    if (at == CString::npos) break;
-    const std::string digits = std::to_string(value);
-    format.replace(at, 2, digits);
-    from = at + digits.size();
+CString LoadStringFilled(std::uint32_t number, std::initializer_list<CFillValue> values) {
+  const CString format = LoadStringResource(number);
+  CString out;
+  auto value = values.begin();
+  for (size_t i = 0; i < format.size(); ++i) {
+    if (format[i] == '%' && i + 1 < format.size() && value != values.end()) {
+      size_t end = i + 1;
+      while (end < format.size() && std::isdigit(static_cast<unsigned char>(format[end]))) ++end;
+      if (end < format.size() && (format[end] == 'd' || format[end] == 's')) {
+        out += (value++)->Text;
+        i = end;
+        continue;
+      }
+    }
+    out += format[i];
   }
-  return format;
+  return out;
 }

@@ -1,5 +1,5 @@
-// String-table texts, the progress step with its cancel and message pumping, and the texts
-// shown in host alerts.
+// String-table texts and their filling, the progress step with its cancel and message
+// pumping, the progress operation, and the texts shown in host alerts.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -8,6 +8,7 @@
 #include <common/HostAlerts.h>
 #include <common/HostErrors.h>
 #include <common/HostOwners.h>
+#include <common/HostText.h>
 #include <common/Progress.h>
 #include <common/StringTable.h>
 #include <host/HostCalls.h>
@@ -24,6 +25,26 @@ TEST(StringTable, LoadsTextsAndNamesMissingNumbers) {
   EXPECT_EQ(LoadStringResource(3172), "Converting content to image: %d out of %d pages ");
   EXPECT_EQ(LoadStringResource(65000), "Application Error: 65000");
   EXPECT_EQ(LoadStringResource(0xFFFFFFFFu), "Application Error: -1");
+}
+
+TEST(StringTable, FillsConversionsInOrderWithTextsAndNumbers) {
+  const struct {
+    CString filled;
+    const char* expected;
+  } cases[] = {
+      {LoadStringFilled(3181, {1, 7}), "Document PDF version: 1.7"},
+      {LoadStringFilled(3181, {1}), "Document PDF version: 1.%d"},  // no value: as written
+      {LoadStringFilled(3181, {}), "Document PDF version: %d.%d"},
+      {LoadStringFilled(3182, {"100% %d sure"}), "Document title: 100% %d sure"},  // not re-read
+      {LoadStringFilled(3189, {CString("4294967296"), std::int64_t{-5}}),
+       "Processing page range: 4294967296 to -5"},
+      {LoadStringFilled(3216, {"00:00:05", 2, 30, 0, 1}),
+       "Processing time: 00:00:05\nNumber of pages processed: 2\nNumber of characters "
+       "redacted: 30\nNumber of images redacted: 0\nNumber of form fields deleted: 1\n"},
+      {LoadStringFilled(3235, {1, 2}), "Font size: %3.1f \xC2\xB1 %3.1f pt"},     // %f stays
+      {LoadStringFilled(3180, {7, 8}), "Total number pages in the document: 7"},  // extra: unused
+  };
+  for (const auto& c : cases) EXPECT_EQ(c.filled, c.expected);
 }
 
 // Records what the window procedure receives.
@@ -132,6 +153,56 @@ TEST_F(ProgressTest, PumpDropsMessagesOfGoneWindowsAndOfTheThread) {
   PumpWindowMessages();
   EXPECT_EQ(gDispatched, std::vector<UINT>{WM_CHAR});
   EXPECT_EQ(qs::platform::QueuedMessageCount(), 0u);
+}
+
+// Every call a monitor receives, in order.
+std::vector<std::string> gMonitorCalls;
+ASProgressMonitorRec RecordingMonitor() {
+  return {sizeof(ASProgressMonitorRec),
+          [](void*) { gMonitorCalls.push_back("begin"); },
+          [](void*) { gMonitorCalls.push_back("end"); },
+          [](ASInt32 n, void*) { gMonitorCalls.push_back("duration " + std::to_string(n)); },
+          [](ASInt32 n, void*) { gMonitorCalls.push_back("value " + std::to_string(n)); },
+          nullptr,
+          nullptr,
+          [](ASText text, void*) {
+            gMonitorCalls.push_back(std::string("text ") + HostTextToNarrow(text));
+          }};
+}
+
+TEST_F(ProgressTest, AnOperationBeginsStepsAndEndsOnce) {
+  gMonitorCalls.clear();
+  ASProgressMonitorRec recording = RecordingMonitor();
+  ASProgressMonitorRec bare{
+      sizeof(ASProgressMonitorRec), nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr};
+  Post(WM_PAINT, 2);
+  {
+    CProgressOperation progress;
+    progress.SetValue(1);  // not begun: nothing
+    progress.Begin(&recording, nullptr, 4, "Working...");
+    progress.SetValue(2);
+    progress.SetText("caf\xC3\xA9: 2 out of 4");
+    progress.End();
+    progress.End();
+    progress.SetText("after the end");
+    progress.Begin(&recording, nullptr, 1, "Again");
+  }  // a running operation ends with its owner
+  EXPECT_EQ(gMonitorCalls,
+            (std::vector<std::string>{"begin", "duration 4", "text Working...", "value 2",
+                                      "text caf\xC3\xA9: 2 out of 4", "end", "begin", "duration 1",
+                                      "text Again", "end"}));
+  EXPECT_EQ(Dispatched(WM_PAINT), 2u);  // a step lets the windows catch up
+
+  CProgressOperation none;
+  none.Begin(nullptr, nullptr, 3, "No monitor");
+  EXPECT_FALSE(none.Running());
+  CProgressOperation withoutProcedures;
+  withoutProcedures.Begin(&bare, nullptr, 3, "Bare");
+  EXPECT_TRUE(withoutProcedures.Running());
+  withoutProcedures.SetValue(1);
+  withoutProcedures.SetText("nothing to call");
+  withoutProcedures.End();
+  EXPECT_EQ(gMonitorCalls.size(), 10u);
 }
 
 class HostAlertsTest : public qs::test::PlugInTest {

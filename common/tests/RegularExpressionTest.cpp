@@ -6,9 +6,9 @@
 #include <string>
 #include <vector>
 
+#include <common/PageTextQuery.h>
 #include <common/RegularExpression.h>
 #include <host/HostError.h>
-#include <jobs/PageTextQuery.h>
 #include <platform/Unicode.h>
 #include <testsupport/PlugInFixture.h>
 

@@ -12,12 +12,11 @@
 #include <docmodel/PageAnnots.h>
 
 #include <common/HostErrors.h>
+#include <common/HostValues.h>
 #include <common/TextEncoding.h>
 #include <host/HostError.h>
 
 namespace {
-
-ASAtom Atom(const char* name) { return ASAtomFromString(name); }
 
 CStringW Wide(std::string_view text) {
   CStringW out;

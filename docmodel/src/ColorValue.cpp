@@ -7,13 +7,12 @@
 #include <common/HostOwners.h>
 
 #include <common/HostErrors.h>
+#include <common/HostValues.h>
 
 #include <host/HostCalls.h>
 #include <host/HostError.h>
 
 namespace {
-
-double ToDouble(ASFixed value) { return static_cast<double>(ASFixedToFloat(value)); }
 
 // The integer part of a level times 255 (truncated toward zero).
 std::int32_t Channel(double level) { return static_cast<std::int32_t>(level * 255.0); }
@@ -65,32 +64,34 @@ void CColorValue::SetFromCOLORREF(COLORREF color) {
 COLORREF CColorValue::ToCOLORREF() const {
   switch (space) {
     case kGray: {
-      const std::uint32_t v = static_cast<std::uint32_t>(Channel(ToDouble(component[0]))) & 0xFF;
+      const std::uint32_t v =
+          static_cast<std::uint32_t>(Channel(FixedToDouble(component[0]))) & 0xFF;
       return v * 0x010101u;
     }
     case kRGB:
       return RgbToCOLORREF();
     case kCMYK:
-      return CmykToCOLORREF(ToDouble(component[0]), ToDouble(component[1]), ToDouble(component[2]),
-                            ToDouble(component[3]));
+      return CmykToCOLORREF(FixedToDouble(component[0]), FixedToDouble(component[1]),
+                            FixedToDouble(component[2]), FixedToDouble(component[3]));
     default:
       return 0;
   }
 }
 
 COLORREF CColorValue::RgbToCOLORREF() const {
-  return PackRGB(ToDouble(component[0]), ToDouble(component[1]), ToDouble(component[2]));
+  return PackRGB(FixedToDouble(component[0]), FixedToDouble(component[1]),
+                 FixedToDouble(component[2]));
 }
 
 void CColorValue::GetComponents(double& c0, double& c1, double& c2, double& c3) const {
-  c0 = ToDouble(component[0]);
-  c1 = ToDouble(component[1]);
-  c2 = ToDouble(component[2]);
-  c3 = ToDouble(component[3]);
+  c0 = FixedToDouble(component[0]);
+  c1 = FixedToDouble(component[1]);
+  c2 = FixedToDouble(component[2]);
+  c3 = FixedToDouble(component[3]);
 }
 
 double CColorValue::Luminance() const {
-  const auto level = [](ASFixed value) { return std::clamp(ToDouble(value), 0.0, 1.0); };
+  const auto level = [](ASFixed value) { return std::clamp(FixedToDouble(value), 0.0, 1.0); };
   double r = 0, g = 0, b = 0;
   switch (space) {
     case kGray:
@@ -130,11 +131,11 @@ void CColorValue::SetFromPDEColorSpec(const PDEColorSpec& spec) {
     const ASInt32 n = PDEColorSpaceGetNumComps(spec.space);
     const ASFixed* v = spec.value.color;
     if (n == 1) {
-      SetGray(ToDouble(v[0]));
+      SetGray(FixedToDouble(v[0]));
     } else if (n == 3) {
-      SetRGB(ToDouble(v[0]), ToDouble(v[1]), ToDouble(v[2]));
+      SetRGB(FixedToDouble(v[0]), FixedToDouble(v[1]), FixedToDouble(v[2]));
     } else if (n == 4) {
-      SetCMYK(ToDouble(v[0]), ToDouble(v[1]), ToDouble(v[2]), ToDouble(v[3]));
+      SetCMYK(FixedToDouble(v[0]), FixedToDouble(v[1]), FixedToDouble(v[2]), FixedToDouble(v[3]));
     }
   } catch (const HostError& e) {
     RethrowIfFatal(e);
@@ -191,7 +192,7 @@ bool CColorValue::SaveToCabinet(const char* name, ASCab cab) const {
   }
   if (!sub) return false;
   ASCabPutInt(sub.get(), "Space", space);
-  for (int i = 0; i < 4; ++i) ASCabPutDouble(sub.get(), kItemKeys[i], ToDouble(component[i]));
+  for (int i = 0; i < 4; ++i) ASCabPutDouble(sub.get(), kItemKeys[i], FixedToDouble(component[i]));
   ASCabPutCab(cab, name, sub.get());  // the cabinet takes the sub-cabinet over
   sub.release();
   return true;

@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <utility>
 
+#include <common/HostValues.h>
 #include <host/HostCalls.h>
 
 namespace {
@@ -14,7 +15,6 @@ constexpr ASFixed kUndefinedEdge = static_cast<ASFixed>(0x80000000u);
 constexpr ASFixed kFixedTwo = 0x20000;
 constexpr double kDegreesToRadians = 0.017453292519943295;
 
-double ToDouble(ASFixed value) { return static_cast<double>(ASFixedToFloat(value)); }
 ASFixed ToFixed(double value) { return ASFloatToFixed(value); }
 
 // Fixed additions and subtractions wrap as 32-bit integers.
@@ -68,10 +68,10 @@ double FixedRectOverlapRatio(const ASFixedRect& a, const ASFixedRect& b) {
   const double iw = std::min(axmax, bxmax) - std::max(axmin, bxmin);
   const double ih = std::min(aymax, bymax) - std::max(aymin, bymin);
   const double area = ih * iw;
-  const double wA = ToDouble(FixedRectWidth(a));
-  const double hA = ToDouble(FixedRectHeight(a));
-  const double wB = ToDouble(FixedRectWidth(b));
-  const double hB = ToDouble(FixedRectHeight(b));
+  const double wA = FixedToDouble(FixedRectWidth(a));
+  const double hA = FixedToDouble(FixedRectHeight(a));
+  const double wB = FixedToDouble(FixedRectWidth(b));
+  const double hB = FixedToDouble(FixedRectHeight(b));
   if (wA < 1e-10 || hA < 1e-10 || wB < 1e-10 || hB < 1e-10) return 1.0;
   return std::max(area / (hA * wA), area / (hB * wB));
 }
@@ -139,7 +139,7 @@ void FixedRectSubtractEdges(const ASFixedRect& a, const ASFixedRect& b, ASFixedR
                     Sub(a.bottom, b.bottom)};
 }
 
-ASFixed ScaleFixed(ASFixed value, double factor) { return ToFixed(ToDouble(value) * factor); }
+ASFixed ScaleFixed(ASFixed value, double factor) { return ToFixed(FixedToDouble(value) * factor); }
 
 bool FixedRectScale(ASFixedRect& rect, double sx, double sy) {
   rect.left = ScaleFixed(rect.left, sx);
@@ -156,10 +156,10 @@ void FixedRectCenter(const ASFixedRect& rect, ASFixed& x, ASFixed& y) {
 
 void FixedRectGetExtents(const ASFixedRect& rect, double& xmin, double& xmax, double& ymin,
                          double& ymax) {
-  xmin = ToDouble(std::min(rect.left, rect.right));
-  xmax = ToDouble(std::max(rect.left, rect.right));
-  ymin = ToDouble(std::min(rect.bottom, rect.top));
-  ymax = ToDouble(std::max(rect.bottom, rect.top));
+  xmin = FixedToDouble(std::min(rect.left, rect.right));
+  xmax = FixedToDouble(std::max(rect.left, rect.right));
+  ymin = FixedToDouble(std::min(rect.bottom, rect.top));
+  ymax = FixedToDouble(std::max(rect.bottom, rect.top));
 }
 
 double FixedRectHorizontalGap(const ASFixedRect& a, const ASFixedRect& b) {
@@ -169,7 +169,7 @@ double FixedRectHorizontalGap(const ASFixedRect& a, const ASFixedRect& b) {
   } else if (a.left >= b.right) {
     gap = Sub(a.left, b.right);
   }
-  return ToDouble(gap);
+  return FixedToDouble(gap);
 }
 
 double FixedRectVerticalGap(const ASFixedRect& a, const ASFixedRect& b) {
@@ -179,7 +179,7 @@ double FixedRectVerticalGap(const ASFixedRect& a, const ASFixedRect& b) {
   } else if (a.bottom >= b.top) {
     gap = Sub(a.bottom, b.top);
   }
-  return ToDouble(gap);
+  return FixedToDouble(gap);
 }
 
 double FixedRectDistance(const ASFixedRect& a, const ASFixedRect& b) {
@@ -189,8 +189,9 @@ double FixedRectDistance(const ASFixedRect& a, const ASFixedRect& b) {
 }
 
 bool FixedRectSameSize(const ASFixedRect& a, const ASFixedRect& b, double tolerance) {
-  const double dw = std::fabs(ToDouble(FixedRectWidth(a)) - ToDouble(FixedRectWidth(b)));
-  const double dh = std::fabs(ToDouble(FixedRectHeight(a)) - ToDouble(FixedRectHeight(b)));
+  const double dw = std::fabs(FixedToDouble(FixedRectWidth(a)) - FixedToDouble(FixedRectWidth(b)));
+  const double dh =
+      std::fabs(FixedToDouble(FixedRectHeight(a)) - FixedToDouble(FixedRectHeight(b)));
   return dw <= tolerance && dh <= tolerance;
 }
 
@@ -213,7 +214,7 @@ void FixedRectSplitInHalves(const ASFixedRect& rect, ASFixedRect& first, ASFixed
 
 bool FixedRectIsWider(const ASFixedRect& rect) {
   if (FixedRectIsEmpty(rect)) return false;
-  return ToDouble(FixedRectWidth(rect)) > ToDouble(FixedRectHeight(rect));
+  return FixedToDouble(FixedRectWidth(rect)) > FixedToDouble(FixedRectHeight(rect));
 }
 
 bool FixedRectIsLandscapeForRotation(int rotation, const ASFixedRect& rect) {
@@ -239,12 +240,14 @@ void FixedRectTranspose(ASFixedRect& rect) {
 
 void FixedRectMakeWide(ASFixedRect& rect) {
   if (FixedRectIsEmpty(rect)) return;
-  if (ToDouble(FixedRectWidth(rect)) < ToDouble(FixedRectHeight(rect))) FixedRectTranspose(rect);
+  if (FixedToDouble(FixedRectWidth(rect)) < FixedToDouble(FixedRectHeight(rect)))
+    FixedRectTranspose(rect);
 }
 
 void FixedRectMakeTall(ASFixedRect& rect) {
   if (FixedRectIsEmpty(rect)) return;
-  if (ToDouble(FixedRectWidth(rect)) > ToDouble(FixedRectHeight(rect))) FixedRectTranspose(rect);
+  if (FixedToDouble(FixedRectWidth(rect)) > FixedToDouble(FixedRectHeight(rect)))
+    FixedRectTranspose(rect);
 }
 
 void FixedRectOrientForRotation(int rotation, ASFixedRect& rect) {
@@ -377,24 +380,24 @@ bool FixedMatrixIdentity(ASFixedMatrix& matrix) {
 }
 
 bool FixedMatrixScale(ASFixedMatrix& matrix, double sx, double sy) {
-  matrix.a = ToFixed(ToDouble(matrix.a) * sx);
-  matrix.c = ToFixed(ToDouble(matrix.c) * sx);
-  matrix.h = ToFixed(ToDouble(matrix.h) * sx);
-  matrix.b = ToFixed(ToDouble(matrix.b) * sy);
-  matrix.d = ToFixed(ToDouble(matrix.d) * sy);
-  matrix.v = ToFixed(ToDouble(matrix.v) * sy);
+  matrix.a = ToFixed(FixedToDouble(matrix.a) * sx);
+  matrix.c = ToFixed(FixedToDouble(matrix.c) * sx);
+  matrix.h = ToFixed(FixedToDouble(matrix.h) * sx);
+  matrix.b = ToFixed(FixedToDouble(matrix.b) * sy);
+  matrix.d = ToFixed(FixedToDouble(matrix.d) * sy);
+  matrix.v = ToFixed(FixedToDouble(matrix.v) * sy);
   return true;
 }
 
 bool FixedMatrixTranslate(ASFixedMatrix& matrix, double tx, double ty) {
-  matrix.h = ToFixed(ToDouble(matrix.h) + tx);
-  matrix.v = ToFixed(ToDouble(matrix.v) + ty);
+  matrix.h = ToFixed(FixedToDouble(matrix.h) + tx);
+  matrix.v = ToFixed(FixedToDouble(matrix.v) + ty);
   return true;
 }
 
 bool FixedMatrixScaleAbout(ASFixedMatrix& matrix, double sx, double sy, ASFixed px, ASFixed py) {
   FixedMatrixScale(matrix, sx, sy);
-  FixedMatrixTranslate(matrix, ToDouble(px) * (1.0 - sx), ToDouble(py) * (1.0 - sy));
+  FixedMatrixTranslate(matrix, FixedToDouble(px) * (1.0 - sx), FixedToDouble(py) * (1.0 - sy));
   return true;
 }
 
@@ -403,8 +406,8 @@ bool FixedMatrixRotate(ASFixedMatrix& matrix, double degrees) {
   if (angle < 0.0001) return false;
   const double s = std::sin(angle * kDegreesToRadians);
   const double c = std::cos(angle * kDegreesToRadians);
-  const double a0 = ToDouble(matrix.a), b0 = ToDouble(matrix.b);
-  const double c0 = ToDouble(matrix.c), d0 = ToDouble(matrix.d);
+  const double a0 = FixedToDouble(matrix.a), b0 = FixedToDouble(matrix.b);
+  const double c0 = FixedToDouble(matrix.c), d0 = FixedToDouble(matrix.d);
   matrix.a = ToFixed(s * c0 + c * a0);
   matrix.b = ToFixed(s * d0 + c * b0);
   matrix.c = ToFixed(c * c0 - s * a0);
@@ -451,12 +454,14 @@ bool TransformFixedRect(const ASFixedRect& rect, ASFixedRect& out, const ASFixed
 
 bool MatrixToFitRect(const ASFixedRect& target, const ASFixedRect& source, int rotation,
                      ASFixedMatrix& out) {
-  const double w1 = ToDouble(FixedRectWidth(target)), h1 = ToDouble(FixedRectHeight(target));
-  const double w2 = ToDouble(FixedRectWidth(source)), h2 = ToDouble(FixedRectHeight(source));
-  const double sl = ToDouble(source.left), st = ToDouble(source.top);
-  const double sr = ToDouble(source.right), sb = ToDouble(source.bottom);
-  const double tl = ToDouble(target.left), tt = ToDouble(target.top);
-  const double tr = ToDouble(target.right), tb = ToDouble(target.bottom);
+  const double w1 = FixedToDouble(FixedRectWidth(target)),
+               h1 = FixedToDouble(FixedRectHeight(target));
+  const double w2 = FixedToDouble(FixedRectWidth(source)),
+               h2 = FixedToDouble(FixedRectHeight(source));
+  const double sl = FixedToDouble(source.left), st = FixedToDouble(source.top);
+  const double sr = FixedToDouble(source.right), sb = FixedToDouble(source.bottom);
+  const double tl = FixedToDouble(target.left), tt = FixedToDouble(target.top);
+  const double tr = FixedToDouble(target.right), tb = FixedToDouble(target.bottom);
   double p[8] = {0, 0, 0, 0, 0, 0, 0, 0};
   auto pairs = [&p](double x0, double y0, double x1, double y1, double x2, double y2, double x3,
                     double y3) {

@@ -1,14 +1,9 @@
 // The link services the page model uses.
 #include <docmodel/LinkAnnot.h>
 
+#include <common/HostValues.h>
 #include <docmodel/FixedGeometry.h>
 #include <host/HostError.h>
-
-namespace {
-
-ASAtom Atom(const char* name) { return ASAtomFromString(name); }
-
-}  // namespace
 
 bool CLinkAnnot::Attach(PDAnnot annot) {
   Annot = annot;

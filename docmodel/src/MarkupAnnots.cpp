@@ -4,21 +4,20 @@
 #include <cmath>
 #include <cstdio>
 
-#include <bookmarks/LinkProperties.h>
 #include <common/Escaping.h>
 #include <common/HostErrors.h>
+#include <common/HostValues.h>
 #include <common/PdfDate.h>
 #include <common/TextEncoding.h>
 #include <docmodel/AcrobatPage.h>
 #include <docmodel/FixedGeometry.h>
 #include <docmodel/LinkAnnot.h>
+#include <docmodel/LinkProperties.h>
 #include <docmodel/PageAnnots.h>
 #include <docmodel/PageTextHelpers.h>
 #include <host/HostError.h>
 
 namespace {
-
-ASAtom Atom(const char* name) { return ASAtomFromString(name); }
 
 PDColorValueRec HostColor(const CColorValue& color) {
   PDColorValueRec rec{};

@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include <common/HostOwners.h>
+#include <common/HostValues.h>
 #include <docmodel/AcrobatPage.h>
 #include <docmodel/FixedGeometry.h>
 #include <host/HostCalls.h>
@@ -50,8 +51,6 @@ void AddSegment(PDEPath path, ASInt32 type, const ASFixedPoint& a, const ASFixed
 }
 
 bool SamePoint(const ASFixedPoint& a, const ASFixedPoint& b) { return a.h == b.h && a.v == b.v; }
-
-double ToDouble(ASFixed value) { return static_cast<double>(ASFixedToFloat(value)); }
 
 // Adds a new element after the last element of the content and releases it; nothing for
 // no element.
@@ -282,8 +281,8 @@ PDEPath CreatePolyCurvePathElement(const ASFixedPoint* points, int count, ASInt3
     std::vector<ASFixedPoint> kept{points[0]};
     for (int i = 1; i < count - 1; ++i) {
       const ASFixedPoint& last = kept.back();
-      if (std::fabs(ToDouble(points[i].h) - ToDouble(last.h)) > 1.0 ||
-          std::fabs(ToDouble(points[i].v) - ToDouble(last.v)) > 1.0)
+      if (std::fabs(FixedToDouble(points[i].h) - FixedToDouble(last.h)) > 1.0 ||
+          std::fabs(FixedToDouble(points[i].v) - FixedToDouble(last.v)) > 1.0)
         kept.push_back(points[i]);
     }
     kept.push_back(points[count - 1]);
@@ -385,7 +384,7 @@ bool DrawInContainer(CAcrobatPage& page, const CString& name, ASInt32 tag,
   shape->LineWidth = static_cast<ASInt32>(lineWidth + 0.5);
   shape->StrokeColor = color;
   shape->FillColor = color;
-  shape->Opacity = ToDouble(opacity);
+  shape->Opacity = FixedToDouble(opacity);
   shape->Doc = container.Doc;
   container.Add(std::move(shape));
   return page.DrawPath(container);

@@ -7,4 +7,7 @@ void CDocInfoRecord::Clear() {
   Keywords.clear();
 }
 
-void DestroyOwnedPtrMap(COwnedStringMap& map) { FreeStringMapEntries(map); }
+void DestroyOwnedPtrMap(COwnedStringMap& map) {
+  for (auto& [key, value] : map) delete value;
+  map.clear();
+}

@@ -10,38 +10,37 @@
 #include <vector>
 
 #include <common/HostOwners.h>
+#include <common/HostValues.h>
 #include <docmodel/AcrobatElement.h>
 #include <docmodel/FixedGeometry.h>
 #include <platform/Unicode.h>
 
-namespace {
-
-double ToDouble(ASFixed value) { return static_cast<double>(value) / 65536.0; }
-
-}  // namespace
-
 double RectHeightForRotation(const ASFixedRect& r, int rotation) {
-  if (rotation == 0 || rotation == 180) return std::fabs(ToDouble(r.top) - ToDouble(r.bottom));
-  if (rotation == 90 || rotation == 270) return std::fabs(ToDouble(r.right) - ToDouble(r.left));
+  if (rotation == 0 || rotation == 180)
+    return std::fabs(FixedToDouble(r.top) - FixedToDouble(r.bottom));
+  if (rotation == 90 || rotation == 270)
+    return std::fabs(FixedToDouble(r.right) - FixedToDouble(r.left));
   return 0;
 }
 
 double RectWidthForRotation(const ASFixedRect& r, int rotation) {
-  if (rotation == 0 || rotation == 180) return std::fabs(ToDouble(r.right) - ToDouble(r.left));
-  if (rotation == 90 || rotation == 270) return std::fabs(ToDouble(r.top) - ToDouble(r.bottom));
+  if (rotation == 0 || rotation == 180)
+    return std::fabs(FixedToDouble(r.right) - FixedToDouble(r.left));
+  if (rotation == 90 || rotation == 270)
+    return std::fabs(FixedToDouble(r.top) - FixedToDouble(r.bottom));
   return 0;
 }
 
 double RectGapAfterForRotation(const ASFixedRect& r, int rotation, const ASFixedRect& p) {
   switch (rotation) {
     case 0:
-      return ToDouble(r.left - p.right);
+      return FixedToDouble(r.left - p.right);
     case 90:
-      return ToDouble(r.bottom - p.top);
+      return FixedToDouble(r.bottom - p.top);
     case 180:
-      return ToDouble(p.left - r.right);
+      return FixedToDouble(p.left - r.right);
     case 270:
-      return ToDouble(p.bottom - r.top);
+      return FixedToDouble(p.bottom - r.top);
     default:
       return 0;
   }
@@ -50,13 +49,13 @@ double RectGapAfterForRotation(const ASFixedRect& r, int rotation, const ASFixed
 double RectLineGapForRotation(const ASFixedRect& r, int rotation, const ASFixedRect& o) {
   switch (rotation) {
     case 0:
-      return ToDouble(r.bottom - o.top);
+      return FixedToDouble(r.bottom - o.top);
     case 90:
-      return ToDouble(r.left - o.right);
+      return FixedToDouble(r.left - o.right);
     case 180:
-      return ToDouble(o.bottom - r.top);
+      return FixedToDouble(o.bottom - r.top);
     case 270:
-      return ToDouble(o.left - r.right);
+      return FixedToDouble(o.left - r.right);
     default:
       return 0;
   }
@@ -152,7 +151,7 @@ bool CTextRunInfo::ReadRun(PDEText text, int run, bool trimLeadingSpaces) {
   }
   ASFixedMatrix m{};
   PDETextGetMatrix(text, kPDETextRun, run, &m);
-  FontSize = m.d != 0 ? std::fabs(ToDouble(m.d)) : ToDouble(m.b);
+  FontSize = m.d != 0 ? std::fabs(FixedToDouble(m.d)) : FixedToDouble(m.b);
   Valid = true;
   return true;
 }

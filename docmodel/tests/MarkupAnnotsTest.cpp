@@ -8,10 +8,10 @@
 #include <sstream>
 #include <vector>
 
-#include <bookmarks/LinkProperties.h>
 #include <docmodel/AcrobatDoc.h>
 #include <docmodel/AcrobatPage.h>
 #include <docmodel/FixedGeometry.h>
+#include <docmodel/LinkProperties.h>
 #include <docmodel/PageAnnots.h>
 
 #include "DocTestSupport.h"

@@ -79,6 +79,9 @@ TEST_F(PageExpressionTest, InsertPositions) {
 }
 
 TEST_F(PageExpressionTest, PageReferencesAndTheirMessages) {
+  // A message is whole however long the reference it names.
+  const CString longReference = "b:" + CString(600, 'x');
+  const CString longMessage = "Keyword does not resolve to a valid page: " + longReference;
   struct Case {
     const char* text;
     bool ok;
@@ -99,6 +102,7 @@ TEST_F(PageExpressionTest, PageReferencesAndTheirMessages) {
       {"d:Chapter1", true, 4, ""},
       {"b:Chapter 2", true, 7, ""},
       {"   ", false, 0, ""},
+      {longReference.c_str(), false, 0, longMessage.c_str()},
   };
   for (const Case& c : cases) {
     int index = 42;

@@ -15,6 +15,7 @@
 
 #include <common/HostErrors.h>
 #include <common/HostOwners.h>
+#include <common/HostValues.h>
 #include <common/TextEncoding.h>
 #include <docmodel/CosStrings.h>
 #include <docmodel/PathObjects.h>
@@ -24,8 +25,6 @@
 #include <platform/Unicode.h>
 
 namespace {
-
-ASAtom Atom(const char* name) { return ASAtomFromString(name); }
 
 bool IsNullAnnot(PDAnnot annot) { return annot == PDAnnot{}; }
 

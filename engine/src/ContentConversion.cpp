@@ -11,13 +11,6 @@
 
 namespace {
 
-void ShowProgressText(ASProgressMonitor monitor, void* clientData, const CString& text) {
-  if (monitor == nullptr || monitor->setText == nullptr) return;
-  ASText shown = ASTextFromPDText(text.c_str());
-  monitor->setText(shown, clientData);
-  ASTextDestroy(shown);
-}
-
 // Replaces the page's content by `image` (which the content then holds). False when the
 // content can't be acquired.
 bool ReplaceContent(CAcrobatPage& page, PDEImage image) {
@@ -51,19 +44,16 @@ bool ConvertContentToImage(CRedactingSettings& settings, CAcrobatDoc& document) 
   CMarkupPageRange range;
   if (!range.Begin(settings, document.HostDoc)) return false;
 
-  if (monitor != nullptr && monitor->beginOperation != nullptr)
-    monitor->beginOperation(progressData);
+  CProgressOperation progress;
   try {
     const int count = range.ProgressCount();
-    if (monitor != nullptr && monitor->setDuration != nullptr)
-      monitor->setDuration(count, progressData);
-    ShowProgressText(monitor, progressData, LoadStringResource(3173));
+    progress.Begin(monitor, progressData, count, LoadStringResource(3173));
     bool changed = false;
     for (int i = range.First; i <= range.Last; ++i) {
       if (i % 5 == 0) {
         const int value = i - range.First + 1;
-        SetProgressValue(monitor, value, progressData);
-        ShowProgressText(monitor, progressData, LoadStringFilled(3172, {value, count}));
+        progress.SetValue(value);
+        progress.SetText(LoadStringFilled(3172, {value, count}));
       }
       if (!range.Includes(i)) continue;
       CAcrobatPage page;
@@ -102,7 +92,7 @@ bool ConvertContentToImage(CRedactingSettings& settings, CAcrobatDoc& document) 
     RethrowIfFatal(e);
     result = false;
   }
-  if (monitor != nullptr && monitor->endOperation != nullptr) monitor->endOperation(progressData);
+  progress.End();
   WriteOperationLog(settings, document);
   return result;
 }

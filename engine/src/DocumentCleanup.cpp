@@ -6,6 +6,7 @@
 #include <vector>
 
 #include <common/HostErrors.h>
+#include <common/HostValues.h>
 #include <docmodel/AcrobatDoc.h>
 #include <docmodel/AcrobatPage.h>
 #include <engine/MarkupPageRange.h>
@@ -14,8 +15,6 @@
 #include <host/HostError.h>
 
 namespace {
-
-ASAtom Atom(const char* name) { return ASAtomFromString(name); }
 
 // Whether the removal switches keep the annotation (the first matching kind decides).
 bool KeptBySwitches(const CRedactingSettings& settings, PDAnnot annot) {

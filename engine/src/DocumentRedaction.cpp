@@ -1,3 +1,4 @@
+// The redaction pass over a document, and the services the commands use around the passes.
 #include <engine/DocumentRedaction.h>
 
 #include <sys/stat.h>
@@ -12,13 +13,14 @@
 #include <common/HostText.h>
 #include <common/StringTable.h>
 #include <docmodel/AcrobatPage.h>
-#include <docmodel/ContentWalks.h>
 #include <docmodel/CosStrings.h>
 #include <engine/MarkupPageRange.h>
 #include <engine/PageRedaction.h>
 #include <engine/RedactingArea.h>
 #include <host/HostError.h>
 #include <platform/Unicode.h>
+
+#include "RedactionCleanup.h"
 
 namespace {
 
@@ -31,326 +33,13 @@ void SummarizeDocumentAnnotations(CAcrobatDoc& document) {
   if (document.SummarizeComments(CStringW(), false, -1, -1) != 0) ASRaise(kASErrGeneral);
 }
 
-CString Printf(const CString& format, const CString& time, std::initializer_list<int> values) {
-  // The formats hold one %s (the time) first, then only %d.
-  CString out;
-  size_t at = 0;
-  auto value = values.begin();
-  bool timeDone = false;
-  while (at < format.size()) {
-    const size_t next = format.find('%', at);
-    if (next == CString::npos || next + 1 >= format.size()) {
-      out.append(format, at, CString::npos);
-      break;
-    }
-    out.append(format, at, next - at);
-    const char kind = format[next + 1];
-    if (kind == 's' && !timeDone) {
-      out += time;
-      timeDone = true;
-    } else if (kind == 'd' && value != values.end()) {
-      out += std::to_string(*value++);
-    } else if (kind == '%') {
-      out += '%';
-    } else {
-      out.append(format, next, 2);
-    }
-    at = next + 2;
-  }
-  return out;
-}
-
-CString& Summary(CRedactingSettings& settings, std::uint32_t number,
-                 std::initializer_list<int> values, CString& out) {
+// The pass's processing time, which the summaries show first.
+CString ProcessingTime(CRedactingSettings& settings) {
   CString time;
-  settings.Log.FormatProcessingTime(time);
-  out = Printf(LoadStringResource(number), time, values);
-  return out;
-}
-
-// ---- Structure tree ----
-
-struct StructureWalk {
-  std::vector<CosObj> pages;
-  std::set<std::pair<ASInt32, ASInt32>> visited;  // (object number, generation) of dictionaries
-  int depth = 0;
-
-  bool OnPage(CosObj page) const {
-    for (const CosObj& p : pages)
-      if (CosObjEqual(p, page)) return true;
-    return false;
-  }
-
-  // True when anything below `kid` (content of the element's page `pg` when it names none)
-  // lies on one of the pages; the alternate texts of the elements on the way are removed.
-  bool Visit(CosObj kid, CosObj pg) {
-    const CosType type = CosObjGetType(kid);
-    if (type == CosInteger) return pg != CosObj{} && OnPage(pg);
-    if (type == CosArray) {
-      bool touched = false;
-      const ASTArraySize n = CosArrayLength(kid);
-      for (ASTArraySize i = 0; i < n; ++i) touched = Visit(CosArrayGet(kid, i), pg) || touched;
-      return touched;
-    }
-    if (type != CosDict || depth > 512) return false;
-    if (CosObjIsIndirect(kid)) {
-      const auto id = std::make_pair(static_cast<ASInt32>(CosObjGetID(kid)),
-                                     static_cast<ASInt32>(CosObjGetGeneration(kid)));
-      if (!visited.insert(id).second) return false;
-    }
-    const CosObj ownPage = CosDictGet(kid, ASAtomFromString("Pg"));
-    if (CosObjGetType(ownPage) == CosDict) pg = ownPage;
-    bool touched = false;
-    const CosObj kids = CosDictGet(kid, ASAtomFromString("K"));
-    const CosObj objType = CosDictGet(kid, ASAtomFromString("Type"));
-    const bool reference =
-        CosObjGetType(objType) == CosName && (CosNameValue(objType) == ASAtomFromString("MCR") ||
-                                              CosNameValue(objType) == ASAtomFromString("OBJR"));
-    if (reference) return pg != CosObj{} && OnPage(pg);
-    ++depth;
-    if (CosObjGetType(kids) != CosNull) touched = Visit(kids, pg);
-    --depth;
-    if (touched) {
-      for (const char* key : {"ActualText", "Alt", "E"}) {
-        const ASAtom atom = ASAtomFromString(key);
-        if (CosDictKnown(kid, atom)) CosDictRemove(kid, atom);
-      }
-    }
-    return touched;
-  }
-};
-
-// ---- What the pass replaced or removed, made unreachable ----
-
-using ObjectId = std::pair<ASInt32, ASInt32>;
-
-ObjectId IdOf(CosObj obj) {
-  return {static_cast<ASInt32>(CosObjGetID(obj)), static_cast<ASInt32>(CosObjGetGeneration(obj))};
-}
-
-ASAtom Key(const char* name) { return ASAtomFromString(name); }
-
-// The page tree's nodes above the page, nearest first (bounded: a looping tree ends).
-std::vector<CosObj> PageAncestors(CosObj page) {
-  std::vector<CosObj> nodes;
-  std::set<ObjectId> seen;
-  for (CosObj node = CosDictGet(page, Key("Parent"));
-       CosObjGetType(node) == CosDict && nodes.size() < 256;
-       node = CosDictGet(node, Key("Parent"))) {
-    if (CosObjIsIndirect(node) && !seen.insert(IdOf(node)).second) break;
-    nodes.push_back(node);
-  }
-  return nodes;
-}
-
-// The XObjects a page's content draws by name from the page's resources (those its forms
-// draw come from the forms' own). `all` is set when one can't be told (an XObject of an
-// unknown kind).
-struct DrawnXObjects {
-  std::set<ObjectId> ids;
-  bool all = false;
-};
-bool CollectDrawnXObject(CElementLocation& /*location*/, PDEElement element, int type,
-                         void* clientData) {
-  auto& drawn = *static_cast<DrawnXObjects*>(clientData);
-  CosObj object{};
-  if (type == kPDEImage)
-    object = PDEImageGetCosObj(element);
-  else if (type == kPDEForm)
-    object = PDEFormGetCosObj(element);
-  else if (type == kPDEXObject)
-    drawn.all = true;
-  if (CosObjIsIndirect(object)) drawn.ids.insert(IdOf(object));
-  return true;
-}
-
-struct CopyState {
-  CosObj to;
-  const DrawnXObjects* drawn;
-};
-// Copies one entry of a resource dictionary; the /XObject entry keeps only what is drawn.
-ASBool CopyResourceEntry(CosObj key, CosObj value, void* clientData) {
-  auto& state = *static_cast<CopyState*>(clientData);
-  CosDictPut(state.to, CosNameValue(key), value);
-  return true;
-}
-ASBool CopyDrawnXObject(CosObj key, CosObj value, void* clientData) {
-  auto& state = *static_cast<CopyState*>(clientData);
-  if (!CosObjIsIndirect(value) || state.drawn->all || state.drawn->ids.count(IdOf(value)) != 0)
-    CosDictPut(state.to, CosNameValue(key), value);
-  return true;
-}
-
-// The resources a page inherits, as its own: the same dictionary when it names no XObject
-// or the page draws every one it names, else a copy whose /XObject names only those the
-// page draws (so an image or form a redacted page gave up is not kept by a page that
-// merely inherited its name).
-CosObj OwnResources(CAcrobatPage& page, CosObj inherited) {
-  const CosObj xobjects = CosDictGet(inherited, Key("XObject"));
-  int names = 0;
-  if (CosObjGetType(xobjects) == CosDict)
-    CosObjEnum(
-        xobjects, [](CosObj, CosObj, void* n) -> ASBool { return ++*static_cast<int*>(n) < 1; },
-        &names);
-  if (names == 0) return inherited;
-  DrawnXObjects drawn;
-  if (!page.AcquireContent()) ASRaise(kASErrUnsupported);
-  WalkContentNoForms(page.Content, CollectDrawnXObject, &drawn,
-                     ASFixedMatrix{0x10000, 0, 0, 0x10000, 0, 0});
-  page.ReleaseContent();
-  const CosDoc cosDoc = page.GetCosDoc();
-  CopyState resources{CosNewDict(cosDoc, false, 8), &drawn};
-  CosObjEnum(inherited, CopyResourceEntry, &resources);
-  CopyState kept{CosNewDict(cosDoc, false, 8), &drawn};
-  CosObjEnum(xobjects, CopyDrawnXObject, &kept);
-  CosDictPut(resources.to, Key("XObject"), kept.to);
-  return resources.to;
-}
-
-// Every page gets the resources it inherits as its own entry and the page tree's nodes lose
-// theirs: a redacted page was written with new resources of its own, and the old ones,
-// left on a node, would keep what it no longer draws (a replaced image, a form before its
-// text was removed) in the saved file. Other pages keep what they draw.
-void PushDownInheritedResources(CAcrobatDoc& document) {
-  const int count = document.GetPageCount();
-  std::vector<CosObj> pages;
-  bool unread = false;
-  for (int i = 0; i < count; ++i) {
-    CAcrobatPage page;
-    if (!document.AcquirePage(page, i)) ASRaise(kASErrUnsupported);
-    const CosObj dict = PDPageGetCosObj(page.HostPage);
-    pages.push_back(dict);
-    if (CosDictKnown(dict, Key("Resources"))) continue;
-    for (const CosObj& node : PageAncestors(dict)) {
-      const CosObj inherited = CosDictGet(node, Key("Resources"));
-      if (CosObjGetType(inherited) != CosDict) continue;
-      // A page whose content can't be read keeps every name it inherits (it may draw any),
-      // and the pass is told: what a redacted page gave up may still be named there.
-      CosObj own = inherited;
-      try {
-        own = OwnResources(page, inherited);
-      } catch (const HostError& e) {
-        RethrowIfFatal(e);
-        unread = true;
-      }
-      CosDictPut(dict, Key("Resources"), own);
-      break;
-    }
-  }
-  for (const CosObj& dict : pages)
-    for (const CosObj& node : PageAncestors(dict))
-      if (CosDictKnown(node, Key("Resources"))) CosDictRemove(node, Key("Resources"));
-  if (unread) ASRaise(kPDErrDamaged);
-}
-
-// The annotations on the document's pages (indirect ones: what other objects can name).
-std::map<ObjectId, CosObj> PageAnnotations(CAcrobatDoc& document) {
-  std::map<ObjectId, CosObj> annots;
-  const int count = document.GetPageCount();
-  for (int i = 0; i < count; ++i) {
-    CAcrobatPage page;
-    if (!document.AcquirePage(page, i)) ASRaise(kASErrUnsupported);
-    const CosObj list = CosDictGet(PDPageGetCosObj(page.HostPage), Key("Annots"));
-    if (CosObjGetType(list) != CosArray) continue;
-    for (ASTArraySize k = 0, n = CosArrayLength(list); k < n; ++k) {
-      const CosObj annot = CosArrayGet(list, k);
-      if (CosObjGetType(annot) == CosDict && CosObjIsIndirect(annot))
-        annots.emplace(IdOf(annot), annot);
-    }
-  }
-  return annots;
-}
-
-bool Dropped(CosObj obj, const std::set<ObjectId>& drop) {
-  return CosObjIsIndirect(obj) && drop.count(IdOf(obj)) != 0;
-}
-
-// A structure tree's object reference to a dropped object.
-bool DroppedReference(CosObj kid, const std::set<ObjectId>& drop) {
-  if (CosObjGetType(kid) != CosDict) return false;
-  const CosObj type = CosDictGet(kid, Key("Type"));
-  return CosObjGetType(type) == CosName && CosNameValue(type) == Key("OBJR") &&
-         Dropped(CosDictGet(kid, Key("Obj")), drop);
-}
-
-void RemoveDroppedFromArray(CosObj array, const std::set<ObjectId>& drop) {
-  if (CosObjGetType(array) != CosArray) return;
-  for (ASTArraySize i = CosArrayLength(array); i-- > 0;) {
-    const CosObj item = CosArrayGet(array, i);
-    if (Dropped(item, drop) || DroppedReference(item, drop)) CosArrayRemoveNth(array, i);
-  }
-}
-
-// The structure elements' kids and associated files lose what was dropped.
-void RemoveDroppedFromStructure(CosObj element, const std::set<ObjectId>& drop,
-                                std::set<ObjectId>& seen, int depth) {
-  if (CosObjGetType(element) == CosArray) {
-    for (ASTArraySize i = 0, n = CosArrayLength(element); i < n; ++i)
-      RemoveDroppedFromStructure(CosArrayGet(element, i), drop, seen, depth);
-    return;
-  }
-  if (CosObjGetType(element) != CosDict || depth > 512) return;
-  if (CosObjIsIndirect(element) && !seen.insert(IdOf(element)).second) return;
-  RemoveDroppedFromArray(CosDictGet(element, Key("AF")), drop);
-  const CosObj kids = CosDictGet(element, Key("K"));
-  if (DroppedReference(kids, drop) || Dropped(kids, drop)) {
-    CosDictRemove(element, Key("K"));
-    return;
-  }
-  RemoveDroppedFromArray(kids, drop);
-  RemoveDroppedFromStructure(kids, drop, seen, depth + 1);
-}
-
-// What names the annotations the pass removed (the page's annotations before it, less
-// those after) loses them: the structure tree's object references, the form's /Fields
-// and /CO, and every /AF that names them or the files they carried (unless an annotation
-// that stays carries the same file).
-void ForgetRemovedAnnotations(CAcrobatDoc& document, const std::map<ObjectId, CosObj>& before) {
-  const std::map<ObjectId, CosObj> after = PageAnnotations(document);
-  std::set<ObjectId> drop;
-  for (const auto& [id, annot] : before) {
-    if (after.count(id) != 0) continue;
-    drop.insert(id);
-    const CosObj file = CosDictGet(annot, Key("FS"));
-    if (CosObjIsIndirect(file)) drop.insert(IdOf(file));
-  }
-  if (drop.empty()) return;
-  for (const auto& [id, annot] : after) {
-    const CosObj file = CosDictGet(annot, Key("FS"));
-    if (CosObjIsIndirect(file)) drop.erase(IdOf(file));
-  }
-  const CosObj catalog = document.GetCatalog();
-  RemoveDroppedFromArray(CosDictGet(catalog, Key("AF")), drop);
-  const CosObj form = CosDictGet(catalog, Key("AcroForm"));
-  if (CosObjGetType(form) == CosDict) {
-    RemoveDroppedFromArray(CosDictGet(form, Key("Fields")), drop);
-    RemoveDroppedFromArray(CosDictGet(form, Key("CO")), drop);
-  }
-  for (int i = 0, count = document.GetPageCount(); i < count; ++i) {
-    CAcrobatPage page;
-    if (!document.AcquirePage(page, i)) ASRaise(kASErrUnsupported);
-    RemoveDroppedFromArray(CosDictGet(PDPageGetCosObj(page.HostPage), Key("AF")), drop);
-  }
-  const CosObj root = CosDictGet(catalog, Key("StructTreeRoot"));
-  if (CosObjGetType(root) == CosDict) {
-    std::set<ObjectId> seen;
-    RemoveDroppedFromStructure(root, drop, seen, 0);
-  }
+  return settings.Log.FormatProcessingTime(time);
 }
 
 }  // namespace
-
-void RemoveStructureAlternateTexts(CAcrobatDoc& document, const std::vector<ASInt32>& pages) {
-  if (document.HostDoc == nullptr || pages.empty()) return;
-  const CosObj root = CosDictGet(document.GetCatalog(), ASAtomFromString("StructTreeRoot"));
-  if (CosObjGetType(root) != CosDict) return;
-  StructureWalk walk;
-  for (ASInt32 index : pages) {
-    CAcrobatPage page;
-    if (document.AcquirePage(page, index)) walk.pages.push_back(PDPageGetCosObj(page.HostPage));
-  }
-  walk.Visit(CosDictGet(root, ASAtomFromString("K")), CosObj{});
-}
 
 bool RemoveDocumentMetadata(CRedactingSettings& /*settings*/, CAcrobatDoc& document) {
   static const char* const kNamed[] = {"Title",    "Subject", "Author",
@@ -436,26 +125,33 @@ ASPathName SaveDocumentCopyToTempFile(CAcrobatDoc& document) {
 
 CString& FormatRedactSummary(CRedactingSettings& settings, CString& out) {
   const CRedactingLog& log = settings.Log;
-  return Summary(
-      settings, 3216,
-      {log.PagesProcessed, log.CharactersRedacted, log.ImagesRedacted, log.FormFieldsDeleted}, out);
+  out = LoadStringFilled(3216, {ProcessingTime(settings), log.PagesProcessed,
+                                log.CharactersRedacted, log.ImagesRedacted, log.FormFieldsDeleted});
+  return out;
 }
 CString& FormatMarkupSummary(CRedactingSettings& settings, CString& out) {
   const CRedactingLog& log = settings.Log;
-  return Summary(settings, 3217, {log.PagesProcessed, log.WordsHighlighted, log.AnnotationsAdded},
-                 out);
+  out = LoadStringFilled(3217, {ProcessingTime(settings), log.PagesProcessed, log.WordsHighlighted,
+                                log.AnnotationsAdded});
+  return out;
 }
 CString& FormatRemoveAnnotationsSummary(CRedactingSettings& settings, CString& out) {
   const CRedactingLog& log = settings.Log;
-  return Summary(settings, 3218, {log.PagesProcessed, log.AnnotationsDeleted}, out);
+  out = LoadStringFilled(3218,
+                         {ProcessingTime(settings), log.PagesProcessed, log.AnnotationsDeleted});
+  return out;
 }
 CString& FormatTemplateSummary(CRedactingSettings& settings, CString& out) {
   const CRedactingLog& log = settings.Log;
-  return Summary(settings, 3219, {log.PagesProcessed, log.RedactingAreasAdded}, out);
+  out = LoadStringFilled(3219,
+                         {ProcessingTime(settings), log.PagesProcessed, log.RedactingAreasAdded});
+  return out;
 }
 CString& FormatMarkupImagesSummary(CRedactingSettings& settings, CString& out) {
   const CRedactingLog& log = settings.Log;
-  return Summary(settings, 3220, {log.PagesProcessed, log.ImagesHighlighted}, out);
+  out =
+      LoadStringFilled(3220, {ProcessingTime(settings), log.PagesProcessed, log.ImagesHighlighted});
+  return out;
 }
 
 bool CollectRedactedPages(CRedactingSettings& /*settings*/, CAcrobatDoc& document,
@@ -490,6 +186,7 @@ bool RedactDocument(CRedactingSettings& settings, CAcrobatDoc& document) {
   }
   ASProgressMonitor monitor = document.GetProgressMonitor();
   void* monitorData = document.ProgressClientData;
+  CProgressOperation progress;
   bool result = true;
 
   // The pages of every pass's rule: the redaction covers every page a mark-up through the
@@ -499,33 +196,19 @@ bool RedactDocument(CRedactingSettings& settings, CAcrobatDoc& document) {
 
   std::vector<ASInt32> redactedPages;
   std::map<ObjectId, CosObj> annotationsBefore;
-  bool begun = false;
   try {
     annotationsBefore = PageAnnotations(document);
     const int count = range.ProgressCount();
-    if (monitor != nullptr) {
-      if (monitor->beginOperation != nullptr) monitor->beginOperation(monitorData);
-      begun = true;
-      if (monitor->setDuration != nullptr) monitor->setDuration(count, monitorData);
-      if (monitor->setText != nullptr) {
-        CHostText text(CStringW(qs::platform::Utf8ToUtf16(LoadStringResource(3160))));
-        monitor->setText(text.Handle(), monitorData);
-      }
-    }
+    progress.Begin(monitor, monitorData, count, LoadStringResource(3160));
     CStringW script;
     if (settings.ScriptToRun(true, script)) RunDocumentScript(document, script);
     if (settings.SummarizeAnnotations) SummarizeDocumentAnnotations(document);
 
     for (int i = range.First; i <= range.Last; ++i) {
-      if (i % 10 == 0 && monitor != nullptr) {
+      if (i % 10 == 0 && progress.Running()) {
         const int value = i - range.First + 1;
-        if (monitor->setCurrValue != nullptr) monitor->setCurrValue(value, monitorData);
-        if (monitor->setText != nullptr) {
-          char line[128];
-          std::snprintf(line, sizeof line, LoadStringResource(3161).c_str(), value, count);
-          CHostText text(CStringW(qs::platform::Utf8ToUtf16(line)));
-          monitor->setText(text.Handle(), monitorData);
-        }
+        progress.SetValue(value);
+        progress.SetText(LoadStringFilled(3161, {value, count}));
       }
       if (!range.Includes(i)) continue;
       CAcrobatPage page;
@@ -558,7 +241,7 @@ bool RedactDocument(CRedactingSettings& settings, CAcrobatDoc& document) {
         "The document's metadata or structure, or what the pass removed, could not be cleared.");
     result = false;
   }
-  if (begun && monitor->endOperation != nullptr) monitor->endOperation(monitorData);
+  progress.End();
   PDDocSetFlags(document.HostDoc, PDDocNeedsSave | PDDocRequiresFullSave);
   if (settings.SaveLogFile) WriteOperationLog(settings, document);
   return result;

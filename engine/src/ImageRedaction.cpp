@@ -7,12 +7,11 @@
 #include <cstdio>
 #include <vector>
 
+#include <common/HostValues.h>
 #include <docmodel/AcrobatElement.h>
 #include <host/HostError.h>
 
 namespace {
-
-double ToDouble(ASFixed f) { return static_cast<double>(f) / 65536.0; }
 
 struct Point {
   double x, y;
@@ -21,8 +20,9 @@ struct Point {
 // The inverse of a fixed matrix in doubles: the fixed inverse loses too much for images
 // thousands of pixels wide.
 bool Invert(const ASFixedMatrix& m, std::array<double, 6>& out) {
-  const double a = ToDouble(m.a), b = ToDouble(m.b), c = ToDouble(m.c), d = ToDouble(m.d);
-  const double h = ToDouble(m.h), v = ToDouble(m.v);
+  const double a = FixedToDouble(m.a), b = FixedToDouble(m.b), c = FixedToDouble(m.c),
+               d = FixedToDouble(m.d);
+  const double h = FixedToDouble(m.h), v = FixedToDouble(m.v);
   const double det = a * d - b * c;
   if (!(std::fabs(det) > 1e-12)) return false;
   out = {d / det, -b / det, -c / det, a / det, (c * v - d * h) / det, (b * h - a * v) / det};
@@ -35,10 +35,10 @@ bool AreaInPixels(const ASFixedRect& area, const ASFixedMatrix& matrix, double w
                   std::array<Point, 4>& quad) {
   std::array<double, 6> inv{};
   if (!Invert(matrix, inv)) return false;
-  const double l = ToDouble(std::min(area.left, area.right));
-  const double r = ToDouble(std::max(area.left, area.right));
-  const double b = ToDouble(std::min(area.bottom, area.top));
-  const double t = ToDouble(std::max(area.bottom, area.top));
+  const double l = FixedToDouble(std::min(area.left, area.right));
+  const double r = FixedToDouble(std::max(area.left, area.right));
+  const double b = FixedToDouble(std::min(area.bottom, area.top));
+  const double t = FixedToDouble(std::max(area.bottom, area.top));
   const Point corners[4] = {{l, b}, {r, b}, {r, t}, {l, t}};
   for (int k = 0; k < 4; ++k) {
     const double u = inv[0] * corners[k].x + inv[2] * corners[k].y + inv[4];

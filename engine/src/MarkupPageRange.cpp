@@ -2,11 +2,9 @@
 #include <engine/MarkupPageRange.h>
 
 #include <algorithm>
-#include <cstdio>
 
-#include <common/HostOwners.h>
-#include <common/HostText.h>
 #include <common/PageRangeSelection.h>
+#include <common/StringUtils.h>
 #include <engine/RedactingSettings.h>
 
 bool GetShownPageIndex(PDDoc /*doc*/, int& pageIndex) {
@@ -15,8 +13,6 @@ bool GetShownPageIndex(PDDoc /*doc*/, int& pageIndex) {
   pageIndex = -1;
   return false;
 }
-
-CMarkupPageRange::~CMarkupPageRange() { EndProgress(); }
 
 bool CMarkupPageRange::Begin(const CRedactingSettings& settings, PDDoc doc) {
   PageCount = PDDocGetNumPages(doc);
@@ -56,33 +52,22 @@ bool CMarkupPageRange::Covers(int pageIndex) const {
 int CMarkupPageRange::ProgressCount() const { return std::max(Last - First + 1, 1); }
 
 void CMarkupPageRange::BeginProgress(const CRedactingSettings& settings, const char* text) {
-  m_monitor = settings.GetProgressMonitor();
-  m_monitorData = settings.ProgressClientData;
-  if (m_monitor == nullptr) m_monitor = AVAppGetDocProgressMonitor(&m_monitorData);
-  if (m_monitor == nullptr) return;
-  if (m_monitor->beginOperation != nullptr) m_monitor->beginOperation(m_monitorData);
-  m_progressBegun = true;
-  if (m_monitor->setDuration != nullptr) m_monitor->setDuration(ProgressCount(), m_monitorData);
-  SetText(text);
+  BeginPassProgress(m_progress, settings, ProgressCount(), text);
 }
 
 void CMarkupPageRange::ShowProgress(int pageIndex, const char* prefix) {
-  if (!m_progressBegun) return;
+  if (!m_progress.Running()) return;
   const int value = pageIndex - First + 1;
-  if (m_monitor->setCurrValue != nullptr) m_monitor->setCurrValue(value, m_monitorData);
-  char text[256];
-  std::snprintf(text, sizeof text, "%s: %d out of %d pages ", prefix, value, ProgressCount());
-  SetText(text);
+  m_progress.SetValue(value);
+  m_progress.SetText(FormatText("%s: %d out of %d pages ", prefix, value, ProgressCount()));
 }
 
-void CMarkupPageRange::EndProgress() {
-  if (!m_progressBegun) return;
-  m_progressBegun = false;
-  if (m_monitor->endOperation != nullptr) m_monitor->endOperation(m_monitorData);
-}
+void CMarkupPageRange::EndProgress() { m_progress.End(); }
 
-void CMarkupPageRange::SetText(const CString& text) {
-  if (m_monitor->setText == nullptr) return;
-  const HostTextOwner hostText(MakeHostText(text));
-  m_monitor->setText(hostText.get(), m_monitorData);
+void BeginPassProgress(CProgressOperation& progress, const CRedactingSettings& settings,
+                       int duration, const CString& text) {
+  ASProgressMonitor monitor = settings.GetProgressMonitor();
+  void* data = settings.ProgressClientData;
+  if (monitor == nullptr) monitor = AVAppGetDocProgressMonitor(&data);
+  progress.Begin(monitor, data, duration, text);
 }

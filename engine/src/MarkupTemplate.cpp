@@ -9,6 +9,7 @@
 #include <common/HostCabinet.h>
 #include <common/HostErrors.h>
 #include <common/HostOwners.h>
+#include <common/HostValues.h>
 #include <common/PdfDate.h>
 #include <common/StringUtils.h>
 #include <common/TextEncoding.h>
@@ -27,45 +28,7 @@ namespace {
 using qs::platform::Utf16ToUtf8;
 using qs::platform::Utf8ToUtf16;
 
-ASAtom Atom(const char* name) { return ASAtomFromString(name); }
-
 CString Numbered(const char* prefix, int n) { return prefix + std::to_string(n); }
-
-// The monitor of the settings, else the host's document monitor.
-struct Progress {
-  ASProgressMonitor monitor = nullptr;
-  void* data = nullptr;
-  bool begun = false;
-
-  explicit Progress(const CRedactingSettings& settings) {
-    monitor = settings.GetProgressMonitor();
-    data = settings.ProgressClientData;
-    if (monitor == nullptr) monitor = AVAppGetDocProgressMonitor(&data);
-  }
-  ~Progress() { End(); }
-  void Begin(int duration, const char* text) {
-    if (monitor == nullptr) return;
-    if (monitor->beginOperation != nullptr) monitor->beginOperation(data);
-    begun = true;
-    if (monitor->setDuration != nullptr) monitor->setDuration(duration, data);
-    SetText(text);
-  }
-  void Show(int value, const CString& text) {
-    if (monitor == nullptr) return;
-    if (monitor->setCurrValue != nullptr) monitor->setCurrValue(value, data);
-    SetText(text);
-  }
-  void SetText(const CString& text) {
-    if (monitor == nullptr || monitor->setText == nullptr) return;
-    HostTextOwner shown(ASTextFromPDText(text.c_str()));
-    monitor->setText(shown.get(), data);
-  }
-  void End() {
-    if (!begun) return;
-    begun = false;
-    if (monitor->endOperation != nullptr) monitor->endOperation(data);
-  }
-};
 
 // A count of the template against the entries of the cabinet that holds what it counts.
 void CheckCount(ASConstCab cab, const char* key, const CString& where) {
@@ -231,16 +194,18 @@ bool SaveMarkupTemplate(CRedactingSettings& settings, CAcrobatDoc& document,
   if (document.HostDoc == nullptr || info.Path.empty()) return false;
   const int pages = std::min(document.GetPageCount(), info.PageCount);
   if (pages < 1) return false;
-  Progress progress(settings);
+  CProgressOperation progress;
   bool result = false;
   try {
     CabinetOwner root(ASCabNew());
-    progress.Begin(pages, "Saving as markup template...");
+    BeginPassProgress(progress, settings, pages, "Saving as markup template...");
     int total = 0;
     for (int i = 0; i < pages; ++i) {
-      if (i % 10 == 0)
-        progress.Show(i + 1,
-                      FormatText("Saving as markup template: %d out of %d pages ", i + 1, pages));
+      if (i % 10 == 0) {
+        progress.SetValue(i + 1);
+        progress.SetText(
+            FormatText("Saving as markup template: %d out of %d pages ", i + 1, pages));
+      }
       CAcrobatPage page;
       if (!document.AcquirePage(page, i)) ASRaise(kASErrGeneral);
       CabinetOwner pageCab(ASCabNew());
@@ -353,7 +318,7 @@ bool ApplyMarkupTemplate(CRedactingSettings& settings, CAcrobatDoc& document,
   if (!range.Begin(settings, document.HostDoc)) return false;
 
   const int pageCount = range.PageCount;
-  Progress progress(settings);
+  CProgressOperation progress;
   const auto finish = [&] {
     progress.End();
     WriteOperationLog(settings, document);
@@ -361,7 +326,7 @@ bool ApplyMarkupTemplate(CRedactingSettings& settings, CAcrobatDoc& document,
   int pageShown = -1;
   return RunGuardedPass(
       [&] {
-        progress.Begin(pageCount, "Applying template...");
+        BeginPassProgress(progress, settings, pageCount, "Applying template...");
         for (std::int64_t base = 0; base < pageCount; base += step) {
           // Template pages that would fall after the document's last page are not applied.
           const int inReach =
@@ -371,8 +336,10 @@ bool ApplyMarkupTemplate(CRedactingSettings& settings, CAcrobatDoc& document,
             if (!range.Covers(d)) continue;
             RaiseIfCancelled();
             pageShown = d;
-            if (d % 5 == 0)
-              progress.Show(d, FormatText("Applying template: %d out of %d pages ", d, pageCount));
+            if (d % 5 == 0) {
+              progress.SetValue(d);
+              progress.SetText(FormatText("Applying template: %d out of %d pages ", d, pageCount));
+            }
             const ASCab pageCab = ASCabKnown(cab.get(), Numbered("Page", k).c_str())
                                       ? ASCabGetCab(cab.get(), Numbered("Page", k).c_str())
                                       : nullptr;

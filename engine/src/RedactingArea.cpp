@@ -3,14 +3,13 @@
 #include <algorithm>
 #include <cstdio>
 
+#include <common/HostValues.h>
 #include <docmodel/AcrobatPage.h>
 #include <docmodel/CosStrings.h>
 #include <engine/RedactingSettings.h>
 #include <platform/Unicode.h>
 
 namespace {
-
-ASAtom Atom(const char* name) { return ASAtomFromString(name); }
 
 bool IsBlankW(char16_t c) {
   return c == u' ' || c == u'\t' || c == u'\r' || c == u'\n' || c == u'\f' || c == u'\v' ||

@@ -19,28 +19,6 @@
 
 namespace {
 
-// A string-table format with one %s or %d filled in (the tables's formats hold one C
-// conversion each).
-CString FillText(std::uint32_t number, const CString& value) {
-  CString format = LoadStringResource(number);
-  const size_t at = format.find("%s");
-  if (at != CString::npos) format.replace(at, 2, value);
-  return format;
-}
-
-// A string-table format with its %d conversions filled in order by the texts.
-CString FillNumbers(std::uint32_t number, std::initializer_list<CString> values) {
-  CString format = LoadStringResource(number);
-  size_t at = 0;
-  for (const CString& value : values) {
-    at = format.find("%d", at);
-    if (at == CString::npos) break;
-    format.replace(at, 2, value);
-    at += value.size();
-  }
-  return format;
-}
-
 // A page index of the settings as the page number a person reads. The settings come from
 // files and may hold any 32-bit value, so the number is counted in 64 bits.
 CString PageNumberText(int index) { return std::to_string(static_cast<std::int64_t>(index) + 1); }
@@ -254,7 +232,7 @@ void CRedactingLog::Begin(const CLogDocumentInfo& document, const CString& title
   for (const auto& [key, number] : entries) {
     const auto found = document.Info.find(key);
     if (found != document.Info.end() && !found->second.empty()) {
-      AddLine(FillText(number, m_withholdText ? CString(kWithheldText) : found->second));
+      AddLine(LoadStringFilled(number, {m_withholdText ? CString(kWithheldText) : found->second}));
     }
   }
   switch (settings.PageSelection) {
@@ -265,8 +243,8 @@ void CRedactingLog::Begin(const CLogDocumentInfo& document, const CString& title
       AddLine(LoadStringResource(3188));
       break;
     case 2:
-      AddLine(FillNumbers(3189,
-                          {PageNumberText(settings.StartPage), PageNumberText(settings.LastPage)}));
+      AddLine(LoadStringFilled(
+          3189, {PageNumberText(settings.StartPage), PageNumberText(settings.LastPage)}));
       break;
     default:
       break;

@@ -18,35 +18,6 @@
 
 namespace {
 
-// A string-table format with its conversions filled in order (%s by text, %d and %2d by
-// numbers).
-CString Fill(std::uint32_t number, std::initializer_list<CString> values) {
-  CString format = LoadStringResource(number);
-  CString out;
-  auto value = values.begin();
-  for (size_t i = 0; i < format.size(); ++i) {
-    if (format[i] == '%' && i + 1 < format.size() && value != values.end()) {
-      size_t end = i + 1;
-      while (end < format.size() && std::isdigit(static_cast<unsigned char>(format[end]))) ++end;
-      if (end < format.size() && (format[end] == 'd' || format[end] == 's')) {
-        out += *value++;
-        i = end;
-        continue;
-      }
-    }
-    out += format[i];
-  }
-  return out;
-}
-
-CString Int(int value) { return std::to_string(value); }
-
-void ShowText(ASProgressMonitor monitor, void* data, const CString& text) {
-  if (monitor == nullptr || monitor->setText == nullptr) return;
-  HostTextOwner shown(ASTextFromPDText(text.c_str()));
-  monitor->setText(shown.get(), data);
-}
-
 bool SameFile(const CString& a, const CString& b) {
   std::error_code error;
   if (std::filesystem::equivalent(std::filesystem::path(a), std::filesystem::path(b), error))
@@ -95,7 +66,7 @@ bool ExportTextToFile(CRedactingSettings& settings, CAcrobatDoc& document) {
     settings.ExportToTextFilename = DefaultExportFileName(documentPath);
   const CString& fileName = settings.ExportToTextFilename;
   settings.Log.Begin(document, LoadStringResource(3221), settings);
-  settings.LogLine(Fill(3222, {fileName}));
+  settings.LogLine(LoadStringFilled(3222, {fileName}));
 
   // Opening the document's own file for writing would empty it.
   std::FILE* file = nullptr;
@@ -108,6 +79,7 @@ bool ExportTextToFile(CRedactingSettings& settings, CAcrobatDoc& document) {
 
   ASProgressMonitor monitor = document.GetProgressMonitor();
   void* monitorData = document.ProgressClientData;
+  CProgressOperation progress;
   bool result = true;
   CMarkupPageRange range;
   if (!range.Begin(settings, document.HostDoc)) {
@@ -116,25 +88,19 @@ bool ExportTextToFile(CRedactingSettings& settings, CAcrobatDoc& document) {
   }
 
   PDWordFinder finder = nullptr;
-  bool begun = false;
   try {
     finder = PDDocCreateWordFinder(document.HostDoc, pdWordFinderLatestAlgVersion,
                                    static_cast<PDWordFinderFlags>(settings.SortOrder), nullptr);
     const int count = range.ProgressCount();
-    if (monitor != nullptr) {
-      if (monitor->beginOperation != nullptr) monitor->beginOperation(monitorData);
-      begun = true;
-      if (monitor->setDuration != nullptr) monitor->setDuration(count, monitorData);
-      ShowText(monitor, monitorData, LoadStringResource(3224));
-    }
+    progress.Begin(monitor, monitorData, count, LoadStringResource(3224));
     CExportPageContext context;
     context.Settings = &settings;
     context.File = file;
     for (int i = range.First; i <= range.Last; ++i) {
       if (i % 4 == 0) {
         const int value = i - range.First + 1;
-        SetProgressValue(monitor, value, monitorData);
-        ShowText(monitor, monitorData, Fill(3225, {Int(value), Int(count)}));
+        progress.SetValue(value);
+        progress.SetText(LoadStringFilled(3225, {value, count}));
       }
       if (!range.Includes(i)) continue;
       context.Lines = context.Words = 0;
@@ -143,14 +109,14 @@ bool ExportTextToFile(CRedactingSettings& settings, CAcrobatDoc& document) {
       PDWordFinderEnumWords(finder, i, ExportPageWordCallback, &context);
       std::fprintf(file, "\r\n---------- %s %d : %2d ------------\r\n",
                    LoadStringResource(3227).c_str(), i + 1, context.Words);
-      settings.LogLine(Fill(3228, {Int(i + 1), Int(context.Lines), Int(context.Words)}));
+      settings.LogLine(LoadStringFilled(3228, {i + 1, context.Lines, context.Words}));
       ++settings.Log.PagesProcessed;
     }
   } catch (const HostError& e) {
     if (IsOutOfMemoryOrCancel(e.Code())) {
       if (finder != nullptr) PDWordFinderDestroy(finder);
       std::fclose(file);
-      if (begun && monitor->endOperation != nullptr) monitor->endOperation(monitorData);
+      progress.End();
       throw;
     }
     result = false;
@@ -164,7 +130,7 @@ bool ExportTextToFile(CRedactingSettings& settings, CAcrobatDoc& document) {
   }
   if (std::fclose(file) != 0) result = false;
   PDDocSetFlags(document.HostDoc, PDDocNeedsSave);
-  if (begun && monitor->endOperation != nullptr) monitor->endOperation(monitorData);
+  progress.End();
   WriteOperationLog(settings, document);
   return result;
 }

@@ -1,6 +1,10 @@
 #include <shell/BatchCommands.h>
 
+#include <array>
+#include <cstring>
+#include <iterator>
 #include <map>
+#include <utility>
 
 #include <common/HostCabinet.h>
 #include <common/HostOwners.h>
@@ -106,9 +110,10 @@ CBatchPassTable& BatchPassTable() {
   return table;
 }
 
-CBatchPassCommand::CBatchPassCommand(const char* title) {
-  m_Props.title = title;
-  m_Props.genericTitle = title;
+CBatchPassCommand::CBatchPassCommand(const CBatchCommandDescription& description)
+    : m_description(description) {
+  m_Props.title = description.Title;
+  m_Props.genericTitle = description.Title;
   m_Props.groupTitle = kGroupTitle;
 }
 
@@ -124,11 +129,33 @@ int CBatchPassCommand::InitDefaultParams() {
   return 1;
 }
 
+bool CBatchPassCommand::ValidateParams(ASCab params) {
+  if (m_description.Parameters != BatchParameters::SettingsAndTemplate)
+    return CBatchCommand::ValidateParams(params);
+  CString path;
+  CabGetString(path, kTemplatePathKey, params, "");
+  return !path.empty();
+}
+
 void CBatchPassCommand::DescribeParams(ASCab /*params*/, ASCab /*description*/) {}
 
-int CBatchPassCommand::ShowParamsDialog(ASCab* /*params*/) { return 0; }
+int CBatchPassCommand::ShowParamsDialog(ASCab* /*params*/) {
+  return m_description.Parameters == BatchParameters::SettingsWithoutDialog ? 1 : 0;
+}
 
 int CBatchPassCommand::DoWork(AVCommand cmd, PDDoc doc, ASCab params, ASProgressMonitor monitor) {
+  if (m_description.Parameters == BatchParameters::SettingsAndTemplate) {
+    CString path;
+    if (params != nullptr) CabGetString(path, kTemplatePathKey, params, "");
+    // Without a template there is nothing to mark: the document goes on unchanged.
+    if (path.empty()) return 1;
+    CString problem;
+    if (!BatchPassTable().ReadMarkupTemplateInfo(path, problem)) {
+      AddToTally(cmd, doc, {}, false);
+      SetFailureReason(cmd, NotCompleted() + " " + problem);
+      return 0;
+    }
+  }
   CRedactingSettings settings;
   ReadSettings(settings, params);
   CAcrobatDoc document(doc, false);
@@ -137,7 +164,7 @@ int CBatchPassCommand::DoWork(AVCommand cmd, PDDoc doc, ASCab params, ASProgress
   CBatchPassCounts counts;
   bool done = false;
   try {
-    done = RunPass(settings, document, params, counts);
+    done = m_description.RunPass(settings, document, params, counts);
   } catch (const HostError&) {
     AddToTally(cmd, doc, counts, false);
     throw;
@@ -171,153 +198,117 @@ AVCommandStatus CBatchPassCommand::Cancel(AVCommand cmd, AVCommandStatus status)
 
 // ---- The nine ----
 
-#define QS_BATCH_INSTANCE(Class)                              \
-  namespace {                                                 \
-  Class g##Class;                                             \
-  CBatchCommand& Class##Instance() { return g##Class; }       \
-  using Class##Callbacks = CBatchCallbacks<&Class##Instance>; \
-  }                                                           \
-  void Class::ReleaseInstance() { g##Class.Release(); }
-
-#define QS_BATCH_REGISTER(Class, name, withDialog)    \
-  bool Class::Register() {                            \
-    g##Class.InitHandler();                           \
-    g##Class.SetName(name);                           \
-    Class##Callbacks::FillHandlerEntries(withDialog); \
-    return g##Class.RegisterHandler();                \
-  }
-
-CBatchRedactCommand::CBatchRedactCommand() : CBatchPassCommand("Redact Document") {}
-QS_BATCH_INSTANCE(CBatchRedactCommand)
-QS_BATCH_REGISTER(CBatchRedactCommand, "KRVN_Quillshade_RedactDocumentCommand", true)
-bool CBatchRedactCommand::RunPass(CRedactingSettings& settings, CAcrobatDoc& doc, ASConstCab,
-                                  CBatchPassCounts& counts) {
-  return BatchPassTable().RedactDocument(settings, doc, counts);
-}
-
-CBatchMarkupAllImagesCommand::CBatchMarkupAllImagesCommand()
-    : CBatchPassCommand("Mark Up All Images") {}
-QS_BATCH_INSTANCE(CBatchMarkupAllImagesCommand)
-QS_BATCH_REGISTER(CBatchMarkupAllImagesCommand, "KRVN_Quillshade_MarkupAllImagesCommand", true)
-bool CBatchMarkupAllImagesCommand::RunPass(CRedactingSettings& settings, CAcrobatDoc& doc,
-                                           ASConstCab, CBatchPassCounts& counts) {
-  return BatchPassTable().MarkupDictionaryWords(settings, doc, false, true, counts);
-}
-
-CBatchMarkupAllTextCommand::CBatchMarkupAllTextCommand() : CBatchPassCommand("Mark Up All Text") {}
-QS_BATCH_INSTANCE(CBatchMarkupAllTextCommand)
-QS_BATCH_REGISTER(CBatchMarkupAllTextCommand, "KRVN_Quillshade_MarkupAllTextCommand", true)
-bool CBatchMarkupAllTextCommand::RunPass(CRedactingSettings& settings, CAcrobatDoc& doc, ASConstCab,
-                                         CBatchPassCounts& counts) {
-  return BatchPassTable().MarkupAllText(settings, doc, counts);
-}
-
-CBatchMarkupFromDictionaryCommand::CBatchMarkupFromDictionaryCommand()
-    : CBatchPassCommand("Mark Up Text From Dictionary") {}
-QS_BATCH_INSTANCE(CBatchMarkupFromDictionaryCommand)
-QS_BATCH_REGISTER(CBatchMarkupFromDictionaryCommand, "KRVN_Quillshade_MarkupFromDictionaryCommand",
-                  true)
-bool CBatchMarkupFromDictionaryCommand::RunPass(CRedactingSettings& settings, CAcrobatDoc& doc,
-                                                ASConstCab, CBatchPassCounts& counts) {
-  return BatchPassTable().MarkupDictionaryWords(settings, doc, true, false, counts);
-}
-
-CBatchRemoveAllAnnotsCommand::CBatchRemoveAllAnnotsCommand()
-    : CBatchPassCommand("Remove Annotations") {}
-QS_BATCH_INSTANCE(CBatchRemoveAllAnnotsCommand)
-QS_BATCH_REGISTER(CBatchRemoveAllAnnotsCommand, "KRVN_Quillshade_RemoveMarkupCommand", true)
-bool CBatchRemoveAllAnnotsCommand::RunPass(CRedactingSettings& settings, CAcrobatDoc& doc,
-                                           ASConstCab, CBatchPassCounts& counts) {
-  return BatchPassTable().RemoveAnnotations(settings, doc, counts);
-}
-
-CBatchConvertToImageCommand::CBatchConvertToImageCommand()
-    : CBatchPassCommand("Convert Page Content To Image") {}
-QS_BATCH_INSTANCE(CBatchConvertToImageCommand)
-QS_BATCH_REGISTER(CBatchConvertToImageCommand, "KRVN_Quillshade_ConvertToImageCommand", true)
-bool CBatchConvertToImageCommand::RunPass(CRedactingSettings& settings, CAcrobatDoc& doc,
-                                          ASConstCab, CBatchPassCounts& counts) {
-  return BatchPassTable().ConvertContentToImage(settings, doc, counts);
-}
-
-CBatchMarkupTextPatterns::CBatchMarkupTextPatterns() : CBatchPassCommand("Mark Up Text Patterns") {}
-QS_BATCH_INSTANCE(CBatchMarkupTextPatterns)
-QS_BATCH_REGISTER(CBatchMarkupTextPatterns, "KRVN_Quillshade_MarkupPatternsCommand", true)
-bool CBatchMarkupTextPatterns::RunPass(CRedactingSettings& settings, CAcrobatDoc& doc, ASConstCab,
-                                       CBatchPassCounts& counts) {
-  return BatchPassTable().MarkupTextPatterns(settings, doc, counts);
-}
-
-// The template command: its parameters must name a template.
-CBatchMarkupByTemplateCommand::CBatchMarkupByTemplateCommand()
-    : CBatchPassCommand("Mark Up Text With Template") {}
-QS_BATCH_INSTANCE(CBatchMarkupByTemplateCommand)
-QS_BATCH_REGISTER(CBatchMarkupByTemplateCommand, "KRVN_Quillshade_MarkupWithTemplateCommand", true)
-
-bool CBatchMarkupByTemplateCommand::ValidateParams(ASCab params) {
-  CString path;
-  CabGetString(path, kTemplatePathKey, params, "");
-  return !path.empty();
-}
-
-int CBatchMarkupByTemplateCommand::DoWork(AVCommand cmd, PDDoc doc, ASCab params,
-                                          ASProgressMonitor monitor) {
-  CString path;
-  if (params != nullptr) CabGetString(path, kTemplatePathKey, params, "");
-  // Without a template there is nothing to mark: the document goes on unchanged.
-  if (path.empty()) return 1;
-  CString problem;
-  if (!BatchPassTable().ReadMarkupTemplateInfo(path, problem)) {
-    AddToTally(cmd, doc, {}, false);
-    SetFailureReason(cmd, NotCompleted() + " " + problem);
-    return 0;
-  }
-  return CBatchPassCommand::DoWork(cmd, doc, params, monitor);
-}
-
-bool CBatchMarkupByTemplateCommand::RunPass(CRedactingSettings& settings, CAcrobatDoc& doc,
-                                            ASConstCab params, CBatchPassCounts& counts) {
-  CString path;
-  CabGetString(path, kTemplatePathKey, params, "");
-  return BatchPassTable().ApplyMarkupTemplate(settings, doc, path, counts);
-}
-
-// The attachments command has no options: no dialog entry, and from its first command on it
-// says it shows none.
-CBatchRemoveAllAttachments::CBatchRemoveAllAttachments()
-    : CBatchPassCommand("Remove All Attachments") {}
-QS_BATCH_INSTANCE(CBatchRemoveAllAttachments)
-
 namespace {
-void RemoveAttachmentsCreated(AVCommand cmd) {
-  gCBatchRemoveAllAttachments.ResetParams(cmd);
-  gCBatchRemoveAllAttachments.SetCanShowDialog(false);
-}
-}  // namespace
 
-bool CBatchRemoveAllAttachments::Register() {
-  gCBatchRemoveAllAttachments.InitHandler();
-  gCBatchRemoveAllAttachments.SetName("KRVN_Quillshade_RemoveAllAttachments");
-  CBatchRemoveAllAttachmentsCallbacks::FillHandlerEntries(false, &RemoveAttachmentsCreated);
-  return gCBatchRemoveAllAttachments.RegisterHandler();
+using Params = BatchParameters;
+
+// The template path of the parameters.
+CString TemplatePath(ASConstCab params) {
+  CString path;
+  return CabGetString(path, kTemplatePathKey, params, "");
 }
 
-int CBatchRemoveAllAttachments::ShowParamsDialog(ASCab* /*params*/) { return 1; }
+// The nine batch commands, in the order the plug-in's init registers them (the order the
+// host lists them in): name, title, pass, parameters.
+constexpr CBatchCommandDescription kBatchCommands[] = {
+    {"KRVN_Quillshade_RedactDocumentCommand", "Redact Document",
+     [](CRedactingSettings& settings, CAcrobatDoc& doc, ASConstCab, CBatchPassCounts& counts) {
+       return BatchPassTable().RedactDocument(settings, doc, counts);
+     },
+     Params::Settings},
+    {"KRVN_Quillshade_MarkupAllImagesCommand", "Mark Up All Images",
+     [](CRedactingSettings& settings, CAcrobatDoc& doc, ASConstCab, CBatchPassCounts& counts) {
+       return BatchPassTable().MarkupDictionaryWords(settings, doc, false, true, counts);
+     },
+     Params::Settings},
+    {"KRVN_Quillshade_MarkupAllTextCommand", "Mark Up All Text",
+     [](CRedactingSettings& settings, CAcrobatDoc& doc, ASConstCab, CBatchPassCounts& counts) {
+       return BatchPassTable().MarkupAllText(settings, doc, counts);
+     },
+     Params::Settings},
+    {"KRVN_Quillshade_MarkupFromDictionaryCommand", "Mark Up Text From Dictionary",
+     [](CRedactingSettings& settings, CAcrobatDoc& doc, ASConstCab, CBatchPassCounts& counts) {
+       return BatchPassTable().MarkupDictionaryWords(settings, doc, true, false, counts);
+     },
+     Params::Settings},
+    {"KRVN_Quillshade_RemoveMarkupCommand", "Remove Annotations",
+     [](CRedactingSettings& settings, CAcrobatDoc& doc, ASConstCab, CBatchPassCounts& counts) {
+       return BatchPassTable().RemoveAnnotations(settings, doc, counts);
+     },
+     Params::Settings},
+    {"KRVN_Quillshade_ConvertToImageCommand", "Convert Page Content To Image",
+     [](CRedactingSettings& settings, CAcrobatDoc& doc, ASConstCab, CBatchPassCounts& counts) {
+       return BatchPassTable().ConvertContentToImage(settings, doc, counts);
+     },
+     Params::Settings},
+    {"KRVN_Quillshade_MarkupPatternsCommand", "Mark Up Text Patterns",
+     [](CRedactingSettings& settings, CAcrobatDoc& doc, ASConstCab, CBatchPassCounts& counts) {
+       return BatchPassTable().MarkupTextPatterns(settings, doc, counts);
+     },
+     Params::Settings},
+    {"KRVN_Quillshade_MarkupWithTemplateCommand", "Mark Up Text With Template",
+     [](CRedactingSettings& settings, CAcrobatDoc& doc, ASConstCab params,
+        CBatchPassCounts& counts) {
+       return BatchPassTable().ApplyMarkupTemplate(settings, doc, TemplatePath(params), counts);
+     },
+     Params::SettingsAndTemplate},
+    {"KRVN_Quillshade_RemoveAllAttachments", "Remove All Attachments",
+     [](CRedactingSettings& settings, CAcrobatDoc& doc, ASConstCab, CBatchPassCounts& counts) {
+       return BatchPassTable().RemoveFileAttachments(settings, doc, counts);
+     },
+     Params::SettingsWithoutDialog},
+};
+constexpr size_t kBatchCommandCount = std::size(kBatchCommands);
 
-bool CBatchRemoveAllAttachments::RunPass(CRedactingSettings& settings, CAcrobatDoc& doc, ASConstCab,
-                                         CBatchPassCounts& counts) {
-  return BatchPassTable().RemoveFileAttachments(settings, doc, counts);
+// The one instance of each command, shared by every host command of its name.
+template <size_t... I>
+std::array<CBatchPassCommand, sizeof...(I)> MakeInstances(std::index_sequence<I...>) {
+  return {CBatchPassCommand(kBatchCommands[I])...};
+}
+std::array<CBatchPassCommand, kBatchCommandCount> gInstances =
+    MakeInstances(std::make_index_sequence<kBatchCommandCount>());
+
+template <size_t I>
+CBatchCommand& Instance() {
+  return gInstances[I];
 }
 
-bool RegisterBatchCommands() {
-  bool all = true;
-  for (bool (*reg)() :
-       {&CBatchRedactCommand::Register, &CBatchMarkupAllImagesCommand::Register,
-        &CBatchMarkupAllTextCommand::Register, &CBatchMarkupFromDictionaryCommand::Register,
-        &CBatchRemoveAllAnnotsCommand::Register, &CBatchConvertToImageCommand::Register,
-        &CBatchMarkupTextPatterns::Register, &CBatchMarkupByTemplateCommand::Register,
-        &CBatchRemoveAllAttachments::Register}) {
-    all = reg() && all;
+// A command without options says so from its first command on.
+template <size_t I>
+void CreatedWithoutDialog(AVCommand cmd) {
+  gInstances[I].ResetParams(cmd);
+  gInstances[I].SetCanShowDialog(false);
+}
+
+template <size_t I>
+bool Register() {
+  using Callbacks = CBatchCallbacks<&Instance<I>>;
+  CBatchPassCommand& command = gInstances[I];
+  command.InitHandler();
+  command.SetName(kBatchCommands[I].Name);
+  if (kBatchCommands[I].Parameters == Params::SettingsWithoutDialog) {
+    Callbacks::FillHandlerEntries(false, &CreatedWithoutDialog<I>);
+  } else {
+    Callbacks::FillHandlerEntries(true);
   }
+  return command.RegisterHandler();
+}
+
+// Registers every command, in order, also after one was refused.
+template <size_t... I>
+bool RegisterAll(std::index_sequence<I...>) {
+  bool all = true;
+  ((all = Register<I>() && all), ...);
   return all;
 }
+
+}  // namespace
+
+const CBatchCommandDescription* FindBatchCommand(const char* name) {
+  for (const CBatchCommandDescription& description : kBatchCommands) {
+    if (std::strcmp(description.Name, name) == 0) return &description;
+  }
+  return nullptr;
+}
+
+bool RegisterBatchCommands() { return RegisterAll(std::make_index_sequence<kBatchCommandCount>()); }

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -36,6 +37,13 @@ const CommandName kCommands[] = {
     {"KRVN_Quillshade_RemoveAllAttachments", "Remove All Attachments"},
     {"KRVN_Quillshade_ConvertToImageCommand", "Convert Page Content To Image"},
 };
+
+// The description of the named command, for a command object of the test's own.
+const CBatchCommandDescription& Described(const char* name) {
+  const CBatchCommandDescription* found = FindBatchCommand(name);
+  if (found == nullptr) throw std::logic_error(std::string("no batch command ") + name);
+  return *found;
+}
 
 std::string PagesPdf() { return std::string(QS_SOURCE_DIR) + "/host/tests/data/pages.pdf"; }
 
@@ -248,7 +256,7 @@ TEST_F(BatchCommands, ATemplateCommandWithAnUnreadableTemplateFailsAndOneWithNoP
   EXPECT_FALSE(fs::exists(temp_ / "a.pdf"));
   EXPECT_EQ(gPassRuns, 0);
   // DoWork on parameters with an empty path marks nothing and finishes.
-  CBatchMarkupByTemplateCommand direct;
+  CBatchPassCommand direct(Described("KRVN_Quillshade_MarkupWithTemplateCommand"));
   CabinetOwner params(ASCabNew());
   CabPutString(kTemplatePathKey, params.get(), "");
   PDDoc doc = OpenPages();
@@ -258,10 +266,10 @@ TEST_F(BatchCommands, ATemplateCommandWithAnUnreadableTemplateFailsAndOneWithNoP
 }
 
 TEST_F(BatchCommands, TheDocumentIsNeverClosedByACommandWhateverThePassDid) {
-  CBatchRedactCommand redact;
-  CBatchMarkupAllImagesCommand images;
-  CBatchMarkupFromDictionaryCommand dictionary;
-  CBatchRemoveAllAttachments attachments;
+  CBatchPassCommand redact(Described("KRVN_Quillshade_RedactDocumentCommand"));
+  CBatchPassCommand images(Described("KRVN_Quillshade_MarkupAllImagesCommand"));
+  CBatchPassCommand dictionary(Described("KRVN_Quillshade_MarkupFromDictionaryCommand"));
+  CBatchPassCommand attachments(Described("KRVN_Quillshade_RemoveAllAttachments"));
   CBatchPassCommand* commands[] = {&redact, &images, &dictionary, &attachments};
   Command host("KRVN_Quillshade_RedactDocumentCommand");
   PDDoc doc = OpenPages();
@@ -281,8 +289,8 @@ TEST_F(BatchCommands, TheDocumentIsNeverClosedByACommandWhateverThePassDid) {
 }
 
 TEST_F(BatchCommands, TheImagesAndDictionaryCommandsRunOnePassWithItsSwitchesSwapped) {
-  CBatchMarkupAllImagesCommand images;
-  CBatchMarkupFromDictionaryCommand dictionary;
+  CBatchPassCommand images(Described("KRVN_Quillshade_MarkupAllImagesCommand"));
+  CBatchPassCommand dictionary(Described("KRVN_Quillshade_MarkupFromDictionaryCommand"));
   Command host("KRVN_Quillshade_MarkupAllImagesCommand");
   PDDoc doc = OpenPages();
   images.DoWork(host.cmd, doc, nullptr, nullptr);
@@ -320,7 +328,7 @@ TEST_F(BatchCommands, ABatchCommandsSettingsStartInTheApplicationsColours) {
     made.LoadFromCab(params.get());
     EXPECT_TRUE(same(ColoursOf(made), application));
   }
-  CBatchRedactCommand redact;
+  CBatchPassCommand redact(Described("KRVN_Quillshade_RedactDocumentCommand"));
   Command host("KRVN_Quillshade_RedactDocumentCommand");
   PDDoc doc = OpenPages();
   gColours.clear();
@@ -330,7 +338,7 @@ TEST_F(BatchCommands, ABatchCommandsSettingsStartInTheApplicationsColours) {
 }
 
 TEST_F(BatchCommands, ScriptsInABatchCommandsParametersAreNeverArmed) {
-  CBatchRedactCommand redact;
+  CBatchPassCommand redact(Described("KRVN_Quillshade_RedactDocumentCommand"));
   Command host("KRVN_Quillshade_RedactDocumentCommand");
   CabinetOwner params(ASCabNew());
   ASCabPutBool(params.get(), "ExecuteScriptBefore", true);
@@ -343,7 +351,7 @@ TEST_F(BatchCommands, ScriptsInABatchCommandsParametersAreNeverArmed) {
 
 TEST_F(BatchCommands, CancelWithoutWorkAnswersTheStatusAndLeavesNoRunState) {
   Command command("KRVN_Quillshade_RedactDocumentCommand");
-  CBatchRedactCommand probe;
+  CBatchPassCommand probe(Described("KRVN_Quillshade_RedactDocumentCommand"));
   EXPECT_EQ(probe.Cancel(command.cmd, kAVCommandCanceled), kAVCommandCanceled);
   EXPECT_EQ(AVCommandGetCab(command.cmd, "CommandState", false), nullptr);
 }

@@ -8,8 +8,8 @@
 // Every operation answers false (or its stated default) for a link that is not valid,
 // without asking the host anything more.
 
-#include <bookmarks/LinkProperties.h>
 #include <docmodel/LinkAnnot.h>
+#include <docmodel/LinkProperties.h>
 #include <host/HostCalls.h>
 #include <platform/Strings.h>
 

@@ -1,7 +1,6 @@
 #pragma once
 // Records the toolkit's operations pass around: a text to highlight, a reference into
-// another file, an embedded file, and the string maps that own their values. Header-only:
-// the document model holds these records and needs no code of this folder.
+// another file, an embedded file.
 
 #include <cstdint>
 #include <map>
@@ -60,15 +59,3 @@ class CEmbeddedFileInfo {
   CString DocumentId;  // hexadecimal file identifier
   CMapStringToStringW Properties;
 };
-
-// A string-keyed map whose values are heap records holding one string; the map owns them.
-struct COwnedStringValue {
-  CString Text;
-};
-using COwnedStringMap = std::map<CString, COwnedStringValue*>;
-
-// Frees every value record and empties the map.
-inline void FreeStringMapEntries(COwnedStringMap& map) {
-  for (auto& [key, value] : map) delete value;
-  map.clear();
-}

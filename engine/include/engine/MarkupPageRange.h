@@ -14,8 +14,8 @@
 // PageSubset excludes (odd or even page numbers, counted from 1) are skipped by the pass
 // without counting.
 
+#include <common/Progress.h>
 #include <host/HostCalls.h>
-#include <host/Progress.h>
 #include <platform/Strings.h>
 
 class CRedactingSettings;
@@ -25,7 +25,6 @@ class CMarkupPageRange {
   CMarkupPageRange() = default;
   CMarkupPageRange(const CMarkupPageRange&) = delete;
   CMarkupPageRange& operator=(const CMarkupPageRange&) = delete;
-  ~CMarkupPageRange();
 
   // Resolves the first and last page (the last one clamped to the document); false when the
   // range is empty.
@@ -38,8 +37,8 @@ class CMarkupPageRange {
   // The number of pages the progress shows: last - first + 1, at least 1.
   int ProgressCount() const;
 
-  // The progress monitor of the settings (the host's document monitor when they have none):
-  // begin with the count as duration and a text, set the value and a text, end.
+  // The progress on the monitor of the settings (BeginPassProgress): begin with the count as
+  // duration and a text, set the value and a text, end (at the latest when the range goes).
   void BeginProgress(const CRedactingSettings& settings, const char* text);
   // Value pageIndex - first + 1 and the text "<prefix>: %d out of %d pages ".
   void ShowProgress(int pageIndex, const char* prefix);
@@ -50,13 +49,14 @@ class CMarkupPageRange {
   int PageCount = 0;
 
  private:
-  void SetText(const CString& text);
-
   int m_subset = 0;
-  ASProgressMonitor m_monitor = nullptr;
-  void* m_monitorData = nullptr;
-  bool m_progressBegun = false;
+  CProgressOperation m_progress;
 };
+
+// Begins the operation on the progress monitor of the settings, the host's document monitor
+// when they have none.
+void BeginPassProgress(CProgressOperation& progress, const CRedactingSettings& settings,
+                       int duration, const CString& text);
 
 // The page shown in the document's window; false when the document has none.
 bool GetShownPageIndex(PDDoc doc, int& pageIndex);

@@ -7,7 +7,7 @@
 #include <platform/Containers.h>
 #include <platform/Strings.h>
 
-#include <jobs/PageTextQuery.h>
+#include <common/PageTextQuery.h>
 
 // How a range is found by text or page features instead of by numbers.
 class CPageRangeCriteria {

@@ -13,10 +13,37 @@
 
 class CAcrobatDoc;
 
+// What a batch command's parameters hold besides the redaction settings every one keeps.
+enum class BatchParameters {
+  Settings,  // the settings alone, with an options dialog entry
+  // The settings and the template path (kTemplatePathKey), which the parameter check
+  // requires; without one the work marks nothing. Each document's work first reads the
+  // template's header, and a template it cannot read fails the document.
+  SettingsAndTemplate,
+  // The settings alone and no options to show: no dialog entry, and from its first command
+  // on the command says it shows none (its dialog, when asked for, accepts at once).
+  SettingsWithoutDialog,
+};
+
+// One batch command, as the host lists and runs it. The nine are a table of these in
+// BatchCommands.cpp (kBatchCommands): adding a pass on the shell side is one entry there.
+struct CBatchCommandDescription {
+  const char* Name;   // the host command's name (qshost batch --command, --list)
+  const char* Title;  // its title and generic title
+  // The pass on one document: true when it completed.
+  bool (*RunPass)(CRedactingSettings& settings, CAcrobatDoc& doc, ASConstCab params,
+                  CBatchPassCounts& counts);
+  BatchParameters Parameters;
+};
+
+// The description of that name; null when no command has it.
+const CBatchCommandDescription* FindBatchCommand(const char* name);
+
 // The shape the nine share: default parameters from a default settings record (in the
-// application's default colours), every parameter cabinet accepted, an empty description, and
-// a DoWork that reads the settings from the parameters and lends the document to the pass with
-// the command's progress monitor.
+// application's default colours), every parameter cabinet accepted (but a template command's
+// without a template), an empty description, and a DoWork that reads the settings from the
+// parameters and lends the document to the description's pass with the command's progress
+// monitor.
 //
 // What the passes did is reported to the sequence once per document: the nine's commands that
 // a sequence runs on a document add their counts up, and the first of them reports the sum as
@@ -26,56 +53,20 @@ class CAcrobatDoc;
 // do instead.
 class CBatchPassCommand : public CBatchCommand {
  public:
-  CBatchPassCommand(const char* title);
+  // The description stays with its owner (the table) for the command's life.
+  explicit CBatchPassCommand(const CBatchCommandDescription& description);
+  const CBatchCommandDescription& Description() const { return m_description; }
+
   int InitDefaultParams() override;
+  bool ValidateParams(ASCab params) override;
   void DescribeParams(ASCab params, ASCab description) override;
   int ShowParamsDialog(ASCab* params) override;
   int DoWork(AVCommand cmd, PDDoc doc, ASCab params, ASProgressMonitor monitor) override;
   AVCommandStatus Cancel(AVCommand cmd, AVCommandStatus status) override;
 
- protected:
-  // The pass on the document: true when it completed.
-  virtual bool RunPass(CRedactingSettings& settings, CAcrobatDoc& doc, ASConstCab params,
-                       CBatchPassCounts& counts) = 0;
+ private:
+  const CBatchCommandDescription& m_description;
 };
-
-#define QS_BATCH_COMMAND_CLASS(Class)                                               \
-  class Class : public CBatchPassCommand {                                          \
-   public:                                                                          \
-    Class();                                                                        \
-    static bool Register();                                                         \
-    static void ReleaseInstance();                                                  \
-                                                                                    \
-   protected:                                                                       \
-    bool RunPass(CRedactingSettings& settings, CAcrobatDoc& doc, ASConstCab params, \
-                 CBatchPassCounts& counts) override;                                \
-    QS_BATCH_COMMAND_EXTRA_##Class                                                  \
-  };
-
-#define QS_BATCH_COMMAND_EXTRA_CBatchRedactCommand
-#define QS_BATCH_COMMAND_EXTRA_CBatchMarkupAllImagesCommand
-#define QS_BATCH_COMMAND_EXTRA_CBatchMarkupAllTextCommand
-#define QS_BATCH_COMMAND_EXTRA_CBatchMarkupFromDictionaryCommand
-#define QS_BATCH_COMMAND_EXTRA_CBatchMarkupTextPatterns
-#define QS_BATCH_COMMAND_EXTRA_CBatchRemoveAllAnnotsCommand
-#define QS_BATCH_COMMAND_EXTRA_CBatchConvertToImageCommand
-#define QS_BATCH_COMMAND_EXTRA_CBatchRemoveAllAttachments \
- public:                                                  \
-  int ShowParamsDialog(ASCab* params) override;
-#define QS_BATCH_COMMAND_EXTRA_CBatchMarkupByTemplateCommand \
- public:                                                     \
-  bool ValidateParams(ASCab params) override;                \
-  int DoWork(AVCommand cmd, PDDoc doc, ASCab params, ASProgressMonitor monitor) override;
-
-QS_BATCH_COMMAND_CLASS(CBatchRedactCommand)
-QS_BATCH_COMMAND_CLASS(CBatchMarkupAllImagesCommand)
-QS_BATCH_COMMAND_CLASS(CBatchMarkupAllTextCommand)
-QS_BATCH_COMMAND_CLASS(CBatchMarkupByTemplateCommand)
-QS_BATCH_COMMAND_CLASS(CBatchMarkupFromDictionaryCommand)
-QS_BATCH_COMMAND_CLASS(CBatchMarkupTextPatterns)
-QS_BATCH_COMMAND_CLASS(CBatchRemoveAllAnnotsCommand)
-QS_BATCH_COMMAND_CLASS(CBatchRemoveAllAttachments)
-QS_BATCH_COMMAND_CLASS(CBatchConvertToImageCommand)
 
 // Registers the nine in the order of the plug-in's init; false when one was refused.
 bool RegisterBatchCommands();

@@ -1,7 +1,7 @@
 #pragma once
 // A text query that locates a page: the text to look for on the page, how to match it, and
-// how a split or extraction treats the pages it finds. Header-only: the common utilities
-// compile queries and hold no code of this folder.
+// how a split or extraction treats the pages it finds. The regular expressions compile its
+// pattern; the page ranges of the jobs (jobs/) carry it.
 
 #include <host/HostTypes.h>
 #include <platform/Strings.h>

@@ -1,7 +1,7 @@
 #pragma once
 // The look of a link annotation: highlight mode, border style and width, colour, flags, and
-// the text colour applied under the link. A header-only record: the page model reads it
-// when it draws the borders of its tooltip buttons.
+// the text colour applied under the link. The page model reads it when it draws the borders
+// of its tooltip buttons; the link annotations (bookmarks/) read and write it.
 
 #include <docmodel/ColorValue.h>
 #include <host/HostTypes.h>

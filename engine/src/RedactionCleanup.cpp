@@ -1,0 +1,287 @@
+// The clean-up the redaction pass makes after its pages: the structure tree, the resources
+// of the page tree and what named the annotations it removed.
+#include "RedactionCleanup.h"
+
+#include <set>
+#include <utility>
+#include <vector>
+
+#include <common/HostErrors.h>
+#include <common/HostValues.h>
+#include <docmodel/AcrobatPage.h>
+#include <docmodel/ContentWalks.h>
+#include <engine/DocumentRedaction.h>
+#include <host/HostError.h>
+
+namespace {
+
+// ---- Structure tree ----
+
+struct StructureWalk {
+  std::vector<CosObj> pages;
+  std::set<std::pair<ASInt32, ASInt32>> visited;  // (object number, generation) of dictionaries
+  int depth = 0;
+
+  bool OnPage(CosObj page) const {
+    for (const CosObj& p : pages)
+      if (CosObjEqual(p, page)) return true;
+    return false;
+  }
+
+  // True when anything below `kid` (content of the element's page `pg` when it names none)
+  // lies on one of the pages; the alternate texts of the elements on the way are removed.
+  bool Visit(CosObj kid, CosObj pg) {
+    const CosType type = CosObjGetType(kid);
+    if (type == CosInteger) return pg != CosObj{} && OnPage(pg);
+    if (type == CosArray) {
+      bool touched = false;
+      const ASTArraySize n = CosArrayLength(kid);
+      for (ASTArraySize i = 0; i < n; ++i) touched = Visit(CosArrayGet(kid, i), pg) || touched;
+      return touched;
+    }
+    if (type != CosDict || depth > 512) return false;
+    if (CosObjIsIndirect(kid)) {
+      const auto id = std::make_pair(static_cast<ASInt32>(CosObjGetID(kid)),
+                                     static_cast<ASInt32>(CosObjGetGeneration(kid)));
+      if (!visited.insert(id).second) return false;
+    }
+    const CosObj ownPage = CosDictGet(kid, ASAtomFromString("Pg"));
+    if (CosObjGetType(ownPage) == CosDict) pg = ownPage;
+    bool touched = false;
+    const CosObj kids = CosDictGet(kid, ASAtomFromString("K"));
+    const CosObj objType = CosDictGet(kid, ASAtomFromString("Type"));
+    const bool reference =
+        CosObjGetType(objType) == CosName && (CosNameValue(objType) == ASAtomFromString("MCR") ||
+                                              CosNameValue(objType) == ASAtomFromString("OBJR"));
+    if (reference) return pg != CosObj{} && OnPage(pg);
+    ++depth;
+    if (CosObjGetType(kids) != CosNull) touched = Visit(kids, pg);
+    --depth;
+    if (touched) {
+      for (const char* key : {"ActualText", "Alt", "E"}) {
+        const ASAtom atom = ASAtomFromString(key);
+        if (CosDictKnown(kid, atom)) CosDictRemove(kid, atom);
+      }
+    }
+    return touched;
+  }
+};
+
+// ---- What the pass replaced or removed, made unreachable ----
+
+ObjectId IdOf(CosObj obj) {
+  return {static_cast<ASInt32>(CosObjGetID(obj)), static_cast<ASInt32>(CosObjGetGeneration(obj))};
+}
+
+// The page tree's nodes above the page, nearest first (bounded: a looping tree ends).
+std::vector<CosObj> PageAncestors(CosObj page) {
+  std::vector<CosObj> nodes;
+  std::set<ObjectId> seen;
+  for (CosObj node = CosDictGet(page, Atom("Parent"));
+       CosObjGetType(node) == CosDict && nodes.size() < 256;
+       node = CosDictGet(node, Atom("Parent"))) {
+    if (CosObjIsIndirect(node) && !seen.insert(IdOf(node)).second) break;
+    nodes.push_back(node);
+  }
+  return nodes;
+}
+
+// The XObjects a page's content draws by name from the page's resources (those its forms
+// draw come from the forms' own). `all` is set when one can't be told (an XObject of an
+// unknown kind).
+struct DrawnXObjects {
+  std::set<ObjectId> ids;
+  bool all = false;
+};
+bool CollectDrawnXObject(CElementLocation& /*location*/, PDEElement element, int type,
+                         void* clientData) {
+  auto& drawn = *static_cast<DrawnXObjects*>(clientData);
+  CosObj object{};
+  if (type == kPDEImage)
+    object = PDEImageGetCosObj(element);
+  else if (type == kPDEForm)
+    object = PDEFormGetCosObj(element);
+  else if (type == kPDEXObject)
+    drawn.all = true;
+  if (CosObjIsIndirect(object)) drawn.ids.insert(IdOf(object));
+  return true;
+}
+
+struct CopyState {
+  CosObj to;
+  const DrawnXObjects* drawn;
+};
+// Copies one entry of a resource dictionary; the /XObject entry keeps only what is drawn.
+ASBool CopyResourceEntry(CosObj key, CosObj value, void* clientData) {
+  auto& state = *static_cast<CopyState*>(clientData);
+  CosDictPut(state.to, CosNameValue(key), value);
+  return true;
+}
+ASBool CopyDrawnXObject(CosObj key, CosObj value, void* clientData) {
+  auto& state = *static_cast<CopyState*>(clientData);
+  if (!CosObjIsIndirect(value) || state.drawn->all || state.drawn->ids.count(IdOf(value)) != 0)
+    CosDictPut(state.to, CosNameValue(key), value);
+  return true;
+}
+
+// The resources a page inherits, as its own: the same dictionary when it names no XObject
+// or the page draws every one it names, else a copy whose /XObject names only those the
+// page draws (so an image or form a redacted page gave up is not kept by a page that
+// merely inherited its name).
+CosObj OwnResources(CAcrobatPage& page, CosObj inherited) {
+  const CosObj xobjects = CosDictGet(inherited, Atom("XObject"));
+  int names = 0;
+  if (CosObjGetType(xobjects) == CosDict)
+    CosObjEnum(
+        xobjects, [](CosObj, CosObj, void* n) -> ASBool { return ++*static_cast<int*>(n) < 1; },
+        &names);
+  if (names == 0) return inherited;
+  DrawnXObjects drawn;
+  if (!page.AcquireContent()) ASRaise(kASErrUnsupported);
+  WalkContentNoForms(page.Content, CollectDrawnXObject, &drawn,
+                     ASFixedMatrix{0x10000, 0, 0, 0x10000, 0, 0});
+  page.ReleaseContent();
+  const CosDoc cosDoc = page.GetCosDoc();
+  CopyState resources{CosNewDict(cosDoc, false, 8), &drawn};
+  CosObjEnum(inherited, CopyResourceEntry, &resources);
+  CopyState kept{CosNewDict(cosDoc, false, 8), &drawn};
+  CosObjEnum(xobjects, CopyDrawnXObject, &kept);
+  CosDictPut(resources.to, Atom("XObject"), kept.to);
+  return resources.to;
+}
+
+bool Dropped(CosObj obj, const std::set<ObjectId>& drop) {
+  return CosObjIsIndirect(obj) && drop.count(IdOf(obj)) != 0;
+}
+
+// A structure tree's object reference to a dropped object.
+bool DroppedReference(CosObj kid, const std::set<ObjectId>& drop) {
+  if (CosObjGetType(kid) != CosDict) return false;
+  const CosObj type = CosDictGet(kid, Atom("Type"));
+  return CosObjGetType(type) == CosName && CosNameValue(type) == Atom("OBJR") &&
+         Dropped(CosDictGet(kid, Atom("Obj")), drop);
+}
+
+void RemoveDroppedFromArray(CosObj array, const std::set<ObjectId>& drop) {
+  if (CosObjGetType(array) != CosArray) return;
+  for (ASTArraySize i = CosArrayLength(array); i-- > 0;) {
+    const CosObj item = CosArrayGet(array, i);
+    if (Dropped(item, drop) || DroppedReference(item, drop)) CosArrayRemoveNth(array, i);
+  }
+}
+
+// The structure elements' kids and associated files lose what was dropped.
+void RemoveDroppedFromStructure(CosObj element, const std::set<ObjectId>& drop,
+                                std::set<ObjectId>& seen, int depth) {
+  if (CosObjGetType(element) == CosArray) {
+    for (ASTArraySize i = 0, n = CosArrayLength(element); i < n; ++i)
+      RemoveDroppedFromStructure(CosArrayGet(element, i), drop, seen, depth);
+    return;
+  }
+  if (CosObjGetType(element) != CosDict || depth > 512) return;
+  if (CosObjIsIndirect(element) && !seen.insert(IdOf(element)).second) return;
+  RemoveDroppedFromArray(CosDictGet(element, Atom("AF")), drop);
+  const CosObj kids = CosDictGet(element, Atom("K"));
+  if (DroppedReference(kids, drop) || Dropped(kids, drop)) {
+    CosDictRemove(element, Atom("K"));
+    return;
+  }
+  RemoveDroppedFromArray(kids, drop);
+  RemoveDroppedFromStructure(kids, drop, seen, depth + 1);
+}
+
+}  // namespace
+
+std::map<ObjectId, CosObj> PageAnnotations(CAcrobatDoc& document) {
+  std::map<ObjectId, CosObj> annots;
+  const int count = document.GetPageCount();
+  for (int i = 0; i < count; ++i) {
+    CAcrobatPage page;
+    if (!document.AcquirePage(page, i)) ASRaise(kASErrUnsupported);
+    const CosObj list = CosDictGet(PDPageGetCosObj(page.HostPage), Atom("Annots"));
+    if (CosObjGetType(list) != CosArray) continue;
+    for (ASTArraySize k = 0, n = CosArrayLength(list); k < n; ++k) {
+      const CosObj annot = CosArrayGet(list, k);
+      if (CosObjGetType(annot) == CosDict && CosObjIsIndirect(annot))
+        annots.emplace(IdOf(annot), annot);
+    }
+  }
+  return annots;
+}
+
+void ForgetRemovedAnnotations(CAcrobatDoc& document, const std::map<ObjectId, CosObj>& before) {
+  const std::map<ObjectId, CosObj> after = PageAnnotations(document);
+  std::set<ObjectId> drop;
+  for (const auto& [id, annot] : before) {
+    if (after.count(id) != 0) continue;
+    drop.insert(id);
+    const CosObj file = CosDictGet(annot, Atom("FS"));
+    if (CosObjIsIndirect(file)) drop.insert(IdOf(file));
+  }
+  if (drop.empty()) return;
+  for (const auto& [id, annot] : after) {
+    const CosObj file = CosDictGet(annot, Atom("FS"));
+    if (CosObjIsIndirect(file)) drop.erase(IdOf(file));
+  }
+  const CosObj catalog = document.GetCatalog();
+  RemoveDroppedFromArray(CosDictGet(catalog, Atom("AF")), drop);
+  const CosObj form = CosDictGet(catalog, Atom("AcroForm"));
+  if (CosObjGetType(form) == CosDict) {
+    RemoveDroppedFromArray(CosDictGet(form, Atom("Fields")), drop);
+    RemoveDroppedFromArray(CosDictGet(form, Atom("CO")), drop);
+  }
+  for (int i = 0, count = document.GetPageCount(); i < count; ++i) {
+    CAcrobatPage page;
+    if (!document.AcquirePage(page, i)) ASRaise(kASErrUnsupported);
+    RemoveDroppedFromArray(CosDictGet(PDPageGetCosObj(page.HostPage), Atom("AF")), drop);
+  }
+  const CosObj root = CosDictGet(catalog, Atom("StructTreeRoot"));
+  if (CosObjGetType(root) == CosDict) {
+    std::set<ObjectId> seen;
+    RemoveDroppedFromStructure(root, drop, seen, 0);
+  }
+}
+
+void PushDownInheritedResources(CAcrobatDoc& document) {
+  const int count = document.GetPageCount();
+  std::vector<CosObj> pages;
+  bool unread = false;
+  for (int i = 0; i < count; ++i) {
+    CAcrobatPage page;
+    if (!document.AcquirePage(page, i)) ASRaise(kASErrUnsupported);
+    const CosObj dict = PDPageGetCosObj(page.HostPage);
+    pages.push_back(dict);
+    if (CosDictKnown(dict, Atom("Resources"))) continue;
+    for (const CosObj& node : PageAncestors(dict)) {
+      const CosObj inherited = CosDictGet(node, Atom("Resources"));
+      if (CosObjGetType(inherited) != CosDict) continue;
+      // A page whose content can't be read keeps every name it inherits (it may draw any),
+      // and the pass is told: what a redacted page gave up may still be named there.
+      CosObj own = inherited;
+      try {
+        own = OwnResources(page, inherited);
+      } catch (const HostError& e) {
+        RethrowIfFatal(e);
+        unread = true;
+      }
+      CosDictPut(dict, Atom("Resources"), own);
+      break;
+    }
+  }
+  for (const CosObj& dict : pages)
+    for (const CosObj& node : PageAncestors(dict))
+      if (CosDictKnown(node, Atom("Resources"))) CosDictRemove(node, Atom("Resources"));
+  if (unread) ASRaise(kPDErrDamaged);
+}
+
+void RemoveStructureAlternateTexts(CAcrobatDoc& document, const std::vector<ASInt32>& pages) {
+  if (document.HostDoc == nullptr || pages.empty()) return;
+  const CosObj root = CosDictGet(document.GetCatalog(), ASAtomFromString("StructTreeRoot"));
+  if (CosObjGetType(root) != CosDict) return;
+  StructureWalk walk;
+  for (ASInt32 index : pages) {
+    CAcrobatPage page;
+    if (document.AcquirePage(page, index)) walk.pages.push_back(PDPageGetCosObj(page.HostPage));
+  }
+  walk.Visit(CosDictGet(root, ASAtomFromString("K")), CosObj{});
+}

@@ -1,0 +1,27 @@
+#pragma once
+// The clean-up the redaction pass (DocumentRedaction.cpp) makes after its pages, so that
+// nothing it replaced or removed stays reachable in the saved file. Each may raise a host
+// error.
+
+#include <map>
+#include <utility>
+
+#include <docmodel/AcrobatDoc.h>
+
+// An indirect object's number and generation.
+using ObjectId = std::pair<ASInt32, ASInt32>;
+
+// The annotations on the document's pages (indirect ones: what other objects can name).
+std::map<ObjectId, CosObj> PageAnnotations(CAcrobatDoc& document);
+
+// What names the annotations the pass removed (the page's annotations before it, less
+// those after) loses them: the structure tree's object references, the form's /Fields
+// and /CO, and every /AF that names them or the files they carried (unless an annotation
+// that stays carries the same file).
+void ForgetRemovedAnnotations(CAcrobatDoc& document, const std::map<ObjectId, CosObj>& before);
+
+// Every page gets the resources it inherits as its own entry and the page tree's nodes lose
+// theirs: a redacted page was written with new resources of its own, and the old ones,
+// left on a node, would keep what it no longer draws (a replaced image, a form before its
+// text was removed) in the saved file. Other pages keep what they draw.
+void PushDownInheritedResources(CAcrobatDoc& document);
