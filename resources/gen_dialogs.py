@@ -275,7 +275,7 @@ def resolve_name(field, where, pattern, kind):
     if not found:
         raise TemplateError(f"{where}: {value} is not NAME=NUMBER or a name")
     name, digits = found.group(1), found.group(2)
-    if name in PREDEFINED_IDS:
+    if name in PREDEFINED_IDS and kind == "control":
         if digits is not None and int(digits) != PREDEFINED_IDS[name]:
             raise TemplateError(f"{where}: {name} is {PREDEFINED_IDS[name]}, not {digits}")
         return name, PREDEFINED_IDS[name]

@@ -152,6 +152,7 @@ class MalformedLines(unittest.TestCase):
         (VALID + "dialog IDD_ONE=101 \"Two\" 50 50 \"F\" 8 -\nStatic IDC_STATIC \"\" 0 0 1 1\n",
          8, "dialog IDD_ONE is already given"),
         (VALID + "dialog IDD_TWO \"Two\" 50 50 \"F\" 8 -\n", 8, "needs its number"),
+        (VALID + "dialog IDOK \"Two\" 50 50 \"F\" 8 -\n", 8, "dialog names begin with IDD_"),
         (VALID + "dialog IDD_TWO=5 \"Two\" 50 50 \"F\" 8 -\n", 8, "has no controls"),
         (VALID + "dialog IDD_TWO=5 \"Two\" 50 50 \"F\" 8 BS_PUSHBUTTON\n", 8,
          "does not belong to a dialog"),
