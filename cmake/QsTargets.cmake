@@ -65,6 +65,7 @@ function(qs_plugin_library name)
 endfunction()
 
 # A test executable registered with CTest.
+# LABELS: the CTest labels of the program's tests (e.g. "window" for `ctest -L window`).
 function(qs_test name)
   cmake_parse_arguments(ARG "" "" "SOURCES;DEPS;LABELS" ${ARGN})
   add_executable(${name} ${ARG_SOURCES})
@@ -74,7 +75,8 @@ function(qs_test name)
   # make relative).
   target_compile_definitions(${name} PRIVATE QS_SOURCE_DIR="${PROJECT_SOURCE_DIR}")
   if(ARG_LABELS)
-    gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 PROPERTIES ENVIRONMENT "QS_TEST=1" LABELS "${ARG_LABELS}")
+    gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60
+                         PROPERTIES ENVIRONMENT "QS_TEST=1" LABELS "${ARG_LABELS}")
   else()
     gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 PROPERTIES ENVIRONMENT "QS_TEST=1")
   endif()

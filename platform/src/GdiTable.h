@@ -7,6 +7,7 @@
 #include <cstdint>
 
 #include <platform/Gdi.h>
+#include <platform/GdiPrint.h>
 
 #define QS_GDI_CALLS(X)                                                                           \
   X(HDC, GetDC, (HWND window), (window), nullptr)                                                 \
@@ -50,7 +51,30 @@
   X(int, DrawTextA, (HDC dc, LPCSTR text, int length, RECT* rect, UINT format),                   \
     (dc, text, length, rect, format), 0)                                                          \
   X(BOOL, GetTextExtentPoint32A, (HDC dc, LPCSTR text, int length, SIZE* size),                   \
-    (dc, text, length, size), 0)
+    (dc, text, length, size), 0)                                                                  \
+  X(int, GetDIBits,                                                                               \
+    (HDC dc, HBITMAP bitmap, UINT start, UINT lines, void* bits, BITMAPINFO* info, UINT usage),   \
+    (dc, bitmap, start, lines, bits, info, usage), 0)                                             \
+  X(int, GetDeviceCaps, (HDC dc, int index), (dc, index), 0)                                      \
+  X(int, SetMapMode, (HDC dc, int mode), (dc, mode), 0)                                           \
+  X(int, GetMapMode, (HDC dc), (dc), 0)                                                           \
+  X(BOOL, SetWindowExtEx, (HDC dc, int x, int y, SIZE* old), (dc, x, y, old), 0)                  \
+  X(BOOL, SetViewportExtEx, (HDC dc, int x, int y, SIZE* old), (dc, x, y, old), 0)                \
+  X(BOOL, GetWindowExtEx, (HDC dc, SIZE * size), (dc, size), 0)                                   \
+  X(BOOL, GetViewportExtEx, (HDC dc, SIZE * size), (dc, size), 0)                                 \
+  X(BOOL, SetWindowOrgEx, (HDC dc, int x, int y, POINT* old), (dc, x, y, old), 0)                 \
+  X(BOOL, SetViewportOrgEx, (HDC dc, int x, int y, POINT* old), (dc, x, y, old), 0)               \
+  X(BOOL, GetWindowOrgEx, (HDC dc, POINT * point), (dc, point), 0)                                \
+  X(BOOL, GetViewportOrgEx, (HDC dc, POINT * point), (dc, point), 0)                              \
+  X(BOOL, LPtoDP, (HDC dc, POINT * points, int count), (dc, points, count), 0)                    \
+  X(BOOL, DPtoLP, (HDC dc, POINT * points, int count), (dc, points, count), 0)                    \
+  X(HDC, CreateDCA, (LPCSTR driver, LPCSTR device, LPCSTR output, const DEVMODEA* mode),          \
+    (driver, device, output, mode), nullptr)                                                      \
+  X(int, StartDocA, (HDC dc, const DOCINFOA* info), (dc, info), SP_ERROR)                         \
+  X(int, StartPage, (HDC dc), (dc), SP_ERROR)                                                     \
+  X(int, EndPage, (HDC dc), (dc), SP_ERROR)                                                       \
+  X(int, EndDoc, (HDC dc), (dc), SP_ERROR)                                                        \
+  X(int, AbortDoc, (HDC dc), (dc), SP_ERROR)
 
 namespace qs::platform {
 

@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <cstdlib>
+#include <fstream>
 #include <vector>
 
 namespace qs::platform {
@@ -42,5 +43,24 @@ CString UserHomeFolder() {
 CString UserDataFolder() { return FolderBelowHome("XDG_DATA_HOME", "/.local/share"); }
 
 CString UserConfigFolder() { return FolderBelowHome("XDG_CONFIG_HOME", "/.config"); }
+
+CString UserDocumentsFolder() {
+  CString path = AbsoluteVariable("XDG_DOCUMENTS_DIR");
+  if (!path.empty()) return path;
+  const CString home = UserHomeFolder();
+  if (home.empty()) return {};
+  const CString config = UserConfigFolder();
+  std::ifstream dirs(config + "/user-dirs.dirs");
+  CString line;
+  const CString key = "XDG_DOCUMENTS_DIR=\"";
+  while (!config.empty() && std::getline(dirs, line)) {
+    if (line.rfind(key, 0) != 0 || line.size() < key.size() + 1 || line.back() != '"') continue;
+    CString value = line.substr(key.size(), line.size() - key.size() - 1);
+    if (value.rfind("$HOME/", 0) == 0) value = home + value.substr(5);
+    while (value.size() > 1 && value.back() == '/') value.pop_back();
+    if (!value.empty() && value[0] == '/') return value;
+  }
+  return home + "/Documents";
+}
 
 }  // namespace qs::platform

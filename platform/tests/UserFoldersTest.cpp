@@ -2,6 +2,8 @@
 #include <platform/UserFolders.h>
 
 #include <cstdlib>
+#include <filesystem>
+#include <fstream>
 #include <optional>
 #include <string>
 
@@ -45,6 +47,28 @@ TEST(UserFolders, FollowTheXdgVariablesAndFallBackBelowHome) {
   EXPECT_EQ(qs::platform::UserHomeFolder(), "/tmp/qs-home");
   EXPECT_EQ(qs::platform::UserDataFolder(), "/tmp/qs-home/.local/share");
   EXPECT_EQ(qs::platform::UserConfigFolder(), "/tmp/qs-home/.config");
+}
+
+// The documents folder: its variable, else the user-dirs.dirs line (with $HOME put in),
+// else "Documents" below home.
+TEST(UserFolders, DocumentsFolderFollowsUserDirs) {
+  char pattern[] = "/tmp/qs-docs-XXXXXX";
+  ASSERT_NE(mkdtemp(pattern), nullptr);
+  const std::string root = pattern;
+  ScopedEnv home("HOME", root.c_str());
+  ScopedEnv config("XDG_CONFIG_HOME", (root + "/cfg").c_str());
+  ScopedEnv docs("XDG_DOCUMENTS_DIR", nullptr);
+  EXPECT_EQ(qs::platform::UserDocumentsFolder(), root + "/Documents");
+  std::filesystem::create_directories(root + "/cfg");
+  std::ofstream(root + "/cfg/user-dirs.dirs")
+      << "# written by xdg-user-dirs-update\nXDG_DESKTOP_DIR=\"$HOME/Desktop\"\n"
+         "XDG_DOCUMENTS_DIR=\"$HOME/Dokumente/\"\n";
+  EXPECT_EQ(qs::platform::UserDocumentsFolder(), root + "/Dokumente");
+  {
+    ScopedEnv set("XDG_DOCUMENTS_DIR", "/srv/papers");
+    EXPECT_EQ(qs::platform::UserDocumentsFolder(), "/srv/papers");
+  }
+  std::filesystem::remove_all(root);
 }
 
 }  // namespace

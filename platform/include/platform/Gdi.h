@@ -14,7 +14,9 @@
 // A memory context starts with a 1 × 1 monochrome bitmap selected, so a bitmap compatible
 // with it is monochrome; a bitmap compatible with the screen context (GetDC(nullptr)) has
 // 32 bits. Clip rectangles, solid fills, pixel reads and text in fontconfig's faces are
-// supported; coordinates are device pixels (the mapping mode is always MM_TEXT).
+// supported. Drawing calls take logical coordinates, which the context's mapping mode turns
+// into device pixels (MM_TEXT, the default, maps one to one); a font's height is in logical
+// units too. Printer contexts, which draw into PDF files, are in platform/GdiPrint.h.
 
 #include <cstdint>
 
@@ -41,6 +43,7 @@ struct RECT {
 struct SIZE {
   LONG cx, cy;
 };
+// POINT comes with the messages (platform/Messages.h).
 
 struct BITMAP {
   LONG bmType;
@@ -81,6 +84,35 @@ inline constexpr BYTE GetRValue(COLORREF c) { return static_cast<BYTE>(c & 0xFF)
 inline constexpr BYTE GetGValue(COLORREF c) { return static_cast<BYTE>((c >> 8) & 0xFF); }
 inline constexpr BYTE GetBValue(COLORREF c) { return static_cast<BYTE>((c >> 16) & 0xFF); }
 inline constexpr COLORREF CLR_INVALID = 0xFFFFFFFF;
+
+// Mapping modes: how logical coordinates become device pixels. The fixed modes count in
+// hundredths or thousandths of an inch, tenths or hundredths of a millimetre, or twips
+// (1/1440 inch), with the vertical axis upward.
+inline constexpr int MM_TEXT = 1;
+inline constexpr int MM_LOMETRIC = 2;
+inline constexpr int MM_HIMETRIC = 3;
+inline constexpr int MM_LOENGLISH = 4;
+inline constexpr int MM_HIENGLISH = 5;
+inline constexpr int MM_TWIPS = 6;
+inline constexpr int MM_ISOTROPIC = 7;
+inline constexpr int MM_ANISOTROPIC = 8;
+
+// Device capabilities (GetDeviceCaps).
+inline constexpr int TECHNOLOGY = 2;
+inline constexpr int HORZSIZE = 4;  // millimetres
+inline constexpr int VERTSIZE = 6;
+inline constexpr int HORZRES = 8;  // pixels
+inline constexpr int VERTRES = 10;
+inline constexpr int BITSPIXEL = 12;
+inline constexpr int PLANES = 14;
+inline constexpr int LOGPIXELSX = 88;  // pixels per inch
+inline constexpr int LOGPIXELSY = 90;
+inline constexpr int PHYSICALWIDTH = 110;  // pixels
+inline constexpr int PHYSICALHEIGHT = 111;
+inline constexpr int PHYSICALOFFSETX = 112;
+inline constexpr int PHYSICALOFFSETY = 113;
+inline constexpr int DT_RASDISPLAY = 1;
+inline constexpr int DT_RASPRINTER = 2;
 
 // Stock objects.
 inline constexpr int WHITE_BRUSH = 0;
@@ -146,19 +178,54 @@ QS_GDI_API BOOL DeleteObject(HGDIOBJ object);
 QS_GDI_API int GetObject(HGDIOBJ object, int size, void* out);
 // Copies up to `count` bytes of a bitmap's bits in its own layout; returns the bytes copied.
 QS_GDI_API LONG GetBitmapBits(HBITMAP bitmap, LONG count, void* bits);
+// The bitmap's pixels in the layout `info` asks for: 24 or 32 bits (B G R, and a zero byte
+// for 32), rows padded to 4 bytes, bottom row first for a positive biHeight, top row first
+// for a negative one; `lines` rows from row `start` of that order. Gives the rows copied, 0
+// on failure. With null `bits` it fills in the bitmap's own header (positive height, its
+// depth, biSizeImage) and gives its height. The context is not used.
+QS_GDI_API int GetDIBits(HDC dc, HBITMAP bitmap, UINT start, UINT lines, void* bits,
+                         BITMAPINFO* info, UINT usage);
+
+// The device's capabilities: for a memory context, those of its bitmap at 96 pixels per inch;
+// for a printer context, those of its paper (platform/GdiPrint.h).
+QS_GDI_API int GetDeviceCaps(HDC dc, int index);
+
+// The mapping mode. Setting one of the fixed modes sets the extents for the device's
+// resolution; MM_ISOTROPIC starts from the extents of MM_LOMETRIC, MM_ANISOTROPIC keeps the
+// current ones. Gives the previous mode, 0 on failure.
+QS_GDI_API int SetMapMode(HDC dc, int mode);
+QS_GDI_API int GetMapMode(HDC dc);
+// Extents count only in MM_ISOTROPIC and MM_ANISOTROPIC (elsewhere the call succeeds and
+// changes nothing); in MM_ISOTROPIC the viewport extent is then shrunk along one axis so a
+// logical unit is as long across as down. A zero extent fails. The previous value goes to
+// `old` when given.
+QS_GDI_API BOOL SetWindowExtEx(HDC dc, int x, int y, SIZE* old);
+QS_GDI_API BOOL SetViewportExtEx(HDC dc, int x, int y, SIZE* old);
+QS_GDI_API BOOL GetWindowExtEx(HDC dc, SIZE* size);
+QS_GDI_API BOOL GetViewportExtEx(HDC dc, SIZE* size);
+// Origins: the logical point (window) that lands on the device point (viewport).
+QS_GDI_API BOOL SetWindowOrgEx(HDC dc, int x, int y, POINT* old);
+QS_GDI_API BOOL SetViewportOrgEx(HDC dc, int x, int y, POINT* old);
+QS_GDI_API BOOL GetWindowOrgEx(HDC dc, POINT* point);
+QS_GDI_API BOOL GetViewportOrgEx(HDC dc, POINT* point);
+// Converts points between logical and device coordinates in place (rounded).
+QS_GDI_API BOOL LPtoDP(HDC dc, POINT* points, int count);
+QS_GDI_API BOOL DPtoLP(HDC dc, POINT* points, int count);
 
 QS_GDI_API int FillRect(HDC dc, const RECT* rect, HBRUSH brush);
 QS_GDI_API COLORREF GetPixel(HDC dc, int x, int y);
 QS_GDI_API COLORREF SetPixel(HDC dc, int x, int y, COLORREF color);
 
-// The clip: the selected bitmap, narrowed by IntersectClipRect; SelectClipRgn(dc, nullptr)
-// widens it to the bitmap again.
+// The clip: the selected bitmap (a printer's page), narrowed by IntersectClipRect (logical
+// coordinates, kept as the device rectangle they cover); SelectClipRgn(dc, nullptr) widens
+// it to the bitmap again. GetClipBox answers in logical coordinates.
 QS_GDI_API int IntersectClipRect(HDC dc, int left, int top, int right, int bottom);
 QS_GDI_API int SelectClipRgn(HDC dc, HRGN region);
 QS_GDI_API int GetClipBox(HDC dc, RECT* rect);
 
-// A font of a fontconfig face: `height` below 0 is the character height in pixels, above 0
-// the cell height; bold from the weight, italic when `italic` is non-zero.
+// A font of a fontconfig face: `height` below 0 is the character height in logical units,
+// above 0 the cell height (applied through the mapping mode of the context drawing with it); bold
+// from the weight, italic when `italic` is non-zero.
 QS_GDI_API HFONT CreateFontA(int height, int width, int escapement, int orientation, int weight,
                              DWORD italic, DWORD underline, DWORD strikeOut, DWORD charSet,
                              DWORD outPrecision, DWORD clipPrecision, DWORD quality,
@@ -167,7 +234,8 @@ QS_GDI_API COLORREF SetTextColor(HDC dc, COLORREF color);
 QS_GDI_API COLORREF SetBkColor(HDC dc, COLORREF color);
 QS_GDI_API int SetBkMode(HDC dc, int mode);
 QS_GDI_API UINT SetTextAlign(HDC dc, UINT align);
-// Draws UTF-8 text with its cell's top-left corner at (x, y) in the selected font.
+// Draws UTF-8 text with its cell's top-left corner at (x, y) in the selected font, upright
+// whatever the direction of the axes. Extents are in logical units.
 QS_GDI_API BOOL TextOutA(HDC dc, int x, int y, LPCSTR text, int length);
 // With DT_CALCRECT: sets the rectangle's right and bottom to the text's extent from its
 // left and top and draws nothing; otherwise draws the text at the rectangle's left and top.

@@ -14,5 +14,9 @@ QS_PLATFORM_API CString UserHomeFolder();
 QS_PLATFORM_API CString UserDataFolder();
 // $XDG_CONFIG_HOME, else the home folder followed by "/.config" (no trailing "/").
 QS_PLATFORM_API CString UserConfigFolder();
+// The user's documents folder: $XDG_DOCUMENTS_DIR, else the XDG_DOCUMENTS_DIR line of
+// user-dirs.dirs in the config folder (its "$HOME/" put in place), else the home folder
+// followed by "/Documents" (no trailing "/"); empty without a home folder.
+QS_PLATFORM_API CString UserDocumentsFolder();
 
 }  // namespace qs::platform
