@@ -88,7 +88,9 @@ std::uint32_t ParseUnsigned(const CString& text) {
   return value > 0xFFFFFFFFull ? 0xFFFFFFFFu : static_cast<std::uint32_t>(value);
 }
 
-double FixedToDouble(ASFixed value) { return static_cast<double>(ASFixedToFloat(value)); }
+// A fixed number as stored settings hold it: through the host's float conversion (24
+// significant bits), not the exact FixedToDouble, so stored values stay as they were.
+double FixedToStoredDouble(ASFixed value) { return static_cast<double>(ASFixedToFloat(value)); }
 
 template <class Map>
 bool PutMap(const char* name, ASCab cab, const Map& map) {
@@ -248,8 +250,8 @@ bool CabGetStringListMap(const char* name, ASConstCab cab, CStringListMap& map) 
 
 bool CabPutPoint(const char* name, ASCab cab, const ASFixedPoint& point) {
   return PutCompound(name, cab, [&](ASCab sub) {
-    ASCabPutDouble(sub, "h", FixedToDouble(point.h));
-    ASCabPutDouble(sub, "v", FixedToDouble(point.v));
+    ASCabPutDouble(sub, "h", FixedToStoredDouble(point.h));
+    ASCabPutDouble(sub, "v", FixedToStoredDouble(point.v));
   });
 }
 
@@ -263,10 +265,10 @@ bool CabGetPoint(const char* name, ASConstCab cab, ASFixedPoint& point) {
 
 bool CabPutRect(const char* name, ASCab cab, const ASFixedRect& rect) {
   return PutCompound(name, cab, [&](ASCab sub) {
-    ASCabPutDouble(sub, "Left", FixedToDouble(rect.left));
-    ASCabPutDouble(sub, "Right", FixedToDouble(rect.right));
-    ASCabPutDouble(sub, "Top", FixedToDouble(rect.top));
-    ASCabPutDouble(sub, "Bottom", FixedToDouble(rect.bottom));
+    ASCabPutDouble(sub, "Left", FixedToStoredDouble(rect.left));
+    ASCabPutDouble(sub, "Right", FixedToStoredDouble(rect.right));
+    ASCabPutDouble(sub, "Top", FixedToStoredDouble(rect.top));
+    ASCabPutDouble(sub, "Bottom", FixedToStoredDouble(rect.bottom));
   });
 }
 
