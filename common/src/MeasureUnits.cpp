@@ -5,6 +5,9 @@
 #include <cmath>
 
 #include <host/HostCalls.h>
+#include <platform/Controls.h>
+
+#include <common/ComboBoxes.h>
 
 double RoundToDecimals(double value, int decimals) {
   double scaled = value;
@@ -100,4 +103,20 @@ const char* GetUnitName(MeasureUnit unit) {
       return "pt";
   }
   return "??";
+}
+
+void FillUnitsCombo(HWND combo, MeasureUnit unit) {
+  for (int code = kUnitMillimetres; code <= kUnitPoints; ++code)
+    AddComboItem(combo, GetUnitName(static_cast<MeasureUnit>(code)), code);
+  const LRESULT count = SendMessageW(combo, CB_GETCOUNT, 0, 0);
+  for (LRESULT i = 0; i < count; ++i) {
+    if (SendMessageW(combo, CB_GETITEMDATA, static_cast<WPARAM>(i), 0) == unit) {
+      SendMessageW(combo, CB_SETCURSEL, static_cast<WPARAM>(i), 0);
+      return;
+    }
+  }
+}
+
+MeasureUnit GetUnitsComboSelection(HWND combo, MeasureUnit defaultUnit) {
+  return static_cast<MeasureUnit>(GetComboSelectedData(combo, defaultUnit));
 }

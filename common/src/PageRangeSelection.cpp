@@ -6,6 +6,7 @@
 #include <string>
 #include <utility>
 
+#include <common/ComboBoxes.h>
 #include <common/HostCabinet.h>
 #include <common/HostOwners.h>
 
@@ -236,4 +237,10 @@ CString DescribePageRange(int firstIndex, int lastIndex, int selection, int subs
     text = "Process All Pages";
   }
   return text + SubsetSuffix(subset);
+}
+
+void AddPageSubsetComboItems(HWND combo) {
+  AddComboItem(combo, "All Pages", CPageRangeSelection::kAllPages);
+  AddComboItem(combo, "Odd Pages Only", CPageRangeSelection::kOddPages);
+  AddComboItem(combo, "Even Pages Only", CPageRangeSelection::kEvenPages);
 }

@@ -116,6 +116,7 @@ struct Font : HGDIOBJ__ {
   double pixelSize = 12;  // the em size
   bool cellHeight = false;
   cairo_font_face_t* face = nullptr;
+  LOGFONTA described{};  // what it was made with
 };
 
 Bitmap* AsBitmap(HGDIOBJ o) {
@@ -433,6 +434,11 @@ BOOL DeleteObject(HGDIOBJ object) {
 }
 
 int GetObject(HGDIOBJ object, int size, void* out) {
+  if (object != nullptr && object->kind == HGDIOBJ__::Kind::Font) {
+    if (out == nullptr || size < static_cast<int>(sizeof(LOGFONTA))) return 0;
+    std::memcpy(out, &static_cast<Font*>(object)->described, sizeof(LOGFONTA));
+    return static_cast<int>(sizeof(LOGFONTA));
+  }
   Bitmap* b = AsBitmap(object);
   if (b == nullptr || out == nullptr || size < static_cast<int>(sizeof(BITMAP))) return 0;
   BITMAP bm{};
@@ -541,8 +547,9 @@ int GetClipBox(HDC dc, RECT* rect) {
   return empty ? NULLREGION : SIMPLEREGION;
 }
 
-HFONT CreateFontA(int height, int, int, int, int weight, DWORD italic, DWORD, DWORD, DWORD, DWORD,
-                  DWORD, DWORD, DWORD, LPCSTR faceName) {
+HFONT CreateFontA(int height, int width, int escapement, int orientation, int weight, DWORD italic,
+                  DWORD underline, DWORD strikeOut, DWORD charSet, DWORD outPrecision,
+                  DWORD clipPrecision, DWORD quality, DWORD pitchAndFamily, LPCSTR faceName) {
   ReleaseAtExit();
   FcPattern* pattern = FcPatternCreate();
   FcPatternAddString(pattern, FC_FAMILY,
@@ -561,6 +568,28 @@ HFONT CreateFontA(int height, int, int, int, int weight, DWORD italic, DWORD, DW
   FcPatternDestroy(match);
   f->cellHeight = height > 0;
   f->pixelSize = height == 0 ? 16 : std::abs(height);
+  LOGFONTA& d = f->described;
+  d = LOGFONTA{height,
+               width,
+               escapement,
+               orientation,
+               weight,
+               static_cast<BYTE>(italic),
+               static_cast<BYTE>(underline),
+               static_cast<BYTE>(strikeOut),
+               static_cast<BYTE>(charSet),
+               static_cast<BYTE>(outPrecision),
+               static_cast<BYTE>(clipPrecision),
+               static_cast<BYTE>(quality),
+               static_cast<BYTE>(pitchAndFamily),
+               {}};
+  if (faceName != nullptr) {
+    std::size_t n = strnlen(faceName, LF_FACESIZE - 1);
+    while (n > 0 && n < std::strlen(faceName) &&
+           (static_cast<unsigned char>(faceName[n]) & 0xC0) == 0x80)
+      --n;  // whole characters
+    std::memcpy(d.lfFaceName, faceName, n);
+  }
   return f;
 }
 

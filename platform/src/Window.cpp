@@ -3,6 +3,7 @@
 #include <platform/Window.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cstring>
 #include <cwchar>
 
@@ -1122,6 +1123,33 @@ void DestroyThreadWindows() {
   tFocus = nullptr;
   tCapture = nullptr;
   ClearMessageQueue();
+}
+
+}  // namespace qs::platform
+
+namespace {
+
+std::atomic<int> gScreenWidth{1920};
+std::atomic<int> gScreenHeight{1080};
+
+}  // namespace
+
+int GetSystemMetrics(int index) {
+  switch (index) {
+    case SM_CXSCREEN:
+      return gScreenWidth.load();
+    case SM_CYSCREEN:
+      return gScreenHeight.load();
+    default:
+      return 0;
+  }
+}
+
+namespace qs::platform {
+
+void SetScreenSize(int width, int height) {
+  gScreenWidth = width;
+  gScreenHeight = height;
 }
 
 }  // namespace qs::platform

@@ -687,4 +687,47 @@ TEST_F(ControlsTest, TreeCheckBoxesAreStateImagesOneAndTwo) {
   EXPECT_EQ(TreeView_GetCheckState(plain, item), 0u);
 }
 
+TEST_F(ControlsTest, ListViewItemsKeepStateDataAndTheMarkAsRowsComeAndGo) {
+  struct Case {
+    const char* name;
+    DWORD style;
+    LRESULT selectedAfter;  // items selected after selecting 1 and then 3
+  };
+  const Case cases[] = {{"multiple selection", LVS_REPORT, 2},
+                        {"single selection", LVS_REPORT | LVS_SINGLESEL, 1}};
+  int id = 300;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    HWND list = Control(WC_LISTVIEWW, c.style, ++id);
+    for (int i = 0; i < 5; ++i) {
+      LVITEMW item{};
+      item.mask = LVIF_TEXT | LVIF_PARAM;
+      item.iItem = 100;  // past the end: appended
+      item.pszText = const_cast<LPWSTR>(u"строка");
+      item.lParam = 10 + i;
+      EXPECT_EQ(SendMessageW(list, LVM_INSERTITEMW, 0, reinterpret_cast<LPARAM>(&item)), i);
+    }
+    LVITEMW state{};
+    state.state = state.stateMask = LVIS_SELECTED | LVIS_FOCUSED;
+    SendMessageW(list, LVM_SETITEMSTATE, 1, reinterpret_cast<LPARAM>(&state));
+    SendMessageW(list, LVM_SETITEMSTATE, 3, reinterpret_cast<LPARAM>(&state));
+    EXPECT_EQ(SendMessageW(list, LVM_GETSELECTEDCOUNT, 0, 0), c.selectedAfter);
+    EXPECT_EQ(SendMessageW(list, LVM_GETITEMSTATE, 1, LVIS_FOCUSED), 0);  // one focus
+    SendMessageW(list, LVM_SETSELECTIONMARK, 0, 3);
+    // A row removed above the mark moves it up; the mark's own row removed clears it.
+    ASSERT_TRUE(SendMessageW(list, LVM_DELETEITEM, 0, 0));
+    EXPECT_EQ(SendMessageW(list, LVM_GETSELECTIONMARK, 0, 0), 2);
+    LVITEMW read{};
+    read.mask = LVIF_PARAM | LVIF_STATE;
+    read.iItem = 2;
+    read.stateMask = LVIS_SELECTED;
+    ASSERT_TRUE(SendMessageW(list, LVM_GETITEMW, 0, reinterpret_cast<LPARAM>(&read)));
+    EXPECT_EQ(read.lParam, 13);
+    EXPECT_EQ(read.state, LVIS_SELECTED);
+    ASSERT_TRUE(SendMessageW(list, LVM_DELETEITEM, 2, 0));
+    EXPECT_EQ(SendMessageW(list, LVM_GETSELECTIONMARK, 0, 0), -1);
+    EXPECT_EQ(SendMessageW(list, LVM_GETITEMCOUNT, 0, 0), 3);
+  }
+}
+
 }  // namespace

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 
+#include <platform/Messages.h>
 #include <platform/Strings.h>
 
 enum MeasureUnit : std::int32_t {
@@ -36,3 +37,9 @@ double ConvertPointsToWholeMillimetres(double points);
 MeasureUnit GetHostUnits();
 // "mm", "cm", "in", "pt", or "??" for any other code.
 const char* GetUnitName(MeasureUnit unit);
+
+// Fills a units combo box with the names of codes 0 to 3, each with its code as item data,
+// and selects the first item whose data is `unit`; with no such item the selection stays.
+void FillUnitsCombo(HWND combo, MeasureUnit unit);
+// The code of the selected item, or `defaultUnit` when none is selected.
+MeasureUnit GetUnitsComboSelection(HWND combo, MeasureUnit defaultUnit);

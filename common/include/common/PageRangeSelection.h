@@ -9,6 +9,7 @@
 // narrow strings in the host encoding). The valid flag is not stored.
 
 #include <host/HostCalls.h>
+#include <platform/Messages.h>
 #include <platform/Strings.h>
 
 class CPageRangeSelection {
@@ -74,3 +75,7 @@ bool ResolvePageExpression(PDDoc doc, const CString& expression, int& pageIndex)
 bool PageMatchesSubset(int pageIndex, int subset);
 // The description of plain values, as CPageRangeSelection::Describe.
 CString DescribePageRange(int firstIndex, int lastIndex, int selection, int subset);
+
+// Adds "All Pages", "Odd Pages Only" and "Even Pages Only" to a combo box with the subset
+// codes 0, 1 and 2 as item data, in this order; selects nothing.
+void AddPageSubsetComboItems(HWND combo);

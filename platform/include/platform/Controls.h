@@ -603,3 +603,113 @@ QS_PLATFORM_API BOOL UserToggleTreeCheck(HWND tree, HTREEITEM item);
 QS_PLATFORM_API BOOL UserSelectTreeItem(HWND tree, HTREEITEM item);
 
 }  // namespace qs::platform
+
+// ---- List views and tooltips ------------------------------------------------------------
+// Two more classes, as models of what their callers use: a report-style list view with
+// columns, items and sub-items with text, the selected and focused states, the selection
+// mark and scrolling an item into view (rows of a fixed height); and a tooltip window that
+// keeps the tools registered with it and their texts (the view shows them on hover). They
+// send no notifications.
+
+inline constexpr LPCWSTR WC_LISTVIEWW = u"SysListView32";
+inline constexpr LPCWSTR TOOLTIPS_CLASSW = u"tooltips_class32";
+
+// List views.
+inline constexpr DWORD LVS_ICON = 0x0000;
+inline constexpr DWORD LVS_REPORT = 0x0001;
+inline constexpr DWORD LVS_SINGLESEL = 0x0004;
+inline constexpr DWORD LVS_SHOWSELALWAYS = 0x0008;
+inline constexpr DWORD LVS_NOSCROLL = 0x2000;
+inline constexpr UINT LVCF_FMT = 0x0001;
+inline constexpr UINT LVCF_WIDTH = 0x0002;
+inline constexpr UINT LVCF_TEXT = 0x0004;
+inline constexpr int LVCFMT_LEFT = 0x0000;
+inline constexpr int LVCFMT_RIGHT = 0x0001;
+inline constexpr int LVCFMT_CENTER = 0x0002;
+inline constexpr UINT LVIF_TEXT = 0x0001;
+inline constexpr UINT LVIF_PARAM = 0x0004;
+inline constexpr UINT LVIF_STATE = 0x0008;
+inline constexpr UINT LVIS_FOCUSED = 0x0001;
+inline constexpr UINT LVIS_SELECTED = 0x0002;
+inline constexpr UINT LVNI_ALL = 0x0000;
+inline constexpr UINT LVNI_FOCUSED = 0x0001;
+inline constexpr UINT LVNI_SELECTED = 0x0002;
+inline constexpr UINT LVM_FIRST = 0x1000;
+inline constexpr UINT LVM_GETITEMCOUNT = LVM_FIRST + 4;
+inline constexpr UINT LVM_DELETEITEM = LVM_FIRST + 8;
+inline constexpr UINT LVM_DELETEALLITEMS = LVM_FIRST + 9;
+inline constexpr UINT LVM_GETNEXTITEM = LVM_FIRST + 12;
+inline constexpr UINT LVM_ENSUREVISIBLE = LVM_FIRST + 19;
+inline constexpr UINT LVM_GETCOLUMNWIDTH = LVM_FIRST + 29;
+inline constexpr UINT LVM_GETTOPINDEX = LVM_FIRST + 39;
+inline constexpr UINT LVM_GETCOUNTPERPAGE = LVM_FIRST + 40;
+inline constexpr UINT LVM_SETITEMSTATE = LVM_FIRST + 43;
+inline constexpr UINT LVM_GETITEMSTATE = LVM_FIRST + 44;
+inline constexpr UINT LVM_GETSELECTEDCOUNT = LVM_FIRST + 50;
+inline constexpr UINT LVM_GETSELECTIONMARK = LVM_FIRST + 66;
+inline constexpr UINT LVM_SETSELECTIONMARK = LVM_FIRST + 67;
+inline constexpr UINT LVM_GETITEMW = LVM_FIRST + 75;
+inline constexpr UINT LVM_SETITEMW = LVM_FIRST + 76;
+inline constexpr UINT LVM_INSERTITEMW = LVM_FIRST + 77;
+inline constexpr UINT LVM_GETCOLUMNW = LVM_FIRST + 95;
+inline constexpr UINT LVM_INSERTCOLUMNW = LVM_FIRST + 97;
+inline constexpr UINT LVM_GETITEMTEXTW = LVM_FIRST + 115;
+struct LVCOLUMNW {
+  UINT mask;
+  int fmt;
+  int cx;
+  LPWSTR pszText;
+  int cchTextMax;
+  int iSubItem;
+};
+struct LVITEMW {
+  UINT mask;
+  int iItem;
+  int iSubItem;
+  UINT state;
+  UINT stateMask;
+  LPWSTR pszText;
+  int cchTextMax;
+  int iImage;
+  LPARAM lParam;
+};
+
+// Tooltips.
+inline constexpr DWORD TTS_ALWAYSTIP = 0x01;
+inline constexpr DWORD TTS_NOPREFIX = 0x02;
+inline constexpr DWORD TTS_BALLOON = 0x40;
+inline constexpr UINT TTF_IDISHWND = 0x0001;
+inline constexpr UINT TTF_CENTERTIP = 0x0002;
+inline constexpr UINT TTF_SUBCLASS = 0x0010;
+inline constexpr UINT TTM_ADDTOOLA = WM_USER + 4;
+inline constexpr UINT TTM_DELTOOLA = WM_USER + 5;
+inline constexpr UINT TTM_GETTOOLCOUNT = WM_USER + 13;
+inline constexpr UINT TTM_ADDTOOLW = WM_USER + 50;
+inline constexpr UINT TTM_DELTOOLW = WM_USER + 51;
+inline constexpr UINT TTM_GETTEXTW = WM_USER + 56;
+inline constexpr UINT TTM_ENUMTOOLSW = WM_USER + 58;
+// A tool is named by its window and identifier (with TTF_IDISHWND the identifier is the
+// tool's own window). The text is narrow (UTF-8) in the A form, UTF-16 in the W form; a
+// text given as a resource number or a callback is refused.
+struct TTTOOLINFOA {
+  UINT cbSize;
+  UINT uFlags;
+  HWND hwnd;
+  UINT_PTR uId;
+  RECT rect;
+  HINSTANCE hinst;
+  LPSTR lpszText;
+  LPARAM lParam;
+  void* lpReserved;
+};
+struct TTTOOLINFOW {
+  UINT cbSize;
+  UINT uFlags;
+  HWND hwnd;
+  UINT_PTR uId;
+  RECT rect;
+  HINSTANCE hinst;
+  LPWSTR lpszText;  // TTM_GETTEXTW: the buffer of wParam units the text is copied into
+  LPARAM lParam;
+  void* lpReserved;
+};

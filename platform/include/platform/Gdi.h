@@ -114,6 +114,25 @@ inline constexpr int PHYSICALOFFSETY = 113;
 inline constexpr int DT_RASDISPLAY = 1;
 inline constexpr int DT_RASPRINTER = 2;
 
+// What GetObject tells of a font: the values it was made with.
+inline constexpr int LF_FACESIZE = 32;
+struct LOGFONTA {
+  LONG lfHeight;
+  LONG lfWidth;
+  LONG lfEscapement;
+  LONG lfOrientation;
+  LONG lfWeight;
+  BYTE lfItalic;
+  BYTE lfUnderline;
+  BYTE lfStrikeOut;
+  BYTE lfCharSet;
+  BYTE lfOutPrecision;
+  BYTE lfClipPrecision;
+  BYTE lfQuality;
+  BYTE lfPitchAndFamily;
+  char lfFaceName[LF_FACESIZE];  // UTF-8, cut to 31 bytes
+};
+
 // Stock objects.
 inline constexpr int WHITE_BRUSH = 0;
 inline constexpr int BLACK_BRUSH = 4;
@@ -134,6 +153,7 @@ inline constexpr UINT DT_CALCRECT = 0x0400;
 inline constexpr int FW_DONTCARE = 0;
 inline constexpr int FW_NORMAL = 400;
 inline constexpr int FW_BOLD = 700;
+inline constexpr DWORD ANSI_CHARSET = 0;
 inline constexpr DWORD DEFAULT_CHARSET = 1;
 inline constexpr DWORD OUT_TT_PRECIS = 4;
 inline constexpr DWORD CLIP_DEFAULT_PRECIS = 0;
@@ -174,7 +194,8 @@ QS_GDI_API HGDIOBJ GetStockObject(int which);
 QS_GDI_API HGDIOBJ SelectObject(HDC dc, HGDIOBJ object);
 // False for an object still selected into a context, and for stock objects (kept).
 QS_GDI_API BOOL DeleteObject(HGDIOBJ object);
-// Describes a bitmap (BITMAP) or returns 0.
+// Describes a bitmap (BITMAP) or a font (LOGFONTA); gives the bytes written, 0 when `size`
+// is too small for the record.
 QS_GDI_API int GetObject(HGDIOBJ object, int size, void* out);
 // Copies up to `count` bytes of a bitmap's bits in its own layout; returns the bytes copied.
 QS_GDI_API LONG GetBitmapBits(HBITMAP bitmap, LONG count, void* bits);

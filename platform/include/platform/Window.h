@@ -539,7 +539,16 @@ QS_PLATFORM_API HCURSOR LoadCursorW(HINSTANCE instance, LPCWSTR name);
 QS_PLATFORM_API HCURSOR SetCursor(HCURSOR cursor);
 QS_PLATFORM_API HCURSOR GetCursor();
 
+// The screen: SM_CXSCREEN and SM_CYSCREEN give its size in pixels (1920 × 1080 until the view
+// or a test sets it with qs::platform::SetScreenSize); other indexes give 0.
+inline constexpr int SM_CXSCREEN = 0;
+inline constexpr int SM_CYSCREEN = 1;
+QS_PLATFORM_API int GetSystemMetrics(int index);
+
 namespace qs::platform {
+
+// The screen's size as GetSystemMetrics answers it.
+QS_PLATFORM_API void SetScreenSize(int width, int height);
 
 // The one clock of the process: the tick count and the timers read it.
 class QS_PLATFORM_API Clock {

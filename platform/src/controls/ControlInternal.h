@@ -62,6 +62,8 @@ LRESULT UpDownProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
 LRESULT ComboBoxProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
 LRESULT ListBoxProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
 LRESULT TreeViewProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+LRESULT ListViewProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+LRESULT TooltipProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
 
 // Registers the classes once (CreateWindowExW calls it before looking a class up).
 void RegisterControlClasses();

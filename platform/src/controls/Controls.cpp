@@ -74,6 +74,8 @@ void RegisterControlClasses() {
         {WC_COMBOBOXW, &ComboBoxProc, CS_DBLCLKS, IDC_ARROW},
         {WC_LISTBOXW, &ListBoxProc, CS_DBLCLKS, IDC_ARROW},
         {WC_TREEVIEWW, &TreeViewProc, CS_DBLCLKS, IDC_ARROW},
+        {WC_LISTVIEWW, &ListViewProc, CS_DBLCLKS, IDC_ARROW},
+        {TOOLTIPS_CLASSW, &TooltipProc, CS_DBLCLKS | CS_SAVEBITS, IDC_ARROW},
     };
     for (const Kind& kind : kinds) {
       const WNDCLASSEXW windowClass{sizeof(WNDCLASSEXW),
