@@ -67,6 +67,15 @@ TEST(QshostDialog, AnswersThePlugInsDialogs) {
        {"text IDC_PAGE_COUNT: of 0 pages", "Result: closed with OK", "Value IDC_LAST_PAGE: 30"},
        {"Message:"}},
       {"SELECT_PAGE_RANGE --press CANCEL", 0, {"Result: closed with Cancel"}, {}},
+      // With the 3-page sample open, the last page is held against its page count.
+      {range + "--doc " QS_SOURCE_DIR "/resources/sample/sample.pdf --set IDC_FIRST_PAGE=2 "
+               "--set IDC_LAST_PAGE=30 --press OK",
+       1,
+       {"text IDC_PAGE_COUNT: of 3 pages",
+        "Message: Ending page number (30) is greater than number of pages in the document "
+        "(3).\nPlease enter a valid page number.\n",
+        "Result: stayed open"},
+       {}},
   };
   for (const Case& c : cases) {
     const QshostRun run = Qshost("dialog " + c.args);
