@@ -263,11 +263,9 @@ int RunDialog(const std::string& plugInFolder, const std::vector<std::string>& a
     }
   }
   maker = nullptr;
-  if (view != nullptr) {
-    impl::AVDocClose(view, true);
-  } else if (doc != nullptr) {
-    impl::PDDocClose(doc);
-  }
+  // The view holds a reference of its own on the document.
+  if (view != nullptr) impl::AVDocClose(view, true);
+  if (doc != nullptr) impl::PDDocClose(doc);
   host.Quit();
   return status;
 }
