@@ -12,6 +12,7 @@
 
 #include "BatchCli.h"
 #include "ContentReport.h"
+#include "DialogCli.h"
 #include "as/Files.h"
 #include "render/PageRender.h"
 #include "runtime/ExtensionManager.h"
@@ -49,6 +50,10 @@ constexpr const char* kUsage =
     "                        link to a regular file or to nothing, is refused\n"
     "  batch ...             run the plug-ins' batch commands over PDF files (see\n"
     "                        qshost batch --help)\n"
+    "  dialog NAME ... --press BUTTON\n"
+    "                        open one of the plug-ins' dialogs without a screen, set its\n"
+    "                        controls, press a button and print what it showed (see\n"
+    "                        qshost dialog --help)\n"
     "\n"
     "Options:\n"
     "  --plugins DIR         load the plug-ins of DIR (default: plug_ins beside qshost)\n"
@@ -331,7 +336,7 @@ int main(int argc, char** argv) {
         passwordGiven = true;
       } else if (!arg.empty() && arg[0] == '-') {
         return Fail("unknown option " + arg + " (see qshost --help)");
-      } else if (arg == "batch" && command == "info" && !infoGiven) {
+      } else if ((arg == "batch" || arg == "dialog") && command == "info" && !infoGiven) {
         command = arg;
         batchArgs.assign(argv + i + 1, argv + argc);
         break;
@@ -360,6 +365,7 @@ int main(int argc, char** argv) {
     return Fail(e.what());
   }
 
+  if (command == "dialog") return qs::host::cli::RunDialog(folder, batchArgs);
   if (command == "batch")
     return qs::host::cli::RunBatch(folder, batchArgs, passwordGiven ? &password : nullptr);
   if (command == "render") {

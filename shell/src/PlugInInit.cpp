@@ -2,13 +2,48 @@
 #include <common/HostAlerts.h>
 #include <common/PageRangeSelection.h>
 #include <doctoolkit/InsertPosition.h>
+#include <platform/DialogRegistry.h>
 #include <platform/Unicode.h>
 #include <shell/BatchCommands.h>
+#include <shell/DlgAbout.h>
+#include <shell/DlgProtectedMode.h>
+#include <shell/DlgSelectPageRange.h>
 #include <shell/PlugInMain.h>
 #include <shell/Preferences.h>
 #include <shell/QuillshadeApp.h>
 
+namespace {
+
+// The page-range dialog over a settings record of its own (qshost dialog opens it so).
+class CDlgSelectPageRangeOwned : public CDlgSelectPageRange {
+ public:
+  explicit CDlgSelectPageRangeOwned(HWND parent) : CDlgSelectPageRange(parent) {
+    m_pSettings = &m_settings;
+  }
+
+ private:
+  CRedactingSettings m_settings;
+};
+
+// The plug-in's dialogs, offered by template name to front ends that open one on its own.
+void RegisterDialogs() {
+  using qs::platform::RegisterDialogMaker;
+  RegisterDialogMaker("IDD_ABOUT", [](HWND owner) { return std::make_unique<CDlgAbout>(owner); });
+  RegisterDialogMaker("IDD_PROTECTED_MODE",
+                      [](HWND owner) { return std::make_unique<CDlgProtectedMode>(owner); });
+  RegisterDialogMaker("IDD_SELECT_PAGE_RANGE",
+                      [](HWND owner) { return std::make_unique<CDlgSelectPageRangeOwned>(owner); });
+}
+
+void UnregisterDialogs() {
+  for (const char* name : {"IDD_ABOUT", "IDD_PROTECTED_MODE", "IDD_SELECT_PAGE_RANGE"})
+    qs::platform::UnregisterDialogMaker(name);
+}
+
+}  // namespace
+
 ASBool OnPluginInit() {
+  RegisterDialogs();
   // The common page-range code reads page expressions through the document toolkit.
   SetPageExpressionResolver(&ParseHostDocInsertPosition);
   // The paths, the per-user files and the patterns; what is missing is said at once. A
@@ -29,6 +64,7 @@ ASBool OnPluginInit() {
 }
 
 ASBool OnPluginUnload() {
+  UnregisterDialogs();
   SetPageExpressionResolver(nullptr);
   SaveLastSettings();
   ReleaseCurrentSettings();

@@ -1,0 +1,128 @@
+#include <platform/CommonDialogs.h>
+#include <platform/GdiPrint.h>
+#include <platform/Strings.h>
+#include <platform/Unicode.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <deque>
+#include <map>
+
+namespace {
+
+using qs::platform::CommonDialogAnswer;
+using qs::platform::CommonDialogKind;
+
+std::map<CommonDialogKind, std::deque<std::optional<CommonDialogAnswer>>> gScripts;
+std::vector<qs::platform::CommonDialogRecord> gRequests;
+DWORD gLastError = 0;
+
+// The next answer of the kind (nullopt: cancel), recorded with the request's title.
+std::optional<CommonDialogAnswer> Next(CommonDialogKind kind, LPCWSTR title) {
+  std::optional<CommonDialogAnswer> answer;
+  auto& script = gScripts[kind];
+  if (!script.empty()) {
+    answer = script.front();
+    script.pop_front();
+  }
+  gRequests.push_back(
+      {kind, title != nullptr ? qs::platform::Utf16ToUtf8(title) : "", answer.has_value()});
+  gLastError = 0;
+  return answer;
+}
+
+BOOL AnswerFile(CommonDialogKind kind, OPENFILENAMEW* request) {
+  if (request == nullptr) return FALSE;
+  const auto answer = Next(kind, request->lpstrTitle);
+  if (!answer) return FALSE;
+  const CStringW& path = answer->path;
+  if (request->lpstrFile == nullptr || path.size() + 1 > request->nMaxFile) {
+    gLastError = FNERR_BUFFERTOOSMALL;
+    return FALSE;
+  }
+  std::copy(path.begin(), path.end(), request->lpstrFile);
+  request->lpstrFile[path.size()] = 0;
+  const std::size_t slash = path.find_last_of(u"/\\");
+  const std::size_t nameAt = slash == CStringW::npos ? 0 : slash + 1;
+  const std::size_t dot = path.find_last_of(u'.');
+  request->nFileOffset = static_cast<WORD>(nameAt);
+  request->nFileExtension = static_cast<WORD>(dot == CStringW::npos || dot < nameAt ? 0 : dot + 1);
+  return TRUE;
+}
+
+}  // namespace
+
+BOOL GetOpenFileNameW(OPENFILENAMEW* request) {
+  return AnswerFile(CommonDialogKind::kOpenFile, request);
+}
+BOOL GetSaveFileNameW(OPENFILENAMEW* request) {
+  return AnswerFile(CommonDialogKind::kSaveFile, request);
+}
+DWORD CommDlgExtendedError() { return gLastError; }
+
+PIDLIST_ABSOLUTE SHBrowseForFolderW(const BROWSEINFOW* request) {
+  const auto answer =
+      Next(CommonDialogKind::kFolder, request != nullptr ? request->lpszTitle : nullptr);
+  if (!answer) return nullptr;
+  const std::size_t bytes = (answer->path.size() + 1) * sizeof(char16_t);
+  auto* copy = static_cast<char16_t*>(std::malloc(bytes));
+  if (copy == nullptr) return nullptr;
+  std::memcpy(copy, answer->path.c_str(), bytes);
+  return reinterpret_cast<PIDLIST_ABSOLUTE>(copy);
+}
+
+BOOL SHGetPathFromIDListW(PIDLIST_ABSOLUTE folder, LPWSTR path) {
+  if (folder == nullptr || path == nullptr) return FALSE;
+  const std::u16string_view text(reinterpret_cast<const char16_t*>(folder));
+  if (text.size() + 1 > static_cast<std::size_t>(MAX_PATH)) return FALSE;
+  std::copy(text.begin(), text.end(), path);
+  path[text.size()] = 0;
+  return TRUE;
+}
+
+void CoTaskMemFree(void* memory) { std::free(memory); }
+
+BOOL ChooseColorW(CHOOSECOLORW* request) {
+  if (request == nullptr) return FALSE;
+  const auto answer = Next(CommonDialogKind::kColor, nullptr);
+  if (!answer) return FALSE;
+  request->rgbResult = answer->color;
+  return TRUE;
+}
+
+BOOL PrintDlgW(PRINTDLGW* request) {
+  if (request == nullptr) return FALSE;
+  const auto answer = Next(CommonDialogKind::kPrint, nullptr);
+  if (!answer) return FALSE;
+  request->nCopies = static_cast<WORD>(answer->copies);
+  if (answer->fromPage > 0) {
+    request->Flags |= PD_PAGENUMS;
+    request->nFromPage = static_cast<WORD>(answer->fromPage);
+    request->nToPage = static_cast<WORD>(answer->toPage);
+  } else {
+    request->Flags &= ~PD_PAGENUMS;
+  }
+  if ((request->Flags & PD_RETURNDC) != 0) {
+    const CString output = qs::platform::Utf16ToUtf8(answer->path);
+    request->hDC = CreateDCA(nullptr, "PDF", output.empty() ? nullptr : output.c_str(), nullptr);
+    if (request->hDC == nullptr) return FALSE;
+  }
+  return TRUE;
+}
+
+void qs::platform::ScriptCommonDialog(CommonDialogKind kind,
+                                      std::optional<CommonDialogAnswer> answer) {
+  gScripts[kind].push_back(std::move(answer));
+}
+
+std::vector<qs::platform::CommonDialogRecord> qs::platform::TakeCommonDialogs() {
+  std::vector<CommonDialogRecord> requests;
+  requests.swap(gRequests);
+  return requests;
+}
+
+void qs::platform::ResetCommonDialogs() {
+  gScripts.clear();
+  gRequests.clear();
+  gLastError = 0;
+}

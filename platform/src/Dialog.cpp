@@ -1,0 +1,288 @@
+#include <platform/Controls.h>
+#include <platform/Dialog.h>
+#include <platform/Unicode.h>
+
+#include <map>
+#include <mutex>
+
+namespace {
+
+struct DialogState {
+  bool modal = false;
+  bool ended = false;
+  INT_PTR result = 0;
+  int defaultId = 0;  // 0: none set with DM_SETDEFID
+  HWND lastFocus = nullptr;
+};
+
+std::map<HWND, DialogState>& States() {
+  static std::map<HWND, DialogState> states;
+  return states;
+}
+
+DialogState* StateOf(HWND dialog) {
+  auto found = States().find(dialog);
+  return found == States().end() ? nullptr : &found->second;
+}
+
+qs::platform::DialogDriver& Driver() {
+  static qs::platform::DialogDriver driver;
+  return driver;
+}
+
+bool gEndedUnanswered = false;
+
+void RegisterDialogClass() {
+  static std::once_flag once;
+  std::call_once(once, [] {
+    WNDCLASSEXW windowClass{};
+    windowClass.cbSize = sizeof windowClass;
+    windowClass.style = CS_DBLCLKS | CS_SAVEBITS | CS_GLOBALCLASS;
+    windowClass.lpfnWndProc = &DefDlgProcW;
+    windowClass.cbWndExtra = DWLP_USER + static_cast<int>(sizeof(LONG_PTR));
+    windowClass.hCursor = LoadCursorW(nullptr, IDC_ARROW);
+    windowClass.lpszClassName = WC_DIALOG;
+    RegisterClassExW(&windowClass);
+  });
+}
+
+// The template's narrow rich edit is the same model as the wide one here.
+CStringW ClassName(const char* name) {
+  const std::string_view text(name);
+  if (text == "RichEdit20A") return RICHEDIT_CLASSW;
+  return qs::platform::Utf8ToUtf16(text);
+}
+
+bool IsPicture(DWORD style) {
+  const DWORD type = style & SS_TYPEMASK;
+  return type == SS_BITMAP || type == SS_ICON;
+}
+
+void SendCommand(HWND dialog, int id) {
+  SendMessageW(dialog, WM_COMMAND, MAKEWPARAM(static_cast<WORD>(id), BN_CLICKED),
+               reinterpret_cast<LPARAM>(GetDlgItem(dialog, id)));
+}
+
+int DefaultId(HWND dialog) {
+  const LRESULT answer = SendMessageW(dialog, DM_GETDEFID, 0, 0);
+  return HIWORD(static_cast<std::uintptr_t>(answer)) == DC_HASDEFID ? LOWORD(answer) : IDOK;
+}
+
+bool IsPushButton(LRESULT code) {
+  return (code & (DLGC_DEFPUSHBUTTON | DLGC_UNDEFPUSHBUTTON)) != 0;
+}
+
+}  // namespace
+
+HWND CreateDialogIndirectParamW(HINSTANCE instance, const DialogTemplate* dialog, HWND owner,
+                                DLGPROC proc, LPARAM param) {
+  if (dialog == nullptr) return nullptr;
+  RegisterDialogClass();
+  const bool child = (dialog->style & (WS_CHILD | DS_CONTROL)) != 0;
+  DWORD style = dialog->style & ~WS_VISIBLE;
+  if (child) style = (style & ~WS_POPUP) | WS_CHILD;
+  const DialogPixelRect size = DialogUnitsToPixels(0, 0, dialog->cx, dialog->cy);
+  int x = 0;
+  int y = 0;
+  RECT ownerRect{};
+  if (!child && (dialog->style & DS_CENTER) != 0 && owner != nullptr &&
+      GetWindowRect(owner, &ownerRect)) {
+    x = ownerRect.left + (ownerRect.right - ownerRect.left - size.right) / 2;
+    y = ownerRect.top + (ownerRect.bottom - ownerRect.top - size.bottom) / 2;
+  }
+  const CStringW caption = qs::platform::Utf8ToUtf16(dialog->caption);
+  HWND window = CreateWindowExW(dialog->exStyle | (child ? WS_EX_CONTROLPARENT : 0), WC_DIALOG,
+                                caption.c_str(), style, x, y, size.right, size.bottom, owner,
+                                nullptr, instance, nullptr);
+  if (window == nullptr) return nullptr;
+  States()[window] = DialogState{};
+  SetWindowLongPtrW(window, DWLP_DLGPROC, reinterpret_cast<LONG_PTR>(proc));
+  for (const DialogControlTemplate& control : dialog->controls) {
+    const DialogPixelRect rect = DialogUnitsToPixels(control.x, control.y, control.cx, control.cy);
+    const CStringW text =
+        IsPicture(control.style) ? CStringW() : qs::platform::Utf8ToUtf16(control.text);
+    const CStringW className = ClassName(control.className);
+    const auto id = static_cast<ULONG_PTR>(static_cast<WORD>(control.id));
+    if (CreateWindowExW(control.exStyle, className.c_str(), text.c_str(), control.style | WS_CHILD,
+                        rect.left, rect.top, rect.right - rect.left, rect.bottom - rect.top, window,
+                        reinterpret_cast<HMENU>(id), instance, nullptr) == nullptr) {
+      DestroyWindow(window);
+      return nullptr;
+    }
+  }
+  HWND first = GetNextDlgTabItem(window, nullptr, FALSE);
+  if (SendMessageW(window, WM_INITDIALOG, reinterpret_cast<WPARAM>(first), param) != 0 &&
+      first != nullptr && IsWindow(window)) {
+    SetFocus(first);
+  }
+  if (!IsWindow(window)) return nullptr;
+  if ((dialog->style & WS_VISIBLE) != 0) ShowWindow(window, SW_SHOW);
+  return window;
+}
+
+INT_PTR DialogBoxIndirectParamW(HINSTANCE instance, const DialogTemplate* dialog, HWND owner,
+                                DLGPROC proc, LPARAM param) {
+  HWND window = CreateDialogIndirectParamW(instance, dialog, owner, proc, param);
+  if (window == nullptr) return -1;
+  const bool disableOwner = owner != nullptr && IsWindowEnabled(owner);
+  if (disableOwner) EnableWindow(owner, FALSE);
+  const INT_PTR result = qs::platform::RunModalDialogLoop(window);
+  if (disableOwner) EnableWindow(owner, TRUE);
+  DestroyWindow(window);
+  return result;
+}
+
+INT_PTR qs::platform::RunModalDialogLoop(HWND dialog, const PreTranslateHook& hook) {
+  DialogState* state = StateOf(dialog);
+  if (state == nullptr) return -1;
+  state->modal = true;
+  gEndedUnanswered = false;
+  if (!DialogHasEnded(dialog)) {
+    ShowWindow(dialog, SW_SHOW);
+    if (GetFocus() == nullptr || !IsChild(dialog, GetFocus())) {
+      HWND first = GetNextDlgTabItem(dialog, nullptr, FALSE);
+      if (first != nullptr) SetFocus(first);
+    }
+  }
+  const DialogDriver driver = Driver();
+  if (driver && !DialogHasEnded(dialog)) driver(dialog);
+  const PreTranslateHook route = [&](MSG& msg) {
+    if (hook && hook(msg)) return true;
+    return IsWindow(dialog) && IsDialogMessageW(dialog, &msg) != 0;
+  };
+  while (IsWindow(dialog) && !DialogHasEnded(dialog)) {
+    if (PumpWaitingMessages(route) == 0) break;
+  }
+  state = StateOf(dialog);
+  if (state == nullptr) return -1;
+  if (!state->ended) {
+    // Nobody is there to answer: the dialog is closed, as a user closing it would.
+    gEndedUnanswered = true;
+    state->ended = true;
+    state->result = IDCANCEL;
+  }
+  return state->result;
+}
+
+bool qs::platform::DialogHasEnded(HWND dialog) {
+  const DialogState* state = StateOf(dialog);
+  return state == nullptr || state->ended;
+}
+
+bool qs::platform::DialogEndedUnanswered() { return gEndedUnanswered; }
+
+void qs::platform::SetDialogDriver(DialogDriver driver) { Driver() = std::move(driver); }
+
+BOOL EndDialog(HWND dialog, INT_PTR result) {
+  DialogState* state = StateOf(dialog);
+  if (state == nullptr) return FALSE;
+  state->ended = true;
+  state->result = result;
+  ShowWindow(dialog, SW_HIDE);
+  return TRUE;
+}
+
+BOOL IsDialogMessageW(HWND dialog, MSG* msg) {
+  if (msg == nullptr || dialog == nullptr) return FALSE;
+  if (msg->hwnd != dialog && !IsChild(dialog, msg->hwnd)) return FALSE;
+  if (msg->message == WM_KEYDOWN) {
+    const LRESULT code =
+        SendMessageW(msg->hwnd, WM_GETDLGCODE, msg->wParam, reinterpret_cast<LPARAM>(msg));
+    const bool wantsAll = (code & DLGC_WANTALLKEYS) != 0;
+    switch (static_cast<int>(msg->wParam)) {
+      case VK_TAB:
+        if (wantsAll || (code & DLGC_WANTTAB) != 0) break;
+        if (HWND next = GetNextDlgTabItem(dialog, GetFocus(), GetKeyState(VK_SHIFT) < 0)) {
+          SetFocus(next);
+          if ((SendMessageW(next, WM_GETDLGCODE, 0, 0) & DLGC_HASSETSEL) != 0)
+            SendMessageW(next, EM_SETSEL, 0, -1);
+        }
+        return TRUE;
+      case VK_RETURN: {
+        if (wantsAll) break;
+        const int id =
+            IsPushButton(code) && msg->hwnd != dialog ? GetDlgCtrlID(msg->hwnd) : DefaultId(dialog);
+        HWND button = GetDlgItem(dialog, id);
+        if (button == nullptr || IsWindowEnabled(button)) SendCommand(dialog, id);
+        return TRUE;
+      }
+      case VK_ESCAPE:
+        if (wantsAll) break;
+        SendCommand(dialog, IDCANCEL);
+        return TRUE;
+      case VK_LEFT:
+      case VK_UP:
+      case VK_RIGHT:
+      case VK_DOWN: {
+        if (wantsAll || (code & DLGC_WANTARROWS) != 0) break;
+        const bool previous = msg->wParam == VK_LEFT || msg->wParam == VK_UP;
+        HWND next = GetNextDlgGroupItem(dialog, msg->hwnd, previous);
+        if (next != nullptr && next != msg->hwnd) {
+          SetFocus(next);
+          if ((SendMessageW(next, WM_GETDLGCODE, 0, 0) & DLGC_RADIOBUTTON) != 0)
+            SendMessageW(next, BM_CLICK, 0, 0);
+        }
+        return TRUE;
+      }
+      default:
+        break;
+    }
+  }
+  TranslateMessage(msg);
+  DispatchMessageW(msg);
+  return TRUE;
+}
+
+LRESULT DefDlgProcW(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
+  const auto proc = reinterpret_cast<DLGPROC>(GetWindowLongPtrW(dialog, DWLP_DLGPROC));
+  if (proc != nullptr) {
+    SetWindowLongPtrW(dialog, DWLP_MSGRESULT, 0);
+    const INT_PTR handled = proc(dialog, message, wParam, lParam);
+    if (handled != 0) {
+      if (message == WM_INITDIALOG || message == WM_COMPAREITEM) return handled;
+      return GetWindowLongPtrW(dialog, DWLP_MSGRESULT);
+    }
+  }
+  DialogState* state = StateOf(dialog);
+  switch (message) {
+    case WM_INITDIALOG:
+      return TRUE;
+    case DM_GETDEFID:
+      if (state != nullptr && state->defaultId != 0)
+        return MAKELRESULT(static_cast<WORD>(state->defaultId), DC_HASDEFID);
+      for (HWND child = GetWindow(dialog, GW_CHILD); child != nullptr;
+           child = GetWindow(child, GW_HWNDNEXT)) {
+        if ((SendMessageW(child, WM_GETDLGCODE, 0, 0) & DLGC_DEFPUSHBUTTON) != 0)
+          return MAKELRESULT(static_cast<WORD>(GetDlgCtrlID(child)), DC_HASDEFID);
+      }
+      return 0;
+    case DM_SETDEFID:
+      if (state != nullptr) state->defaultId = static_cast<int>(wParam);
+      return TRUE;
+    case WM_CLOSE:
+      SendCommand(dialog, IDCANCEL);
+      return 0;
+    case WM_KILLFOCUS:
+      break;
+    case WM_SETFOCUS: {
+      HWND first = GetNextDlgTabItem(dialog, nullptr, FALSE);
+      if (first != nullptr) SetFocus(first);
+      return 0;
+    }
+    case WM_NCDESTROY:
+      States().erase(dialog);
+      break;
+    default:
+      break;
+  }
+  return DefWindowProcW(dialog, message, wParam, lParam);
+}
+
+BOOL MapDialogRect(HWND /*dialog*/, RECT* rect) {
+  if (rect == nullptr) return FALSE;
+  rect->left = DialogUnitsToPixelsX(rect->left);
+  rect->right = DialogUnitsToPixelsX(rect->right);
+  rect->top = DialogUnitsToPixelsY(rect->top);
+  rect->bottom = DialogUnitsToPixelsY(rect->bottom);
+  return TRUE;
+}

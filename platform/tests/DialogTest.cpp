@@ -1,0 +1,254 @@
+// Dialogs from templates: the modal loop and its driver, the dialog keyboard, data exchange
+// with its failure messages, scripted message boxes and common dialogs.
+#include <gtest/gtest.h>
+
+#include <array>
+#include <string>
+
+#include <platform/AfxDialog.h>
+#include <platform/CommonDialogs.h>
+#include <platform/Controls.h>
+#include <platform/Dialog.h>
+#include <platform/Unicode.h>
+
+namespace {
+
+constexpr int kNumber = 100;
+constexpr int kName = 101;
+constexpr int kCheck = 102;
+
+constexpr DWORD kChild = WS_CHILD | WS_VISIBLE;
+const std::array<DialogControlTemplate, 6> kControls = {{
+    {"Static", "IDC_STATIC", kDialogStaticId, "Number:", 7, 7, 40, 8, kChild, 0, 0},
+    {"Edit", "IDC_NUMBER", kNumber, "", 50, 5, 40, 14, kChild | WS_TABSTOP | WS_GROUP, 0, 0},
+    {"Edit", "IDC_NAME", kName, "", 50, 22, 40, 14, kChild | WS_TABSTOP, 0, 0},
+    {"Button", "IDC_CHECK", kCheck, "Check", 50, 40, 40, 10, kChild | WS_TABSTOP | BS_AUTOCHECKBOX,
+     0, 0},
+    {"Button", "IDOK", IDOK, "OK", 50, 60, 50, 14, kChild | WS_TABSTOP | BS_DEFPUSHBUTTON, 0, 0},
+    {"Button", "IDCANCEL", IDCANCEL, "Cancel", 104, 60, 50, 14, kChild | WS_TABSTOP | BS_PUSHBUTTON,
+     0, 0},
+}};
+const DialogTemplate kTemplate = {
+    "IDD_TEST", 900,      "Test", 160, 80, "MS Shell Dlg", 8, WS_POPUP | WS_CAPTION | DS_MODALFRAME,
+    0,          kControls};
+
+class CTestDialog : public CDialog {
+ public:
+  CTestDialog() : CDialog(&kTemplate) {}
+  int m_number = 7;
+  CString m_name = "abc";
+  int m_check = 1;
+
+ protected:
+  void DoDataExchange(CDataExchange* dx) override {
+    DDX_Text(dx, kNumber, m_number);
+    DDV_MinMaxInt(dx, m_number, 1, 50);
+    DDX_Text(dx, kName, m_name);
+    DDV_MaxChars(dx, m_name, 5);
+    DDX_Check(dx, kCheck, m_check);
+  }
+};
+
+struct DialogTest : ::testing::Test {
+  void SetUp() override {
+    qs::platform::ResetMessageBoxes();
+    qs::platform::ResetCommonDialogs();
+  }
+  void TearDown() override {
+    qs::platform::SetDialogDriver({});
+    qs::platform::DestroyThreadWindows();
+  }
+};
+
+void Type(HWND dialog, int id, const char16_t* text) {
+  ASSERT_TRUE(qs::platform::UserSetText(GetDlgItem(dialog, id), text));
+}
+
+TEST_F(DialogTest, OkReadsTheControlsAndStopsWithTheStandardMessageWhenAValueFails) {
+  struct Case {
+    const char16_t* number;
+    const char16_t* name;
+    const char* message;  // empty: the dialog closes with OK
+    int focus;
+  };
+  const Case cases[] = {
+      {u" 12 ", u"ab", "", 0},
+      {u"12x", u"ab", "Please enter an integer.", kNumber},
+      {u"", u"ab", "Please enter an integer.", kNumber},
+      {u"51", u"ab", "Please enter an integer between 1 and 50.", kNumber},
+      {u"12", u"abcdef", "Please enter no more than 5 characters.", kName},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(qs::platform::Utf16ToUtf8(c.number));
+    CTestDialog dialog;
+    bool stayedOpen = false;
+    HWND focus = nullptr;
+    HWND expectedFocus = nullptr;
+    qs::platform::SetDialogDriver([&](HWND window) {
+      EXPECT_EQ(qs::platform::Utf16ToUtf8(u"7"), dialog.ExchangedValues().at(0).value);
+      Type(window, kNumber, c.number);
+      // Set by the program, past the limit the exchange put on the edit (typing is cut).
+      SetDlgItemTextW(window, kName, c.name);
+      SendMessageW(GetDlgItem(window, IDOK), BM_CLICK, 0, 0);
+      stayedOpen = !qs::platform::DialogHasEnded(window);
+      focus = GetFocus();
+      if (c.focus != 0) expectedFocus = GetDlgItem(window, c.focus);
+      if (stayedOpen) EndDialog(window, IDCANCEL);
+    });
+    const INT_PTR result = dialog.DoModal();
+    const auto boxes = qs::platform::TakeMessageBoxes();
+    if (c.message[0] == '\0') {
+      EXPECT_EQ(IDOK, result);
+      EXPECT_FALSE(stayedOpen);
+      EXPECT_TRUE(boxes.empty());
+      EXPECT_EQ(12, dialog.m_number);
+    } else {
+      EXPECT_TRUE(stayedOpen);
+      ASSERT_EQ(1u, boxes.size());
+      EXPECT_EQ(c.message, boxes[0].text);
+      EXPECT_EQ(expectedFocus, focus);
+    }
+  }
+}
+
+TEST_F(DialogTest, TheModalLoopRunsUntilEndDialogWithTheOwnerDisabled) {
+  HWND owner = CreateWindowExW(0, WC_STATICW, u"owner", WS_POPUP | WS_VISIBLE, 0, 0, 100, 100,
+                               nullptr, nullptr, nullptr, nullptr);
+  bool ownerEnabledInside = true;
+  qs::platform::SetDialogDriver([&](HWND window) {
+    ownerEnabledInside = IsWindowEnabled(owner) != FALSE;
+    // Posted, so that only the loop can deliver it.
+    PostMessageW(window, WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED), 0);
+  });
+  EXPECT_EQ(IDCANCEL, DialogBoxIndirectParamW(
+                          nullptr, &kTemplate, owner,
+                          [](HWND d, UINT m, WPARAM w, LPARAM) -> INT_PTR {
+                            if (m == WM_COMMAND && HIWORD(w) == BN_CLICKED) {
+                              EndDialog(d, LOWORD(w));
+                              return TRUE;
+                            }
+                            return m == WM_INITDIALOG;
+                          },
+                          0));
+  EXPECT_FALSE(ownerEnabledInside);
+  EXPECT_TRUE(IsWindowEnabled(owner));
+  EXPECT_FALSE(qs::platform::DialogEndedUnanswered());
+  // Nobody answers: the dialog is closed as Cancel.
+  qs::platform::SetDialogDriver({});
+  CTestDialog dialog;
+  EXPECT_EQ(IDCANCEL, dialog.DoModal());
+  EXPECT_TRUE(qs::platform::DialogEndedUnanswered());
+}
+
+TEST_F(DialogTest, EnterEscapeAndTabRouteThroughTheDialog) {
+  struct Case {
+    const char* what;
+    int startFocus;  // the control that has the focus
+    int key;
+    bool shift;
+    INT_PTR ended;  // 0: still open
+    int focusAfter;
+  };
+  const Case cases[] = {
+      {"Enter in an edit presses the default button", kNumber, VK_RETURN, false, IDOK, 0},
+      {"Escape cancels", kName, VK_ESCAPE, false, IDCANCEL, 0},
+      {"Enter on Cancel presses Cancel", IDCANCEL, VK_RETURN, false, IDCANCEL, 0},
+      {"Tab moves on", kNumber, VK_TAB, false, 0, kName},
+      {"Shift+Tab moves back", kName, VK_TAB, true, 0, kNumber},
+      {"Tab wraps round", IDCANCEL, VK_TAB, false, 0, kNumber},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    CTestDialog dialog;
+    ASSERT_TRUE(dialog.Create());
+    HWND window = dialog.GetSafeHwnd();
+    SetFocus(GetDlgItem(window, c.startFocus));
+    qs::platform::SetKeyState(VK_SHIFT, c.shift);
+    PostMessageW(GetFocus(), WM_KEYDOWN, static_cast<WPARAM>(c.key), 0);
+    MSG msg{};
+    while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
+      if (!IsDialogMessageW(window, &msg)) DispatchMessageW(&msg);
+    }
+    qs::platform::ResetKeyState();
+    EXPECT_EQ(c.ended != 0, qs::platform::DialogHasEnded(window));
+    if (c.focusAfter != 0) {
+      EXPECT_EQ(GetDlgItem(window, c.focusAfter), GetFocus());
+    }
+    dialog.DestroyWindow();
+  }
+}
+
+TEST_F(DialogTest, MessageBoxesAnswerFromTheScriptElseTheirDefaultButton) {
+  struct Case {
+    UINT type;
+    int scripted;  // 0: none
+    int answer;
+  };
+  const Case cases[] = {
+      {MB_OK, 0, IDOK},
+      {MB_YESNO, 0, IDYES},
+      {MB_YESNO | MB_DEFBUTTON2, 0, IDNO},
+      {MB_YESNOCANCEL | MB_DEFBUTTON3 | MB_ICONQUESTION, 0, IDCANCEL},
+      {MB_YESNO, IDNO, IDNO},
+      {MB_OKCANCEL, IDCANCEL, IDCANCEL},
+      {MB_OK, IDNO, IDOK},  // not one of its buttons: the default answers
+  };
+  for (const Case& c : cases) {
+    if (c.scripted != 0) qs::platform::ScriptMessageBoxAnswer(c.scripted);
+    EXPECT_EQ(c.answer, MessageBoxW(nullptr, u"Сохранить?", u"Q", c.type)) << c.type;
+  }
+  const auto boxes = qs::platform::TakeMessageBoxes();
+  ASSERT_EQ(std::size(cases), boxes.size());
+  EXPECT_EQ("Сохранить?", boxes[0].text);
+}
+
+TEST_F(DialogTest, FileFolderAndColourDialogsAnswerFromTheScript) {
+  using qs::platform::CommonDialogKind;
+  qs::platform::CommonDialogAnswer file;
+  file.path = u"/tmp/out/report.txt";
+  qs::platform::ScriptCommonDialog(CommonDialogKind::kSaveFile, file);
+  qs::platform::ScriptCommonDialog(CommonDialogKind::kSaveFile, std::nullopt);
+  char16_t buffer[64] = u"start.txt";
+  OPENFILENAMEW request{};
+  request.lStructSize = sizeof request;
+  request.lpstrFile = buffer;
+  request.nMaxFile = 64;
+  request.lpstrTitle = u"Export";
+  ASSERT_TRUE(GetSaveFileNameW(&request));
+  EXPECT_EQ(std::u16string(u"/tmp/out/report.txt"), buffer);
+  EXPECT_EQ(9, request.nFileOffset);
+  EXPECT_EQ(16, request.nFileExtension);
+  EXPECT_FALSE(GetSaveFileNameW(&request));  // scripted cancel
+  EXPECT_FALSE(GetOpenFileNameW(&request));  // nothing scripted: cancelled
+  EXPECT_EQ(0u, CommDlgExtendedError());
+  qs::platform::ScriptCommonDialog(CommonDialogKind::kOpenFile, file);
+  request.nMaxFile = 5;
+  EXPECT_FALSE(GetOpenFileNameW(&request));
+  EXPECT_EQ(FNERR_BUFFERTOOSMALL, CommDlgExtendedError());
+
+  qs::platform::CommonDialogAnswer folder;
+  folder.path = u"/tmp/папка";
+  qs::platform::ScriptCommonDialog(CommonDialogKind::kFolder, folder);
+  BROWSEINFOW browse{};
+  PIDLIST_ABSOLUTE chosen = SHBrowseForFolderW(&browse);
+  ASSERT_NE(nullptr, chosen);
+  char16_t path[MAX_PATH];
+  ASSERT_TRUE(SHGetPathFromIDListW(chosen, path));
+  EXPECT_EQ(std::u16string(u"/tmp/папка"), path);
+  CoTaskMemFree(chosen);
+
+  qs::platform::CommonDialogAnswer colour;
+  colour.color = RGB(10, 20, 30);
+  qs::platform::ScriptCommonDialog(CommonDialogKind::kColor, colour);
+  CHOOSECOLORW choose{};
+  ASSERT_TRUE(ChooseColorW(&choose));
+  EXPECT_EQ(RGB(10, 20, 30), choose.rgbResult);
+
+  const auto requests = qs::platform::TakeCommonDialogs();
+  ASSERT_EQ(6u, requests.size());
+  EXPECT_EQ("Export", requests[0].title);
+  EXPECT_TRUE(requests[0].answered);
+  EXPECT_FALSE(requests[1].answered);
+}
+
+}  // namespace

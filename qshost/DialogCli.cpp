@@ -1,0 +1,273 @@
+#include "DialogCli.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <utility>
+
+#include <host/HostTestHooks.h>
+#include <platform/Controls.h>
+#include <platform/DialogRegistry.h>
+#include <platform/Unicode.h>
+
+#include "as/Files.h"
+#include "runtime/HostImpl.h"
+#include "runtime/PlugInHost.h"
+
+namespace qs::host::cli {
+
+const char* const kDialogUsage =
+    "Usage: qshost dialog NAME [--doc FILE.pdf] [--set CONTROL=VALUE ...] --press BUTTON\n"
+    "\n"
+    "Opens the plug-in's dialog NAME (its template's name with or without IDD_, in any\n"
+    "case: ABOUT, PROTECTED_MODE, SELECT_PAGE_RANGE) without a screen, sets its controls,\n"
+    "presses a button, and prints the dialog's texts, each message box shown, whether the\n"
+    "dialog closed or stayed open, and the values it exchanged.\n"
+    "\n"
+    "  --doc FILE.pdf      open FILE.pdf first as the host's active document\n"
+    "  --set CONTROL=VALUE a control by its id's name (IDC_FIRST_PAGE) or number: an edit\n"
+    "                      takes VALUE as typed; a check box is checked by 1 and cleared by\n"
+    "                      0; a radio button is clicked by 1; a list takes an item's text or\n"
+    "                      its index\n"
+    "  --press BUTTON      OK, CANCEL, or a button's id name or number\n"
+    "\n"
+    "Exit status: 0 when the dialog closed, 1 when it stayed open, 2 on a usage error.\n";
+
+namespace {
+
+int Fail(const std::string& message) {
+  std::fprintf(stderr, "qshost dialog: %s\n", message.c_str());
+  return 2;
+}
+
+std::string Upper(std::string text) {
+  for (char& c : text) {
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+  }
+  return text;
+}
+
+std::string Text(HWND window) {
+  const int length = GetWindowTextLengthW(window);
+  std::u16string text(static_cast<std::size_t>(length) + 1, u'\0');
+  text.resize(static_cast<std::size_t>(GetWindowTextW(window, text.data(), length + 1)));
+  return qs::platform::Utf16ToUtf8(text);
+}
+
+std::string ClassOf(HWND window) {
+  char16_t name[64] = {};
+  GetClassNameW(window, name, 64);
+  return qs::platform::Utf16ToUtf8(name);
+}
+
+// The control's id from its name in the template or a number; 0 when neither.
+int ControlId(const DialogTemplate& dialog, const std::string& name) {
+  const std::string upper = Upper(name);
+  if (upper == "OK" || upper == "IDOK") return 1;
+  if (upper == "CANCEL" || upper == "IDCANCEL") return 2;
+  if (const DialogControlTemplate* control = FindDialogControl(dialog, upper)) return control->id;
+  char* end = nullptr;
+  const long number = std::strtol(name.c_str(), &end, 10);
+  return !name.empty() && *end == '\0' ? static_cast<int>(number) : 0;
+}
+
+std::string ControlName(const DialogTemplate& dialog, int id) {
+  if (id == kDialogStaticId || id == 0xFFFF) return "IDC_STATIC";
+  const DialogControlTemplate* control = FindDialogControl(dialog, id);
+  return control != nullptr ? control->name : std::to_string(id);
+}
+
+bool SetControl(HWND control, const std::string& value) {
+  const std::string kind = Upper(ClassOf(control));
+  const std::u16string wide = qs::platform::Utf8ToUtf16(value);
+  if (kind == "BUTTON") {
+    const bool on = value == "1" || Upper(value) == "TRUE" || Upper(value) == "CHECKED";
+    if ((SendMessageW(control, WM_GETDLGCODE, 0, 0) & DLGC_RADIOBUTTON) != 0) {
+      if (on) SendMessageW(control, BM_CLICK, 0, 0);
+    } else if ((SendMessageW(control, BM_GETCHECK, 0, 0) != 0) != on) {
+      SendMessageW(control, BM_CLICK, 0, 0);
+    }
+    return true;
+  }
+  if (kind == "COMBOBOX" || kind == "LISTBOX") {
+    const bool combo = kind == "COMBOBOX";
+    LRESULT index = SendMessageW(control, combo ? CB_FINDSTRINGEXACT : LB_FINDSTRINGEXACT,
+                                 static_cast<WPARAM>(-1), reinterpret_cast<LPARAM>(wide.c_str()));
+    if (index < 0) {
+      char* end = nullptr;
+      index = std::strtol(value.c_str(), &end, 10);
+      if (value.empty() || *end != '\0')
+        return combo && qs::platform::UserSetText(control, wide.c_str());
+    }
+    return qs::platform::UserSelectItem(control, static_cast<int>(index)) != FALSE;
+  }
+  return qs::platform::UserSetText(control, wide.c_str()) != FALSE;
+}
+
+// What the dialog shows: its static texts, group boxes and read-only text boxes.
+void PrintTexts(HWND dialog, const DialogTemplate& dialog_template) {
+  std::printf("Dialog: %s (%s)\n", Text(dialog).c_str(), dialog_template.name);
+  for (HWND child = GetWindow(dialog, GW_CHILD); child != nullptr;
+       child = GetWindow(child, GW_HWNDNEXT)) {
+    if (!IsWindowVisible(child) && (GetWindowLongW(child, GWL_STYLE) & WS_VISIBLE) == 0) continue;
+    const std::string kind = Upper(ClassOf(child));
+    const LONG style = GetWindowLongW(child, GWL_STYLE);
+    const bool shown = kind == "STATIC" ||
+                       (kind == "BUTTON" && (style & BS_TYPEMASK) == BS_GROUPBOX) ||
+                       ((style & ES_READONLY) != 0 && kind != "BUTTON" && kind != "STATIC");
+    const std::string text = Text(child);
+    if (!shown || text.empty()) continue;
+    std::printf("  text %s: ", ControlName(dialog_template, GetDlgCtrlID(child)).c_str());
+    for (char c : text) {
+      if (c == '\r') continue;
+      if (c == '\n') {
+        std::fputs("\n    ", stdout);
+      } else {
+        std::putchar(c);
+      }
+    }
+    std::putchar('\n');
+  }
+}
+
+}  // namespace
+
+int RunDialog(const std::string& plugInFolder, const std::vector<std::string>& args) {
+  std::string name;
+  std::string docPath;
+  std::string press;
+  std::vector<std::pair<std::string, std::string>> sets;
+  for (std::size_t i = 0; i < args.size(); ++i) {
+    const std::string& arg = args[i];
+    const auto value = [&]() -> const std::string* {
+      return i + 1 < args.size() ? &args[++i] : nullptr;
+    };
+    if (arg == "-h" || arg == "--help") {
+      std::fputs(kDialogUsage, stdout);
+      return 0;
+    } else if (arg == "--doc" || arg == "--press" || arg == "--set") {
+      const std::string* given = value();
+      if (given == nullptr) return Fail(arg + " needs a value");
+      if (arg == "--doc") {
+        docPath = *given;
+      } else if (arg == "--press") {
+        press = *given;
+      } else {
+        const auto eq = given->find('=');
+        if (eq == std::string::npos) return Fail("--set takes CONTROL=VALUE");
+        sets.emplace_back(given->substr(0, eq), given->substr(eq + 1));
+      }
+    } else if (!arg.empty() && arg[0] == '-') {
+      return Fail("unknown option " + arg + " (see qshost dialog --help)");
+    } else if (name.empty()) {
+      name = arg;
+    } else {
+      return Fail("one dialog at a time (" + arg + ")");
+    }
+  }
+  if (name.empty()) return Fail("which dialog? (see qshost dialog --help)");
+  if (press.empty()) return Fail("--press BUTTON is needed");
+
+  PlugInHost host;
+  try {
+    host.LoadFolder(plugInFolder);
+  } catch (const HostError& e) {
+    return Fail(e.Detail());
+  }
+  host.InitPlugIns();
+  PDDoc doc = nullptr;
+  AVDoc view = nullptr;
+  int status = 0;
+  try {
+    if (!docPath.empty()) {
+      ASPathName path = NewPathName(docPath);
+      try {
+        doc = impl::PDDocOpen(path, nullptr, nullptr, true);
+      } catch (...) {
+        impl::ASFileSysReleasePath(nullptr, path);
+        throw;
+      }
+      impl::ASFileSysReleasePath(nullptr, path);
+      view = impl::AVDocOpenFromPDDoc(doc, nullptr);
+    }
+  } catch (const HostError& e) {
+    host.Quit();
+    return Fail(docPath + ": cannot be opened (" + e.what() + ")");
+  }
+  // The maker and the dialog are the plug-in's code: both go before the plug-ins unload.
+  qs::platform::DialogMaker maker = qs::platform::FindDialogMaker(name);
+  if (!maker) {
+    std::string known;
+    for (const std::string& each : qs::platform::RegisteredDialogNames()) known += " " + each;
+    status = Fail("no dialog " + name + " (the plug-ins offer:" + known + ")");
+  } else {
+    std::unique_ptr<CDialog> dialog = maker(nullptr);
+    std::string problem;
+    bool stayedOpen = false;
+    ClearRecordedAlerts();
+    qs::platform::ResetMessageBoxes();
+    qs::platform::SetDialogDriver([&](HWND window) {
+      const DialogTemplate& shape = *dialog->Template();
+      for (const auto& [control, text] : sets) {
+        const int id = ControlId(shape, control);
+        HWND item = id != 0 ? GetDlgItem(window, id) : nullptr;
+        if (item == nullptr || !SetControl(item, text)) {
+          problem = "cannot set " + control + " to \"" + text + "\"";
+          EndDialog(window, IDCANCEL);
+          return;
+        }
+      }
+      const int id = ControlId(shape, press);
+      HWND button = id != 0 ? GetDlgItem(window, id) : nullptr;
+      if (id == 0 || (button == nullptr && id != IDOK && id != IDCANCEL)) {
+        problem = "no button " + press;
+        EndDialog(window, IDCANCEL);
+        return;
+      }
+      if (button != nullptr) {
+        SendMessageW(button, BM_CLICK, 0, 0);
+      } else {
+        SendMessageW(window, WM_COMMAND, MAKEWPARAM(static_cast<WORD>(id), BN_CLICKED), 0);
+      }
+      qs::platform::PumpWaitingMessages();
+      PrintTexts(window, shape);
+      for (const auto& box : qs::platform::TakeMessageBoxes())
+        std::printf("Message: %s\n", box.text.c_str());
+      for (const auto& alert : RecordedAlerts()) std::printf("Message: %s\n", alert.text.c_str());
+      ClearRecordedAlerts();
+      stayedOpen = !qs::platform::DialogHasEnded(window);
+      // Nothing more is pressed: leave the dialog as Cancel would.
+      if (stayedOpen) EndDialog(window, IDCANCEL);
+    });
+    const INT_PTR result = dialog->DoModal();
+    qs::platform::SetDialogDriver({});
+    if (!problem.empty()) {
+      status = Fail(problem);
+    } else if (result == -1) {
+      status = Fail("the dialog " + name + " could not be made");
+    } else {
+      const DialogTemplate& shape = *dialog->Template();
+      if (stayedOpen) {
+        std::printf("Result: stayed open\n");
+        status = 1;
+      } else {
+        std::printf("Result: closed with %s\n", result == IDOK ? "OK"
+                                                : result == IDCANCEL
+                                                    ? "Cancel"
+                                                    : std::to_string(result).c_str());
+      }
+      for (const auto& exchanged : dialog->ExchangedValues()) {
+        std::printf("Value %s: %s\n", ControlName(shape, exchanged.id).c_str(),
+                    exchanged.value.c_str());
+      }
+    }
+  }
+  maker = nullptr;
+  // The view holds a reference of its own on the document.
+  if (view != nullptr) impl::AVDocClose(view, true);
+  if (doc != nullptr) impl::PDDocClose(doc);
+  host.Quit();
+  return status;
+}
+
+}  // namespace qs::host::cli

@@ -1,0 +1,109 @@
+// qshost dialog: the plug-in's dialogs answered without a screen, as a script runs them.
+#include <gtest/gtest.h>
+
+#include <sys/wait.h>
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+namespace {
+
+struct QshostRun {
+  int status = -1;
+  std::string output;  // standard output and error together
+};
+
+QshostRun Qshost(const std::string& args) {
+  QshostRun run;
+  const std::string command = std::string(QS_QSHOST_PATH) + " " + args + " 2>&1";
+  FILE* pipe = popen(command.c_str(), "r");
+  if (pipe == nullptr) return run;
+  char buffer[4096];
+  size_t n;
+  while ((n = fread(buffer, 1, sizeof buffer, pipe)) > 0) run.output.append(buffer, n);
+  const int status = pclose(pipe);
+  run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  return run;
+}
+
+TEST(QshostDialog, AnswersThePlugInsDialogs) {
+  struct Case {
+    std::string args;
+    int status;
+    std::vector<std::string> lines;  // each must appear in the output
+    std::vector<std::string> absent;
+  };
+  const std::string buildDate = __DATE__;
+  const std::string range = "select_page_range --set IDC_PAGES_FROM=1 ";
+  const Case cases[] = {
+      {"ABOUT --press OK",
+       0,
+       {"Dialog: About Quillshade Plug-in (IDD_ABOUT)",
+        "text IDC_VERSION: Version 1.9, Build date: " + buildDate + " , 64-bit",
+        "text IDC_STATIC: Quillshade Plug-in for Adobe Acrobat", "Result: closed with OK"},
+       {"Version 1.1"}},
+      {"idd_protected_mode --press ok",
+       0,
+       {"text IDC_NOTICE: IMPORTANT:", "    HOW TO TURN OFF PROTECTED MODE:",
+        "    1. Select \u201CEdit > Preferences\u2026\u201D from the main Acrobat menu.",
+        "    Please consult Adobe Acrobat documentation on Protected Mode restrictions.",
+        "Result: closed with OK"},
+       {}},
+      {range + "--set IDC_FIRST_PAGE=5 --set IDC_LAST_PAGE=3 --press OK",
+       1,
+       {"Message: Starting page number is greater than ending page number.\nPlease enter a "
+        "valid page number.\n",
+        "Result: stayed open", "Value IDC_FIRST_PAGE: 5", "Value IDC_LAST_PAGE: 3"},
+       {"closed"}},
+      // A page box that holds no number stops the OK with the standard message.
+      {range + "--set IDC_FIRST_PAGE=x --set IDC_LAST_PAGE=3 --press OK",
+       1,
+       {"Message: Please enter an integer.\n", "Result: stayed open"},
+       {"Starting page"}},
+      // Without an open document nothing is compared with a page count.
+      {range + "--set 2012=2 --set IDC_LAST_PAGE=30 --press OK",
+       0,
+       {"text IDC_PAGE_COUNT: of 0 pages", "Result: closed with OK", "Value IDC_LAST_PAGE: 30"},
+       {"Message:"}},
+      {"SELECT_PAGE_RANGE --press CANCEL", 0, {"Result: closed with Cancel"}, {}},
+      // With the 3-page sample open, the last page is held against its page count.
+      {range + "--doc " QS_SOURCE_DIR "/resources/sample/sample.pdf --set IDC_FIRST_PAGE=2 "
+               "--set IDC_LAST_PAGE=30 --press OK",
+       1,
+       {"text IDC_PAGE_COUNT: of 3 pages",
+        "Message: Ending page number (30) is greater than number of pages in the document "
+        "(3).\nPlease enter a valid page number.\n",
+        "Result: stayed open"},
+       {}},
+  };
+  for (const Case& c : cases) {
+    const QshostRun run = Qshost("dialog " + c.args);
+    SCOPED_TRACE(c.args + "\n" + run.output);
+    EXPECT_EQ(c.status, run.status);
+    for (const std::string& line : c.lines)
+      EXPECT_NE(std::string::npos, run.output.find(line)) << line;
+    for (const std::string& line : c.absent)
+      EXPECT_EQ(std::string::npos, run.output.find(line)) << line;
+  }
+}
+
+TEST(QshostDialog, RefusesWhatItCannotDo) {
+  struct Case {
+    std::string args;
+    std::string message;
+  };
+  const Case cases[] = {
+      {"NOSUCH --press OK", "no dialog NOSUCH (the plug-ins offer: IDD_ABOUT"},
+      {"ABOUT", "--press BUTTON is needed"},
+      {"ABOUT --press IDC_NOTHING", "no button IDC_NOTHING"},
+      {"SELECT_PAGE_RANGE --set IDC_NOTHING=1 --press OK", "cannot set IDC_NOTHING"},
+  };
+  for (const Case& c : cases) {
+    const QshostRun run = Qshost("dialog " + c.args);
+    EXPECT_EQ(2, run.status) << c.args;
+    EXPECT_NE(std::string::npos, run.output.find(c.message)) << run.output;
+  }
+}
+
+}  // namespace

@@ -1,0 +1,29 @@
+#pragma once
+// "Select Page Range": the page range an operation works on (all pages, the current page or
+// a typed range, with an odd or even subset), and with the show-code flag the exemption code
+// given to new marks. Edits the settings record only on OK.
+
+#include <engine/RedactingSettings.h>
+#include <platform/AfxDialog.h>
+
+class CDlgSelectPageRange : public CDialog {
+ public:
+  explicit CDlgSelectPageRange(HWND parent = nullptr);
+
+  CRedactingSettings* m_pSettings = nullptr;
+  bool m_bBatch = false;
+  bool m_bShowCode = false;
+  CString m_strTitle;
+  CString m_strDescription;
+  int m_nFirstPage = 0;  // typed, from 1
+  int m_nLastPage = 0;
+
+ protected:
+  BOOL OnInitDialog() override;
+  void OnOK() override;
+  void DoDataExchange(CDataExchange* dx) override;
+  BOOL OnCommand(WPARAM wParam, LPARAM lParam) override;
+
+ private:
+  void UpdateEnabledStates();
+};
