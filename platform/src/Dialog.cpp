@@ -1,5 +1,6 @@
 #include <platform/Controls.h>
 #include <platform/Dialog.h>
+#include <platform/Gdi.h>
 #include <platform/Unicode.h>
 
 #include <map>
@@ -13,6 +14,7 @@ struct DialogState {
   INT_PTR result = 0;
   int defaultId = 0;  // 0: none set with DM_SETDEFID
   HWND lastFocus = nullptr;
+  HFONT font = nullptr;  // made from the template's font, deleted with the dialog
 };
 
 std::map<HWND, DialogState>& States() {
@@ -97,18 +99,30 @@ HWND CreateDialogIndirectParamW(HINSTANCE instance, const DialogTemplate* dialog
   if (window == nullptr) return nullptr;
   States()[window] = DialogState{};
   SetWindowLongPtrW(window, DWLP_DLGPROC, reinterpret_cast<LONG_PTR>(proc));
+  // The template's font, at 96 dots per inch: the dialog and every control answer it to
+  // WM_GETFONT, as the controls of a dialog resource do.
+  HFONT font = nullptr;
+  if (dialog->fontFace != nullptr && *dialog->fontFace != '\0' && dialog->fontPoints > 0) {
+    font = CreateFontA(-DialogUnitsMulDiv(dialog->fontPoints, 96, 72), 0, 0, 0, FW_NORMAL, 0, 0, 0,
+                       DEFAULT_CHARSET, 0, 0, 0, 0, dialog->fontFace);
+    States()[window].font = font;
+    SendMessageW(window, WM_SETFONT, reinterpret_cast<WPARAM>(font), FALSE);
+  }
   for (const DialogControlTemplate& control : dialog->controls) {
     const DialogPixelRect rect = DialogUnitsToPixels(control.x, control.y, control.cx, control.cy);
     const CStringW text =
         IsPicture(control.style) ? CStringW() : qs::platform::Utf8ToUtf16(control.text);
     const CStringW className = ClassName(control.className);
     const auto id = static_cast<ULONG_PTR>(static_cast<WORD>(control.id));
-    if (CreateWindowExW(control.exStyle, className.c_str(), text.c_str(), control.style | WS_CHILD,
+    HWND made =
+        CreateWindowExW(control.exStyle, className.c_str(), text.c_str(), control.style | WS_CHILD,
                         rect.left, rect.top, rect.right - rect.left, rect.bottom - rect.top, window,
-                        reinterpret_cast<HMENU>(id), instance, nullptr) == nullptr) {
+                        reinterpret_cast<HMENU>(id), instance, nullptr);
+    if (made == nullptr) {
       DestroyWindow(window);
       return nullptr;
     }
+    if (font != nullptr) SendMessageW(made, WM_SETFONT, reinterpret_cast<WPARAM>(font), FALSE);
   }
   HWND first = GetNextDlgTabItem(window, nullptr, FALSE);
   if (SendMessageW(window, WM_INITDIALOG, reinterpret_cast<WPARAM>(first), param) != 0 &&
@@ -270,6 +284,7 @@ LRESULT DefDlgProcW(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
       return 0;
     }
     case WM_NCDESTROY:
+      if (state != nullptr && state->font != nullptr) DeleteObject(state->font);
       States().erase(dialog);
       break;
     default:

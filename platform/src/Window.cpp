@@ -307,6 +307,11 @@ LRESULT DefWindowProcW(HWND window, UINT message, WPARAM wParam, LPARAM lParam) 
       return CopyWide(object->text, reinterpret_cast<LPWSTR>(lParam), static_cast<int>(wParam));
     case WM_GETTEXTLENGTH:
       return static_cast<LRESULT>(object->text.size());
+    case WM_SETFONT:
+      object->font = wParam;
+      return 0;
+    case WM_GETFONT:
+      return static_cast<LRESULT>(object->font);
     case WM_PAINT: {
       PAINTSTRUCT paint{};
       BeginPaint(window, &paint);

@@ -43,7 +43,8 @@ struct WindowObject {
   HINSTANCE instance = nullptr;
   std::vector<unsigned char> extra;
   std::u16string text;
-  RECT rect{};  // in the parent's client coordinates; screen coordinates when top-level
+  WPARAM font = 0;  // WM_SETFONT of a window whose procedure leaves it to DefWindowProcW
+  RECT rect{};      // in the parent's client coordinates; screen coordinates when top-level
   bool invalid = false;
   bool erase = false;
   RECT update{};

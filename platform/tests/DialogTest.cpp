@@ -9,6 +9,7 @@
 #include <platform/CommonDialogs.h>
 #include <platform/Controls.h>
 #include <platform/Dialog.h>
+#include <platform/Gdi.h>
 #include <platform/Unicode.h>
 
 namespace {
@@ -138,6 +139,24 @@ TEST_F(DialogTest, TheModalLoopRunsUntilEndDialogWithTheOwnerDisabled) {
   CTestDialog dialog;
   EXPECT_EQ(IDCANCEL, dialog.DoModal());
   EXPECT_TRUE(qs::platform::DialogEndedUnanswered());
+}
+
+TEST_F(DialogTest, TheDialogAndItsControlsAnswerTheTemplatesFont) {
+  CTestDialog dialog;
+  ASSERT_TRUE(dialog.Create());
+  const auto font = reinterpret_cast<HFONT>(SendMessageW(dialog.m_hWnd, WM_GETFONT, 0, 0));
+  ASSERT_NE(nullptr, font);
+  LOGFONTA described{};
+  ASSERT_NE(0, GetObject(font, sizeof described, &described));
+  EXPECT_EQ(-11, described.lfHeight);  // 8 points at 96 dots per inch
+  EXPECT_STREQ("MS Shell Dlg", described.lfFaceName);
+  for (const DialogControlTemplate& control : kControls) {
+    HWND window = control.id == kDialogStaticId ? GetWindow(dialog.m_hWnd, GW_CHILD)
+                                                : dialog.GetDlgItem(control.id);
+    EXPECT_EQ(reinterpret_cast<LRESULT>(font), SendMessageW(window, WM_GETFONT, 0, 0))
+        << control.name;
+  }
+  dialog.DestroyWindow();
 }
 
 TEST_F(DialogTest, EnterEscapeAndTabRouteThroughTheDialog) {
