@@ -592,8 +592,9 @@ namespace qs::platform {
 // EN_UPDATE and EN_CHANGE (CBN_EDITUPDATE and CBN_EDITCHANGE) go to the parent.
 QS_PLATFORM_API BOOL UserSetText(HWND control, LPCWSTR text);
 // Picks item `index` of a combo box or list box (toggles it in a multiple-selection list):
-// CBN_SELCHANGE (LBN_SELCHANGE with LBS_NOTIFY) goes to the parent. False for an index out
-// of range.
+// CBN_SELCHANGE (LBN_SELCHANGE with LBS_NOTIFY) goes to the parent. Clicks tab `index` of a
+// tab control (TCN_SELCHANGING, then TCN_SELCHANGE; false when the parent kept the tab).
+// False for an index out of range.
 QS_PLATFORM_API BOOL UserSelectItem(HWND control, int index);
 // A click on the item's check box in a tree view with TVS_CHECKBOXES: NM_CLICK first (a
 // non-zero answer stops it), then the state image steps 1 → 2 → 1 with TVN_ITEMCHANGING
@@ -713,3 +714,37 @@ struct TTTOOLINFOW {
   LPARAM lParam;
   void* lpReserved;
 };
+
+// ---- Tab controls -------------------------------------------------------------------------
+// A row of tabs with texts and item data and one current tab, as a property sheet uses it.
+// A user's click on a tab (qs::platform::UserSelectItem) asks the parent first with
+// TCN_SELCHANGING (a non-zero answer keeps the current tab), then moves and sends
+// TCN_SELCHANGE; TCM_SETCURSEL moves without notifying.
+
+inline constexpr LPCWSTR WC_TABCONTROLW = u"SysTabControl32";
+
+inline constexpr UINT TCIF_TEXT = 0x0001;
+inline constexpr UINT TCIF_PARAM = 0x0008;
+struct TCITEMW {
+  UINT mask;
+  DWORD dwState;
+  DWORD dwStateMask;
+  LPWSTR pszText;  // TCM_GETITEMW: the buffer of cchTextMax units the text is copied into
+  int cchTextMax;
+  int iImage;
+  LPARAM lParam;
+};
+
+inline constexpr UINT TCM_FIRST = 0x1300;
+inline constexpr UINT TCM_GETITEMCOUNT = TCM_FIRST + 4;
+inline constexpr UINT TCM_DELETEITEM = TCM_FIRST + 8;
+inline constexpr UINT TCM_DELETEALLITEMS = TCM_FIRST + 9;
+inline constexpr UINT TCM_GETCURSEL = TCM_FIRST + 11;
+inline constexpr UINT TCM_SETCURSEL = TCM_FIRST + 12;
+inline constexpr UINT TCM_GETITEMW = TCM_FIRST + 60;
+inline constexpr UINT TCM_SETITEMW = TCM_FIRST + 61;
+inline constexpr UINT TCM_INSERTITEMW = TCM_FIRST + 62;
+
+inline constexpr UINT TCN_FIRST = static_cast<UINT>(-550);
+inline constexpr UINT TCN_SELCHANGE = TCN_FIRST - 1;
+inline constexpr UINT TCN_SELCHANGING = TCN_FIRST - 2;

@@ -64,6 +64,7 @@ LRESULT ListBoxProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
 LRESULT TreeViewProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
 LRESULT ListViewProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
 LRESULT TooltipProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+LRESULT TabControlProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
 
 // Registers the classes once (CreateWindowExW calls it before looking a class up).
 void RegisterControlClasses();

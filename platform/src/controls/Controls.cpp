@@ -76,6 +76,7 @@ void RegisterControlClasses() {
         {WC_TREEVIEWW, &TreeViewProc, CS_DBLCLKS, IDC_ARROW},
         {WC_LISTVIEWW, &ListViewProc, CS_DBLCLKS, IDC_ARROW},
         {TOOLTIPS_CLASSW, &TooltipProc, CS_DBLCLKS | CS_SAVEBITS, IDC_ARROW},
+        {WC_TABCONTROLW, &TabControlProc, CS_DBLCLKS, IDC_ARROW},
     };
     for (const Kind& kind : kinds) {
       const WNDCLASSEXW windowClass{sizeof(WNDCLASSEXW),
