@@ -1,13 +1,13 @@
 // Init and unload: the host calls init once after the handshake and unload once at quit.
 #include <common/HostAlerts.h>
 #include <common/PageRangeSelection.h>
+#include <dialogs/DlgSelectPageRange.h>
 #include <doctoolkit/InsertPosition.h>
 #include <platform/DialogRegistry.h>
 #include <platform/Unicode.h>
 #include <shell/BatchCommands.h>
 #include <shell/DlgAbout.h>
 #include <shell/DlgProtectedMode.h>
-#include <shell/DlgSelectPageRange.h>
 #include <shell/PlugInMain.h>
 #include <shell/Preferences.h>
 #include <shell/QuillshadeApp.h>

@@ -1,10 +1,10 @@
 #include <common/PageReferences.h>
 #include <common/StringTable.h>
+#include <dialogs/DlgSelectPageRange.h>
 #include <host/HostCalls.h>
 #include <platform/Controls.h>
 #include <platform/Unicode.h>
 #include <resources/DialogTemplates.h>
-#include <shell/DlgSelectPageRange.h>
 
 namespace {
 
