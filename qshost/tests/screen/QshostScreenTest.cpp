@@ -74,13 +74,22 @@ class Screen : public ::testing::Test {
     if (!maker) return -1;
     std::unique_ptr<CDialog> dialog = maker(nullptr);
     shape_ = dialog->Template();
+    guint guard = 0;
     qs::platform::SetDialogDriver([&](HWND window) {
       gtk_->settle(100);
       drive(window);
-      // A dialog the driver left open is closed, so that a failing test does not hang.
-      if (!qs::platform::DialogHasEnded(window)) EndDialog(window, -2);
+      // A dialog still open a while later is closed, so that a failing test does not hang.
+      guard = g_timeout_add(
+          5000,
+          +[](gpointer open) {
+            EndDialog(static_cast<HWND>(open), -2);
+            return G_SOURCE_REMOVE;
+          },
+          window);
     });
-    return dialog->DoModal();
+    const INT_PTR result = dialog->DoModal();
+    if (guard != 0) g_source_remove(guard);
+    return result;
   }
 
   static inline const GtkViewTable* gtk_ = nullptr;
@@ -111,6 +120,17 @@ TEST_F(Screen, AboutShowsTheModelAndClosesOnItsButton) {
     EXPECT_TRUE(qs::platform::DialogHasEnded(dialog));
   });
   EXPECT_EQ(IDOK, result);
+}
+
+// While the modal loop waits on GLib, what is posted to the window layer's queue is taken
+// and routed through the dialog (here a click a script posts).
+TEST_F(Screen, ModalLoopTakesPostedMessages) {
+  const INT_PTR result = Run("IDD_ABOUT", [](HWND dialog) {
+    PostMessage(Item(dialog, "IDOK"), BM_CLICK, 0, 0);
+    EXPECT_FALSE(qs::platform::DialogHasEnded(dialog));
+  });
+  EXPECT_EQ(IDOK, result);
+  EXPECT_FALSE(qs::platform::DialogEndedUnanswered());
 }
 
 TEST_F(Screen, SelectPageRangeFollowsWidgetsAndModelBothWays) {
