@@ -66,9 +66,14 @@ endfunction()
 
 # A test executable registered with CTest.
 # LABELS: the CTest labels of the program's tests (e.g. "window" for `ctest -L window`).
+# LAUNCHER: a command (a list) the program runs under, for listing its tests and running
+# them (e.g. scripts/with-display.sh).
 function(qs_test name)
-  cmake_parse_arguments(ARG "" "" "SOURCES;DEPS;LABELS" ${ARGN})
+  cmake_parse_arguments(ARG "" "" "SOURCES;DEPS;LABELS;LAUNCHER" ${ARGN})
   add_executable(${name} ${ARG_SOURCES})
+  if(ARG_LAUNCHER)
+    set_target_properties(${name} PROPERTIES CROSSCOMPILING_EMULATOR "${ARG_LAUNCHER}")
+  endif()
   target_link_libraries(${name} PRIVATE ${ARG_DEPS} GTest::gtest GTest::gmock GTest::gtest_main)
   qs_warnings(${name})
   # Tests find the checkout's fixtures from here, never through __FILE__ (which ccache may

@@ -8,6 +8,7 @@
 #include <host/HostTestHooks.h>
 #include <platform/Controls.h>
 #include <platform/DialogRegistry.h>
+#include <platform/GtkModule.h>
 #include <platform/Unicode.h>
 
 #include "as/Files.h"
@@ -18,6 +19,8 @@ namespace qs::host::cli {
 
 const char* const kDialogUsage =
     "Usage: qshost dialog NAME [--doc FILE.pdf] [--set CONTROL=VALUE ...] --press BUTTON\n"
+    "       qshost dialog NAME --screen [--screenshot FILE.png] [--doc ...] [--set ...]\n"
+    "                     [--press BUTTON]\n"
     "\n"
     "Opens the plug-in's dialog NAME (its template's name with or without IDD_, in any\n"
     "case: ABOUT, PROTECTED_MODE, SELECT_PAGE_RANGE) without a screen, sets its controls,\n"
@@ -30,8 +33,15 @@ const char* const kDialogUsage =
     "                      0; a radio button is clicked by 1; a list takes an item's text or\n"
     "                      its index\n"
     "  --press BUTTON      OK, CANCEL, or a button's id name or number\n"
+    "  --screen            show the dialog on the screen (GTK 4); the controls are set as\n"
+    "                      given, then BUTTON's widget is pressed, or, without --press, the\n"
+    "                      dialog waits for the user\n"
+    "  --screenshot FILE   with --screen: write a PNG of the dialog as first shown (after\n"
+    "                      the controls were set); controls whose text needs more room than\n"
+    "                      the template gives are named on standard error\n"
     "\n"
-    "Exit status: 0 when the dialog closed, 1 when it stayed open, 2 on a usage error.\n";
+    "Exit status: 0 when the dialog closed, 1 when it stayed open, 2 on a usage error, 3 when\n"
+    "there is no screen (no display, or qshost was built without GTK).\n";
 
 namespace {
 
@@ -136,6 +146,8 @@ int RunDialog(const std::string& plugInFolder, const std::vector<std::string>& a
   std::string name;
   std::string docPath;
   std::string press;
+  std::string screenshot;
+  bool screen = false;
   std::vector<std::pair<std::string, std::string>> sets;
   for (std::size_t i = 0; i < args.size(); ++i) {
     const std::string& arg = args[i];
@@ -145,13 +157,17 @@ int RunDialog(const std::string& plugInFolder, const std::vector<std::string>& a
     if (arg == "-h" || arg == "--help") {
       std::fputs(kDialogUsage, stdout);
       return 0;
-    } else if (arg == "--doc" || arg == "--press" || arg == "--set") {
+    } else if (arg == "--screen") {
+      screen = true;
+    } else if (arg == "--doc" || arg == "--press" || arg == "--set" || arg == "--screenshot") {
       const std::string* given = value();
       if (given == nullptr) return Fail(arg + " needs a value");
       if (arg == "--doc") {
         docPath = *given;
       } else if (arg == "--press") {
         press = *given;
+      } else if (arg == "--screenshot") {
+        screenshot = *given;
       } else {
         const auto eq = given->find('=');
         if (eq == std::string::npos) return Fail("--set takes CONTROL=VALUE");
@@ -166,7 +182,23 @@ int RunDialog(const std::string& plugInFolder, const std::vector<std::string>& a
     }
   }
   if (name.empty()) return Fail("which dialog? (see qshost dialog --help)");
-  if (press.empty()) return Fail("--press BUTTON is needed");
+  if (press.empty() && !screen) return Fail("--press BUTTON is needed");
+  if (!screenshot.empty() && !screen) return Fail("--screenshot needs --screen");
+  // The screen comes first: without one there is nothing to do.
+  const qs::platform::GtkViewTable* gtk = nullptr;
+  if (screen) {
+    std::string why;
+    gtk = qs::platform::LoadGtkModule(why);
+    char error[256] = {};
+    if (gtk != nullptr && gtk->start(error, sizeof error) == 0) {
+      why = error;
+      gtk = nullptr;
+    }
+    if (gtk == nullptr) {
+      std::fprintf(stderr, "qshost dialog: no screen: %s\n", why.c_str());
+      return 3;
+    }
+  }
 
   PlugInHost host;
   try {
@@ -217,6 +249,21 @@ int RunDialog(const std::string& plugInFolder, const std::vector<std::string>& a
           return;
         }
       }
+      if (gtk != nullptr) {
+        gtk->settle(200);
+        if (!screenshot.empty()) {
+          if (gtk->screenshot(window, screenshot.c_str()) == 0) {
+            problem = "cannot write the screenshot " + screenshot;
+            EndDialog(window, IDCANCEL);
+            return;
+          }
+          char cramped[4096] = {};
+          if (gtk->crampedControls(window, cramped, sizeof cramped) > 0)
+            std::fprintf(stderr, "Controls whose text does not fit:\n%s", cramped);
+        }
+        // Without a button to press the user answers.
+        if (press.empty()) return;
+      }
       const int id = ControlId(shape, press);
       HWND button = id != 0 ? GetDlgItem(window, id) : nullptr;
       if (id == 0 || (button == nullptr && id != IDOK && id != IDCANCEL)) {
@@ -224,7 +271,14 @@ int RunDialog(const std::string& plugInFolder, const std::vector<std::string>& a
         EndDialog(window, IDCANCEL);
         return;
       }
-      if (button != nullptr) {
+      if (button != nullptr && gtk != nullptr) {
+        // On screen the widget is pressed, and its signal clicks the model.
+        if (gtk->press(button) == 0) {
+          problem = "cannot press " + press + " on the screen";
+          EndDialog(window, IDCANCEL);
+          return;
+        }
+      } else if (button != nullptr) {
         SendMessageW(button, BM_CLICK, 0, 0);
       } else {
         SendMessageW(window, WM_COMMAND, MAKEWPARAM(static_cast<WORD>(id), BN_CLICKED), 0);

@@ -17,6 +17,7 @@ packages=(
   python3-fonttools
   libtinyxml2-dev
   mupdf-tools python3-pikepdf bsdutils
+  libgtk-4-dev xvfb xauth
 )
 
 missing=()

@@ -2,6 +2,7 @@
 #include <platform/Dialog.h>
 #include <platform/Gdi.h>
 #include <platform/Unicode.h>
+#include <platform/WindowView.h>
 
 #include <map>
 #include <mutex>
@@ -164,8 +165,12 @@ INT_PTR qs::platform::RunModalDialogLoop(HWND dialog, const PreTranslateHook& ho
     if (hook && hook(msg)) return true;
     return IsWindow(dialog) && IsDialogMessageW(dialog, &msg) != 0;
   };
-  while (IsWindow(dialog) && !DialogHasEnded(dialog)) {
-    if (PumpWaitingMessages(route) == 0) break;
+  // On screen the view waits for the user; headless the loop ends when nothing is left.
+  WindowView* view = CurrentWindowView();
+  if (view == nullptr || DialogHasEnded(dialog) || !view->RunModal(dialog, route)) {
+    while (IsWindow(dialog) && !DialogHasEnded(dialog)) {
+      if (PumpWaitingMessages(route) == 0) break;
+    }
   }
   state = StateOf(dialog);
   if (state == nullptr) return -1;

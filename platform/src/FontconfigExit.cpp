@@ -2,6 +2,7 @@
 
 #include <fontconfig/fontconfig.h>
 
+#include <atomic>
 #include <cstdlib>
 #include <mutex>
 #include <vector>
@@ -20,7 +21,10 @@ std::vector<void (*)()>& Releases() {
   return *releases;
 }
 
+std::atomic<bool> gKeep{false};
+
 void ShutDown() {
+  if (gKeep.load()) return;
   std::vector<void (*)()> releases;
   {
     std::lock_guard<std::mutex> hold(ReleasesLock());
@@ -32,6 +36,8 @@ void ShutDown() {
 }
 
 }  // namespace
+
+void KeepFontconfigAtExit() { gKeep.store(true); }
 
 void ReleaseBeforeFontconfigExit(void (*release)()) {
   static const bool registered = [] {

@@ -1,4 +1,5 @@
 #include <platform/Messages.h>
+#include <platform/WindowView.h>
 
 #include <atomic>
 #include <chrono>
@@ -123,6 +124,7 @@ BOOL PostMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
     ++state.posts;
   }
   state.postedSignal.notify_all();
+  if (qs::platform::WindowView* view = qs::platform::CurrentWindowView()) view->Posted();
   return true;
 }
 
@@ -135,6 +137,7 @@ BOOL PostThreadMessage(DWORD threadId, UINT message, WPARAM wParam, LPARAM lPara
     ++state.posts;
   }
   state.postedSignal.notify_all();
+  if (qs::platform::WindowView* view = qs::platform::CurrentWindowView()) view->Posted();
   return true;
 }
 
@@ -208,7 +211,12 @@ LRESULT DispatchMessage(const MSG* msg) {
   if (msg->hwnd == nullptr) return 0;
   const WindowObject* window = Find(msg->hwnd);
   if (window == nullptr || window->proc == nullptr) return 0;
-  return CallWindowProcW(window->proc, msg->hwnd, msg->message, msg->wParam, msg->lParam);
+  const LRESULT result =
+      CallWindowProcW(window->proc, msg->hwnd, msg->message, msg->wParam, msg->lParam);
+  if (qs::platform::WindowView* view = qs::platform::CurrentWindowView();
+      view != nullptr && Find(msg->hwnd) != nullptr)
+    view->Changed(msg->hwnd, msg->message, msg->wParam, msg->lParam);
+  return result;
 }
 
 BOOL TranslateMessage(const MSG* msg) {

@@ -9,6 +9,7 @@
 
 #include <platform/Controls.h>
 #include <platform/Unicode.h>
+#include <platform/WindowView.h>
 
 #include "WindowInternal.h"
 #include "controls/ControlInternal.h"
@@ -205,6 +206,9 @@ HWND CreateWindowExW(DWORD exStyle, LPCWSTR className, LPCWSTR windowName, DWORD
     SendMessageW(parent, WM_PARENTNOTIFY,
                  MAKEWPARAM(WM_CREATE, static_cast<WORD>(reinterpret_cast<ULONG_PTR>(menu))),
                  reinterpret_cast<LPARAM>(window));
+  if (qs::platform::WindowView* view = qs::platform::CurrentWindowView();
+      view != nullptr && Find(window) != nullptr)
+    view->Created(window);
   if ((style & WS_VISIBLE) != 0 && Find(window) != nullptr) ShowWindow(window, SW_SHOW);
   return Find(window) != nullptr ? window : nullptr;
 }
@@ -230,6 +234,7 @@ void FreeWindow(HWND window) {
   const std::vector<HWND> children = object->children;
   for (HWND child : children) FreeWindow(child);
   KillWindowTimers(window);
+  if (qs::platform::WindowView* view = qs::platform::CurrentWindowView()) view->Destroyed(window);
   SendMessageW(window, WM_NCDESTROY, 0, 0);
   ForgetWindowInput(window);
   object = Find(window);
@@ -285,7 +290,11 @@ LRESULT CallWindowProcW(WNDPROC proc, HWND window, UINT message, WPARAM wParam, 
 LRESULT SendMessageW(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
   const WindowObject* object = Find(window);
   if (object == nullptr) return 0;
-  return CallWindowProcW(object->proc, window, message, wParam, lParam);
+  const LRESULT result = CallWindowProcW(object->proc, window, message, wParam, lParam);
+  if (qs::platform::WindowView* view = qs::platform::CurrentWindowView();
+      view != nullptr && Find(window) != nullptr)
+    view->Changed(window, message, wParam, lParam);
+  return result;
 }
 
 LRESULT DefWindowProcW(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
@@ -877,6 +886,10 @@ BOOL ShowWindow(HWND window, int command) {
     if (IsSelfOrDescendant(window, tFocus))
       SetFocus((object->style & WS_CHILD) != 0 ? object->parent : nullptr);
   }
+  // WM_SHOWWINDOW went before the change: the view hears of it once more after.
+  if (qs::platform::WindowView* view = qs::platform::CurrentWindowView();
+      view != nullptr && Find(window) != nullptr)
+    view->Changed(window, WM_SHOWWINDOW, 0, 0);
   return wasVisible;
 }
 

@@ -12,4 +12,8 @@ namespace qs::platform {
 // their registration. Thread-safe.
 QS_PLATFORM_API void ReleaseBeforeFontconfigExit(void (*release)());
 
+// Leaves cairo and fontconfig alone at exit: once a toolkit that holds fonts of its own (the
+// GTK view) is loaded, their shutdown would trip over what it still holds.
+QS_PLATFORM_API void KeepFontconfigAtExit();
+
 }  // namespace qs::platform

@@ -1,0 +1,1115 @@
+// The GTK 4 view of the window layer (see platform/GtkModule.h and platform/WindowView.h).
+//
+// Each dialog the layer makes becomes a GtkWindow with a header bar (there may be no window
+// manager to draw a title) around a GtkFixed; each control in it a native widget placed at
+// the control's rectangle. The model stays the truth: a widget's signal changes the model
+// the way the headless layer does when a test works the control (BM_CLICK, UserSetText,
+// UserSelectItem), and that sends WM_COMMAND or WM_NOTIFY to the parent; while it runs the
+// control is "driven from the view", so what the model says back does not echo into the
+// widget the user is working. Model changes reach the widgets through WindowView::Changed.
+#include <gtk/gtk.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+#include <map>
+#include <string>
+#include <vector>
+
+#include <platform/Controls.h>
+#include <platform/Dialog.h>
+#include <platform/GtkModule.h>
+#include <platform/Unicode.h>
+#include <platform/WindowView.h>
+
+namespace {
+
+using qs::platform::Utf16ToUtf8;
+using qs::platform::Utf8ToUtf16;
+
+enum class Kind {
+  Dialog,       // top-level: GtkWindow; child dialog: GtkFixed
+  PushButton,   // GtkButton
+  CheckBox,     // GtkCheckButton
+  RadioButton,  // GtkCheckButton in a group
+  GroupBox,     // GtkFrame
+  Label,        // GtkLabel
+  Entry,        // GtkEntry
+  TextView,     // GtkTextView in a GtkScrolledWindow (multi-line edits, rich edits)
+  DropDown,     // GtkDropDown (drop-down list)
+  ComboEntry,   // GtkComboBoxText with an entry (combo box with an edit field)
+  ListBox,      // GtkListBox in a GtkScrolledWindow
+  ListView,     // header and GtkListBox of rows in a GtkScrolledWindow
+  UpDown,       // two arrow buttons
+  Placeholder,  // a framed label naming what is not shown yet
+};
+
+struct Mirror {
+  Kind kind = Kind::Placeholder;
+  GtkWidget* outer = nullptr;      // what sits in the parent's fixed (or the GtkWindow)
+  GtkWidget* widget = nullptr;     // what holds the state
+  GtkWidget* fixed = nullptr;      // where the children go (dialogs)
+  GtkWidget* header = nullptr;     // a list view's column titles
+  std::vector<std::string> items;  // what the widget lists now
+};
+
+std::string Text(HWND window) {
+  const int length = GetWindowTextLengthW(window);
+  std::u16string text(static_cast<std::size_t>(length) + 1, u'\0');
+  text.resize(static_cast<std::size_t>(GetWindowTextW(window, text.data(), length + 1)));
+  return Utf16ToUtf8(text);
+}
+
+std::string ClassOf(HWND window) {
+  char16_t name[64] = {};
+  GetClassNameW(window, name, 64);
+  std::string text = Utf16ToUtf8(name);
+  for (char& c : text) c = static_cast<char>(g_ascii_tolower(c));
+  return text;
+}
+
+DWORD StyleOf(HWND window) { return static_cast<DWORD>(GetWindowLongW(window, GWL_STYLE)); }
+
+// "&File" marks F as the mnemonic; GTK marks it with an underscore.
+std::string Mnemonic(const std::string& text) {
+  std::string out;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    if (text[i] == '&' && i + 1 < text.size()) {
+      out += text[i + 1] == '&' ? "&" : "_";
+      if (text[i + 1] == '&') ++i;
+    } else if (text[i] == '_') {
+      out += "__";
+    } else if (text[i] != '\r') {
+      out += text[i];
+    }
+  }
+  return out;
+}
+
+std::string WithoutMnemonic(const std::string& text) {
+  std::string out;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    if (text[i] == '&' && i + 1 < text.size()) ++i;
+    if (text[i] != '\r') out += text[i];
+  }
+  return out;
+}
+
+std::string ItemText(HWND control, bool combo, int index) {
+  const UINT lengthMessage = combo ? CB_GETLBTEXTLEN : LB_GETTEXTLEN;
+  const LRESULT length = SendMessageW(control, lengthMessage, static_cast<WPARAM>(index), 0);
+  if (length < 0) return {};
+  std::u16string text(static_cast<std::size_t>(length) + 1, u'\0');
+  const LRESULT copied =
+      SendMessageW(control, combo ? CB_GETLBTEXT : LB_GETTEXT, static_cast<WPARAM>(index),
+                   reinterpret_cast<LPARAM>(text.data()));
+  text.resize(copied > 0 ? static_cast<std::size_t>(copied) : 0);
+  return Utf16ToUtf8(text);
+}
+
+std::vector<std::string> ListItems(HWND control, bool combo) {
+  const LRESULT count = SendMessageW(control, combo ? CB_GETCOUNT : LB_GETCOUNT, 0, 0);
+  std::vector<std::string> items;
+  for (int i = 0; i < count; ++i) items.push_back(ItemText(control, combo, i));
+  return items;
+}
+
+int ListViewColumns(HWND control) {
+  int count = 0;
+  for (;; ++count) {
+    LVCOLUMNW column{};
+    column.mask = LVCF_FMT;
+    if (SendMessageW(control, LVM_GETCOLUMNW, static_cast<WPARAM>(count),
+                     reinterpret_cast<LPARAM>(&column)) == 0)
+      break;
+  }
+  return count;
+}
+
+std::string ListViewText(HWND control, int item, int sub) {
+  char16_t buffer[512] = {};
+  LVITEMW info{};
+  info.iSubItem = sub;
+  info.pszText = buffer;
+  info.cchTextMax = 512;
+  SendMessageW(control, LVM_GETITEMTEXTW, static_cast<WPARAM>(item),
+               reinterpret_cast<LPARAM>(&info));
+  return Utf16ToUtf8(buffer);
+}
+
+// Messages after which a window may show something else.
+bool MayChange(UINT message) {
+  switch (message) {
+    case WM_SETTEXT:
+    case WM_ENABLE:
+    case WM_SHOWWINDOW:
+    case WM_STYLECHANGED:
+    case WM_SIZE:
+    case WM_MOVE:
+    case WM_CHAR:
+    case WM_KEYDOWN:
+    case WM_LBUTTONDOWN:
+    case WM_LBUTTONUP:
+    case WM_CUT:
+    case WM_PASTE:
+    case WM_CLEAR:
+    case WM_UNDO:
+    case BM_SETCHECK:
+    case BM_CLICK:
+    case BM_SETSTYLE:
+    case EM_REPLACESEL:
+    case EM_SETREADONLY:
+    case EM_UNDO:
+    case EM_REDO:
+    case EM_SETTEXTEX:
+    case CB_ADDSTRING:
+    case CB_INSERTSTRING:
+    case CB_DELETESTRING:
+    case CB_RESETCONTENT:
+    case CB_SETCURSEL:
+    case CB_SELECTSTRING:
+    case LB_ADDSTRING:
+    case LB_INSERTSTRING:
+    case LB_DELETESTRING:
+    case LB_RESETCONTENT:
+    case LB_SETSEL:
+    case LB_SETCURSEL:
+    case LB_SELECTSTRING:
+    case LB_SELITEMRANGE:
+    case LVM_INSERTITEMW:
+    case LVM_DELETEITEM:
+    case LVM_DELETEALLITEMS:
+    case LVM_SETITEMW:
+    case LVM_SETITEMSTATE:
+    case LVM_INSERTCOLUMNW:
+      return true;
+    default:
+      return false;
+  }
+}
+
+const char kCss[] =
+    "window.qs-dialog, window.qs-dialog * { font-family: \"Liberation Sans\", sans-serif;"
+    "  font-size: 8pt; }\n"
+    "window.qs-dialog headerbar { min-height: 0; padding: 2px 6px; }\n"
+    "window.qs-dialog headerbar button { min-height: 0; min-width: 0; padding: 1px; }\n"
+    "window.qs-dialog button { min-height: 0; min-width: 0; padding: 0 4px; }\n"
+    "window.qs-dialog entry { min-height: 0; padding: 0 3px; }\n"
+    "window.qs-dialog dropdown > button, window.qs-dialog combobox button"
+    "  { min-height: 0; padding: 0 4px; }\n"
+    "window.qs-dialog checkbutton { min-height: 0; padding: 0; }\n"
+    "window.qs-dialog check, window.qs-dialog radio { min-width: 11px; min-height: 11px;"
+    "  margin: 0 4px 0 0; padding: 0; -gtk-icon-size: 9px; }\n"
+    "window.qs-dialog frame > label { margin: 0 2px; }\n"
+    "window.qs-dialog .qs-placeholder { border: 1px dashed alpha(currentColor, 0.5);"
+    "  color: alpha(currentColor, 0.6); }\n"
+    "window.qs-dialog .qs-updown button { padding: 0; }\n"
+    "window.qs-dialog .qs-listview-header label { font-weight: bold; }\n";
+
+class GtkView final : public qs::platform::WindowView {
+ public:
+  bool Start(std::string& error) {
+    if (!gtk_init_check()) {
+      error = "cannot open the display";
+      return false;
+    }
+    GtkCssProvider* css = gtk_css_provider_new();
+    gtk_css_provider_load_from_data(css, kCss, -1);
+    gtk_style_context_add_provider_for_display(gdk_display_get_default(), GTK_STYLE_PROVIDER(css),
+                                               GTK_STYLE_PROVIDER_PRIORITY_APPLICATION);
+    g_object_unref(css);
+    static GSourceFuncs funcs = {&Prepare, &Check, &Dispatch, nullptr, nullptr, nullptr};
+    source_ = g_source_new(&funcs, sizeof(GSource));
+    g_source_set_name(source_, "window-layer messages");
+    g_source_attach(source_, nullptr);
+    qs::platform::SetWindowView(this);
+    return true;
+  }
+
+  // ---- WindowView --------------------------------------------------------------------
+  void Created(HWND window) override {
+    const std::string cls = ClassOf(window);
+    const DWORD style = StyleOf(window);
+    if ((style & WS_CHILD) == 0) {
+      if (cls == "#32770") MakeTopLevel(window);
+      return;
+    }
+    Mirror* parent = Find(GetParent(window));
+    if (parent == nullptr || parent->fixed == nullptr) return;
+    Mirror mirror = MakeControl(window, cls, style);
+    if (mirror.outer == nullptr) return;
+    RECT rect{};
+    GetClientRect(window, &rect);
+    POINT origin{0, 0};
+    MapWindowPoints(window, GetParent(window), &origin, 1);
+    gtk_fixed_put(GTK_FIXED(parent->fixed), mirror.outer, origin.x, origin.y);
+    mirrors_[window] = mirror;
+    Connect(window);
+    Sync(window);
+  }
+
+  void Destroyed(HWND window) override {
+    const auto found = mirrors_.find(window);
+    if (found == mirrors_.end()) return;
+    Mirror mirror = found->second;
+    mirrors_.erase(found);
+    if (GTK_IS_WINDOW(mirror.outer)) {
+      gtk_window_destroy(GTK_WINDOW(mirror.outer));
+    } else if (GtkWidget* fixed = gtk_widget_get_parent(mirror.outer); GTK_IS_FIXED(fixed)) {
+      // The window forgets its default button only when told (GTK 4.8 keeps a dangling
+      // pointer to a default widget taken out of it).
+      GtkRoot* root = gtk_widget_get_root(mirror.outer);
+      if (GTK_IS_WINDOW(root) && gtk_window_get_default_widget(GTK_WINDOW(root)) == mirror.widget)
+        gtk_window_set_default_widget(GTK_WINDOW(root), nullptr);
+      gtk_fixed_remove(GTK_FIXED(fixed), mirror.outer);
+    }
+  }
+
+  void Changed(HWND window, UINT message, WPARAM wParam, LPARAM lParam) override {
+    if (syncing_ > 0) return;
+    if (message == WM_COMMAND && lParam != 0) {
+      Sync(reinterpret_cast<HWND>(lParam));
+    } else if (message == WM_NOTIFY && lParam != 0) {
+      Sync(reinterpret_cast<const NMHDR*>(lParam)->hwndFrom);
+    }
+    (void)wParam;
+    if (MayChange(message)) Sync(window);
+  }
+
+  bool RunModal(HWND dialog, const qs::platform::PreTranslateHook& route) override {
+    Mirror* mirror = Find(dialog);
+    if (mirror == nullptr) return false;
+    routes_.push_back(route);
+    while (IsWindow(dialog) && !qs::platform::DialogHasEnded(dialog))
+      g_main_context_iteration(nullptr, TRUE);
+    routes_.pop_back();
+    return true;
+  }
+
+  void Posted() override { g_main_context_wakeup(nullptr); }
+
+  // ---- The module's table ------------------------------------------------------------
+  GtkWidget* WidgetOf(HWND window) {
+    Mirror* mirror = Find(window);
+    return mirror != nullptr ? mirror->widget : nullptr;
+  }
+
+  bool Press(HWND control) {
+    Mirror* mirror = Find(control);
+    if (mirror == nullptr || !gtk_widget_is_sensitive(mirror->widget)) return false;
+    switch (mirror->kind) {
+      case Kind::PushButton:
+        g_signal_emit_by_name(mirror->widget, "clicked");
+        return true;
+      case Kind::CheckBox:
+      case Kind::RadioButton:
+        g_signal_emit_by_name(mirror->widget, "activate");
+        return true;
+      default:
+        return false;
+    }
+  }
+
+  bool Screenshot(HWND window, const char* path) {
+    Mirror* mirror = Find(window);
+    if (mirror == nullptr || !GTK_IS_WINDOW(mirror->outer) || !gtk_widget_get_mapped(mirror->outer))
+      return false;
+    // A snapshot taken now would hold what was last drawn, or nothing: wait for the frame
+    // the queued draw makes, and take it once that frame was painted.
+    struct Shot {
+      GtkWidget* window;
+      const char* path;
+      bool done = false;
+      bool written = false;
+    } shot{mirror->outer, path};
+    GdkFrameClock* clock = gtk_widget_get_frame_clock(mirror->outer);
+    if (clock == nullptr) return false;
+    const gulong handler =
+        g_signal_connect(clock, "after-paint", G_CALLBACK(+[](GdkFrameClock*, Shot* taking) {
+                           if (taking->done) return;
+                           taking->done = true;
+                           taking->written = WritePng(taking->window, taking->path);
+                         }),
+                         &shot);
+    gtk_widget_queue_draw(mirror->outer);
+    const gint64 until = g_get_monotonic_time() + 5 * G_USEC_PER_SEC;
+    while (!shot.done && g_get_monotonic_time() < until) g_main_context_iteration(nullptr, FALSE);
+    g_signal_handler_disconnect(clock, handler);
+    return shot.written;
+  }
+
+  void Settle(int milliseconds) {
+    const gint64 until = g_get_monotonic_time() + gint64{milliseconds} * 1000;
+    while (g_get_monotonic_time() < until) {
+      if (!g_main_context_iteration(nullptr, FALSE)) {
+        if (!g_main_context_pending(nullptr)) break;
+      }
+    }
+  }
+
+  int Cramped(HWND dialog, std::string& out) {
+    int count = 0;
+    for (HWND child = GetWindow(dialog, GW_CHILD); child != nullptr;
+         child = GetWindow(child, GW_HWNDNEXT)) {
+      Mirror* mirror = Find(child);
+      if (mirror == nullptr) continue;
+      GtkWidget* measured = nullptr;
+      switch (mirror->kind) {
+        case Kind::Label:
+        case Kind::PushButton:
+        case Kind::CheckBox:
+        case Kind::RadioButton:
+          measured = mirror->widget;
+          break;
+        default:
+          continue;
+      }
+      RECT rect{};
+      GetClientRect(child, &rect);
+      // A label may wrap: its height at the width it has; anything else on one line.
+      int minimumWidth = 0;
+      int naturalWidth = 0;
+      gtk_widget_measure(measured, GTK_ORIENTATION_HORIZONTAL, -1, &minimumWidth, &naturalWidth,
+                         nullptr, nullptr);
+      const bool wraps = mirror->kind == Kind::Label;
+      const int width = wraps ? std::max(minimumWidth, rect.right) : naturalWidth;
+      int height = 0;
+      gtk_widget_measure(measured, GTK_ORIENTATION_VERTICAL, wraps ? rect.right : -1, &height,
+                         nullptr, nullptr, nullptr);
+      if (width <= rect.right && height <= rect.bottom) continue;
+      ++count;
+      out += std::to_string(GetDlgCtrlID(child)) + " \"" + WithoutMnemonic(Text(child)) +
+             "\": needs " + std::to_string(width) + " x " + std::to_string(height) + ", has " +
+             std::to_string(rect.right) + " x " + std::to_string(rect.bottom) + "\n";
+    }
+    return count;
+  }
+
+ private:
+  Mirror* Find(HWND window) {
+    const auto found = mirrors_.find(window);
+    return found == mirrors_.end() ? nullptr : &found->second;
+  }
+
+  static bool WritePng(GtkWidget* window, const char* path) {
+    const int width = gtk_widget_get_width(window);
+    const int height = gtk_widget_get_height(window);
+    if (width <= 0 || height <= 0) return false;
+    GdkPaintable* paintable = gtk_widget_paintable_new(window);
+    GtkSnapshot* snapshot = gtk_snapshot_new();
+    gdk_paintable_snapshot(paintable, GDK_SNAPSHOT(snapshot), width, height);
+    GskRenderNode* node = gtk_snapshot_free_to_node(snapshot);
+    bool written = false;
+    if (node != nullptr) {
+      GskRenderer* renderer = gtk_native_get_renderer(GTK_NATIVE(window));
+      const graphene_rect_t bounds =
+          GRAPHENE_RECT_INIT(0, 0, static_cast<float>(width), static_cast<float>(height));
+      GdkTexture* texture = gsk_renderer_render_texture(renderer, node, &bounds);
+      written = texture != nullptr && gdk_texture_save_to_png(texture, path);
+      if (texture != nullptr) g_object_unref(texture);
+      gsk_render_node_unref(node);
+    }
+    g_object_unref(paintable);
+    return written;
+  }
+
+  void MakeTopLevel(HWND window) {
+    Mirror mirror;
+    mirror.kind = Kind::Dialog;
+    GtkWidget* top = gtk_window_new();
+    gtk_widget_add_css_class(top, "qs-dialog");
+    GtkWidget* header = gtk_header_bar_new();
+    gtk_window_set_titlebar(GTK_WINDOW(top), header);
+    gtk_window_set_resizable(GTK_WINDOW(top), FALSE);
+    GtkWidget* fixed = gtk_fixed_new();
+    RECT rect{};
+    GetClientRect(window, &rect);
+    gtk_widget_set_size_request(fixed, rect.right, rect.bottom);
+    gtk_window_set_child(GTK_WINDOW(top), fixed);
+    if (Mirror* owner = Find(GetWindow(window, GW_OWNER));
+        owner != nullptr && GTK_IS_WINDOW(owner->outer))
+      gtk_window_set_transient_for(GTK_WINDOW(top), GTK_WINDOW(owner->outer));
+    if ((StyleOf(window) & DS_MODALFRAME) != 0) gtk_window_set_modal(GTK_WINDOW(top), TRUE);
+    mirror.outer = mirror.widget = top;
+    mirror.fixed = fixed;
+    mirrors_[window] = mirror;
+    g_object_set_data(G_OBJECT(top), "qs-hwnd", window);
+    g_signal_connect(top, "close-request", G_CALLBACK(+[](GtkWindow* closing, GtkView* view) {
+                       auto* dialog =
+                           static_cast<HWND>(g_object_get_data(G_OBJECT(closing), "qs-hwnd"));
+                       view->FromView(dialog, [&] { SendMessageW(dialog, WM_CLOSE, 0, 0); });
+                       return TRUE;  // the model destroys the window when it goes
+                     }),
+                     this);
+    // Escape is Cancel, as in every dialog.
+    GtkEventController* keys = gtk_shortcut_controller_new();
+    gtk_shortcut_controller_add_shortcut(
+        GTK_SHORTCUT_CONTROLLER(keys),
+        gtk_shortcut_new(
+            gtk_keyval_trigger_new(GDK_KEY_Escape, static_cast<GdkModifierType>(0)),
+            gtk_callback_action_new(
+                +[](GtkWidget* pressed, GVariant*, gpointer data) -> gboolean {
+                  auto* view = static_cast<GtkView*>(data);
+                  auto* dialog = static_cast<HWND>(g_object_get_data(G_OBJECT(pressed), "qs-hwnd"));
+                  view->FromView(dialog, [&] {
+                    SendMessageW(dialog, WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED),
+                                 reinterpret_cast<LPARAM>(GetDlgItem(dialog, IDCANCEL)));
+                  });
+                  return TRUE;
+                },
+                this, nullptr)));
+    gtk_widget_add_controller(top, keys);
+    Sync(window);
+  }
+
+  Mirror MakeControl(HWND window, const std::string& cls, DWORD style) {
+    Mirror mirror;
+    RECT rect{};
+    GetClientRect(window, &rect);
+    int height = rect.bottom;
+    if (cls == "#32770") {
+      mirror.kind = Kind::Dialog;
+      mirror.outer = mirror.widget = mirror.fixed = gtk_fixed_new();
+    } else if (cls == "button") {
+      switch (style & BS_TYPEMASK) {
+        case BS_PUSHBUTTON:
+        case BS_DEFPUSHBUTTON:
+          mirror.kind = Kind::PushButton;
+          mirror.widget = gtk_button_new();
+          gtk_button_set_use_underline(GTK_BUTTON(mirror.widget), TRUE);
+          break;
+        case BS_CHECKBOX:
+        case BS_AUTOCHECKBOX:
+        case BS_3STATE:
+        case BS_AUTO3STATE:
+          mirror.kind = Kind::CheckBox;
+          mirror.widget = gtk_check_button_new();
+          gtk_check_button_set_use_underline(GTK_CHECK_BUTTON(mirror.widget), TRUE);
+          break;
+        case BS_RADIOBUTTON:
+        case BS_AUTORADIOBUTTON: {
+          mirror.kind = Kind::RadioButton;
+          mirror.widget = gtk_check_button_new();
+          gtk_check_button_set_use_underline(GTK_CHECK_BUTTON(mirror.widget), TRUE);
+          // A group runs from a control with WS_GROUP to the next one.
+          HWND previous = GetWindow(window, GW_HWNDPREV);
+          Mirror* before = Find(previous);
+          if ((style & WS_GROUP) == 0 && before != nullptr && before->kind == Kind::RadioButton)
+            gtk_check_button_set_group(GTK_CHECK_BUTTON(mirror.widget),
+                                       GTK_CHECK_BUTTON(before->widget));
+          break;
+        }
+        case BS_GROUPBOX:
+          mirror.kind = Kind::GroupBox;
+          mirror.widget = gtk_frame_new(nullptr);
+          break;
+        default:
+          break;
+      }
+    } else if (cls == "static") {
+      const DWORD type = style & SS_TYPEMASK;
+      if (type == SS_LEFT || type == SS_CENTER || type == SS_RIGHT) {
+        mirror.kind = Kind::Label;
+        mirror.widget = gtk_label_new(nullptr);
+        gtk_label_set_wrap(GTK_LABEL(mirror.widget), TRUE);
+        gtk_label_set_wrap_mode(GTK_LABEL(mirror.widget), PANGO_WRAP_WORD_CHAR);
+        gtk_label_set_xalign(GTK_LABEL(mirror.widget), type == SS_LEFT     ? 0.0f
+                                                       : type == SS_CENTER ? 0.5f
+                                                                           : 1.0f);
+        gtk_label_set_yalign(GTK_LABEL(mirror.widget), 0.0f);
+        gtk_label_set_justify(GTK_LABEL(mirror.widget), type == SS_LEFT     ? GTK_JUSTIFY_LEFT
+                                                        : type == SS_CENTER ? GTK_JUSTIFY_CENTER
+                                                                            : GTK_JUSTIFY_RIGHT);
+      }
+    } else if (cls == "edit" || cls == "richedit20w" || cls == "richedit50w") {
+      if ((style & ES_MULTILINE) != 0 || cls != "edit") {
+        mirror.kind = Kind::TextView;
+        mirror.widget = gtk_text_view_new();
+        gtk_text_view_set_wrap_mode(GTK_TEXT_VIEW(mirror.widget), GTK_WRAP_WORD_CHAR);
+        mirror.outer = gtk_scrolled_window_new();
+        gtk_scrolled_window_set_has_frame(GTK_SCROLLED_WINDOW(mirror.outer), TRUE);
+        gtk_scrolled_window_set_child(GTK_SCROLLED_WINDOW(mirror.outer), mirror.widget);
+      } else {
+        mirror.kind = Kind::Entry;
+        mirror.widget = gtk_entry_new();
+        gtk_entry_set_has_frame(GTK_ENTRY(mirror.widget), TRUE);
+        if ((style & ES_PASSWORD) != 0) gtk_entry_set_visibility(GTK_ENTRY(mirror.widget), FALSE);
+        const DWORD align = style & (ES_CENTER | ES_RIGHT);
+        gtk_entry_set_alignment(GTK_ENTRY(mirror.widget), align == ES_CENTER  ? 0.5f
+                                                          : align == ES_RIGHT ? 1.0f
+                                                                              : 0.0f);
+      }
+    } else if (cls == "combobox") {
+      const bool ownerDrawn = (style & (CBS_OWNERDRAWFIXED | CBS_OWNERDRAWVARIABLE)) != 0 &&
+                              (style & CBS_HASSTRINGS) == 0;
+      if (!ownerDrawn) {
+        // The template's height holds the dropped list: the widget takes its own.
+        height = -1;
+        if ((style & 0x3) == CBS_DROPDOWNLIST) {
+          mirror.kind = Kind::DropDown;
+          mirror.widget = gtk_drop_down_new(G_LIST_MODEL(gtk_string_list_new(nullptr)), nullptr);
+        } else {
+          mirror.kind = Kind::ComboEntry;
+          G_GNUC_BEGIN_IGNORE_DEPRECATIONS
+          mirror.widget = gtk_combo_box_text_new_with_entry();
+          G_GNUC_END_IGNORE_DEPRECATIONS
+        }
+      }
+    } else if (cls == "listbox" || cls == "syslistview32") {
+      const bool report = cls == "syslistview32";
+      mirror.kind = report ? Kind::ListView : Kind::ListBox;
+      mirror.widget = gtk_list_box_new();
+      const bool multiple = report ? (style & LVS_SINGLESEL) == 0
+                                   : (style & (LBS_MULTIPLESEL | LBS_EXTENDEDSEL)) != 0;
+      gtk_list_box_set_selection_mode(GTK_LIST_BOX(mirror.widget),
+                                      (!report && (style & LBS_NOSEL) != 0) ? GTK_SELECTION_NONE
+                                      : multiple                            ? GTK_SELECTION_MULTIPLE
+                                                                            : GTK_SELECTION_SINGLE);
+      GtkWidget* scrolled = gtk_scrolled_window_new();
+      gtk_scrolled_window_set_child(GTK_SCROLLED_WINDOW(scrolled), mirror.widget);
+      if (report) {
+        mirror.header = gtk_box_new(GTK_ORIENTATION_HORIZONTAL, 0);
+        gtk_widget_add_css_class(mirror.header, "qs-listview-header");
+        GtkWidget* box = gtk_box_new(GTK_ORIENTATION_VERTICAL, 0);
+        gtk_box_append(GTK_BOX(box), mirror.header);
+        gtk_widget_set_vexpand(scrolled, TRUE);
+        gtk_box_append(GTK_BOX(box), scrolled);
+        mirror.outer = gtk_frame_new(nullptr);
+        gtk_frame_set_child(GTK_FRAME(mirror.outer), box);
+      } else {
+        gtk_scrolled_window_set_has_frame(GTK_SCROLLED_WINDOW(scrolled), TRUE);
+        mirror.outer = scrolled;
+      }
+    } else if (cls == "msctls_updown32") {
+      mirror.kind = Kind::UpDown;
+      const bool horizontal = (style & UDS_HORZ) != 0;
+      mirror.widget =
+          gtk_box_new(horizontal ? GTK_ORIENTATION_HORIZONTAL : GTK_ORIENTATION_VERTICAL, 0);
+      gtk_widget_add_css_class(mirror.widget, "qs-updown");
+      gtk_widget_set_overflow(mirror.widget, GTK_OVERFLOW_HIDDEN);
+      for (int part = 0; part < 2; ++part) {
+        const bool increment = horizontal ? part == 1 : part == 0;
+        GtkWidget* arrow = gtk_button_new_from_icon_name(
+            horizontal ? (increment ? "pan-end-symbolic" : "pan-start-symbolic")
+                       : (increment ? "pan-up-symbolic" : "pan-down-symbolic"));
+        gtk_widget_set_hexpand(arrow, TRUE);
+        gtk_widget_set_vexpand(arrow, TRUE);
+        g_object_set_data(G_OBJECT(arrow), "qs-increment", GINT_TO_POINTER(increment ? 1 : 0));
+        gtk_box_append(GTK_BOX(mirror.widget), arrow);
+      }
+    } else if (cls == "tooltips_class32") {
+      return mirror;  // shown on hover by whoever asks it, not in the dialog
+    }
+    if (mirror.widget == nullptr) {
+      // What is not shown natively yet: a framed label naming the control.
+      // A picture (a static without text) as a generic image.
+      mirror.kind = Kind::Placeholder;
+      if (cls == "static") {
+        mirror.widget = gtk_image_new_from_icon_name("image-x-generic-symbolic");
+      } else {
+        const std::string what = cls + (Text(window).empty() ? "" : ": " + Text(window));
+        mirror.widget = gtk_label_new(what.c_str());
+        gtk_label_set_ellipsize(GTK_LABEL(mirror.widget), PANGO_ELLIPSIZE_END);
+      }
+      gtk_widget_add_css_class(mirror.widget, "qs-placeholder");
+    }
+    if (mirror.outer == nullptr) mirror.outer = mirror.widget;
+    gtk_widget_set_size_request(mirror.outer, rect.right, height);
+    if (height > 0) gtk_widget_set_overflow(mirror.outer, GTK_OVERFLOW_HIDDEN);
+    // Every control is named for assistive tools by its id.
+    const std::string description = "ctl-" + std::to_string(GetDlgCtrlID(window));
+    gtk_accessible_update_property(GTK_ACCESSIBLE(mirror.widget),
+                                   GTK_ACCESSIBLE_PROPERTY_DESCRIPTION, description.c_str(), -1);
+    g_object_set_data(G_OBJECT(mirror.widget), "qs-hwnd", window);
+    return mirror;
+  }
+
+  // ---- Widget signals ------------------------------------------------------------------
+  template <typename Action>
+  void FromView(HWND control, Action&& action) {
+    const HWND outer = fromView_;
+    fromView_ = control;
+    action();
+    fromView_ = outer;
+    if (IsWindow(control)) Sync(control, true);
+  }
+
+  static HWND HandleOf(gpointer widget) {
+    return static_cast<HWND>(g_object_get_data(G_OBJECT(widget), "qs-hwnd"));
+  }
+
+  void Connect(HWND window) {
+    Mirror* mirror = Find(window);
+    switch (mirror->kind) {
+      case Kind::PushButton:
+        g_signal_connect(mirror->widget, "clicked", G_CALLBACK(+[](GtkButton* b, GtkView* view) {
+                           if (view->syncing_ > 0) return;
+                           const HWND control = HandleOf(b);
+                           view->FromView(control, [&] { SendMessageW(control, BM_CLICK, 0, 0); });
+                         }),
+                         this);
+        break;
+      case Kind::CheckBox:
+      case Kind::RadioButton:
+        g_signal_connect(
+            mirror->widget, "toggled", G_CALLBACK(+[](GtkCheckButton* b, GtkView* view) {
+              if (view->syncing_ > 0) return;
+              const HWND control = HandleOf(b);
+              const bool active = gtk_check_button_get_active(b);
+              const bool radio = view->Find(control)->kind == Kind::RadioButton;
+              // A radio button that another one of its group unchecked: the
+              // model unchecks it when the other is clicked.
+              if (radio && !active) return;
+              const bool checked = SendMessageW(control, BM_GETCHECK, 0, 0) == BST_CHECKED;
+              if (checked == active && !radio) return;
+              view->FromView(control, [&] { SendMessageW(control, BM_CLICK, 0, 0); });
+            }),
+            this);
+        break;
+      case Kind::Entry:
+        g_signal_connect(mirror->widget, "changed", G_CALLBACK(+[](GtkEditable* e, GtkView* view) {
+                           if (view->syncing_ > 0) return;
+                           const HWND control = HandleOf(e);
+                           const auto text = Utf8ToUtf16(gtk_editable_get_text(e));
+                           view->FromView(
+                               control, [&] { qs::platform::UserSetText(control, text.c_str()); });
+                         }),
+                         this);
+        break;
+      case Kind::TextView: {
+        GtkTextBuffer* buffer = gtk_text_view_get_buffer(GTK_TEXT_VIEW(mirror->widget));
+        g_object_set_data(G_OBJECT(buffer), "qs-hwnd", window);
+        g_signal_connect(buffer, "changed", G_CALLBACK(+[](GtkTextBuffer* b, GtkView* view) {
+                           if (view->syncing_ > 0) return;
+                           const HWND control = HandleOf(b);
+                           GtkTextIter start;
+                           GtkTextIter end;
+                           gtk_text_buffer_get_bounds(b, &start, &end);
+                           char* typed = gtk_text_buffer_get_text(b, &start, &end, FALSE);
+                           const auto text = Utf8ToUtf16(typed);
+                           g_free(typed);
+                           view->FromView(
+                               control, [&] { qs::platform::UserSetText(control, text.c_str()); });
+                         }),
+                         this);
+        break;
+      }
+      case Kind::DropDown:
+        g_signal_connect(mirror->widget, "notify::selected",
+                         G_CALLBACK(+[](GtkDropDown* d, GParamSpec*, GtkView* view) {
+                           if (view->syncing_ > 0) return;
+                           const HWND control = HandleOf(d);
+                           const guint selected = gtk_drop_down_get_selected(d);
+                           if (selected == GTK_INVALID_LIST_POSITION) return;
+                           view->FromView(control, [&] {
+                             qs::platform::UserSelectItem(control, static_cast<int>(selected));
+                           });
+                         }),
+                         this);
+        break;
+      case Kind::ComboEntry:
+        g_signal_connect(mirror->widget, "changed", G_CALLBACK(+[](GtkComboBox* c, GtkView* view) {
+                           if (view->syncing_ > 0) return;
+                           const HWND control = HandleOf(c);
+                           const int active = gtk_combo_box_get_active(c);
+                           G_GNUC_BEGIN_IGNORE_DEPRECATIONS
+                           char* typed = gtk_combo_box_text_get_active_text(GTK_COMBO_BOX_TEXT(c));
+                           G_GNUC_END_IGNORE_DEPRECATIONS
+                           const auto text = Utf8ToUtf16(typed != nullptr ? typed : "");
+                           g_free(typed);
+                           view->FromView(control, [&] {
+                             if (active >= 0)
+                               qs::platform::UserSelectItem(control, active);
+                             else
+                               qs::platform::UserSetText(control, text.c_str());
+                           });
+                         }),
+                         this);
+        break;
+      case Kind::ListBox:
+        g_signal_connect(
+            mirror->widget, "selected-rows-changed", G_CALLBACK(+[](GtkListBox* l, GtkView* view) {
+              if (view->syncing_ > 0) return;
+              const HWND control = HandleOf(l);
+              view->FromView(control, [&] {
+                // Each row whose state differs from the model's is picked (a
+                // multiple-selection list toggles it).
+                const LRESULT count = SendMessageW(control, LB_GETCOUNT, 0, 0);
+                for (int i = 0; i < count; ++i) {
+                  GtkListBoxRow* row = gtk_list_box_get_row_at_index(l, i);
+                  const bool shown = row != nullptr && gtk_list_box_row_is_selected(row);
+                  const bool model =
+                      SendMessageW(control, LB_GETSEL, static_cast<WPARAM>(i), 0) > 0;
+                  if (shown != model &&
+                      (shown || gtk_list_box_get_selection_mode(l) == GTK_SELECTION_MULTIPLE))
+                    qs::platform::UserSelectItem(control, i);
+                }
+              });
+            }),
+            this);
+        break;
+      case Kind::ListView:
+        g_signal_connect(
+            mirror->widget, "selected-rows-changed", G_CALLBACK(+[](GtkListBox* l, GtkView* view) {
+              if (view->syncing_ > 0) return;
+              const HWND control = HandleOf(l);
+              view->FromView(control, [&] {
+                const LRESULT count = SendMessageW(control, LVM_GETITEMCOUNT, 0, 0);
+                for (int i = 0; i < count; ++i) {
+                  GtkListBoxRow* row = gtk_list_box_get_row_at_index(l, i);
+                  LVITEMW state{};
+                  state.stateMask = LVIS_SELECTED;
+                  state.state =
+                      row != nullptr && gtk_list_box_row_is_selected(row) ? LVIS_SELECTED : 0;
+                  SendMessageW(control, LVM_SETITEMSTATE, static_cast<WPARAM>(i),
+                               reinterpret_cast<LPARAM>(&state));
+                }
+              });
+            }),
+            this);
+        break;
+      case Kind::UpDown:
+        for (GtkWidget* arrow = gtk_widget_get_first_child(mirror->widget); arrow != nullptr;
+             arrow = gtk_widget_get_next_sibling(arrow)) {
+          g_object_set_data(G_OBJECT(arrow), "qs-hwnd", window);
+          g_signal_connect(
+              arrow, "clicked", G_CALLBACK(+[](GtkButton* b, GtkView* view) {
+                const HWND control = HandleOf(b);
+                const bool increment = g_object_get_data(G_OBJECT(b), "qs-increment") != nullptr;
+                RECT rect{};
+                GetClientRect(control, &rect);
+                const bool horizontal = (StyleOf(control) & UDS_HORZ) != 0;
+                // The half of the control the model steps by.
+                const int x =
+                    horizontal ? (increment ? rect.right * 3 / 4 : rect.right / 4) : rect.right / 2;
+                const int y = horizontal ? rect.bottom / 2
+                                         : (increment ? rect.bottom / 4 : rect.bottom * 3 / 4);
+                const LPARAM at = MAKELPARAM(static_cast<WORD>(x), static_cast<WORD>(y));
+                view->FromView(control, [&] {
+                  SendMessageW(control, WM_LBUTTONDOWN, MK_LBUTTON, at);
+                  SendMessageW(control, WM_LBUTTONUP, 0, at);
+                });
+              }),
+              this);
+        }
+        break;
+      default:
+        break;
+    }
+  }
+
+  // ---- Model to widget ---------------------------------------------------------------
+  // Brings the widget in line with the model (what already agrees is left alone). The
+  // control a widget signal is changing is left to the end of that signal (`after`).
+  void Sync(HWND window, bool after = false) {
+    Mirror* mirror = Find(window);
+    if (mirror == nullptr || (window == fromView_ && !after)) return;
+    ++syncing_;
+    const DWORD style = StyleOf(window);
+    GtkWidget* widget = mirror->widget;
+    const bool visible = (style & WS_VISIBLE) != 0;
+    if (GTK_IS_WINDOW(mirror->outer)) {
+      gtk_window_set_title(GTK_WINDOW(mirror->outer), Text(window).c_str());
+      if (visible && !gtk_widget_get_visible(mirror->outer)) {
+        gtk_window_present(GTK_WINDOW(mirror->outer));
+      } else if (!visible && gtk_widget_get_visible(mirror->outer)) {
+        gtk_widget_set_visible(mirror->outer, FALSE);
+      }
+      gtk_widget_set_sensitive(mirror->fixed, (style & WS_DISABLED) == 0);
+      --syncing_;
+      return;
+    }
+    if (gtk_widget_get_visible(mirror->outer) != visible)
+      gtk_widget_set_visible(mirror->outer, visible);
+    if (gtk_widget_get_sensitive(mirror->outer) != ((style & WS_DISABLED) == 0))
+      gtk_widget_set_sensitive(mirror->outer, (style & WS_DISABLED) == 0);
+    RECT rect{};
+    GetClientRect(window, &rect);
+    POINT origin{0, 0};
+    MapWindowPoints(window, GetParent(window), &origin, 1);
+    if (GtkWidget* fixed = gtk_widget_get_parent(mirror->outer); GTK_IS_FIXED(fixed)) {
+      double x = 0;
+      double y = 0;
+      gtk_fixed_get_child_position(GTK_FIXED(fixed), mirror->outer, &x, &y);
+      if (static_cast<int>(x) != origin.x || static_cast<int>(y) != origin.y)
+        gtk_fixed_move(GTK_FIXED(fixed), mirror->outer, origin.x, origin.y);
+    }
+    int requestedHeight = 0;
+    gtk_widget_get_size_request(mirror->outer, nullptr, &requestedHeight);
+    gtk_widget_set_size_request(mirror->outer, rect.right, requestedHeight < 0 ? -1 : rect.bottom);
+    switch (mirror->kind) {
+      case Kind::PushButton: {
+        const std::string label = Mnemonic(Text(window));
+        const char* shown = gtk_button_get_label(GTK_BUTTON(widget));
+        if (shown == nullptr || label != shown)
+          gtk_button_set_label(GTK_BUTTON(widget), label.c_str());
+        GtkRoot* root = gtk_widget_get_root(widget);
+        if ((style & BS_TYPEMASK) == BS_DEFPUSHBUTTON && GTK_IS_WINDOW(root)) {
+          gtk_window_set_default_widget(GTK_WINDOW(root), widget);
+          gtk_widget_add_css_class(widget, "suggested-action");
+        } else {
+          gtk_widget_remove_css_class(widget, "suggested-action");
+        }
+        break;
+      }
+      case Kind::CheckBox:
+      case Kind::RadioButton: {
+        const std::string label = Mnemonic(Text(window));
+        const char* shown = gtk_check_button_get_label(GTK_CHECK_BUTTON(widget));
+        if (shown == nullptr || label != shown)
+          gtk_check_button_set_label(GTK_CHECK_BUTTON(widget), label.c_str());
+        const LRESULT check = SendMessageW(window, BM_GETCHECK, 0, 0);
+        gtk_check_button_set_inconsistent(GTK_CHECK_BUTTON(widget), check == BST_INDETERMINATE);
+        if (gtk_check_button_get_active(GTK_CHECK_BUTTON(widget)) != (check == BST_CHECKED))
+          gtk_check_button_set_active(GTK_CHECK_BUTTON(widget), check == BST_CHECKED);
+        break;
+      }
+      case Kind::GroupBox: {
+        const std::string label = WithoutMnemonic(Text(window));
+        gtk_frame_set_label(GTK_FRAME(widget), label.empty() ? nullptr : label.c_str());
+        break;
+      }
+      case Kind::Label: {
+        const std::string text = Text(window);
+        if ((style & SS_NOPREFIX) != 0)
+          gtk_label_set_text(GTK_LABEL(widget), WithoutMnemonic(text).c_str());
+        else
+          gtk_label_set_text_with_mnemonic(GTK_LABEL(widget), Mnemonic(text).c_str());
+        break;
+      }
+      case Kind::Entry: {
+        const std::string text = Text(window);
+        if (text != gtk_editable_get_text(GTK_EDITABLE(widget)))
+          gtk_editable_set_text(GTK_EDITABLE(widget), text.c_str());
+        gtk_editable_set_editable(GTK_EDITABLE(widget), (style & ES_READONLY) == 0);
+        break;
+      }
+      case Kind::TextView: {
+        std::string text;
+        for (char c : Text(window))
+          if (c != '\r') text += c;
+        GtkTextBuffer* buffer = gtk_text_view_get_buffer(GTK_TEXT_VIEW(widget));
+        GtkTextIter start;
+        GtkTextIter end;
+        gtk_text_buffer_get_bounds(buffer, &start, &end);
+        char* shown = gtk_text_buffer_get_text(buffer, &start, &end, FALSE);
+        if (text != shown) gtk_text_buffer_set_text(buffer, text.c_str(), -1);
+        g_free(shown);
+        gtk_text_view_set_editable(GTK_TEXT_VIEW(widget), (style & ES_READONLY) == 0);
+        gtk_text_view_set_cursor_visible(GTK_TEXT_VIEW(widget), (style & ES_READONLY) == 0);
+        break;
+      }
+      case Kind::DropDown: {
+        std::vector<std::string> items = ListItems(window, true);
+        if (items != mirror->items) {
+          GtkStringList* list = gtk_string_list_new(nullptr);
+          for (const std::string& item : items) gtk_string_list_append(list, item.c_str());
+          gtk_drop_down_set_model(GTK_DROP_DOWN(widget), G_LIST_MODEL(list));
+          g_object_unref(list);
+          mirror->items = std::move(items);
+        }
+        const LRESULT selected = SendMessageW(window, CB_GETCURSEL, 0, 0);
+        const guint position =
+            selected < 0 ? GTK_INVALID_LIST_POSITION : static_cast<guint>(selected);
+        if (gtk_drop_down_get_selected(GTK_DROP_DOWN(widget)) != position)
+          gtk_drop_down_set_selected(GTK_DROP_DOWN(widget), position);
+        break;
+      }
+      case Kind::ComboEntry: {
+        G_GNUC_BEGIN_IGNORE_DEPRECATIONS
+        std::vector<std::string> items = ListItems(window, true);
+        if (items != mirror->items) {
+          gtk_combo_box_text_remove_all(GTK_COMBO_BOX_TEXT(widget));
+          for (const std::string& item : items)
+            gtk_combo_box_text_append_text(GTK_COMBO_BOX_TEXT(widget), item.c_str());
+          mirror->items = std::move(items);
+        }
+        const auto selected = static_cast<int>(SendMessageW(window, CB_GETCURSEL, 0, 0));
+        if (gtk_combo_box_get_active(GTK_COMBO_BOX(widget)) != selected)
+          gtk_combo_box_set_active(GTK_COMBO_BOX(widget), selected);
+        GtkWidget* entry = gtk_combo_box_get_child(GTK_COMBO_BOX(widget));
+        const std::string text = Text(window);
+        if (GTK_IS_EDITABLE(entry) && text != gtk_editable_get_text(GTK_EDITABLE(entry)))
+          gtk_editable_set_text(GTK_EDITABLE(entry), text.c_str());
+        G_GNUC_END_IGNORE_DEPRECATIONS
+        break;
+      }
+      case Kind::ListBox: {
+        std::vector<std::string> items = ListItems(window, false);
+        if (items != mirror->items) {
+          SetRows(widget, items, {});
+          mirror->items = std::move(items);
+        }
+        for (int i = 0; i < static_cast<int>(mirror->items.size()); ++i)
+          SelectRow(widget, i, SendMessageW(window, LB_GETSEL, static_cast<WPARAM>(i), 0) > 0);
+        break;
+      }
+      case Kind::ListView:
+        SyncListView(window, *mirror);
+        break;
+      default:
+        break;
+    }
+    --syncing_;
+  }
+
+  static void SelectRow(GtkWidget* list, int index, bool selected) {
+    GtkListBoxRow* row = gtk_list_box_get_row_at_index(GTK_LIST_BOX(list), index);
+    if (row == nullptr || gtk_list_box_row_is_selected(row) == selected) return;
+    if (selected)
+      gtk_list_box_select_row(GTK_LIST_BOX(list), row);
+    else
+      gtk_list_box_unselect_row(GTK_LIST_BOX(list), row);
+  }
+
+  // Replaces the rows: one label each, or one label a column at the columns' widths.
+  static void SetRows(GtkWidget* list, const std::vector<std::string>& rows,
+                      const std::vector<int>& widths) {
+    while (GtkWidget* child = gtk_widget_get_first_child(list))
+      gtk_list_box_remove(GTK_LIST_BOX(list), child);
+    for (const std::string& row : rows) {
+      if (widths.empty()) {
+        GtkWidget* label = gtk_label_new(row.c_str());
+        gtk_label_set_xalign(GTK_LABEL(label), 0.0f);
+        gtk_list_box_append(GTK_LIST_BOX(list), label);
+        continue;
+      }
+      GtkWidget* box = gtk_box_new(GTK_ORIENTATION_HORIZONTAL, 0);
+      std::size_t start = 0;
+      for (int width : widths) {
+        const std::size_t tab = row.find('\t', start);
+        const std::string cell = row.substr(start, tab == std::string::npos ? tab : tab - start);
+        start = tab == std::string::npos ? row.size() : tab + 1;
+        GtkWidget* label = gtk_label_new(cell.c_str());
+        gtk_label_set_xalign(GTK_LABEL(label), 0.0f);
+        gtk_label_set_ellipsize(GTK_LABEL(label), PANGO_ELLIPSIZE_END);
+        gtk_widget_set_size_request(label, width, -1);
+        gtk_box_append(GTK_BOX(box), label);
+      }
+      gtk_list_box_append(GTK_LIST_BOX(list), box);
+    }
+  }
+
+  void SyncListView(HWND window, Mirror& mirror) {
+    const int columns = std::max(ListViewColumns(window), 1);
+    std::vector<int> widths;
+    std::vector<std::string> titles;
+    for (int c = 0; c < columns; ++c) {
+      char16_t title[256] = {};
+      LVCOLUMNW column{};
+      column.mask = LVCF_WIDTH | LVCF_TEXT;
+      column.pszText = title;
+      column.cchTextMax = 256;
+      SendMessageW(window, LVM_GETCOLUMNW, static_cast<WPARAM>(c),
+                   reinterpret_cast<LPARAM>(&column));
+      widths.push_back(std::max(column.cx, 8));
+      titles.push_back(Utf16ToUtf8(title));
+    }
+    // The rows as the list holds them: the cells of a row joined by tabs, and the titles last.
+    std::vector<std::string> rows;
+    const LRESULT count = SendMessageW(window, LVM_GETITEMCOUNT, 0, 0);
+    for (int i = 0; i < count; ++i) {
+      std::string row;
+      for (int c = 0; c < columns; ++c) row += (c > 0 ? "\t" : "") + ListViewText(window, i, c);
+      rows.push_back(row);
+    }
+    std::vector<std::string> shown = rows;
+    for (const std::string& title : titles) shown.push_back(title);
+    if (shown != mirror.items) {
+      SetRows(mirror.widget, rows, widths);
+      while (GtkWidget* child = gtk_widget_get_first_child(mirror.header))
+        gtk_box_remove(GTK_BOX(mirror.header), child);
+      for (int c = 0; c < columns; ++c) {
+        GtkWidget* label = gtk_label_new(titles[static_cast<std::size_t>(c)].c_str());
+        gtk_label_set_xalign(GTK_LABEL(label), 0.0f);
+        gtk_label_set_ellipsize(GTK_LABEL(label), PANGO_ELLIPSIZE_END);
+        gtk_widget_set_size_request(label, widths[static_cast<std::size_t>(c)], -1);
+        gtk_box_append(GTK_BOX(mirror.header), label);
+      }
+      mirror.items = std::move(shown);
+    }
+    for (int i = 0; i < count; ++i)
+      SelectRow(mirror.widget, i,
+                (SendMessageW(window, LVM_GETITEMSTATE, static_cast<WPARAM>(i), LVIS_SELECTED) &
+                 LVIS_SELECTED) != 0);
+  }
+
+  // ---- The message source ----------------------------------------------------------------
+  // Posted messages, paint and timers of the window layer, taken while GLib's loop runs
+  // (PreTranslateMessage and IsDialogMessage through the innermost modal dialog's route).
+  static bool Waiting() {
+    MSG msg{};
+    return PeekMessage(&msg, nullptr, 0, 0, PM_NOREMOVE) != 0 && msg.message != WM_QUIT;
+  }
+  static gboolean Prepare(GSource*, gint* timeout) {
+    if (Waiting()) {
+      *timeout = 0;
+      return TRUE;
+    }
+    const std::int64_t next = qs::platform::MillisecondsUntilNextTimer();
+    *timeout = next < 0 ? -1 : static_cast<gint>(std::min<std::int64_t>(next, G_MAXINT));
+    return FALSE;
+  }
+  static gboolean Check(GSource*) { return Waiting(); }
+  static gboolean Dispatch(GSource*, GSourceFunc, gpointer);
+
+  GSource* source_ = nullptr;
+  std::map<HWND, Mirror> mirrors_;
+  std::vector<qs::platform::PreTranslateHook> routes_;
+  HWND fromView_ = nullptr;
+  int syncing_ = 0;
+};
+
+GtkView* gView = nullptr;
+
+gboolean GtkView::Dispatch(GSource*, GSourceFunc, gpointer) {
+  static const qs::platform::PreTranslateHook none;
+  qs::platform::PumpWaitingMessages(
+      gView != nullptr && !gView->routes_.empty() ? gView->routes_.back() : none);
+  return G_SOURCE_CONTINUE;
+}
+
+std::int32_t Start(char* error, std::size_t errorSize) {
+  std::string why;
+  if (gView == nullptr) {
+    auto* view = new GtkView;  // lives as long as the process: GTK keeps its callbacks
+    if (!view->Start(why)) {
+      delete view;
+      if (error != nullptr && errorSize > 0) std::snprintf(error, errorSize, "%s", why.c_str());
+      return 0;
+    }
+    gView = view;
+  }
+  return 1;
+}
+
+void* WidgetOf(HWND window) { return gView != nullptr ? gView->WidgetOf(window) : nullptr; }
+
+std::int32_t Press(HWND control) { return gView != nullptr && gView->Press(control) ? 1 : 0; }
+
+std::int32_t Screenshot(HWND window, const char* path) {
+  return gView != nullptr && path != nullptr && gView->Screenshot(window, path) ? 1 : 0;
+}
+
+void Settle(std::int32_t milliseconds) {
+  if (gView != nullptr) gView->Settle(milliseconds);
+}
+
+std::int32_t Cramped(HWND dialog, char* out, std::size_t outSize) {
+  if (gView == nullptr) return 0;
+  std::string lines;
+  const int count = gView->Cramped(dialog, lines);
+  if (out != nullptr && outSize > 0) std::snprintf(out, outSize, "%s", lines.c_str());
+  return count;
+}
+
+const qs::platform::GtkViewTable kTable = {
+    sizeof(qs::platform::GtkViewTable), &Start, &WidgetOf, &Press, &Screenshot, &Settle, &Cramped,
+};
+
+}  // namespace
+
+extern "C" __attribute__((visibility("default"))) const qs::platform::GtkViewTable*
+QsGtkModuleTable() {
+  return &kTable;
+}
