@@ -100,7 +100,10 @@ CMarkRefusalScope::~CMarkRefusalScope() { m_settings.MarkRefusal = m_outer; }
 bool CMarkRefusalScope::IsInsideExistingRedactingArea(PDPage page, const ASFixedRect& rect) {
   std::unique_ptr<PageAreas>* found = nullptr;
   try {
-    found = &m_pages[{PDPageGetDoc(page), PDPageGetNumber(page)}];
+    const std::pair<PDDoc, ASInt32> key{PDPageGetDoc(page), PDPageGetNumber(page)};
+    found = &m_areas;
+    if (key != m_page) m_areas.reset();
+    m_page = key;
     std::unique_ptr<PageAreas>& slot = *found;
     const ASInt32 count = PDPageGetNumAnnots(page);
     const unsigned rules = RefusalRules(m_settings);

@@ -270,6 +270,24 @@ TEST_F(Markup, RefusalInAPassReadsThePageAnewWhenItsMarksChanged) {
   EXPECT_TRUE(Add(0, "Highlight", wanted, u"B2"));
 }
 
+// The pass keeps the record of the page it last marked alone: a page it comes back to is read
+// anew, and its marks still refuse what they cover.
+TEST_F(Markup, RefusalInAPassHoldsOnAPageItComesBackTo) {
+  Open("markup-words.pdf");
+  settings_->DoNotAllowOverlappingAnnotations = true;
+  CMarkRefusalScope pass(*settings_);
+  const ASFixedRect wanted = R(100, 500, 150, 520);
+  const ASFixedRect over = R(90, 490, 160, 530);
+  ASSERT_TRUE(Add(0, "Square", over, u"B1"));
+  ASSERT_TRUE(Add(1, "Square", over, u"B1"));
+  EXPECT_FALSE(Add(0, "Highlight", wanted, u"B2"));
+  ASSERT_TRUE(Add(0, "Highlight", R(400, 50, 450, 60), u"B3"));
+  EXPECT_FALSE(Add(1, "Highlight", wanted, u"B2"));
+  EXPECT_FALSE(Add(0, "Highlight", R(405, 52, 445, 58), u"B4"));
+  EXPECT_EQ(Marks(doc_, 0).size(), 2u);
+  EXPECT_EQ(Marks(doc_, 1).size(), 1u);
+}
+
 TEST_F(Markup, DirectModeGathersAreasWithoutMarks) {
   Open("markup-words.pdf");
   settings_->PerformDirectRedacting = true;

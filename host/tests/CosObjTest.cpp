@@ -1,6 +1,7 @@
 // Cos objects over qpdf: types, identity, dictionaries and arrays, enumeration, copies,
 // and the round trip of every type through a save and a reopen.
 #include <cstring>
+#include <functional>
 #include <type_traits>
 #include <vector>
 
@@ -126,8 +127,8 @@ TEST(CosObjects, TwoReadsOfTheSameObjectAreEqual) {
   CosObj annots = impl::CosDictGet(impl::PDPageGetCosObj(page), Atom("Annots"));
   EXPECT_EQ(viaForm, impl::CosArrayGet(annots, 4));
   EXPECT_EQ(impl::CosObjGetID(viaForm), 14u);
-  // Different objects of equal value are different; the documents are known.
-  CosObj a = impl::CosNewInteger(doc.Cos(), false, 1), b = impl::CosNewInteger(doc.Cos(), false, 1);
+  // Different containers of equal value are different; the documents are known.
+  CosObj a = impl::CosNewArray(doc.Cos(), false, 0), b = impl::CosNewArray(doc.Cos(), false, 0);
   EXPECT_NE(a, b);
   EXPECT_EQ(impl::CosObjGetDoc(a), doc.Cos());
   EXPECT_EQ(impl::CosObjGetDoc(impl::CosNewNull()), nullptr);
@@ -306,6 +307,107 @@ TEST(CosObjects, CopiedStreamsOutliveTheirDocument) {
   EXPECT_EQ(read("Made"), "made in memory");
   SaveDoc(target, temp / "copied.pdf");
   EXPECT_TRUE(PassesQpdfCheck(temp / "copied.pdf"));
+}
+
+// A document of many marks holds each coordinate, colour component, flag and name of them
+// once: new direct scalars of the same value are one object, written by value wherever it
+// stands. A container that holds one is changed by putting another value in its place, which
+// leaves every other holder as it was; indirect objects stay objects of their own.
+TEST(CosObjects, DirectScalarsOfEqualValueAreOneObjectWrittenWhereverTheyStand) {
+  TempFolder temp;
+  const std::string longText(65, 'x');  // longer than a shared string may be
+  const struct {
+    const char* what;
+    std::function<CosObj(CosDoc, bool)> make;
+    bool shared;
+  } cases[] = {
+      {"integer", [](CosDoc d, bool i) { return impl::CosNewInteger(d, i, 7); }, true},
+      {"fixed", [](CosDoc d, bool i) { return impl::CosNewFixed(d, i, 0x18000); }, true},
+      {"whole fixed", [](CosDoc d, bool i) { return impl::CosNewFixed(d, i, 0x30000); }, true},
+      {"real", [](CosDoc d, bool i) { return impl::CosNewReal(d, i, 0.1); }, true},
+      {"boolean", [](CosDoc d, bool i) { return impl::CosNewBoolean(d, i, true); }, true},
+      {"name", [](CosDoc d, bool i) { return impl::CosNewName(d, i, Atom("Shared")); }, true},
+      {"string", [](CosDoc d, bool i) { return impl::CosNewString(d, i, kZeroBytes.data(), 5); },
+       true},
+      {"long string",
+       [&longText](CosDoc d, bool i) {
+         return impl::CosNewString(d, i, longText.data(), static_cast<ASTArraySize>(65));
+       },
+       false},
+  };
+  {
+    Doc doc(impl::PDDocCreate());
+    const CosDoc cos = doc.Cos();
+    const CosObj holder = impl::CosNewDict(cos, true, 10);
+    impl::CosDictPut(impl::CosDocGetRoot(cos), Atom("QSTest"), holder);
+    for (const auto& c : cases) {
+      SCOPED_TRACE(c.what);
+      const CosObj a = c.make(cos, false), b = c.make(cos, false);
+      EXPECT_EQ(a == b, c.shared);
+      // The value in two arrays and a dictionary; then the first array's entry replaced.
+      const CosObj first = impl::CosNewArray(cos, false, 2),
+                   second = impl::CosNewArray(cos, false, 2);
+      impl::CosArrayPut(first, 0, a);
+      impl::CosArrayPut(first, 1, b);
+      impl::CosArrayPut(second, 0, a);
+      const CosObj entry = impl::CosNewDict(cos, false, 3);
+      impl::CosDictPut(entry, Atom("First"), first);
+      impl::CosDictPut(entry, Atom("Second"), second);
+      impl::CosDictPut(entry, Atom("Value"), b);
+      impl::CosArrayPut(first, 1, impl::CosNewInteger(cos, false, 99));
+      const CosObj x = c.make(cos, true), y = c.make(cos, true);
+      EXPECT_NE(impl::CosObjGetID(x), impl::CosObjGetID(y));
+      impl::CosDictPut(entry, Atom("X"), x);
+      impl::CosDictPut(entry, Atom("Y"), y);
+      impl::CosDictPut(holder, Atom(c.what), entry);
+    }
+    // More values than the document keeps for sharing: the first ones are made again.
+    const CosObj many = impl::CosNewArray(cos, false, 3000);
+    for (ASInt32 i = 0; i < 3000; ++i) impl::CosArrayPut(many, i, impl::CosNewFixed(cos, false, i));
+    impl::CosDictPut(holder, Atom("Many"), many);
+    EXPECT_EQ(impl::CosFixedValue(impl::CosNewFixed(cos, false, 5)), 5);
+    SaveDoc(doc, temp / "shared.pdf");
+  }
+  EXPECT_TRUE(PassesQpdfCheck(temp / "shared.pdf"));
+  Doc reopened(temp / "shared.pdf");
+  const CosDoc made = reopened.Cos();
+  const CosObj holder = impl::CosDictGet(impl::CosDocGetRoot(reopened.Cos()), Atom("QSTest"));
+  const auto same = [](CosObj expected, CosObj actual) {
+    const CosType type = impl::CosObjGetType(expected);
+    if (type != impl::CosObjGetType(actual)) return false;
+    if (type == CosBoolean) return impl::CosBooleanValue(expected) == impl::CosBooleanValue(actual);
+    if (type == CosName) return impl::CosNameValue(expected) == impl::CosNameValue(actual);
+    if (type == CosString) {
+      ASTArraySize m = 0, n = 0;
+      const std::string e(impl::CosStringValue(expected, &m), static_cast<size_t>(m));
+      return e == std::string(impl::CosStringValue(actual, &n), static_cast<size_t>(n));
+    }
+    return impl::CosRealValue(expected) == impl::CosRealValue(actual);
+  };
+  for (size_t i = 0; i < std::size(cases); ++i) {
+    const auto& c = cases[i];
+    SCOPED_TRACE(c.what);
+    const CosObj wanted = c.make(made, false);
+    const CosObj entry = impl::CosDictGet(holder, Atom(c.what));
+    const CosObj first = impl::CosDictGet(entry, Atom("First"));
+    const CosObj second = impl::CosDictGet(entry, Atom("Second"));
+    ASSERT_EQ(impl::CosArrayLength(first), 2);
+    EXPECT_TRUE(same(wanted, impl::CosArrayGet(first, 0)));
+    EXPECT_EQ(impl::CosIntegerValue(impl::CosArrayGet(first, 1)), 99);
+    EXPECT_TRUE(same(wanted, impl::CosArrayGet(second, 0)));
+    EXPECT_TRUE(same(wanted, impl::CosDictGet(entry, Atom("Value"))));
+    for (const char* key : {"X", "Y"}) {
+      const CosObj value = impl::CosDictGet(entry, Atom(key));
+      EXPECT_TRUE(impl::CosObjIsIndirect(value));
+      EXPECT_TRUE(same(wanted, value));
+    }
+    EXPECT_NE(impl::CosObjGetID(impl::CosDictGet(entry, Atom("X"))),
+              impl::CosObjGetID(impl::CosDictGet(entry, Atom("Y"))));
+  }
+  const CosObj many = impl::CosDictGet(holder, Atom("Many"));
+  ASSERT_EQ(impl::CosArrayLength(many), 3000);
+  for (ASInt32 i = 0; i < 3000; i += 7)
+    EXPECT_EQ(impl::CosFixedValue(impl::CosArrayGet(many, i)), i);
 }
 
 TEST(CosObjects, StringsAreRawBytes) {

@@ -170,6 +170,54 @@ TEST(PDAnnots, AddedAndRemovedAnnotationsAreSavedAndDroppedFromTheFile) {
             impl::PDPageGetCosObj(page));
 }
 
+// Marks of the same rectangle and colour hold the same number objects (one per value in the
+// document, as the entries' values are never changed in place); changing one mark's entries
+// gives it values of its own and leaves the other as it was, in the document and in the file.
+TEST(PDAnnots, MarksShareTheirNumbersAndChangeAlone) {
+  TempFolder temp;
+  const ASFixedRect given{Int16ToFixed(100), Int16ToFixed(250), Int16ToFixed(300),
+                          Int16ToFixed(200) + fixedOne / 3};
+  const ASFixedRect moved{Int16ToFixed(10), Int16ToFixed(60), Int16ToFixed(50), Int16ToFixed(20)};
+  const PDColorValueRec red{PDDeviceRGB, {fixedOne, fixedOne / 5, fixedOne / 5}};
+  const PDColorValueRec blue{PDDeviceRGB, {0, 0, fixedOne}};
+  const auto item = [](PDAnnot annot, const char* key, ASTArraySize i) {
+    return impl::CosArrayGet(impl::CosDictGet(impl::PDAnnotGetCosObj(annot), Atom(key)), i);
+  };
+  const auto expectLook = [](PDAnnot annot, const ASFixedRect& rect, const PDColorValueRec& c) {
+    ASFixedRect read{};
+    impl::PDAnnotGetRect(annot, &read);
+    EXPECT_EQ(std::memcmp(&read, &rect, sizeof rect), 0);
+    PDColorValueRec color{};
+    ASSERT_TRUE(impl::PDAnnotGetColor(annot, &color));
+    for (int i = 0; i < 3; ++i) EXPECT_EQ(color.value[i], c.value[i]) << i;
+  };
+  {
+    Doc doc(Fixture("pages.pdf"));
+    Page page(doc, 0);
+    PDAnnot marks[2];
+    for (PDAnnot& mark : marks) {
+      mark = impl::PDPageCreateAnnot(page, Atom("Square"), &given);
+      impl::PDAnnotSetColor(mark, &red);
+      impl::PDPageAddAnnot(page, PDAnnotAddLast, mark);
+    }
+    for (ASTArraySize i = 0; i < 4; ++i)
+      EXPECT_EQ(item(marks[0], "Rect", i), item(marks[1], "Rect", i));
+    EXPECT_EQ(item(marks[0], "C", 1), item(marks[1], "C", 1));
+    EXPECT_EQ(item(marks[0], "C", 1), item(marks[0], "C", 2));
+    impl::PDAnnotSetRect(marks[1], &moved);
+    impl::PDAnnotSetColor(marks[1], &blue);
+    expectLook(marks[0], given, red);
+    expectLook(marks[1], moved, blue);
+    SaveDoc(doc, temp / "marks.pdf");
+  }
+  EXPECT_TRUE(PassesQpdfCheck(temp / "marks.pdf"));
+  Doc doc(temp / "marks.pdf");
+  Page page(doc, 0);
+  ASSERT_EQ(impl::PDPageGetNumAnnots(page), 2);
+  expectLook(impl::PDPageGetAnnot(page, 0), given, red);
+  expectLook(impl::PDPageGetAnnot(page, 1), moved, blue);
+}
+
 // Before a save the host draws again the annotations it drew that are still on a page,
 // from their entries as they are then (a colour set through the Cos calls shows); one
 // taken off its page is left as it was.

@@ -5,7 +5,6 @@
 // RedactingMarks.cpp); this header holds the test that recognises a mark, the context the
 // markup passes hand to their callbacks, and the geometry the passes share.
 
-#include <map>
 #include <memory>
 #include <utility>
 #include <vector>
@@ -42,7 +41,10 @@ bool IsInsideExistingRedactingArea(const CRedactingSettings& settings, PDPage pa
 // every annotation of the page for every mark. A markup pass holds one over its pages: while
 // it runs, nothing but its own marks changes the pages' annotations. A page whose
 // annotations were removed or moved meanwhile is read afresh; one whose annotations cannot be
-// read is asked the slow way, which answers (or raises) as it always did.
+// read is asked the slow way, which answers (or raises) as it always did. The record is of
+// the page last asked about alone: a pass marks its pages one after another, and the
+// record of a page left behind (a grid cell per 16 points of every mark) would otherwise stay
+// until the pass ends; a page asked about again is read afresh.
 class CMarkRefusalScope {
  public:
   explicit CMarkRefusalScope(CRedactingSettings& settings);
@@ -56,7 +58,8 @@ class CMarkRefusalScope {
   struct PageAreas;
   CRedactingSettings& m_settings;
   CMarkRefusalScope* m_outer;
-  std::map<std::pair<PDDoc, ASInt32>, std::unique_ptr<PageAreas>> m_pages;
+  std::pair<PDDoc, ASInt32> m_page{nullptr, -1};  // the page of m_areas
+  std::unique_ptr<PageAreas> m_areas;
 };
 
 // The quadrilaterals of one match's characters, in order, merged into one page-space

@@ -49,7 +49,14 @@ void Changed(PDAnnot annot, const char* call) {
   cos::MarkChanged(cos::DocOf(pd::ToCos(annot), call));
 }
 
-QPDFObjectHandle Number(ASFixed value) { return cos::FixedToNumber(value); }
+// The numbers, names and short strings an annotation's entries are made of are the
+// document's shared scalars (cos::SharedScalar): a mark's coordinates, colour and flags
+// repeat from mark to mark.
+QPDFObjectHandle RectArray(CosDocRec& doc, const ASFixedRect& rect) {
+  return QPDFObjectHandle::newArray(
+      {cos::SharedNumber(doc, rect.left), cos::SharedNumber(doc, rect.bottom),
+       cos::SharedNumber(doc, rect.right), cos::SharedNumber(doc, rect.top)});
+}
 
 // Has the appearance of an annotation of a kind the host draws made again (now, or when
 // it is first needed), after a change of an entry it shows.
@@ -131,12 +138,12 @@ PDAnnot PDPageGetAnnot(PDPage page, ASInt32 index) {
 PDAnnot PDPageCreateAnnot(PDPage page, ASAtom subtype, const ASFixedRect* rect) {
   PDPageRec& p = pd::Page(page, "PDPageCreateAnnot");
   if (rect == nullptr) BadParameter("PDPageCreateAnnot", "no rectangle");
+  CosDocRec& doc = *p.doc->cos;
   QPDFObjectHandle dict = QPDFObjectHandle::newDictionary();
-  dict.replaceKey("/Type", QPDFObjectHandle::newName("/Annot"));
-  dict.replaceKey("/Subtype", QPDFObjectHandle::newName(cos::NameKey(subtype)));
-  dict.replaceKey("/Rect", QPDFObjectHandle::newArray({Number(rect->left), Number(rect->bottom),
-                                                       Number(rect->right), Number(rect->top)}));
-  const CosObj made = cos::NewObject(*p.doc->cos, dict, true);
+  dict.replaceKey("/Type", cos::SharedName(doc, "/Annot"));
+  dict.replaceKey("/Subtype", cos::SharedName(doc, cos::NameKey(subtype)));
+  dict.replaceKey("/Rect", RectArray(doc, *rect));
+  const CosObj made = cos::NewObject(doc, dict, true);
   p.doc->cos->freshAnnots.insert(cos::Handle(made, "PDPageCreateAnnot").getObjGen());
   return pd::FromCos<PDAnnot>(made);
 }
@@ -257,9 +264,8 @@ void PDAnnotGetRect(PDAnnot annot, ASFixedRect* rect) {
 
 void PDAnnotSetRect(PDAnnot annot, const ASFixedRect* rect) {
   if (rect == nullptr) BadParameter("PDAnnotSetRect", "no rectangle");
-  AnnotDict(annot, "PDAnnotSetRect")
-      .replaceKey("/Rect", QPDFObjectHandle::newArray({Number(rect->left), Number(rect->bottom),
-                                                       Number(rect->right), Number(rect->top)}));
+  CosDocRec* doc = nullptr;
+  AnnotDict(annot, "PDAnnotSetRect", &doc).replaceKey("/Rect", RectArray(*doc, *rect));
   Changed(annot, "PDAnnotSetRect");
   Redraw(annot, "PDAnnotSetRect");
 }
@@ -293,9 +299,11 @@ void PDAnnotSetColor(PDAnnot annot, const PDColorValueRec* color) {
     default:
       BadParameter("PDAnnotSetColor", "unknown colour space " + std::to_string(color->space));
   }
+  CosDocRec* doc = nullptr;
+  QPDFObjectHandle dict = AnnotDict(annot, "PDAnnotSetColor", &doc);
   std::vector<QPDFObjectHandle> items;
-  for (int i = 0; i < n; ++i) items.push_back(Number(color->value[i]));
-  AnnotDict(annot, "PDAnnotSetColor").replaceKey("/C", QPDFObjectHandle::newArray(items));
+  for (int i = 0; i < n; ++i) items.push_back(cos::SharedNumber(*doc, color->value[i]));
+  dict.replaceKey("/C", QPDFObjectHandle::newArray(items));
   Changed(annot, "PDAnnotSetColor");
   Redraw(annot, "PDAnnotSetColor");
 }
@@ -306,7 +314,8 @@ PDAnnotFlags PDAnnotGetFlags(PDAnnot annot) {
 }
 
 void PDAnnotSetFlags(PDAnnot annot, PDAnnotFlags flags) {
-  AnnotDict(annot, "PDAnnotSetFlags").replaceKey("/F", QPDFObjectHandle::newInteger(flags));
+  CosDocRec* doc = nullptr;
+  AnnotDict(annot, "PDAnnotSetFlags", &doc).replaceKey("/F", cos::SharedInteger(*doc, flags));
   Changed(annot, "PDAnnotSetFlags");
 }
 
@@ -332,7 +341,8 @@ void PDAnnotSetDate(PDAnnot annot, const ASTimeRec* date) {
     std::snprintf(text + n, sizeof text - static_cast<size_t>(n), "%c%02d'00'",
                   date->gmtOffset < 0 ? '-' : '+', hours);
   }
-  AnnotDict(annot, "PDAnnotSetDate").replaceKey("/M", QPDFObjectHandle::newString(text));
+  CosDocRec* doc = nullptr;
+  AnnotDict(annot, "PDAnnotSetDate", &doc).replaceKey("/M", cos::SharedString(*doc, text));
   Changed(annot, "PDAnnotSetDate");
 }
 
@@ -435,7 +445,9 @@ void PDLinkAnnotSetBorder(PDAnnot annot, const PDLinkAnnotBorder* border) {
                                       QPDFObjectHandle::newInteger(border->width)};
   if (border->dashArrayLen > 0) {
     std::vector<QPDFObjectHandle> dashes;
-    for (int i = 0; i < border->dashArrayLen; ++i) dashes.push_back(Number(border->dashArray[i]));
+    CosDocRec& doc = cos::DocOf(pd::ToCos(annot), "PDLinkAnnotSetBorder");
+    for (int i = 0; i < border->dashArrayLen; ++i)
+      dashes.push_back(cos::SharedNumber(doc, border->dashArray[i]));
     items.push_back(QPDFObjectHandle::newArray(dashes));
   }
   AnnotDict(annot, "PDLinkAnnotSetBorder").replaceKey("/Border", QPDFObjectHandle::newArray(items));

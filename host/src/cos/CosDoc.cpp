@@ -1,5 +1,6 @@
 // Cos documents and the table that turns qpdf objects into CosObj values and back.
 #include <cmath>
+#include <cstring>
 #include <limits>
 #include <unordered_map>
 
@@ -47,6 +48,7 @@ void DestroyDoc(CosDocRec* doc) {
   Docs().docs.erase(doc->serial);
   // The handles go before the QPDF that owns the objects they name.
   doc->keyNames.clear();
+  doc->scalars.clear();
   doc->stringBytes.clear();
   doc->directIndex.clear();
   doc->indirectIndex.clear();
@@ -200,6 +202,63 @@ ASFixed NumberToFixed(QPDFObjectHandle number) {
 QPDFObjectHandle FixedToNumber(ASFixed value) {
   if ((value & 0xFFFF) == 0) return QPDFObjectHandle::newInteger(value >> 16);
   return QPDFObjectHandle::newReal(static_cast<double>(value) / 65536.0, 6);
+}
+
+namespace {
+
+// Enough for the strings marks repeat (dates, authors, subjects) and few enough that the
+// keys stay small; the limit keeps the table from holding on to values nothing uses.
+constexpr size_t kLongestSharedBytes = 64;
+constexpr size_t kMostSharedScalars = 1024;
+
+template <class T>
+std::string_view BytesOf(const T& value) {
+  return std::string_view(reinterpret_cast<const char*>(&value), sizeof value);
+}
+
+template <class T>
+T ValueOf(std::string_view bytes) {
+  T value{};
+  std::memcpy(&value, bytes.data(), sizeof value);
+  return value;
+}
+
+}  // namespace
+
+QPDFObjectHandle SharedScalar(CosDocRec& doc, char kind, std::string_view bytes,
+                              QPDFObjectHandle (*make)(std::string_view bytes)) {
+  if (bytes.size() > kLongestSharedBytes) return make(bytes);
+  std::string key;
+  key.reserve(bytes.size() + 1);
+  key += kind;
+  key.append(bytes);
+  if (const auto found = doc.scalars.find(key); found != doc.scalars.end()) return found->second;
+  if (doc.scalars.size() >= kMostSharedScalars) doc.scalars.clear();
+  return doc.scalars.emplace(std::move(key), make(bytes)).first->second;
+}
+
+QPDFObjectHandle SharedNumber(CosDocRec& doc, ASFixed value) {
+  return SharedScalar(doc, 'f', BytesOf(value), [](std::string_view bytes) {
+    return FixedToNumber(ValueOf<ASFixed>(bytes));
+  });
+}
+
+QPDFObjectHandle SharedInteger(CosDocRec& doc, long long value) {
+  return SharedScalar(doc, 'i', BytesOf(value), [](std::string_view bytes) {
+    return QPDFObjectHandle::newInteger(ValueOf<long long>(bytes));
+  });
+}
+
+QPDFObjectHandle SharedName(CosDocRec& doc, const std::string& name) {
+  return SharedScalar(doc, 'n', name, [](std::string_view bytes) {
+    return QPDFObjectHandle::newName(std::string(bytes));
+  });
+}
+
+QPDFObjectHandle SharedString(CosDocRec& doc, std::string_view bytes) {
+  return SharedScalar(doc, 's', bytes, [](std::string_view b) {
+    return QPDFObjectHandle::newString(std::string(b));
+  });
 }
 
 CosObj NewObject(CosDocRec& doc, QPDFObjectHandle handle, bool indirect) {

@@ -6,15 +6,17 @@
 // per object number and generation; a direct object one entry per qpdf object (qpdf
 // shares a direct object between the container that holds it and every handle read from
 // it), so two reads of the same object give the same CosObj. Every direct null is the
-// zero CosObj. The table holds its handles until the document closes; that keeps the
-// identity of what a caller holds, and costs nothing in the files written (a save writes
-// only what the document references).
+// zero CosObj. The direct scalars the host makes are shared by value (SharedScalar): two new
+// direct numbers, booleans, names or short strings of the same value are one CosObj. The table
+// holds its handles until the document closes; that keeps the identity of what a caller holds, and
+// costs nothing in the files written (a save writes only what the document references).
 
 #include <deque>
 #include <map>
 #include <memory>
 #include <set>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 #include <unordered_set>
 
@@ -60,6 +62,12 @@ struct CosDocRec {
   // annotation leaves the set when it goes into an array (PDPageAddAnnot, CosArrayPut,
   // CosArrayInsert).
   std::set<QPDFObjGen> freshAnnots;
+  // The direct scalars the host makes (numbers, booleans, names, short strings), one object
+  // per value and kind (SharedScalar). qpdf's scalars are never changed in place and a direct
+  // object is written by value wherever it stands, so the containers that hold the same value
+  // may hold one object: a mark's coordinates, colour, flags and names are otherwise a few
+  // hundred bytes each. Emptied whenever it reaches its size limit.
+  std::unordered_map<std::string, QPDFObjectHandle> scalars;
   // The page content model's state of the document (its fonts, the pages' cached content;
   // PageContent.cpp). Declared last, so it goes before the QPDF whose objects it holds.
   std::shared_ptr<void> content;
@@ -124,6 +132,19 @@ std::string NameKey(ASAtom atom);
 ASFixed NumberToFixed(QPDFObjectHandle number);
 // A fixed value as a PDF number: an integer when it is whole.
 QPDFObjectHandle FixedToNumber(ASFixed value);
+
+// The document's one direct object of a scalar value (CosDocRec::scalars); made by `make`
+// the first time. `kind` tells values of different types or writings apart. A string longer
+// than a few dozen bytes is not shared: `make` makes a new one each time.
+QPDFObjectHandle SharedScalar(CosDocRec& doc, char kind, std::string_view bytes,
+                              QPDFObjectHandle (*make)(std::string_view bytes));
+// FixedToNumber's value, shared.
+QPDFObjectHandle SharedNumber(CosDocRec& doc, ASFixed value);
+QPDFObjectHandle SharedInteger(CosDocRec& doc, long long value);
+// A name ("/Name"), shared.
+QPDFObjectHandle SharedName(CosDocRec& doc, const std::string& name);
+// A string of these bytes, shared when short.
+QPDFObjectHandle SharedString(CosDocRec& doc, std::string_view bytes);
 
 // What draws an annotation of `undrawn` (set by the annotation family) and takes it out.
 using DrawUndrawnProc = void (*)(CosDocRec& doc, QPDFObjectHandle annot);

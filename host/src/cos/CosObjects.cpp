@@ -203,37 +203,57 @@ CosObj CosObjCopy(CosObj obj, CosDoc toDoc, ASBool copyIndirect) {
   return cos::Wrap(to, copy);
 }
 
+// A direct scalar is the document's one object of its value (cos::SharedScalar): a
+// caller's two new numbers of the same value are one CosObj. An indirect one is an object of
+// its own.
 CosObj CosNewInteger(CosDoc doc, ASBool indirect, ASInt32 value) {
-  return cos::NewObject(cos::Doc(doc, "CosNewInteger"), QPDFObjectHandle::newInteger(value),
-                        indirect);
+  CosDocRec& d = cos::Doc(doc, "CosNewInteger");
+  return cos::NewObject(
+      d, indirect ? QPDFObjectHandle::newInteger(value) : cos::SharedInteger(d, value), indirect);
 }
 
 CosObj CosNewFixed(CosDoc doc, ASBool indirect, ASFixed value) {
-  return cos::NewObject(cos::Doc(doc, "CosNewFixed"), cos::FixedToNumber(value), indirect);
+  CosDocRec& d = cos::Doc(doc, "CosNewFixed");
+  return cos::NewObject(d, indirect ? cos::FixedToNumber(value) : cos::SharedNumber(d, value),
+                        indirect);
 }
 
 CosObj CosNewReal(CosDoc doc, ASBool indirect, double value) {
+  CosDocRec& d = cos::Doc(doc, "CosNewReal");
   if (!std::isfinite(value)) BadParameter("CosNewReal", "not a finite number");
-  return cos::NewObject(cos::Doc(doc, "CosNewReal"), QPDFObjectHandle::newReal(value, 10),
+  const auto make = [](std::string_view bytes) {
+    double v = 0;
+    std::memcpy(&v, bytes.data(), sizeof v);
+    return QPDFObjectHandle::newReal(v, 10);
+  };
+  const std::string_view bytes(reinterpret_cast<const char*>(&value), sizeof value);
+  return cos::NewObject(d, indirect ? make(bytes) : cos::SharedScalar(d, 'r', bytes, make),
                         indirect);
 }
 
 CosObj CosNewBoolean(CosDoc doc, ASBool indirect, ASBool value) {
-  return cos::NewObject(cos::Doc(doc, "CosNewBoolean"), QPDFObjectHandle::newBool(value != 0),
+  CosDocRec& d = cos::Doc(doc, "CosNewBoolean");
+  const auto make = [](std::string_view bytes) { return QPDFObjectHandle::newBool(bytes == "1"); };
+  const std::string_view bytes = value != 0 ? "1" : "0";
+  return cos::NewObject(d, indirect ? make(bytes) : cos::SharedScalar(d, 'b', bytes, make),
                         indirect);
 }
 
 CosObj CosNewName(CosDoc doc, ASBool indirect, ASAtom name) {
   CosDocRec& d = cos::Doc(doc, "CosNewName");
-  return cos::NewObject(d, QPDFObjectHandle::newName(cos::NameKey(name)), indirect);
+  const std::string key = cos::NameKey(name);
+  return cos::NewObject(d, indirect ? QPDFObjectHandle::newName(key) : cos::SharedName(d, key),
+                        indirect);
 }
 
 CosObj CosNewString(CosDoc doc, ASBool indirect, const char* bytes, ASTArraySize length) {
   CosDocRec& d = cos::Doc(doc, "CosNewString");
   if (length < 0 || (bytes == nullptr && length != 0))
     BadParameter("CosNewString", "no bytes or a negative length");
-  return cos::NewObject(d, QPDFObjectHandle::newString(std::string(bytes ? bytes : "", length)),
-                        indirect);
+  const std::string_view text(bytes ? bytes : "", static_cast<size_t>(length));
+  return cos::NewObject(
+      d, indirect ? QPDFObjectHandle::newString(std::string(text)) : cos::SharedString(d, text),
+      indirect);
 }
 
 CosObj CosNewDict(CosDoc doc, ASBool indirect, ASTArraySize /*capacity*/) {
