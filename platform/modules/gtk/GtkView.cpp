@@ -796,6 +796,10 @@ class GtkView final : public qs::platform::WindowView {
     const std::string description = "ctl-" + std::to_string(GetDlgCtrlID(window));
     gtk_accessible_update_property(GTK_ACCESSIBLE(mirror.widget),
                                    GTK_ACCESSIBLE_PROPERTY_DESCRIPTION, description.c_str(), -1);
+    // What an owner draws has no text of its own: the window's text names it.
+    if (mirror.kind == Kind::OwnerButton || mirror.kind == Kind::OwnerStatic)
+      gtk_accessible_update_property(GTK_ACCESSIBLE(mirror.widget), GTK_ACCESSIBLE_PROPERTY_LABEL,
+                                     WithoutMnemonic(Text(window)).c_str(), -1);
     g_object_set_data(G_OBJECT(mirror.widget), "qs-hwnd", window);
     return mirror;
   }
