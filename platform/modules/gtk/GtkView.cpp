@@ -7,6 +7,10 @@
 // UserSelectItem), and that sends WM_COMMAND or WM_NOTIFY to the parent; while it runs the
 // control is "driven from the view", so what the model says back does not echo into the
 // widget the user is working. Model changes reach the widgets through WindowView::Changed.
+//
+// Owner-drawn controls show what their owner draws: the view asks the parent with
+// WM_DRAWITEM to draw each item into a memory device context of the platform
+// (platform/Gdi.h) and hands GTK a texture holding a copy of the pixels.
 #include <gtk/gtk.h>
 
 #include <algorithm>
@@ -41,17 +45,32 @@ enum class Kind {
   ListBox,      // GtkListBox in a GtkScrolledWindow
   ListView,     // header and GtkListBox of rows in a GtkScrolledWindow
   UpDown,       // two arrow buttons
+  Tabs,         // GtkNotebook of empty pages: the tab row (the pages are child dialogs)
+  Tree,         // GtkTreeView in a GtkScrolledWindow, a check box column with TVS_CHECKBOXES
+  OwnerButton,  // GtkButton showing what the owner drew
+  OwnerStatic,  // GtkPicture of what the owner drew
+  OwnerCombo,   // GtkDropDown of the owner's drawings (the field and each item)
   Placeholder,  // a framed label naming what is not shown yet
 };
 
+// The tree store's columns.
+enum TreeColumn { kTreeItem, kTreeText, kTreeChecked, kTreeHasCheck, kTreeColumns };
+
 struct Mirror {
   Kind kind = Kind::Placeholder;
-  GtkWidget* outer = nullptr;      // what sits in the parent's fixed (or the GtkWindow)
-  GtkWidget* widget = nullptr;     // what holds the state
-  GtkWidget* fixed = nullptr;      // where the children go (dialogs)
-  GtkWidget* header = nullptr;     // a list view's column titles
-  std::vector<std::string> items;  // what the widget lists now
+  GtkWidget* outer = nullptr;             // what sits in the parent's fixed (or the GtkWindow)
+  GtkWidget* widget = nullptr;            // what holds the state
+  GtkWidget* fixed = nullptr;             // where the children go (dialogs)
+  GtkWidget* header = nullptr;            // a list view's column titles
+  std::vector<std::string> items;         // what the widget lists now
+  bool ownerDrawn = false;                // a list box whose rows are the owner's drawings
+  std::vector<std::string> painted;       // the pixels of the owner's drawings shown now
+  std::string fieldPainted;               // an owner-drawn combo box's field, shown now
+  std::map<HTREEITEM, GtkTreeIter> rows;  // a tree's rows in its store
 };
+
+// Room a drop-down's button keeps for its arrow beside the field.
+constexpr int kArrowRoom = 24;
 
 std::string Text(HWND window) {
   const int length = GetWindowTextLengthW(window);
@@ -137,6 +156,107 @@ std::string ListViewText(HWND control, int item, int sub) {
   return Utf16ToUtf8(buffer);
 }
 
+// What an owner drew for one item of `control` (`item` -1: none, as for an empty combo box
+// field): WM_DRAWITEM goes to the control's parent with a memory device context of
+// width x height pixels, cleared to the window colour first. `pixels` gets the drawing (32
+// bits a pixel, B G R and an opaque alpha, rows top-down), which the texture owns a copy of:
+// GTK draws it again long after this returns.
+struct Drawing {
+  GdkTexture* texture = nullptr;  // a new reference; null when nothing could be drawn
+  std::string pixels;
+};
+
+Drawing OwnerDraw(HWND control, UINT type, int item, UINT state, ULONG_PTR data, int width,
+                  int height) {
+  Drawing drawing;
+  const HWND parent = GetParent(control);
+  if (width <= 0 || height <= 0) return drawing;
+  HDC screen = GetDC(nullptr);
+  HDC dc = CreateCompatibleDC(screen);
+  HBITMAP bitmap = CreateCompatibleBitmap(screen, width, height);
+  ReleaseDC(nullptr, screen);
+  if (dc == nullptr || bitmap == nullptr) {
+    if (bitmap != nullptr) DeleteObject(bitmap);
+    if (dc != nullptr) DeleteDC(dc);
+    return drawing;
+  }
+  HGDIOBJ old = SelectObject(dc, bitmap);
+  const RECT area{0, 0, width, height};
+  HBRUSH window = CreateSolidBrush(RGB(255, 255, 255));
+  FillRect(dc, &area, window);
+  DeleteObject(window);
+  DRAWITEMSTRUCT draw{type,
+                      static_cast<UINT>(GetDlgCtrlID(control)),
+                      item < 0 ? static_cast<UINT>(-1) : static_cast<UINT>(item),
+                      ODA_DRAWENTIRE,
+                      state | (IsWindowEnabled(control) ? 0u : ODS_DISABLED),
+                      control,
+                      dc,
+                      area,
+                      data};
+  if (parent != nullptr)
+    SendMessageW(parent, WM_DRAWITEM, draw.CtlID, reinterpret_cast<LPARAM>(&draw));
+  SelectObject(dc, old);
+  BITMAPINFO info{};
+  info.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
+  info.bmiHeader.biWidth = width;
+  info.bmiHeader.biHeight = -height;
+  info.bmiHeader.biPlanes = 1;
+  info.bmiHeader.biBitCount = 32;
+  info.bmiHeader.biCompression = BI_RGB;
+  const std::size_t stride = static_cast<std::size_t>(width) * 4;
+  drawing.pixels.assign(stride * static_cast<std::size_t>(height), '\0');
+  const int rows = GetDIBits(dc, bitmap, 0, static_cast<UINT>(height), drawing.pixels.data(), &info,
+                             DIB_RGB_COLORS);
+  DeleteObject(bitmap);
+  DeleteDC(dc);
+  if (rows != height) {
+    drawing.pixels.clear();
+    return drawing;
+  }
+  for (std::size_t i = 3; i < drawing.pixels.size(); i += 4) drawing.pixels[i] = '\xff';
+  GBytes* bytes = g_bytes_new(drawing.pixels.data(), drawing.pixels.size());
+  drawing.texture = gdk_memory_texture_new(width, height, GDK_MEMORY_B8G8R8A8, bytes, stride);
+  g_bytes_unref(bytes);
+  return drawing;
+}
+
+// A white pixel, for an item that could not be drawn.
+GdkTexture* BlankTexture() {
+  static const guchar white[4] = {0xff, 0xff, 0xff, 0xff};
+  GBytes* bytes = g_bytes_new(white, sizeof white);
+  GdkTexture* texture = gdk_memory_texture_new(1, 1, GDK_MEMORY_B8G8R8A8, bytes, 4);
+  g_bytes_unref(bytes);
+  return texture;
+}
+
+// A tree's items in display order (children after their parent), with their depth.
+struct TreeRow {
+  HTREEITEM item;
+  std::string shape;  // depth and text: what the store's row is made of
+  std::string text;
+  int check;  // 1 checked, 0 unchecked, -1 no check box
+  UINT state;
+};
+
+void TreeRows(HWND tree, HTREEITEM first, int depth, std::vector<TreeRow>& out) {
+  for (HTREEITEM item = first; item != nullptr; item = TreeView_GetNextSibling(tree, item)) {
+    char16_t text[512] = {};
+    TVITEMW info{};
+    info.mask = TVIF_TEXT | TVIF_STATE;
+    info.hItem = item;
+    info.stateMask = ~0u;
+    info.pszText = text;
+    info.cchTextMax = 512;
+    TreeView_GetItem(tree, &info);
+    const UINT image = (info.state & TVIS_STATEIMAGEMASK) >> 12;
+    const std::string label = Utf16ToUtf8(text);
+    out.push_back({item, std::to_string(depth) + "\t" + label, label,
+                   image == 0 ? -1 : static_cast<int>(image) - 1, info.state});
+    TreeRows(tree, TreeView_GetChild(tree, item), depth + 1, out);
+  }
+}
+
 // Messages after which a window may show something else.
 bool MayChange(UINT message) {
   switch (message) {
@@ -182,6 +302,23 @@ bool MayChange(UINT message) {
     case LVM_SETITEMW:
     case LVM_SETITEMSTATE:
     case LVM_INSERTCOLUMNW:
+    case TCM_INSERTITEMW:
+    case TCM_SETITEMW:
+    case TCM_DELETEITEM:
+    case TCM_DELETEALLITEMS:
+    case TCM_SETCURSEL:
+    case TVM_INSERTITEMW:
+    case TVM_DELETEITEM:
+    case TVM_SETITEMW:
+    case TVM_EXPAND:
+    case TVM_SELECTITEM:
+    case TVM_ENSUREVISIBLE:
+    case CB_SETITEMDATA:
+    case CB_SETITEMHEIGHT:
+    case LB_SETITEMDATA:
+    case LB_SETITEMHEIGHT:
+    case STM_SETIMAGE:
+    case STM_SETICON:
       return true;
     default:
       return false;
@@ -204,7 +341,11 @@ const char kCss[] =
     "window.qs-dialog .qs-placeholder { border: 1px dashed alpha(currentColor, 0.5);"
     "  color: alpha(currentColor, 0.6); }\n"
     "window.qs-dialog .qs-updown button { padding: 0; }\n"
-    "window.qs-dialog .qs-listview-header label { font-weight: bold; }\n";
+    "window.qs-dialog .qs-listview-header label { font-weight: bold; }\n"
+    "window.qs-dialog button.qs-owner-drawn { padding: 0; border: none; border-radius: 0;"
+    "  background: none;"
+    "  box-shadow: none; }\n"
+    "window.qs-dialog notebook > header tab { min-height: 0; padding: 2px 8px; }\n";
 
 class GtkView final : public qs::platform::WindowView {
  public:
@@ -273,7 +414,13 @@ class GtkView final : public qs::platform::WindowView {
       Sync(reinterpret_cast<const NMHDR*>(lParam)->hwndFrom);
     }
     (void)wParam;
-    if (MayChange(message)) Sync(window);
+    if (MayChange(message)) {
+      Sync(window);
+    } else if (message == WM_PAINT) {
+      // The owner asked for its drawing again (InvalidateRect): it may draw otherwise now.
+      if (const Mirror* mirror = Find(window); mirror != nullptr && OwnerDrawn(*mirror))
+        Sync(window);
+    }
   }
 
   bool RunModal(HWND dialog, const qs::platform::PreTranslateHook& route) override {
@@ -299,6 +446,7 @@ class GtkView final : public qs::platform::WindowView {
     if (mirror == nullptr || !gtk_widget_is_sensitive(mirror->widget)) return false;
     switch (mirror->kind) {
       case Kind::PushButton:
+      case Kind::OwnerButton:
         g_signal_emit_by_name(mirror->widget, "clicked");
         return true;
       case Kind::CheckBox:
@@ -386,6 +534,11 @@ class GtkView final : public qs::platform::WindowView {
   }
 
  private:
+  static bool OwnerDrawn(const Mirror& mirror) {
+    return mirror.ownerDrawn || mirror.kind == Kind::OwnerButton ||
+           mirror.kind == Kind::OwnerStatic || mirror.kind == Kind::OwnerCombo;
+  }
+
   Mirror* Find(HWND window) {
     const auto found = mirrors_.find(window);
     return found == mirrors_.end() ? nullptr : &found->second;
@@ -503,6 +656,12 @@ class GtkView final : public qs::platform::WindowView {
           mirror.kind = Kind::GroupBox;
           mirror.widget = gtk_frame_new(nullptr);
           break;
+        case BS_OWNERDRAW:
+          mirror.kind = Kind::OwnerButton;
+          mirror.widget = gtk_button_new();
+          gtk_widget_add_css_class(mirror.widget, "qs-owner-drawn");
+          gtk_button_set_child(GTK_BUTTON(mirror.widget), NewPicture());
+          break;
         default:
           break;
       }
@@ -520,6 +679,9 @@ class GtkView final : public qs::platform::WindowView {
         gtk_label_set_justify(GTK_LABEL(mirror.widget), type == SS_LEFT     ? GTK_JUSTIFY_LEFT
                                                         : type == SS_CENTER ? GTK_JUSTIFY_CENTER
                                                                             : GTK_JUSTIFY_RIGHT);
+      } else if (type == SS_OWNERDRAW) {
+        mirror.kind = Kind::OwnerStatic;
+        mirror.widget = NewPicture();
       }
     } else if (cls == "edit" || cls == "richedit20w" || cls == "richedit50w") {
       if ((style & ES_MULTILINE) != 0 || cls != "edit") {
@@ -540,11 +702,13 @@ class GtkView final : public qs::platform::WindowView {
                                                                               : 0.0f);
       }
     } else if (cls == "combobox") {
-      const bool ownerDrawn = (style & (CBS_OWNERDRAWFIXED | CBS_OWNERDRAWVARIABLE)) != 0 &&
-                              (style & CBS_HASSTRINGS) == 0;
-      if (!ownerDrawn) {
-        // The template's height holds the dropped list: the widget takes its own.
-        height = -1;
+      // The template's height holds the dropped list: the widget takes its own.
+      height = -1;
+      if ((style & (CBS_OWNERDRAWFIXED | CBS_OWNERDRAWVARIABLE)) != 0) {
+        // The owner draws the field and each item (whether or not the list keeps strings).
+        mirror.kind = Kind::OwnerCombo;
+        mirror.widget = NewOwnerDropDown();
+      } else {
         if ((style & 0x3) == CBS_DROPDOWNLIST) {
           mirror.kind = Kind::DropDown;
           mirror.widget = gtk_drop_down_new(G_LIST_MODEL(gtk_string_list_new(nullptr)), nullptr);
@@ -558,6 +722,7 @@ class GtkView final : public qs::platform::WindowView {
     } else if (cls == "listbox" || cls == "syslistview32") {
       const bool report = cls == "syslistview32";
       mirror.kind = report ? Kind::ListView : Kind::ListBox;
+      mirror.ownerDrawn = !report && (style & (LBS_OWNERDRAWFIXED | LBS_OWNERDRAWVARIABLE)) != 0;
       mirror.widget = gtk_list_box_new();
       const bool multiple = report ? (style & LVS_SINGLESEL) == 0
                                    : (style & (LBS_MULTIPLESEL | LBS_EXTENDEDSEL)) != 0;
@@ -597,6 +762,17 @@ class GtkView final : public qs::platform::WindowView {
         g_object_set_data(G_OBJECT(arrow), "qs-increment", GINT_TO_POINTER(increment ? 1 : 0));
         gtk_box_append(GTK_BOX(mirror.widget), arrow);
       }
+    } else if (cls == "systabcontrol32") {
+      // The tabs only: a property sheet's pages are child dialogs over the page area.
+      mirror.kind = Kind::Tabs;
+      mirror.widget = gtk_notebook_new();
+      gtk_notebook_set_scrollable(GTK_NOTEBOOK(mirror.widget), FALSE);
+    } else if (cls == "systreeview32") {
+      mirror.kind = Kind::Tree;
+      mirror.widget = NewTreeView(style);
+      mirror.outer = gtk_scrolled_window_new();
+      gtk_scrolled_window_set_has_frame(GTK_SCROLLED_WINDOW(mirror.outer), TRUE);
+      gtk_scrolled_window_set_child(GTK_SCROLLED_WINDOW(mirror.outer), mirror.widget);
     } else if (cls == "tooltips_class32") {
       return mirror;  // shown on hover by whoever asks it, not in the dialog
     }
@@ -620,8 +796,81 @@ class GtkView final : public qs::platform::WindowView {
     const std::string description = "ctl-" + std::to_string(GetDlgCtrlID(window));
     gtk_accessible_update_property(GTK_ACCESSIBLE(mirror.widget),
                                    GTK_ACCESSIBLE_PROPERTY_DESCRIPTION, description.c_str(), -1);
+    // What an owner draws has no text of its own: the window's text names it.
+    if (mirror.kind == Kind::OwnerButton || mirror.kind == Kind::OwnerStatic)
+      gtk_accessible_update_property(GTK_ACCESSIBLE(mirror.widget), GTK_ACCESSIBLE_PROPERTY_LABEL,
+                                     WithoutMnemonic(Text(window)).c_str(), -1);
     g_object_set_data(G_OBJECT(mirror.widget), "qs-hwnd", window);
     return mirror;
+  }
+
+  static GtkWidget* NewPicture() {
+    GtkWidget* picture = gtk_picture_new();
+    gtk_picture_set_can_shrink(GTK_PICTURE(picture), TRUE);
+    gtk_widget_set_halign(picture, GTK_ALIGN_START);
+    gtk_widget_set_valign(picture, GTK_ALIGN_CENTER);
+    return picture;
+  }
+
+  // A drop-down whose list shows each item's drawing (the items of its model are the
+  // textures) and whose button shows the field's drawing, kept on it as "qs-field".
+  static GtkWidget* NewOwnerDropDown() {
+    GtkWidget* dropDown =
+        gtk_drop_down_new(G_LIST_MODEL(g_list_store_new(GDK_TYPE_TEXTURE)), nullptr);
+    GtkListItemFactory* items = gtk_signal_list_item_factory_new();
+    g_signal_connect(items, "setup", G_CALLBACK(+[](GtkSignalListItemFactory*, GtkListItem* item) {
+                       gtk_list_item_set_child(item, NewPicture());
+                     }),
+                     nullptr);
+    g_signal_connect(items, "bind", G_CALLBACK(+[](GtkSignalListItemFactory*, GtkListItem* item) {
+                       gtk_picture_set_paintable(GTK_PICTURE(gtk_list_item_get_child(item)),
+                                                 GDK_PAINTABLE(gtk_list_item_get_item(item)));
+                     }),
+                     nullptr);
+    g_signal_connect(items, "unbind", G_CALLBACK(+[](GtkSignalListItemFactory*, GtkListItem* item) {
+                       gtk_picture_set_paintable(GTK_PICTURE(gtk_list_item_get_child(item)),
+                                                 nullptr);
+                     }),
+                     nullptr);
+    gtk_drop_down_set_list_factory(GTK_DROP_DOWN(dropDown), items);
+    g_object_unref(items);
+    GtkListItemFactory* field = gtk_signal_list_item_factory_new();
+    g_signal_connect(field, "setup",
+                     G_CALLBACK(+[](GtkSignalListItemFactory*, GtkListItem* item, GObject* owner) {
+                       GtkWidget* picture = NewPicture();
+                       gtk_picture_set_paintable(
+                           GTK_PICTURE(picture),
+                           static_cast<GdkPaintable*>(g_object_get_data(owner, "qs-field")));
+                       g_object_set_data(owner, "qs-field-picture", picture);
+                       gtk_list_item_set_child(item, picture);
+                     }),
+                     dropDown);
+    gtk_drop_down_set_factory(GTK_DROP_DOWN(dropDown), field);
+    g_object_unref(field);
+    return dropDown;
+  }
+
+  static GtkWidget* NewTreeView(DWORD style) {
+    G_GNUC_BEGIN_IGNORE_DEPRECATIONS
+    GtkTreeStore* store = gtk_tree_store_new(kTreeColumns, G_TYPE_POINTER, G_TYPE_STRING,
+                                             G_TYPE_BOOLEAN, G_TYPE_BOOLEAN);
+    GtkWidget* tree = gtk_tree_view_new_with_model(GTK_TREE_MODEL(store));
+    g_object_unref(store);
+    gtk_tree_view_set_headers_visible(GTK_TREE_VIEW(tree), FALSE);
+    gtk_tree_view_set_enable_tree_lines(GTK_TREE_VIEW(tree), (style & TVS_HASLINES) != 0);
+    gtk_tree_view_set_show_expanders(GTK_TREE_VIEW(tree), (style & TVS_HASBUTTONS) != 0);
+    GtkTreeViewColumn* column = gtk_tree_view_column_new();
+    GtkCellRenderer* check = gtk_cell_renderer_toggle_new();
+    gtk_tree_view_column_pack_start(column, check, FALSE);
+    gtk_tree_view_column_add_attribute(column, check, "active", kTreeChecked);
+    gtk_tree_view_column_add_attribute(column, check, "visible", kTreeHasCheck);
+    GtkCellRenderer* text = gtk_cell_renderer_text_new();
+    gtk_tree_view_column_pack_start(column, text, TRUE);
+    gtk_tree_view_column_add_attribute(column, text, "text", kTreeText);
+    gtk_tree_view_append_column(GTK_TREE_VIEW(tree), column);
+    g_object_set_data(G_OBJECT(tree), "qs-check", check);
+    G_GNUC_END_IGNORE_DEPRECATIONS
+    return tree;
   }
 
   // ---- Widget signals ------------------------------------------------------------------
@@ -642,6 +891,7 @@ class GtkView final : public qs::platform::WindowView {
     Mirror* mirror = Find(window);
     switch (mirror->kind) {
       case Kind::PushButton:
+      case Kind::OwnerButton:
         g_signal_connect(mirror->widget, "clicked", G_CALLBACK(+[](GtkButton* b, GtkView* view) {
                            if (view->syncing_ > 0) return;
                            const HWND control = HandleOf(b);
@@ -695,6 +945,7 @@ class GtkView final : public qs::platform::WindowView {
         break;
       }
       case Kind::DropDown:
+      case Kind::OwnerCombo:
         g_signal_connect(mirror->widget, "notify::selected",
                          G_CALLBACK(+[](GtkDropDown* d, GParamSpec*, GtkView* view) {
                            if (view->syncing_ > 0) return;
@@ -768,6 +1019,23 @@ class GtkView final : public qs::platform::WindowView {
             }),
             this);
         break;
+      case Kind::Tabs:
+        // A click on a tab asks the model (the parent may keep the current tab): the notebook
+        // does not switch by itself, it shows the model's current tab afterwards.
+        g_signal_connect(mirror->widget, "switch-page",
+                         G_CALLBACK(+[](GtkNotebook* n, GtkWidget*, guint page, GtkView* view) {
+                           if (view->syncing_ > 0) return;
+                           g_signal_stop_emission_by_name(n, "switch-page");
+                           const HWND control = HandleOf(n);
+                           view->FromView(control, [&] {
+                             qs::platform::UserSelectItem(control, static_cast<int>(page));
+                           });
+                         }),
+                         this);
+        break;
+      case Kind::Tree:
+        ConnectTree(window, *mirror);
+        break;
       case Kind::UpDown:
         for (GtkWidget* arrow = gtk_widget_get_first_child(mirror->widget); arrow != nullptr;
              arrow = gtk_widget_get_next_sibling(arrow)) {
@@ -796,6 +1064,75 @@ class GtkView final : public qs::platform::WindowView {
       default:
         break;
     }
+  }
+
+  // The tree's item on a row of its store.
+  static HTREEITEM TreeItemAt(GtkTreeModel* store, GtkTreeIter* iter) {
+    gpointer item = nullptr;
+    G_GNUC_BEGIN_IGNORE_DEPRECATIONS
+    gtk_tree_model_get(store, iter, kTreeItem, &item, -1);
+    G_GNUC_END_IGNORE_DEPRECATIONS
+    return static_cast<HTREEITEM>(item);
+  }
+
+  // TRUE: GTK does not expand or collapse the row itself (the model's answer is shown).
+  gboolean ExpandFromView(GtkTreeView* tree, GtkTreeIter* iter, UINT action) {
+    if (syncing_ > 0) return FALSE;
+    const HWND control = HandleOf(tree);
+    G_GNUC_BEGIN_IGNORE_DEPRECATIONS
+    const HTREEITEM item = TreeItemAt(gtk_tree_view_get_model(tree), iter);
+    G_GNUC_END_IGNORE_DEPRECATIONS
+    FromView(control, [&] { TreeView_Expand(control, item, action); });
+    return TRUE;
+  }
+
+  void ConnectTree(HWND window, Mirror& mirror) {
+    G_GNUC_BEGIN_IGNORE_DEPRECATIONS
+    auto* check = static_cast<GObject*>(g_object_get_data(G_OBJECT(mirror.widget), "qs-check"));
+    g_object_set_data(check, "qs-hwnd", window);
+    g_object_set_data(check, "qs-tree", mirror.widget);
+    g_signal_connect(
+        check, "toggled",
+        G_CALLBACK(+[](GtkCellRendererToggle* c, const char* path, GtkView* view) {
+          if (view->syncing_ > 0) return;
+          const HWND control = HandleOf(c);
+          auto* tree = static_cast<GtkTreeView*>(g_object_get_data(G_OBJECT(c), "qs-tree"));
+          GtkTreeModel* store = gtk_tree_view_get_model(tree);
+          GtkTreeIter iter;
+          if (!gtk_tree_model_get_iter_from_string(store, &iter, path)) return;
+          const HTREEITEM item = TreeItemAt(store, &iter);
+          view->FromView(control, [&] { qs::platform::UserToggleTreeCheck(control, item); });
+        }),
+        this);
+    GtkTreeSelection* selection = gtk_tree_view_get_selection(GTK_TREE_VIEW(mirror.widget));
+    g_object_set_data(G_OBJECT(selection), "qs-hwnd", window);
+    g_signal_connect(selection, "changed", G_CALLBACK(+[](GtkTreeSelection* s, GtkView* view) {
+                       if (view->syncing_ > 0) return;
+                       const HWND control = HandleOf(s);
+                       GtkTreeModel* store = nullptr;
+                       GtkTreeIter iter;
+                       if (!gtk_tree_selection_get_selected(s, &store, &iter)) return;
+                       const HTREEITEM item = TreeItemAt(store, &iter);
+                       if (item == TreeView_GetSelection(control)) return;
+                       view->FromView(control,
+                                      [&] { qs::platform::UserSelectTreeItem(control, item); });
+                     }),
+                     this);
+    // Expanding and collapsing go to the model, which may refuse (TVN_ITEMEXPANDING); the
+    // rows then show what the model holds.
+    g_signal_connect(
+        mirror.widget, "test-expand-row",
+        G_CALLBACK(+[](GtkTreeView* t, GtkTreeIter* iter, GtkTreePath*, GtkView* view) -> gboolean {
+          return view->ExpandFromView(t, iter, TVE_EXPAND);
+        }),
+        this);
+    g_signal_connect(
+        mirror.widget, "test-collapse-row",
+        G_CALLBACK(+[](GtkTreeView* t, GtkTreeIter* iter, GtkTreePath*, GtkView* view) -> gboolean {
+          return view->ExpandFromView(t, iter, TVE_COLLAPSE);
+        }),
+        this);
+    G_GNUC_END_IGNORE_DEPRECATIONS
   }
 
   // ---- Model to widget ---------------------------------------------------------------
@@ -935,8 +1272,10 @@ class GtkView final : public qs::platform::WindowView {
         break;
       }
       case Kind::ListBox: {
-        std::vector<std::string> items = ListItems(window, false);
-        if (items != mirror->items) {
+        if (mirror->ownerDrawn) {
+          SyncOwnerList(window, *mirror);
+        } else if (std::vector<std::string> items = ListItems(window, false);
+                   items != mirror->items) {
           SetRows(widget, items, {});
           mirror->items = std::move(items);
         }
@@ -947,10 +1286,233 @@ class GtkView final : public qs::platform::WindowView {
       case Kind::ListView:
         SyncListView(window, *mirror);
         break;
+      case Kind::Tabs:
+        SyncTabs(window, *mirror);
+        break;
+      case Kind::Tree:
+        SyncTree(window, *mirror);
+        break;
+      case Kind::OwnerButton: {
+        const LRESULT pushed = SendMessageW(window, BM_GETSTATE, 0, 0);
+        const UINT state = ((pushed & BST_PUSHED) != 0 ? ODS_SELECTED : 0u) |
+                           (GetFocus() == window ? ODS_FOCUS : 0u);
+        ShowDrawing(*mirror, gtk_button_get_child(GTK_BUTTON(widget)),
+                    OwnerDraw(window, ODT_BUTTON, 0, state, 0, rect.right, rect.bottom));
+        break;
+      }
+      case Kind::OwnerStatic:
+        ShowDrawing(*mirror, widget,
+                    OwnerDraw(window, ODT_STATIC, 0, 0, 0, rect.right, rect.bottom));
+        break;
+      case Kind::OwnerCombo:
+        SyncOwnerCombo(window, *mirror);
+        break;
       default:
         break;
     }
     --syncing_;
+  }
+
+  // Syncs the control once GLib's loop is idle again (it may be gone by then).
+  void SyncLater(HWND window) {
+    struct Later {
+      GtkView* view;
+      HWND window;
+    };
+    g_idle_add_full(
+        G_PRIORITY_DEFAULT_IDLE,
+        +[](gpointer data) -> gboolean {
+          const auto* later = static_cast<Later*>(data);
+          if (later->view->Find(later->window) != nullptr) later->view->Sync(later->window);
+          return G_SOURCE_REMOVE;
+        },
+        new Later{this, window}, +[](gpointer data) { delete static_cast<Later*>(data); });
+  }
+
+  // Shows a control's one drawing in its picture (when its pixels changed).
+  static void ShowDrawing(Mirror& mirror, GtkWidget* picture, Drawing drawing) {
+    if (mirror.painted.size() != 1 || mirror.painted[0] != drawing.pixels) {
+      gtk_picture_set_paintable(GTK_PICTURE(picture), GDK_PAINTABLE(drawing.texture));
+      mirror.painted = {std::move(drawing.pixels)};
+    }
+    if (drawing.texture != nullptr) g_object_unref(drawing.texture);
+  }
+
+  // The field (what the button shows) and each item of the list, as the owner draws them.
+  void SyncOwnerCombo(HWND window, Mirror& mirror) {
+    GtkDropDown* dropDown = GTK_DROP_DOWN(mirror.widget);
+    RECT rect{};
+    GetClientRect(window, &rect);
+    const auto count = static_cast<int>(SendMessageW(window, CB_GETCOUNT, 0, 0));
+    const auto current = static_cast<int>(SendMessageW(window, CB_GETCURSEL, 0, 0));
+    const auto dataOf = [&](int i) {
+      return i < 0 ? ULONG_PTR{0}
+                   : static_cast<ULONG_PTR>(
+                         SendMessageW(window, CB_GETITEMDATA, static_cast<WPARAM>(i), 0));
+    };
+    std::vector<std::string> painted;
+    std::vector<GdkTexture*> textures;
+    for (int i = 0; i < count; ++i) {
+      const auto height =
+          static_cast<int>(SendMessageW(window, CB_GETITEMHEIGHT, static_cast<WPARAM>(i), 0));
+      Drawing item = OwnerDraw(window, ODT_COMBOBOX, i, 0, dataOf(i), rect.right, height);
+      textures.push_back(item.texture != nullptr ? item.texture : BlankTexture());
+      painted.push_back(std::move(item.pixels));
+    }
+    // The field leaves room for the drop-down's arrow.
+    const auto fieldHeight =
+        static_cast<int>(SendMessageW(window, CB_GETITEMHEIGHT, static_cast<WPARAM>(-1), 0));
+    Drawing field = OwnerDraw(window, ODT_COMBOBOX, current, ODS_COMBOBOXEDIT, dataOf(current),
+                              std::max(rect.right - kArrowRoom, 1), fieldHeight);
+    if (field.pixels != mirror.fieldPainted) {
+      GdkTexture* shown = field.texture != nullptr ? field.texture : BlankTexture();
+      g_object_set_data_full(G_OBJECT(dropDown), "qs-field", g_object_ref(shown), g_object_unref);
+      if (auto* picture =
+              static_cast<GtkWidget*>(g_object_get_data(G_OBJECT(dropDown), "qs-field-picture")))
+        gtk_picture_set_paintable(GTK_PICTURE(picture), GDK_PAINTABLE(shown));
+      g_object_unref(shown);
+      mirror.fieldPainted = std::move(field.pixels);
+    } else if (field.texture != nullptr) {
+      g_object_unref(field.texture);
+    }
+    if (painted != mirror.painted) {
+      if (window == fromView_) {
+        // The drop-down's selection is changing (its signal runs): its items are changed
+        // once that is over.
+        SyncLater(window);
+      } else {
+        GListModel* store = gtk_drop_down_get_model(dropDown);
+        g_list_store_splice(G_LIST_STORE(store), 0, g_list_model_get_n_items(store),
+                            reinterpret_cast<gpointer*>(textures.data()),
+                            static_cast<guint>(textures.size()));
+        mirror.painted = std::move(painted);
+      }
+    }
+    for (GdkTexture* texture : textures) g_object_unref(texture);
+    const guint position = current < 0 ? GTK_INVALID_LIST_POSITION : static_cast<guint>(current);
+    if (gtk_drop_down_get_selected(dropDown) != position)
+      gtk_drop_down_set_selected(dropDown, position);
+  }
+
+  // An owner-drawn list box: a row for each item's drawing (selected items drawn so).
+  void SyncOwnerList(HWND window, Mirror& mirror) {
+    RECT rect{};
+    GetClientRect(window, &rect);
+    const auto count = static_cast<int>(SendMessageW(window, LB_GETCOUNT, 0, 0));
+    std::vector<std::string> painted;
+    std::vector<GdkTexture*> textures;
+    for (int i = 0; i < count; ++i) {
+      const auto index = static_cast<WPARAM>(i);
+      const auto height = static_cast<int>(SendMessageW(window, LB_GETITEMHEIGHT, index, 0));
+      const auto data = static_cast<ULONG_PTR>(SendMessageW(window, LB_GETITEMDATA, index, 0));
+      const UINT state = SendMessageW(window, LB_GETSEL, index, 0) > 0 ? ODS_SELECTED : 0u;
+      Drawing item = OwnerDraw(window, ODT_LISTBOX, i, state, data, rect.right, height);
+      textures.push_back(item.texture != nullptr ? item.texture : BlankTexture());
+      painted.push_back(std::move(item.pixels));
+    }
+    if (painted.size() != mirror.painted.size()) {
+      while (GtkWidget* child = gtk_widget_get_first_child(mirror.widget))
+        gtk_list_box_remove(GTK_LIST_BOX(mirror.widget), child);
+      for (GdkTexture* texture : textures) {
+        GtkWidget* picture = NewPicture();
+        gtk_picture_set_paintable(GTK_PICTURE(picture), GDK_PAINTABLE(texture));
+        gtk_list_box_append(GTK_LIST_BOX(mirror.widget), picture);
+      }
+      mirror.items.assign(static_cast<std::size_t>(count), std::string());
+    } else {
+      // The rows stay (a selection may be changing them now): their pictures change.
+      for (int i = 0; i < count; ++i) {
+        const auto at = static_cast<std::size_t>(i);
+        if (painted[at] == mirror.painted[at]) continue;
+        GtkListBoxRow* row = gtk_list_box_get_row_at_index(GTK_LIST_BOX(mirror.widget), i);
+        if (row != nullptr)
+          gtk_picture_set_paintable(GTK_PICTURE(gtk_list_box_row_get_child(row)),
+                                    GDK_PAINTABLE(textures[at]));
+      }
+    }
+    mirror.painted = std::move(painted);
+    for (GdkTexture* texture : textures) g_object_unref(texture);
+  }
+
+  void SyncTabs(HWND window, Mirror& mirror) {
+    GtkNotebook* notebook = GTK_NOTEBOOK(mirror.widget);
+    std::vector<std::string> titles;
+    const auto count = static_cast<int>(SendMessageW(window, TCM_GETITEMCOUNT, 0, 0));
+    for (int i = 0; i < count; ++i) {
+      char16_t title[256] = {};
+      TCITEMW item{};
+      item.mask = TCIF_TEXT;
+      item.pszText = title;
+      item.cchTextMax = 256;
+      SendMessageW(window, TCM_GETITEMW, static_cast<WPARAM>(i), reinterpret_cast<LPARAM>(&item));
+      titles.push_back(Utf16ToUtf8(title));
+    }
+    if (titles != mirror.items) {
+      while (gtk_notebook_get_n_pages(notebook) > 0) gtk_notebook_remove_page(notebook, -1);
+      for (const std::string& title : titles)
+        gtk_notebook_append_page(notebook, gtk_box_new(GTK_ORIENTATION_VERTICAL, 0),
+                                 gtk_label_new_with_mnemonic(Mnemonic(title).c_str()));
+      mirror.items = std::move(titles);
+    }
+    const auto current = static_cast<int>(SendMessageW(window, TCM_GETCURSEL, 0, 0));
+    if (current >= 0 && current != gtk_notebook_get_current_page(notebook))
+      gtk_notebook_set_current_page(notebook, current);
+  }
+
+  // The store is made again when items come, go or change text; check boxes, expansion and
+  // the selection are brought in line on the rows there are.
+  void SyncTree(HWND window, Mirror& mirror) {
+    G_GNUC_BEGIN_IGNORE_DEPRECATIONS
+    GtkTreeView* view = GTK_TREE_VIEW(mirror.widget);
+    GtkTreeModel* model = gtk_tree_view_get_model(view);
+    GtkTreeStore* store = GTK_TREE_STORE(model);
+    std::vector<TreeRow> rows;
+    TreeRows(window, TreeView_GetRoot(window), 0, rows);
+    std::vector<std::string> shape;
+    for (const TreeRow& row : rows)
+      shape.push_back(std::to_string(reinterpret_cast<std::uintptr_t>(row.item)) + "\t" +
+                      row.shape);
+    if (shape != mirror.items) {
+      gtk_tree_store_clear(store);
+      mirror.rows.clear();
+      for (const TreeRow& row : rows) {
+        const auto parent = mirror.rows.find(TreeView_GetParent(window, row.item));
+        GtkTreeIter iter;
+        gtk_tree_store_append(store, &iter,
+                              parent == mirror.rows.end() ? nullptr : &parent->second);
+        gtk_tree_store_set(store, &iter, kTreeItem, row.item, kTreeText, row.text.c_str(), -1);
+        mirror.rows[row.item] = iter;
+      }
+      mirror.items = std::move(shape);
+    }
+    for (const TreeRow& row : rows) {
+      GtkTreeIter& iter = mirror.rows[row.item];
+      gboolean checked = FALSE;
+      gboolean hasCheck = FALSE;
+      gtk_tree_model_get(model, &iter, kTreeChecked, &checked, kTreeHasCheck, &hasCheck, -1);
+      if ((checked != FALSE) != (row.check == 1) || (hasCheck != FALSE) != (row.check >= 0))
+        gtk_tree_store_set(store, &iter, kTreeChecked, row.check == 1, kTreeHasCheck,
+                           row.check >= 0, -1);
+    }
+    // Parents come before their children: a row can open once its parent is open.
+    for (const TreeRow& row : rows) {
+      GtkTreePath* path = gtk_tree_model_get_path(model, &mirror.rows[row.item]);
+      const bool expanded = (row.state & TVIS_EXPANDED) != 0;
+      if (expanded != (gtk_tree_view_row_expanded(view, path) != FALSE)) {
+        if (expanded)
+          gtk_tree_view_expand_row(view, path, FALSE);
+        else
+          gtk_tree_view_collapse_row(view, path);
+      }
+      gtk_tree_path_free(path);
+    }
+    GtkTreeSelection* selection = gtk_tree_view_get_selection(view);
+    const auto selected = mirror.rows.find(TreeView_GetSelection(window));
+    if (selected == mirror.rows.end())
+      gtk_tree_selection_unselect_all(selection);
+    else if (!gtk_tree_selection_iter_is_selected(selection, &selected->second))
+      gtk_tree_selection_select_iter(selection, &selected->second);
+    G_GNUC_END_IGNORE_DEPRECATIONS
   }
 
   static void SelectRow(GtkWidget* list, int index, bool selected) {
