@@ -42,7 +42,9 @@ void SetHostUnits(ASInt32 units);
 void SetHostName(const std::string& name);
 void SetHostLanguage(const std::string& language);
 void SetHostVersion(ASInt16 major, ASInt16 minor);
-// Back to the defaults (inches, "qshost", "ENU", version 9.0).
+// The product name of the configuration key "Product" (default "Exchange-Pro").
+void SetHostProduct(const std::string& product);
+// Back to the defaults (inches, "qshost", "ENU", version 9.0, "Exchange-Pro").
 void ResetAppSettings();
 
 // ---- Documents and pages ----
