@@ -18,8 +18,9 @@ struct MenubarState {
 };
 
 MenubarState& Menubar() {
-  static MenubarState state;
-  return state;
+  // Never destroyed: the host quits (and forgets the plug-ins' menus) after statics are gone.
+  static auto* state = new MenubarState;
+  return *state;
 }
 
 // The one menu bar handle: the host has one.

@@ -18,8 +18,8 @@ struct ToolBarState {
 };
 
 ToolBarState& State() {
-  static ToolBarState state;
-  return state;
+  static auto* state = new ToolBarState;  // never destroyed, as the menu bar
+  return *state;
 }
 
 AVToolBarRec& CheckedBar(AVToolBar bar, const char* call) {

@@ -45,8 +45,8 @@ struct ToolState {
 };
 
 ToolState& Tools() {
-  static ToolState state;
-  return state;
+  static auto* state = new ToolState;  // never destroyed, as the menu bar
+  return *state;
 }
 
 struct Registration {
@@ -61,8 +61,8 @@ struct Registration {
 };
 
 std::vector<Registration>& Notifications() {
-  static std::vector<Registration> registrations;
-  return registrations;
+  static auto* registrations = new std::vector<Registration>;
+  return *registrations;
 }
 
 bool IsKnown(AVTool tool) {
@@ -104,13 +104,13 @@ void EndOneUse(AVTool tool) {
 }  // namespace
 
 std::vector<ViewObserver*>& Observers() {
-  static std::vector<ViewObserver*> observers;
-  return observers;
+  static auto* observers = new std::vector<ViewObserver*>;
+  return *observers;
 }
 
 PendingPress& CurrentPress() {
-  static PendingPress press;
-  return press;
+  static auto* press = new PendingPress;
+  return *press;
 }
 
 void ResetTools() {

@@ -59,10 +59,11 @@ namespace view {
 const std::vector<AVDocRec*>& OpenViewDocs() { return ViewDocs(); }
 AVDocRec& CheckedDoc(AVDoc doc, const char* call) { return View(doc, call); }
 
-#define QS_LIVE_HANDLES(Rec, Name) \
-  LiveHandles<Rec>& Name() {       \
-    static LiveHandles<Rec> live;  \
-    return live;                   \
+// Never destroyed: the host forgets the plug-ins' objects when it quits, after statics are gone.
+#define QS_LIVE_HANDLES(Rec, Name)            \
+  LiveHandles<Rec>& Name() {                  \
+    static auto* live = new LiveHandles<Rec>; \
+    return *live;                             \
   }
 QS_LIVE_HANDLES(AVMenuRec, Menus)
 QS_LIVE_HANDLES(AVMenuItemRec, MenuItems)
