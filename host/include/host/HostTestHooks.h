@@ -1,6 +1,7 @@
 #pragma once
 // What the plug-in's tests may set and read of the host beside its function tables: the
-// alerts it recorded, the units and version it reports, and a document's reference count.
+// alerts it recorded, the units and version it reports, and a document's reference count;
+// and what a front end does to the viewer's objects (host/ViewFrontEnd.h).
 // Everything else of the host stays private to it.
 
 #include <cstdint>
@@ -11,6 +12,7 @@
 #include <host/HostTypes.h>
 #include <host/PDTypes.h>
 #include <host/Progress.h>
+#include <host/ViewFrontEnd.h>
 
 namespace qs::host {
 
@@ -40,7 +42,9 @@ void SetHostUnits(ASInt32 units);
 void SetHostName(const std::string& name);
 void SetHostLanguage(const std::string& language);
 void SetHostVersion(ASInt16 major, ASInt16 minor);
-// Back to the defaults (inches, "qshost", "ENU", version 9.0).
+// The product name of the configuration key "Product" (default "Exchange-Pro").
+void SetHostProduct(const std::string& product);
+// Back to the defaults (inches, "qshost", "ENU", version 9.0, "Exchange-Pro").
 void ResetAppSettings();
 
 // ---- Documents and pages ----

@@ -11,6 +11,9 @@
 namespace qs::host {
 namespace {
 
+std::vector<QuitHook>& InitializedHooks();
+void RunHooks(const std::vector<QuitHook>& hooks);
+
 // Calls a plug-in procedure; a host error or any exception escaping it counts as false.
 bool CallPlugIn(PlugIn& plugIn, const char* what, const std::function<ASBool()>& call) {
   try {
@@ -145,6 +148,7 @@ void PlugInHost::InitPlugIns() {
   phase("import and register", &PIHandshakeData::importReplaceAndRegisterCallback,
         &PlugIn::exported, &PlugIn::imported);
   phase("init", &PIHandshakeData::initCallback, &PlugIn::imported, &PlugIn::initialized);
+  RunHooks(InitializedHooks());
 }
 
 namespace {
@@ -154,12 +158,26 @@ std::vector<QuitHook>& QuitHooks() {
   static auto* hooks = new std::vector<QuitHook>;
   return *hooks;
 }
-}  // namespace
-
-void AddQuitHook(QuitHook hook) {
-  auto& hooks = QuitHooks();
+std::vector<QuitHook>& InitializedHooks() {
+  static auto* hooks = new std::vector<QuitHook>;
+  return *hooks;
+}
+std::vector<QuitHook>& UnloadedHooks() {
+  static auto* hooks = new std::vector<QuitHook>;
+  return *hooks;
+}
+void AddHook(std::vector<QuitHook>& hooks, QuitHook hook) {
   if (std::find(hooks.begin(), hooks.end(), hook) == hooks.end()) hooks.push_back(hook);
 }
+void RunHooks(const std::vector<QuitHook>& hooks) {
+  // A hook may install another (a copy is walked).
+  for (QuitHook hook : std::vector<QuitHook>(hooks)) hook();
+}
+}  // namespace
+
+void AddQuitHook(QuitHook hook) { AddHook(QuitHooks(), hook); }
+void AddInitializedHook(QuitHook hook) { AddHook(InitializedHooks(), hook); }
+void AddUnloadedHook(QuitHook hook) { AddHook(UnloadedHooks(), hook); }
 
 void PlugInHost::Quit() {
   if (quit_) return;
@@ -170,6 +188,7 @@ void PlugInHost::Quit() {
       plugIn->unloaded = CallPlugIn(
           *plugIn, "unload", [&] { return As<PIUnloadProc>(plugIn->procedures.unloadCallback)(); });
   }
+  RunHooks(UnloadedHooks());
   for (auto& plugIn : plugIns_) {
     if (plugIn->module != nullptr) dlclose(plugIn->module);
     plugIn->module = nullptr;

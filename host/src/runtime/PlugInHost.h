@@ -33,6 +33,11 @@ struct PlugIn {
 // unloaded (the batch framework terminates its command handlers). Installed once each.
 using QuitHook = void (*)();
 void AddQuitHook(QuitHook hook);
+// Work a family to the right does once every plug-in's init ran (the viewer tells plug-ins
+// that the application finished initialising), and once the plug-ins' unload procedures ran,
+// before their modules are closed (the viewer forgets every procedure of theirs).
+void AddInitializedHook(QuitHook hook);
+void AddUnloadedHook(QuitHook hook);
 
 class PlugInHost {
  public:

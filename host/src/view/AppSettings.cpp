@@ -22,6 +22,7 @@ void SetHostVersion(ASInt16 major, ASInt16 minor) {
   Settings().majorVersion = major;
   Settings().minorVersion = minor;
 }
+void SetHostProduct(const std::string& product) { Settings().product = product; }
 void ResetAppSettings() { Settings() = AppSettings{}; }
 
 namespace impl {
@@ -45,6 +46,15 @@ void AVAppGetLanguage(char* buffer, ASSize_t bufferSize) {
 void AVAppGetVersion(ASInt16* major, ASInt16* minor) {
   if (major != nullptr) *major = Settings().majorVersion;
   if (minor != nullptr) *minor = Settings().minorVersion;
+}
+
+void* ASGetConfiguration(ASAtom key) {
+  if (key == ASAtomNull) return nullptr;
+  const char* name = ASAtomGetString(key);
+  if (std::strcmp(name, "Product") == 0) return const_cast<char*>(Settings().product.c_str());
+  // The host writes documents: every command that changes them is offered.
+  if (std::strcmp(name, "CanEdit") == 0) return reinterpret_cast<void*>(1);
+  return nullptr;
 }
 
 }  // namespace impl

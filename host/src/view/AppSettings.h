@@ -16,6 +16,7 @@ struct AppSettings {
   std::string language = "ENU";  // a three-letter language code
   ASInt16 majorVersion = 9;      // the viewer version the host reports
   ASInt16 minorVersion = 0;
+  std::string product = "Exchange-Pro";  // the product name ASGetConfiguration reports
 };
 
 const AppSettings& GetAppSettings();

@@ -1,5 +1,6 @@
-// The host's view documents. The host has no windows: a view document is the record of a
-// document opened for the user, with its title; the one opened last is the active one. A
+// The host's view documents. A view document is the record of a document opened for the
+// user, with its title and its page view (PageViews.cpp); the one opened last is the active
+// one. A
 // view document holds one reference on its PD document until it is closed. The default
 // progress monitor of document operations reports to no one; an operation is cancelled once
 // the user asked the command line to stop (SIGINT, SIGTERM), or when a test's cancel test
@@ -13,11 +14,7 @@
 #include "pd/PDImpl.h"
 #include "runtime/HostImpl.h"
 #include "runtime/Interrupt.h"
-
-struct AVDocRec {
-  PDDoc pdDoc = nullptr;
-  std::u16string title;
-};
+#include "view/ViewModel.h"
 
 namespace qs::host {
 namespace {
@@ -57,6 +54,27 @@ void* gCancelProcData = nullptr;
 
 }  // namespace
 
+namespace view {
+
+const std::vector<AVDocRec*>& OpenViewDocs() { return ViewDocs(); }
+AVDocRec& CheckedDoc(AVDoc doc, const char* call) { return View(doc, call); }
+
+// Never destroyed: the host forgets the plug-ins' objects when it quits, after statics are gone.
+#define QS_LIVE_HANDLES(Rec, Name)            \
+  LiveHandles<Rec>& Name() {                  \
+    static auto* live = new LiveHandles<Rec>; \
+    return *live;                             \
+  }
+QS_LIVE_HANDLES(AVMenuRec, Menus)
+QS_LIVE_HANDLES(AVMenuItemRec, MenuItems)
+QS_LIVE_HANDLES(AVToolBarRec, ToolBars)
+QS_LIVE_HANDLES(AVToolButtonRec, ToolButtons)
+QS_LIVE_HANDLES(AVPageViewRec, PageViews)
+QS_LIVE_HANDLES(AVGrafSelectRec, GrafSelects)
+#undef QS_LIVE_HANDLES
+
+}  // namespace view
+
 void SetHostCancelProc(ASCancelProc proc, void* clientData) {
   gCancelProc = proc;
   gCancelProcData = clientData;
@@ -72,10 +90,19 @@ AVDoc AVAppGetActiveDoc() {
 PDDoc AVDocGetPDDoc(AVDoc doc) { return View(doc, "AVDocGetPDDoc").pdDoc; }
 
 // Opens a view of the document (taking one reference on it) and makes it the active one.
+// The view shows the document's first page.
 AVDoc AVDocOpenFromPDDoc(PDDoc doc, ASConstText title) {
   PDDocAcquire(doc);
-  auto* view = new AVDocRec{
-      doc, title != nullptr ? std::u16string(ASTextGetUnicode(title)) : std::u16string()};
+  auto* view = new AVDocRec;
+  view->pdDoc = doc;
+  try {
+    if (title != nullptr) view->title = ASTextGetUnicode(title);
+    view->pageView = view::NewPageView(*view);
+  } catch (...) {
+    delete view;
+    PDDocRelease(doc);
+    throw;
+  }
   ViewDocs().push_back(view);
   return view;
 }
@@ -87,9 +114,29 @@ ASBool AVDocClose(AVDoc doc, ASBool /*noSave*/) {
   std::vector<AVDocRec*>& docs = ViewDocs();
   docs.erase(std::find(docs.begin(), docs.end(), &view));
   PDDoc pdDoc = view.pdDoc;
+  view::DropSelection(view);
+  AVPageViewRec* pageView = view.pageView;
   delete &view;
+  try {
+    view::DestroyPageView(pageView);
+  } catch (const HostError&) {
+    // The page goes with the document in any case.
+    RethrowIfFatal();
+  }
   PDDocRelease(pdDoc);
   return true;
+}
+
+// Each open view document, oldest first; the list is taken before the first call, so the
+// procedure may close documents.
+void AVAppEnumDocs(AVDocEnumProc proc, void* clientData) {
+  if (proc == nullptr) Raise(kASErrBadParameter, "AVAppEnumDocs: no procedure");
+  const std::vector<AVDocRec*> docs = ViewDocs();
+  for (AVDocRec* doc : docs) {
+    const std::vector<AVDocRec*>& open = ViewDocs();
+    if (std::find(open.begin(), open.end(), doc) == open.end()) continue;
+    if (!proc(doc, clientData)) break;
+  }
 }
 
 ASProgressMonitor AVAppGetDocProgressMonitor(void** clientData) {

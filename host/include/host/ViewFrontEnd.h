@@ -1,0 +1,70 @@
+#pragma once
+// What a front end that shows the host's viewer objects calls beside the AcroView table:
+// it subscribes to changes of the menus, toolbars, page views and the active tool, sizes a
+// page view's window, delivers the user's clicks, drags, pointer moves and keys to the active
+// tool, and runs a menu item by name. qshost (which has no screen) and tests use the same
+// entry points. Host user-interface thread only.
+
+#include <string>
+
+#include <host/ViewTypes.h>
+
+namespace qs::host {
+
+// Told of every change a screen must show. Each procedure has an empty default.
+class ViewObserver {
+ public:
+  virtual ~ViewObserver() = default;
+  // A menu or one of its items changed (made, added, removed, retitled, a procedure set):
+  // redraw the menu bar from the model. `menu` is null for the menu bar itself.
+  virtual void MenusChanged(AVMenu /*menu*/) {}
+  // A toolbar or one of its buttons changed (made, added, destroyed, texts, flyout).
+  virtual void ToolBarChanged(AVToolBar /*toolBar*/) {}
+  // An area of the page view's window needs drawing again (the whole window when the view
+  // went to another page, zoomed or scrolled).
+  virtual void PageViewInvalidated(AVPageView /*pageView*/, const AVDevRect& /*area*/) {}
+  // A plug-in asked that what is invalid be drawn now.
+  virtual void PageViewDrawNow(AVPageView /*pageView*/) {}
+  // The view document's page view went to another page, zoom or scroll position.
+  virtual void PageViewMoved(AVPageView /*pageView*/) {}
+  virtual void ActiveToolChanged(AVTool /*tool*/) {}
+};
+
+// Observers are told in the order they were added; an observer stays the caller's.
+void AddViewObserver(ViewObserver* observer);
+void RemoveViewObserver(ViewObserver* observer);
+
+// The page view's window size in device units (the visible area, from (0, 0)); a new view
+// has 800 x 1000.
+void SetPageViewWindowSize(AVPageView pageView, AVDevCoord width, AVDevCoord height);
+// The scroll position: the device point of the window's top-left corner, measured from the
+// top-left corner of the page as shown (0, 0 shows the page's top-left corner).
+void GetPageViewScroll(AVPageView pageView, AVDevCoord& x, AVDevCoord& y);
+// The invalid area since the last drawing (empty: left == right), and a count of the
+// drawings asked for (AVPageViewDrawNow).
+AVDevRect PageViewInvalidArea(AVPageView pageView);
+int PageViewDrawCount(AVPageView pageView);
+// Tells the view that the front end drew it: the invalid area is empty again.
+void PageViewDrawn(AVPageView pageView);
+
+// A press of the pointer at (x, y) that is released at (endX, endY) (the same point for a
+// click), delivered to the active tool: a tool that asks AVPageViewDragRect while it handles
+// the press gets the rectangle between the two points. True when the tool handled it. A tool
+// made active for one use only gives way to the default tool after it.
+bool DeliverPointerPress(AVPageView pageView, AVDevCoord x, AVDevCoord y, AVDevCoord endX,
+                         AVDevCoord endY, ASUns32 modifiers = 0, ASInt32 clickCount = 1);
+// The pointer rests at (x, y): the active tool's cursor question; true when it set the cursor.
+bool DeliverPointerMove(AVPageView pageView, AVDevCoord x, AVDevCoord y, ASUns32 modifiers = 0);
+// A key to the active tool; true when it handled it.
+bool DeliverKey(ASUns32 key, ASUns32 modifiers = 0);
+
+// The outcome of running a menu item by name.
+enum class MenuRunResult { kRan, kNoSuchItem, kDisabled };
+// Runs the menu bar's item of that name when it is enabled; the item's execute procedure
+// may raise, and its error goes to the caller.
+MenuRunResult RunMenuItemByName(const std::string& name);
+
+// While true, AVAppIsBlocked answers true (the front end shows a modal dialog of its own).
+void SetAppBlocked(bool blocked);
+
+}  // namespace qs::host

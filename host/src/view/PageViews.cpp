@@ -1,0 +1,474 @@
+// The page views of view documents (AcroView): the page shown, the zoom, the window's size and
+// scroll position, the conversions between page space and device space, going to a page,
+// scrolling to a rectangle, invalid areas and drawing, graphics selections.
+//
+// Device space: the page's crop box, turned by the page's rotation, is laid out at the zoom
+// (one point per pixel at 100 per cent) with its top-left corner at device (0, 0) when the
+// window is not scrolled; scrolling moves the window over it. Device coordinates are whole
+// pixels, rounded to the nearest.
+#include <cmath>
+
+#include <platform/Unicode.h>
+
+#include "view/ViewModel.h"
+
+namespace qs::host {
+namespace view {
+namespace {
+
+AVPageViewRec& CheckedView(AVPageView view, const char* call) {
+  return PageViews().Check(view, call, "page view");
+}
+
+AVGrafSelectRec& CheckedSelect(AVGrafSelect selection, const char* call) {
+  return GrafSelects().Check(selection, call, "graphics selection");
+}
+
+double ToDouble(ASFixed value) { return value / 65536.0; }
+
+ASFixed ToFixed(double value) {
+  const double scaled = std::nearbyint(value * 65536.0);
+  if (scaled >= 2147483647.0) return fixedPositiveInfinity;
+  if (scaled <= -2147483648.0) return fixedNegativeInfinity;
+  return static_cast<ASFixed>(scaled);
+}
+
+AVDevCoord ToDevice(double value) {
+  const double rounded = std::floor(value + 0.5);
+  if (rounded >= 2147483647.0) return 2147483647;
+  if (rounded <= -2147483648.0) return -2147483647 - 1;
+  return static_cast<AVDevCoord>(rounded);
+}
+
+// What the mapping of one view needs: the crop box, the rotation and the zoom.
+struct Layout {
+  double left, bottom, right, top;
+  int rotation;  // 0, 90, 180 or 270, clockwise
+  double zoom;
+  double scrollX, scrollY;
+
+  // The page as shown, in device units.
+  double Width() const { return (rotation % 180 == 0 ? right - left : top - bottom) * zoom; }
+  double Height() const { return (rotation % 180 == 0 ? top - bottom : right - left) * zoom; }
+
+  void ToDevice(double x, double y, double& u, double& v) const {
+    switch (rotation) {
+      case 90:
+        u = (y - bottom) * zoom, v = (x - left) * zoom;
+        break;
+      case 180:
+        u = (right - x) * zoom, v = (y - bottom) * zoom;
+        break;
+      case 270:
+        u = (top - y) * zoom, v = (right - x) * zoom;
+        break;
+      default:
+        u = (x - left) * zoom, v = (top - y) * zoom;
+        break;
+    }
+    u -= scrollX;
+    v -= scrollY;
+  }
+  void ToPage(double u, double v, double& x, double& y) const {
+    u = (u + scrollX) / zoom;
+    v = (v + scrollY) / zoom;
+    switch (rotation) {
+      case 90:
+        x = left + v, y = bottom + u;
+        break;
+      case 180:
+        x = right - u, y = bottom + v;
+        break;
+      case 270:
+        x = right - v, y = top - u;
+        break;
+      default:
+        x = left + u, y = top - v;
+        break;
+    }
+  }
+};
+
+Layout LayoutOf(const AVPageViewRec& view, const char* call) {
+  if (view.pageNum < 0) Raise(kASErrBadParameter, std::string(call) + ": the view shows no page");
+  // The page is read each time: a plug-in may turn it or change its crop box.
+  const bool borrowed = view.page == nullptr;
+  PDPage page = borrowed ? impl::PDDocAcquirePage(view.doc->pdDoc, view.pageNum) : view.page;
+  struct Release {
+    PDPage page;
+    bool owned;
+    ~Release() {
+      try {
+        if (owned) impl::PDPageRelease(page);
+      } catch (const HostError&) {
+      }
+    }
+  } release{page, borrowed};
+  ASFixedRect box{};
+  impl::PDPageGetCropBox(page, &box);
+  Layout layout{};
+  layout.left = ToDouble(std::min(box.left, box.right));
+  layout.right = ToDouble(std::max(box.left, box.right));
+  layout.bottom = ToDouble(std::min(box.bottom, box.top));
+  layout.top = ToDouble(std::max(box.bottom, box.top));
+  const ASInt32 rotate = impl::PDPageGetRotate(page);
+  layout.rotation = ((rotate / 90 % 4) + 4) % 4 * 90;
+  layout.zoom = ToDouble(view.zoom);
+  layout.scrollX = view.scrollX;
+  layout.scrollY = view.scrollY;
+  return layout;
+}
+
+AVDevRect WholeWindow(const AVPageViewRec& view) {
+  return AVDevRect{0, 0, view.width, view.height};
+}
+
+void Invalidate(AVPageViewRec& view, const AVDevRect& area) {
+  AVDevRect& invalid = view.invalid;
+  if (area.left >= area.right || area.top >= area.bottom) return;
+  if (invalid.left >= invalid.right || invalid.top >= invalid.bottom) {
+    invalid = area;
+  } else {
+    invalid.left = std::min(invalid.left, area.left);
+    invalid.top = std::min(invalid.top, area.top);
+    invalid.right = std::max(invalid.right, area.right);
+    invalid.bottom = std::max(invalid.bottom, area.bottom);
+  }
+  Notify([&](ViewObserver& observer) { observer.PageViewInvalidated(&view, area); });
+}
+
+// Keeps the window over the page: it never scrolls past the page's right or bottom edge,
+// nor before its top-left corner.
+void ClampScroll(AVPageViewRec& view) {
+  if (view.pageNum < 0) {
+    view.scrollX = view.scrollY = 0;
+    return;
+  }
+  const Layout layout = LayoutOf(view, "scroll");
+  const auto limit = [](double page, AVDevCoord window) {
+    return std::max<AVDevCoord>(0, ToDevice(page) - window);
+  };
+  view.scrollX = std::clamp<AVDevCoord>(view.scrollX, 0, limit(layout.Width(), view.width));
+  view.scrollY = std::clamp<AVDevCoord>(view.scrollY, 0, limit(layout.Height(), view.height));
+}
+
+void Moved(AVPageViewRec& view) {
+  Notify([&](ViewObserver& observer) { observer.PageViewMoved(&view); });
+  Invalidate(view, WholeWindow(view));
+}
+
+AVDevRect Normalized(const AVDevRect& rect) {
+  return AVDevRect{std::min(rect.left, rect.right), std::min(rect.top, rect.bottom),
+                   std::max(rect.left, rect.right), std::max(rect.top, rect.bottom)};
+}
+
+}  // namespace
+
+AVPageViewRec* NewPageView(AVDocRec& doc) {
+  auto* view = new AVPageViewRec;
+  view->doc = &doc;
+  PageViews().Add(view);
+  try {
+    if (impl::PDDocGetNumPages(doc.pdDoc) > 0) view->pageNum = 0;
+  } catch (...) {
+    PageViews().Remove(view);
+    delete view;
+    throw;
+  }
+  return view;
+}
+
+void DestroyPageView(AVPageViewRec* view) {
+  if (view == nullptr) return;
+  PageViews().Remove(view);
+  for (AVGrafSelectRec* selection :
+       std::vector<AVGrafSelectRec*>(GrafSelects().All().begin(), GrafSelects().All().end())) {
+    if (selection->pageView == view) selection->pageView = nullptr;
+  }
+  PDPage page = view->page;
+  delete view;
+  if (page != nullptr) impl::PDPageRelease(page);
+}
+
+void DropSelection(AVDocRec& doc) {
+  void* selection = doc.selection;
+  doc.selection = nullptr;
+  doc.selectionType = ASAtomNull;
+  if (selection != nullptr) {
+    auto* graf = static_cast<AVGrafSelectRec*>(selection);
+    GrafSelects().Remove(graf);
+    delete graf;
+  }
+}
+
+}  // namespace view
+
+using namespace view;
+
+void SetPageViewWindowSize(AVPageView pageView, AVDevCoord width, AVDevCoord height) {
+  AVPageViewRec& view = CheckedView(pageView, "SetPageViewWindowSize");
+  if (width <= 0 || height <= 0) Raise(kASErrBadParameter, "SetPageViewWindowSize: no size");
+  view.width = width;
+  view.height = height;
+  ClampScroll(view);
+  Moved(view);
+}
+
+void GetPageViewScroll(AVPageView pageView, AVDevCoord& x, AVDevCoord& y) {
+  AVPageViewRec& view = CheckedView(pageView, "GetPageViewScroll");
+  x = view.scrollX;
+  y = view.scrollY;
+}
+
+AVDevRect PageViewInvalidArea(AVPageView pageView) {
+  return CheckedView(pageView, "PageViewInvalidArea").invalid;
+}
+
+int PageViewDrawCount(AVPageView pageView) {
+  return CheckedView(pageView, "PageViewDrawCount").draws;
+}
+
+void PageViewDrawn(AVPageView pageView) {
+  CheckedView(pageView, "PageViewDrawn").invalid = AVDevRect{0, 0, 0, 0};
+}
+
+namespace impl {
+
+AVPageView AVDocGetPageView(AVDoc doc) { return CheckedDoc(doc, "AVDocGetPageView").pageView; }
+
+AVDoc AVPageViewGetAVDoc(AVPageView pageView) {
+  return CheckedView(pageView, "AVPageViewGetAVDoc").doc;
+}
+
+// The page is taken up when it is first asked for (a view that is only looked at holds
+// nothing but its document) and held until the view goes to another page or is closed.
+PDPage AVPageViewGetPage(AVPageView pageView) {
+  AVPageViewRec& view = CheckedView(pageView, "AVPageViewGetPage");
+  if (view.page == nullptr && view.pageNum >= 0)
+    view.page = PDDocAcquirePage(view.doc->pdDoc, view.pageNum);
+  return view.page;
+}
+
+ASInt32 AVPageViewGetPageNum(AVPageView pageView) {
+  return CheckedView(pageView, "AVPageViewGetPageNum").pageNum;
+}
+
+// Shows the page (0-based) from its top-left corner; the page shown already stays as it is.
+void AVPageViewGoTo(AVPageView pageView, ASInt32 pageNum) {
+  AVPageViewRec& view = CheckedView(pageView, "AVPageViewGoTo");
+  const ASInt32 count = PDDocGetNumPages(view.doc->pdDoc);
+  if (pageNum < 0 || pageNum >= count)
+    Raise(kASErrBadParameter, "AVPageViewGoTo: page " + std::to_string(pageNum) +
+                                  " of a document of " + std::to_string(count) + " pages");
+  if (pageNum == view.pageNum) return;
+  PDPage old = view.page;
+  view.page = nullptr;
+  view.pageNum = pageNum;
+  view.scrollX = view.scrollY = 0;
+  if (old != nullptr) PDPageRelease(old);
+  Moved(view);
+}
+
+ASFixed AVPageViewGetZoom(AVPageView pageView) {
+  return CheckedView(pageView, "AVPageViewGetZoom").zoom;
+}
+
+// Zooms from 1 to 6400 per cent; the window stays over the page.
+void AVPageViewZoomTo(AVPageView pageView, ASFixed zoom) {
+  AVPageViewRec& view = CheckedView(pageView, "AVPageViewZoomTo");
+  if (zoom < fixedOne / 100 || zoom > 64 * fixedOne)
+    Raise(kASErrBadParameter, "AVPageViewZoomTo: the zoom is not between 1 and 6400 per cent");
+  if (zoom == view.zoom) return;
+  view.zoom = zoom;
+  ClampScroll(view);
+  Moved(view);
+}
+
+void AVPageViewGetAperture(AVPageView pageView, AVDevRect* rect) {
+  AVPageViewRec& view = CheckedView(pageView, "AVPageViewGetAperture");
+  if (rect == nullptr) Raise(kASErrBadParameter, "AVPageViewGetAperture: no rectangle");
+  *rect = WholeWindow(view);
+}
+
+void AVPageViewPointToDevice(AVPageView pageView, const ASFixedPoint* point, AVDevCoord* x,
+                             AVDevCoord* y) {
+  AVPageViewRec& view = CheckedView(pageView, "AVPageViewPointToDevice");
+  if (point == nullptr || x == nullptr || y == nullptr)
+    Raise(kASErrBadParameter, "AVPageViewPointToDevice: no point");
+  double u = 0;
+  double v = 0;
+  LayoutOf(view, "AVPageViewPointToDevice").ToDevice(ToDouble(point->h), ToDouble(point->v), u, v);
+  *x = ToDevice(u);
+  *y = ToDevice(v);
+}
+
+void AVPageViewDevicePointToPage(AVPageView pageView, AVDevCoord x, AVDevCoord y,
+                                 ASFixedPoint* point) {
+  AVPageViewRec& view = CheckedView(pageView, "AVPageViewDevicePointToPage");
+  if (point == nullptr) Raise(kASErrBadParameter, "AVPageViewDevicePointToPage: no point");
+  double px = 0;
+  double py = 0;
+  LayoutOf(view, "AVPageViewDevicePointToPage").ToPage(x, y, px, py);
+  *point = ASFixedPoint{ToFixed(px), ToFixed(py)};
+}
+
+// The device rectangle covering the page rectangle (its corners in any order).
+void AVPageViewRectToDevice(AVPageView pageView, const ASFixedRect* rect, AVDevRect* deviceRect) {
+  AVPageViewRec& view = CheckedView(pageView, "AVPageViewRectToDevice");
+  if (rect == nullptr || deviceRect == nullptr)
+    Raise(kASErrBadParameter, "AVPageViewRectToDevice: no rectangle");
+  const Layout layout = LayoutOf(view, "AVPageViewRectToDevice");
+  double u1 = 0, v1 = 0, u2 = 0, v2 = 0;
+  layout.ToDevice(ToDouble(rect->left), ToDouble(rect->top), u1, v1);
+  layout.ToDevice(ToDouble(rect->right), ToDouble(rect->bottom), u2, v2);
+  *deviceRect = AVDevRect{ToDevice(std::min(u1, u2)), ToDevice(std::min(v1, v2)),
+                          ToDevice(std::max(u1, u2)), ToDevice(std::max(v1, v2))};
+}
+
+// The page rectangle (left < right, bottom < top) of the device rectangle.
+void AVPageViewDeviceRectToPage(AVPageView pageView, const AVDevRect* deviceRect,
+                                ASFixedRect* rect) {
+  AVPageViewRec& view = CheckedView(pageView, "AVPageViewDeviceRectToPage");
+  if (rect == nullptr || deviceRect == nullptr)
+    Raise(kASErrBadParameter, "AVPageViewDeviceRectToPage: no rectangle");
+  const Layout layout = LayoutOf(view, "AVPageViewDeviceRectToPage");
+  double x1 = 0, y1 = 0, x2 = 0, y2 = 0;
+  layout.ToPage(deviceRect->left, deviceRect->top, x1, y1);
+  layout.ToPage(deviceRect->right, deviceRect->bottom, x2, y2);
+  *rect = ASFixedRect{ToFixed(std::min(x1, x2)), ToFixed(std::max(y1, y2)),
+                      ToFixed(std::max(x1, x2)), ToFixed(std::min(y1, y2))};
+}
+
+void AVPageViewInvalidateRect(AVPageView pageView, const AVDevRect* area) {
+  AVPageViewRec& view = CheckedView(pageView, "AVPageViewInvalidateRect");
+  Invalidate(view, area != nullptr ? Normalized(*area) : WholeWindow(view));
+}
+
+// Asks the front end to draw what is invalid now; the area stays invalid until it says it
+// drew it (a host without a screen draws nothing).
+void AVPageViewDrawNow(AVPageView pageView) {
+  AVPageViewRec& view = CheckedView(pageView, "AVPageViewDrawNow");
+  ++view.draws;
+  Notify([&](ViewObserver& observer) { observer.PageViewDrawNow(&view); });
+}
+
+// Scrolls the least that shows the device rectangle with `margin` pixels around it. When
+// it does not fit in a direction, the favoured direction shows its top or left edge and the
+// other its middle. The window never leaves the page.
+void AVPageViewScrollToRect(AVPageView pageView, const AVDevRect* rect, ASBool favorHorizontal,
+                            ASBool favorVertical, AVDevCoord margin) {
+  AVPageViewRec& view = CheckedView(pageView, "AVPageViewScrollToRect");
+  if (rect == nullptr) Raise(kASErrBadParameter, "AVPageViewScrollToRect: no rectangle");
+  const AVDevRect r = Normalized(*rect);
+  margin = std::max<AVDevCoord>(0, margin);
+  const auto shift = [margin](AVDevCoord low, AVDevCoord high, AVDevCoord window, bool favour) {
+    const AVDevCoord a = low - margin;
+    const AVDevCoord b = high + margin;
+    if (b - a > window) return favour ? a : (low + high) / 2 - window / 2;
+    if (a < 0) return a;
+    if (b > window) return b - window;
+    return 0;
+  };
+  const AVDevCoord oldX = view.scrollX;
+  const AVDevCoord oldY = view.scrollY;
+  view.scrollX += shift(r.left, r.right, view.width, favorHorizontal != 0);
+  view.scrollY += shift(r.top, r.bottom, view.height, favorVertical != 0);
+  ClampScroll(view);
+  if (view.scrollX != oldX || view.scrollY != oldY) Moved(view);
+}
+
+void AVPageViewBeginOperation(AVPageView pageView) {
+  ++CheckedView(pageView, "AVPageViewBeginOperation").operations;
+}
+
+void AVPageViewEndOperation(AVPageView pageView) {
+  AVPageViewRec& view = CheckedView(pageView, "AVPageViewEndOperation");
+  if (view.operations == 0)
+    Raise(kASErrBadParameter, "AVPageViewEndOperation: no operation was begun");
+  --view.operations;
+}
+
+// The rectangle the user drags from the start point: while a press is delivered to this
+// view, up to where the pointer is released; otherwise none (the start point alone).
+void AVPageViewDragRect(AVPageView pageView, AVDevCoord xStart, AVDevCoord yStart,
+                        AVDevRect* result) {
+  CheckedView(pageView, "AVPageViewDragRect");
+  if (result == nullptr) Raise(kASErrBadParameter, "AVPageViewDragRect: no rectangle");
+  const PendingPress& press = CurrentPress();
+  AVDevCoord endX = xStart;
+  AVDevCoord endY = yStart;
+  if (press.pageView == pageView) {
+    endX = xStart + (press.endX - press.x);
+    endY = yStart + (press.endY - press.y);
+  }
+  *result = Normalized(AVDevRect{xStart, yStart, endX, endY});
+}
+
+AVGrafSelect AVGrafSelectCreate(AVPageView pageView, const ASFixedRect* rect) {
+  AVPageViewRec& view = CheckedView(pageView, "AVGrafSelectCreate");
+  if (rect == nullptr) Raise(kASErrBadParameter, "AVGrafSelectCreate: no rectangle");
+  if (view.pageNum < 0) Raise(kASErrBadParameter, "AVGrafSelectCreate: the view shows no page");
+  auto* selection = new AVGrafSelectRec;
+  selection->pageView = pageView;
+  selection->pageNum = view.pageNum;
+  selection->rect =
+      ASFixedRect{std::min(rect->left, rect->right), std::max(rect->top, rect->bottom),
+                  std::max(rect->left, rect->right), std::min(rect->top, rect->bottom)};
+  GrafSelects().Add(selection);
+  return selection;
+}
+
+// Destroys a selection; the document whose selection it is has none afterwards.
+void AVGrafSelectDestroy(AVGrafSelect selection) {
+  AVGrafSelectRec& rec = CheckedSelect(selection, "AVGrafSelectDestroy");
+  if (rec.ownerDoc != nullptr) {
+    DropSelection(*rec.ownerDoc);
+    return;
+  }
+  GrafSelects().Remove(&rec);
+  delete &rec;
+}
+
+void AVGrafSelectGetBoundingRect(AVGrafSelect selection, ASFixedRect* rect) {
+  AVGrafSelectRec& rec = CheckedSelect(selection, "AVGrafSelectGetBoundingRect");
+  if (rect == nullptr) Raise(kASErrBadParameter, "AVGrafSelectGetBoundingRect: no rectangle");
+  *rect = rec.rect;
+}
+
+// The host understands graphics selections (type "Bitmap"), which the document takes over;
+// the one it held before is destroyed. A highlighted selection invalidates its area.
+ASBool AVDocSetSelection(AVDoc doc, ASAtom type, void* data, ASBool highlight) {
+  AVDocRec& rec = CheckedDoc(doc, "AVDocSetSelection");
+  if (type != ASAtomFromString("Bitmap"))
+    Raise(kASErrUnsupported, "AVDocSetSelection: only graphics selections (\"Bitmap\")");
+  AVGrafSelectRec& selection = CheckedSelect(static_cast<AVGrafSelect>(data), "AVDocSetSelection");
+  if (selection.ownerDoc != nullptr && selection.ownerDoc != &rec)
+    Raise(kASErrBadParameter, "AVDocSetSelection: the selection is another document's");
+  if (rec.selection != &selection) DropSelection(rec);
+  rec.selection = &selection;
+  rec.selectionType = type;
+  selection.ownerDoc = &rec;
+  if (highlight && rec.pageView != nullptr && selection.pageView == rec.pageView &&
+      selection.pageNum == rec.pageView->pageNum) {
+    AVDevRect area{};
+    AVPageViewRectToDevice(rec.pageView, &selection.rect, &area);
+    Invalidate(*rec.pageView, area);
+  }
+  return true;
+}
+
+ASAtom AVDocGetSelectionType(AVDoc doc) {
+  return CheckedDoc(doc, "AVDocGetSelectionType").selectionType;
+}
+
+void* AVDocGetSelection(AVDoc doc) { return CheckedDoc(doc, "AVDocGetSelection").selection; }
+
+ASBool AVDocClearSelection(AVDoc doc) {
+  AVDocRec& rec = CheckedDoc(doc, "AVDocClearSelection");
+  const bool had = rec.selection != nullptr;
+  DropSelection(rec);
+  return had;
+}
+
+}  // namespace impl
+}  // namespace qs::host
