@@ -16,7 +16,6 @@ struct Tab {
 struct TabState {
   std::vector<Tab> tabs;
   int current = -1;
-  HFONT font = nullptr;
 };
 
 void Assign(Tab& tab, const TCITEMW& item) {
@@ -99,11 +98,6 @@ LRESULT TabControlProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) 
       NotifyParent(window, header, TCN_SELCHANGE);
       return 1;
     }
-    case WM_SETFONT:
-      state->font = reinterpret_cast<HFONT>(wParam);
-      return 0;
-    case WM_GETFONT:
-      return reinterpret_cast<LRESULT>(state->font);
     default:
       return DefWindowProcW(window, message, wParam, lParam);
   }
