@@ -2,8 +2,10 @@
 #include <platform/Controls.h>
 #include <platform/Unicode.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cfloat>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 
@@ -381,4 +383,71 @@ void DDV_MaxChars(CDataExchange* dx, const CString& value, int count) {
   }
   if (static_cast<int>(qs::platform::Utf8ToUtf16(value).size()) > count)
     FailWith(dx, AfxFormatString(AFX_IDP_PARSE_STRING_SIZE, {std::to_string(count)}));
+}
+
+// ---- CFileDialog ----
+namespace {
+// Units of the dialog's own name buffer: one path, or many with OFN_ALLOWMULTISELECT.
+constexpr std::size_t kFileUnits = MAX_PATH;
+constexpr std::size_t kMultiFileUnits = 1 << 16;
+}  // namespace
+
+CFileDialog::CFileDialog(BOOL openFileDialog, const char* defaultExtension, const char* fileName,
+                         DWORD flags, const char* filter, CDialog* parent, DWORD /*size*/,
+                         BOOL /*vistaStyle*/)
+    : m_open(openFileDialog) {
+  if (filter != nullptr) {
+    m_filter = qs::platform::Utf8ToUtf16(filter);
+    std::replace(m_filter.begin(), m_filter.end(), u'|', u'\0');
+  }
+  if (defaultExtension != nullptr) m_defaultExtension = qs::platform::Utf8ToUtf16(defaultExtension);
+  m_file.assign((flags & OFN_ALLOWMULTISELECT) != 0 ? kMultiFileUnits : kFileUnits, u'\0');
+  if (fileName != nullptr) {
+    const CStringW name = qs::platform::Utf8ToUtf16(fileName);
+    std::copy_n(name.begin(), std::min(name.size(), m_file.size() - 1), m_file.begin());
+  }
+  m_ofn.lStructSize = sizeof m_ofn;
+  m_ofn.hwndOwner = parent != nullptr ? parent->GetSafeHwnd() : nullptr;
+  m_ofn.lpstrFilter = m_filter.empty() ? nullptr : m_filter.c_str();
+  m_ofn.lpstrFile = m_file.data();
+  m_ofn.nMaxFile = static_cast<DWORD>(m_file.size());
+  m_ofn.Flags = flags | OFN_EXPLORER;
+  m_ofn.lpstrDefExt = m_defaultExtension.empty() ? nullptr : m_defaultExtension.c_str();
+}
+
+INT_PTR CFileDialog::DoModal() {
+  const BOOL chosen = m_open ? GetOpenFileNameW(&m_ofn) : GetSaveFileNameW(&m_ofn);
+  return chosen ? IDOK : IDCANCEL;
+}
+
+// A position is one past the unit where the path or name it stands for begins.
+POSITION CFileDialog::GetStartPosition() const {
+  if (m_ofn.lpstrFile == nullptr || m_ofn.lpstrFile[0] == 0) return nullptr;
+  return reinterpret_cast<POSITION>(std::uintptr_t{1});
+}
+
+CString CFileDialog::GetNextPathName(POSITION& position) const {
+  const std::size_t at = reinterpret_cast<std::uintptr_t>(position) - 1;
+  position = nullptr;
+  if (m_ofn.lpstrFile == nullptr) return {};
+  const std::u16string_view first(m_ofn.lpstrFile);
+  const bool several =
+      (m_ofn.Flags & OFN_ALLOWMULTISELECT) != 0 && m_ofn.nFileOffset > first.size();
+  if (!several) return qs::platform::Utf16ToUtf8(first);
+  // The folder, then each name.
+  const std::size_t nameAt = at == 0 ? first.size() + 1 : at;
+  const std::u16string_view name(m_ofn.lpstrFile + nameAt);
+  const std::size_t next = nameAt + name.size() + 1;
+  if (next < m_ofn.nMaxFile && m_ofn.lpstrFile[next] != 0)
+    position = reinterpret_cast<POSITION>(std::uintptr_t{next + 1});
+  if (!name.empty() && (name.front() == u'/' || name.front() == u'\\'))
+    return qs::platform::Utf16ToUtf8(name);
+  CStringW path(first);
+  if (!path.empty() && path.back() != u'/') path += u'/';
+  return qs::platform::Utf16ToUtf8(path + CStringW(name));
+}
+
+CString CFileDialog::GetPathName() const {
+  POSITION position = GetStartPosition();
+  return position != nullptr ? GetNextPathName(position) : CString();
 }

@@ -31,19 +31,47 @@ std::optional<CommonDialogAnswer> Next(CommonDialogKind kind, LPCWSTR title) {
   return answer;
 }
 
+// Writes the text into the request's buffer; false (FNERR_BUFFERTOOSMALL) when it does not fit.
+bool PutFile(OPENFILENAMEW* request, const CStringW& text) {
+  if (request->lpstrFile == nullptr || text.size() > request->nMaxFile) {
+    gLastError = FNERR_BUFFERTOOSMALL;
+    return false;
+  }
+  std::copy(text.begin(), text.end(), request->lpstrFile);
+  return true;
+}
+
+std::size_t NameAt(const CStringW& path) {
+  const std::size_t slash = path.find_last_of(u"/\\");
+  return slash == CStringW::npos ? 0 : slash + 1;
+}
+
 BOOL AnswerFile(CommonDialogKind kind, OPENFILENAMEW* request) {
   if (request == nullptr) return FALSE;
   const auto answer = Next(kind, request->lpstrTitle);
   if (!answer) return FALSE;
-  const CStringW& path = answer->path;
-  if (request->lpstrFile == nullptr || path.size() + 1 > request->nMaxFile) {
-    gLastError = FNERR_BUFFERTOOSMALL;
-    return FALSE;
+  const bool several = kind == CommonDialogKind::kOpenFile &&
+                       (request->Flags & OFN_ALLOWMULTISELECT) != 0 && answer->paths.size() > 1;
+  if (several) {
+    // The folder, then each name; a name in another folder goes whole.
+    const CStringW& first = answer->paths.front();
+    const std::size_t nameAt = NameAt(first);
+    CStringW folder = first.substr(0, nameAt);
+    if (folder.size() > 1) folder.pop_back();
+    CStringW text = folder + u'\0';
+    for (const CStringW& path : answer->paths) {
+      const bool inFolder = path.size() > nameAt && path.compare(0, nameAt, first, 0, nameAt) == 0;
+      text += (inFolder ? path.substr(nameAt) : path) + u'\0';
+    }
+    text += u'\0';
+    if (!PutFile(request, text)) return FALSE;
+    request->nFileOffset = static_cast<WORD>(folder.size() + 1);
+    request->nFileExtension = 0;
+    return TRUE;
   }
-  std::copy(path.begin(), path.end(), request->lpstrFile);
-  request->lpstrFile[path.size()] = 0;
-  const std::size_t slash = path.find_last_of(u"/\\");
-  const std::size_t nameAt = slash == CStringW::npos ? 0 : slash + 1;
+  const CStringW& path = answer->paths.empty() ? answer->path : answer->paths.front();
+  if (!PutFile(request, path + u'\0')) return FALSE;
+  const std::size_t nameAt = NameAt(path);
   const std::size_t dot = path.find_last_of(u'.');
   request->nFileOffset = static_cast<WORD>(nameAt);
   request->nFileExtension = static_cast<WORD>(dot == CStringW::npos || dot < nameAt ? 0 : dot + 1);

@@ -874,6 +874,12 @@ BOOL ShowWindow(HWND window, int command) {
   if (object == nullptr) return false;
   const bool wasVisible = (object->style & WS_VISIBLE) != 0;
   const bool show = command != SW_HIDE;
+  if ((object->style & WS_CHILD) == 0) {
+    if (command == SW_MINIMIZE || command == SW_SHOWMINIMIZED || command == SW_SHOWMINNOACTIVE)
+      object->minimized = true;
+    else if (command == SW_RESTORE || command == SW_SHOWNORMAL || command == SW_MAXIMIZE)
+      object->minimized = false;
+  }
   if (show == wasVisible) return wasVisible;
   SendMessageW(window, WM_SHOWWINDOW, show, 0);
   object = Find(window);
@@ -891,6 +897,24 @@ BOOL ShowWindow(HWND window, int command) {
       view != nullptr && Find(window) != nullptr)
     view->Changed(window, WM_SHOWWINDOW, 0, 0);
   return wasVisible;
+}
+
+BOOL IsIconic(HWND window) {
+  const WindowObject* object = Find(window);
+  return object != nullptr && object->minimized;
+}
+
+HWND FindWindowW(LPCWSTR className, LPCWSTR windowName) {
+  for (HWND candidate : ThreadWindows()) {
+    const WindowObject* object = Find(candidate);
+    if (object == nullptr || object->windowClass == nullptr || (object->style & WS_CHILD) != 0)
+      continue;
+    if (className != nullptr && object->windowClass->name != std::u16string_view(className))
+      continue;
+    if (windowName != nullptr && object->text != std::u16string_view(windowName)) continue;
+    return candidate;
+  }
+  return nullptr;
 }
 
 BOOL IsWindowVisible(HWND window) {

@@ -49,6 +49,7 @@ struct WindowObject {
   bool erase = false;
   RECT update{};
   bool destroying = false;
+  bool minimized = false;  // a top-level window shown as minimised (IsIconic)
   HDC surface = nullptr;
   HBITMAP surfaceBitmap = nullptr;
   HGDIOBJ surfaceOld = nullptr;

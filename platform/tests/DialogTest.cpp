@@ -270,4 +270,40 @@ TEST_F(DialogTest, FileFolderAndColourDialogsAnswerFromTheScript) {
   EXPECT_FALSE(requests[1].answered);
 }
 
+TEST_F(DialogTest, SeveralChosenFilesComeAsTheFolderAndEachName) {
+  using qs::platform::CommonDialogKind;
+  qs::platform::CommonDialogAnswer files;
+  files.paths = {u"/in/dir/a.pdf", u"/in/dir/bb.pdf"};
+  const std::u16string expected =
+      std::u16string(u"/in/dir") + u'\0' + u"a.pdf" + u'\0' + u"bb.pdf" + u'\0' + u'\0';
+  struct Case {
+    DWORD flags;
+    DWORD units;
+    bool chosen;
+    std::u16string text;  // what the buffer holds
+  };
+  const Case cases[] = {
+      {OFN_ALLOWMULTISELECT, 64, true, expected},
+      {OFN_ALLOWMULTISELECT, static_cast<DWORD>(expected.size()), true, expected},
+      {OFN_ALLOWMULTISELECT, static_cast<DWORD>(expected.size() - 1), false, {}},
+      {0, 64, true, std::u16string(u"/in/dir/a.pdf") + u'\0'},  // one file asked for: the first
+  };
+  for (const Case& c : cases) {
+    qs::platform::ScriptCommonDialog(CommonDialogKind::kOpenFile, files);
+    std::u16string buffer(c.units, u'#');
+    OPENFILENAMEW request{};
+    request.lStructSize = sizeof request;
+    request.lpstrFile = buffer.data();
+    request.nMaxFile = c.units;
+    request.Flags = c.flags;
+    EXPECT_EQ(c.chosen, GetOpenFileNameW(&request) != FALSE) << c.units;
+    if (!c.chosen) {
+      EXPECT_EQ(FNERR_BUFFERTOOSMALL, CommDlgExtendedError());
+      continue;
+    }
+    EXPECT_EQ(c.text, buffer.substr(0, c.text.size())) << c.units;
+    EXPECT_EQ(8, request.nFileOffset);
+  }
+}
+
 }  // namespace

@@ -74,6 +74,19 @@ void ClearHostFault();
 // asked the command line to stop (SIGINT, SIGTERM); a test installs one to cancel a long
 // operation at a chosen point (null puts the default back) ----
 void SetHostCancelProc(ASCancelProc proc, void* clientData);
+// ---- Printing: the host's printer writes PDF files (platform/GdiPrint.h) ----
+struct RecordedPrint {
+  std::string output;  // the file written; empty when there was nowhere to print
+  ASInt32 firstPage;   // 0-based, as printed
+  ASInt32 lastPage;
+  bool printed;  // the file was written
+};
+// Where the printer writes when a print names no file (empty: nowhere; the request is only
+// recorded).
+void SetHostPrinterOutput(const std::string& path);
+// Every print request since the last call, oldest first; empties the record.
+std::vector<RecordedPrint> TakeRecordedPrints();
+
 // ---- Batch sequences ----
 struct BatchSequenceResult {
   bool succeeded;

@@ -100,3 +100,68 @@ using AVDocEnumProc = ASBool (*)(AVDoc doc, void* clientData);
 // the client data when it happens. The host sends "AVAppDidInitialize" once, after every
 // plug-in's init.
 using AVNotificationProc = void (*)(void* clientData);
+
+// ---- The host's dialogs and printing ----
+// One file kind of an open dialog's filter: an extension without "*." (narrow, not
+// terminated when it fills the field; "*" for any) and the Macintosh type and creator,
+// unused here.
+struct AVFileDescRec {
+  char extension[32];
+  ASUns32 macFileType;
+  ASUns32 macFileCreator;
+};
+static_assert(sizeof(AVFileDescRec) == 40);
+
+// One entry of an open dialog's filter list: its description and its file kinds.
+struct AVFileFilterRec {
+  ASText filterDescription;
+  AVFileDescRec* fileDescs;
+  ASUns16 numFileDescs;
+};
+using AVFileFilter = AVFileFilterRec*;
+
+// The flags of an open dialog.
+enum : ASUns32 {
+  kAVOpenSaveAllowAllFlag = 0x1,   // offer every file as well (the only choice without filters)
+  kAVOpenSaveAllowMultiple = 0x2,  // several files may be chosen
+  kAVOpenSaveAllowForeignFileSystems = 0x4,
+};
+
+// The parameters of the open and choose-folder dialogs: cleared, with `size` set to
+// sizeof (160 bytes). The title and the start folder are the caller's; the dialog opens in
+// the folder of `initialPathName` (in `initialFileSys`, null for the default one).
+struct AVOpenSaveDialogParamsRec {
+  ASUns32 size;
+  ASUns32 flags;
+  void* parentWindow;
+  ASText windowTitle;
+  ASText actionButtonTitle;
+  ASText cancelButtonTitle;
+  ASFileSys initialFileSys;
+  ASPathName initialPathName;
+  const char* initialFileName;
+  AVFileFilter* fileFilters;
+  ASUns16 numFileFilters;
+  char reserved[160 - 8 - 8 * sizeof(void*) - sizeof(ASUns16)];
+};
+static_assert(sizeof(AVOpenSaveDialogParamsRec) == 160);
+using AVOpenSaveDialogParams = AVOpenSaveDialogParamsRec*;
+
+// The parameters of printing a view document: cleared, with `size` set to sizeof (104
+// bytes). Pages firstPage..lastPage (0-based; a last page past the end or below 0 is the
+// last page). `outputFile` (UTF-8), when given, is the file the printer writes; null: the
+// host's printer's own destination.
+struct AVDocPrintParamsRec {
+  ASUns32 size;
+  ASBool interactive;   // ask the user first (the host has no one to ask: printed as is)
+  ASBool cancelDialog;  // show a cancel dialog while printing
+  ASBool binaryOK;
+  ASBool shrinkToFit;
+  ASInt32 firstPage;
+  ASInt32 lastPage;
+  ASInt32 psLevel;
+  const char* outputFile;
+  char reserved[104 - 24 - sizeof(void*)];
+};
+static_assert(sizeof(AVDocPrintParamsRec) == 104);
+using AVDocPrintParams = AVDocPrintParamsRec*;

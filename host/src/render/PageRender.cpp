@@ -194,9 +194,7 @@ RenderOutcome PageRender::Render(PDPage page, HDC dc, const double matrix[6], co
   return outcome;
 }
 
-void PageRender::WritePng(PDPage page, double dpi, const std::string& path) {
-  if (!(dpi > 0) || dpi > 4800) Raise(kASErrBadParameter, "the resolution is out of range");
-  Renderer();  // a module that cannot be loaded says so before any bitmap is made
+void PageRender::DisplayMatrix(PDPage page, double s, double m[6], double& width, double& height) {
   ASFixedRect crop{};
   impl::PDPageGetCropBox(page, &crop);
   const double x0 = FromFixed(std::min(crop.left, crop.right));
@@ -204,12 +202,10 @@ void PageRender::WritePng(PDPage page, double dpi, const std::string& path) {
   const double y0 = FromFixed(std::min(crop.top, crop.bottom));
   const double y1 = FromFixed(std::max(crop.top, crop.bottom));
   const int rotate = ((impl::PDPageGetRotate(page) % 360) + 360) % 360;
-  const double s = dpi / 72.0;
   const bool sideways = rotate == 90 || rotate == 270;
-  const int width = static_cast<int>(std::ceil((sideways ? y1 - y0 : x1 - x0) * s - 1e-6));
-  const int height = static_cast<int>(std::ceil((sideways ? x1 - x0 : y1 - y0) * s - 1e-6));
+  width = sideways ? y1 - y0 : x1 - x0;
+  height = sideways ? x1 - x0 : y1 - y0;
   // User space to pixels, the crop box's displayed top-left corner at the origin.
-  double m[6];
   switch (rotate) {
     case 90:
       m[0] = 0, m[1] = s, m[2] = s, m[3] = 0, m[4] = -s * y0, m[5] = -s * x0;
@@ -223,6 +219,37 @@ void PageRender::WritePng(PDPage page, double dpi, const std::string& path) {
     default:
       m[0] = s, m[1] = 0, m[2] = 0, m[3] = -s, m[4] = -s * x0, m[5] = s * y1;
   }
+}
+
+void PageRender::PrintPage(PDPage page, HDC dc) {
+  const double paperWidth = GetDeviceCaps(dc, HORZRES);
+  const double paperHeight = GetDeviceCaps(dc, VERTRES);
+  double m[6];
+  double width = 0;
+  double height = 0;
+  DisplayMatrix(page, 1.0, m, width, height);
+  if (!(width > 0) || !(height > 0) || !(paperWidth > 0) || !(paperHeight > 0)) return;
+  // Fitted to the paper, never enlarged past the page's own size at the printer's
+  // resolution, and centred.
+  const double natural = GetDeviceCaps(dc, LOGPIXELSX) / 72.0;
+  const double s = std::min({natural, paperWidth / width, paperHeight / height});
+  DisplayMatrix(page, s, m, width, height);
+  m[4] += (paperWidth - width * s) / 2;
+  m[5] += (paperHeight - height * s) / 2;
+  const RenderOutcome outcome = Render(page, dc, m, nullptr, nullptr);
+  if (outcome.error != 0) Raise(outcome.error, outcome.message);
+}
+
+void PageRender::WritePng(PDPage page, double dpi, const std::string& path) {
+  if (!(dpi > 0) || dpi > 4800) Raise(kASErrBadParameter, "the resolution is out of range");
+  Renderer();  // a module that cannot be loaded says so before any bitmap is made
+  double m[6];
+  double widthPoints = 0;
+  double heightPoints = 0;
+  DisplayMatrix(page, dpi / 72.0, m, widthPoints, heightPoints);
+  const double s = dpi / 72.0;
+  const int width = static_cast<int>(std::ceil(widthPoints * s - 1e-6));
+  const int height = static_cast<int>(std::ceil(heightPoints * s - 1e-6));
   // Opened before the drawing, so that an output that cannot be written is refused before
   // any work; written whole or not at all (see as/OutputFile.h).
   OutputFile out(path);

@@ -36,7 +36,16 @@ class PageRender {
   // written in place, a folder or a link to a regular file refused (kASErrFileWrite).
   static void WritePng(PDPage page, double dpi, const std::string& path);
 
+  // Prints the page on the open page of a printer context (platform/GdiPrint.h): its crop
+  // box, rotated as the page shows, fitted to the paper (never larger than its own size) and
+  // centred. Raises as Draw does.
+  static void PrintPage(PDPage page, HDC dc);
+
  private:
+  // User space to pixels at `scale` pixels per point, the crop box's displayed top-left
+  // corner at the origin; `width` and `height` get the displayed crop box in points.
+  static void DisplayMatrix(PDPage page, double scale, double matrix[6], double& width,
+                            double& height);
   // Draws through the render module (loading it the first time; raises when it cannot be
   // loaded) and gives its outcome; with `png`, the bitmap is then encoded into it.
   static RenderOutcome Render(PDPage page, HDC dc, const double matrix[6], const double* clip,

@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include <platform/CommonDialogs.h>
 #include <platform/Dialog.h>
 #include <platform/MessageBox.h>
 #include <platform/Strings.h>
@@ -132,3 +133,40 @@ QS_PLATFORM_API void DDV_MinMaxInt(CDataExchange* dx, int value, int minimum, in
 QS_PLATFORM_API void DDV_MinMaxDouble(CDataExchange* dx, double value, double minimum,
                                       double maximum);
 QS_PLATFORM_API void DDV_MaxChars(CDataExchange* dx, const CString& value, int count);
+
+// A place in a list being walked (GetStartPosition / GetNextPathName); null at the end.
+using POSITION = struct __POSITION*;
+
+// The framework's file dialog over GetOpenFileNameW and GetSaveFileNameW (platform/
+// CommonDialogs.h). Texts are UTF-8; the filter is the framework's form, pairs of a
+// description and patterns each followed by '|', ending in "||". m_ofn may be changed
+// before DoModal: a larger name buffer (lpstrFile, nMaxFile), the initial folder.
+class QS_PLATFORM_API CFileDialog {
+ public:
+  explicit CFileDialog(BOOL openFileDialog, const char* defaultExtension = nullptr,
+                       const char* fileName = nullptr,
+                       DWORD flags = OFN_HIDEREADONLY | OFN_OVERWRITEPROMPT,
+                       const char* filter = nullptr, CDialog* parent = nullptr, DWORD size = 0,
+                       BOOL vistaStyle = TRUE);
+  virtual ~CFileDialog() = default;
+  CFileDialog(const CFileDialog&) = delete;
+  CFileDialog& operator=(const CFileDialog&) = delete;
+
+  // IDOK when the user chose, else IDCANCEL (CommDlgExtendedError tells a name that did
+  // not fit the buffer).
+  virtual INT_PTR DoModal();
+  // The chosen paths one by one: GetNextPathName gives the path at `position` and moves it
+  // on (null after the last).
+  POSITION GetStartPosition() const;
+  CString GetNextPathName(POSITION& position) const;
+  // The (first) chosen path.
+  CString GetPathName() const;
+
+  OPENFILENAMEW m_ofn{};
+
+ private:
+  BOOL m_open;
+  CStringW m_filter;
+  CStringW m_defaultExtension;
+  CStringW m_file;  // the name buffer unless m_ofn is given another
+};

@@ -16,19 +16,24 @@ struct OPENFILENAMEW {
   DWORD lStructSize;
   HWND hwndOwner;
   LPCWSTR lpstrFilter;
-  LPWSTR lpstrFile;  // in: the initial name; out: the chosen path
-  DWORD nMaxFile;    // units of lpstrFile, the zero included
+  // in: the initial name; out: the chosen path, or with OFN_ALLOWMULTISELECT and several
+  // files chosen the folder and then each name, each ending in a zero, and one more zero
+  LPWSTR lpstrFile;
+  DWORD nMaxFile;  // units of lpstrFile, the zero included
   LPCWSTR lpstrInitialDir;
   LPCWSTR lpstrTitle;
   DWORD Flags;
-  WORD nFileOffset;     // out: where the name begins
+  WORD nFileOffset;     // out: where the (first) name begins
   WORD nFileExtension;  // out: where the extension begins (after the dot); 0 for none
   LPCWSTR lpstrDefExt;
 };
 inline constexpr DWORD OFN_OVERWRITEPROMPT = 0x00000002;
 inline constexpr DWORD OFN_HIDEREADONLY = 0x00000004;
 inline constexpr DWORD OFN_PATHMUSTEXIST = 0x00000800;
+inline constexpr DWORD OFN_ALLOWMULTISELECT = 0x00000200;
 inline constexpr DWORD OFN_FILEMUSTEXIST = 0x00001000;
+inline constexpr DWORD OFN_EXPLORER = 0x00080000;
+inline constexpr DWORD OFN_ENABLESIZING = 0x00800000;
 inline constexpr DWORD FNERR_BUFFERTOOSMALL = 0x3003;
 
 struct BROWSEINFOW {
@@ -83,6 +88,9 @@ enum class CommonDialogKind { kOpenFile, kSaveFile, kFolder, kColor, kPrint };
 
 struct CommonDialogAnswer {
   CStringW path;  // file or folder; print: the PDF file the job writes
+  // Open: several files chosen at once (in one folder; used in place of `path` when not
+  // empty). A request without OFN_ALLOWMULTISELECT gets the first.
+  std::vector<CStringW> paths;
   COLORREF color = 0;
   int fromPage = 0;  // print: 0 for all pages
   int toPage = 0;

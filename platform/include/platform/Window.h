@@ -484,8 +484,14 @@ QS_PLATFORM_API int MapWindowPoints(HWND from, HWND to, POINT* points, UINT coun
 // Visibility: ShowWindow gives the previous visibility and sends WM_SHOWWINDOW when it
 // changes; hiding the window with the focus gives the focus to its parent. A window is
 // visible (IsWindowVisible) when it and all its ancestors have WS_VISIBLE.
+// SW_MINIMIZE, SW_SHOWMINIMIZED and SW_SHOWMINNOACTIVE minimise a top-level window
+// (IsIconic), SW_RESTORE, SW_SHOWNORMAL and SW_MAXIMIZE give it its place again.
 QS_PLATFORM_API BOOL ShowWindow(HWND window, int command);
 QS_PLATFORM_API BOOL IsWindowVisible(HWND window);
+QS_PLATFORM_API BOOL IsIconic(HWND window);
+// The calling thread's first top-level window of the class (by name) and, when given, the
+// text; null for none.
+QS_PLATFORM_API HWND FindWindowW(LPCWSTR className, LPCWSTR windowName);
 // Gives true when the window was disabled before; sends WM_ENABLE when the state changes.
 // Disabling the window with the focus takes the focus away (to nothing); disabling the
 // capture window releases the capture. A window is enabled when it has no WS_DISABLED.

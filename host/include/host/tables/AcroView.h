@@ -224,4 +224,15 @@
     (doc, type, data, highlight))                                                                  \
   X(T, RAISES, ASAtom, AVDocGetSelectionType, (AVDoc doc), (doc))                                  \
   X(T, RAISES, void*, AVDocGetSelection, (AVDoc doc), (doc))                                       \
-  X(T, RAISES, ASBool, AVDocClearSelection, (AVDoc doc), (doc))
+  X(T, RAISES, ASBool, AVDocClearSelection, (AVDoc doc), (doc))                                    \
+  /* The open and choose-folder dialogs (host/ViewTypes.h), answered by the platform's common      \
+   dialogs: true when the user chose; the paths are the caller's to release (and the list, made    \
+   with ASmalloc, to ASfree). Printing a view document's pages. */                                 \
+  X(T, RAISES, ASBool, AVAppOpenDialog,                                                            \
+    (AVOpenSaveDialogParams params, ASFileSys * outFileSys, ASPathName * *outPaths,                \
+     ASUns16 * numPaths, ASInt16 * ioChosenFilter),                                                \
+    (params, outFileSys, outPaths, numPaths, ioChosenFilter))                                      \
+  X(T, RAISES, ASBool, AVAppChooseFolderDialog,                                                    \
+    (AVOpenSaveDialogParams params, ASFileSys * outFileSys, ASPathName * outPath),                 \
+    (params, outFileSys, outPath))                                                                 \
+  X(T, RAISES, void, AVDocPrintPagesWithParams, (AVDoc doc, AVDocPrintParams params), (doc, params))
