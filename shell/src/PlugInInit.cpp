@@ -8,7 +8,9 @@
 #include <shell/BatchCommands.h>
 #include <shell/DlgAbout.h>
 #include <shell/DlgProtectedMode.h>
+#include <shell/DrawAreasTool.h>
 #include <shell/PlugInMain.h>
+#include <shell/PlugInMenus.h>
 #include <shell/Preferences.h>
 #include <shell/QuillshadeApp.h>
 
@@ -46,11 +48,15 @@ ASBool OnPluginInit() {
   RegisterDialogs();
   // The common page-range code reads page expressions through the document toolkit.
   SetPageExpressionResolver(&ParseHostDocInsertPosition);
+  // The "Redacting" menu, the help and about items and the toolbar.
+  BuildPlugInMenus();
+  BuildPlugInToolBar();
+  // The nine batch commands, offered to the host's batch sequences, then the area-drawing tool.
+  RegisterBatchCommands();
+  RegisterDrawAreasTool();
   // The paths, the per-user files and the patterns; what is missing is said at once. A
   // program that links the plug-in's code in (a test program) has no plug-in file and no
   // shipped files beside it: it lays out nothing.
-  // The nine batch commands, offered to the host's batch sequences.
-  RegisterBatchCommands();
   const CString module = PlugInModulePath();
   if (!IsPlugInFile(module)) return true;
   theApp.InitInstance(module);
@@ -67,6 +73,7 @@ ASBool OnPluginUnload() {
   UnregisterDialogs();
   SetPageExpressionResolver(nullptr);
   SaveLastSettings();
+  ReleaseDrawAreasTool();
   ReleaseCurrentSettings();
   theApp.ExitInstance();
   return true;

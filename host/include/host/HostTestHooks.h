@@ -47,6 +47,11 @@ void SetHostProduct(const std::string& product);
 // Back to the defaults (inches, "qshost", "ENU", version 9.0, "Exchange-Pro").
 void ResetAppSettings();
 
+// ---- The menu bar ----
+// Takes the host's menu of that name off the menu bar, as on a host that has no such menu;
+// false when the menu bar has none. The menu bar is built afresh after the plug-ins unload.
+bool RemoveHostMenu(const std::string& name);
+
 // ---- Documents and pages ----
 // The number of references the host holds on a document or a page (0 for null).
 ASUns32 HostDocReferenceCount(PDDoc doc);

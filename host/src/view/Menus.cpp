@@ -6,6 +6,8 @@
 #include <cstring>
 #include <functional>
 
+#include <host/HostTestHooks.h>
+
 #include "view/ViewModel.h"
 
 namespace qs::host {
@@ -171,6 +173,21 @@ void ResetMenus() {
 }  // namespace view
 
 using namespace view;
+
+bool RemoveHostMenu(const std::string& name) {
+  BuildHostMenus();
+  std::vector<AVMenuRec*>& menus = Menubar().menus;
+  const ASAtom atom = NameAtom(name.c_str());
+  const auto at = std::find_if(menus.begin(), menus.end(),
+                               [&](const AVMenuRec* menu) { return menu->name == atom; });
+  if (at == menus.end()) return false;
+  AVMenuRec* menu = *at;
+  menus.erase(at);
+  menu->onMenubar = false;
+  ReleaseMenu(menu);
+  Changed(nullptr);
+  return true;
+}
 
 MenuRunResult RunMenuItemByName(const std::string& name) {
   AVMenuItem item = impl::AVMenubarAcquireMenuItemByName(impl::AVAppGetMenubar(), name.c_str());

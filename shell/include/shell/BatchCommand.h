@@ -14,6 +14,7 @@
 
 #include <host/HostCalls.h>
 #include <platform/Strings.h>
+#include <shell/HostCallback.h>
 
 class CBatchCommand {
  public:
@@ -117,7 +118,7 @@ struct CBatchCallbacks {
 
   template <typename Proc>
   static Proc Callback(Proc proc) {
-    return reinterpret_cast<Proc>(ASCallbackCreateProto(gExtensionID, proc));
+    return HostCallback(proc);
   }
   static void FillHandlerEntries(bool withDialog,
                                  void (*created)(AVCommand) = &CBatchCallbacks::Created) {
