@@ -1,6 +1,7 @@
 #include <shell/DrawAreasTool.h>
 
 #include <common/HostAlerts.h>
+#include <common/HostErrors.h>
 #include <common/HostText.h>
 #include <common/HostViews.h>
 #include <common/StringTable.h>
@@ -207,8 +208,9 @@ void ReleaseDrawAreasTool() {
   if (tool.button != nullptr) {
     try {
       AVToolButtonDestroy(tool.button);
-    } catch (const HostError&) {
+    } catch (const HostError& error) {
       // The host let the button go already.
+      RethrowIfFatal(error);
     }
   }
   // The host forgets the tool record at quit; a later init registers it afresh.
@@ -291,6 +293,8 @@ bool CreateOrModifyArea(AVPageView pageView, AVDevCoord x, AVDevCoord y) {
       CurrentSettings().AddMarkupToPages(PDPageGetDoc(page), PDPageGetNumber(page), GetSquareAtom(),
                                          code, rect, everyPage);
   } catch (const HostError& error) {
+    // Out of memory and cancel are not the user's to read about: they go on.
+    RethrowIfFatal(error);
     char text[512] = {};
     ASGetErrorString(error.Code(), text, sizeof text);
     AVAlertNote(text);

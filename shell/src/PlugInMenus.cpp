@@ -1,5 +1,6 @@
 #include <shell/PlugInMenus.h>
 
+#include <common/HostErrors.h>
 #include <common/HostText.h>
 #include <common/HostViews.h>
 #include <common/ResourceImages.h>
@@ -243,8 +244,9 @@ void BuildPlugInToolBar() {
     for (std::size_t i = 1; i < std::size(kButtons); ++i)
       AVToolBarAddButton(target, NewButton(kButtons[i], withLabels), false, nullptr);
     if (oldHost) AVToolButtonSetFlyout(first, target);
-  } catch (const HostError&) {
-    // What was built stays; init goes on.
+  } catch (const HostError& error) {
+    // What was built stays; init goes on (unless memory ran out or the user cancelled).
+    RethrowIfFatal(error);
   }
 }
 
