@@ -33,7 +33,8 @@ constexpr const char* kUsage =
     "                        function tables it imported (the default)\n"
     "  info FILE.pdf         report the document instead (no plug-ins are loaded): its\n"
     "                        page count, and each page's boxes, rotation and number of\n"
-    "                        annotations, as the host reads them\n"
+    "                        annotations, then each annotation's kind, rectangle and\n"
+    "                        size, as the host reads them\n"
     "  content FILE.pdf      print the page content model as JSON: each page's elements\n"
     "                        (type, matrix, bounding box) and every character with its\n"
     "                        text and box [left, bottom, right, top] in user space\n"
@@ -149,8 +150,19 @@ int ReportDocument(const std::string& path, const char* password) {
             line += std::string(" ") + named + " " + Box(box);
         }
         line += " Rotate " + std::to_string(impl::PDPageGetRotate(page));
-        line += " Annotations " + std::to_string(impl::PDPageGetNumAnnots(page));
+        const ASInt32 annots = impl::PDPageGetNumAnnots(page);
+        line += " Annotations " + std::to_string(annots);
         std::printf("%s\n", line.c_str());
+        // Each annotation: its kind, its rectangle and its size in points.
+        for (ASInt32 a = 0; a < annots; ++a) {
+          PDAnnot annot = impl::PDPageGetAnnot(page, a);
+          impl::PDAnnotGetRect(annot, &box);
+          const ASFixed width = box.right > box.left ? box.right - box.left : box.left - box.right;
+          const ASFixed height = box.top > box.bottom ? box.top - box.bottom : box.bottom - box.top;
+          std::printf("  Annotation %d: %s %s %s x %s\n", a + 1,
+                      impl::ASAtomGetString(impl::PDAnnotGetSubtype(annot)), Box(box).c_str(),
+                      Number(width).c_str(), Number(height).c_str());
+        }
       } catch (...) {
         impl::PDPageRelease(page);
         throw;

@@ -114,7 +114,7 @@ def include_problem(relative, path):
     if top == "qshost" and parts[1:3] == ["tests", "probe"] or relative.startswith("host/calls/"):
         # Plug-in side: the probe plug-in and the call wrappers linked into plug-ins.
         return plugin_include_problem(None, False, path) if kind != "plugin" else "plug-in folder"
-    if top in ("host", "qshost"):
+    if top in ("host", "qshost", "qsview"):
         if top == "qshost" and parts[1] == "tests" and path in QSHOST_TEST_PLUGIN_HEADERS:
             return None
         if kind == "plugin":
@@ -134,7 +134,7 @@ def include_problem(relative, path):
 
 
 def source_files(root):
-    tops = PLUGIN_FOLDERS + ["plugin", "testsupport", "qshost", "host", "platform"]
+    tops = PLUGIN_FOLDERS + ["plugin", "testsupport", "qshost", "qsview", "host", "platform"]
     for top in tops:
         for folder, dirs, files in os.walk(os.path.join(root, top)):
             dirs.sort()

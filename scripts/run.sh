@@ -2,7 +2,8 @@
 # Installs what is missing, builds qshost and the plug-in, and redacts the sample document
 # (resources/sample/sample.pdf): marks up every built-in text pattern and the sample's names
 # (its own dictionary), redacts the marks and writes the result to out/. With arguments it
-# runs qshost with them instead (e.g. `bash scripts/run.sh --help`).
+# runs qshost with them instead (e.g. `bash scripts/run.sh --help`), or qsview with
+# `qsview FILE.pdf`.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -13,6 +14,12 @@ export CCACHE_DIR="${CCACHE_DIR:-$HOME/.cache/ccache}"
 # (CI's) reuses what this machine has compiled already.
 export CCACHE_BASEDIR="${CCACHE_BASEDIR:-$PWD}" CCACHE_NOHASHDIR="${CCACHE_NOHASHDIR:-1}"
 cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo
+# `bash scripts/run.sh qsview FILE.pdf`: the window host on a document (needs a display).
+if [ "${1:-}" = "qsview" ]; then
+  shift
+  cmake --build build -j "$(nproc)" --target qsview
+  exec build/bin/qsview "$@"
+fi
 cmake --build build -j "$(nproc)" --target qshost
 if [ $# -gt 0 ]; then
   exec build/bin/qshost "$@"

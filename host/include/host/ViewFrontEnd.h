@@ -6,6 +6,7 @@
 // entry points. Host user-interface thread only.
 
 #include <string>
+#include <vector>
 
 #include <host/ViewTypes.h>
 
@@ -40,6 +41,9 @@ void SetPageViewWindowSize(AVPageView pageView, AVDevCoord width, AVDevCoord hei
 // The scroll position: the device point of the window's top-left corner, measured from the
 // top-left corner of the page as shown (0, 0 shows the page's top-left corner).
 void GetPageViewScroll(AVPageView pageView, AVDevCoord& x, AVDevCoord& y);
+// Scrolls the window to that position (the user moved a scroll bar or turned the wheel);
+// the window stays over the page.
+void ScrollPageView(AVPageView pageView, AVDevCoord x, AVDevCoord y);
 // The invalid area since the last drawing (empty: left == right), and a count of the
 // drawings asked for (AVPageViewDrawNow).
 AVDevRect PageViewInvalidArea(AVPageView pageView);
@@ -63,6 +67,44 @@ enum class MenuRunResult { kRan, kNoSuchItem, kDisabled };
 // Runs the menu bar's item of that name when it is enabled; the item's execute procedure
 // may raise, and its error goes to the caller.
 MenuRunResult RunMenuItemByName(const std::string& name);
+
+// One row of the menu bar as a screen shows it, depth first: depth 0 a menu of the bar, 1
+// its items, 2 and more the items of submenus (under the last row one level up). Items
+// whose visible procedure answers false are left out.
+struct MenuRowView {
+  int depth = 0;
+  std::string title;          // '&' before the access key; "-" for a separator
+  std::string name;           // the menu's or the item's name
+  AVMenuItem item = nullptr;  // null for a menu of the bar
+  bool submenu = false;
+  bool enabled = true;
+  int marked = -1;  // -1: the item has no marked procedure; otherwise what it answers
+  char shortcut = 0;
+  ASUns32 shortcutModifiers = 0;
+};
+// The rows now; the enabled and marked procedures are asked only `withStates`.
+std::vector<MenuRowView> MenuBarRows(bool withStates);
+// Runs the item as a click on it does, when it is still alive and enabled.
+MenuRunResult RunMenuItem(AVMenuItem item);
+
+// One button of the named toolbars as a screen shows them (the application toolbar first,
+// then in making order): depth 0 a button of a toolbar, 1 a button of the flyout of the last
+// depth-0 button.
+struct ToolRowView {
+  int depth = 0;
+  std::string toolBar;  // the name of the toolbar it is on (depth 0)
+  std::string name;
+  std::string helpText;
+  std::string labelText;
+  AVToolButton button = nullptr;
+  bool separator = false;
+  bool flyout = false;
+  bool enabled = false;
+  bool marked = false;
+};
+std::vector<ToolRowView> ToolBarRows();
+// Runs the button as a click on it does, when it is still alive and enabled; false otherwise.
+bool RunToolButton(AVToolButton button);
 
 // While true, AVAppIsBlocked answers true (the front end shows a modal dialog of its own).
 void SetAppBlocked(bool blocked);

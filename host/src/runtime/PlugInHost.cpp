@@ -92,7 +92,7 @@ void PlugInHost::Handshake(PlugIn& plugIn, PlugInMainProc plugInMain) {
   plugIn.extension = manager.NewExtension(plugIn.path);
   manager.SetCurrentExtension(plugIn.extension);
 
-  PIWinData winData{nullptr, plugIn.module};
+  PIWinData winData{mainWindow_, plugIn.module};
   PISetupProc setup = nullptr;
   ASUns32 answered = 0;
   const bool mainAnswered = CallPlugIn(plugIn, "PlugInMain", [&] {

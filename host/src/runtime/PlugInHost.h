@@ -48,6 +48,9 @@ class PlugInHost {
 
   // The handshake version the host offers (2.0 by default).
   void SetHandshakeVersion(ASUns32 version) { handshakeVersion_ = version; }
+  // The host's main window handed to the plug-ins at their handshake (null: the host has no
+  // windows, as qshost).
+  void SetMainWindow(void* window) { mainWindow_ = window; }
 
   // Loads every plug-in file (".api") of the folder in name order. Raises
   // kASErrFileNotFound when the folder does not exist or holds no plug-in.
@@ -68,6 +71,7 @@ class PlugInHost {
   void Handshake(PlugIn& plugIn, PlugInMainProc plugInMain);
 
   ASUns32 handshakeVersion_ = kHandshakeV0200;
+  void* mainWindow_ = nullptr;
   std::vector<std::unique_ptr<PlugIn>> plugIns_;
   bool quit_ = false;
 };

@@ -203,6 +203,49 @@ MenuRunResult RunMenuItemByName(const std::string& name) {
   return MenuRunResult::kRan;
 }
 
+std::vector<MenuRowView> MenuBarRows(bool withStates) {
+  BuildHostMenus();
+  std::vector<MenuRowView> rows;
+  std::function<void(const AVMenuRec&, int)> addItems = [&](const AVMenuRec& menu, int depth) {
+    // The list may change under a procedure: walk a copy, skipping what went meanwhile.
+    for (AVMenuItemRec* item : std::vector<AVMenuItemRec*>(menu.items)) {
+      if (!MenuItems().Contains(item) || !impl::AVMenuItemIsVisible(item)) continue;
+      MenuRowView row;
+      row.depth = depth;
+      row.title = item->title;
+      row.name = item->name != ASAtomNull ? impl::ASAtomGetString(item->name) : "";
+      row.item = item;
+      row.submenu = item->submenu != nullptr;
+      row.shortcut = item->shortcut;
+      row.shortcutModifiers = item->shortcutModifiers;
+      if (withStates) {
+        row.enabled = impl::AVMenuItemIsEnabled(item) != 0;
+        if (item->marked != nullptr) row.marked = impl::AVMenuItemIsMarked(item) ? 1 : 0;
+      } else {
+        row.marked = item->marked != nullptr ? 0 : -1;
+      }
+      rows.push_back(row);
+      if (item->submenu != nullptr && Menus().Contains(item->submenu))
+        addItems(*item->submenu, depth + 1);
+    }
+  };
+  for (AVMenuRec* menu : std::vector<AVMenuRec*>(Menubar().menus)) {
+    MenuRowView row;
+    row.title = menu->title;
+    row.name = menu->name != ASAtomNull ? impl::ASAtomGetString(menu->name) : "";
+    rows.push_back(row);
+    addItems(*menu, 1);
+  }
+  return rows;
+}
+
+MenuRunResult RunMenuItem(AVMenuItem item) {
+  if (item == nullptr || !MenuItems().Contains(item)) return MenuRunResult::kNoSuchItem;
+  if (!impl::AVMenuItemIsEnabled(item)) return MenuRunResult::kDisabled;
+  impl::AVMenuItemExecute(item);
+  return MenuRunResult::kRan;
+}
+
 namespace impl {
 
 AVMenubar AVAppGetMenubar() {

@@ -220,6 +220,16 @@ void GetPageViewScroll(AVPageView pageView, AVDevCoord& x, AVDevCoord& y) {
   y = view.scrollY;
 }
 
+void ScrollPageView(AVPageView pageView, AVDevCoord x, AVDevCoord y) {
+  AVPageViewRec& view = CheckedView(pageView, "ScrollPageView");
+  const AVDevCoord oldX = view.scrollX;
+  const AVDevCoord oldY = view.scrollY;
+  view.scrollX = x;
+  view.scrollY = y;
+  ClampScroll(view);
+  if (view.scrollX != oldX || view.scrollY != oldY) Moved(view);
+}
+
 AVDevRect PageViewInvalidArea(AVPageView pageView) {
   return CheckedView(pageView, "PageViewInvalidArea").invalid;
 }

@@ -110,6 +110,43 @@ void ResetToolBars() {
 
 using namespace view;
 
+std::vector<ToolRowView> ToolBarRows() {
+  BuildHostToolBar();
+  std::vector<ToolRowView> rows;
+  const auto add = [&](const AVToolButtonRec& button, int depth, const std::string& bar) {
+    ToolRowView row;
+    row.depth = depth;
+    row.toolBar = bar;
+    row.name = button.name != ASAtomNull ? impl::ASAtomGetString(button.name) : "";
+    row.helpText = button.helpText;
+    row.labelText = button.labelText;
+    row.button = const_cast<AVToolButtonRec*>(&button);
+    row.separator = button.separator;
+    row.flyout = button.flyout != nullptr;
+    row.enabled = impl::AVToolButtonIsEnabled(row.button) != 0;
+    row.marked = impl::AVToolButtonIsMarked(row.button) != 0;
+    rows.push_back(row);
+  };
+  for (AVToolBarRec* bar : std::vector<AVToolBarRec*>(State().named)) {
+    if (!ToolBars().Contains(bar)) continue;
+    for (AVToolButtonRec* button : std::vector<AVToolButtonRec*>(bar->buttons)) {
+      if (!ToolButtons().Contains(button)) continue;
+      add(*button, 0, bar->name);
+      if (button->flyout == nullptr || !ToolBars().Contains(button->flyout)) continue;
+      for (AVToolButtonRec* inner : std::vector<AVToolButtonRec*>(button->flyout->buttons))
+        if (ToolButtons().Contains(inner)) add(*inner, 1, bar->name);
+    }
+  }
+  return rows;
+}
+
+bool RunToolButton(AVToolButton button) {
+  if (button == nullptr || !ToolButtons().Contains(button) || !impl::AVToolButtonIsEnabled(button))
+    return false;
+  impl::AVToolButtonExecute(button);
+  return true;
+}
+
 namespace impl {
 
 AVToolBar AVAppGetToolBar() {

@@ -14,6 +14,8 @@
 
 namespace qs::platform {
 
+struct GtkAppTable;
+
 struct GtkViewTable {
   std::uint32_t size;  // sizeof(GtkViewTable) of the module's build
 
@@ -35,6 +37,104 @@ struct GtkViewTable {
   // text needs more room than its rectangle gives ("IDC_x: needs W x H, has w x h", by
   // control id); gives the count.
   std::int32_t (*crampedControls)(HWND dialog, char* out, std::size_t outSize);
+  // The application window of a window host (below).
+  const GtkAppTable* app;
+};
+
+// ---- The application window of a window host ------------------------------------------
+// One GtkWindow with a menu bar, a toolbar, a page area and a status line. The host keeps the
+// models: it hands the window flat descriptions of its menus and toolbar and is called back
+// when the user works them; it paints the page area on request into pixels the window owns.
+
+// One row of the menu bar, depth first: depth 0 a menu on the bar, 1 its items, 2 and more
+// the items of submenus (under the last row one level up, which has `submenu`).
+struct GtkAppMenuRow {
+  std::int32_t depth;
+  const char* title;  // UTF-8, '&' before the access key ("&&" a plain '&'); null: a separator
+  std::int32_t id;    // what menuActivated reports
+  bool submenu;       // the rows that follow one level deeper are its items
+  bool enabled;
+  std::int32_t marked;  // -1: no check mark ever; 0 or 1: shown unmarked or marked
+  const char* accel;    // the shortcut shown beside the title, as "<Control>s"; may be null
+};
+
+// One button of the toolbar: depth 0 on the bar, 1 in the flyout of the last depth-0 button
+// (which then has `flyout`).
+struct GtkAppToolRow {
+  std::int32_t depth;
+  const char* label;  // shown on the button (UTF-8)
+  const char* tip;    // its tooltip; may be null
+  std::int32_t id;    // what buttonClicked reports
+  bool separator;
+  bool flyout;
+  bool enabled;
+  bool marked;  // shown pressed in
+};
+
+struct GtkAppCallbacks {
+  void* data;
+  void (*menuActivated)(void* data, std::int32_t id);
+  // Before a menu of the bar opens: the host may update the rows' states (setMenuState).
+  void (*menuOpening)(void* data);
+  void (*buttonClicked)(void* data, std::int32_t id);
+  // The page area's size in pixels, when it changes (and once when it is first shown).
+  void (*pageResized)(void* data, std::int32_t width, std::int32_t height);
+  // Paints the page area: `pixels` is a premultiplied ARGB32 image (cairo's) of the area's
+  // size, `stride` bytes a row.
+  void (*pagePaint)(void* data, unsigned char* pixels, std::int32_t width, std::int32_t height,
+                    std::int32_t stride);
+  // The pointer was pressed at (x, y) and released at (endX, endY) in the page area.
+  void (*pagePress)(void* data, std::int32_t x, std::int32_t y, std::int32_t endX,
+                    std::int32_t endY, std::uint32_t modifiers);
+  void (*pageMove)(void* data, std::int32_t x, std::int32_t y, std::uint32_t modifiers);
+  // The wheel turned over the page area (steps, positive down / right).
+  void (*pageScroll)(void* data, double dx, double dy);
+  // A key; non-zero when the host used it. `key` is the key's X11 key symbol (GDK's key
+  // value), `character` the character it types (0: none).
+  std::int32_t (*key)(void* data, std::uint32_t key, std::uint32_t character,
+                      std::uint32_t modifiers);
+  // The user closed the window.
+  void (*closeRequested)(void* data);
+};
+
+// Modifier bits of pagePress, pageMove and key.
+constexpr std::uint32_t kGtkAppShift = 1;
+constexpr std::uint32_t kGtkAppControl = 2;
+constexpr std::uint32_t kGtkAppAlt = 4;
+
+struct GtkAppTable {
+  std::uint32_t size;  // sizeof(GtkAppTable) of the module's build
+  // Makes and shows the window for `frame` (a top-level window of the window layer, the
+  // host's main window: dialogs it owns stay over the application window). The callbacks
+  // stay the caller's; null when the screen was not started.
+  void* (*open)(HWND frame, const char* title, std::int32_t width, std::int32_t height,
+                const GtkAppCallbacks* callbacks);
+  void (*close)(void* window);
+  void (*setTitle)(void* window, const char* title);
+  void (*setMenus)(void* window, const GtkAppMenuRow* rows, std::int32_t count);
+  void (*setMenuState)(void* window, std::int32_t id, bool enabled, std::int32_t marked);
+  void (*setToolBar)(void* window, const GtkAppToolRow* rows, std::int32_t count);
+  void (*setStatus)(void* window, const char* text);
+  // Asks for the page area to be painted again (pagePaint in its next frame).
+  void (*invalidatePage)(void* window);
+  // What a user does, through the same paths as the user: opens the menu of the row `id` (a
+  // menu of the bar, or a submenu as it shows once picked; -1 closes every menu), activates
+  // a menu row, clicks a button, presses and releases the pointer in the page area. Non-zero
+  // when there was such a thing.
+  std::int32_t (*openMenu)(void* window, std::int32_t id);
+  std::int32_t (*activateMenu)(void* window, std::int32_t id);
+  std::int32_t (*clickButton)(void* window, std::int32_t id);
+  std::int32_t (*press)(void* window, std::int32_t x, std::int32_t y, std::int32_t endX,
+                        std::int32_t endY, std::uint32_t modifiers);
+  // Writes a PNG of what the screen shows over the window (its menus and dialogs included),
+  // once its next frame was drawn. Non-zero on success.
+  std::int32_t (*screenshot)(void* window, const char* path);
+  // Where the page area's top-left corner is on the screen (for real input).
+  void (*pageOrigin)(void* window, std::int32_t* x, std::int32_t* y);
+  // Where it is in the window's screenshots.
+  void (*pageOriginInScreenshot)(void* window, std::int32_t* x, std::int32_t* y);
+  // Runs GLib's main loop until `stop` becomes non-zero.
+  void (*runUntil)(const volatile std::int32_t* stop);
 };
 
 // The module's table, loaded on the first call (once for the process); null when it cannot be

@@ -26,6 +26,8 @@
 #include <platform/Unicode.h>
 #include <platform/WindowView.h>
 
+#include "GtkViewInternal.h"
+
 namespace {
 
 using qs::platform::Utf16ToUtf8;
@@ -51,6 +53,7 @@ enum class Kind {
   OwnerStatic,  // GtkPicture of what the owner drew
   OwnerCombo,   // GtkDropDown of the owner's drawings (the field and each item)
   Placeholder,  // a framed label naming what is not shown yet
+  AppWindow,    // a window host's application window (GtkAppWindow.cpp), shown for its frame
 };
 
 // The tree store's columns.
@@ -394,7 +397,9 @@ class GtkView final : public qs::platform::WindowView {
     if (found == mirrors_.end()) return;
     Mirror mirror = found->second;
     mirrors_.erase(found);
-    if (GTK_IS_WINDOW(mirror.outer)) {
+    if (mirror.kind == Kind::AppWindow) {
+      // The application window goes when its host closes it.
+    } else if (GTK_IS_WINDOW(mirror.outer)) {
       gtk_window_destroy(GTK_WINDOW(mirror.outer));
     } else if (GtkWidget* fixed = gtk_widget_get_parent(mirror.outer); GTK_IS_FIXED(fixed)) {
       // The window forgets its default button only when told (GTK 4.8 keeps a dangling
@@ -434,6 +439,19 @@ class GtkView final : public qs::platform::WindowView {
   }
 
   void Posted() override { g_main_context_wakeup(nullptr); }
+
+  void AdoptAppWindow(HWND frame, GtkWidget* window) {
+    Mirror mirror;
+    mirror.kind = Kind::AppWindow;
+    mirror.outer = mirror.widget = window;
+    mirrors_[frame] = mirror;
+    Sync(frame);
+  }
+  void ForgetAppWindow(HWND frame) {
+    const auto found = mirrors_.find(frame);
+    if (found != mirrors_.end() && found->second.kind == Kind::AppWindow) mirrors_.erase(found);
+  }
+  bool Started() const { return source_ != nullptr; }
 
   // ---- The module's table ------------------------------------------------------------
   GtkWidget* WidgetOf(HWND window) {
@@ -1145,6 +1163,13 @@ class GtkView final : public qs::platform::WindowView {
     const DWORD style = StyleOf(window);
     GtkWidget* widget = mirror->widget;
     const bool visible = (style & WS_VISIBLE) != 0;
+    if (mirror->kind == Kind::AppWindow) {
+      // A modal dialog disables its owner: the application window takes no input meanwhile.
+      if (GtkWidget* child = gtk_window_get_child(GTK_WINDOW(mirror->outer)))
+        gtk_widget_set_sensitive(child, (style & WS_DISABLED) == 0);
+      --syncing_;
+      return;
+    }
     if (GTK_IS_WINDOW(mirror->outer)) {
       gtk_window_set_title(GTK_WINDOW(mirror->outer), Text(window).c_str());
       if (visible && !gtk_widget_get_visible(mirror->outer)) {
@@ -1666,10 +1691,30 @@ std::int32_t Cramped(HWND dialog, char* out, std::size_t outSize) {
 }
 
 const qs::platform::GtkViewTable kTable = {
-    sizeof(qs::platform::GtkViewTable), &Start, &WidgetOf, &Press, &Screenshot, &Settle, &Cramped,
+    sizeof(qs::platform::GtkViewTable),
+    &Start,
+    &WidgetOf,
+    &Press,
+    &Screenshot,
+    &Settle,
+    &Cramped,
+    &qs::gtkview::kAppTable,
 };
 
 }  // namespace
+
+namespace qs::gtkview {
+
+bool ViewStarted() { return gView != nullptr && gView->Started(); }
+void AdoptAppWindow(HWND frame, GtkWidget* window) {
+  if (gView != nullptr) gView->AdoptAppWindow(frame, window);
+}
+void ForgetAppWindow(HWND frame) {
+  if (gView != nullptr) gView->ForgetAppWindow(frame);
+}
+void SettleFor(int milliseconds) { Settle(milliseconds); }
+
+}  // namespace qs::gtkview
 
 extern "C" __attribute__((visibility("default"))) const qs::platform::GtkViewTable*
 QsGtkModuleTable() {

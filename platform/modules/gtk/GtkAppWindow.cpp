@@ -1,0 +1,770 @@
+// The application window of a window host (platform/GtkModule.h, GtkAppTable): a menu bar
+// of menu buttons, a toolbar, the page area and a status line in one GtkWindow.
+//
+// The host keeps the models and hands the window flat rows; a menu is a GMenu whose items
+// run actions of the window's own action group, so GTK's popover menus draw them, show a
+// check mark for a marked item and refuse a disabled one. The page area is a drawing area the
+// host paints into an image the window owns; a press in it is a drag gesture, so a click is a
+// drag that did not move. While a drag goes on the window draws the dragged rectangle itself.
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+#include <gdk/x11/gdkx.h>
+#include <gtk/gtk.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "GtkViewInternal.h"
+
+namespace {
+
+using qs::platform::GtkAppCallbacks;
+using qs::platform::GtkAppMenuRow;
+using qs::platform::GtkAppToolRow;
+
+// "&File" marks F as the access key; GTK marks it with an underscore.
+std::string Mnemonic(const char* text) {
+  std::string out;
+  if (text == nullptr) return out;
+  for (const char* c = text; *c != '\0'; ++c) {
+    if (*c == '&' && c[1] != '\0') {
+      out += c[1] == '&' ? "&" : "_";
+      if (c[1] == '&') ++c;
+    } else if (*c == '_') {
+      out += "__";
+    } else {
+      out += *c;
+    }
+  }
+  return out;
+}
+
+std::string ActionName(std::int32_t id) { return "m" + std::to_string(id); }
+
+// What a row list looked like, to tell a change of states from a change of shape.
+struct MenuShape {
+  std::int32_t depth;
+  std::string title;
+  bool separator;
+  std::int32_t id;
+  bool submenu;
+  bool checkable;
+  std::string accel;
+  bool operator==(const MenuShape&) const = default;
+};
+
+struct ToolShape {
+  std::int32_t depth;
+  std::string label;
+  std::string tip;
+  std::int32_t id;
+  bool separator;
+  bool flyout;
+  bool operator==(const ToolShape&) const = default;
+};
+
+struct AppWindow {
+  HWND frame = nullptr;
+  GtkAppCallbacks callbacks{};
+  GtkWidget* window = nullptr;
+  GtkWidget* menubar = nullptr;
+  GtkWidget* toolbar = nullptr;
+  GtkWidget* area = nullptr;
+  GtkWidget* status = nullptr;
+  GSimpleActionGroup* actions = nullptr;
+  std::vector<GtkWidget*> menuButtons;
+  // Rows that open a menu: a menu of the bar (its button) or a submenu (its model, and the
+  // button of the bar's menu it lies in).
+  std::map<std::int32_t, GtkWidget*> barMenus;
+  std::map<std::int32_t, std::pair<GMenuModel*, GtkWidget*>> submenus;
+  GtkWidget* submenuPopover = nullptr;  // a submenu opened on its own (OpenMenu)
+  std::vector<MenuShape> menuShape;
+  std::vector<ToolShape> toolShape;
+  std::map<std::int32_t, GtkWidget*> tools;  // by id: the button
+  int syncing = 0;
+  // The drag going on in the page area, in its pixels.
+  bool dragging = false;
+  double startX = 0, startY = 0, endX = 0, endY = 0;
+};
+
+std::uint32_t Modifiers(GdkModifierType state) {
+  std::uint32_t out = 0;
+  if ((state & GDK_SHIFT_MASK) != 0) out |= qs::platform::kGtkAppShift;
+  if ((state & GDK_CONTROL_MASK) != 0) out |= qs::platform::kGtkAppControl;
+  if ((state & GDK_ALT_MASK) != 0) out |= qs::platform::kGtkAppAlt;
+  return out;
+}
+
+// The pixel a point of the page area falls in (GTK's points may lie a hair off whole ones).
+std::int32_t Pixel(double value) { return static_cast<std::int32_t>(std::lround(value)); }
+
+std::uint32_t CurrentModifiers(GtkEventController* controller) {
+  return Modifiers(gtk_event_controller_get_current_event_state(controller));
+}
+
+// ---- Menus --------------------------------------------------------------------------------
+
+void PopdownAll(AppWindow& app) {
+  for (GtkWidget* button : app.menuButtons) gtk_menu_button_popdown(GTK_MENU_BUTTON(button));
+  if (app.submenuPopover != nullptr) {
+    gtk_popover_popdown(GTK_POPOVER(app.submenuPopover));
+    gtk_widget_unparent(app.submenuPopover);
+    app.submenuPopover = nullptr;
+  }
+}
+
+void SetActionState(AppWindow& app, std::int32_t id, bool enabled, std::int32_t marked) {
+  GAction* action = g_action_map_lookup_action(G_ACTION_MAP(app.actions), ActionName(id).c_str());
+  if (action == nullptr) return;
+  g_simple_action_set_enabled(G_SIMPLE_ACTION(action), enabled);
+  if (marked >= 0 && g_action_get_state_type(action) != nullptr)
+    g_simple_action_set_state(G_SIMPLE_ACTION(action), g_variant_new_boolean(marked != 0));
+}
+
+void OnAction(GSimpleAction* action, GVariant*, gpointer data) {
+  auto* app = static_cast<AppWindow*>(data);
+  const char* name = g_action_get_name(G_ACTION(action));
+  const std::int32_t id = static_cast<std::int32_t>(std::strtol(name + 1, nullptr, 10));
+  PopdownAll(*app);
+  if (app->callbacks.menuActivated != nullptr)
+    app->callbacks.menuActivated(app->callbacks.data, id);
+}
+
+void BuildMenus(AppWindow& app, const GtkAppMenuRow* rows, std::int32_t count) {
+  PopdownAll(app);
+  while (GtkWidget* child = gtk_widget_get_first_child(app.menubar))
+    gtk_box_remove(GTK_BOX(app.menubar), child);
+  app.menuButtons.clear();
+  app.barMenus.clear();
+  app.submenus.clear();
+  // A fresh action group: the old actions go with the old menus.
+  app.actions = g_simple_action_group_new();
+  gtk_widget_insert_action_group(app.window, "qs", G_ACTION_GROUP(app.actions));
+  g_object_unref(app.actions);  // the window holds it
+
+  // The open menus, outermost first: each has the section items go into now.
+  struct Level {
+    GMenu* menu;
+    GMenu* section;
+  };
+  std::vector<Level> levels;
+  const auto newSection = [](GMenu* menu) {
+    GMenu* section = g_menu_new();
+    g_menu_append_section(menu, nullptr, G_MENU_MODEL(section));
+    g_object_unref(section);  // the menu holds it
+    return section;
+  };
+  for (std::int32_t i = 0; i < count; ++i) {
+    const GtkAppMenuRow& row = rows[i];
+    if (row.depth <= 0) {
+      levels.clear();
+      GMenu* menu = g_menu_new();
+      GtkWidget* button = gtk_menu_button_new();
+      gtk_menu_button_set_label(GTK_MENU_BUTTON(button), Mnemonic(row.title).c_str());
+      gtk_menu_button_set_use_underline(GTK_MENU_BUTTON(button), TRUE);
+      gtk_menu_button_set_has_frame(GTK_MENU_BUTTON(button), FALSE);
+      gtk_menu_button_set_always_show_arrow(GTK_MENU_BUTTON(button), FALSE);
+      gtk_menu_button_set_menu_model(GTK_MENU_BUTTON(button), G_MENU_MODEL(menu));
+      // A menu hangs from the bar (and without a compositor an arrow's corners show black).
+      if (GtkPopover* popover = gtk_menu_button_get_popover(GTK_MENU_BUTTON(button)))
+        gtk_popover_set_has_arrow(popover, FALSE);
+      gtk_widget_add_css_class(button, "qs-menubar-item");
+      gtk_menu_button_set_create_popup_func(
+          GTK_MENU_BUTTON(button),
+          +[](GtkMenuButton*, gpointer data) {
+            auto* opening = static_cast<AppWindow*>(data);
+            if (opening->callbacks.menuOpening != nullptr)
+              opening->callbacks.menuOpening(opening->callbacks.data);
+          },
+          &app, nullptr);
+      gtk_box_append(GTK_BOX(app.menubar), button);
+      app.menuButtons.push_back(button);
+      app.barMenus[row.id] = button;
+      levels.push_back({menu, newSection(menu)});
+      g_object_unref(menu);  // the button holds it
+      continue;
+    }
+    // Rows deeper than the open menus allow belong to no menu: skipped.
+    if (static_cast<std::size_t>(row.depth) > levels.size()) continue;
+    levels.resize(static_cast<std::size_t>(row.depth));
+    Level& level = levels.back();
+    if (row.title == nullptr) {
+      if (g_menu_model_get_n_items(G_MENU_MODEL(level.section)) > 0)
+        level.section = newSection(level.menu);
+      continue;
+    }
+    if (row.submenu) {
+      GMenu* submenu = g_menu_new();
+      g_menu_append_submenu(level.section, Mnemonic(row.title).c_str(), G_MENU_MODEL(submenu));
+      levels.push_back({submenu, newSection(submenu)});
+      app.submenus[row.id] = {G_MENU_MODEL(submenu), app.menuButtons.back()};
+      g_object_unref(submenu);  // the item holds it
+      continue;
+    }
+    const std::string name = ActionName(row.id);
+    if (g_action_map_lookup_action(G_ACTION_MAP(app.actions), name.c_str()) == nullptr) {
+      GSimpleAction* action =
+          row.marked >= 0 ? g_simple_action_new_stateful(name.c_str(), nullptr,
+                                                         g_variant_new_boolean(row.marked != 0))
+                          : g_simple_action_new(name.c_str(), nullptr);
+      g_signal_connect(action, "activate", G_CALLBACK(OnAction), &app);
+      g_action_map_add_action(G_ACTION_MAP(app.actions), G_ACTION(action));
+      g_object_unref(action);
+    }
+    SetActionState(app, row.id, row.enabled, row.marked);
+    GMenuItem* item = g_menu_item_new(Mnemonic(row.title).c_str(), ("qs." + name).c_str());
+    if (row.accel != nullptr && row.accel[0] != '\0')
+      g_menu_item_set_attribute(item, "accel", "s", row.accel);
+    g_menu_append_item(level.section, item);
+    g_object_unref(item);
+  }
+}
+
+std::vector<MenuShape> ShapeOf(const GtkAppMenuRow* rows, std::int32_t count) {
+  std::vector<MenuShape> shape;
+  for (std::int32_t i = 0; i < count; ++i) {
+    const GtkAppMenuRow& row = rows[i];
+    shape.push_back({row.depth, row.title != nullptr ? row.title : "", row.title == nullptr, row.id,
+                     row.submenu, row.marked >= 0, row.accel != nullptr ? row.accel : ""});
+  }
+  return shape;
+}
+
+// ---- The toolbar --------------------------------------------------------------------------
+
+void SetToolState(AppWindow& app, GtkWidget* button, bool enabled, bool marked) {
+  ++app.syncing;
+  gtk_widget_set_sensitive(button, enabled);
+  if (GTK_IS_TOGGLE_BUTTON(button) &&
+      gtk_toggle_button_get_active(GTK_TOGGLE_BUTTON(button)) != marked)
+    gtk_toggle_button_set_active(GTK_TOGGLE_BUTTON(button), marked);
+  --app.syncing;
+}
+
+GtkWidget* MakeToolButton(AppWindow& app, const GtkAppToolRow& row) {
+  GtkWidget* button = gtk_toggle_button_new_with_label(row.label != nullptr ? row.label : "");
+  if (row.tip != nullptr && row.tip[0] != '\0') gtk_widget_set_tooltip_text(button, row.tip);
+  gtk_widget_add_css_class(button, "qs-tool");
+  g_object_set_data(G_OBJECT(button), "qs-id", GINT_TO_POINTER(row.id));
+  g_signal_connect(
+      button, "clicked", G_CALLBACK(+[](GtkButton* clicked, AppWindow* owner) {
+        if (owner->syncing > 0) return;
+        const auto id = static_cast<std::int32_t>(
+            GPOINTER_TO_INT(g_object_get_data(G_OBJECT(clicked), "qs-id")));
+        // Until the host says otherwise the button shows what it showed.
+        ++owner->syncing;
+        gtk_toggle_button_set_active(GTK_TOGGLE_BUTTON(clicked),
+                                     !gtk_toggle_button_get_active(GTK_TOGGLE_BUTTON(clicked)));
+        --owner->syncing;
+        // A button in a flyout closes it.
+        if (GtkWidget* popover = gtk_widget_get_ancestor(GTK_WIDGET(clicked), GTK_TYPE_POPOVER))
+          gtk_popover_popdown(GTK_POPOVER(popover));
+        if (owner->callbacks.buttonClicked != nullptr)
+          owner->callbacks.buttonClicked(owner->callbacks.data, id);
+      }),
+      &app);
+  app.tools[row.id] = button;
+  SetToolState(app, button, row.enabled, row.marked);
+  return button;
+}
+
+void BuildToolBar(AppWindow& app, const GtkAppToolRow* rows, std::int32_t count) {
+  while (GtkWidget* child = gtk_widget_get_first_child(app.toolbar))
+    gtk_flow_box_remove(GTK_FLOW_BOX(app.toolbar), child);
+  app.tools.clear();
+  GtkWidget* flyoutBox = nullptr;
+  for (std::int32_t i = 0; i < count; ++i) {
+    const GtkAppToolRow& row = rows[i];
+    if (row.depth > 0) {
+      if (flyoutBox == nullptr || row.separator) continue;
+      gtk_box_append(GTK_BOX(flyoutBox), MakeToolButton(app, row));
+      continue;
+    }
+    flyoutBox = nullptr;
+    if (row.separator) {
+      gtk_flow_box_append(GTK_FLOW_BOX(app.toolbar), gtk_separator_new(GTK_ORIENTATION_VERTICAL));
+      continue;
+    }
+    if (!row.flyout) {
+      gtk_flow_box_append(GTK_FLOW_BOX(app.toolbar), MakeToolButton(app, row));
+      continue;
+    }
+    GtkWidget* button = gtk_menu_button_new();
+    gtk_menu_button_set_label(GTK_MENU_BUTTON(button), row.label != nullptr ? row.label : "");
+    if (row.tip != nullptr && row.tip[0] != '\0') gtk_widget_set_tooltip_text(button, row.tip);
+    gtk_widget_add_css_class(button, "qs-tool");
+    GtkWidget* popover = gtk_popover_new();
+    gtk_popover_set_has_arrow(GTK_POPOVER(popover), FALSE);
+    flyoutBox = gtk_box_new(GTK_ORIENTATION_VERTICAL, 2);
+    gtk_popover_set_child(GTK_POPOVER(popover), flyoutBox);
+    gtk_menu_button_set_popover(GTK_MENU_BUTTON(button), popover);
+    gtk_widget_set_sensitive(button, row.enabled);
+    app.tools[row.id] = button;
+    gtk_flow_box_append(GTK_FLOW_BOX(app.toolbar), button);
+  }
+}
+
+std::vector<ToolShape> ShapeOf(const GtkAppToolRow* rows, std::int32_t count) {
+  std::vector<ToolShape> shape;
+  for (std::int32_t i = 0; i < count; ++i) {
+    const GtkAppToolRow& row = rows[i];
+    shape.push_back({row.depth, row.label != nullptr ? row.label : "",
+                     row.tip != nullptr ? row.tip : "", row.id, row.separator, row.flyout});
+  }
+  return shape;
+}
+
+// ---- The page area ------------------------------------------------------------------------
+
+void DrawPage(GtkDrawingArea*, cairo_t* cr, int width, int height, gpointer data) {
+  auto* app = static_cast<AppWindow*>(data);
+  if (width <= 0 || height <= 0) return;
+  // The image is the window's own: GTK may draw it again after this returns.
+  cairo_surface_t* image = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, width, height);
+  if (cairo_surface_status(image) == CAIRO_STATUS_SUCCESS) {
+    cairo_surface_flush(image);
+    if (app->callbacks.pagePaint != nullptr)
+      app->callbacks.pagePaint(app->callbacks.data, cairo_image_surface_get_data(image), width,
+                               height, cairo_image_surface_get_stride(image));
+    cairo_surface_mark_dirty(image);
+    cairo_set_source_surface(cr, image, 0, 0);
+    cairo_paint(cr);
+  }
+  cairo_surface_destroy(image);
+  if (app->dragging) {
+    const double x = std::min(app->startX, app->endX);
+    const double y = std::min(app->startY, app->endY);
+    const double w = std::abs(app->endX - app->startX);
+    const double h = std::abs(app->endY - app->startY);
+    cairo_rectangle(cr, x + 0.5, y + 0.5, w, h);
+    const double dash[] = {4.0, 3.0};
+    cairo_set_dash(cr, dash, 2, 0);
+    cairo_set_line_width(cr, 1.0);
+    cairo_set_source_rgb(cr, 0, 0, 0);
+    cairo_stroke(cr);
+  }
+}
+
+void ConnectPageArea(AppWindow& app) {
+  GtkWidget* area = app.area;
+  gtk_drawing_area_set_draw_func(GTK_DRAWING_AREA(area), &DrawPage, &app, nullptr);
+  g_signal_connect(area, "resize", G_CALLBACK(+[](GtkDrawingArea*, int w, int h, AppWindow* a) {
+                     if (a->callbacks.pageResized != nullptr && w > 0 && h > 0)
+                       a->callbacks.pageResized(a->callbacks.data, w, h);
+                   }),
+                   &app);
+
+  GtkGesture* drag = gtk_gesture_drag_new();
+  gtk_gesture_single_set_button(GTK_GESTURE_SINGLE(drag), GDK_BUTTON_PRIMARY);
+  g_signal_connect(drag, "drag-begin",
+                   G_CALLBACK(+[](GtkGestureDrag*, double x, double y, AppWindow* a) {
+                     a->dragging = true;
+                     a->startX = a->endX = x;
+                     a->startY = a->endY = y;
+                   }),
+                   &app);
+  g_signal_connect(drag, "drag-update",
+                   G_CALLBACK(+[](GtkGestureDrag*, double dx, double dy, AppWindow* a) {
+                     a->endX = a->startX + dx;
+                     a->endY = a->startY + dy;
+                     gtk_widget_queue_draw(a->area);
+                   }),
+                   &app);
+  g_signal_connect(
+      drag, "drag-end",
+      G_CALLBACK(+[](GtkGestureDrag* gesture, double dx, double dy, AppWindow* a) {
+        if (!a->dragging) return;
+        a->dragging = false;
+        gtk_widget_queue_draw(a->area);
+        const std::uint32_t modifiers = CurrentModifiers(GTK_EVENT_CONTROLLER(gesture));
+        if (a->callbacks.pagePress != nullptr)
+          a->callbacks.pagePress(a->callbacks.data, Pixel(a->startX), Pixel(a->startY),
+                                 Pixel(a->startX + dx), Pixel(a->startY + dy), modifiers);
+      }),
+      &app);
+  gtk_widget_add_controller(area, GTK_EVENT_CONTROLLER(drag));
+
+  GtkEventController* motion = gtk_event_controller_motion_new();
+  g_signal_connect(
+      motion, "motion",
+      G_CALLBACK(+[](GtkEventControllerMotion* controller, double x, double y, AppWindow* a) {
+        if (a->callbacks.pageMove != nullptr)
+          a->callbacks.pageMove(a->callbacks.data, Pixel(x), Pixel(y),
+                                CurrentModifiers(GTK_EVENT_CONTROLLER(controller)));
+      }),
+      &app);
+  gtk_widget_add_controller(area, motion);
+
+  GtkEventController* scroll =
+      gtk_event_controller_scroll_new(static_cast<GtkEventControllerScrollFlags>(
+          GTK_EVENT_CONTROLLER_SCROLL_BOTH_AXES | GTK_EVENT_CONTROLLER_SCROLL_DISCRETE));
+  g_signal_connect(
+      scroll, "scroll",
+      G_CALLBACK(+[](GtkEventControllerScroll*, double dx, double dy, AppWindow* a) -> gboolean {
+        if (a->callbacks.pageScroll == nullptr) return FALSE;
+        a->callbacks.pageScroll(a->callbacks.data, dx, dy);
+        return TRUE;
+      }),
+      &app);
+  gtk_widget_add_controller(area, scroll);
+}
+
+// ---- The screen ---------------------------------------------------------------------------
+
+// Waits until the window drew the frame that follows now (at most a few seconds).
+void WaitForFrame(GtkWidget* window) {
+  GdkFrameClock* clock = gtk_widget_get_frame_clock(window);
+  if (clock == nullptr) return;
+  bool painted = false;
+  const gulong handler = g_signal_connect_swapped(
+      clock, "after-paint", G_CALLBACK(+[](bool* done) { *done = true; }), &painted);
+  gtk_widget_queue_draw(window);
+  const gint64 until = g_get_monotonic_time() + 5 * G_USEC_PER_SEC;
+  while (!painted && g_get_monotonic_time() < until) g_main_context_iteration(nullptr, FALSE);
+  g_signal_handler_disconnect(clock, handler);
+}
+
+// The X window of a GTK window and where it is on the screen; false off X11.
+bool ScreenPlace(GtkWidget* window, Display*& display, Window& xid, int& x, int& y) {
+  GdkDisplay* gdkDisplay = gtk_widget_get_display(window);
+  GtkNative* native = gtk_widget_get_native(window);
+  if (!GDK_IS_X11_DISPLAY(gdkDisplay) || native == nullptr) return false;
+  GdkSurface* surface = gtk_native_get_surface(native);
+  if (surface == nullptr || !GDK_IS_X11_SURFACE(surface)) return false;
+  display = gdk_x11_display_get_xdisplay(gdkDisplay);
+  xid = gdk_x11_surface_get_xid(surface);
+  Window child = 0;
+  return XTranslateCoordinates(display, xid, DefaultRootWindow(display), 0, 0, &x, &y, &child) != 0;
+}
+
+bool WriteScreen(AppWindow& app, const char* path) {
+  GtkWidget* window = app.window;
+  // Menus and dialogs are windows of their own: give them time to map and draw, then wait
+  // for the application window's next frame.
+  qs::gtkview::SettleFor(150);
+  WaitForFrame(window);
+  qs::gtkview::SettleFor(50);
+  Display* display = nullptr;
+  Window xid = 0;
+  int x = 0;
+  int y = 0;
+  if (!ScreenPlace(window, display, xid, x, y)) return false;
+  XWindowAttributes attributes{};
+  if (XGetWindowAttributes(display, xid, &attributes) == 0) return false;
+  XSync(display, False);
+  XWindowAttributes root{};
+  XGetWindowAttributes(display, DefaultRootWindow(display), &root);
+  // What the screen shows over the window (the window may lie partly off the screen).
+  const int left = std::max(0, x);
+  const int top = std::max(0, y);
+  const int width = std::min(root.width, x + attributes.width) - left;
+  const int height = std::min(root.height, y + attributes.height) - top;
+  if (width <= 0 || height <= 0) return false;
+  XImage* image =
+      XGetImage(display, DefaultRootWindow(display), left, top, static_cast<unsigned>(width),
+                static_cast<unsigned>(height), AllPlanes, ZPixmap);
+  if (image == nullptr) return false;
+  cairo_surface_t* out = cairo_image_surface_create(CAIRO_FORMAT_RGB24, width, height);
+  cairo_surface_flush(out);
+  unsigned char* pixels = cairo_image_surface_get_data(out);
+  const int stride = cairo_image_surface_get_stride(out);
+  for (int row = 0; row < height; ++row) {
+    auto* line = reinterpret_cast<std::uint32_t*>(pixels + row * stride);
+    for (int column = 0; column < width; ++column) {
+      const unsigned long pixel = XGetPixel(image, column, row);
+      const auto channel = [pixel](unsigned long mask) -> std::uint32_t {
+        if (mask == 0) return 0;
+        int shift = 0;
+        while (((mask >> shift) & 1) == 0) ++shift;
+        const unsigned long value = (pixel & mask) >> shift;
+        const unsigned long full = mask >> shift;
+        return static_cast<std::uint32_t>(value * 255 / full);
+      };
+      line[column] = (channel(image->red_mask) << 16) | (channel(image->green_mask) << 8) |
+                     channel(image->blue_mask);
+    }
+  }
+  XDestroyImage(image);
+  cairo_surface_mark_dirty(out);
+  const bool written = cairo_surface_write_to_png(out, path) == CAIRO_STATUS_SUCCESS;
+  cairo_surface_destroy(out);
+  return written;
+}
+
+const char kAppCss[] =
+    "window.qs-app .qs-menubar { padding: 0 2px; border-bottom: 1px solid alpha(currentColor, "
+    "0.15); }\n"
+    "window.qs-app .qs-menubar-item > button { padding: 2px 8px; min-height: 0; }\n"
+    "window.qs-app .qs-toolbar { padding: 2px 4px; border-bottom: 1px solid alpha(currentColor, "
+    "0.15); }\n"
+    "window.qs-app button.qs-tool, window.qs-app .qs-tool > button { padding: 2px 8px; "
+    "min-height: 0; }\n"
+    "window.qs-app .qs-status { padding: 2px 6px; border-top: 1px solid alpha(currentColor, "
+    "0.15); }\n"
+    // Without a compositor a popover's shadow and rounded corners would show black.
+    "window.qs-app popover > contents { box-shadow: none; border-radius: 0; "
+    "border: 1px solid alpha(black, 0.3); }\n"
+    "window.qs-app popover { margin: 0; padding: 0; }\n";
+
+// ---- The table ----------------------------------------------------------------------------
+
+void* Open(HWND frame, const char* title, std::int32_t width, std::int32_t height,
+           const GtkAppCallbacks* callbacks) {
+  if (!qs::gtkview::ViewStarted() || callbacks == nullptr) return nullptr;
+  static bool styled = false;
+  if (!styled) {
+    styled = true;
+    GtkCssProvider* css = gtk_css_provider_new();
+    gtk_css_provider_load_from_data(css, kAppCss, -1);
+    gtk_style_context_add_provider_for_display(gdk_display_get_default(), GTK_STYLE_PROVIDER(css),
+                                               GTK_STYLE_PROVIDER_PRIORITY_APPLICATION);
+    g_object_unref(css);
+  }
+  auto* app = new AppWindow;
+  app->frame = frame;
+  app->callbacks = *callbacks;
+  app->window = gtk_window_new();
+  gtk_widget_add_css_class(app->window, "qs-app");
+  // There may be no window manager to draw a title bar.
+  gtk_window_set_titlebar(GTK_WINDOW(app->window), gtk_header_bar_new());
+  gtk_window_set_title(GTK_WINDOW(app->window), title != nullptr ? title : "");
+  gtk_window_set_default_size(GTK_WINDOW(app->window), width, height);
+  GtkWidget* box = gtk_box_new(GTK_ORIENTATION_VERTICAL, 0);
+  app->menubar = gtk_box_new(GTK_ORIENTATION_HORIZONTAL, 0);
+  gtk_widget_add_css_class(app->menubar, "qs-menubar");
+  gtk_accessible_update_property(GTK_ACCESSIBLE(app->menubar), GTK_ACCESSIBLE_PROPERTY_LABEL,
+                                 "Menu bar", -1);
+  // Buttons that do not fit the window's width go on the next row.
+  app->toolbar = gtk_flow_box_new();
+  gtk_flow_box_set_selection_mode(GTK_FLOW_BOX(app->toolbar), GTK_SELECTION_NONE);
+  gtk_flow_box_set_homogeneous(GTK_FLOW_BOX(app->toolbar), FALSE);
+  gtk_flow_box_set_max_children_per_line(GTK_FLOW_BOX(app->toolbar), 64);
+  gtk_flow_box_set_column_spacing(GTK_FLOW_BOX(app->toolbar), 4);
+  gtk_widget_add_css_class(app->toolbar, "qs-toolbar");
+  gtk_accessible_update_property(GTK_ACCESSIBLE(app->toolbar), GTK_ACCESSIBLE_PROPERTY_LABEL,
+                                 "Toolbar", -1);
+  app->area = gtk_drawing_area_new();
+  gtk_widget_set_hexpand(app->area, TRUE);
+  gtk_widget_set_vexpand(app->area, TRUE);
+  gtk_widget_set_focusable(app->area, TRUE);
+  gtk_accessible_update_property(GTK_ACCESSIBLE(app->area), GTK_ACCESSIBLE_PROPERTY_LABEL, "Page",
+                                 -1);
+  app->status = gtk_label_new("");
+  gtk_label_set_xalign(GTK_LABEL(app->status), 0.0f);
+  gtk_label_set_ellipsize(GTK_LABEL(app->status), PANGO_ELLIPSIZE_END);
+  gtk_widget_add_css_class(app->status, "qs-status");
+  gtk_box_append(GTK_BOX(box), app->menubar);
+  gtk_box_append(GTK_BOX(box), app->toolbar);
+  gtk_box_append(GTK_BOX(box), app->area);
+  gtk_box_append(GTK_BOX(box), app->status);
+  gtk_window_set_child(GTK_WINDOW(app->window), box);
+  app->actions = g_simple_action_group_new();
+  gtk_widget_insert_action_group(app->window, "qs", G_ACTION_GROUP(app->actions));
+  g_object_unref(app->actions);
+  ConnectPageArea(*app);
+
+  GtkEventController* keys = gtk_event_controller_key_new();
+  g_signal_connect(keys, "key-pressed",
+                   G_CALLBACK(+[](GtkEventControllerKey*, guint key, guint, GdkModifierType state,
+                                  AppWindow* a) -> gboolean {
+                     return a->callbacks.key != nullptr &&
+                            a->callbacks.key(a->callbacks.data, key, gdk_keyval_to_unicode(key),
+                                             Modifiers(state)) != 0;
+                   }),
+                   app);
+  gtk_widget_add_controller(app->window, keys);
+  g_signal_connect(app->window, "close-request", G_CALLBACK(+[](GtkWindow*, AppWindow* a) {
+                     if (a->callbacks.closeRequested != nullptr)
+                       a->callbacks.closeRequested(a->callbacks.data);
+                     return TRUE;  // the host closes the window when it is done
+                   }),
+                   app);
+  if (frame != nullptr) qs::gtkview::AdoptAppWindow(frame, app->window);
+  gtk_window_present(GTK_WINDOW(app->window));
+  return app;
+}
+
+void Close(void* window) {
+  auto* app = static_cast<AppWindow*>(window);
+  if (app == nullptr) return;
+  PopdownAll(*app);
+  if (app->frame != nullptr) qs::gtkview::ForgetAppWindow(app->frame);
+  gtk_window_destroy(GTK_WINDOW(app->window));
+  qs::gtkview::SettleFor(50);
+  delete app;
+}
+
+void SetTitle(void* window, const char* title) {
+  auto* app = static_cast<AppWindow*>(window);
+  if (app != nullptr) gtk_window_set_title(GTK_WINDOW(app->window), title != nullptr ? title : "");
+}
+
+void SetMenus(void* window, const GtkAppMenuRow* rows, std::int32_t count) {
+  auto* app = static_cast<AppWindow*>(window);
+  if (app == nullptr) return;
+  std::vector<MenuShape> shape = ShapeOf(rows, count);
+  if (shape == app->menuShape) {
+    for (std::int32_t i = 0; i < count; ++i)
+      if (rows[i].title != nullptr && !rows[i].submenu && rows[i].depth > 0)
+        SetActionState(*app, rows[i].id, rows[i].enabled, rows[i].marked);
+    return;
+  }
+  BuildMenus(*app, rows, count);
+  app->menuShape = std::move(shape);
+}
+
+void SetMenuState(void* window, std::int32_t id, bool enabled, std::int32_t marked) {
+  auto* app = static_cast<AppWindow*>(window);
+  if (app != nullptr) SetActionState(*app, id, enabled, marked);
+}
+
+void SetToolBar(void* window, const GtkAppToolRow* rows, std::int32_t count) {
+  auto* app = static_cast<AppWindow*>(window);
+  if (app == nullptr) return;
+  std::vector<ToolShape> shape = ShapeOf(rows, count);
+  if (shape != app->toolShape) {
+    BuildToolBar(*app, rows, count);
+    app->toolShape = std::move(shape);
+    return;
+  }
+  for (std::int32_t i = 0; i < count; ++i) {
+    const auto found = app->tools.find(rows[i].id);
+    if (!rows[i].separator && found != app->tools.end())
+      SetToolState(*app, found->second, rows[i].enabled, rows[i].marked);
+  }
+}
+
+void SetStatus(void* window, const char* text) {
+  auto* app = static_cast<AppWindow*>(window);
+  if (app != nullptr) gtk_label_set_text(GTK_LABEL(app->status), text != nullptr ? text : "");
+}
+
+void InvalidatePage(void* window) {
+  auto* app = static_cast<AppWindow*>(window);
+  if (app != nullptr) gtk_widget_queue_draw(app->area);
+}
+
+std::int32_t OpenMenu(void* window, std::int32_t index) {  // `index`: a row's id
+  auto* app = static_cast<AppWindow*>(window);
+  if (app == nullptr) return 0;
+  PopdownAll(*app);
+  if (index < 0) return 1;
+  if (const auto bar = app->barMenus.find(index); bar != app->barMenus.end()) {
+    gtk_menu_button_popup(GTK_MENU_BUTTON(bar->second));
+    return 1;
+  }
+  const auto sub = app->submenus.find(index);
+  if (sub == app->submenus.end()) return 0;
+  // The submenu as it shows once picked in its menu: its own items, under the bar's menu.
+  if (app->callbacks.menuOpening != nullptr) app->callbacks.menuOpening(app->callbacks.data);
+  app->submenuPopover = gtk_popover_menu_new_from_model(sub->second.first);
+  gtk_widget_set_parent(app->submenuPopover, sub->second.second);
+  gtk_popover_set_position(GTK_POPOVER(app->submenuPopover), GTK_POS_BOTTOM);
+  gtk_popover_set_has_arrow(GTK_POPOVER(app->submenuPopover), FALSE);
+  gtk_popover_popup(GTK_POPOVER(app->submenuPopover));
+  return 1;
+}
+
+std::int32_t ActivateMenu(void* window, std::int32_t id) {
+  auto* app = static_cast<AppWindow*>(window);
+  if (app == nullptr) return 0;
+  GAction* action = g_action_map_lookup_action(G_ACTION_MAP(app->actions), ActionName(id).c_str());
+  if (action == nullptr || !g_action_get_enabled(action)) return 0;
+  g_action_activate(action, nullptr);
+  return 1;
+}
+
+std::int32_t ClickButton(void* window, std::int32_t id) {
+  auto* app = static_cast<AppWindow*>(window);
+  if (app == nullptr) return 0;
+  const auto found = app->tools.find(id);
+  if (found == app->tools.end() || !gtk_widget_is_sensitive(found->second)) return 0;
+  if (GTK_IS_MENU_BUTTON(found->second))
+    gtk_menu_button_popup(GTK_MENU_BUTTON(found->second));
+  else
+    g_signal_emit_by_name(found->second, "clicked");
+  return 1;
+}
+
+std::int32_t Press(void* window, std::int32_t x, std::int32_t y, std::int32_t endX,
+                   std::int32_t endY, std::uint32_t modifiers) {
+  auto* app = static_cast<AppWindow*>(window);
+  if (app == nullptr || !gtk_widget_is_sensitive(app->area)) return 0;
+  if (app->callbacks.pagePress != nullptr)
+    app->callbacks.pagePress(app->callbacks.data, x, y, endX, endY, modifiers);
+  return 1;
+}
+
+std::int32_t Screenshot(void* window, const char* path) {
+  auto* app = static_cast<AppWindow*>(window);
+  return app != nullptr && path != nullptr && WriteScreen(*app, path) ? 1 : 0;
+}
+
+void PageOrigin(void* window, std::int32_t* x, std::int32_t* y) {
+  auto* app = static_cast<AppWindow*>(window);
+  if (app == nullptr || x == nullptr || y == nullptr) return;
+  *x = *y = 0;
+  Display* display = nullptr;
+  Window xid = 0;
+  int left = 0;
+  int top = 0;
+  if (!ScreenPlace(app->window, display, xid, left, top)) return;
+  // The area within the window's surface: GTK's own offset of the window in its surface,
+  // then the area within the window.
+  double surfaceX = 0;
+  double surfaceY = 0;
+  gtk_native_get_surface_transform(GTK_NATIVE(app->window), &surfaceX, &surfaceY);
+  graphene_point_t at{};
+  const graphene_point_t origin = GRAPHENE_POINT_INIT(0, 0);
+  if (!gtk_widget_compute_point(app->area, app->window, &origin, &at)) return;
+  *x = left + static_cast<std::int32_t>(std::lround(surfaceX + at.x));
+  *y = top + static_cast<std::int32_t>(std::lround(surfaceY + at.y));
+}
+
+// A screenshot starts at the window's own corner where the window lies on the screen.
+void PageOriginInScreenshot(void* window, std::int32_t* x, std::int32_t* y) {
+  auto* app = static_cast<AppWindow*>(window);
+  if (app == nullptr || x == nullptr || y == nullptr) return;
+  PageOrigin(window, x, y);
+  Display* display = nullptr;
+  Window xid = 0;
+  int left = 0;
+  int top = 0;
+  if (!ScreenPlace(app->window, display, xid, left, top)) return;
+  *x -= std::max(0, left);
+  *y -= std::max(0, top);
+}
+
+void RunUntil(const volatile std::int32_t* stop) {
+  while (stop != nullptr && *stop == 0) g_main_context_iteration(nullptr, TRUE);
+}
+
+}  // namespace
+
+namespace qs::gtkview {
+
+const qs::platform::GtkAppTable kAppTable = {
+    sizeof(qs::platform::GtkAppTable),
+    &Open,
+    &Close,
+    &SetTitle,
+    &SetMenus,
+    &SetMenuState,
+    &SetToolBar,
+    &SetStatus,
+    &InvalidatePage,
+    &OpenMenu,
+    &ActivateMenu,
+    &ClickButton,
+    &Press,
+    &Screenshot,
+    &PageOrigin,
+    &PageOriginInScreenshot,
+    &RunUntil,
+};
+
+}  // namespace qs::gtkview

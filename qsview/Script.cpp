@@ -1,0 +1,92 @@
+#include "Script.h"
+
+#include <charconv>
+#include <map>
+#include <stdexcept>
+
+namespace qs::view {
+namespace {
+
+// How many words each verb takes: at least, at most; and whether they are numbers.
+struct Shape {
+  std::size_t least;
+  std::size_t most;
+  bool numbers;
+};
+
+const std::map<std::string, Shape>& Verbs() {
+  static const std::map<std::string, Shape> verbs = {
+      {"menu", {1, 1, false}},  {"item", {1, 1, false}}, {"button", {1, 1, false}},
+      {"click", {2, 2, true}},  {"drag", {4, 4, true}},  {"key", {1, 1, false}},
+      {"page", {1, 1, true}},   {"zoom", {1, 1, true}},  {"answer", {1, 1, false}},
+      {"save", {0, 1, false}},  {"wait", {1, 1, true}},  {"shot", {0, 0, false}},
+      {"await", {1, 1, false}},
+  };
+  return verbs;
+}
+
+std::vector<std::string> Words(const std::string& line, int number) {
+  std::vector<std::string> words;
+  std::size_t i = 0;
+  while (i < line.size()) {
+    while (i < line.size() && (line[i] == ' ' || line[i] == '\t' || line[i] == '\r')) ++i;
+    if (i >= line.size() || line[i] == '#') break;
+    std::string word;
+    if (line[i] == '"') {
+      const std::size_t end = line.find('"', i + 1);
+      if (end == std::string::npos)
+        throw std::runtime_error("line " + std::to_string(number) + ": a quote is not closed");
+      word = line.substr(i + 1, end - i - 1);
+      i = end + 1;
+    } else {
+      while (i < line.size() && line[i] != ' ' && line[i] != '\t' && line[i] != '\r')
+        word += line[i++];
+    }
+    words.push_back(word);
+  }
+  return words;
+}
+
+}  // namespace
+
+std::vector<ScriptStep> ParseScript(const std::string& text) {
+  std::vector<ScriptStep> steps;
+  int number = 0;
+  std::size_t start = 0;
+  while (start <= text.size()) {
+    std::size_t end = text.find('\n', start);
+    if (end == std::string::npos) end = text.size();
+    ++number;
+    std::vector<std::string> words = Words(text.substr(start, end - start), number);
+    start = end + 1;
+    if (words.empty()) continue;
+    const std::string where = "line " + std::to_string(number) + ": ";
+    const auto verb = Verbs().find(words[0]);
+    if (verb == Verbs().end()) throw std::runtime_error(where + "no action \"" + words[0] + "\"");
+    ScriptStep step;
+    step.line = number;
+    step.verb = words[0];
+    step.words.assign(words.begin() + 1, words.end());
+    const Shape& shape = verb->second;
+    if (step.words.size() < shape.least || step.words.size() > shape.most)
+      throw std::runtime_error(
+          where + step.verb + " takes " + std::to_string(shape.least) +
+          (shape.most != shape.least ? " or " + std::to_string(shape.most) : std::string()) +
+          (shape.most == 1 ? " word" : " words"));
+    if (step.verb == "await" && step.words[0] != "click")
+      throw std::runtime_error(where + "await takes \"click\"");
+    if (shape.numbers) {
+      for (const std::string& word : step.words) {
+        int value = 0;
+        const auto [at, error] = std::from_chars(word.data(), word.data() + word.size(), value);
+        if (error != std::errc() || at != word.data() + word.size())
+          throw std::runtime_error(where + "\"" + word + "\" is not a whole number");
+        step.numbers.push_back(value);
+      }
+    }
+    steps.push_back(std::move(step));
+  }
+  return steps;
+}
+
+}  // namespace qs::view

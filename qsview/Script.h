@@ -1,0 +1,36 @@
+#pragma once
+// A script of user actions for qsview --run: one action a line, words split at blanks
+// (double quotes keep blanks in a word), '#' starts a comment.
+//
+//   menu TITLE            open the menu of the menu bar with that title ("Redacting")
+//   item NAME             pick the menu item of that name or title, as a click on it does
+//   button NAME           click the toolbar button of that name, label or tooltip
+//   click X Y             a click at (X, Y) in the page area (pixels from its top-left corner)
+//   drag X1 Y1 X2 Y2      press at (X1, Y1), move, release at (X2, Y2)
+//   key NAME              a key: PageDown, PageUp, Home, End, Escape, Return or one character
+//   page N                show page N (from 1)
+//   zoom PERCENT          show the page at that zoom
+//   answer BUTTON         the next dialog that opens is answered with that button (OK,
+//                         Cancel, or a control name of the dialog's template)
+//   save [FILE]           save the document (to FILE; otherwise as --save, or over its file)
+//   wait MILLISECONDS     let the screen catch up
+//   await click           wait (at most 30 seconds) until someone clicks or drags in the page
+//                         area with the real pointer
+//   shot                  one more screenshot
+#include <string>
+#include <vector>
+
+namespace qs::view {
+
+struct ScriptStep {
+  int line = 0;
+  std::string verb;
+  std::vector<std::string> words;  // after the verb
+  std::vector<int> numbers;        // the words as numbers, where the verb takes numbers
+};
+
+// The steps of the script text; raises std::runtime_error naming the line of the first
+// step that is not understood (an unknown verb, a missing or malformed number).
+std::vector<ScriptStep> ParseScript(const std::string& text);
+
+}  // namespace qs::view

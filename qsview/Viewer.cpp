@@ -1,0 +1,883 @@
+#include "Viewer.h"
+
+#include <algorithm>
+#include <cctype>
+#include <chrono>
+#include <cstdio>
+#include <cstring>
+#include <exception>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <sstream>
+#include <stdexcept>
+#include <thread>
+#include <vector>
+
+#include <host/HostTestHooks.h>
+#include <host/ViewFrontEnd.h>
+#include <platform/Controls.h>
+#include <platform/Dialog.h>
+#include <platform/DialogRegistry.h>
+#include <platform/Gdi.h>
+#include <platform/GtkModule.h>
+#include <platform/Unicode.h>
+#include <platform/Window.h>
+
+#include "Script.h"
+#include "as/Files.h"
+#include "runtime/HostImpl.h"
+#include "runtime/PlugInHost.h"
+#include "view/Alerts.h"
+
+namespace qs::host {
+void DrawPageView(AVPageView pageView, HDC dc);
+}  // namespace qs::host
+namespace qs::view {
+namespace {
+
+using qs::host::MenuRowView;
+using qs::host::ToolRowView;
+using qs::platform::GtkAppMenuRow;
+using qs::platform::GtkAppToolRow;
+namespace impl = qs::host::impl;
+
+// X11 key symbols of the keys the viewer and its scripts name.
+constexpr std::uint32_t kKeyPageUp = 0xff55;
+constexpr std::uint32_t kKeyPageDown = 0xff56;
+constexpr std::uint32_t kKeyHome = 0xff50;
+constexpr std::uint32_t kKeyEnd = 0xff57;
+constexpr std::uint32_t kKeyEscape = 0xff1b;
+constexpr std::uint32_t kKeyReturn = 0xff0d;
+
+// The neutral colour of a page area that could not be drawn.
+constexpr std::uint32_t kBlankPixel = 0xff808080;
+
+std::string ErrorText(const HostError& e) {
+  char text[256] = {};
+  impl::ASGetErrorString(e.Code(), text, sizeof text);
+  return std::string(text) + (e.Detail().empty() ? "" : " (" + e.Detail() + ")");
+}
+
+// A menu title or an item's title as a person reads it: without the access-key marks and
+// the dots of an item that opens a dialog.
+std::string Plain(const std::string& title) {
+  std::string out;
+  for (std::size_t i = 0; i < title.size(); ++i) {
+    if (title[i] == '&' && i + 1 < title.size()) ++i;
+    out += title[i];
+  }
+  while (out.size() > 3 && out.compare(out.size() - 3, 3, "...") == 0) out.resize(out.size() - 3);
+  return out;
+}
+
+class Viewer final : public qs::host::ViewObserver {
+ public:
+  explicit Viewer(const ViewerOptions& options) : options_(options) {}
+  int Run();
+
+  // ---- ViewObserver ------------------------------------------------------------------
+  void MenusChanged(AVMenu) override { menusStale_ = true; }
+  void ToolBarChanged(AVToolBar) override { toolsStale_ = true; }
+  void PageViewInvalidated(AVPageView pageView, const AVDevRect&) override {
+    PageChanged(pageView);
+  }
+  void PageViewDrawNow(AVPageView pageView) override { PageChanged(pageView); }
+  void PageViewMoved(AVPageView pageView) override { PageChanged(pageView); }
+  void ActiveToolChanged(AVTool) override { toolsStale_ = true; }
+
+ private:
+  // ---- Start and end -----------------------------------------------------------------
+  bool StartScreen();
+  void MakeHostItems();
+  void OpenDocument();
+  void Finish();
+
+  // ---- What the window shows ---------------------------------------------------------
+  void PageChanged(AVPageView pageView) {
+    if (pageView != pageView_) return;
+    pageStale_ = true;
+    if (app_ != nullptr && window_ != nullptr) app_->invalidatePage(window_);
+  }
+  void Refresh();
+  void RefreshMenus(bool withStates);
+  void RefreshTools();
+  void RefreshStatus();
+  void Paint(unsigned char* pixels, int width, int height, int stride);
+
+  // ---- What the user does ------------------------------------------------------------
+  void PickMenu(std::int32_t id);
+  void ClickTool(std::int32_t id);
+  void Press(int x, int y, int endX, int endY, std::uint32_t modifiers);
+  bool Key(std::uint32_t key, std::uint32_t character, std::uint32_t modifiers);
+  void Scroll(double dx, double dy);
+  void GoToPage(int page);
+  void Zoom(double factor);
+  void Save(const std::string& path);
+
+  // Runs `what`, reporting a host error or an exception in the status line and on stderr:
+  // nothing thrown crosses into GTK.
+  template <typename What>
+  bool Guard(const char* doing, What what) {
+    try {
+      what();
+      return true;
+    } catch (const HostError& e) {
+      Report(std::string(doing) + ": " + ErrorText(e));
+    } catch (const std::exception& e) {
+      Report(std::string(doing) + ": " + e.what());
+    }
+    return false;
+  }
+  void Report(const std::string& text) {
+    std::fprintf(stderr, "qsview: %s\n", text.c_str());
+    message_ = text;
+    failures_ = true;
+    RefreshStatus();
+  }
+
+  // ---- Scripts -----------------------------------------------------------------------
+  int RunScript();
+  void Step(const ScriptStep& step);
+  template <typename Done>
+  void Pump(int milliseconds, Done done);
+  void Shot(const std::string& what);
+  std::int32_t FindMenu(const std::string& title) const;
+  std::int32_t FindItem(const std::string& name) const;
+  std::int32_t FindTool(const std::string& name) const;
+
+  static qs::platform::GtkAppCallbacks Callbacks(Viewer* viewer);
+
+  ViewerOptions options_;
+  const qs::platform::GtkViewTable* gtk_ = nullptr;
+  const qs::platform::GtkAppTable* app_ = nullptr;
+  void* window_ = nullptr;
+  HWND frame_ = nullptr;
+  qs::host::PlugInHost host_;
+  PDDoc pdDoc_ = nullptr;
+  AVDoc doc_ = nullptr;
+  AVPageView pageView_ = nullptr;
+  std::vector<AVMenuItem> hostItems_;
+  // What the viewer's own menu items run (their execute procedures' data).
+  std::vector<std::unique_ptr<std::pair<Viewer*, const void*>>> commands_;
+
+  std::vector<MenuRowView> menuRows_;  // a row's id is its index
+  std::vector<ToolRowView> toolRows_;  // likewise
+  bool menusStale_ = true;
+  bool toolsStale_ = true;
+  bool pageStale_ = true;
+  std::vector<std::uint32_t> page_;  // the page area as last drawn
+  int pageWidth_ = 0;
+  int pageHeight_ = 0;
+  std::size_t alertsSeen_ = 0;
+  std::string message_;  // the last alert or error, for the status line
+  bool failures_ = false;
+  volatile std::int32_t quit_ = 0;
+
+  // Scripts: the folder of screenshots, the step count, the answers for dialogs.
+  int shots_ = 0;
+  std::vector<std::string> answers_;
+  bool saved_ = false;
+  int presses_ = 0;
+};
+
+// ---- Start and end -------------------------------------------------------------------
+
+bool Viewer::StartScreen() {
+  std::string why;
+  gtk_ = qs::platform::LoadGtkModule(why);
+  char error[256] = {};
+  if (gtk_ != nullptr && gtk_->start(error, sizeof error) == 0) {
+    why = error;
+    gtk_ = nullptr;
+  }
+  if (gtk_ != nullptr && (gtk_->app == nullptr || gtk_->app->size != sizeof(*gtk_->app))) {
+    why = "the screen module has no application window of this build";
+    gtk_ = nullptr;
+  }
+  if (gtk_ == nullptr) {
+    std::fprintf(stderr, "qsview: no screen: %s\n", why.c_str());
+    return false;
+  }
+  app_ = gtk_->app;
+  // The host's main window: a top-level window of the window layer that the application
+  // window shows, so that the plug-ins' dialogs have an owner.
+  static const char16_t kFrameClass[] = u"QsViewFrame";
+  WNDCLASSW frameClass{};
+  frameClass.lpfnWndProc = &DefWindowProcW;
+  frameClass.lpszClassName = kFrameClass;
+  RegisterClassW(&frameClass);
+  frame_ = CreateWindowExW(0, kFrameClass, u"Quillshade", WS_OVERLAPPEDWINDOW, 0, 0, options_.width,
+                           options_.height, nullptr, nullptr, nullptr, nullptr);
+  if (frame_ == nullptr) {
+    std::fprintf(stderr, "qsview: cannot make the main window\n");
+    return false;
+  }
+  const std::string title =
+      std::filesystem::path(options_.document).filename().string() + " - Quillshade";
+  const qs::platform::GtkAppCallbacks callbacks = Callbacks(this);
+  window_ = app_->open(frame_, title.c_str(), options_.width, options_.height, &callbacks);
+  if (window_ == nullptr) {
+    std::fprintf(stderr, "qsview: cannot open the window\n");
+    return false;
+  }
+  return true;
+}
+
+// The viewer's own items in the host's menus: saving and quitting, going through pages and
+// zooming.
+void Viewer::MakeHostItems() {
+  struct Spec {
+    const char* menu;
+    const char* title;
+    const char* name;
+    char shortcut;
+    void (*run)(Viewer&);
+  };
+  static const Spec kSpecs[] = {
+      {"File", "&Save", "Save", 'S', [](Viewer& v) { v.Save(v.options_.save); }},
+      {"File", "-", "QsViewFileSep", 0, nullptr},
+      {"File", "E&xit", "Quit", 'Q', [](Viewer& v) { v.quit_ = 1; }},
+      {"View", "&Previous Page", "PrevPage", 0, [](Viewer& v) { v.Key(kKeyPageUp, 0, 0); }},
+      {"View", "&Next Page", "NextPage", 0, [](Viewer& v) { v.Key(kKeyPageDown, 0, 0); }},
+      {"View", "-", "QsViewViewSep", 0, nullptr},
+      {"View", "Zoom &In", "ZoomIn", 0, [](Viewer& v) { v.Zoom(1.25); }},
+      {"View", "Zoom &Out", "ZoomOut", 0, [](Viewer& v) { v.Zoom(0.8); }},
+      {"View", "&Actual Size", "ActualSize", 0, [](Viewer& v) { v.Zoom(0); }},
+  };
+  AVMenubar bar = impl::AVAppGetMenubar();
+  for (const Spec& spec : kSpecs) {
+    AVMenu menu = impl::AVMenubarAcquireMenuByName(bar, spec.menu);
+    if (menu == nullptr) continue;
+    AVMenuItem item = impl::AVMenuItemNew(
+        spec.title, spec.name, nullptr, false, spec.shortcut,
+        spec.shortcut != 0 ? ASUns32{kAVModifierControl} : ASUns32{0}, nullptr, nullptr);
+    if (spec.run != nullptr) {
+      impl::AVMenuItemSetExecuteProc(
+          item,
+          [](void* data) {
+            auto* entry = static_cast<std::pair<Viewer*, const void*>*>(data);
+            static_cast<const Spec*>(entry->second)->run(*entry->first);
+          },
+          commands_.emplace_back(std::make_unique<std::pair<Viewer*, const void*>>(this, &spec))
+              .get());
+    }
+    impl::AVMenuAddMenuItem(menu, item, kAVMenuAppend);
+    hostItems_.push_back(item);
+    impl::AVMenuRelease(menu);
+  }
+}
+
+void Viewer::OpenDocument() {
+  ASPathName path = qs::host::NewPathName(options_.document);
+  try {
+    pdDoc_ = impl::PDDocOpen(path, nullptr,
+                             options_.passwordGiven ? options_.password.c_str() : nullptr, true);
+  } catch (...) {
+    impl::ASFileSysReleasePath(nullptr, path);
+    throw;
+  }
+  impl::ASFileSysReleasePath(nullptr, path);
+}
+
+void Viewer::Finish() {
+  qs::platform::SetDialogDriver({});
+  Guard("closing the document", [&] {
+    if (doc_ != nullptr) impl::AVDocClose(doc_, true);
+    doc_ = nullptr;
+    pageView_ = nullptr;
+  });
+  Guard("closing the document", [&] {
+    if (pdDoc_ != nullptr) impl::PDDocClose(pdDoc_);
+    pdDoc_ = nullptr;
+  });
+  // The plug-ins unload while their windows can still go.
+  host_.Quit();
+  qs::host::RemoveViewObserver(this);
+  if (app_ != nullptr && window_ != nullptr) app_->close(window_);
+  window_ = nullptr;
+  if (frame_ != nullptr) DestroyWindow(frame_);
+  frame_ = nullptr;
+}
+
+int Viewer::Run() {
+  // The document first: a file that cannot be read needs no screen to say so.
+  try {
+    OpenDocument();
+  } catch (const HostError& e) {
+    std::fprintf(stderr, "qsview: %s: %s\n", options_.document.c_str(), ErrorText(e).c_str());
+    return 1;
+  }
+  std::vector<ScriptStep> steps;
+  if (!options_.script.empty()) {
+    std::ifstream in(options_.script, std::ios::binary);
+    std::stringstream text;
+    text << in.rdbuf();
+    if (!in) {
+      std::fprintf(stderr, "qsview: %s: cannot be read\n", options_.script.c_str());
+      impl::PDDocClose(pdDoc_);
+      return 1;
+    }
+    try {
+      steps = ParseScript(text.str());
+    } catch (const std::exception& e) {
+      std::fprintf(stderr, "qsview: %s: %s\n", options_.script.c_str(), e.what());
+      impl::PDDocClose(pdDoc_);
+      return 1;
+    }
+  }
+  if (!options_.screenshots.empty()) {
+    std::error_code error;
+    std::filesystem::create_directories(options_.screenshots, error);
+    if (error || !std::filesystem::is_directory(options_.screenshots)) {
+      std::fprintf(stderr, "qsview: %s: not a folder for screenshots\n",
+                   options_.screenshots.c_str());
+      impl::PDDocClose(pdDoc_);
+      return 1;
+    }
+  }
+  if (!StartScreen()) {
+    impl::PDDocClose(pdDoc_);
+    pdDoc_ = nullptr;
+    if (frame_ != nullptr) DestroyWindow(frame_);
+    return 3;
+  }
+  qs::host::AddViewObserver(this);
+  qs::host::EchoAlertsTo(stdout);
+  if (options_.hostVersion > 0)
+    qs::host::SetHostVersion(static_cast<ASInt16>(options_.hostVersion), 0);
+
+  if (!Guard("the viewer's menus", [&] { MakeHostItems(); })) {
+    Finish();
+    return 1;
+  }
+  host_.SetMainWindow(frame_);
+  try {
+    host_.LoadFolder(options_.plugInFolder);
+  } catch (const HostError& e) {
+    std::fprintf(stderr, "qsview: %s\n", e.Detail().c_str());
+    Finish();
+    return 1;
+  }
+  host_.InitPlugIns();
+  for (const auto& plugIn : host_.PlugIns())
+    if (!plugIn->initialized)
+      Report(std::filesystem::path(plugIn->path).filename().string() + " did not load" +
+             (plugIn->error.empty() ? "" : ": " + plugIn->error));
+  failures_ = false;
+  if (!Guard("opening the document", [&] {
+        doc_ = impl::AVDocOpenFromPDDoc(pdDoc_, nullptr);
+        pageView_ = impl::AVDocGetPageView(doc_);
+        // The view holds the document now.
+        impl::PDDocRelease(pdDoc_);
+        pdDoc_ = nullptr;
+      })) {
+    Finish();
+    return 1;
+  }
+  Refresh();
+  gtk_->settle(100);
+
+  int status = 0;
+  const bool scripted = !options_.script.empty();
+  // A dialog a script opens is answered as the script said before (OK, Cancel or a
+  // control's id); one it did not answer is cancelled, and the step fails.
+  if (scripted) {
+    qs::platform::SetDialogDriver([this](HWND dialog) {
+      gtk_->settle(100);
+      Shot("dialog");
+      if (answers_.empty()) {
+        Report("a dialog opened that the script does not answer");
+        EndDialog(dialog, IDCANCEL);
+        return;
+      }
+      const std::string answer = answers_.front();
+      answers_.erase(answers_.begin());
+      int id = answer == "OK" ? IDOK : answer == "Cancel" ? IDCANCEL : std::atoi(answer.c_str());
+      HWND button = id != 0 ? GetDlgItem(dialog, id) : nullptr;
+      if (button != nullptr && gtk_->press(button) != 0) return;
+      if (id == IDOK || id == IDCANCEL) {
+        SendMessageW(dialog, WM_COMMAND, MAKEWPARAM(static_cast<WORD>(id), BN_CLICKED), 0);
+        return;
+      }
+      Report("the dialog has no button " + answer);
+      EndDialog(dialog, IDCANCEL);
+    });
+  }
+  if (scripted) {
+    // Where the page area is on the screen, for whoever sends real input.
+    std::int32_t x = 0;
+    std::int32_t y = 0;
+    app_->pageOrigin(window_, &x, &y);
+    std::int32_t shotX = 0;
+    std::int32_t shotY = 0;
+    app_->pageOriginInScreenshot(window_, &shotX, &shotY);
+    std::printf("Page area: %d %d (in screenshots: %d %d)\n", x, y, shotX, shotY);
+    std::fflush(stdout);
+    Shot("open");
+    for (const ScriptStep& step : steps) {
+      failures_ = false;
+      Step(step);
+      if (failures_) {
+        std::fprintf(stderr, "qsview: %s: line %d: %s failed\n", options_.script.c_str(), step.line,
+                     step.verb.c_str());
+        status = 1;
+        break;
+      }
+      Shot(step.verb);
+    }
+    if (status == 0 && !saved_ && !options_.save.empty()) {
+      failures_ = false;
+      Save(options_.save);
+      if (failures_) status = 1;
+    }
+  } else {
+    app_->runUntil(&quit_);
+  }
+  Finish();
+  return status;
+}
+
+// ---- What the window shows -----------------------------------------------------------
+
+void Viewer::Refresh() {
+  if (window_ == nullptr) return;
+  if (menusStale_) {
+    menusStale_ = false;
+    Guard("the menus", [&] { RefreshMenus(true); });
+  }
+  Guard("the toolbar", [&] { RefreshTools(); });
+  toolsStale_ = false;
+  const auto& alerts = qs::host::RecordedAlerts();
+  if (alerts.size() < alertsSeen_) alertsSeen_ = 0;
+  if (alerts.size() > alertsSeen_) {
+    message_ = alerts.back().text;
+    alertsSeen_ = alerts.size();
+  }
+  RefreshStatus();
+}
+
+void Viewer::RefreshMenus(bool withStates) {
+  menuRows_ = qs::host::MenuBarRows(withStates);
+  std::vector<GtkAppMenuRow> rows;
+  std::vector<std::string> accels;
+  accels.reserve(menuRows_.size());
+  for (const MenuRowView& row : menuRows_) {
+    std::string accel;
+    if (row.shortcut != 0 && !row.submenu) {
+      if ((row.shortcutModifiers & kAVModifierControl) != 0) accel += "<Control>";
+      if ((row.shortcutModifiers & kAVModifierShift) != 0) accel += "<Shift>";
+      if ((row.shortcutModifiers & kAVModifierOption) != 0) accel += "<Alt>";
+      accel += static_cast<char>(std::tolower(static_cast<unsigned char>(row.shortcut)));
+    }
+    accels.push_back(accel);
+  }
+  for (std::size_t i = 0; i < menuRows_.size(); ++i) {
+    const MenuRowView& row = menuRows_[i];
+    const bool separator = row.depth > 0 && row.title == "-";
+    rows.push_back(GtkAppMenuRow{row.depth, separator ? nullptr : row.title.c_str(),
+                                 static_cast<std::int32_t>(i), row.submenu, row.enabled, row.marked,
+                                 accels[i].c_str()});
+  }
+  app_->setMenus(window_, rows.data(), static_cast<std::int32_t>(rows.size()));
+}
+
+void Viewer::RefreshTools() {
+  toolRows_ = qs::host::ToolBarRows();
+  std::vector<std::string> labels;
+  labels.reserve(toolRows_.size());
+  std::vector<GtkAppToolRow> rows;
+  for (const ToolRowView& row : toolRows_) {
+    // Buttons have no pictures here: a button shows its label, or its tooltip's text.
+    labels.push_back(!row.labelText.empty()  ? row.labelText
+                     : !row.helpText.empty() ? row.helpText
+                                             : row.name);
+  }
+  for (std::size_t i = 0; i < toolRows_.size(); ++i) {
+    const ToolRowView& row = toolRows_[i];
+    rows.push_back(GtkAppToolRow{row.depth, labels[i].c_str(), row.helpText.c_str(),
+                                 static_cast<std::int32_t>(i), row.separator, row.flyout,
+                                 row.enabled, row.marked});
+  }
+  app_->setToolBar(window_, rows.data(), static_cast<std::int32_t>(rows.size()));
+}
+
+void Viewer::RefreshStatus() {
+  if (app_ == nullptr || window_ == nullptr) return;
+  std::string text;
+  Guard("the status line", [&] {
+    if (pageView_ != nullptr) {
+      const ASInt32 page = impl::AVPageViewGetPageNum(pageView_);
+      const ASInt32 count = impl::PDDocGetNumPages(impl::AVDocGetPDDoc(doc_));
+      const int zoom = static_cast<int>(impl::AVPageViewGetZoom(pageView_) * 100.0 / 65536.0 + 0.5);
+      text = "Page " + std::to_string(page + 1) + " of " + std::to_string(count) + "   " +
+             std::to_string(zoom) + "%";
+      if (AVTool tool = impl::AVAppGetActiveTool(); tool != nullptr && tool->GetType != nullptr)
+        text += std::string("   Tool: ") + impl::ASAtomGetString(tool->GetType(tool));
+    }
+  });
+  if (!message_.empty()) text += "   " + message_;
+  app_->setStatus(window_, text.c_str());
+}
+
+void Viewer::Paint(unsigned char* pixels, int width, int height, int stride) {
+  if (pageView_ == nullptr) {
+    for (int row = 0; row < height; ++row)
+      std::fill_n(reinterpret_cast<std::uint32_t*>(pixels + row * stride), width, kBlankPixel);
+    return;
+  }
+  if (pageStale_ || width != pageWidth_ || height != pageHeight_) {
+    page_.assign(static_cast<std::size_t>(width) * static_cast<std::size_t>(height), kBlankPixel);
+    pageWidth_ = width;
+    pageHeight_ = height;
+    pageStale_ = false;
+    Guard("drawing the page", [&] {
+      AVDevRect aperture{};
+      impl::AVPageViewGetAperture(pageView_, &aperture);
+      if (aperture.right != width || aperture.bottom != height)
+        qs::host::SetPageViewWindowSize(pageView_, width, height);
+      pageStale_ = false;
+      HDC screen = GetDC(nullptr);
+      HDC dc = CreateCompatibleDC(screen);
+      HBITMAP bitmap = CreateCompatibleBitmap(screen, width, height);
+      ReleaseDC(nullptr, screen);
+      if (dc == nullptr || bitmap == nullptr) {
+        if (bitmap != nullptr) DeleteObject(bitmap);
+        if (dc != nullptr) DeleteDC(dc);
+        throw std::runtime_error("no memory for the page's picture");
+      }
+      HGDIOBJ old = SelectObject(dc, bitmap);
+      struct Free {
+        HDC dc;
+        HBITMAP bitmap;
+        HGDIOBJ old;
+        ~Free() {
+          SelectObject(dc, old);
+          DeleteObject(bitmap);
+          DeleteDC(dc);
+        }
+      } free{dc, bitmap, old};
+      qs::host::DrawPageView(pageView_, dc);
+      BITMAPINFO info{};
+      info.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
+      info.bmiHeader.biWidth = width;
+      info.bmiHeader.biHeight = -height;
+      info.bmiHeader.biPlanes = 1;
+      info.bmiHeader.biBitCount = 32;
+      info.bmiHeader.biCompression = BI_RGB;
+      SelectObject(dc, old);
+      free.old = old;
+      if (GetDIBits(dc, bitmap, 0, static_cast<UINT>(height), page_.data(), &info,
+                    DIB_RGB_COLORS) != height)
+        throw std::runtime_error("the page's picture cannot be read");
+      for (std::uint32_t& pixel : page_) pixel |= 0xff000000u;
+    });
+  }
+  for (int row = 0; row < height; ++row)
+    std::memcpy(pixels + row * stride, page_.data() + static_cast<std::size_t>(row) * width,
+                static_cast<std::size_t>(width) * 4);
+}
+
+// ---- What the user does --------------------------------------------------------------
+
+void Viewer::PickMenu(std::int32_t id) {
+  if (id < 0 || static_cast<std::size_t>(id) >= menuRows_.size()) return;
+  AVMenuItem item = menuRows_[static_cast<std::size_t>(id)].item;
+  const std::string title = Plain(menuRows_[static_cast<std::size_t>(id)].title);
+  message_.clear();
+  Guard(title.c_str(), [&] {
+    if (qs::host::RunMenuItem(item) == qs::host::MenuRunResult::kDisabled)
+      Report("\"" + title + "\" is not available now");
+  });
+  Refresh();
+}
+
+void Viewer::ClickTool(std::int32_t id) {
+  if (id < 0 || static_cast<std::size_t>(id) >= toolRows_.size()) return;
+  const ToolRowView row = toolRows_[static_cast<std::size_t>(id)];
+  message_.clear();
+  Guard(row.helpText.empty() ? row.name.c_str() : row.helpText.c_str(),
+        [&] { qs::host::RunToolButton(row.button); });
+  Refresh();
+}
+
+void Viewer::Press(int x, int y, int endX, int endY, std::uint32_t modifiers) {
+  if (pageView_ == nullptr) return;
+  ++presses_;
+  message_.clear();
+  Guard("the tool", [&] {
+    const bool handled = qs::host::DeliverPointerPress(pageView_, x, y, endX, endY, modifiers, 1);
+    // The hand moves the page.
+    if (!handled && (x != endX || y != endY)) {
+      AVDevCoord scrollX = 0;
+      AVDevCoord scrollY = 0;
+      qs::host::GetPageViewScroll(pageView_, scrollX, scrollY);
+      qs::host::ScrollPageView(pageView_, scrollX - (endX - x), scrollY - (endY - y));
+    }
+  });
+  Refresh();
+}
+
+bool Viewer::Key(std::uint32_t key, std::uint32_t character, std::uint32_t modifiers) {
+  bool used = false;
+  Guard("the key", [&] {
+    if (pageView_ == nullptr) return;
+    // Keys with the control key are the menus' shortcuts.
+    if ((modifiers & kAVModifierControl) != 0 && character != 0) {
+      const char wanted = static_cast<char>(std::toupper(static_cast<int>(character & 0x7f)));
+      for (std::size_t i = 0; i < menuRows_.size(); ++i) {
+        const MenuRowView& row = menuRows_[i];
+        if (row.item != nullptr && row.shortcut == wanted &&
+            (row.shortcutModifiers & kAVModifierControl) != 0) {
+          PickMenu(static_cast<std::int32_t>(i));
+          used = true;
+          return;
+        }
+      }
+    }
+    if (qs::host::DeliverKey(character != 0 ? character : key + 0x10000u, modifiers)) {
+      used = true;
+      return;
+    }
+    const ASInt32 page = impl::AVPageViewGetPageNum(pageView_);
+    const ASInt32 count = impl::PDDocGetNumPages(impl::AVDocGetPDDoc(doc_));
+    switch (key) {
+      case kKeyPageDown:
+        if (page + 1 < count) impl::AVPageViewGoTo(pageView_, page + 1);
+        used = true;
+        break;
+      case kKeyPageUp:
+        if (page > 0) impl::AVPageViewGoTo(pageView_, page - 1);
+        used = true;
+        break;
+      case kKeyHome:
+        impl::AVPageViewGoTo(pageView_, 0);
+        used = true;
+        break;
+      case kKeyEnd:
+        impl::AVPageViewGoTo(pageView_, count - 1);
+        used = true;
+        break;
+      default:
+        break;
+    }
+  });
+  Refresh();
+  return used;
+}
+
+void Viewer::Scroll(double dx, double dy) {
+  if (pageView_ == nullptr) return;
+  Guard("scrolling", [&] {
+    AVDevCoord x = 0;
+    AVDevCoord y = 0;
+    qs::host::GetPageViewScroll(pageView_, x, y);
+    qs::host::ScrollPageView(pageView_, x + static_cast<AVDevCoord>(dx * 48),
+                             y + static_cast<AVDevCoord>(dy * 48));
+  });
+}
+
+void Viewer::GoToPage(int page) {
+  Guard("going to the page", [&] { impl::AVPageViewGoTo(pageView_, page - 1); });
+  Refresh();
+}
+
+void Viewer::Zoom(double factor) {
+  Guard("zooming", [&] {
+    const double now = impl::AVPageViewGetZoom(pageView_) / 65536.0;
+    const double wanted = factor <= 0 ? 1.0 : std::clamp(now * factor, 0.1, 16.0);
+    impl::AVPageViewZoomTo(pageView_, static_cast<ASFixed>(wanted * 65536.0 + 0.5));
+  });
+  Refresh();
+}
+
+// Saves a full copy to `path` (or over the document's own file), the file replaced whole or
+// not at all.
+void Viewer::Save(const std::string& path) {
+  message_.clear();
+  if (Guard("saving", [&] {
+        PDDoc doc = impl::AVDocGetPDDoc(doc_);
+        if (path.empty()) {
+          impl::PDDocSave(doc, PDSaveFull, nullptr, nullptr);
+        } else {
+          ASPathName name = qs::host::NewPathName(path);
+          try {
+            impl::PDDocSave(doc, PDSaveFull, name, nullptr);
+          } catch (...) {
+            impl::ASFileSysReleasePath(nullptr, name);
+            throw;
+          }
+          impl::ASFileSysReleasePath(nullptr, name);
+        }
+      })) {
+    saved_ = true;
+    message_ = "Saved " + (path.empty() ? options_.document : path);
+    std::printf("Saved: %s\n", (path.empty() ? options_.document : path).c_str());
+    std::fflush(stdout);
+  }
+  Refresh();
+}
+
+// ---- Scripts -------------------------------------------------------------------------
+
+void Viewer::Shot(const std::string& what) {
+  if (options_.screenshots.empty()) return;
+  char name[64];
+  std::snprintf(name, sizeof name, "%02d-%s.png", shots_++, what.c_str());
+  const std::string path = (std::filesystem::path(options_.screenshots) / name).string();
+  if (app_->screenshot(window_, path.c_str()) == 0) Report("cannot write the screenshot " + path);
+}
+
+// A menu of the bar or a submenu, by its title or name.
+std::int32_t Viewer::FindMenu(const std::string& title) const {
+  for (std::size_t i = 0; i < menuRows_.size(); ++i) {
+    const MenuRowView& row = menuRows_[i];
+    if ((row.depth == 0 || row.submenu) && (Plain(row.title) == title || row.name == title))
+      return static_cast<std::int32_t>(i);
+  }
+  return -1;
+}
+
+std::int32_t Viewer::FindItem(const std::string& name) const {
+  for (std::size_t i = 0; i < menuRows_.size(); ++i) {
+    const MenuRowView& row = menuRows_[i];
+    if (row.item != nullptr && !row.submenu && (row.name == name || Plain(row.title) == name))
+      return static_cast<std::int32_t>(i);
+  }
+  return -1;
+}
+
+std::int32_t Viewer::FindTool(const std::string& name) const {
+  for (std::size_t i = 0; i < toolRows_.size(); ++i) {
+    const ToolRowView& row = toolRows_[i];
+    if (!row.separator && (row.name == name || row.labelText == name || row.helpText == name))
+      return static_cast<std::int32_t>(i);
+  }
+  return -1;
+}
+
+// Lets the screen run for `milliseconds`, or until `done` says so.
+template <typename Done>
+void Viewer::Pump(int milliseconds, Done done) {
+  const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(milliseconds);
+  while (!done() && std::chrono::steady_clock::now() < until) {
+    gtk_->settle(10);
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+}
+
+void Viewer::Step(const ScriptStep& step) {
+  const std::string& word = step.words.empty() ? std::string() : step.words[0];
+  if (step.verb == "menu") {
+    Refresh();
+    const std::int32_t index = FindMenu(word);
+    if (index < 0 || app_->openMenu(window_, index) == 0) Report("no menu \"" + word + "\"");
+  } else if (step.verb == "item") {
+    // The rows and their states as a menu opening now would show them.
+    Guard("the menus", [&] { RefreshMenus(true); });
+    const std::int32_t id = FindItem(word);
+    if (id < 0) {
+      Report("no menu item \"" + word + "\"");
+    } else if (app_->activateMenu(window_, id) == 0) {
+      app_->openMenu(window_, -1);
+      Report("\"" + word + "\" is not available now");
+    }
+  } else if (step.verb == "button") {
+    Refresh();
+    const std::int32_t id = FindTool(word);
+    if (id < 0 || app_->clickButton(window_, id) == 0)
+      Report("no button \"" + word + "\" to click");
+  } else if (step.verb == "click" || step.verb == "drag") {
+    app_->openMenu(window_, -1);
+    const std::vector<int>& n = step.numbers;
+    const bool drag = step.verb == "drag";
+    if (app_->press(window_, n[0], n[1], drag ? n[2] : n[0], drag ? n[3] : n[1], 0) == 0)
+      Report("the page takes no input now");
+  } else if (step.verb == "key") {
+    static const std::pair<const char*, std::uint32_t> kKeys[] = {
+        {"PageDown", kKeyPageDown}, {"PageUp", kKeyPageUp}, {"Home", kKeyHome},
+        {"End", kKeyEnd},           {"Escape", kKeyEscape}, {"Return", kKeyReturn}};
+    std::uint32_t key = 0;
+    std::uint32_t character = 0;
+    for (const auto& [name, value] : kKeys)
+      if (word == name) key = value;
+    if (key == 0 && word.size() == 1) key = character = static_cast<unsigned char>(word[0]);
+    if (key == 0) {
+      Report("no key \"" + word + "\"");
+    } else {
+      Key(key, character, 0);
+    }
+  } else if (step.verb == "page") {
+    GoToPage(step.numbers[0]);
+  } else if (step.verb == "zoom") {
+    Guard("zooming", [&] {
+      impl::AVPageViewZoomTo(pageView_, static_cast<ASFixed>(step.numbers[0] * 65536.0 / 100));
+    });
+    Refresh();
+  } else if (step.verb == "answer") {
+    answers_.push_back(word);
+  } else if (step.verb == "save") {
+    Save(!word.empty() ? word : options_.save);
+  } else if (step.verb == "wait") {
+    Pump(std::max(0, step.numbers[0]), [] { return false; });
+  } else if (step.verb == "await") {
+    const int before = presses_;
+    Pump(30000, [&] { return presses_ != before; });
+    if (presses_ == before) Report("nobody clicked in the page area");
+  }
+  gtk_->settle(50);
+}
+
+// ---- The window's callbacks ----------------------------------------------------------
+
+qs::platform::GtkAppCallbacks Viewer::Callbacks(Viewer* viewer) {
+  qs::platform::GtkAppCallbacks callbacks{};
+  callbacks.data = viewer;
+  callbacks.menuActivated = [](void* data, std::int32_t id) {
+    static_cast<Viewer*>(data)->PickMenu(id);
+  };
+  callbacks.menuOpening = [](void* data) {
+    auto* v = static_cast<Viewer*>(data);
+    v->Guard("the menus", [&] { v->RefreshMenus(true); });
+  };
+  callbacks.buttonClicked = [](void* data, std::int32_t id) {
+    static_cast<Viewer*>(data)->ClickTool(id);
+  };
+  callbacks.pageResized = [](void* data, std::int32_t width, std::int32_t height) {
+    auto* v = static_cast<Viewer*>(data);
+    if (v->pageView_ != nullptr)
+      v->Guard("sizing the page",
+               [&] { qs::host::SetPageViewWindowSize(v->pageView_, width, height); });
+  };
+  callbacks.pagePaint = [](void* data, unsigned char* pixels, std::int32_t width,
+                           std::int32_t height, std::int32_t stride) {
+    static_cast<Viewer*>(data)->Paint(pixels, width, height, stride);
+  };
+  callbacks.pagePress = [](void* data, std::int32_t x, std::int32_t y, std::int32_t endX,
+                           std::int32_t endY, std::uint32_t modifiers) {
+    static_cast<Viewer*>(data)->Press(x, y, endX, endY, modifiers);
+  };
+  callbacks.pageMove = [](void* data, std::int32_t x, std::int32_t y, std::uint32_t modifiers) {
+    auto* v = static_cast<Viewer*>(data);
+    if (v->pageView_ != nullptr)
+      v->Guard("the tool", [&] { qs::host::DeliverPointerMove(v->pageView_, x, y, modifiers); });
+  };
+  callbacks.pageScroll = [](void* data, double dx, double dy) {
+    static_cast<Viewer*>(data)->Scroll(dx, dy);
+  };
+  callbacks.key = [](void* data, std::uint32_t key, std::uint32_t character,
+                     std::uint32_t modifiers) -> std::int32_t {
+    return static_cast<Viewer*>(data)->Key(key, character, modifiers) ? 1 : 0;
+  };
+  callbacks.closeRequested = [](void* data) { static_cast<Viewer*>(data)->quit_ = 1; };
+  return callbacks;
+}
+
+}  // namespace
+
+int RunViewer(const ViewerOptions& options) {
+  Viewer viewer(options);
+  return viewer.Run();
+}
+
+}  // namespace qs::view

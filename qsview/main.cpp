@@ -1,0 +1,106 @@
+// qsview: the window host. It shows one PDF document in a window with the host's menus and
+// toolbar, loads the plug-ins of its plug-in folder with that window as the host's main
+// window, and hands the user's clicks, drags, keys and menu picks to the host and the
+// plug-ins. With --run it replays a script of user actions instead of waiting for a user.
+#include <unistd.h>
+
+#include <climits>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+
+#include "Viewer.h"
+
+namespace {
+
+constexpr const char* kUsage =
+    "Usage: qsview [options] FILE.pdf\n"
+    "\n"
+    "Shows the document in a window with the host's menus and toolbar and the plug-ins'\n"
+    "menus, buttons and tools. Needs a display (DISPLAY).\n"
+    "\n"
+    "Options:\n"
+    "  --plugins DIR         load the plug-ins of DIR (default: plug_ins beside qsview)\n"
+    "  --password TEXT       the document's password\n"
+    "  --host-version N      the host's major version the plug-ins see (default: the host's)\n"
+    "  --size WxH            the window's size in pixels (default 1000x900)\n"
+    "  --run SCRIPT          replay the user actions of SCRIPT, then quit (one action a line:\n"
+    "                        menu TITLE, item NAME, button NAME, click X Y, drag X1 Y1 X2 Y2,\n"
+    "                        key NAME, page N, zoom PERCENT, answer BUTTON, save [FILE],\n"
+    "                        wait MS, shot; X and Y are pixels of the page area)\n"
+    "  --save OUT.pdf        where File > Save and a script's save write (default: over\n"
+    "                        FILE.pdf); a script that did not save saves there at its end\n"
+    "  --screenshots DIR     with --run: a PNG of the window after each step (NN-ACTION.png)\n"
+    "  -h, --help            this text\n"
+    "\n"
+    "Exit status: 0 done, 1 a failure (reported on stderr), 2 bad usage, 3 no screen.\n";
+
+int Fail(const std::string& message) {
+  std::fprintf(stderr, "qsview: %s\n", message.c_str());
+  return 2;
+}
+
+std::string DefaultPlugInFolder(const char* argv0) {
+  char self[PATH_MAX];
+  const ssize_t n = readlink("/proc/self/exe", self, sizeof self - 1);
+  std::filesystem::path exe = n > 0 ? std::filesystem::path(std::string(self, n)) : argv0;
+  return (exe.parent_path() / "plug_ins").string();
+}
+
+bool ParseNumber(const std::string& text, int low, int high, int& out) {
+  char* end = nullptr;
+  const long value = std::strtol(text.c_str(), &end, 10);
+  if (text.empty() || *end != '\0' || value < low || value > high) return false;
+  out = static_cast<int>(value);
+  return true;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  qs::view::ViewerOptions options;
+  options.plugInFolder = DefaultPlugInFolder(argv[0]);
+  for (int i = 1; i < argc; ++i) {
+    const std::string arg = argv[i];
+    if (arg == "-h" || arg == "--help") {
+      std::fputs(kUsage, stdout);
+      return 0;
+    }
+    const bool takesValue = arg == "--plugins" || arg == "--password" || arg == "--run" ||
+                            arg == "--save" || arg == "--screenshots" || arg == "--size" ||
+                            arg == "--host-version";
+    if (takesValue && i + 1 >= argc) return Fail(arg + " needs a value");
+    if (arg == "--plugins") {
+      options.plugInFolder = argv[++i];
+    } else if (arg == "--password") {
+      options.password = argv[++i];
+      options.passwordGiven = true;
+    } else if (arg == "--run") {
+      options.script = argv[++i];
+    } else if (arg == "--save") {
+      options.save = argv[++i];
+    } else if (arg == "--screenshots") {
+      options.screenshots = argv[++i];
+    } else if (arg == "--host-version") {
+      if (!ParseNumber(argv[++i], 1, 99, options.hostVersion))
+        return Fail("--host-version takes a major version from 1 to 99");
+    } else if (arg == "--size") {
+      const std::string size = argv[++i];
+      const auto x = size.find('x');
+      if (x == std::string::npos || !ParseNumber(size.substr(0, x), 200, 8000, options.width) ||
+          !ParseNumber(size.substr(x + 1), 200, 8000, options.height))
+        return Fail("--size takes WIDTHxHEIGHT (200 to 8000 pixels each)");
+    } else if (!arg.empty() && arg[0] == '-') {
+      return Fail("unknown option " + arg + " (see qsview --help)");
+    } else if (options.document.empty()) {
+      options.document = arg;
+    } else {
+      return Fail("one document at a time (" + arg + ")");
+    }
+  }
+  if (options.document.empty()) return Fail("which document? (see qsview --help)");
+  if (!options.screenshots.empty() && options.script.empty())
+    return Fail("--screenshots needs --run");
+  return qs::view::RunViewer(options);
+}

@@ -1,0 +1,221 @@
+// qsview on a screen: scripts of user actions (menus, toolbar buttons, clicks and drags in
+// the page) and real pointer input (xdotool) draw redaction areas that a save keeps; what
+// the window showed is checked in its screenshots. The program runs under a private X server
+// (scripts/with-display.sh); without a display the tests that need one skip.
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+
+#include <cairo.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+struct Outcome {
+  int status = -1;
+  std::string output;
+};
+
+// Runs a command through the shell; its exit status and what it printed (both streams).
+Outcome Shell(const std::string& command) {
+  Outcome run;
+  FILE* pipe = popen((command + " 2>&1").c_str(), "r");
+  if (pipe == nullptr) return run;
+  char buffer[4096];
+  std::size_t n = 0;
+  while ((n = fread(buffer, 1, sizeof buffer, pipe)) > 0) run.output.append(buffer, n);
+  const int status = pclose(pipe);
+  run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  return run;
+}
+
+std::string Quote(const std::string& text) { return "'" + text + "'"; }
+
+std::string QsviewCommand(const std::string& args) { return Quote(QS_QSVIEW_PATH) + " " + args; }
+
+bool HaveDisplay() { return std::getenv("DISPLAY") != nullptr; }
+
+class Qsview : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    folder_ = fs::temp_directory_path() /
+              ("qsview-" + std::to_string(::getpid()) + "-" +
+               ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    fs::remove_all(folder_);
+    fs::create_directories(folder_);
+  }
+  void TearDown() override {
+    if (!HasFailure()) fs::remove_all(folder_);
+  }
+  std::string Write(const std::string& name, const std::string& text) {
+    const fs::path path = folder_ / name;
+    std::ofstream(path, std::ios::binary) << text;
+    return path.string();
+  }
+  std::string Path(const std::string& name) const { return (folder_ / name).string(); }
+
+  fs::path folder_;
+};
+
+// A PNG's pixels, to read colours at a place of the page area.
+class Png {
+ public:
+  explicit Png(const std::string& path)
+      : surface_(cairo_image_surface_create_from_png(path.c_str()), &cairo_surface_destroy) {}
+  bool Ok() const { return cairo_surface_status(surface_.get()) == CAIRO_STATUS_SUCCESS; }
+  int Width() const { return cairo_image_surface_get_width(surface_.get()); }
+  int Height() const { return cairo_image_surface_get_height(surface_.get()); }
+  // 0xRRGGBB at (x, y).
+  unsigned At(int x, int y) const {
+    const unsigned char* row = cairo_image_surface_get_data(surface_.get()) +
+                               y * cairo_image_surface_get_stride(surface_.get());
+    return reinterpret_cast<const std::uint32_t*>(row)[x] & 0xffffff;
+  }
+
+ private:
+  std::unique_ptr<cairo_surface_t, decltype(&cairo_surface_destroy)> surface_;
+};
+
+// "Page area: X Y (in screenshots: x y)" of qsview's output.
+bool PageOrigin(const std::string& output, int& x, int& y, int& shotX, int& shotY) {
+  const auto at = output.find("Page area: ");
+  return at != std::string::npos &&
+         std::sscanf(output.c_str() + at, "Page area: %d %d (in screenshots: %d %d)", &x, &y,
+                     &shotX, &shotY) == 4;
+}
+
+TEST_F(Qsview, AScriptDrawsAreasThroughTheMenusTheToolbarAndThePointer) {
+  if (!HaveDisplay()) GTEST_SKIP() << "no display";
+  const std::string script = Write("draw.txt",
+                                   "# open the plug-in's menu, pick its tool, click and drag\n"
+                                   "menu Extensions\n"
+                                   "menu Redacting\n"
+                                   "button \"Draw Redacting Areas\"\n"
+                                   "click 100 100\n"
+                                   "drag 200 300 400 380\n"
+                                   "save\n");
+  const std::string out = Path("out.pdf");
+  const Outcome run =
+      Shell(QsviewCommand(Quote(QS_SAMPLE_PDF) + " --run " + Quote(script) + " --save " +
+                          Quote(out) + " --screenshots " + Quote(Path("shots"))));
+  ASSERT_EQ(0, run.status) << run.output;
+  int x = 0, y = 0, shotX = 0, shotY = 0;
+  ASSERT_TRUE(PageOrigin(run.output, x, y, shotX, shotY)) << run.output;
+
+  // The click's 100 x 32 box with its top-left corner at the click, and the drag's box.
+  const Outcome info = Shell(Quote(QS_QSHOST_PATH) + " info " + Quote(out));
+  ASSERT_EQ(0, info.status) << info.output;
+  EXPECT_NE(std::string::npos, info.output.find("Annotations 2\n")) << info.output;
+  EXPECT_NE(std::string::npos, info.output.find("Annotation 1: Square [100 660 200 692] 100 x 32"))
+      << info.output;
+  EXPECT_NE(std::string::npos, info.output.find("Annotation 2: Square [200 412 400 492] 200 x 80"))
+      << info.output;
+  EXPECT_EQ(0, Shell("qpdf --check " + Quote(out)).status);
+
+  // One screenshot a step, the first of the document as opened.
+  const std::vector<std::string> shots = {"00-open.png",   "01-menu.png",  "02-menu.png",
+                                          "03-button.png", "04-click.png", "05-drag.png",
+                                          "06-save.png"};
+  for (const std::string& name : shots) EXPECT_TRUE(fs::exists(folder_ / "shots" / name)) << name;
+  // The page is shown, and the drag's box appears on it: its left edge (page x 200, 300 to
+  // 380 pixels down) was white before the drag and is drawn after it.
+  const Png before((folder_ / "shots" / "04-click.png").string());
+  const Png after((folder_ / "shots" / "05-drag.png").string());
+  ASSERT_TRUE(before.Ok() && after.Ok());
+  int changed = 0;
+  for (int v = 310; v < 370; ++v) {
+    for (int u = 199; u <= 202; ++u) {
+      if (before.At(shotX + u, shotY + v) == 0xffffff && after.At(shotX + u, shotY + v) != 0xffffff)
+        ++changed;
+    }
+  }
+  EXPECT_GE(changed, 50) << "the drag's box is not drawn on the page";
+}
+
+TEST_F(Qsview, OnAnOlderHostThePlugInButtonsOpenFromAFlyout) {
+  if (!HaveDisplay()) GTEST_SKIP() << "no display";
+  const std::string script = Write("flyout.txt",
+                                   "button \"Redact Marked Content...\"\n"
+                                   "button \"Draw Redacting Areas\"\n"
+                                   "click 50 50\n");
+  const std::string out = Path("out.pdf");
+  const Outcome run = Shell(QsviewCommand("--host-version 8 " + Quote(QS_SAMPLE_PDF) + " --run " +
+                                          Quote(script) + " --save " + Quote(out)));
+  ASSERT_EQ(0, run.status) << run.output;
+  const Outcome info = Shell(Quote(QS_QSHOST_PATH) + " info " + Quote(out));
+  EXPECT_NE(std::string::npos, info.output.find("Annotation 1: Square [50 710 150 742] 100 x 32"))
+      << info.output;
+}
+
+// Real X input: the pointer pressed, moved and released over the page by xdotool.
+TEST_F(Qsview, TheRealPointerDrawsAnArea) {
+  if (!HaveDisplay()) GTEST_SKIP() << "no display";
+  if (Shell("command -v xdotool").status != 0) GTEST_SKIP() << "xdotool is not installed";
+  const std::string script = Write("real.txt",
+                                   "button \"Draw Redacting Areas\"\n"
+                                   "await click\n");
+  const std::string out = Path("out.pdf");
+  const std::string log = Path("qsview.log");
+  FILE* viewer = popen(
+      (QsviewCommand(Quote(QS_SAMPLE_PDF) + " --run " + Quote(script) + " --save " + Quote(out)) +
+       " 2>&1")
+          .c_str(),
+      "r");
+  ASSERT_NE(nullptr, viewer);
+  std::string output;
+  char line[1024];
+  int x = 0, y = 0, shotX = 0, shotY = 0;
+  while (std::fgets(line, sizeof line, viewer) != nullptr) {
+    output += line;
+    if (PageOrigin(output, x, y, shotX, shotY)) break;
+  }
+  const Outcome input =
+      Shell("xdotool mousemove " + std::to_string(x + 150) + " " + std::to_string(y + 120) +
+            " && sleep 0.2 && xdotool mousedown 1 && sleep 0.1 && xdotool mousemove " +
+            std::to_string(x + 200) + " " + std::to_string(y + 160) +
+            " && sleep 0.1 && xdotool mousemove " + std::to_string(x + 250) + " " +
+            std::to_string(y + 200) + " && sleep 0.1 && xdotool mouseup 1");
+  while (std::fgets(line, sizeof line, viewer) != nullptr) output += line;
+  const int status = pclose(viewer);
+  ASSERT_EQ(0, input.status) << input.output;
+  ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << output;
+  const Outcome info = Shell(Quote(QS_QSHOST_PATH) + " info " + Quote(out));
+  EXPECT_NE(std::string::npos, info.output.find("Annotation 1: Square [150 592 250 672] 100 x 80"))
+      << info.output;
+}
+
+// Bad input is refused before any window opens, and nothing is written.
+TEST_F(Qsview, RefusesBadInputWithAReason) {
+  const std::string script = Write("bad.txt", "menu Extensions\nclick 10 ten\n");
+  const std::string damaged = Write("damaged.pdf", "%PDF-1.4\nthis is not a PDF\n");
+  const struct {
+    std::string args;
+    int status;
+    std::string says;
+  } cases[] = {
+      {Quote(Path("missing.pdf")), 1, "missing.pdf"},
+      {Quote(damaged), 1, "damaged.pdf"},
+      {Quote(QS_SAMPLE_PDF) + " --run " + Quote(script), 1,
+       "line 2: \"ten\" is not a whole number"},
+      {Quote(QS_SAMPLE_PDF) + " --run " + Quote(Path("nothing.txt")), 1, "cannot be read"},
+      {Quote(QS_SAMPLE_PDF) + " --screenshots " + Quote(Path("s")), 2, "--screenshots needs --run"},
+      {"", 2, "which document?"},
+      {"--size 10x10 " + Quote(QS_SAMPLE_PDF), 2, "--size takes"},
+  };
+  for (const auto& c : cases) {
+    const Outcome run = Shell(QsviewCommand(c.args + " --save " + Quote(Path("out.pdf"))));
+    EXPECT_EQ(c.status, run.status) << c.args << "\n" << run.output;
+    EXPECT_NE(std::string::npos, run.output.find(c.says)) << c.args << "\n" << run.output;
+    EXPECT_FALSE(fs::exists(Path("out.pdf"))) << c.args;
+  }
+}
+
+}  // namespace
