@@ -45,14 +45,15 @@ struct Raster {
   std::string gray;  // one byte per pixel
 };
 
-// Every page of a file rendered in gray at `dpi` by pdftoppm.
+// Every page of a file rendered in gray at `dpi` by pdftoppm (its media box; with `options`
+// "-cropbox", its crop box).
 inline std::vector<Raster> RenderPages(const std::string& path, const std::string& password = "",
-                                       int dpi = 60) {
+                                       int dpi = 60, const std::string& options = "") {
   TempFolder folder;
   int status = 0;
   const std::string pw = password.empty() ? "" : " -upw " + Quote(password);
-  RunCommand("pdftoppm -r " + std::to_string(dpi) + " -gray" + pw + " " + Quote(path) + " " +
-                 Quote(folder / "p"),
+  RunCommand("pdftoppm -r " + std::to_string(dpi) + " -gray" + pw + " " + options + " " +
+                 Quote(path) + " " + Quote(folder / "p"),
              status);
   std::vector<std::string> files;
   for (const auto& entry : fs::directory_iterator(folder.Path()))

@@ -150,4 +150,38 @@ TEST(PageRender, APageThatNamesItsPageTreeIsDrawnWithoutIt) {
   }
 }
 
+// The annotations' file draws their appearances and holds nothing else: a mark whose
+// drawing the host still owes is drawn for it, and none of the annotation's own entries (nor
+// the page's content) comes along.
+TEST(PageRender, TheAnnotationsAreDrawnFromAFileOfTheirAppearancesAlone) {
+  TempFolder folder;
+  Doc doc(SquaresPdf(folder / "squares.pdf", 1));
+  Page page(doc, 0);
+  EXPECT_EQ(PageRender::AppearancesPdf(page), "");
+  const ASFixedRect rect{40 << 16, 90 << 16, 90 << 16, 40 << 16};
+  const PDAnnot mark = impl::PDPageCreateAnnot(page, Atom("Square"), &rect);
+  PDColorValueRec red{};
+  red.space = PDDeviceRGB;
+  red.value[0] = fixedOne;
+  impl::PDAnnotSetColor(mark, &red);
+  impl::PDPageAddAnnot(page, PDAnnotAddLast, mark);
+  impl::PDAnnotSetRect(mark, &rect);
+
+  const std::string one = PageRender::AppearancesPdf(page);
+  const std::string path = folder / "appearances.pdf";
+  std::ofstream(path, std::ios::binary) << one;
+  EXPECT_TRUE(PassesQpdfCheck(path));
+  EXPECT_EQ(Shell("qpdf --show-npages " + Quote(path)), "1\n");
+  for (const char* key : {"/Annot", "/Square", "/Rect", "/P "})
+    EXPECT_EQ(one.find(key), std::string::npos) << key;
+  const std::vector<Raster> pages = RenderPages(path, "", 72);
+  ASSERT_EQ(pages.size(), 1u);
+  const auto gray = [&](int x, int y) {
+    return static_cast<unsigned char>(pages[0].gray[static_cast<size_t>(y) * pages[0].width + x]);
+  };
+  EXPECT_LT(gray(40, 35), 128);  // the border's left side, one point wide
+  EXPECT_EQ(gray(65, 35), 255);  // its hollow middle
+  EXPECT_EQ(gray(20, 80), 255);  // the content's square is not in this file
+}
+
 }  // namespace

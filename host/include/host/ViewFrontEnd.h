@@ -9,6 +9,7 @@
 #include <vector>
 
 #include <host/ViewTypes.h>
+#include <platform/Gdi.h>
 
 namespace qs::host {
 
@@ -50,6 +51,20 @@ AVDevRect PageViewInvalidArea(AVPageView pageView);
 int PageViewDrawCount(AVPageView pageView);
 // Tells the view that the front end drew it: the invalid area is empty again.
 void PageViewDrawn(AVPageView pageView);
+
+// The grey a page view's window shows where it shows no page.
+constexpr COLORREF kPageViewBackground = RGB(128, 128, 128);
+
+// Draws the page view's window (its width x height device pixels, at its zoom and scroll)
+// on the bitmap selected into `dc`, which is at least that size, with the window's top-left
+// corner at the bitmap's (0, 0): kPageViewBackground where the window shows no page, the
+// page (its crop box, turned by its rotation) white, its content, then its annotations
+// from their normal appearances (/AP /N, or the state /AS picks), as viewers show them:
+// hidden ones (the Hidden or NoView flag), pop-ups and those without an appearance are left
+// out. All within the context's clip. Then tells the view it was drawn (PageViewDrawn). A
+// page that cannot be read raises (kPDErrDamaged) before its content is drawn, and the view
+// stays invalid; a view of no page is drawn grey.
+void DrawPageView(AVPageView pageView, HDC dc);
 
 // A press of the pointer at (x, y) that is released at (endX, endY) (the same point for a
 // click), delivered to the active tool: a tool that asks AVPageViewDragRect while it handles

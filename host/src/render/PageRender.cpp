@@ -18,6 +18,7 @@
 
 #include "as/OutputFile.h"
 #include "content/PageContent.h"
+#include "cos/CosImpl.h"
 #include "pd/PDImpl.h"
 #include "render/RenderModule.h"
 #include "runtime/ContentGeometry.h"
@@ -89,6 +90,98 @@ void MediaBox(QPDFObjectHandle page, double box[4]) {
   box[3] = std::max(v[1], v[3]);
 }
 
+// `count` finite numbers of an array of that many; false when it is no such array.
+bool ReadNumbers(QPDFObjectHandle array, int count, double* out) {
+  if (!array.isArray() || array.getArrayNItems() != count) return false;
+  for (int k = 0; k < count; ++k)
+    if (!array.getArrayItem(k).getValueAsNumber(out[k]) || !std::isfinite(out[k])) return false;
+  return true;
+}
+
+// The flags that keep an annotation off the screen: Hidden and NoView.
+constexpr long long kNotShownFlags = 2 | 32;
+
+// The normal appearance that shows the annotation: /AP /N when it is a stream, else the
+// stream of /AP /N that /AS names; null when there is none.
+QPDFObjectHandle NormalAppearance(QPDFObjectHandle annot) {
+  QPDFObjectHandle ap = annot.getKey("/AP");
+  QPDFObjectHandle normal = ap.isDictionary() ? ap.getKey("/N") : QPDFObjectHandle::newNull();
+  if (normal.isStream()) return normal;
+  QPDFObjectHandle state = annot.getKey("/AS");
+  if (!normal.isDictionary() || !state.isName()) return QPDFObjectHandle::newNull();
+  QPDFObjectHandle chosen = normal.getKey(state.getName());
+  return chosen.isStream() ? chosen : QPDFObjectHandle::newNull();
+}
+
+// An appearance of another file as a form of `to`: its data as stored (with its filters)
+// and the keys a form draws with.
+QPDFObjectHandle CopyForm(QPDF& to, QPDFObjectHandle form) {
+  QPDFObjectHandle from = form.getDict();
+  std::shared_ptr<Buffer> data = form.getRawStreamData();
+  QPDFObjectHandle copy = to.newStream();
+  copy.replaceStreamData(
+      std::string(reinterpret_cast<const char*>(data->getBuffer()), data->getSize()),
+      CopyValue(to, from.getKey("/Filter")), CopyValue(to, from.getKey("/DecodeParms")));
+  QPDFObjectHandle dict = copy.getDict();
+  dict.replaceKey("/Type", QPDFObjectHandle::newName("/XObject"));
+  dict.replaceKey("/Subtype", QPDFObjectHandle::newName("/Form"));
+  dict.replaceKey("/BBox", CopyValue(to, from.getKey("/BBox")));
+  if (from.getKey("/Matrix").isArray())
+    dict.replaceKey("/Matrix", CopyValue(to, from.getKey("/Matrix")));
+  dict.replaceKey("/Resources", CopyResources(to, from.getKey("/Resources")));
+  QPDFObjectHandle group = from.getKey("/Group");
+  if (group.isDictionary()) dict.replaceKey("/Group", CopyValue(to, group));
+  return copy;
+}
+
+// Where an appearance goes (ISO 32000-1, 12.5.5): the matrix that maps its bounding box, as
+// its own matrix turns it, onto the annotation's rectangle; false when either encloses
+// nothing.
+bool FitToRect(const double bbox[4], const double matrix[6], const double rect[4], double fit[6]) {
+  double minX = HUGE_VAL, minY = HUGE_VAL, maxX = -HUGE_VAL, maxY = -HUGE_VAL;
+  for (const double x : {bbox[0], bbox[2]}) {
+    for (const double y : {bbox[1], bbox[3]}) {
+      const double u = matrix[0] * x + matrix[2] * y + matrix[4];
+      const double v = matrix[1] * x + matrix[3] * y + matrix[5];
+      minX = std::min(minX, u), maxX = std::max(maxX, u);
+      minY = std::min(minY, v), maxY = std::max(maxY, v);
+    }
+  }
+  const double left = std::min(rect[0], rect[2]), right = std::max(rect[0], rect[2]);
+  const double bottom = std::min(rect[1], rect[3]), top = std::max(rect[1], rect[3]);
+  if (!(maxX - minX > 1e-9) || !(maxY - minY > 1e-9) || !(right - left > 0) || !(top - bottom > 0))
+    return false;
+  const double sx = (right - left) / (maxX - minX);
+  const double sy = (top - bottom) / (maxY - minY);
+  const double values[6] = {sx, 0, 0, sy, left - minX * sx, bottom - minY * sy};
+  for (int k = 0; k < 6; ++k) {
+    if (!std::isfinite(values[k])) return false;
+    fit[k] = values[k];
+  }
+  return true;
+}
+
+// A one-page file of the page dictionary's keys and content, written out.
+std::string WriteOnePage(QPDF& one, QPDFObjectHandle dict) {
+  dict.replaceKey("/Type", QPDFObjectHandle::newName("/Page"));
+  one.addPage(one.makeIndirectObject(dict), false);
+  QPDFWriter writer(one);
+  writer.setOutputMemory();
+  // Streams go through as they are: no decoding, no compressing.
+  writer.setCompressStreams(false);
+  writer.setDecodeLevel(qpdf_dl_none);
+  writer.setStaticID(true);
+  writer.write();
+  std::shared_ptr<Buffer> buffer(writer.getBuffer());
+  return std::string(reinterpret_cast<const char*>(buffer->getBuffer()), buffer->getSize());
+}
+
+QPDFObjectHandle MediaBoxArray(const double media[4]) {
+  return QPDFObjectHandle::newArray(std::vector<QPDFObjectHandle>{
+      QPDFObjectHandle::newReal(media[0], 4), QPDFObjectHandle::newReal(media[1], 4),
+      QPDFObjectHandle::newReal(media[2], 4), QPDFObjectHandle::newReal(media[3], 4)});
+}
+
 const RenderTable* LoadRenderer(std::string& error) {
   // fontconfig, which poppler and cairo load fonts through, is shut down at exit so that its
   // caches are not left behind, after poppler has let go of its faces: registered before the
@@ -131,11 +224,7 @@ std::string PageRender::OnePagePdf(PDPage page) {
     QPDFObjectHandle dict = QPDFObjectHandle::newDictionary();
     double media[4];
     MediaBox(p.dict, media);
-    dict.replaceKey(
-        "/MediaBox",
-        QPDFObjectHandle::newArray(std::vector<QPDFObjectHandle>{
-            QPDFObjectHandle::newReal(media[0], 4), QPDFObjectHandle::newReal(media[1], 4),
-            QPDFObjectHandle::newReal(media[2], 4), QPDFObjectHandle::newReal(media[3], 4)}));
+    dict.replaceKey("/MediaBox", MediaBoxArray(media));
     dict.replaceKey("/Resources", CopyResources(one, content::PageResources(p.dict)));
     QPDFObjectHandle contents = p.dict.getKey("/Contents");
     if (contents.isStream()) {
@@ -148,23 +237,79 @@ std::string PageRender::OnePagePdf(PDPage page) {
     }
     QPDFObjectHandle group = p.dict.getKey("/Group");
     if (group.isDictionary()) dict.replaceKey("/Group", CopyValue(one, group));
-    dict.replaceKey("/Type", QPDFObjectHandle::newName("/Page"));
-    one.addPage(one.makeIndirectObject(dict), false);
-    QPDFWriter writer(one);
-    writer.setOutputMemory();
-    // Streams go through as they are: no decoding, no compressing.
-    writer.setCompressStreams(false);
-    writer.setDecodeLevel(qpdf_dl_none);
-    writer.setStaticID(true);
-    writer.write();
-    std::shared_ptr<Buffer> buffer(writer.getBuffer());
-    return std::string(reinterpret_cast<const char*>(buffer->getBuffer()), buffer->getSize());
+    return WriteOnePage(one, dict);
   } catch (const HostError&) {
     throw;
   } catch (const std::exception& e) {
     RethrowIfFatal();
     Raise(kPDErrDamaged, std::string("the page cannot be drawn: ") + e.what());
   }
+}
+
+std::string PageRender::AppearancesPdf(PDPage page) {
+  PDPageRec& p = pd::Page(page, "DrawPageView");
+  try {
+    QPDFObjectHandle annots = p.dict.getKey("/Annots");
+    if (!annots.isArray()) return {};
+    QPDF one;
+    one.emptyPDF();
+    QPDFObjectHandle forms = QPDFObjectHandle::newDictionary();
+    std::string drawing;
+    int count = 0;
+    for (QPDFObjectHandle annot : annots.aitems()) {
+      // A box or text markup is drawn when its appearance is first needed: now.
+      cos::DrawIfUndrawn(*p.doc->cos, annot);
+      if (!annot.isDictionary()) continue;
+      QPDFObjectHandle subtype = annot.getKey("/Subtype");
+      if (subtype.isName() && subtype.getName() == "/Popup") continue;
+      QPDFObjectHandle flags = annot.getKey("/F");
+      if (flags.isInteger() && (flags.getIntValue() & kNotShownFlags) != 0) continue;
+      QPDFObjectHandle form = NormalAppearance(annot);
+      if (!form.isStream()) continue;
+      double rect[4];
+      double bbox[4];
+      double matrix[6] = {1, 0, 0, 1, 0, 0};
+      double fit[6];
+      QPDFObjectHandle formMatrix = form.getDict().getKey("/Matrix");
+      if (!ReadNumbers(annot.getKey("/Rect"), 4, rect) ||
+          !ReadNumbers(form.getDict().getKey("/BBox"), 4, bbox) ||
+          (formMatrix.isArray() && !ReadNumbers(formMatrix, 6, matrix)) ||
+          !FitToRect(bbox, matrix, rect, fit))
+        continue;
+      const std::string name = "/A" + std::to_string(count++);
+      forms.replaceKey(name, CopyForm(one, form));
+      drawing += "q";
+      for (const double v : fit) drawing += " " + QPDFObjectHandle::newReal(v, 9, true).unparse();
+      drawing += " cm " + name + " Do Q\n";
+    }
+    if (count == 0) return {};
+    QPDFObjectHandle dict = QPDFObjectHandle::newDictionary();
+    double media[4];
+    MediaBox(p.dict, media);
+    dict.replaceKey("/MediaBox", MediaBoxArray(media));
+    QPDFObjectHandle resources = QPDFObjectHandle::newDictionary();
+    resources.replaceKey("/XObject", forms);
+    dict.replaceKey("/Resources", resources);
+    dict.replaceKey("/Contents", one.newStream(drawing));
+    return WriteOnePage(one, dict);
+  } catch (const HostError&) {
+    throw;
+  } catch (const std::exception& e) {
+    RethrowIfFatal();
+    Raise(kPDErrDamaged, std::string("the page's annotations cannot be drawn: ") + e.what());
+  }
+}
+
+void PageRender::DrawAsShown(PDPage page, HDC dc, const double matrix[6], const double clip[4]) {
+  // Both files are made before anything is drawn: a page that cannot be read leaves the
+  // bitmap as it was.
+  const std::string content = OnePagePdf(page);
+  const std::string appearances = AppearancesPdf(page);
+  RenderOutcome outcome = Render(page, dc, matrix, clip, nullptr, &content);
+  if (outcome.error != 0) Raise(outcome.error, outcome.message);
+  if (appearances.empty()) return;
+  outcome = Render(page, dc, matrix, clip, nullptr, &appearances);
+  if (outcome.error != 0) Raise(outcome.error, outcome.message);
 }
 
 void PageRender::Draw(PDPage page, HDC dc, const ASFixedMatrix& matrix,
@@ -184,13 +329,14 @@ void PageRender::Draw(PDPage page, HDC dc, const ASFixedMatrix& matrix,
 }
 
 RenderOutcome PageRender::Render(PDPage page, HDC dc, const double matrix[6], const double* clip,
-                                 const PngSink* png) {
+                                 const PngSink* png, const std::string* pdf) {
   const RenderTable& renderer = Renderer();
-  const std::string pdf = OnePagePdf(page);
+  const std::string own = pdf == nullptr ? OnePagePdf(page) : std::string();
+  if (pdf == nullptr) pdf = &own;
   double media[4];
   MediaBox(pd::Page(page, "PDPageDrawContentsToWindow").dict, media);
   RenderOutcome outcome;
-  renderer.draw(dc, pdf.data(), pdf.size(), media, matrix, clip, png, &outcome);
+  renderer.draw(dc, pdf->data(), pdf->size(), media, matrix, clip, png, &outcome);
   return outcome;
 }
 

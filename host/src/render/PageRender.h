@@ -2,7 +2,9 @@
 // Page rendering through poppler (glib, over cairo), in the render module loaded on the
 // first drawing (render/RenderModule.h). The page is drawn from a one-page PDF that holds
 // only that page's objects as the document holds them now (edits included) and no
-// annotations, so drawing a page costs what the page costs, not the whole document.
+// annotations, so drawing a page costs what the page costs, not the whole document. A page
+// as a viewer shows it has its annotations drawn over the content from a second one-page PDF
+// that holds their appearances alone.
 
 #include <string>
 
@@ -22,6 +24,22 @@ class PageRender {
   // the page's other keys, so nothing of the page tree comes along. Raises kPDErrDamaged
   // when the page's objects cannot be read.
   static std::string OnePagePdf(PDPage page);
+
+  // A PDF file in memory of one page the size of the page's media box whose content draws
+  // the page's annotations as viewers show them, in the order of /Annots: each one's normal
+  // appearance (/AP /N, a form, or of a dictionary of forms the one /AS names), its /BBox
+  // turned by its /Matrix and fitted onto /Rect. Annotations that are hidden (the Hidden or
+  // NoView flag), pop-ups, and those without an appearance, or with a /Rect or /BBox that
+  // encloses nothing, are left out. An appearance the host still owes an annotation is drawn
+  // first. The forms come with their data as stored and the keys they draw with alone.
+  // Empty when nothing is drawn. Raises kPDErrDamaged when the page's objects cannot be read.
+  static std::string AppearancesPdf(PDPage page);
+
+  // Draws the page as a viewer shows it, over what is there: its content, then its
+  // annotations (AppearancesPdf), with `matrix` (a, b, c, d, h, v) mapping user space to
+  // device pixels and both narrowed to `clip` (a rectangle of user space: left, top, right,
+  // bottom), within the context's clip. Raises as Draw does.
+  static void DrawAsShown(PDPage page, HDC dc, const double matrix[6], const double clip[4]);
 
   // Draws the page's content on the bitmap selected into `dc` with `matrix` mapping user
   // space to device pixels, over what is there, within the context's clip; `updateRect`
@@ -47,9 +65,10 @@ class PageRender {
   static void DisplayMatrix(PDPage page, double scale, double matrix[6], double& width,
                             double& height);
   // Draws through the render module (loading it the first time; raises when it cannot be
-  // loaded) and gives its outcome; with `png`, the bitmap is then encoded into it.
+  // loaded) and gives its outcome; with `png`, the bitmap is then encoded into it. `pdf` is
+  // the one-page PDF drawn: OnePagePdf(page) when null.
   static RenderOutcome Render(PDPage page, HDC dc, const double matrix[6], const double* clip,
-                              const PngSink* png);
+                              const PngSink* png, const std::string* pdf = nullptr);
 };
 
 }  // namespace qs::host::render

@@ -1,6 +1,7 @@
 // The page views of view documents (AcroView): the page shown, the zoom, the window's size and
 // scroll position, the conversions between page space and device space, going to a page,
-// scrolling to a rectangle, invalid areas and drawing, graphics selections.
+// scrolling to a rectangle, invalid areas and drawing (the window drawn for a front end),
+// graphics selections.
 //
 // Device space: the page's crop box, turned by the page's rotation, is laid out at the zoom
 // (one point per pixel at 100 per cent) with its top-left corner at device (0, 0) when the
@@ -10,6 +11,7 @@
 
 #include <platform/Unicode.h>
 
+#include "render/PageRender.h"
 #include "view/ViewModel.h"
 
 namespace qs::host {
@@ -240,6 +242,43 @@ int PageViewDrawCount(AVPageView pageView) {
 
 void PageViewDrawn(AVPageView pageView) {
   CheckedView(pageView, "PageViewDrawn").invalid = AVDevRect{0, 0, 0, 0};
+}
+
+void DrawPageView(AVPageView pageView, HDC dc) {
+  AVPageViewRec& view = CheckedView(pageView, "DrawPageView");
+  if (dc == nullptr) Raise(kASErrBadParameter, "DrawPageView: no device context");
+  const RECT window{0, 0, view.width, view.height};
+  HBRUSH grey = CreateSolidBrush(kPageViewBackground);
+  FillRect(dc, &window, grey);
+  DeleteObject(grey);
+  if (view.pageNum >= 0) {
+    const Layout layout = LayoutOf(view, "DrawPageView");
+    // User space to the window's pixels, the same mapping as the page <-> device calls.
+    double m[6];
+    layout.ToDevice(0, 0, m[4], m[5]);
+    layout.ToDevice(1, 0, m[0], m[1]);
+    layout.ToDevice(0, 1, m[2], m[3]);
+    m[0] -= m[4], m[1] -= m[5], m[2] -= m[4], m[3] -= m[5];
+    // The part of the window the page covers, rounded as AVPageViewRectToDevice rounds.
+    double u1 = 0, v1 = 0, u2 = 0, v2 = 0;
+    layout.ToDevice(layout.left, layout.top, u1, v1);
+    layout.ToDevice(layout.right, layout.bottom, u2, v2);
+    const RECT shown{std::max<LONG>(0, ToDevice(std::min(u1, u2))),
+                     std::max<LONG>(0, ToDevice(std::min(v1, v2))),
+                     std::min<LONG>(view.width, ToDevice(std::max(u1, u2))),
+                     std::min<LONG>(view.height, ToDevice(std::max(v1, v2)))};
+    if (shown.left < shown.right && shown.top < shown.bottom) {
+      FillRect(dc, &shown, GetStockObject(WHITE_BRUSH));
+      // Content and annotations are kept to that part: the page's user-space rectangle of it.
+      double x1 = 0, y1 = 0, x2 = 0, y2 = 0;
+      layout.ToPage(shown.left, shown.top, x1, y1);
+      layout.ToPage(shown.right, shown.bottom, x2, y2);
+      const double clip[4] = {std::min(x1, x2), std::max(y1, y2), std::max(x1, x2),
+                              std::min(y1, y2)};
+      render::PageRender::DrawAsShown(impl::AVPageViewGetPage(pageView), dc, m, clip);
+    }
+  }
+  PageViewDrawn(pageView);
 }
 
 namespace impl {
