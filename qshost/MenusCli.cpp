@@ -288,12 +288,12 @@ int RunMenus(const std::string& plugInFolder, ASUns32 handshake, const std::stri
   if (view != nullptr) impl::AVDocClose(view, true);
   if (doc != nullptr) impl::PDDocClose(doc);
   host.Quit();
+  // As for qshost info, a failed unload is reported but does not change the exit status.
   for (const auto& plugIn : host.PlugIns()) {
     if (!plugIn->initialized || plugIn->unloaded || plugIn->procedures.unloadCallback == nullptr)
       continue;
     std::fprintf(stderr, "qshost menus: %s did not unload: %s\n",
                  std::filesystem::path(plugIn->path).filename().c_str(), plugIn->error.c_str());
-    status = status == 0 ? 1 : status;
   }
   return status;
 }

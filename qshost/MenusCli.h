@@ -15,7 +15,8 @@ bool ParseHostVersion(const std::string& text, int& major, int& minor);
 // Loads the plug-ins of the folder offering the handshake version, runs their init and
 // prints the menus and toolbars; with a document path the document is opened in a view
 // first, so that the items that need one are asked with it active. `password` may be null.
-// Exit status: 0, 1 when a plug-in did not load or unload, 2 on an error.
+// Exit status: 0, 1 when a plug-in did not load (the menus are printed all the same), 2 on
+// an error.
 int RunMenus(const std::string& plugInFolder, ASUns32 handshake, const std::string& documentPath,
              const char* password);
 

@@ -5,8 +5,11 @@
 #include "QshostRun.h"
 
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
+
+#include <testsupport/TestFiles.h>
 
 namespace fs = std::filesystem;
 
@@ -112,6 +115,18 @@ TEST(QshostMenus, ToolbarFollowsTheHostVersion) {
     EXPECT_EQ(run.output.find(" flyout:") != std::string::npos, c.version == std::string("8"));
     EXPECT_EQ(run.output.find(" label ") != std::string::npos, c.version == std::string("10"));
   }
+}
+
+// A plug-in that does not load is named, and the host's menus are shown all the same.
+TEST(QshostMenus, APlugInThatDoesNotLoadIsReported) {
+  qs::test::TempFolder folder;
+  std::ofstream(folder / "Broken.api") << "not a shared object";
+  const QshostRun run = Qshost("menus --plugins " + folder.Path());
+  EXPECT_EQ(run.status, 1);
+  EXPECT_NE(run.output.find("qshost menus: Broken.api did not load: cannot load"),
+            std::string::npos)
+      << run.output;
+  ExpectLinesInOrder(run.output, {"Menu bar:", "  menu \"&Help\" Help:", "Toolbars:"});
 }
 
 TEST(QshostMenus, BadHostVersionsAreRefused) {
