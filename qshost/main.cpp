@@ -10,9 +10,12 @@
 #include <string>
 #include <vector>
 
+#include <host/HostTestHooks.h>
+
 #include "BatchCli.h"
 #include "ContentReport.h"
 #include "DialogCli.h"
+#include "MenusCli.h"
 #include "as/Files.h"
 #include "render/PageRender.h"
 #include "runtime/ExtensionManager.h"
@@ -55,10 +58,30 @@ constexpr const char* kUsage =
     "                        open one of the plug-ins' dialogs without a screen, set its\n"
     "                        controls, press a button and print what it showed (see\n"
     "                        qshost dialog --help)\n"
+    "  menus [FILE.pdf]      print the host's menu bar and toolbars as the plug-ins left them\n"
+    "                        after init (with FILE.pdf: with that document open) and the\n"
+    "                        active tool, one line each, two spaces deeper per level:\n"
+    "                          Menu bar:\n"
+    "                            menu \"TITLE\" NAME:\n"
+    "                              item \"TITLE\" NAME [shortcut KEY] [[FLAGS]]\n"
+    "                                   [submenu \"TITLE\" NAME:]  (its items one level deeper)\n"
+    "                              separator NAME [[hidden]]\n"
+    "                          Toolbars:\n"
+    "                            toolbar NAME \"TITLE\":\n"
+    "                              button NAME [help \"TEXT\"] [label \"TEXT\"] [[FLAGS]]\n"
+    "                                     [flyout:]  (its buttons one level deeper)\n"
+    "                              separator NAME\n"
+    "                          Active tool: TYPE\n"
+    "                        FLAGS: the states that are not the usual one (disabled, marked,\n"
+    "                        hidden); KEY: e.g. Ctrl+Shift+K; in a quoted text \\\" and \\\\\n"
+    "                        stand for \" and \\; menus in menu bar order, the application\n"
+    "                        toolbar first, the others by name\n"
     "\n"
     "Options:\n"
     "  --plugins DIR         load the plug-ins of DIR (default: plug_ins beside qshost)\n"
     "  --handshake VERSION   offer this handshake version (default 0x20000)\n"
+    "  --host-version MAJOR[.MINOR]\n"
+    "                        report this viewer version to the plug-ins (default 9.0)\n"
     "  --table NAME=VERSION  offer the function table NAME at VERSION\n"
     "  --without-table NAME  offer no function table NAME\n"
     "  --password-file FILE  open an encrypted FILE.pdf with the password on the first line\n"
@@ -316,6 +339,14 @@ int main(int argc, char** argv) {
         folder = value();
       } else if (arg == "--handshake") {
         if (!ParseVersion(value(), handshake)) return Fail("bad version for --handshake");
+      } else if (arg == "--host-version") {
+        const std::string text = value();
+        int major = 0;
+        int minor = 0;
+        if (!qs::host::cli::ParseHostVersion(text, major, minor))
+          return Fail("--host-version takes MAJOR or MAJOR.MINOR (e.g. 8 or 10.1), not \"" + text +
+                      "\"");
+        qs::host::SetHostVersion(static_cast<ASInt16>(major), static_cast<ASInt16>(minor));
       } else if (arg == "--table") {
         const std::string spec = value();
         const auto eq = spec.find('=');
@@ -352,10 +383,11 @@ int main(int argc, char** argv) {
         command = arg;
         batchArgs.assign(argv + i + 1, argv + argc);
         break;
-      } else if ((arg == "content" || arg == "rewrite" || arg == "words" || arg == "render") &&
+      } else if ((arg == "content" || arg == "rewrite" || arg == "words" || arg == "render" ||
+                  arg == "menus") &&
                  command == "info" && !infoGiven) {
         command = arg;
-      } else if (command == "render" && contentFiles.empty()) {
+      } else if ((command == "render" || command == "menus") && contentFiles.empty()) {
         contentFiles.push_back(arg);
       } else if ((command == "content" || command == "rewrite" || command == "words") &&
                  contentFiles.size() < (command == "rewrite" ? 2u : 1u)) {
@@ -380,6 +412,9 @@ int main(int argc, char** argv) {
   if (command == "dialog") return qs::host::cli::RunDialog(folder, batchArgs);
   if (command == "batch")
     return qs::host::cli::RunBatch(folder, batchArgs, passwordGiven ? &password : nullptr);
+  if (command == "menus")
+    return qs::host::cli::RunMenus(folder, handshake, contentFiles.empty() ? "" : contentFiles[0],
+                                   passwordGiven ? password.c_str() : nullptr);
   if (command == "render") {
     if (contentFiles.size() != 1 || renderPage == 0)
       return Fail("render needs FILE.pdf and --page N");
