@@ -1,14 +1,24 @@
 #!/usr/bin/env bash
 # Runs a command under a private X server of its own, for the tests that show windows:
 #
-#   scripts/with-display.sh COMMAND [ARGS...]
+#   scripts/with-display.sh [--accessible] COMMAND [ARGS...]
 #
 # Xvfb picks a free display number itself (-displayfd), so tests running side by side never
 # share or fight over a display. GTK draws with cairo (GSK_RENDERER=cairo) and fontconfig sees
 # a fixed set of fonts, so what a window looks like does not depend on the machine. The server
 # and its files go on every way out. Without Xvfb the command runs with no display at all (a
 # test then skips), and the command's exit status is this script's.
+#
+# GTK's accessibility is off (GTK_A11Y=none, NO_AT_BRIDGE=1): the windows need no bus of
+# assistive tools. --accessible leaves it on, for a command that brings its own D-Bus
+# session with the accessibility bus (scripts/check_accessible.py).
 set -u
+
+accessibility=(GTK_A11Y=none NO_AT_BRIDGE=1)
+if [ "${1:-}" = "--accessible" ]; then
+  accessibility=(-u GTK_A11Y -u NO_AT_BRIDGE)
+  shift
+fi
 
 if ! command -v Xvfb >/dev/null 2>&1; then
   echo "with-display.sh: Xvfb is not installed; running without a display" >&2
@@ -63,12 +73,10 @@ if [ ! -s "$work/display" ]; then
   exit 1
 fi
 
-env -u WAYLAND_DISPLAY \
+env -u WAYLAND_DISPLAY "${accessibility[@]}" \
   DISPLAY=":$(head -n1 "$work/display")" \
   GDK_BACKEND=x11 \
   GSK_RENDERER=cairo \
-  GTK_A11Y=none \
-  NO_AT_BRIDGE=1 \
   GSETTINGS_BACKEND=memory \
   XDG_RUNTIME_DIR="$work/runtime" \
   FONTCONFIG_FILE="$work/fonts.conf" \

@@ -69,6 +69,8 @@ struct Mirror {
   bool ownerDrawn = false;                // a list box whose rows are the owner's drawings
   std::vector<std::string> painted;       // the pixels of the owner's drawings shown now
   std::string fieldPainted;               // an owner-drawn combo box's field, shown now
+  std::string name;                       // the name given to assistive tools, when the view
+                                          // gives one (a value's control: by its label)
   std::map<HTREEITEM, GtkTreeIter> rows;  // a tree's rows in its store
 };
 
@@ -115,6 +117,51 @@ std::string WithoutMnemonic(const std::string& text) {
     if (text[i] != '\r') out += text[i];
   }
   return out;
+}
+
+// Controls that show a value rather than a text of their own: assistive tools know them by
+// the label before them.
+bool NamedByLabel(Kind kind) {
+  switch (kind) {
+    case Kind::Entry:
+    case Kind::TextView:
+    case Kind::DropDown:
+    case Kind::ComboEntry:
+    case Kind::ListBox:
+    case Kind::ListView:
+    case Kind::Tree:
+    case Kind::OwnerCombo:
+      return true;
+    default:
+      return false;
+  }
+}
+
+// The name of such a control, as a screen reader on Windows finds it: the text of the control
+// just before it in the tab order when that one labels what follows (a static text, a group
+// box, a check box or a radio button: "Pages from" names the edit after it), else the
+// caption of the dialog it is in.
+std::string LabelBefore(HWND control) {
+  std::string text;
+  if (HWND before = GetWindow(control, GW_HWNDPREV); before != nullptr) {
+    const std::string cls = ClassOf(before);
+    const DWORD style = StyleOf(before);
+    const DWORD type = style & SS_TYPEMASK;
+    const DWORD button = style & BS_TYPEMASK;
+    if (cls == "static" && (type == SS_LEFT || type == SS_CENTER || type == SS_RIGHT)) {
+      text = (style & SS_NOPREFIX) != 0 ? Text(before) : WithoutMnemonic(Text(before));
+    } else if (cls == "button" &&
+               (button == BS_GROUPBOX || button == BS_CHECKBOX || button == BS_AUTOCHECKBOX ||
+                button == BS_3STATE || button == BS_AUTO3STATE || button == BS_RADIOBUTTON ||
+                button == BS_AUTORADIOBUTTON)) {
+      text = WithoutMnemonic(Text(before));
+    }
+  }
+  if (text.find_first_not_of(" \t\r\n") == std::string::npos)
+    text = WithoutMnemonic(Text(GetParent(control)));
+  const std::size_t first = text.find_first_not_of(" \t\r\n");
+  if (first == std::string::npos) return {};
+  return text.substr(first, text.find_last_not_of(" \t\r\n") - first + 1);
 }
 
 std::string ItemText(HWND control, bool combo, int index) {
@@ -672,7 +719,9 @@ class GtkView final : public qs::platform::WindowView {
         }
         case BS_GROUPBOX:
           mirror.kind = Kind::GroupBox;
-          mirror.widget = gtk_frame_new(nullptr);
+          // A group to assistive tools (named by its text), as the controls in it are.
+          mirror.widget = GTK_WIDGET(
+              g_object_new(GTK_TYPE_FRAME, "accessible-role", GTK_ACCESSIBLE_ROLE_GROUP, nullptr));
           break;
         case BS_OWNERDRAW:
           mirror.kind = Kind::OwnerButton;
@@ -798,8 +847,12 @@ class GtkView final : public qs::platform::WindowView {
       // What is not shown natively yet: a framed label naming the control.
       // A picture (a static without text) as a generic image.
       mirror.kind = Kind::Placeholder;
+      // The picture only decorates: assistive tools leave it out, as a screen reader does a
+      // static picture on Windows.
       if (cls == "static") {
-        mirror.widget = gtk_image_new_from_icon_name("image-x-generic-symbolic");
+        mirror.widget = GTK_WIDGET(g_object_new(GTK_TYPE_IMAGE, "accessible-role",
+                                                GTK_ACCESSIBLE_ROLE_PRESENTATION, "icon-name",
+                                                "image-x-generic-symbolic", nullptr));
       } else {
         const std::string what = cls + (Text(window).empty() ? "" : ": " + Text(window));
         mirror.widget = gtk_label_new(what.c_str());
@@ -820,6 +873,21 @@ class GtkView final : public qs::platform::WindowView {
                                      WithoutMnemonic(Text(window)).c_str(), -1);
     g_object_set_data(G_OBJECT(mirror.widget), "qs-hwnd", window);
     return mirror;
+  }
+
+  // Names a control that shows a value by the label before it (LabelBefore), when it
+  // changed.
+  void NameFromLabel(HWND control) {
+    Mirror* mirror = Find(control);
+    if (mirror == nullptr || !NamedByLabel(mirror->kind)) return;
+    std::string name = LabelBefore(control);
+    if (name == mirror->name) return;
+    mirror->name = std::move(name);
+    if (mirror->name.empty())
+      gtk_accessible_reset_property(GTK_ACCESSIBLE(mirror->widget), GTK_ACCESSIBLE_PROPERTY_LABEL);
+    else
+      gtk_accessible_update_property(GTK_ACCESSIBLE(mirror->widget), GTK_ACCESSIBLE_PROPERTY_LABEL,
+                                     mirror->name.c_str(), -1);
   }
 
   static GtkWidget* NewPicture() {
@@ -1178,6 +1246,10 @@ class GtkView final : public qs::platform::WindowView {
         gtk_widget_set_visible(mirror->outer, FALSE);
       }
       gtk_widget_set_sensitive(mirror->fixed, (style & WS_DISABLED) == 0);
+      // The caption names the controls that have no label before them.
+      for (HWND child = GetWindow(window, GW_CHILD); child != nullptr;
+           child = GetWindow(child, GW_HWNDNEXT))
+        NameFromLabel(child);
       --syncing_;
       return;
     }
@@ -1229,6 +1301,11 @@ class GtkView final : public qs::platform::WindowView {
       case Kind::GroupBox: {
         const std::string label = WithoutMnemonic(Text(window));
         gtk_frame_set_label(GTK_FRAME(widget), label.empty() ? nullptr : label.c_str());
+        if (label.empty())
+          gtk_accessible_reset_property(GTK_ACCESSIBLE(widget), GTK_ACCESSIBLE_PROPERTY_LABEL);
+        else
+          gtk_accessible_update_property(GTK_ACCESSIBLE(widget), GTK_ACCESSIBLE_PROPERTY_LABEL,
+                                         label.c_str(), -1);
         break;
       }
       case Kind::Label: {
@@ -1335,6 +1412,9 @@ class GtkView final : public qs::platform::WindowView {
       default:
         break;
     }
+    // A control showing a value is named by the label before it; a label names the next one.
+    NameFromLabel(window);
+    if (!NamedByLabel(mirror->kind)) NameFromLabel(GetWindow(window, GW_HWNDNEXT));
     --syncing_;
   }
 
