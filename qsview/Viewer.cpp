@@ -100,6 +100,7 @@ class Viewer final : public qs::host::ViewObserver {
     if (app_ != nullptr && window_ != nullptr) app_->invalidatePage(window_);
   }
   void Refresh();
+  void AfterAction();
   void RefreshMenus(bool withStates);
   void RefreshTools();
   void RefreshStatus();
@@ -440,6 +441,13 @@ int Viewer::Run() {
 
 // ---- What the window shows -----------------------------------------------------------
 
+// What the user did may have changed the document (a tool or a command adds, changes or
+// removes marks without telling the view): the page is drawn again, the rest refreshed.
+void Viewer::AfterAction() {
+  PageChanged(pageView_);
+  Refresh();
+}
+
 void Viewer::Refresh() {
   if (window_ == nullptr) return;
   if (menusStale_) {
@@ -589,7 +597,7 @@ void Viewer::PickMenu(std::int32_t id) {
     if (qs::host::RunMenuItem(item) == qs::host::MenuRunResult::kDisabled)
       Report("\"" + title + "\" is not available now");
   });
-  Refresh();
+  AfterAction();
 }
 
 void Viewer::ClickTool(std::int32_t id) {
@@ -598,7 +606,7 @@ void Viewer::ClickTool(std::int32_t id) {
   message_.clear();
   Guard(row.helpText.empty() ? row.name.c_str() : row.helpText.c_str(),
         [&] { qs::host::RunToolButton(row.button); });
-  Refresh();
+  AfterAction();
 }
 
 void Viewer::Press(int x, int y, int endX, int endY, std::uint32_t modifiers) {
@@ -615,7 +623,7 @@ void Viewer::Press(int x, int y, int endX, int endY, std::uint32_t modifiers) {
       qs::host::ScrollPageView(pageView_, scrollX - (endX - x), scrollY - (endY - y));
     }
   });
-  Refresh();
+  AfterAction();
 }
 
 bool Viewer::Key(std::uint32_t key, std::uint32_t character, std::uint32_t modifiers) {
