@@ -1,5 +1,7 @@
 #include "MenusCli.h"
 
+#include <host/ViewFrontEnd.h>
+
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
@@ -11,7 +13,6 @@
 #include "runtime/HostImpl.h"
 #include "runtime/PlugInHost.h"
 #include "view/Alerts.h"
-#include "view/ViewModel.h"
 
 namespace qs::host::cli {
 
@@ -189,23 +190,14 @@ void PrintButtons(AVToolBar toolBar, int depth) {
   }
 }
 
-// The application toolbar, then the other named toolbars by name (flyouts show under the
-// buttons that open them). The viewer's calls neither list the toolbars nor answer a
-// toolbar's name or title: those are read from the host's own records; the buttons go
-// through the calls, as a plug-in sees them.
+// The named toolbars, the application toolbar first, then in making order (flyouts show
+// under the buttons that open them). The buttons go through the viewer's calls, as a plug-in
+// sees them.
 void PrintToolBars() {
   std::printf("Toolbars:\n");
-  AVToolBar application = impl::AVAppGetToolBar();
-  std::vector<AVToolBarRec*> others;
-  for (AVToolBarRec* bar : view::ToolBars().All()) {
-    if (bar != application && !bar->isFlyout) others.push_back(bar);
-  }
-  std::sort(others.begin(), others.end(),
-            [](const AVToolBarRec* a, const AVToolBarRec* b) { return a->name < b->name; });
-  others.insert(others.begin(), application);
-  for (AVToolBarRec* bar : others) {
-    std::printf("  toolbar %s %s:\n", bar->name.c_str(), Quoted(bar->title).c_str());
-    PrintButtons(bar, 2);
+  for (const qs::host::ToolBarView& bar : qs::host::NamedToolBars()) {
+    std::printf("  toolbar %s %s:\n", bar.name.c_str(), Quoted(bar.title).c_str());
+    PrintButtons(bar.toolBar, 2);
   }
 }
 

@@ -75,7 +75,7 @@ constexpr const char* kUsage =
     "                        FLAGS: the states that are not the usual one (disabled, marked,\n"
     "                        hidden); KEY: e.g. Ctrl+Shift+K; in a quoted text \\\" and \\\\\n"
     "                        stand for \" and \\; menus in menu bar order, the application\n"
-    "                        toolbar first, the others by name\n"
+    "                        toolbar first, the others in the order they were made\n"
     "\n"
     "Options:\n"
     "  --plugins DIR         load the plug-ins of DIR (default: plug_ins beside qshost)\n"

@@ -118,6 +118,13 @@ struct ToolRowView {
   bool marked = false;
 };
 std::vector<ToolRowView> ToolBarRows();
+// The named toolbars (not flyouts): the application toolbar first, then in making order.
+struct ToolBarView {
+  AVToolBar toolBar = nullptr;
+  std::string name;
+  std::string title;
+};
+std::vector<ToolBarView> NamedToolBars();
 // Runs the button as a click on it does, when it is still alive and enabled; false otherwise.
 bool RunToolButton(AVToolButton button);
 

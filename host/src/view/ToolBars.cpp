@@ -140,6 +140,14 @@ std::vector<ToolRowView> ToolBarRows() {
   return rows;
 }
 
+std::vector<ToolBarView> NamedToolBars() {
+  BuildHostToolBar();
+  std::vector<ToolBarView> bars;
+  for (AVToolBarRec* bar : State().named)
+    if (ToolBars().Contains(bar)) bars.push_back(ToolBarView{bar, bar->name, bar->title});
+  return bars;
+}
+
 bool RunToolButton(AVToolButton button) {
   if (button == nullptr || !ToolButtons().Contains(button) || !impl::AVToolButtonIsEnabled(button))
     return false;
