@@ -21,6 +21,7 @@
 #include <platform/DialogRegistry.h>
 #include <platform/Gdi.h>
 #include <platform/GtkModule.h>
+#include <platform/MessageBox.h>
 #include <platform/Unicode.h>
 #include <platform/Window.h>
 
@@ -433,7 +434,16 @@ int Viewer::Run() {
       if (failures_) status = 1;
     }
   } else {
+    // A person is at the screen: message boxes and the host's alerts are shown and answered.
+    qs::platform::SetMessageBoxesOnScreen(true);
+    qs::host::SetAlertHandler([this](qs::host::AlertKind kind, const std::string& text) {
+      const bool question = kind == qs::host::AlertKind::Confirm;
+      return MessageBoxA(frame_, text.c_str(), "Quillshade",
+                         question ? MB_YESNO | MB_ICONQUESTION : MB_OK | MB_ICONWARNING) == IDYES;
+    });
     app_->runUntil(&quit_);
+    qs::host::SetAlertHandler({});
+    qs::platform::SetMessageBoxesOnScreen(false);
   }
   Finish();
   return status;

@@ -3,6 +3,7 @@
 
 #include <cstdio>
 #include <string>
+#include <vector>
 
 #include "runtime/HostImpl.h"
 #include "view/Alerts.h"
@@ -18,6 +19,7 @@ class HostAlerts : public ::testing::Test {
     qs::host::ClearRecordedAlerts();
     qs::host::SetAlertAnswer(false);
     qs::host::EchoAlertsTo(nullptr);
+    qs::host::SetAlertHandler({});
   }
 };
 
@@ -54,6 +56,21 @@ TEST_F(HostAlerts, QuestionsTakeTheHostsAnswerAndAreEchoed) {
   const size_t n = std::fread(buffer, 1, sizeof buffer - 1, echo);
   std::fclose(echo);
   EXPECT_EQ(std::string(buffer, n), "Question: Really? [answered yes]\nAlert: Done.\n");
+}
+
+TEST_F(HostAlerts, APersonAtTheScreenSeesEachAlertAndAnswersTheQuestions) {
+  std::vector<std::string> shown;
+  qs::host::SetAlertHandler([&](qs::host::AlertKind kind, const std::string& text) {
+    shown.push_back(text);
+    return kind == qs::host::AlertKind::Confirm;  // the person says yes
+  });
+  // The person's answer, not the host's ("no" here).
+  EXPECT_TRUE(impl::AVAlertConfirm("Redact now?"));
+  impl::AVAlertNote("\xFE\xFF\x04\x1F\x00\x00");  // UTF-16 "П"
+  EXPECT_EQ((std::vector<std::string>{"Redact now?", "\xD0\x9F"}), shown);
+  const auto& alerts = qs::host::RecordedAlerts();
+  ASSERT_EQ(alerts.size(), 2u);
+  EXPECT_TRUE(alerts[0].answer);
 }
 
 }  // namespace

@@ -9,6 +9,7 @@
 
 #include <platform/Controls.h>
 #include <platform/Dialog.h>
+#include <platform/MessageBox.h>
 #include <platform/Unicode.h>
 #include <platform/WindowView.h>
 
@@ -79,6 +80,13 @@ struct FakeView : qs::platform::WindowView {
     return true;
   }
   void Posted() override { ++posted; }
+  // The person at the screen answers message boxes with `boxAnswer`.
+  int boxAnswer = 0;
+  std::vector<std::string> boxes;
+  int ShowMessageBox(HWND, const std::string& text, const std::string&, UINT) override {
+    boxes.push_back(text);
+    return boxAnswer;
+  }
   const Event* Last(const std::string& what, HWND window, UINT message = 0) const {
     for (auto it = events.rbegin(); it != events.rend(); ++it)
       if (it->what == what && it->window == window && (message == 0 || it->message == message))
@@ -150,6 +158,40 @@ TEST_F(WindowViewTest, RunsTheModalLoopOrLeavesItToTheLayer) {
   view.runs = false;
   EXPECT_EQ(IDCANCEL, DialogBoxIndirectParamW(nullptr, &kTemplate, nullptr, &EndOnOk, 0));
   EXPECT_TRUE(qs::platform::DialogEndedUnanswered());
+}
+
+TEST_F(WindowViewTest, MessageBoxesGoToThePersonAtTheScreenOnlyWhenAsked) {
+  qs::platform::ResetMessageBoxes();
+  view.boxAnswer = IDNO;
+  // Off (the start): answered as headless, the view shows nothing.
+  EXPECT_EQ(IDYES, MessageBoxW(nullptr, u"Keep?", u"Q", MB_YESNO));
+  EXPECT_TRUE(view.boxes.empty());
+  qs::platform::SetMessageBoxesOnScreen(true);
+  struct Case {
+    UINT type;
+    int scripted;  // 0: none
+    int userSays;  // what the view answers (0: it shows none)
+    int answer;
+    bool shown;
+  };
+  const Case cases[] = {
+      {MB_YESNO, 0, IDNO, IDNO, true},
+      {MB_YESNO, IDYES, IDNO, IDYES, false},                // a scripted answer comes first
+      {MB_OK, 0, IDNO, IDOK, true},                         // not one of its buttons: the default
+      {MB_OKCANCEL | MB_DEFBUTTON2, 0, 0, IDCANCEL, true},  // the view showed none
+  };
+  for (const Case& c : cases) {
+    view.boxes.clear();
+    view.boxAnswer = c.userSays;
+    if (c.scripted != 0) qs::platform::ScriptMessageBoxAnswer(c.scripted);
+    EXPECT_EQ(c.answer, MessageBoxW(nullptr, u"Сохранить?", u"Q", c.type)) << c.type;
+    EXPECT_EQ(c.shown, view.boxes == std::vector<std::string>{"Сохранить?"}) << c.type;
+  }
+  qs::platform::SetMessageBoxesOnScreen(false);
+  // Every box is recorded, with the answer given.
+  const auto boxes = qs::platform::TakeMessageBoxes();
+  ASSERT_EQ(std::size(cases) + 1, boxes.size());
+  EXPECT_EQ(IDNO, boxes[1].answer);
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include "runtime/HostImpl.h"
 
 #include <cstring>
+#include <utility>
 
 #include <platform/Unicode.h>
 
@@ -13,6 +14,7 @@ struct AlertState {
   std::vector<RecordedAlert> alerts;
   bool answer = false;
   std::FILE* echo = nullptr;
+  AlertHandler handler;
 };
 
 AlertState& State() {
@@ -34,8 +36,13 @@ std::string MessageText(const char* message, const char* call) {
 
 bool Show(AlertKind kind, const char* message, const char* call) {
   AlertState& state = State();
-  const bool answer = kind == AlertKind::Confirm && state.answer;
-  state.alerts.push_back(RecordedAlert{kind, MessageText(message, call), answer});
+  bool answer = kind == AlertKind::Confirm && state.answer;
+  const std::string text = MessageText(message, call);
+  if (state.handler) {
+    const bool given = state.handler(kind, text);
+    if (kind == AlertKind::Confirm) answer = given;
+  }
+  state.alerts.push_back(RecordedAlert{kind, text, answer});
   if (state.echo != nullptr) {
     const RecordedAlert& alert = state.alerts.back();
     if (kind == AlertKind::Note)
@@ -55,6 +62,7 @@ void ClearRecordedAlerts() { State().alerts.clear(); }
 void SetAlertAnswer(bool yes) { State().answer = yes; }
 bool AlertAnswer() { return State().answer; }
 void EchoAlertsTo(std::FILE* stream) { State().echo = stream; }
+void SetAlertHandler(AlertHandler handler) { State().handler = std::move(handler); }
 
 namespace impl {
 

@@ -1,7 +1,8 @@
 #pragma once
 // Message boxes, headless: each box shown is recorded (caption, text, buttons and the answer
 // given) so that tests and qshost can print it, and is answered from a script of answers
-// (first in, first out) or, when none is left, with its default button.
+// (first in, first out) or, when none is left, with its default button (or, on a screen
+// with a person at it, by the person: SetMessageBoxesOnScreen).
 
 #include <string>
 #include <vector>
@@ -52,5 +53,9 @@ QS_PLATFORM_API void ScriptMessageBoxAnswer(int answer);
 QS_PLATFORM_API std::vector<MessageBoxRecord> TakeMessageBoxes();
 // Forgets the record and the script.
 QS_PLATFORM_API void ResetMessageBoxes();
+// While on (off at start), a box with no scripted answer left is shown by the window view,
+// when there is one, and the user's answer is given: a window host with a person at the
+// screen turns it on. Boxes are recorded all the same.
+QS_PLATFORM_API void SetMessageBoxesOnScreen(bool onScreen);
 
 }  // namespace qs::platform

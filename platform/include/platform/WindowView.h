@@ -7,6 +7,7 @@
 // thread that posted.
 
 #include <cstdint>
+#include <string>
 
 #include <platform/Window.h>
 
@@ -31,6 +32,14 @@ class QS_PLATFORM_API WindowView {
   virtual bool RunModal(HWND dialog, const PreTranslateHook& route) = 0;
   // A message was posted to the queue of the thread owning the windows (from any thread).
   virtual void Posted() = 0;
+  // Shows a message box to the user (MessageBoxW's `type`, UTF-8 texts) and gives the
+  // button pressed (IDOK, IDCANCEL, IDYES, ...); 0 when the view shows none and the box is
+  // answered as headless.
+  virtual int ShowMessageBox(HWND owner, const std::string& text, const std::string& caption,
+                             UINT type) {
+    (void)owner, (void)text, (void)caption, (void)type;
+    return 0;
+  }
 };
 
 // Makes `view` the process's view (null: none, headless); the caller keeps it alive while

@@ -23,6 +23,7 @@
 #include <platform/Controls.h>
 #include <platform/Dialog.h>
 #include <platform/GtkModule.h>
+#include <platform/MessageBox.h>
 #include <platform/Unicode.h>
 #include <platform/WindowView.h>
 
@@ -486,6 +487,100 @@ class GtkView final : public qs::platform::WindowView {
   }
 
   void Posted() override { g_main_context_wakeup(nullptr); }
+
+  int ShowMessageBox(HWND owner, const std::string& text, const std::string& caption,
+                     UINT type) override {
+    struct Box {
+      int answer = 0;
+      bool done = false;
+    } box;
+    GtkWidget* window = gtk_window_new();
+    gtk_widget_add_css_class(window, "qs-dialog");
+    gtk_window_set_titlebar(GTK_WINDOW(window), gtk_header_bar_new());
+    gtk_window_set_title(GTK_WINDOW(window), caption.c_str());
+    gtk_window_set_modal(GTK_WINDOW(window), TRUE);
+    gtk_window_set_resizable(GTK_WINDOW(window), FALSE);
+    // Over its owner's window, or over the application's.
+    GtkWidget* over = nullptr;
+    for (HWND at = owner; at != nullptr && over == nullptr; at = GetParent(at)) {
+      if (Mirror* mirror = Find(at); mirror != nullptr && GTK_IS_WINDOW(mirror->outer))
+        over = mirror->outer;
+    }
+    for (auto& [handle, mirror] : mirrors_) {
+      if (over == nullptr && mirror.kind == Kind::AppWindow) over = mirror.outer;
+    }
+    if (over != nullptr) gtk_window_set_transient_for(GTK_WINDOW(window), GTK_WINDOW(over));
+    GtkWidget* content = gtk_box_new(GTK_ORIENTATION_VERTICAL, 12);
+    gtk_widget_set_margin_start(content, 16);
+    gtk_widget_set_margin_end(content, 16);
+    gtk_widget_set_margin_top(content, 12);
+    gtk_widget_set_margin_bottom(content, 12);
+    GtkWidget* label = gtk_label_new(text.c_str());
+    gtk_label_set_wrap(GTK_LABEL(label), TRUE);
+    gtk_label_set_max_width_chars(GTK_LABEL(label), 60);
+    gtk_label_set_xalign(GTK_LABEL(label), 0.0f);
+    gtk_box_append(GTK_BOX(content), label);
+    GtkWidget* buttons = gtk_box_new(GTK_ORIENTATION_HORIZONTAL, 6);
+    gtk_widget_set_halign(buttons, GTK_ALIGN_END);
+    struct Choice {
+      int id;
+      const char* title;
+    };
+    std::vector<Choice> choices;
+    switch (type & MB_TYPEMASK) {
+      case MB_OKCANCEL:
+        choices = {{IDOK, "OK"}, {IDCANCEL, "Cancel"}};
+        break;
+      case MB_ABORTRETRYIGNORE:
+        choices = {{IDABORT, "_Abort"}, {IDRETRY, "_Retry"}, {IDIGNORE, "_Ignore"}};
+        break;
+      case MB_YESNOCANCEL:
+        choices = {{IDYES, "_Yes"}, {IDNO, "_No"}, {IDCANCEL, "Cancel"}};
+        break;
+      case MB_YESNO:
+        choices = {{IDYES, "_Yes"}, {IDNO, "_No"}};
+        break;
+      case MB_RETRYCANCEL:
+        choices = {{IDRETRY, "_Retry"}, {IDCANCEL, "Cancel"}};
+        break;
+      default:
+        choices = {{IDOK, "OK"}};
+        break;
+    }
+    const std::size_t defaultIndex = (type & MB_DEFMASK) >> 8;
+    for (std::size_t i = 0; i < choices.size(); ++i) {
+      GtkWidget* button = gtk_button_new_with_mnemonic(choices[i].title);
+      g_object_set_data(G_OBJECT(button), "qs-answer", GINT_TO_POINTER(choices[i].id));
+      g_signal_connect(button, "clicked", G_CALLBACK(+[](GtkButton* pressed, Box* answering) {
+                         answering->answer =
+                             GPOINTER_TO_INT(g_object_get_data(G_OBJECT(pressed), "qs-answer"));
+                         answering->done = true;
+                       }),
+                       &box);
+      gtk_box_append(GTK_BOX(buttons), button);
+      if (i == (defaultIndex < choices.size() ? defaultIndex : 0))
+        gtk_window_set_default_widget(GTK_WINDOW(window), button);
+    }
+    gtk_box_append(GTK_BOX(content), buttons);
+    gtk_window_set_child(GTK_WINDOW(window), content);
+    // Closing the box is Cancel where it has one, otherwise its default button.
+    const bool hasCancel = std::any_of(choices.begin(), choices.end(),
+                                       [](const Choice& c) { return c.id == IDCANCEL; });
+    const int closeAnswer =
+        hasCancel ? IDCANCEL : choices[defaultIndex < choices.size() ? defaultIndex : 0].id;
+    g_object_set_data(G_OBJECT(window), "qs-close-answer", GINT_TO_POINTER(closeAnswer));
+    g_signal_connect(window, "close-request", G_CALLBACK(+[](GtkWindow* closing, Box* answering) {
+                       answering->answer =
+                           GPOINTER_TO_INT(g_object_get_data(G_OBJECT(closing), "qs-close-answer"));
+                       answering->done = true;
+                       return TRUE;
+                     }),
+                     &box);
+    gtk_window_present(GTK_WINDOW(window));
+    while (!box.done) g_main_context_iteration(nullptr, TRUE);
+    gtk_window_destroy(GTK_WINDOW(window));
+    return box.answer;
+  }
 
   void AdoptAppWindow(HWND frame, GtkWidget* window) {
     Mirror mirror;
