@@ -20,7 +20,7 @@ import unittest
 # Plug-in folders, low to high: a folder includes and links only itself and the folders to
 # its left. plugin/ (the module) and testsupport/ (test fixtures) stand above all of them.
 PLUGIN_FOLDERS = ["resources", "common", "docmodel", "engine", "bookmarks", "jobs", "msgfiles",
-                  "doctoolkit", "dialogs", "shell"]
+                  "doctoolkit", "grid", "dialogs", "shell"]
 
 # What the tests of a plug-in folder (folder/tests/) may include beyond the folder's own
 # directions: the test fixtures.
