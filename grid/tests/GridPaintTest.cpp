@@ -1,6 +1,7 @@
 // Painting a small grid: the pixels of its window compared with a committed reference
 // picture. After an intended change of the drawing, write the reference again with
-//   QS_UPDATE_REFERENCE=1 build/bin/grid_tests --gtest_filter='GridPaint.*'
+//   QS_UPDATE_REFERENCE=1 ctest --test-dir build -R GridPaint
+// (through ctest, which gives the test its fixed set of fonts)
 // and look at grid/tests/data/paint-small.png before committing it.
 
 #include <gtest/gtest.h>
