@@ -155,6 +155,32 @@ TEST_F(Qsview, OnAnOlderHostThePlugInButtonsOpenFromAFlyout) {
       << info.output;
 }
 
+// A dialog a menu command opens is answered as the script says, on the screen; one the
+// script does not answer is cancelled and the run fails.
+TEST_F(Qsview, AScriptAnswersTheDialogsItOpens) {
+  if (!HaveDisplay()) GTEST_SKIP() << "no display";
+  const struct {
+    const char* script;
+    int status;
+    const char* says;
+  } cases[] = {
+      {"answer OK\nitem \"Quillshade Plug-in\"\n", 0, "Saved: "},
+      {"item \"Quillshade Plug-in\"\n", 1, "a dialog opened that the script does not answer"},
+  };
+  for (const auto& c : cases) {
+    fs::remove_all(folder_ / "shots");
+    const std::string script = Write("about.txt", c.script);
+    const Outcome run =
+        Shell(QsviewCommand(Quote(QS_SAMPLE_PDF) + " --run " + Quote(script) + " --save " +
+                            Quote(Path("out.pdf")) + " --screenshots " + Quote(Path("shots"))));
+    EXPECT_EQ(c.status, run.status) << c.script << run.output;
+    EXPECT_NE(std::string::npos, run.output.find(c.says)) << c.script << run.output;
+    // The dialog was on the screen when the script answered it.
+    const fs::path dialog = folder_ / "shots" / (c.status == 0 ? "02-dialog.png" : "01-dialog.png");
+    EXPECT_TRUE(fs::exists(dialog)) << c.script;
+  }
+}
+
 // Real X input: the pointer pressed, moved and released over the page by xdotool.
 TEST_F(Qsview, TheRealPointerDrawsAnArea) {
   if (!HaveDisplay()) GTEST_SKIP() << "no display";
