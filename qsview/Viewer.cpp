@@ -554,6 +554,7 @@ void Viewer::Paint(unsigned char* pixels, int width, int height, int stride) {
       impl::AVPageViewGetAperture(pageView_, &aperture);
       if (aperture.right != width || aperture.bottom != height)
         qs::host::SetPageViewWindowSize(pageView_, width, height);
+      // Sizing the view invalidated it: this drawing is the one that was asked for.
       pageStale_ = false;
       HDC screen = GetDC(nullptr);
       HDC dc = CreateCompatibleDC(screen);
@@ -564,27 +565,31 @@ void Viewer::Paint(unsigned char* pixels, int width, int height, int stride) {
         if (dc != nullptr) DeleteDC(dc);
         throw std::runtime_error("no memory for the page's picture");
       }
-      HGDIOBJ old = SelectObject(dc, bitmap);
+      // The bitmap is read once the context let go of it.
       struct Free {
         HDC dc;
         HBITMAP bitmap;
-        HGDIOBJ old;
+        HGDIOBJ old = nullptr;
+        void Unselect() {
+          if (old != nullptr) SelectObject(dc, old);
+          old = nullptr;
+        }
         ~Free() {
-          SelectObject(dc, old);
+          Unselect();
           DeleteObject(bitmap);
           DeleteDC(dc);
         }
-      } free{dc, bitmap, old};
+      } free{dc, bitmap};
+      free.old = SelectObject(dc, bitmap);
       qs::host::DrawPageView(pageView_, dc);
+      free.Unselect();
       BITMAPINFO info{};
       info.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
       info.bmiHeader.biWidth = width;
-      info.bmiHeader.biHeight = -height;
+      info.bmiHeader.biHeight = -height;  // rows top-down
       info.bmiHeader.biPlanes = 1;
       info.bmiHeader.biBitCount = 32;
       info.bmiHeader.biCompression = BI_RGB;
-      SelectObject(dc, old);
-      free.old = old;
       if (GetDIBits(dc, bitmap, 0, static_cast<UINT>(height), page_.data(), &info,
                     DIB_RGB_COLORS) != height)
         throw std::runtime_error("the page's picture cannot be read");
