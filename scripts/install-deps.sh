@@ -18,6 +18,7 @@ packages=(
   libtinyxml2-dev
   mupdf-tools python3-pikepdf bsdutils
   libgtk-4-dev xvfb xauth
+  zxing-cpp-tools zbar-tools
   python3-gi gir1.2-atspi-2.0 at-spi2-core dbus xdotool
 )
 

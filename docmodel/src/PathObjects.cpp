@@ -116,6 +116,13 @@ CPathObject* CPathContainer::Add(std::unique_ptr<CPathObject> shape) {
 
 void CPathContainer::RemoveAll() { Children.clear(); }
 
+void CPathContainer::AddModuleRect(ASFixed x, ASFixed y, ASFixed width, ASFixed height) {
+  auto rect = std::make_unique<CPathRectangle>(x, y, width, height);
+  rect->Fill = true;
+  rect->Stroke = false;
+  Add(std::move(rect));
+}
+
 bool CPathContainer::Draw(PDEContent content) {
   CosObj dict{};
   const bool hasDict = Doc != nullptr;

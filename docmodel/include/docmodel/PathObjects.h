@@ -92,6 +92,9 @@ class CPathContainer : public CPathObject {
   CPathObject* Add(std::unique_ptr<CPathObject> shape);
   // Destroys every child and empties the list.
   void RemoveAll();
+  // Adds a filled, unstroked black rectangle (a module of a two-dimensional barcode); Y is
+  // its bottom edge.
+  void AddModuleRect(ASFixed x, ASFixed y, ASFixed width, ASFixed height);
 
   ASInt32 TagNumber = 0;
   std::vector<std::unique_ptr<CPathObject>> Children;
