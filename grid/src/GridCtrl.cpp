@@ -1032,29 +1032,6 @@ void CGridCtrl::Refresh() {
   if (IsWindow() && m_bAllowDraw) InvalidateRect(m_hWnd, nullptr, 1);
 }
 
-void CGridCtrl::OnDraw(HDC dc) {
-  if (m_bVirtualMode) SendCacheHintToParent(GetVisibleNonFixedCellRange());
-  EraseBackground(dc);
-  const CCellRange visible = GetVisibleNonFixedCellRange();
-  auto paint = [&](int row, int col) {
-    RECT rect{};
-    if (GetCellRect(row, col, &rect)) DrawCellWithLines(dc, row, col, rect);
-  };
-  // Fixed cells first, then the scrolling ones.
-  for (int row = 0; row < m_nFixedRows; ++row) {
-    for (int col = 0; col < m_nFixedCols; ++col) paint(row, col);
-    if (visible.GetMinCol() >= 0)
-      for (int col = visible.GetMinCol(); col <= visible.GetMaxCol(); ++col) paint(row, col);
-  }
-  if (visible.GetMinRow() >= 0)
-    for (int row = visible.GetMinRow(); row <= visible.GetMaxRow(); ++row) {
-      for (int col = 0; col < m_nFixedCols; ++col) paint(row, col);
-      if (visible.GetMinCol() >= 0)
-        for (int col = visible.GetMinCol(); col <= visible.GetMaxCol(); ++col) paint(row, col);
-    }
-  if (m_bVirtualMode) SendCacheHintToParent(CCellRange(-1, -1, -1, -1));
-}
-
 // ---- Notifications ----
 
 namespace {

@@ -183,6 +183,9 @@ class CGridCellBase {
   virtual void Reset() { m_nState = 0; }
 
   virtual bool Draw(HDC dc, int row, int col, RECT rect, bool eraseBackground = true);
+  // Prints the cell into a printer context: its colours when the grid prints shaded, its
+  // font, a raised border when fixed, then its text (platform/GdiPrint.h).
+  virtual bool PrintCell(HDC dc, int row, int col, RECT rect);
   virtual bool GetTextRect(RECT& rect);
   virtual bool GetTipTextRect(RECT& rect) { return GetTextRect(rect); }
   virtual SIZE GetTextExtent(const CStringW& text, HDC dc = nullptr);

@@ -9,10 +9,12 @@
 // Its parent hears of events through WM_NOTIFY with an NM_GRIDVIEW record (GVN_... codes).
 
 #include <cstdint>
+#include <memory>
 #include <unordered_map>
 #include <vector>
 
 #include <grid/GridCell.h>
+#include <grid/TitleTip.h>
 
 // Notification codes.
 inline constexpr int NM_CLICK = -2;
@@ -391,6 +393,99 @@ class CGridCtrl {
   bool m_bShadedPrintOut = true;
   int m_nHeaderHeight = 2, m_nFooterHeight = 2, m_nLeftMargin = 4, m_nRightMargin = 4,
       m_nTopMargin = 1, m_nBottomMargin = 1, m_nGap = 1;
+
+  // ---- Output: painting, printing, clipboard, files and the title tip
+ public:
+  // Text offered by a copy, a drag or the clipboard: what a data object carries in process.
+  struct TextData {
+    CStringW text;
+  };
+
+  // The selected cells as text: one line per shown row of the selected range, separated by
+  // CR LF; within a line the shown columns, each the cell's text when it is selected, with
+  // a tab between them. Null when nothing valid is selected.
+  virtual std::unique_ptr<TextData> CopyTextFromGrid();
+  // Puts the selection's text on the clipboard as Unicode text (narrow text is made from it
+  // on demand); false when there is nothing to copy or the clipboard is busy.
+  virtual bool OnEditCopy();
+  // Copies, then empties the selected cells through the edit path when the grid is editable.
+  virtual bool OnEditCut();
+  // Pastes the clipboard's text at the top-left selected cell, else the focus cell, else the
+  // top-left visible cell; false when nothing was pasted.
+  virtual bool OnEditPaste();
+  // Writes text into the cells from `cell` on: lines go down, and within a line the fields go
+  // right, split at tabs (at commas too when the text holds no tab at all). Hidden rows and
+  // columns are passed over, text beyond the grid is dropped, each field is trimmed of white
+  // space. False when nothing could be written.
+  virtual bool PasteTextToGrid(CCellID cell, const TextData* data, bool selectPastedCells = true);
+  // Empties every selected cell (when editable), or the cells of a range, through the edit
+  // path, so the owner may refuse each.
+  virtual void CutSelectedText();
+  void ClearCells(const CCellRange& range);
+  // Changes a cell's text as the user's edit would: notifications -105 and -106 may refuse it,
+  // ValidateEdit may reject it (the old text comes back).
+  void SetCellTextByEdit(int row, int col, const CStringW& text);
+  virtual bool ValidateEdit(int row, int col, const CStringW& text);
+  // The first cell after `start` in the direction of the GVNI_ bits whose state matches.
+  CCellID GetNextItem(CCellID start, int flags) const;
+
+  // The drop side of a drag, with the dragged text (null when it offers none). Key state bit
+  // 0x8 is Control (a copy); answers DROPEFFECT_ bits. There is no drag source between
+  // processes on this platform: OnBeginDrag answers DROPEFFECT_NONE and starts nothing.
+  virtual DWORD OnBeginDrag();
+  virtual DWORD OnDragEnter(const TextData* data, DWORD keyState, POINT point);
+  virtual DWORD OnDragOver(const TextData* data, DWORD keyState, POINT point);
+  virtual void OnDragLeave();
+  virtual bool OnDrop(const TextData* data, DWORD dropEffect, POINT point);
+  CCellID GetLastDragOverCell() const { return m_LastDragOverCell; }
+
+  // A separated text file (UTF-8): the first line holds the column headings, each further
+  // line a row whose first field is its heading. A field holding the separator, a quote or
+  // a line break is written in double quotes with its quotes doubled; lines end with LF.
+  // Load reads back what Save writes, and also plain lines ended by LF or CR LF.
+  bool Save(const char* fileName, char separator = ',');
+  bool Load(const char* fileName, char separator = ',');
+
+  // Prints the whole grid into a printer context (platform/GdiPrint.h): null asks the print
+  // dialog for one. Pages carry a header (the owner's title) and a footer ("Page n of N",
+  // date and time); column headings and row headings repeat on every page.
+  struct PrintInfo {
+    UINT minPage = 1, maxPage = 1, currentPage = 1;
+    RECT rectDraw{};
+  };
+  bool Print(HDC printerDc = nullptr);
+  virtual void OnBeginPrinting(HDC dc, PrintInfo* info);
+  virtual void OnPrint(HDC dc, PrintInfo* info);
+  virtual void OnEndPrinting(HDC dc, PrintInfo* info);
+  virtual void PrintFixedRowCells(int firstCol, int endCol, int row, RECT& rect, HDC dc,
+                                  bool& first);
+  virtual void PrintColumnHeadings(HDC dc, PrintInfo* info);
+  virtual void PrintHeader(HDC dc, PrintInfo* info);
+  virtual void PrintFooter(HDC dc, PrintInfo* info);
+  virtual void PrintRowButtons(HDC dc, PrintInfo* info);
+  void SetShadedPrintOut(bool on) { m_bShadedPrintOut = on; }
+  bool GetWysiwygPrinting() const { return m_bWysiwygPrinting; }
+  void SetWysiwygPrinting(bool on) { m_bWysiwygPrinting = on; }
+  int GetPrintPageHeight() const { return m_nPageHeight; }
+
+  // The tip showing a clipped cell's whole text, the grid its parent (its window is made on
+  // first show).
+  CTitleTip& GetTitleTip();
+
+ protected:
+  // One cell printed with the lines around it (OnPrint, PrintFixedRowCells, PrintRowButtons).
+  void PrintCellWithLines(HDC dc, int row, int col, const RECT& rect, bool topLine, bool leftLine,
+                          bool raiseRight);
+  // Counts rows from `from` into pages of the page height: the row that starts each page.
+  int NextPageRow(int from) const;
+
+  CCellID m_LastDragOverCell{-1, -1};
+  HFONT m_PrinterFont = nullptr;
+  SIZE m_CharSize{};
+  int m_nPageHeight = 0, m_nPageWidth = 0;
+  SIZE m_LogicalPageSize{}, m_PaperSize{};
+  int m_nPrintColumn = 0, m_nCurrPrintRow = 0, m_nNumPages = 0, m_nPageMultiplier = 1;
+  std::unique_ptr<CTitleTip> m_TitleTip;
 };
 
 // The grid of a window of class "MFCGridCtrl", null for another window.
