@@ -132,6 +132,8 @@ bool CGridCtrl::Initialise() {
 }
 
 LRESULT CGridCtrl::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
+  // Input, scrolling, fonts and colours (GridKeys.cpp and GridMouse.cpp).
+  if (LRESULT answer = 0; OnInputMessage(message, wParam, lParam, answer)) return answer;
   switch (message) {
     case WM_PAINT: {
       PAINTSTRUCT ps{};

@@ -237,6 +237,9 @@ class CGridCell : public CGridCellBase {
   bool IsDefaultFont() const override { return m_plfFont == nullptr; }
   bool IsEditing() const override { return m_bEditing; }
   void Reset() override;
+  // Opens the in-place editor over the rectangle (or passes the character to the open one).
+  bool Edit(int row, int col, RECT rect, POINT point, UINT id, UINT character) override;
+  void EndEdit() override;
   void OnEndEdit() override {
     m_bEditing = false;
     m_pEditWnd = nullptr;

@@ -486,6 +486,75 @@ class CGridCtrl {
   SIZE m_LogicalPageSize{}, m_PaperSize{};
   int m_nPrintColumn = 0, m_nCurrPrintRow = 0, m_nNumPages = 0, m_nPageMultiplier = 1;
   std::unique_ptr<CTitleTip> m_TitleTip;
+
+  // ---- Input: the in-place editor, mouse and keyboard
+ public:
+  // Mouse modes: what a left-button press started, or what the pointer is over.
+  enum MouseMode {
+    MOUSE_NOTHING,
+    MOUSE_SELECT_ALL,
+    MOUSE_SELECT_COL,
+    MOUSE_SELECT_ROW,
+    MOUSE_SELECT_CELLS,
+    MOUSE_SCROLLING_CELLS,
+    MOUSE_OVER_ROW_DIVIDE,
+    MOUSE_SIZING_ROW,
+    MOUSE_OVER_COL_DIVIDE,
+    MOUSE_SIZING_COL,
+    MOUSE_PREPARE_EDIT,
+    MOUSE_PREPARE_DRAG,
+    MOUSE_DRAGGING
+  };
+  // The auto-scroll timer of drag selection.
+  static constexpr UINT_PTR kAutoScrollTimer = 513;
+  static constexpr UINT kAutoScrollInterval = 25;
+  // The in-place editor's control id.
+  static constexpr UINT kInPlaceEditId = 8;
+
+  int GetMouseMode() const { return m_MouseMode; }
+  bool GetAllowColumnHide() const { return m_bAllowColHide; }
+  void SetAllowColumnHide(bool on) { m_bAllowColHide = on; }
+  bool GetAllowRowHide() const { return m_bAllowRowHide; }
+  void SetAllowRowHide(bool on) { m_bAllowRowHide = on; }
+
+  // Ends the edit of the focus cell, if it has one.
+  virtual void EndEditing();
+  // Opens the editor on a cell (character: a typed one, VK_LBUTTON for a click, or the key
+  // that ended the previous edit); the parent may refuse with GVN_BEGINLABELEDIT.
+  virtual void OnEditCell(int row, int col, POINT point, UINT character);
+  // Takes an edit's text; the cell keeps its old text when its ValidateEdit or the parent's
+  // answer to GVN_ENDLABELEDIT refuses it.
+  virtual void OnEndEditCell(int row, int col, CStringW text);
+  virtual void OnEditSelectAll();
+  virtual void OnFixedRowClick(CCellID& cell);
+  virtual void OnFixedColumnClick(CCellID& cell);
+  // Extends the selection to the cell as the mouse mode says.
+  void OnSelecting(const CCellID& cell);
+
+  // The messages of input, scrolling, fonts and colours; true when handled, with the answer.
+  bool OnInputMessage(UINT message, WPARAM wParam, LPARAM lParam, LRESULT& result);
+  void OnLButtonDown(UINT flags, POINT point);
+  void OnMouseMove(UINT flags, POINT point);
+  void OnLButtonUp(UINT flags, POINT point);
+  void OnLButtonDblClk(UINT flags, POINT point);
+  void OnRButtonUp(UINT flags, POINT point);
+  void OnTimer(UINT_PTR id);
+  bool OnSetCursor(HWND window, UINT hitTest, UINT message);
+  void OnCaptureChanged(HWND window);
+  void OnKeyDown(UINT key, UINT repeat, UINT flags);
+  void OnChar(UINT character, UINT repeat, UINT flags);
+  void OnImeChar(UINT character);
+  UINT OnGetDlgCode();
+  void OnMouseWheel(UINT flags, short delta, POINT point);
+  void OnVScroll(UINT code, UINT position);
+  void OnHScroll(UINT code, UINT position);
+  void OnSysColorChange();
+
+ protected:
+  int m_MouseMode = MOUSE_NOTHING;
+  bool m_bLMouseButtonDown = false, m_bRMouseButtonDown = false;
+  POINT m_LeftClickDownPoint{}, m_LastMousePoint{};
+  UINT_PTR m_nTimerID = 0;
 };
 
 // The grid of a window of class "MFCGridCtrl", null for another window.

@@ -1,0 +1,360 @@
+// The grid driven as a user drives it: keys, clicks, drags with the auto-scroll timer on a
+// virtual clock, divider drags, header clicks and in-place editing, with a parent window
+// that records the notifications and answers the end-of-edit one.
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include <grid/GridCtrl.h>
+
+namespace {
+
+constexpr int kCell = 60, kRow = 20;  // column width and row height of every test grid
+
+struct ParentLog {
+  std::vector<int> codes;
+  LRESULT endEditAnswer = 0;
+};
+ParentLog* g_log = nullptr;
+
+LRESULT ParentProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+  if (message == WM_NOTIFY && g_log != nullptr) {
+    const int code = static_cast<int>(reinterpret_cast<const NMHDR*>(lParam)->code);
+    g_log->codes.push_back(code);
+    return code == GVN_ENDLABELEDIT ? g_log->endEditAnswer : 0;
+  }
+  return DefWindowProcW(window, message, wParam, lParam);
+}
+
+class GridInput : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    qs::platform::SetClock(&clock);
+    WNDCLASSEXW wc{};
+    wc.cbSize = sizeof(wc);
+    wc.lpfnWndProc = &ParentProc;
+    wc.lpszClassName = u"GridInputParent";
+    WNDCLASSEXW existing{};
+    if (!GetClassInfoExW(nullptr, wc.lpszClassName, &existing)) RegisterClassExW(&wc);
+    parent = CreateWindowExW(0, wc.lpszClassName, nullptr, WS_POPUP | WS_VISIBLE, 0, 0, 400, 300,
+                             nullptr, nullptr, nullptr, nullptr);
+    g_log = &log;
+  }
+  void TearDown() override {
+    g_log = nullptr;
+    qs::platform::ResetKeyState();
+    qs::platform::DestroyThreadWindows();
+    qs::platform::SetClock(nullptr);
+  }
+  // A grid of `rows` × 4 with one fixed row and column, 180 × 200 pixels of cells shown
+  // (three columns of 60 and ten rows of 20).
+  void Make(int rows, bool listMode = false) {
+    grid = std::make_unique<CGridCtrl>(rows, 4, 1, 1);
+    ASSERT_TRUE(grid->Create(RECT{0, 0, 4 * kCell, 10 * kRow}, parent, 5, WS_CHILD | WS_VISIBLE));
+    for (int c = 0; c < 4; ++c) grid->SetColumnWidth(c, kCell);
+    for (int r = 0; r < rows; ++r) grid->SetRowHeight(r, kRow);
+    grid->SetListMode(listMode);
+  }
+  HWND Hwnd() const { return grid->GetSafeHwnd(); }
+  static LPARAM At(int x, int y) { return MAKELPARAM(static_cast<WORD>(x), static_cast<WORD>(y)); }
+  // The middle of a cell as the grid shows it unscrolled.
+  static LPARAM Mid(int row, int col) { return At(col * kCell + kCell / 2, row * kRow + kRow / 2); }
+  void Click(LPARAM at, WPARAM flags = 0) {
+    SendMessageW(Hwnd(), WM_LBUTTONDOWN, MK_LBUTTON | flags, at);
+    SendMessageW(Hwnd(), WM_LBUTTONUP, flags, at);
+  }
+  void Key(UINT key, bool control = false, bool shift = false) {
+    qs::platform::SetKeyState(VK_CONTROL, control);
+    qs::platform::SetKeyState(VK_SHIFT, shift);
+    SendMessageW(Hwnd(), WM_KEYDOWN, key, 0);
+    qs::platform::ResetKeyState();
+  }
+  // Types a character into whatever has the focus, then handles what it posted.
+  static void Type(char16_t c) {
+    SendMessageW(GetFocus(), WM_CHAR, c, 0);
+    qs::platform::PumpWaitingMessages();
+  }
+  std::vector<int> SelectedRows() const {
+    std::vector<int> rows;
+    for (int r = 1; r < grid->GetRowCount(); ++r)
+      if (grid->IsCellSelected(r, 1)) rows.push_back(r);
+    return rows;
+  }
+
+  qs::platform::VirtualClock clock;
+  ParentLog log;
+  HWND parent = nullptr;
+  std::unique_ptr<CGridCtrl> grid;
+};
+
+TEST_F(GridInput, KeysMoveTheFocusAndSelect) {
+  struct Case {
+    const char* name;
+    CCellID from;
+    UINT key;
+    bool control, shift;
+    CCellID to;
+  };
+  const Case cases[] = {
+      {"down", {1, 1}, VK_DOWN, false, false, {2, 1}},
+      {"up stops at the first non-fixed row", {1, 1}, VK_UP, false, false, {1, 1}},
+      {"right stops at the last column", {4, 3}, VK_RIGHT, false, false, {4, 3}},
+      {"left stops at the first non-fixed column", {4, 1}, VK_LEFT, false, false, {4, 1}},
+      {"tab wraps to the next row", {3, 3}, VK_TAB, false, false, {4, 1}},
+      {"tab in the last cell stays", {29, 3}, VK_TAB, false, false, {29, 3}},
+      {"shift-tab wraps to the previous row", {4, 1}, VK_TAB, false, true, {3, 3}},
+      {"shift-tab in the first cell stays", {1, 1}, VK_TAB, false, true, {1, 1}},
+      {"home", {5, 3}, VK_HOME, false, false, {5, 1}},
+      {"end", {5, 1}, VK_END, false, false, {5, 3}},
+      {"control-home", {25, 3}, VK_HOME, true, false, {1, 1}},
+      {"control-end", {1, 1}, VK_END, true, false, {29, 3}},
+      {"page down scrolls a page", {1, 2}, VK_NEXT, false, false, {10, 2}},
+      {"page up at the top", {5, 2}, VK_PRIOR, false, false, {1, 2}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Make(30);
+    grid->SetFocusCell(c.from);
+    grid->SetSelectionStartCell(c.from);
+    Key(c.key, c.control, c.shift);
+    EXPECT_EQ(grid->GetFocusCell(), c.to);
+    if (c.to != c.from) {
+      // Plain movement selects the target alone, and the target is shown.
+      EXPECT_EQ(grid->GetSelectedCount(), 1u);
+      EXPECT_TRUE(grid->IsCellSelected(c.to));
+      EXPECT_TRUE(grid->IsCellVisible(c.to));
+    }
+  }
+
+  // Page down with nothing left to scroll goes to the last row.
+  Make(30);
+  grid->SetFocusCell(25, 2);
+  Key(VK_END, true);
+  grid->SetFocusCell(25, 2);
+  Key(VK_NEXT);
+  EXPECT_EQ(grid->GetFocusCell(), CCellID(29, 2));
+
+  // Without a focus cell keys do nothing, shortcuts included.
+  Make(5);
+  Key(VK_DOWN);
+  Key('A', true);
+  EXPECT_EQ(grid->GetFocusCell(), CCellID());
+  EXPECT_EQ(grid->GetSelectedCount(), 0u);
+}
+
+TEST_F(GridInput, ShiftExtendsAndListModeSelectsRows) {
+  Make(10, true);
+  Click(Mid(2, 2));
+  EXPECT_EQ(SelectedRows(), (std::vector<int>{2}));
+  EXPECT_EQ(grid->GetSelectedCount(), 3u);  // the whole row
+  Key(VK_DOWN, false, true);
+  EXPECT_EQ(SelectedRows(), (std::vector<int>{2, 3}));
+  EXPECT_EQ(grid->GetFocusCell(), CCellID(3, 2));
+}
+
+TEST_F(GridInput, ClicksWithControlAndShift) {
+  Make(10, true);
+  struct Step {
+    int row;
+    WPARAM flags;
+    std::vector<int> rows;
+  };
+  const Step steps[] = {
+      {2, 0, {2}},
+      {5, MK_CONTROL, {2, 5}},   // control keeps the selection
+      {7, MK_SHIFT, {5, 6, 7}},  // shift extends from the last start
+      {6, MK_CONTROL, {5, 7}},   // control on a selected row deselects it
+      {3, 0, {3}},
+  };
+  for (const Step& s : steps) {
+    SCOPED_TRACE(s.row);
+    Click(Mid(s.row, 2), s.flags);
+    EXPECT_EQ(SelectedRows(), s.rows);
+    EXPECT_EQ(grid->GetMouseMode(), CGridCtrl::MOUSE_NOTHING);
+  }
+  // A right click on a fixed cell moves the focus to the nearest non-fixed cell.
+  SendMessageW(Hwnd(), WM_RBUTTONUP, 0, Mid(4, 0));
+  EXPECT_EQ(grid->GetFocusCell(), CCellID(4, 1));
+}
+
+TEST_F(GridInput, DraggingBelowTheGridScrollsOneRowPerTick) {
+  Make(30);
+  SendMessageW(Hwnd(), WM_LBUTTONDOWN, MK_LBUTTON, Mid(2, 1));
+  POINT below{kCell + 10, 10 * kRow + 15};
+  ClientToScreen(Hwnd(), &below);
+  SetCursorPos(below.x, below.y);
+  SendMessageW(Hwnd(), WM_MOUSEMOVE, MK_LBUTTON, Mid(9, 1));
+  EXPECT_EQ(grid->GetFocusCell(), CCellID(9, 1));
+  EXPECT_EQ(grid->GetScrollPos32(SB_VERT), 0);
+  for (int tick = 1; tick <= 4; ++tick) {
+    qs::platform::AdvanceClock(CGridCtrl::kAutoScrollInterval);
+    qs::platform::PumpWaitingMessages();
+    EXPECT_EQ(grid->GetFocusCell(), CCellID(9 + tick, 1)) << tick;
+  }
+  EXPECT_GT(grid->GetScrollPos32(SB_VERT), 0);
+  EXPECT_TRUE(grid->IsCellVisible(13, 1));
+  EXPECT_EQ(grid->GetSelectedRange().GetMinRow(), 2);
+  // The selection reaches the row at the bottom edge.
+  const CCellID bottom = grid->GetCellFromPoint(POINT{kCell + 10, 10 * kRow});
+  EXPECT_EQ(grid->GetSelectedRange().GetMaxRow(), bottom.row);
+
+  // The button going up stops the timer.
+  SendMessageW(Hwnd(), WM_LBUTTONUP, 0, At(kCell + 10, 10 * kRow - 1));
+  qs::platform::AdvanceClock(10 * CGridCtrl::kAutoScrollInterval);
+  qs::platform::PumpWaitingMessages();
+  EXPECT_EQ(grid->GetFocusCell(), CCellID(13, 1));
+}
+
+TEST_F(GridInput, DraggingAColumnDividerResizes) {
+  struct Case {
+    int releaseX;
+    bool allowHide;
+    int width;
+  };
+  // Column 1 spans 60..120 in the header; the press is on its right divider.
+  const Case cases[] = {{150, true, 90}, {50, true, 0}, {50, false, 1}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.releaseX);
+    Make(5);
+    grid->SetAllowColumnHide(c.allowHide);
+    SendMessageW(Hwnd(), WM_MOUSEMOVE, 0, At(2 * kCell, 5));
+    EXPECT_EQ(grid->GetMouseMode(), CGridCtrl::MOUSE_OVER_COL_DIVIDE);
+    SendMessageW(Hwnd(), WM_LBUTTONDOWN, MK_LBUTTON, At(2 * kCell, 5));
+    EXPECT_EQ(grid->GetMouseMode(), CGridCtrl::MOUSE_SIZING_COL);
+    SendMessageW(Hwnd(), WM_MOUSEMOVE, MK_LBUTTON, At(c.releaseX, 5));
+    SendMessageW(Hwnd(), WM_LBUTTONUP, 0, At(c.releaseX, 5));
+    EXPECT_EQ(grid->GetColumnWidth(1), c.width);
+    EXPECT_EQ(grid->GetColumnWidth(2), kCell);
+  }
+
+  // A double click on the divider sizes the column left of it to its contents.
+  Make(5);
+  grid->SetCellTextW(2, 1, u"a rather long text for one cell");
+  SendMessageW(Hwnd(), WM_MOUSEMOVE, 0, At(2 * kCell, 5));
+  SendMessageW(Hwnd(), WM_LBUTTONDBLCLK, MK_LBUTTON, At(2 * kCell, 5));
+  const int fitted = grid->GetColumnWidth(1);
+  EXPECT_GT(fitted, kCell);
+  grid->SetColumnWidth(1, kCell);
+  grid->AutoSizeColumn(1, grid->GetAutoSizeStyle());
+  EXPECT_EQ(grid->GetColumnWidth(1), fitted);
+}
+
+TEST_F(GridInput, HeaderClicksSortAndToggle) {
+  Make(4);
+  grid->SetHeaderSort(true);
+  const char16_t* names[] = {u"b", u"c", u"a"};
+  const char16_t* codes[] = {u"2", u"1", u"3"};
+  for (int r = 0; r < 3; ++r) {
+    grid->SetCellTextW(r + 1, 1, names[r]);
+    grid->SetCellTextW(r + 1, 2, codes[r]);
+  }
+  auto column = [&](int col) {
+    std::u16string out;
+    for (int r = 1; r < 4; ++r) out += grid->GetCellTextW(r, col);
+    return out;
+  };
+  Click(Mid(0, 1));
+  EXPECT_EQ(column(1), u"abc");
+  Click(Mid(0, 1));
+  EXPECT_EQ(column(1), u"cba");
+  Click(Mid(0, 2));  // another header: ascending again
+  EXPECT_EQ(column(2), u"123");
+  EXPECT_EQ(column(1), u"cba");
+}
+
+TEST_F(GridInput, EditingEndsWithTheParentsAnswer) {
+  struct Case {
+    const char* name;
+    LRESULT answer;
+    char16_t last;  // the key that ends the edit
+    const char16_t* text;
+    bool endNotified;
+  };
+  const Case cases[] = {
+      {"enter keeps the typed text", 0, VK_RETURN, u"xy", true},
+      {"a refusal keeps the old text", -1, VK_RETURN, u"old", true},
+      {"escape puts the old text back", 0, VK_ESCAPE, u"old", false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Make(5);
+    log = ParentLog{};
+    log.endEditAnswer = c.answer;
+    grid->SetCellTextW(2, 2, u"old");
+    grid->SetModified(false);
+    grid->SetFocusCell(2, 2);
+    SendMessageW(Hwnd(), WM_CHAR, u'x', 0);  // the letter replaces the whole text
+    qs::platform::PumpWaitingMessages();
+    ASSERT_TRUE(grid->GetItemEditing(2, 2));
+    Type(u'y');
+    Type(c.last);
+    qs::platform::PumpWaitingMessages();
+    EXPECT_FALSE(grid->GetItemEditing(2, 2));
+    EXPECT_EQ(grid->GetCellTextW(2, 2), c.text);
+    EXPECT_EQ(GetFocus(), Hwnd());
+    const bool notified =
+        std::find(log.codes.begin(), log.codes.end(), GVN_ENDLABELEDIT) != log.codes.end();
+    EXPECT_EQ(notified, c.endNotified);
+    // A refused edit still leaves the cell marked modified.
+    EXPECT_EQ(grid->GetModified(2, 2), c.endNotified);
+  }
+}
+
+TEST_F(GridInput, EditorStartsAndEndsByItsKey) {
+  Make(5);
+  grid->SetCellTextW(1, 1, u"abc");
+  grid->SetCellTextW(1, 2, u"left");
+  grid->SetFocusCell(1, 1);
+  // Backspace opens the editor with the last character gone.
+  SendMessageW(Hwnd(), WM_CHAR, VK_BACK, 0);
+  qs::platform::PumpWaitingMessages();
+  // Down ends the edit and opens the editor on the cell below.
+  SendMessageW(GetFocus(), WM_KEYDOWN, VK_DOWN, 0);
+  qs::platform::PumpWaitingMessages();
+  EXPECT_EQ(grid->GetCellTextW(1, 1), u"ab");
+  EXPECT_EQ(grid->GetFocusCell(), CCellID(2, 1));
+  EXPECT_TRUE(grid->GetItemEditing(2, 1));
+  Type(VK_ESCAPE);
+
+  // Started by a click, the arrows move the caret; with Control they end the edit.
+  grid->SetFocusCell(1, 2);
+  Click(Mid(1, 2));
+  ASSERT_TRUE(grid->GetItemEditing(1, 2));
+  SendMessageW(GetFocus(), WM_KEYDOWN, VK_LEFT, 0);
+  EXPECT_TRUE(grid->GetItemEditing(1, 2));
+  qs::platform::SetKeyState(VK_CONTROL, true);
+  SendMessageW(GetFocus(), WM_KEYDOWN, VK_LEFT, 0);
+  qs::platform::ResetKeyState();
+  qs::platform::PumpWaitingMessages();
+  EXPECT_FALSE(grid->GetItemEditing(1, 2));
+  EXPECT_EQ(grid->GetFocusCell(), CCellID(1, 1));
+  Type(VK_ESCAPE);
+
+  // With Control held, typing edits nothing.
+  qs::platform::SetKeyState(VK_CONTROL, true);
+  SendMessageW(Hwnd(), WM_CHAR, u'q', 0);
+  qs::platform::ResetKeyState();
+  EXPECT_FALSE(grid->GetItemEditing(1, 1));
+}
+
+TEST_F(GridInput, LongCyrillicAndCjkEditIsReadBackWhole) {
+  Make(5);
+  // Longer than a rich edit's default limit, with characters outside the basic plane.
+  std::u16string text;
+  while (text.size() < 40000) text += u"Съешь 東京都 \U0001F600 ";
+  // Painting a cell this long is not what is tested here (and is slow).
+  grid->SetRedraw(false);
+  grid->SetCellTextW(1, 1, text.c_str());
+  grid->SetFocusCell(1, 1);
+  Key(VK_F2);  // caret after the last character
+  ASSERT_TRUE(grid->GetItemEditing(1, 1));
+  Type(u'я');
+  Type(VK_RETURN);
+  const std::u16string edited = grid->GetCellTextW(1, 1);
+  EXPECT_EQ(edited.size(), text.size() + 1);
+  EXPECT_TRUE(edited == text + u"я");
+}
+
+}  // namespace
