@@ -10,8 +10,10 @@
 #include <grid/GridCtrl.h>
 #include <grid/GridGdi.h>
 #include <platform/Clipboard.h>
+
 #include <platform/MessageBox.h>
 #include <platform/Unicode.h>
+#include <string_view>
 
 namespace {
 
@@ -129,6 +131,7 @@ std::unique_ptr<CGridCtrl::TextData> CGridCtrl::CopyTextFromGrid() {
   if (!IsValid(range)) return nullptr;
   if (m_bVirtualMode) SendCacheHintToParent(range);
   auto data = std::make_unique<TextData>();
+  data->fromGrid = true;
   bool firstLine = true;
   for (int row = range.GetMinRow(); row <= range.GetMaxRow(); ++row) {
     if (GetRowHeight(row) <= 0) continue;
@@ -185,6 +188,12 @@ bool CGridCtrl::OnEditPaste() {
   if (!IsValid(cell)) return false;
   TextData data;
   if (!ClipboardText(m_hWnd, data.text)) return false;
+  // Text a grid put there (this one or another) splits at tabs alone.
+  if (HWND owner = GetClipboardOwner(); owner != nullptr) {
+    char16_t name[32] = {};
+    GetClassNameW(owner, name, 32);
+    data.fromGrid = std::u16string_view(name) == u"MFCGridCtrl";
+  }
   return PasteTextToGrid(cell, &data, true);
 }
 
@@ -193,9 +202,9 @@ bool CGridCtrl::PasteTextToGrid(CCellID cell, const TextData* data, bool selectP
   const CGridCellBase* target = GetCell(cell.row, cell.col);
   if (target != nullptr && target->IsReadOnly()) return false;
   const CStringW& text = data->text;
-  // Tabs separate the cells of a line; commas only in text with no tab at all, so a cell's
-  // own commas survive a copy and paste between grids.
-  const bool commas = text.find(u'\t') == CStringW::npos;
+  // Tabs separate the cells of a line; commas only in outside text with no tab at all, so a
+  // cell's own commas survive a copy and paste between grids.
+  const bool commas = !data->fromGrid && text.find(u'\t') == CStringW::npos;
   int maxRow = -1, maxCol = -1;
   int row = cell.row;
   size_t lineStart = 0;

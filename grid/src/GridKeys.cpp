@@ -15,6 +15,9 @@ using qs::grid::SysColor;
 
 namespace {
 
+constexpr UINT kEditCut = 0xE123;
+constexpr UINT kEditCopy = 0xE122;
+constexpr UINT kEditPaste = 0xE125;
 constexpr UINT kEditSelectAll = 0xE12A;
 
 bool KeyDown(int key) { return GetKeyState(key) < 0; }
@@ -106,11 +109,22 @@ bool CGridCtrl::OnInputMessage(UINT message, WPARAM wParam, LPARAM lParam, LRESU
       OnSysColorChange();
       return true;
     case WM_COMMAND:
-      if (LOWORD(static_cast<DWORD>(wParam)) == kEditSelectAll) {
-        OnEditSelectAll();
-        return true;
+      switch (LOWORD(static_cast<DWORD>(wParam))) {
+        case kEditCut:
+          OnEditCut();
+          return true;
+        case kEditCopy:
+          OnEditCopy();
+          return true;
+        case kEditPaste:
+          OnEditPaste();
+          return true;
+        case kEditSelectAll:
+          OnEditSelectAll();
+          return true;
+        default:
+          return false;
       }
-      return false;
     case WM_NOTIFY: {
       const auto* header = reinterpret_cast<const NMHDR*>(lParam);
       if (header == nullptr || header->idFrom != kInPlaceEditId ||
@@ -154,8 +168,18 @@ void CGridCtrl::OnKeyDown(UINT key, UINT, UINT) {
   CCellID next = m_idCurrentCell;
   bool changeLine = false, horzScroll = false, vertScroll = false;
 
-  if (control && key == 'A') OnEditSelectAll();
-  // Control with C, X, V or Insert and Shift with Insert are the clipboard's commands.
+  // Control with C or Insert, X, V and A are the edit commands; Shift with Insert pastes.
+  if (control) {
+    if (key == 'C' || key == VK_INSERT) OnEditCopy();
+    if (key == 'X') OnEditCut();
+    if (key == 'V') OnEditPaste();
+    if (key == 'A') OnEditSelectAll();
+  }
+  if (shift && key == VK_INSERT) {
+    OnEditPaste();
+    DefWindowProcW(m_hWnd, WM_KEYDOWN, key, 0);
+    return;
+  }
 
   const int firstRow = m_nFixedRows, firstCol = m_nFixedCols;
   switch (key) {
@@ -255,7 +279,7 @@ void CGridCtrl::OnKeyDown(UINT key, UINT, UINT) {
       OnEditCell(m_idCurrentCell.row, m_idCurrentCell.col, POINT{-1, -1}, VK_LBUTTON);
       break;
     case VK_DELETE:
-      // Clearing the selected cells is the clipboard side's cut.
+      CutSelectedText();
       break;
     default:
       DefWindowProcW(m_hWnd, WM_KEYDOWN, key, 0);

@@ -357,4 +357,33 @@ TEST_F(GridInput, LongCyrillicAndCjkEditIsReadBackWhole) {
   EXPECT_TRUE(edited == text + u"я");
 }
 
+// The edit keys and commands reach the clipboard: Control+C copies, Control+V and
+// Shift+Insert paste at the focus, Control+X and the cut command copy and clear, Delete clears.
+TEST_F(GridInput, EditKeysAndCommandsCopyCutPasteAndClear) {
+  Make(6);
+  grid->SetCellTextW(1, 1, u"Смит, Джон");
+  grid->SetCellTextW(1, 2, u"東京");
+  const auto text = [&](int r, int c) { return grid->GetCellTextW(r, c); };
+  Click(Mid(1, 1));
+  Click(Mid(1, 2), MK_SHIFT);  // cells (1,1) and (1,2)
+  Key('C', true);
+  Click(Mid(3, 1));
+  Key('V', true);
+  EXPECT_EQ(u"Смит, Джон", text(3, 1));
+  EXPECT_EQ(u"東京", text(3, 2));
+  Click(Mid(4, 1));
+  Key(VK_INSERT, false, true);
+  EXPECT_EQ(u"東京", text(4, 2));
+  Click(Mid(3, 1));
+  Key('X', true);  // the focus cell alone
+  EXPECT_EQ(u"", text(3, 1));
+  Click(Mid(5, 1));
+  SendMessageW(Hwnd(), WM_COMMAND, 0xE125, 0);  // paste
+  EXPECT_EQ(u"Смит, Джон", text(5, 1));
+  Click(Mid(4, 2));
+  Key(VK_DELETE);
+  EXPECT_EQ(u"", text(4, 2));
+  EXPECT_EQ(u"東京", text(1, 2));  // the source stayed
+}
+
 }  // namespace

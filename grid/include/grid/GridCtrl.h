@@ -399,6 +399,9 @@ class CGridCtrl {
   // Text offered by a copy, a drag or the clipboard: what a data object carries in process.
   struct TextData {
     CStringW text;
+    // Made by a grid's copy: its fields are separated by tabs alone, so a cell's own commas
+    // stay in the cell (a copied "Smith, John" pastes back into one cell).
+    bool fromGrid = false;
   };
 
   // The selected cells as text: one line per shown row of the selected range, separated by
