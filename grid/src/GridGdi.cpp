@@ -124,17 +124,22 @@ std::vector<CStringW> SplitLines(const CStringW& text, bool singleLine) {
   return lines;
 }
 
-// The line cut at the end, with "..." added, so that it fits the width.
+// The line cut at the end, with "..." added, so that it fits the width: the longest beginning of
+// the line that fits with "..." after it (widths grow with the length, so a halving search measures
+// a few dozen times however long the line is); a surrogate pair is never split.
 CStringW WithEllipsis(HDC dc, const CStringW& line, int width) {
   if (TextExtentW(dc, line).cx <= width) return line;
-  CStringW cut = line;
-  while (!cut.empty()) {
-    cut.pop_back();
-    if (!cut.empty() && qs::platform::IsHighSurrogate(cut.back())) cut.pop_back();
-    const CStringW candidate = cut + u"...";
-    if (TextExtentW(dc, candidate).cx <= width) return candidate;
+  const auto fits = [&](std::size_t length) {
+    return TextExtentW(dc, line.substr(0, length) + u"...").cx <= width;
+  };
+  std::size_t low = 0;             // fits (the ellipsis alone stands in when nothing does)
+  std::size_t high = line.size();  // does not fit: the whole line did not
+  while (high - low > 1) {
+    const std::size_t middle = low + (high - low) / 2;
+    (fits(middle) ? low : high) = middle;
   }
-  return u"...";
+  if (low > 0 && qs::platform::IsHighSurrogate(line[low - 1])) --low;
+  return line.substr(0, low) + u"...";
 }
 
 }  // namespace

@@ -344,8 +344,6 @@ TEST_F(GridInput, LongCyrillicAndCjkEditIsReadBackWhole) {
   // Longer than a rich edit's default limit, with characters outside the basic plane.
   std::u16string text;
   while (text.size() < 40000) text += u"Съешь 東京都 \U0001F600 ";
-  // Painting a cell this long is not what is tested here (and is slow).
-  grid->SetRedraw(false);
   grid->SetCellTextW(1, 1, text.c_str());
   grid->SetFocusCell(1, 1);
   Key(VK_F2);  // caret after the last character
