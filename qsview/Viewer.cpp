@@ -140,6 +140,7 @@ class Viewer final : public qs::host::ViewObserver {
 
   // ---- Scripts -----------------------------------------------------------------------
   int RunScript();
+  int ShowDialogs();
   void Step(const ScriptStep& step);
   template <typename Done>
   void Pump(int milliseconds, Done done);
@@ -305,7 +306,7 @@ void Viewer::Finish() {
 int Viewer::Run() {
   // The document first: a file that cannot be read needs no screen to say so.
   try {
-    OpenDocument();
+    if (!options_.document.empty()) OpenDocument();
   } catch (const HostError& e) {
     std::fprintf(stderr, "qsview: %s: %s\n", options_.document.c_str(), ErrorText(e).c_str());
     return 1;
@@ -328,18 +329,18 @@ int Viewer::Run() {
       return 1;
     }
   }
-  if (!options_.screenshots.empty()) {
+  for (const std::string& folder : {options_.screenshots, options_.dialogs}) {
+    if (folder.empty()) continue;
     std::error_code error;
-    std::filesystem::create_directories(options_.screenshots, error);
-    if (error || !std::filesystem::is_directory(options_.screenshots)) {
-      std::fprintf(stderr, "qsview: %s: not a folder for screenshots\n",
-                   options_.screenshots.c_str());
-      impl::PDDocClose(pdDoc_);
+    std::filesystem::create_directories(folder, error);
+    if (error || !std::filesystem::is_directory(folder)) {
+      std::fprintf(stderr, "qsview: %s: not a folder for screenshots\n", folder.c_str());
+      if (pdDoc_ != nullptr) impl::PDDocClose(pdDoc_);
       return 1;
     }
   }
   if (!StartScreen()) {
-    impl::PDDocClose(pdDoc_);
+    if (pdDoc_ != nullptr) impl::PDDocClose(pdDoc_);
     pdDoc_ = nullptr;
     if (frame_ != nullptr) DestroyWindow(frame_);
     return 3;
@@ -367,6 +368,11 @@ int Viewer::Run() {
       Report(std::filesystem::path(plugIn->path).filename().string() + " did not load" +
              (plugIn->error.empty() ? "" : ": " + plugIn->error));
   failures_ = false;
+  if (!options_.dialogs.empty() && pdDoc_ == nullptr) {
+    const int status = ShowDialogs();
+    Finish();
+    return status;
+  }
   if (!Guard("opening the document", [&] {
         doc_ = impl::AVDocOpenFromPDDoc(pdDoc_, nullptr);
         pageView_ = impl::AVDocGetPageView(doc_);
@@ -379,6 +385,12 @@ int Viewer::Run() {
   }
   Refresh();
   gtk_->settle(100);
+
+  if (!options_.dialogs.empty()) {
+    const int status = ShowDialogs();
+    Finish();
+    return status;
+  }
 
   int status = 0;
   const bool scripted = !options_.script.empty();
@@ -742,6 +754,55 @@ void Viewer::Save(const std::string& path) {
 }
 
 // ---- Scripts -------------------------------------------------------------------------
+
+// Opens each dialog the plug-ins offer by name over the main window, writes a PNG of it as
+// first shown to the --dialogs folder, names the controls whose text does not fit, and
+// closes it as Cancel would. Message boxes its start shows are recorded, not shown.
+int Viewer::ShowDialogs() {
+  int status = 0;
+  std::vector<std::string> names = qs::platform::RegisteredDialogNames();
+  std::sort(names.begin(), names.end());
+  if (names.empty()) {
+    std::fprintf(stderr, "qsview: the plug-ins offer no dialogs\n");
+    return 1;
+  }
+  for (const std::string& name : names) {
+    const qs::platform::DialogMaker maker = qs::platform::FindDialogMaker(name);
+    if (!maker) continue;
+    const std::string path = (std::filesystem::path(options_.dialogs) / (name + ".png")).string();
+    std::string problem;
+    std::string cramped;
+    bool shown = false;
+    qs::platform::SetDialogDriver([&](HWND dialog) {
+      shown = true;
+      gtk_->settle(200);
+      if (gtk_->screenshot(dialog, path.c_str()) == 0) problem = "cannot write " + path;
+      char text[4096] = {};
+      if (gtk_->crampedControls(dialog, text, sizeof text) > 0) cramped = text;
+      EndDialog(dialog, IDCANCEL);
+    });
+    Guard(name.c_str(), [&] {
+      std::unique_ptr<CDialog> dialog = maker(frame_);
+      if (dialog == nullptr || dialog->DoModal() == -1) problem = "could not be made";
+    });
+    qs::platform::SetDialogDriver({});
+    qs::platform::TakeMessageBoxes();
+    if (problem.empty() && !shown) problem = "closed before it was shown";
+    if (!problem.empty()) {
+      std::fprintf(stderr, "qsview: %s: %s\n", name.c_str(), problem.c_str());
+      status = 1;
+    } else {
+      std::printf("%s: %s\n", name.c_str(), path.c_str());
+    }
+    if (!cramped.empty()) {
+      std::fprintf(stderr, "qsview: %s: controls whose text does not fit:\n%s", name.c_str(),
+                   cramped.c_str());
+      status = 1;
+    }
+  }
+  std::fflush(stdout);
+  return status;
+}
 
 void Viewer::Shot(const std::string& what) {
   if (options_.screenshots.empty()) return;

@@ -16,6 +16,7 @@ struct ViewerOptions {
   std::string script;       // --run: a script file to replay, then quit
   std::string save;         // --save: where "save" writes (and a script's run ends saving)
   std::string screenshots;  // --screenshots: a folder for one PNG a step
+  std::string dialogs;      // --dialogs: a folder for one PNG of each dialog the plug-ins offer
   int hostVersion = 0;      // 0: the host's own
   int width = 1000;
   int height = 900;

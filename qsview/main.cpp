@@ -16,6 +16,7 @@ namespace {
 
 constexpr const char* kUsage =
     "Usage: qsview [options] FILE.pdf\n"
+    "       qsview --dialogs DIR [options] [FILE.pdf]\n"
     "\n"
     "Shows the document in a window with the host's menus and toolbar and the plug-ins'\n"
     "menus, buttons and tools. Needs a display (DISPLAY).\n"
@@ -32,6 +33,9 @@ constexpr const char* kUsage =
     "  --save OUT.pdf        where File > Save and a script's save write (default: over\n"
     "                        FILE.pdf); a script that did not save saves there at its end\n"
     "  --screenshots DIR     with --run: a PNG of the window after each step (NN-ACTION.png)\n"
+    "  --dialogs DIR         write a PNG of each dialog the plug-ins offer (NAME.png) to DIR,\n"
+    "                        naming controls whose text does not fit, then quit (FILE.pdf,\n"
+    "                        if given, is the active document while they are shown)\n"
     "  -h, --help            this text\n"
     "\n"
     "Exit status: 0 done, 1 a failure (reported on stderr), 2 bad usage, 3 no screen.\n";
@@ -69,7 +73,7 @@ int main(int argc, char** argv) {
     }
     const bool takesValue = arg == "--plugins" || arg == "--password" || arg == "--run" ||
                             arg == "--save" || arg == "--screenshots" || arg == "--size" ||
-                            arg == "--host-version";
+                            arg == "--host-version" || arg == "--dialogs";
     if (takesValue && i + 1 >= argc) return Fail(arg + " needs a value");
     if (arg == "--plugins") {
       options.plugInFolder = argv[++i];
@@ -80,6 +84,8 @@ int main(int argc, char** argv) {
       options.script = argv[++i];
     } else if (arg == "--save") {
       options.save = argv[++i];
+    } else if (arg == "--dialogs") {
+      options.dialogs = argv[++i];
     } else if (arg == "--screenshots") {
       options.screenshots = argv[++i];
     } else if (arg == "--host-version") {
@@ -99,7 +105,10 @@ int main(int argc, char** argv) {
       return Fail("one document at a time (" + arg + ")");
     }
   }
-  if (options.document.empty()) return Fail("which document? (see qsview --help)");
+  if (options.document.empty() && options.dialogs.empty())
+    return Fail("which document? (see qsview --help)");
+  if (!options.dialogs.empty() && !options.script.empty())
+    return Fail("--dialogs and --run are two different runs");
   if (!options.screenshots.empty() && options.script.empty())
     return Fail("--screenshots needs --run");
   return qs::view::RunViewer(options);

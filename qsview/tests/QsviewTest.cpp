@@ -219,6 +219,26 @@ TEST_F(Qsview, TheRealPointerDrawsAnArea) {
 }
 
 // Bad input is refused before any window opens, and nothing is written.
+// Every dialog the plug-in offers is shown on the screen and written as a PNG, and none has a
+// control whose text does not fit.
+TEST_F(Qsview, WritesAPictureOfEachDialog) {
+  if (!HaveDisplay()) GTEST_SKIP() << "no display";
+  const Outcome run = Shell(QsviewCommand("--dialogs " + Quote(Path("dialogs"))));
+  ASSERT_EQ(0, run.status) << run.output;
+  int pictures = 0;
+  for (const auto& entry : fs::directory_iterator(Path("dialogs"))) {
+    const Png picture(entry.path().string());
+    ASSERT_TRUE(picture.Ok()) << entry.path();
+    EXPECT_GT(picture.Width(), 100) << entry.path();
+    EXPECT_NE(std::string::npos,
+              run.output.find(entry.path().stem().string() + ": " + entry.path().string()));
+    ++pictures;
+  }
+  // At least the notices and the page-range dialog.
+  EXPECT_GE(pictures, 3) << run.output;
+  EXPECT_TRUE(fs::exists(Path("dialogs/IDD_SELECT_PAGE_RANGE.png"))) << run.output;
+}
+
 TEST_F(Qsview, RefusesBadInputWithAReason) {
   const std::string script = Write("bad.txt", "menu Extensions\nclick 10 ten\n");
   const std::string damaged = Write("damaged.pdf", "%PDF-1.4\nthis is not a PDF\n");
@@ -235,6 +255,7 @@ TEST_F(Qsview, RefusesBadInputWithAReason) {
       {Quote(QS_SAMPLE_PDF) + " --screenshots " + Quote(Path("s")), 2, "--screenshots needs --run"},
       {"", 2, "which document?"},
       {"--size 10x10 " + Quote(QS_SAMPLE_PDF), 2, "--size takes"},
+      {"--dialogs " + Quote(Path("d")) + " --run " + Quote(script), 2, "two different runs"},
   };
   for (const auto& c : cases) {
     const Outcome run = Shell(QsviewCommand(c.args + " --save " + Quote(Path("out.pdf"))));
