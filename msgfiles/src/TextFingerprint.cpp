@@ -56,6 +56,11 @@ MessageTextSource SetMessageTextSource(MessageTextSource source) {
   return before;
 }
 
+void StripToAlphanumeric(CStringW& text) {
+  ReplaceNonAlnumW(text, u' ');
+  CollapseSpacesW(text);
+}
+
 CString FingerprintSidePath(const CString& path) { return path + ".fgprint"; }
 
 CTextFingerprint::CTextFingerprint()
@@ -70,8 +75,7 @@ bool CTextFingerprint::AddText(const CStringW& text) {
     removal.ReplaceAllW(u" XYZW ", text, cleaned);  // no match: the text as it was
 
   // Letters and digits only, single blanks between them, ASCII letters lower-cased.
-  ReplaceNonAlnumW(cleaned, u' ');
-  CollapseSpacesW(cleaned);
+  StripToAlphanumeric(cleaned);
   for (char16_t& unit : cleaned)
     if (unit >= u'A' && unit <= u'Z') unit = static_cast<char16_t>(unit - u'A' + u'a');
 

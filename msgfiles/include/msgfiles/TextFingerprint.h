@@ -78,6 +78,9 @@ class CTextFingerprint {
   std::int32_t Counter32 = 0;
 };
 
+// Every character that is not a letter or a digit becomes a blank, and runs of blanks one.
+void StripToAlphanumeric(CStringW& text);
+
 // The side-file path of a file: the whole name with ".fgprint" appended.
 CString FingerprintSidePath(const CString& path);
 
