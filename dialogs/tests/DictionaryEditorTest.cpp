@@ -133,6 +133,9 @@ TEST_F(DictionaryEditor, TypedSortedAndCodedRowsAreSavedOnOk) {
     rowsShown = (rect.bottom - rect.top) / grid.GetRowHeight(1);
     EXPECT_EQ(grid.GetCellTextW(1, 2), u"Schmidt");
     EXPECT_EQ(grid.GetCellTextW(1, 1), u"b6");
+    // A check box keeps its label (its style's value is a picture's for a static control).
+    EXPECT_EQ(qs::test::dialogs::Text(GetDlgItem(window, IDC_MATCH_WHOLE_ENTRY)),
+              "Match whole entry");
     EXPECT_EQ(grid.GetCellText(rowsAtStart - 1, 0), std::to_string(rowsAtStart - 1));
     TypeInCell(grid, 2, 2, u"Мюллер");
     TypeInCell(grid, 3, 2, u"Ærøskøbing");
