@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <cstdlib>
 #include <deque>
 #include <functional>
 #include <string>
@@ -441,6 +443,36 @@ TEST_F(DictionaryEditor, UnreadableEntriesAreNotReplacedWithoutTheQuestion) {
   ASSERT_EQ(qs::host::RecordedAlerts().size(), 1u);
   EXPECT_EQ(qs::host::RecordedAlerts()[0].text, CDlgEditRedactingDictionary::kUnreadableQuestion);
   EXPECT_EQ(Stored(cabinet.get()), Stored(before.get()));
+}
+
+// "Print..." asks with the print dialog, then prints the rows: pdftotext reads the words,
+// codes and column titles back from the PDF the answered dialog's job wrote.
+TEST_F(DictionaryEditor, PrintPrintsTheRowsAfterThePrintDialog) {
+  if (std::system("command -v pdftotext >/dev/null 2>&1") != 0) GTEST_SKIP() << "no pdftotext";
+  CabinetOwner cabinet(MakeDictionary("Printed", {{u"Ødegård", u"b6"}, {u"Петров", u"b7"}}));
+  const std::string pdf = temp_ / "printed.pdf";
+  DialogSteps steps;
+  steps.Add([&](HWND window) {
+    Click(window, IDC_PRINT);  // cancelled: nothing printed
+    qs::platform::ScriptCommonDialog(qs::platform::CommonDialogKind::kPrint,
+                                     FileAnswer(Utf8ToUtf16(pdf)));
+    Click(window, IDC_PRINT);
+  });
+  CDlgEditRedactingDictionary editor;
+  editor.m_pCabinet = cabinet.get();
+  editor.DoModal();
+  const auto asked = qs::platform::TakeCommonDialogs();
+  ASSERT_EQ(asked.size(), 2u);
+  EXPECT_FALSE(asked[0].answered);
+  EXPECT_TRUE(asked[1].answered);
+  std::string text;
+  if (FILE* pipe = popen(("pdftotext '" + pdf + "' - 2>/dev/null").c_str(), "r")) {
+    char buffer[4096];
+    while (size_t n = fread(buffer, 1, sizeof buffer, pipe)) text.append(buffer, n);
+    pclose(pipe);
+  }
+  for (const char* expected : {"Exemption Code", "Redacting Text", "Ødegård", "Петров", "b7"})
+    EXPECT_NE(text.find(expected), std::string::npos) << expected << " in:\n" << text;
 }
 
 // The code prompt takes any text, an empty one too, and leaves its string alone on Cancel.
