@@ -137,8 +137,6 @@ void CDlgEditRedactingDictionary::NumberRow(int row) {
 
 void CDlgEditRedactingDictionary::LoadGrid(const CRedactingDictionary& dictionary) {
   const CRedactingDictionary::WordList& words = dictionary.GetWordList();
-  RECT client{};
-  GetClientRect(m_pGrid->GetSafeHwnd(), &client);
   RECT window{};
   GetWindowRect(m_pGrid->GetSafeHwnd(), &window);
   const int height = window.bottom - window.top;

@@ -191,7 +191,7 @@ TEST_F(DictionaryPage, ChangesAreSavedAtOnceRenumberedInListOrder) {
 
 // A cancelled create or edit (even after "Remove All" in the editor) leaves the file and the
 // list exactly as they were.
-TEST_F(DictionaryPage, CancelledEditsAndMissingDictionariesChangeNothing) {
+TEST_F(DictionaryPage, CancelledCreateAndEditChangeNothing) {
   WriteFile();
   const std::string before = temp_.Read("QuillshadeDictLocal.cfs");
   RunPage(
