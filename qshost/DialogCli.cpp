@@ -9,6 +9,7 @@
 #include <platform/Controls.h>
 #include <platform/DialogRegistry.h>
 #include <platform/GtkModule.h>
+#include <platform/PropertySheet.h>
 #include <platform/Unicode.h>
 
 #include "as/Files.h"
@@ -239,10 +240,18 @@ int RunDialog(const std::string& plugInFolder, const std::vector<std::string>& a
     ClearRecordedAlerts();
     qs::platform::ResetMessageBoxes();
     qs::platform::SetDialogDriver([&](HWND window) {
-      const DialogTemplate& shape = *dialog->Template();
+      // A dialog that one of its buttons opened is left to the user (headless: closed).
+      if (CDialog::FromHandle(window) != dialog.get()) return;
+      // A property sheet offered alone (a preferences page): the controls named are those of
+      // its page; OK and Cancel are the sheet's.
+      CDialog* page = nullptr;
+      if (auto* sheet = dynamic_cast<CPropertySheet*>(dialog.get()); sheet != nullptr)
+        page = sheet->GetActivePage();
+      const DialogTemplate& shape = page != nullptr ? *page->Template() : *dialog->Template();
+      HWND controls = page != nullptr ? page->GetSafeHwnd() : window;
       for (const auto& [control, text] : sets) {
         const int id = ControlId(shape, control);
-        HWND item = id != 0 ? GetDlgItem(window, id) : nullptr;
+        HWND item = id != 0 ? GetDlgItem(controls, id) : nullptr;
         if (item == nullptr || !SetControl(item, text)) {
           problem = "cannot set " + control + " to \"" + text + "\"";
           EndDialog(window, IDCANCEL);
@@ -265,7 +274,8 @@ int RunDialog(const std::string& plugInFolder, const std::vector<std::string>& a
         if (press.empty()) return;
       }
       const int id = ControlId(shape, press);
-      HWND button = id != 0 ? GetDlgItem(window, id) : nullptr;
+      HWND button = id != 0 ? GetDlgItem(controls, id) : nullptr;
+      if (button == nullptr && id != 0) button = GetDlgItem(window, id);
       if (id == 0 || (button == nullptr && id != IDOK && id != IDCANCEL)) {
         problem = "no button " + press;
         EndDialog(window, IDCANCEL);
@@ -284,7 +294,7 @@ int RunDialog(const std::string& plugInFolder, const std::vector<std::string>& a
         SendMessageW(window, WM_COMMAND, MAKEWPARAM(static_cast<WORD>(id), BN_CLICKED), 0);
       }
       qs::platform::PumpWaitingMessages();
-      PrintTexts(window, shape);
+      PrintTexts(controls, shape);
       for (const auto& box : qs::platform::TakeMessageBoxes())
         std::printf("Message: %s\n", box.text.c_str());
       for (const auto& alert : RecordedAlerts()) std::printf("Message: %s\n", alert.text.c_str());

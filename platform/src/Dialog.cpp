@@ -6,6 +6,7 @@
 
 #include <map>
 #include <mutex>
+#include <string_view>
 
 namespace {
 
@@ -111,8 +112,11 @@ HWND CreateDialogIndirectParamW(HINSTANCE instance, const DialogTemplate* dialog
   }
   for (const DialogControlTemplate& control : dialog->controls) {
     const DialogPixelRect rect = DialogUnitsToPixels(control.x, control.y, control.cx, control.cy);
-    const CStringW text =
-        IsPicture(control.style) ? CStringW() : qs::platform::Utf8ToUtf16(control.text);
+    // Only a static control's style can name a picture (SS_ICON has the value of
+    // BS_AUTOCHECKBOX): every other control keeps its text.
+    const bool picture =
+        std::string_view(control.className) == "Static" && IsPicture(control.style);
+    const CStringW text = picture ? CStringW() : qs::platform::Utf8ToUtf16(control.text);
     const CStringW className = ClassName(control.className);
     const auto id = static_cast<ULONG_PTR>(static_cast<WORD>(control.id));
     HWND made =

@@ -1,7 +1,9 @@
 // Init and unload: the host calls init once after the handshake and unload once at quit.
 #include <common/HostAlerts.h>
 #include <common/PageRangeSelection.h>
+#include <dialogs/DictionaryDialogs.h>
 #include <dialogs/DlgSelectPageRange.h>
+#include <dialogs/PropPageDictionaries.h>
 #include <doctoolkit/InsertPosition.h>
 #include <platform/DialogRegistry.h>
 #include <platform/Unicode.h>
@@ -35,11 +37,13 @@ void RegisterDialogs() {
                       [](HWND owner) { return std::make_unique<CDlgProtectedMode>(owner); });
   RegisterDialogMaker("IDD_SELECT_PAGE_RANGE",
                       [](HWND owner) { return std::make_unique<CDlgSelectPageRangeOwned>(owner); });
+  RegisterDictionaryDialogs();
 }
 
 void UnregisterDialogs() {
   for (const char* name : {"IDD_ABOUT", "IDD_PROTECTED_MODE", "IDD_SELECT_PAGE_RANGE"})
     qs::platform::UnregisterDialogMaker(name);
+  UnregisterDictionaryDialogs();
 }
 
 }  // namespace
@@ -60,6 +64,7 @@ ASBool OnPluginInit() {
   const CString module = PlugInModulePath();
   if (!IsPlugInFile(module)) return true;
   theApp.InitInstance(module);
+  CPropPageDictionaries::SetDictionaryFile(theApp.m_strDictionaryFile);
   if (!theApp.GetStartupProblems().empty()) {
     CString text;
     for (const CString& problem : theApp.GetStartupProblems()) text += problem + "\n";
