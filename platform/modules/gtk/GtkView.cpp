@@ -1028,7 +1028,13 @@ class GtkView final : public qs::platform::WindowView {
       gtk_accessible_update_property(GTK_ACCESSIBLE(mirror.widget), GTK_ACCESSIBLE_PROPERTY_LABEL,
                                      WithoutMnemonic(Text(window)).c_str(), -1);
     g_object_set_data(G_OBJECT(mirror.widget), "qs-hwnd", window);
-    if (mirror.kind == Kind::TextView || mirror.kind == Kind::Entry) ForwardEditKeys(mirror.widget);
+    if (mirror.kind == Kind::TextView || mirror.kind == Kind::Entry) {
+      ForwardEditKeys(mirror.widget);
+      // A field inside a self-drawn window (a cell's editor) ends when the focus leaves it.
+      if (const Mirror* parent = Find(GetParent(window));
+          parent != nullptr && parent->kind == Kind::Drawn)
+        FollowFocusOut(mirror.widget);
+    }
     return mirror;
   }
 
@@ -1382,6 +1388,42 @@ class GtkView final : public qs::platform::WindowView {
                      }),
                      this);
     gtk_widget_add_controller(area, focus);
+    FollowFocusOut(area);
+  }
+
+  // When the screen's focus leaves the widget for another window's widget (a click on a
+  // button of the dialog, say), the model's focus follows, so the window hears
+  // WM_KILLFOCUS (a cell's editor ends its edit then). Looked at once GTK settled the move.
+  void FollowFocusOut(GtkWidget* widget) {
+    GtkEventController* focus = gtk_event_controller_focus_new();
+    g_signal_connect(
+        focus, "leave", G_CALLBACK(+[](GtkEventControllerFocus* c, GtkView* view) {
+          GtkWidget* left = gtk_event_controller_get_widget(GTK_EVENT_CONTROLLER(c));
+          if (view->syncing_ > 0 || GetFocus() != HandleOf(left)) return;
+          g_object_set_data(G_OBJECT(left), "qs-view", view);
+          g_idle_add_full(
+              G_PRIORITY_HIGH_IDLE,
+              +[](gpointer data) -> gboolean {
+                auto* from = static_cast<GtkWidget*>(data);
+                auto* self = static_cast<GtkView*>(g_object_get_data(G_OBJECT(from), "qs-view"));
+                GtkRoot* root = gtk_widget_get_root(from);
+                GtkWidget* now = root != nullptr ? gtk_root_get_focus(root) : nullptr;
+                HWND to = nullptr;
+                for (GtkWidget* at = now; at != nullptr && to == nullptr;
+                     at = gtk_widget_get_parent(at))
+                  to = HandleOf(at);
+                const HWND was = HandleOf(from);
+                if (self != nullptr && to != nullptr && to != was && IsWindow(to) &&
+                    GetFocus() == was) {
+                  SetFocus(to);
+                  self->AfterInput(was);
+                }
+                return G_SOURCE_REMOVE;
+              },
+              g_object_ref(left), g_object_unref);
+        }),
+        this);
+    gtk_widget_add_controller(widget, focus);
   }
 
   static gboolean OnDrawnEvent(GtkEventControllerLegacy* controller, GdkEvent* event,
