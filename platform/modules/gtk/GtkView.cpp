@@ -66,20 +66,21 @@ enum TreeColumn { kTreeItem, kTreeText, kTreeChecked, kTreeHasCheck, kTreeColumn
 
 struct Mirror {
   Kind kind = Kind::Placeholder;
-  GtkWidget* outer = nullptr;               // what sits in the parent's fixed (or the GtkWindow)
-  GtkWidget* widget = nullptr;              // what holds the state
-  GtkWidget* fixed = nullptr;               // where the children go (dialogs)
-  GtkWidget* header = nullptr;              // a list view's column titles
-  std::vector<std::string> items;           // what the widget lists now
-  bool ownerDrawn = false;                  // a list box whose rows are the owner's drawings
-  std::vector<std::string> painted;         // the pixels of the owner's drawings shown now
-  std::string fieldPainted;                 // an owner-drawn combo box's field, shown now
-  std::string name;                         // the name given to assistive tools, when the view
-                                            // gives one (a value's control: by its label)
-  std::map<HTREEITEM, GtkTreeIter> rows;    // a tree's rows in its store
-  GtkWidget* bars[2] = {nullptr, nullptr};  // a self-drawn window's scroll bars (SB_HORZ, SB_VERT)
-  HWND host = nullptr;                      // the window a pop-up's popover is over
-  std::string cursor;                       // the cursor shown over a self-drawn window
+  GtkWidget* outer = nullptr;             // what sits in the parent's fixed (or the GtkWindow)
+  GtkWidget* widget = nullptr;            // what holds the state
+  GtkWidget* fixed = nullptr;             // where the children go (dialogs)
+  GtkWidget* header = nullptr;            // a list view's column titles
+  std::vector<std::string> items;         // what the widget lists now
+  bool ownerDrawn = false;                // a list box whose rows are the owner's drawings
+  std::vector<std::string> painted;       // the pixels of the owner's drawings shown now
+  std::string fieldPainted;               // an owner-drawn combo box's field, shown now
+  std::string name;                       // the name given to assistive tools, when the view
+                                          // gives one (a value's control: by its label)
+  std::map<HTREEITEM, GtkTreeIter> rows;  // a tree's rows in its store
+  GtkWidget* bars[2] = {};                // a self-drawn window's scroll bars (SB_HORZ,
+                                          // SB_VERT)
+  HWND host = nullptr;                    // the window a pop-up's popover is over
+  std::string cursor;                     // the cursor shown over a self-drawn window
 };
 
 // The window's class has a procedure of its own (not one of the layer's controls, which are
@@ -636,6 +637,11 @@ class GtkView final : public qs::platform::WindowView {
   }
 
   void AdoptAppWindow(HWND frame, GtkWidget* window) {
+    if (Mirror* popup = Find(frame); popup != nullptr && popup->kind == Kind::Popup) {
+      // A frame of a class of its own was taken for a pop-up when it was made.
+      if (gtk_widget_get_parent(popup->outer) != nullptr) gtk_widget_unparent(popup->outer);
+      g_object_unref(popup->outer);
+    }
     Mirror mirror;
     mirror.kind = Kind::AppWindow;
     mirror.outer = mirror.widget = window;
@@ -2462,7 +2468,6 @@ const qs::platform::GtkViewTable kTable = {
 }  // namespace
 
 namespace qs::gtkview {
-
 bool ViewStarted() { return gView != nullptr && gView->Started(); }
 void AdoptAppWindow(HWND frame, GtkWidget* window) {
   if (gView != nullptr) gView->AdoptAppWindow(frame, window);
