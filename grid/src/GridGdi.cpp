@@ -27,6 +27,10 @@ COLORREF SysColor(int index) {
       return RGB(105, 105, 105);
     case COLOR_3DLIGHT:
       return RGB(227, 227, 227);
+    case COLOR_INFOTEXT:
+      return RGB(0, 0, 0);
+    case COLOR_INFOBK:
+      return RGB(255, 255, 225);
     default:
       return 0;
   }

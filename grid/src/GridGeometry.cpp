@@ -46,6 +46,8 @@ bool CGridCtrl::SetScrollPos32(int bar, int position, bool redraw) {
     m_nVScrollPos = std::clamp(position, 0, std::max(0, m_nVScrollMax));
   else
     return false;
+  // The window's bar shows where the grid is (the grid keeps its own 32-bit position).
+  if (IsWindow()) SetScrollPos(m_hWnd, bar, bar == SB_HORZ ? m_nHScrollPos : m_nVScrollPos, 0);
   if (redraw) Refresh();
   return true;
 }
@@ -53,7 +55,26 @@ bool CGridCtrl::SetScrollPos32(int bar, int position, bool redraw) {
 void CGridCtrl::EnableScrollBars(int bar, bool show) {
   if (bar == SB_HORZ || bar == SB_BOTH) m_nBarState = show ? m_nBarState | 1 : m_nBarState & ~1;
   if (bar == SB_VERT || bar == SB_BOTH) m_nBarState = show ? m_nBarState | 2 : m_nBarState & ~2;
+  if (IsWindow()) ShowScrollBar(m_hWnd, bar, show);
 }
+
+namespace {
+
+// Gives a window's bar the grid's range (0..max), page and position; a bar the grid does not
+// show is emptied and hidden.
+void KeepScrollBar(HWND window, int bar, bool shown, int max, int page, int position) {
+  SCROLLINFO info{sizeof(SCROLLINFO),
+                  SIF_RANGE | SIF_PAGE | SIF_POS,
+                  0,
+                  shown ? max : 0,
+                  shown ? static_cast<UINT>(std::max(page, 1)) : 0u,
+                  shown ? position : 0,
+                  0};
+  SetScrollInfo(window, bar, &info, 1);
+  ShowScrollBar(window, bar, shown);
+}
+
+}  // namespace
 
 void CGridCtrl::ResetScrollBars() {
   m_idTopLeftCell.row = -1;
@@ -68,6 +89,8 @@ void CGridCtrl::ResetScrollBars() {
     EnableScrollBars(SB_BOTH, false);
     m_nHScrollMax = m_nVScrollMax = 0;
     m_nHScrollPos = m_nVScrollPos = 0;
+    KeepScrollBar(m_hWnd, SB_HORZ, false, 0, 0, 0);
+    KeepScrollBar(m_hWnd, SB_VERT, false, 0, 0, 0);
     return;
   }
   int visibleWidth = rect.right - rect.left, visibleHeight = rect.bottom - rect.top;
@@ -91,6 +114,10 @@ void CGridCtrl::ResetScrollBars() {
   }
   m_nHScrollPos = std::clamp(m_nHScrollPos, 0, m_nHScrollMax);
   m_nVScrollPos = std::clamp(m_nVScrollPos, 0, m_nVScrollMax);
+  KeepScrollBar(m_hWnd, SB_HORZ, (m_nBarState & 1) != 0, m_nHScrollMax, visibleWidth,
+                m_nHScrollPos);
+  KeepScrollBar(m_hWnd, SB_VERT, (m_nBarState & 2) != 0, m_nVScrollMax, visibleHeight,
+                m_nVScrollPos);
 }
 
 void CGridCtrl::ScrollLine(int bar, int direction) {

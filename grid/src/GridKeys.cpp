@@ -15,6 +15,18 @@ using qs::grid::SysColor;
 
 namespace {
 
+// The thumb position of WM_HSCROLL/WM_VSCROLL: the message holds its low 16 bits only; the
+// bar's track position holds all 32 when its low word agrees (a grid is often taller than
+// 65,535 pixels).
+UINT ThumbPosition(HWND window, int bar, WPARAM wParam) {
+  const UINT low = HIWORD(static_cast<DWORD>(wParam));
+  SCROLLINFO info{sizeof(SCROLLINFO), SIF_TRACKPOS, 0, 0, 0, 0, 0};
+  if (GetScrollInfo(window, bar, &info) && info.nTrackPos >= 0 &&
+      (static_cast<UINT>(info.nTrackPos) & 0xFFFF) == low)
+    return static_cast<UINT>(info.nTrackPos);
+  return low;
+}
+
 constexpr UINT kEditCut = 0xE123;
 constexpr UINT kEditCopy = 0xE122;
 constexpr UINT kEditPaste = 0xE125;
@@ -75,10 +87,10 @@ bool CGridCtrl::OnInputMessage(UINT message, WPARAM wParam, LPARAM lParam, LRESU
                    static_cast<short>(HIWORD(static_cast<DWORD>(wParam))), PointOf(lParam));
       return false;
     case WM_VSCROLL:
-      OnVScroll(LOWORD(static_cast<DWORD>(wParam)), HIWORD(static_cast<DWORD>(wParam)));
+      OnVScroll(LOWORD(static_cast<DWORD>(wParam)), ThumbPosition(m_hWnd, SB_VERT, wParam));
       return true;
     case WM_HSCROLL:
-      OnHScroll(LOWORD(static_cast<DWORD>(wParam)), HIWORD(static_cast<DWORD>(wParam)));
+      OnHScroll(LOWORD(static_cast<DWORD>(wParam)), ThumbPosition(m_hWnd, SB_HORZ, wParam));
       return true;
     case WM_SIZE: {
       // A size change that comes while another is handled (by any grid) is left alone.
@@ -383,6 +395,7 @@ void CGridCtrl::OnMouseWheel(UINT, short delta, POINT) {
 void CGridCtrl::OnVScroll(UINT code, UINT position) {
   if (!IsWindow()) return;
   EndEditing();
+  if (m_TitleTip != nullptr) m_TitleTip->Hide();
   const int pos = GetScrollPos32(SB_VERT);
   const CCellID topLeft = GetTopLeftNonFixedCell();
   if (code > SB_ENDSCROLL - 1u) return;
@@ -447,6 +460,7 @@ void CGridCtrl::OnVScroll(UINT code, UINT position) {
 void CGridCtrl::OnHScroll(UINT code, UINT position) {
   if (!IsWindow()) return;
   EndEditing();
+  if (m_TitleTip != nullptr) m_TitleTip->Hide();
   const int pos = GetScrollPos32(SB_HORZ);
   const CCellID topLeft = GetTopLeftNonFixedCell();
   if (code > SB_ENDSCROLL - 1u) return;
@@ -549,6 +563,7 @@ void CGridCtrl::EndEditing() {
 }
 
 void CGridCtrl::OnEditCell(int row, int col, POINT point, UINT character) {
+  if (m_TitleTip != nullptr) m_TitleTip->Hide();
   if (!IsValid(row, col) || !IsCellEditable(row, col)) return;
   CGridCellBase* cell = GetCell(row, col);
   if (cell == nullptr) return;

@@ -183,7 +183,20 @@ void CGridCtrl::OnMouseMove(UINT, POINT point) {
       ShowCursor(IDC_ARROW);
       m_MouseMode = MOUSE_NOTHING;
     }
-    // The title tip over the cell under the pointer is shown by the tip window.
+    // The whole text of a clipped cell under the pointer shows in the title tip.
+    if (m_bTitleTips && !m_bRMouseButtonDown) {
+      const CCellID cell = GetCellFromPoint(point);
+      CGridCellBase* object = IsValid(cell) ? GetCell(cell.row, cell.col) : nullptr;
+      RECT cellRect{};
+      if (object != nullptr && !object->IsEditing() && object->ShowsTitleTip() &&
+          GetCellRect(cell, &cellRect)) {
+        const CStringW tipText = object->GetTipText();
+        RECT textRect = cellRect;
+        if (!tipText.empty() && object->GetTipTextRect(textRect))
+          GetTitleTip().Show(textRect, tipText, 0, &cellRect, object->GetFont(), m_crTTipTextClr,
+                             m_crTTipBackClr);
+      }
+    }
   }
 
   if (m_bLMouseButtonDown && IsValid(m_LeftClickDownCell)) {

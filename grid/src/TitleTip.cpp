@@ -122,7 +122,11 @@ void CTitleTip::Show(RECT textRect, const CStringW& text, int xOffset, const REC
       HGDIOBJ previous = chosen != nullptr ? SelectObject(dc, chosen) : nullptr;
       RECT clip{};
       GetClipBox(dc, &clip);
-      if (backColour != CLR_DEFAULT) qs::grid::FillSolid(dc, clip, backColour);
+      // The tip's class background (the tooltip colour) when no colour is given: what
+      // erasing the newly shown window paints before the text goes on.
+      qs::grid::FillSolid(
+          dc, clip,
+          backColour != CLR_DEFAULT ? backColour : qs::grid::SysColor(qs::grid::COLOR_INFOBK));
       SetTextColor(dc, textColour != CLR_DEFAULT ? textColour : RGB(0, 0, 0));
       SetBkMode(dc, TRANSPARENT);
       const CString narrow = qs::platform::Utf16ToUtf8(m_strText);
@@ -143,6 +147,20 @@ void CTitleTip::Hide() {
 }
 
 LRESULT CTitleTip::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
+  switch (message) {
+    case WM_LBUTTONDOWN:
+    case WM_RBUTTONDOWN:
+    case WM_MBUTTONDOWN:
+    case WM_KEYDOWN:
+    case WM_SYSKEYDOWN: {
+      // A press sent to the tip (no loop translated it first) goes to the grid the same way.
+      const MSG msg{m_hWnd, message, wParam, lParam, 0, {}};
+      if (PreTranslateMessage(msg)) return 0;
+      break;
+    }
+    default:
+      break;
+  }
   if (message == WM_MOUSEMOVE) {
     POINT screen = PointOf(lParam);
     ClientToScreen(m_hWnd, &screen);

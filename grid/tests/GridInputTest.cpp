@@ -385,3 +385,92 @@ TEST_F(GridInput, EditKeysAndCommandsCopyCutPasteAndClear) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(GridInput, WindowScrollBarsFollowTheGridAndTheThumbGivesAllBits) {
+  // Ten rows fit: no bar.
+  Make(8);
+  EXPECT_FALSE(qs::platform::ScrollBarShown(Hwnd(), SB_VERT));
+  EXPECT_FALSE(qs::platform::ScrollBarShown(Hwnd(), SB_HORZ));
+
+  // 5,000 rows of 20 pixels: 99,980 pixels below the header, more than 16 bits hold.
+  Make(5000);
+  ASSERT_TRUE(qs::platform::ScrollBarShown(Hwnd(), SB_VERT));
+  SCROLLINFO info{sizeof(SCROLLINFO), SIF_ALL, 0, 0, 0, 0, 0};
+  ASSERT_TRUE(GetScrollInfo(Hwnd(), SB_VERT, &info));
+  EXPECT_EQ(0, info.nMin);
+  EXPECT_EQ(4999 * kRow - 1, info.nMax);
+  EXPECT_EQ(static_cast<UINT>(9 * kRow), info.nPage);  // below the header row
+  SendMessageW(Hwnd(), WM_VSCROLL, SB_PAGEDOWN, 0);
+  EXPECT_GT(grid->GetScrollPos32(SB_VERT), 0);
+  EXPECT_EQ(grid->GetScrollPos32(SB_VERT), GetScrollPos(Hwnd(), SB_VERT));
+
+  // The user drags the thumb past 65,535 pixels: the grid goes there, not to the low 16 bits.
+  ASSERT_TRUE(qs::platform::UserTrackScrollBar(Hwnd(), SB_VERT, 80'000));
+  EXPECT_EQ(80'000, grid->GetScrollPos32(SB_VERT));
+  EXPECT_EQ(1 + 80'000 / kRow, grid->GetTopLeftNonFixedCell(true).row);
+  ASSERT_TRUE(qs::platform::UserEndScrollTrack(Hwnd(), SB_VERT));
+  EXPECT_EQ(80'000, grid->GetScrollPos32(SB_VERT));
+  EXPECT_EQ(80'000, GetScrollPos(Hwnd(), SB_VERT));
+  // A message that carries only 16 bits, with no drag, is taken as it is.
+  SendMessageW(Hwnd(), WM_VSCROLL, MAKEWPARAM(SB_THUMBPOSITION, 200), 0);
+  EXPECT_EQ(200, grid->GetScrollPos32(SB_VERT));
+}
+
+TEST_F(GridInput, TitleTipShowsOverClippedTextFromMouseMoves) {
+  Make(5);
+  grid->SetCellTextW(2, 1, u"a rather long text for one cell");
+  grid->SetCellTextW(3, 1, u"short");
+  SetFocus(Hwnd());
+  CTitleTip& tip = grid->GetTitleTip();
+  struct Case {
+    const char* what;
+    LPARAM at;
+    bool shown;
+  };
+  const Case cases[] = {
+      {"text that fits", Mid(3, 1), false},
+      {"clipped text", Mid(2, 1), true},
+      {"an empty cell", Mid(4, 2), false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    tip.Hide();
+    SendMessageW(Hwnd(), WM_MOUSEMOVE, 0, c.at);
+    EXPECT_EQ(c.shown, tip.IsVisible());
+  }
+
+  // Shown over the cell's text with the capture; a move off the cell hides it and goes on
+  // to the grid.
+  tip.Hide();
+  SendMessageW(Hwnd(), WM_MOUSEMOVE, 0, Mid(2, 1));
+  ASSERT_TRUE(tip.IsVisible());
+  EXPECT_EQ(tip.GetSafeHwnd(), GetCapture());
+  RECT text{};
+  grid->GetTextRect(2, 1, &text);
+  POINT corner{text.left, text.top};
+  ClientToScreen(Hwnd(), &corner);
+  RECT shown{};
+  GetWindowRect(tip.GetSafeHwnd(), &shown);
+  EXPECT_EQ(corner.x, shown.left);
+  EXPECT_EQ(corner.y, shown.top);
+  EXPECT_GT(shown.right - shown.left, kCell);
+  POINT off{kCell + 5, 4 * kRow + 5};
+  MapWindowPoints(Hwnd(), tip.GetSafeHwnd(), &off, 1);
+  SendMessageW(tip.GetSafeHwnd(), WM_MOUSEMOVE, 0, At(off.x, off.y));
+  EXPECT_FALSE(tip.IsVisible());
+  EXPECT_EQ(nullptr, GetCapture());
+
+  // A press on the tip hides it and reaches the cell beneath.
+  SendMessageW(Hwnd(), WM_MOUSEMOVE, 0, Mid(2, 1));
+  ASSERT_TRUE(tip.IsVisible());
+  POINT inside{kCell + 10, 2 * kRow + 5};
+  MapWindowPoints(Hwnd(), tip.GetSafeHwnd(), &inside, 1);
+  SendMessageW(tip.GetSafeHwnd(), WM_LBUTTONDOWN, MK_LBUTTON, At(inside.x, inside.y));
+  EXPECT_FALSE(tip.IsVisible());
+  qs::platform::PumpWaitingMessages();
+  EXPECT_EQ(CCellID(2, 1), grid->GetFocusCell());
+}
+
+}  // namespace

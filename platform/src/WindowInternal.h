@@ -28,6 +28,17 @@ struct WindowClass {
   HBRUSH background = nullptr;
 };
 
+// A window's standard scroll bar (ScrollBars.cpp); shown while the style has its WS_ bit.
+struct ScrollBarState {
+  int min = 0;
+  int max = 0;
+  UINT page = 0;
+  int pos = 0;
+  int trackPos = 0;
+  bool tracking = false;
+  UINT disabled = 0;  // ESB_ arrows
+};
+
 struct WindowObject {
   HWND handle = nullptr;
   DWORD thread = 0;
@@ -53,6 +64,7 @@ struct WindowObject {
   HDC surface = nullptr;
   HBITMAP surfaceBitmap = nullptr;
   HGDIOBJ surfaceOld = nullptr;
+  ScrollBarState bars[2];  // SB_HORZ, SB_VERT
 };
 
 struct ThreadQueue {

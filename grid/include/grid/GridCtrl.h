@@ -45,11 +45,6 @@ inline constexpr UINT GVSORT_TEXT = 0;
 inline constexpr UINT GVSORT_NUMERIC = 1;
 inline constexpr UINT GVSORT_DATE = 2;
 
-// Scroll bars (EnableScrollBars, GetScrollPos32).
-inline constexpr int SB_HORZ = 0;
-inline constexpr int SB_VERT = 1;
-inline constexpr int SB_BOTH = 3;
-
 inline constexpr const char16_t* GRIDCTRL_CLASSNAME = u"MFCGridCtrl";
 
 struct NM_GRIDVIEW {

@@ -29,6 +29,8 @@ inline constexpr int COLOR_BTNSHADOW = 16;
 inline constexpr int COLOR_BTNHIGHLIGHT = 20;
 inline constexpr int COLOR_3DDKSHADOW = 21;
 inline constexpr int COLOR_3DLIGHT = 22;
+inline constexpr int COLOR_INFOTEXT = 23;
+inline constexpr int COLOR_INFOBK = 24;
 
 // The colour of a system colour index: the standard light scheme (white windows, black text,
 // grey buttons, a blue highlight). 0 for an unknown index.

@@ -39,6 +39,9 @@ struct GtkViewTable {
   std::int32_t (*crampedControls)(HWND dialog, char* out, std::size_t outSize);
   // The application window of a window host (below).
   const GtkAppTable* app;
+  // Where the window's client origin is on the X screen, for real input (xdotool); zero
+  // when the window is not shown or the display is not X11.
+  std::int32_t (*screenOrigin)(HWND window, std::int32_t* x, std::int32_t* y);
 };
 
 // ---- The application window of a window host ------------------------------------------

@@ -281,6 +281,34 @@ inline constexpr WORD SB_BOTTOM = 7;
 inline constexpr WORD SB_RIGHT = 7;
 inline constexpr WORD SB_ENDSCROLL = 8;
 
+// The standard scroll bars of a window (WS_HSCROLL, WS_VSCROLL).
+inline constexpr int SB_HORZ = 0;
+inline constexpr int SB_VERT = 1;
+inline constexpr int SB_CTL = 2;
+inline constexpr int SB_BOTH = 3;
+inline constexpr UINT SIF_RANGE = 0x0001;
+inline constexpr UINT SIF_PAGE = 0x0002;
+inline constexpr UINT SIF_POS = 0x0004;
+inline constexpr UINT SIF_DISABLENOSCROLL = 0x0008;
+inline constexpr UINT SIF_TRACKPOS = 0x0010;
+inline constexpr UINT SIF_ALL = SIF_RANGE | SIF_PAGE | SIF_POS | SIF_TRACKPOS;
+inline constexpr UINT ESB_ENABLE_BOTH = 0x0000;
+inline constexpr UINT ESB_DISABLE_LTUP = 0x0001;
+inline constexpr UINT ESB_DISABLE_RTDN = 0x0002;
+inline constexpr UINT ESB_DISABLE_BOTH = 0x0003;
+// The message the window layer's view hears (WindowView::Changed, wParam: the bar) after a
+// window's scroll bar changed its range, page, position, visibility or enabled state.
+inline constexpr UINT SBM_SETSCROLLINFO = 0x00E9;
+struct SCROLLINFO {
+  UINT cbSize;
+  UINT fMask;
+  int nMin;
+  int nMax;
+  UINT nPage;
+  int nPos;
+  int nTrackPos;
+};
+
 // wParam of WM_SIZE.
 inline constexpr WPARAM SIZE_RESTORED = 0;
 
@@ -521,6 +549,24 @@ QS_PLATFORM_API BOOL RedrawWindow(HWND window, const RECT* rect, HRGN region, UI
 QS_PLATFORM_API HDC BeginPaint(HWND window, PAINTSTRUCT* paint);
 QS_PLATFORM_API BOOL EndPaint(HWND window, const PAINTSTRUCT* paint);
 
+// Scroll bars (SB_HORZ, SB_VERT; SB_BOTH where a call takes it). A window's bar is shown
+// while its style has WS_HSCROLL (WS_VSCROLL); windows have no frame, so a shown bar takes
+// nothing from the client area. SetScrollInfo keeps the page within the range and the
+// position within min..max - page + 1, shows the bar when the range is larger than the
+// page and hides it otherwise (with SIF_DISABLENOSCROLL it stays and is disabled), and gives
+// the new position. GetScrollInfo's track position is the thumb's while the user drags it
+// (qs::platform::UserTrackScrollBar), the position otherwise.
+QS_PLATFORM_API int SetScrollInfo(HWND window, int bar, const SCROLLINFO* info, BOOL redraw);
+QS_PLATFORM_API BOOL GetScrollInfo(HWND window, int bar, SCROLLINFO* info);
+// Gives the previous position.
+QS_PLATFORM_API int SetScrollPos(HWND window, int bar, int position, BOOL redraw);
+QS_PLATFORM_API int GetScrollPos(HWND window, int bar);
+QS_PLATFORM_API BOOL SetScrollRange(HWND window, int bar, int minimum, int maximum, BOOL redraw);
+QS_PLATFORM_API BOOL GetScrollRange(HWND window, int bar, int* minimum, int* maximum);
+QS_PLATFORM_API BOOL ShowScrollBar(HWND window, int bar, BOOL show);
+// ESB_...: which arrows are disabled; false when nothing changed.
+QS_PLATFORM_API BOOL EnableScrollBar(HWND window, UINT bar, UINT arrows);
+
 // Timers. A window timer is named by (window, id): setting it again replaces it; a thread
 // timer (null window) gets a new id, which SetTimer gives. The period is clamped to
 // USER_TIMER_MINIMUM..USER_TIMER_MAXIMUM. A due timer makes the queue give one WM_TIMER
@@ -605,6 +651,16 @@ QS_PLATFORM_API std::size_t PumpWaitingMessages(const PreTranslateHook& hook = {
 // or until `keepRunning` answers false after a message (-1).
 QS_PLATFORM_API int RunMessageLoop(const PreTranslateHook& hook = {},
                                    const std::function<bool()>& keepRunning = {});
+
+// The user drags a scroll bar's thumb to `position` (kept within the range): GetScrollInfo
+// gives it as the track position while WM_HSCROLL (WM_VSCROLL) with SB_THUMBTRACK (the low
+// word of the position in wParam's high word) is sent to the window. UserEndScrollTrack
+// ends the drag: SB_THUMBPOSITION at the last track position, then SB_ENDSCROLL.
+QS_PLATFORM_API BOOL UserTrackScrollBar(HWND window, int bar, int position);
+QS_PLATFORM_API BOOL UserEndScrollTrack(HWND window, int bar);
+// Whether the bar is shown and enabled (the ESB_ arrows disabled), for a view.
+QS_PLATFORM_API bool ScrollBarShown(HWND window, int bar);
+QS_PLATFORM_API UINT ScrollBarDisabledArrows(HWND window, int bar);
 
 // The window's drawing surface (the device context BeginPaint gives), to read pixels back.
 QS_PLATFORM_API HDC WindowSurface(HWND window);

@@ -24,7 +24,8 @@ class QS_PLATFORM_API WindowView {
   // still valid), and once more after ShowWindow changed the window's visibility
   // (WM_SHOWWINDOW, 0, 0). The view decides which messages may have changed what it shows: a
   // control's notification to its parent (WM_COMMAND, WM_NOTIFY) names the control, whose
-  // model may have changed without a message of its own (qs::platform::UserSetText).
+  // model may have changed without a message of its own (qs::platform::UserSetText). A
+  // window's scroll bar that changed is told as (SBM_SETSCROLLINFO, bar, 0).
   virtual void Changed(HWND window, UINT message, WPARAM wParam, LPARAM lParam) = 0;
   // Runs the loop of a modal dialog until it ends (DialogHasEnded) or goes: `route` handles
   // each message taken from the queue (true when it did). False: the view does not run it,

@@ -53,6 +53,10 @@ enum class Kind {
   OwnerButton,  // GtkButton showing what the owner drew
   OwnerStatic,  // GtkPicture of what the owner drew
   OwnerCombo,   // GtkDropDown of the owner's drawings (the field and each item)
+  Drawn,        // a window that draws itself: GtkDrawingArea in a GtkFixed (its children)
+                //   in a GtkOverlay (its scroll bars)
+  Popup,        // a pop-up that draws itself: GtkDrawingArea in a GtkPopover over the
+                //   self-drawn window beneath it
   Placeholder,  // a framed label naming what is not shown yet
   AppWindow,    // a window host's application window (GtkAppWindow.cpp), shown for its frame
 };
@@ -73,6 +77,31 @@ struct Mirror {
   std::string name;                       // the name given to assistive tools, when the view
                                           // gives one (a value's control: by its label)
   std::map<HTREEITEM, GtkTreeIter> rows;  // a tree's rows in its store
+  GtkWidget* bars[2] = {};                // a self-drawn window's scroll bars (SB_HORZ,
+                                          // SB_VERT)
+  HWND host = nullptr;                    // the window a pop-up's popover is over
+  std::string cursor;                     // the cursor shown over a self-drawn window
+};
+
+// The window's class has a procedure of its own (not one of the layer's controls, which are
+// registered as global classes).
+bool DrawsItself(HWND window) {
+  char16_t name[64] = {};
+  GetClassNameW(window, name, 64);
+  WNDCLASSEXW info{};
+  info.cbSize = sizeof(info);
+  return GetClassInfoExW(nullptr, name, &info) && (info.style & CS_GLOBALCLASS) == 0 &&
+         qs::platform::Utf16ToUtf8(name) != "#32770";
+}
+
+// The last button press on a self-drawn window, to tell a double click.
+struct LastPress {
+  HWND window = nullptr;
+  guint button = 0;
+  guint32 time = 0;
+  double x = 0;
+  double y = 0;
+  bool wasDouble = false;
 };
 
 // Room a drop-down's button keeps for its arrow beside the field.
@@ -396,7 +425,10 @@ const char kCss[] =
     "window.qs-dialog button.qs-owner-drawn { padding: 0; border: none; border-radius: 0;"
     "  background: none;"
     "  box-shadow: none; }\n"
-    "window.qs-dialog notebook > header tab { min-height: 0; padding: 2px 8px; }\n";
+    "window.qs-dialog notebook > header tab { min-height: 0; padding: 2px 8px; }\n"
+    "popover.qs-popup { padding: 0; margin: 0; }\n"
+    "popover.qs-popup > contents { padding: 0; margin: 0; border: none; border-radius: 0;"
+    "  box-shadow: none; min-width: 0; min-height: 0; }\n";
 
 class GtkView final : public qs::platform::WindowView {
  public:
@@ -423,7 +455,10 @@ class GtkView final : public qs::platform::WindowView {
     const std::string cls = ClassOf(window);
     const DWORD style = StyleOf(window);
     if ((style & WS_CHILD) == 0) {
-      if (cls == "#32770") MakeTopLevel(window);
+      if (cls == "#32770")
+        MakeTopLevel(window);
+      else if ((style & WS_POPUP) != 0 && DrawsItself(window))
+        MakePopup(window);
       return;
     }
     Mirror* parent = Find(GetParent(window));
@@ -445,6 +480,20 @@ class GtkView final : public qs::platform::WindowView {
     if (found == mirrors_.end()) return;
     Mirror mirror = found->second;
     mirrors_.erase(found);
+    if (mirror.kind == Kind::Popup) {
+      if (gtk_widget_get_parent(mirror.outer) != nullptr) gtk_widget_unparent(mirror.outer);
+      g_object_unref(mirror.outer);
+      return;
+    }
+    if (mirror.kind == Kind::Drawn) {
+      // A pop-up over this window leaves it (the popover is the drawing area's child).
+      for (auto& [handle, popup] : mirrors_) {
+        if (popup.kind != Kind::Popup || popup.host != window) continue;
+        gtk_popover_popdown(GTK_POPOVER(popup.outer));
+        gtk_widget_unparent(popup.outer);
+        popup.host = nullptr;
+      }
+    }
     if (mirror.kind == Kind::AppWindow) {
       // The application window goes when its host closes it.
     } else if (GTK_IS_WINDOW(mirror.outer)) {
@@ -466,7 +515,12 @@ class GtkView final : public qs::platform::WindowView {
     } else if (message == WM_NOTIFY && lParam != 0) {
       Sync(reinterpret_cast<const NMHDR*>(lParam)->hwndFrom);
     }
-    (void)wParam;
+    if (Mirror* mirror = Find(window);
+        mirror != nullptr && (mirror->kind == Kind::Drawn || mirror->kind == Kind::Popup)) {
+      ChangedDrawn(window, *mirror, message, wParam);
+      return;
+    }
+    if (message == WM_SETFOCUS) FocusFromModel(window);
     if (MayChange(message)) {
       Sync(window);
     } else if (message == WM_PAINT) {
@@ -583,6 +637,11 @@ class GtkView final : public qs::platform::WindowView {
   }
 
   void AdoptAppWindow(HWND frame, GtkWidget* window) {
+    if (Mirror* popup = Find(frame); popup != nullptr && popup->kind == Kind::Popup) {
+      // A frame of a class of its own was taken for a pop-up when it was made.
+      if (gtk_widget_get_parent(popup->outer) != nullptr) gtk_widget_unparent(popup->outer);
+      g_object_unref(popup->outer);
+    }
     Mirror mirror;
     mirror.kind = Kind::AppWindow;
     mirror.outer = mirror.widget = window;
@@ -620,7 +679,7 @@ class GtkView final : public qs::platform::WindowView {
 
   bool Screenshot(HWND window, const char* path) {
     Mirror* mirror = Find(window);
-    if (mirror == nullptr || !GTK_IS_WINDOW(mirror->outer) || !gtk_widget_get_mapped(mirror->outer))
+    if (mirror == nullptr || !GTK_IS_NATIVE(mirror->outer) || !gtk_widget_get_mapped(mirror->outer))
       return false;
     // A snapshot taken now would hold what was last drawn, or nothing: wait for the frame
     // the queued draw makes, and take it once that frame was painted.
@@ -853,6 +912,12 @@ class GtkView final : public qs::platform::WindowView {
         mirror.outer = gtk_scrolled_window_new();
         gtk_scrolled_window_set_has_frame(GTK_SCROLLED_WINDOW(mirror.outer), TRUE);
         gtk_scrolled_window_set_child(GTK_SCROLLED_WINDOW(mirror.outer), mirror.widget);
+        if ((style & ES_MULTILINE) == 0) {
+          // A one-line rich edit (a cell's editor): one line that scrolls sideways.
+          gtk_text_view_set_wrap_mode(GTK_TEXT_VIEW(mirror.widget), GTK_WRAP_NONE);
+          gtk_scrolled_window_set_policy(GTK_SCROLLED_WINDOW(mirror.outer), GTK_POLICY_EXTERNAL,
+                                         GTK_POLICY_EXTERNAL);
+        }
       } else {
         mirror.kind = Kind::Entry;
         mirror.widget = gtk_entry_new();
@@ -937,6 +1002,8 @@ class GtkView final : public qs::platform::WindowView {
       gtk_scrolled_window_set_child(GTK_SCROLLED_WINDOW(mirror.outer), mirror.widget);
     } else if (cls == "tooltips_class32") {
       return mirror;  // shown on hover by whoever asks it, not in the dialog
+    } else if (DrawsItself(window)) {
+      MakeDrawn(window, mirror);
     }
     if (mirror.widget == nullptr) {
       // What is not shown natively yet: a framed label naming the control.
@@ -967,6 +1034,13 @@ class GtkView final : public qs::platform::WindowView {
       gtk_accessible_update_property(GTK_ACCESSIBLE(mirror.widget), GTK_ACCESSIBLE_PROPERTY_LABEL,
                                      WithoutMnemonic(Text(window)).c_str(), -1);
     g_object_set_data(G_OBJECT(mirror.widget), "qs-hwnd", window);
+    if (mirror.kind == Kind::TextView || mirror.kind == Kind::Entry) {
+      ForwardEditKeys(mirror.widget);
+      // A field inside a self-drawn window (a cell's editor) ends when the focus leaves it.
+      if (const Mirror* parent = Find(GetParent(window));
+          parent != nullptr && parent->kind == Kind::Drawn)
+        FollowFocusOut(mirror.widget);
+    }
     return mirror;
   }
 
@@ -1052,6 +1126,483 @@ class GtkView final : public qs::platform::WindowView {
     g_object_set_data(G_OBJECT(tree), "qs-check", check);
     G_GNUC_END_IGNORE_DEPRECATIONS
     return tree;
+  }
+
+  // ---- Windows that draw themselves ------------------------------------------------------
+  // The window's WM_PAINT draws into its surface; the drawing area shows that surface. GDK
+  // input becomes the messages the window's procedure expects; the model's focus, capture
+  // and cursor are the truth.
+  void MakeDrawn(HWND window, Mirror& mirror) {
+    mirror.kind = Kind::Drawn;
+    RECT rect{};
+    GetClientRect(window, &rect);
+    mirror.widget = gtk_drawing_area_new();
+    gtk_drawing_area_set_content_width(GTK_DRAWING_AREA(mirror.widget), rect.right);
+    gtk_drawing_area_set_content_height(GTK_DRAWING_AREA(mirror.widget), rect.bottom);
+    gtk_drawing_area_set_draw_func(
+        GTK_DRAWING_AREA(mirror.widget),
+        +[](GtkDrawingArea* area, cairo_t* cr, int, int, gpointer) {
+          qs::gtkview::PaintWindowSurface(HandleOf(area), cr);
+        },
+        nullptr, nullptr);
+    gtk_widget_set_focusable(mirror.widget, TRUE);
+    mirror.fixed = gtk_fixed_new();
+    gtk_widget_set_size_request(mirror.fixed, rect.right, rect.bottom);
+    gtk_fixed_put(GTK_FIXED(mirror.fixed), mirror.widget, 0, 0);
+    mirror.outer = gtk_overlay_new();
+    gtk_overlay_set_child(GTK_OVERLAY(mirror.outer), mirror.fixed);
+    for (int bar = SB_HORZ; bar <= SB_VERT; ++bar) {
+      GtkWidget* scrollbar =
+          gtk_scrollbar_new(bar == SB_HORZ ? GTK_ORIENTATION_HORIZONTAL : GTK_ORIENTATION_VERTICAL,
+                            gtk_adjustment_new(0, 0, 1, 1, 1, 1));
+      gtk_widget_set_halign(scrollbar, bar == SB_HORZ ? GTK_ALIGN_FILL : GTK_ALIGN_END);
+      gtk_widget_set_valign(scrollbar, bar == SB_HORZ ? GTK_ALIGN_END : GTK_ALIGN_FILL);
+      gtk_widget_set_visible(scrollbar, FALSE);
+      g_object_set_data(G_OBJECT(scrollbar), "qs-hwnd", window);
+      g_object_set_data(G_OBJECT(scrollbar), "qs-bar", GINT_TO_POINTER(bar));
+      GtkAdjustment* adjustment = gtk_scrollbar_get_adjustment(GTK_SCROLLBAR(scrollbar));
+      g_object_set_data(G_OBJECT(adjustment), "qs-scrollbar", scrollbar);
+      g_signal_connect(
+          adjustment, "value-changed", G_CALLBACK(+[](GtkAdjustment* moved, GtkView* view) {
+            if (view->syncing_ > 0) return;
+            auto* dragged =
+                static_cast<GtkWidget*>(g_object_get_data(G_OBJECT(moved), "qs-scrollbar"));
+            const HWND target = HandleOf(dragged);
+            const int which = GPOINTER_TO_INT(g_object_get_data(G_OBJECT(dragged), "qs-bar"));
+            const int position = static_cast<int>(gtk_adjustment_get_value(moved));
+            view->FromView(target, [&] {
+              qs::platform::UserTrackScrollBar(target, which, position);
+              qs::platform::UserEndScrollTrack(target, which);
+            });
+            view->AfterInput(target);
+          }),
+          this);
+      gtk_overlay_add_overlay(GTK_OVERLAY(mirror.outer), scrollbar);
+      mirror.bars[bar] = scrollbar;
+    }
+    ListenToInput(mirror.widget);
+  }
+
+  void MakePopup(HWND window) {
+    Mirror mirror;
+    mirror.kind = Kind::Popup;
+    mirror.widget = gtk_drawing_area_new();
+    gtk_drawing_area_set_draw_func(
+        GTK_DRAWING_AREA(mirror.widget),
+        +[](GtkDrawingArea* area, cairo_t* cr, int, int, gpointer) {
+          qs::gtkview::PaintWindowSurface(HandleOf(area), cr);
+        },
+        nullptr, nullptr);
+    g_object_set_data(G_OBJECT(mirror.widget), "qs-hwnd", window);
+    mirror.outer = gtk_popover_new();
+    g_object_ref_sink(mirror.outer);  // kept while it has no window to be over
+    gtk_widget_add_css_class(mirror.outer, "qs-popup");
+    gtk_popover_set_has_arrow(GTK_POPOVER(mirror.outer), FALSE);
+    gtk_popover_set_autohide(GTK_POPOVER(mirror.outer), FALSE);
+    gtk_popover_set_position(GTK_POPOVER(mirror.outer), GTK_POS_BOTTOM);
+    gtk_widget_set_halign(mirror.outer, GTK_ALIGN_START);
+    gtk_popover_set_child(GTK_POPOVER(mirror.outer), mirror.widget);
+    g_object_set_data(G_OBJECT(mirror.outer), "qs-hwnd", window);
+    ListenToInput(mirror.widget);
+    mirrors_[window] = mirror;
+  }
+
+  void ChangedDrawn(HWND window, Mirror& mirror, UINT message, WPARAM wParam) {
+    switch (message) {
+      case SBM_SETSCROLLINFO:
+        if (mirror.kind == Kind::Drawn) SyncScrollBars(window, mirror);
+        (void)wParam;
+        return;
+      case WM_SETFOCUS:
+        FocusFromModel(window);
+        break;
+      case WM_SHOWWINDOW:
+      case WM_SIZE:
+      case WM_MOVE:
+      case WM_WINDOWPOSCHANGED:
+      case WM_STYLECHANGED:
+      case WM_ENABLE:
+        Sync(window);
+        break;
+      default:
+        break;
+    }
+    // The window may have drawn on its surface in answer to any message (WM_PAINT or not).
+    if (Find(window) != nullptr) gtk_widget_queue_draw(mirror.widget);
+  }
+
+  void SyncScrollBars(HWND window, Mirror& mirror) {
+    ++syncing_;
+    int thickness[2] = {0, 0};
+    for (int bar = SB_HORZ; bar <= SB_VERT; ++bar) {
+      GtkWidget* scrollbar = mirror.bars[bar];
+      if (scrollbar == nullptr) continue;
+      const bool shown = qs::platform::ScrollBarShown(window, bar);
+      if (gtk_widget_get_visible(scrollbar) != shown) gtk_widget_set_visible(scrollbar, shown);
+      if (!shown) continue;
+      SCROLLINFO info{sizeof(SCROLLINFO), SIF_ALL, 0, 0, 0, 0, 0};
+      GetScrollInfo(window, bar, &info);
+      GtkAdjustment* adjustment = gtk_scrollbar_get_adjustment(GTK_SCROLLBAR(scrollbar));
+      const double page = std::max<double>(info.nPage, 1);
+      const double upper = static_cast<double>(info.nMax) + 1;
+      if (gtk_adjustment_get_lower(adjustment) != info.nMin ||
+          gtk_adjustment_get_upper(adjustment) != upper ||
+          gtk_adjustment_get_page_size(adjustment) != page ||
+          gtk_adjustment_get_value(adjustment) != info.nPos)
+        gtk_adjustment_configure(adjustment, info.nPos, info.nMin, upper, 20, page, page);
+      gtk_widget_set_sensitive(
+          scrollbar, qs::platform::ScrollBarDisabledArrows(window, bar) != ESB_DISABLE_BOTH);
+      int natural = 0;
+      gtk_widget_measure(scrollbar,
+                         bar == SB_HORZ ? GTK_ORIENTATION_VERTICAL : GTK_ORIENTATION_HORIZONTAL, -1,
+                         nullptr, &natural, nullptr, nullptr);
+      thickness[bar] = natural;
+    }
+    // Both shown: each stops where the other begins.
+    if (mirror.bars[SB_HORZ] != nullptr)
+      gtk_widget_set_margin_end(mirror.bars[SB_HORZ], thickness[SB_VERT]);
+    if (mirror.bars[SB_VERT] != nullptr)
+      gtk_widget_set_margin_bottom(mirror.bars[SB_VERT], thickness[SB_HORZ]);
+    --syncing_;
+  }
+
+  // The self-drawn window a pop-up shows over: the smallest one whose rectangle holds the
+  // pop-up's top-left corner.
+  HWND PopupHost(HWND popup) {
+    RECT at{};
+    GetWindowRect(popup, &at);
+    HWND best = nullptr;
+    long long bestArea = 0;
+    for (const auto& [handle, mirror] : mirrors_) {
+      if (mirror.kind != Kind::Drawn || !IsWindowVisible(handle)) continue;
+      RECT rect{};
+      GetWindowRect(handle, &rect);
+      if (at.left < rect.left || at.left >= rect.right || at.top < rect.top ||
+          at.top >= rect.bottom)
+        continue;
+      const long long area =
+          static_cast<long long>(rect.right - rect.left) * (rect.bottom - rect.top);
+      if (best == nullptr || area < bestArea) {
+        best = handle;
+        bestArea = area;
+      }
+    }
+    return best;
+  }
+
+  void SyncPopup(HWND window, Mirror& mirror) {
+    GtkPopover* popover = GTK_POPOVER(mirror.outer);
+    if ((StyleOf(window) & WS_VISIBLE) == 0) {
+      if (gtk_widget_get_visible(mirror.outer)) gtk_popover_popdown(popover);
+      return;
+    }
+    const HWND host = PopupHost(window);
+    Mirror* over = Find(host);
+    if (over == nullptr) return;
+    if (mirror.host != host) {
+      if (gtk_widget_get_parent(mirror.outer) != nullptr) gtk_widget_unparent(mirror.outer);
+      gtk_widget_set_parent(mirror.outer, over->widget);
+      mirror.host = host;
+    }
+    RECT rect{};
+    GetWindowRect(window, &rect);
+    POINT corner{rect.left, rect.top};
+    ScreenToClient(host, &corner);
+    gtk_drawing_area_set_content_width(GTK_DRAWING_AREA(mirror.widget), rect.right - rect.left);
+    gtk_drawing_area_set_content_height(GTK_DRAWING_AREA(mirror.widget), rect.bottom - rect.top);
+    // Under a one-pixel line at the pop-up's top edge: the popover starts at its corner.
+    const GdkRectangle pointing{corner.x, corner.y - 1, 1, 1};
+    gtk_popover_set_pointing_to(popover, &pointing);
+    if (!gtk_widget_get_visible(mirror.outer))
+      gtk_popover_popup(popover);
+    else
+      gtk_popover_present(popover);
+    gtk_widget_queue_draw(mirror.widget);
+  }
+
+  // The model gave `window` the focus: so does the screen, for a self-drawn window and the
+  // windows in one.
+  void FocusFromModel(HWND window) {
+    Mirror* mirror = Find(window);
+    if (mirror == nullptr) return;
+    const Mirror* parent = Find(GetParent(window));
+    if (mirror->kind != Kind::Drawn && (parent == nullptr || parent->kind != Kind::Drawn)) return;
+    if (!gtk_widget_has_focus(mirror->widget)) gtk_widget_grab_focus(mirror->widget);
+  }
+
+  // After input given to the model: what it posted is handled at once (before the next
+  // event), and the cursor it chose is shown.
+  void AfterInput(HWND window) {
+    static const qs::platform::PreTranslateHook none;
+    qs::platform::PumpWaitingMessages(routes_.empty() ? none : routes_.back());
+    Mirror* mirror = Find(window);
+    if (mirror == nullptr || mirror->kind != Kind::Drawn) return;
+    const std::string cursor = qs::gtkview::CursorName(GetCursor());
+    if (cursor != mirror->cursor) {
+      mirror->cursor = cursor;
+      gtk_widget_set_cursor_from_name(mirror->widget, cursor.c_str());
+    }
+  }
+
+  // A mouse message for the window under the pointer: to the capture window when there is
+  // one (in its client coordinates).
+  void SendMouse(HWND window, UINT message, WPARAM flags, double x, double y) {
+    POINT point{static_cast<LONG>(x), static_cast<LONG>(y)};
+    HWND target = window;
+    if (HWND capture = GetCapture(); capture != nullptr && IsWindow(capture)) {
+      MapWindowPoints(window, capture, &point, 1);
+      target = capture;
+    } else if (message == WM_MOUSEMOVE) {
+      SendMessageW(window, WM_SETCURSOR, reinterpret_cast<WPARAM>(window),
+                   MAKELPARAM(1 /* HTCLIENT */, static_cast<WORD>(message)));
+      if (!IsWindow(window)) return;
+    }
+    POINT screen = point;
+    ClientToScreen(target, &screen);
+    SetCursorPos(screen.x, screen.y);
+    SendMessageW(target, message, flags,
+                 MAKELPARAM(static_cast<WORD>(point.x), static_cast<WORD>(point.y)));
+  }
+
+  void ListenToInput(GtkWidget* area) {
+    GtkEventController* events = gtk_event_controller_legacy_new();
+    g_signal_connect(events, "event", G_CALLBACK(&GtkView::OnDrawnEvent), this);
+    gtk_widget_add_controller(area, events);
+    // The pointer coming in (from a pop-up over the window, say) is a move as well.
+    GtkEventController* motion = gtk_event_controller_motion_new();
+    g_signal_connect(
+        motion, "enter",
+        G_CALLBACK(+[](GtkEventControllerMotion* c, double x, double y, GtkView* view) {
+          GtkEventController* controller = GTK_EVENT_CONTROLLER(c);
+          const HWND window = HandleOf(gtk_event_controller_get_widget(controller));
+          if (!IsWindow(window)) return;
+          const auto state = gtk_event_controller_get_current_event_state(controller);
+          qs::gtkview::KeyStateFrom(state);
+          view->SendMouse(window, WM_MOUSEMOVE, qs::gtkview::MouseFlags(state), x, y);
+          view->AfterInput(window);
+        }),
+        this);
+    gtk_widget_add_controller(area, motion);
+    GtkEventController* focus = gtk_event_controller_focus_new();
+    g_signal_connect(focus, "enter", G_CALLBACK(+[](GtkEventControllerFocus* c, GtkView* view) {
+                       const HWND window =
+                           HandleOf(gtk_event_controller_get_widget(GTK_EVENT_CONTROLLER(c)));
+                       if (view->syncing_ > 0 || GetFocus() == window || !IsWindowEnabled(window))
+                         return;
+                       SetFocus(window);
+                       view->AfterInput(window);
+                     }),
+                     this);
+    gtk_widget_add_controller(area, focus);
+    FollowFocusOut(area);
+  }
+
+  // When the screen's focus leaves the widget for another window's widget (a click on a
+  // button of the dialog, say), the model's focus follows, so the window hears
+  // WM_KILLFOCUS (a cell's editor ends its edit then). Looked at once GTK settled the move.
+  void FollowFocusOut(GtkWidget* widget) {
+    GtkEventController* focus = gtk_event_controller_focus_new();
+    g_signal_connect(
+        focus, "leave", G_CALLBACK(+[](GtkEventControllerFocus* c, GtkView* view) {
+          GtkWidget* left = gtk_event_controller_get_widget(GTK_EVENT_CONTROLLER(c));
+          if (view->syncing_ > 0 || GetFocus() != HandleOf(left)) return;
+          g_object_set_data(G_OBJECT(left), "qs-view", view);
+          g_idle_add_full(
+              G_PRIORITY_HIGH_IDLE,
+              +[](gpointer data) -> gboolean {
+                auto* from = static_cast<GtkWidget*>(data);
+                auto* self = static_cast<GtkView*>(g_object_get_data(G_OBJECT(from), "qs-view"));
+                GtkRoot* root = gtk_widget_get_root(from);
+                GtkWidget* now = root != nullptr ? gtk_root_get_focus(root) : nullptr;
+                HWND to = nullptr;
+                for (GtkWidget* at = now; at != nullptr && to == nullptr;
+                     at = gtk_widget_get_parent(at))
+                  to = HandleOf(at);
+                const HWND was = HandleOf(from);
+                if (self != nullptr && to != nullptr && to != was && IsWindow(to) &&
+                    GetFocus() == was) {
+                  SetFocus(to);
+                  self->AfterInput(was);
+                }
+                return G_SOURCE_REMOVE;
+              },
+              g_object_ref(left), g_object_unref);
+        }),
+        this);
+    gtk_widget_add_controller(widget, focus);
+  }
+
+  static gboolean OnDrawnEvent(GtkEventControllerLegacy* controller, GdkEvent* event,
+                               GtkView* view) {
+    GtkWidget* area = gtk_event_controller_get_widget(GTK_EVENT_CONTROLLER(controller));
+    const HWND window = HandleOf(area);
+    if (!IsWindow(window)) return FALSE;
+    const GdkModifierType state = gdk_event_get_modifier_state(event);
+    double x = 0;
+    double y = 0;
+    switch (gdk_event_get_event_type(event)) {
+      case GDK_BUTTON_PRESS:
+      case GDK_BUTTON_RELEASE: {
+        if (!qs::gtkview::WidgetPoint(area, event, &x, &y)) return FALSE;
+        const bool press = gdk_event_get_event_type(event) == GDK_BUTTON_PRESS;
+        const guint button = gdk_button_event_get_button(event);
+        if (button < 1 || button > 3) return FALSE;
+        static const UINT downs[] = {WM_LBUTTONDOWN, WM_MBUTTONDOWN, WM_RBUTTONDOWN};
+        static const UINT ups[] = {WM_LBUTTONUP, WM_MBUTTONUP, WM_RBUTTONUP};
+        static const UINT doubles[] = {WM_LBUTTONDBLCLK, WM_MBUTTONDOWN, WM_RBUTTONDBLCLK};
+        static const WPARAM bits[] = {MK_LBUTTON, MK_MBUTTON, MK_RBUTTON};
+        static const int keys[] = {VK_LBUTTON, VK_MBUTTON, VK_RBUTTON};
+        WPARAM flags = qs::gtkview::MouseFlags(state);
+        flags = press ? flags | bits[button - 1] : flags & ~bits[button - 1];
+        qs::gtkview::KeyStateFrom(state);
+        qs::platform::SetKeyState(keys[button - 1], press);
+        UINT message = press ? downs[button - 1] : ups[button - 1];
+        if (press) {
+          // A second press soon and near the first is a double click, where the class
+          // asks for them.
+          LastPress& last = view->lastPress_;
+          const guint32 time = gdk_event_get_time(event);
+          gint interval = 400;
+          g_object_get(gtk_widget_get_settings(area), "gtk-double-click-time", &interval, nullptr);
+          const bool isDouble = !last.wasDouble && last.window == window && last.button == button &&
+                                time - last.time <= static_cast<guint32>(interval) &&
+                                std::abs(x - last.x) <= 4 && std::abs(y - last.y) <= 4;
+          WNDCLASSEXW info{};
+          info.cbSize = sizeof(info);
+          char16_t name[64] = {};
+          GetClassNameW(window, name, 64);
+          if (isDouble && GetClassInfoExW(nullptr, name, &info) && (info.style & CS_DBLCLKS) != 0)
+            message = doubles[button - 1];
+          last = {window, button, time, x, y, isDouble};
+        }
+        view->SendMouse(window, message, flags, x, y);
+        view->AfterInput(window);
+        return TRUE;
+      }
+      case GDK_MOTION_NOTIFY:
+        if (!qs::gtkview::WidgetPoint(area, event, &x, &y)) return FALSE;
+        qs::gtkview::KeyStateFrom(state);
+        view->SendMouse(window, WM_MOUSEMOVE, qs::gtkview::MouseFlags(state), x, y);
+        view->AfterInput(window);
+        return TRUE;
+      case GDK_SCROLL: {
+        double dx = 0;
+        double dy = 0;
+        switch (gdk_scroll_event_get_direction(event)) {
+          case GDK_SCROLL_UP:
+            dy = -1;
+            break;
+          case GDK_SCROLL_DOWN:
+            dy = 1;
+            break;
+          case GDK_SCROLL_SMOOTH:
+            gdk_scroll_event_get_deltas(event, &dx, &dy);
+            break;
+          default:
+            return FALSE;
+        }
+        if (dy == 0) return FALSE;
+        qs::gtkview::WidgetPoint(area, event, &x, &y);
+        POINT screen{static_cast<LONG>(x), static_cast<LONG>(y)};
+        ClientToScreen(window, &screen);
+        const auto delta = static_cast<short>(-dy * 120);
+        qs::gtkview::KeyStateFrom(state);
+        SendMessageW(
+            window, WM_MOUSEWHEEL,
+            MAKEWPARAM(static_cast<WORD>(qs::gtkview::MouseFlags(state)), static_cast<WORD>(delta)),
+            MAKELPARAM(static_cast<WORD>(screen.x), static_cast<WORD>(screen.y)));
+        view->AfterInput(window);
+        return TRUE;
+      }
+      case GDK_KEY_PRESS:
+      case GDK_KEY_RELEASE: {
+        const bool press = gdk_event_get_event_type(event) == GDK_KEY_PRESS;
+        const guint keyval = gdk_key_event_get_keyval(event);
+        const int key = qs::gtkview::VirtualKeyOf(keyval);
+        qs::gtkview::KeyStateFrom(state);
+        // The key itself: a modifier's own state is the one after this event.
+        if (key != 0) qs::platform::SetKeyState(key, press);
+        HWND target = GetFocus();
+        if (target == nullptr || (target != window && !IsChild(window, target))) target = window;
+        if (key == VK_TAB || key == VK_RETURN || key == VK_ESCAPE) {
+          // Keys a dialog uses (moving the focus, the default button, Cancel) stay the
+          // dialog's unless the window asks for them, as a dialog's keyboard handling does.
+          const auto wants = SendMessageW(target, WM_GETDLGCODE, static_cast<WPARAM>(key), 0);
+          if ((wants & DLGC_WANTALLKEYS) == 0 && !(key == VK_TAB && (wants & DLGC_WANTTAB) != 0))
+            return FALSE;
+        }
+        const bool alt = (state & GDK_ALT_MASK) != 0;
+        if (key != 0)
+          SendMessageW(target,
+                       press ? (alt ? WM_SYSKEYDOWN : WM_KEYDOWN) : (alt ? WM_SYSKEYUP : WM_KEYUP),
+                       static_cast<WPARAM>(key), press ? 1 : static_cast<LPARAM>(0xC0000001));
+        if (press && IsWindow(target)) {
+          // The character the key types, as UTF-16 (Control with a letter types its control
+          // code, as on the original system).
+          gunichar c = gdk_keyval_to_unicode(keyval);
+          if (key == VK_RETURN) c = '\r';
+          if (key == VK_ESCAPE) c = 0x1B;
+          if (key == VK_BACK) c = 0x08;
+          if (key == VK_TAB) c = '\t';
+          if ((state & GDK_CONTROL_MASK) != 0 && key >= 'A' && key <= 'Z')
+            c = static_cast<gunichar>(key - 'A' + 1);
+          if (c != 0 && !alt && key != VK_DELETE) {
+            std::u16string units;
+            if (c < 0x10000) {
+              units += static_cast<char16_t>(c);
+            } else {
+              units += static_cast<char16_t>(0xD800 + ((c - 0x10000) >> 10));
+              units += static_cast<char16_t>(0xDC00 + ((c - 0x10000) & 0x3FF));
+            }
+            for (char16_t unit : units)
+              if (IsWindow(target)) SendMessageW(target, WM_CHAR, unit, 1);
+          }
+        }
+        view->AfterInput(window);
+        return TRUE;
+      }
+      default:
+        return FALSE;
+    }
+  }
+
+  // A text field whose window wants every key (a cell's editor answers WM_GETDLGCODE with
+  // DLGC_WANTALLKEYS): Enter, Escape and Tab go to its procedure instead of the widget, and
+  // the arrow and page keys too (the widget moves its caret when the window stays).
+  void ForwardEditKeys(GtkWidget* widget) {
+    GtkEventController* keys = gtk_event_controller_key_new();
+    gtk_event_controller_set_propagation_phase(keys, GTK_PHASE_CAPTURE);
+    g_signal_connect(keys, "key-pressed",
+                     G_CALLBACK(+[](GtkEventControllerKey* c, guint keyval, guint,
+                                    GdkModifierType state, GtkView* view) -> gboolean {
+                       const HWND control =
+                           HandleOf(gtk_event_controller_get_widget(GTK_EVENT_CONTROLLER(c)));
+                       const int key = qs::gtkview::VirtualKeyOf(keyval);
+                       const bool ends = key == VK_RETURN || key == VK_ESCAPE || key == VK_TAB;
+                       const bool moves = key == VK_LEFT || key == VK_RIGHT || key == VK_UP ||
+                                          key == VK_DOWN || key == VK_PRIOR || key == VK_NEXT;
+                       if ((!ends && !moves) || !IsWindow(control)) return FALSE;
+                       if ((SendMessageW(control, WM_GETDLGCODE, static_cast<WPARAM>(key), 0) &
+                            DLGC_WANTALLKEYS) == 0)
+                         return FALSE;
+                       const HWND parent = GetParent(control);
+                       qs::gtkview::KeyStateFrom(state);
+                       qs::platform::SetKeyState(key, true);
+                       view->FromView(control, [&] {
+                         SendMessageW(control, WM_KEYDOWN, static_cast<WPARAM>(key), 1);
+                         if (ends && IsWindow(control))
+                           SendMessageW(control, WM_CHAR,
+                                        key == VK_RETURN ? u'\r'
+                                        : key == VK_TAB  ? u'\t'
+                                                         : 0x1B,
+                                        1);
+                       });
+                       qs::platform::SetKeyState(key, false);
+                       view->AfterInput(parent);
+                       return ends || !IsWindow(control);
+                     }),
+                     this);
+    gtk_widget_add_controller(widget, keys);
   }
 
   // ---- Widget signals ------------------------------------------------------------------
@@ -1326,6 +1877,11 @@ class GtkView final : public qs::platform::WindowView {
     const DWORD style = StyleOf(window);
     GtkWidget* widget = mirror->widget;
     const bool visible = (style & WS_VISIBLE) != 0;
+    if (mirror->kind == Kind::Popup) {
+      SyncPopup(window, *mirror);
+      --syncing_;
+      return;
+    }
     if (mirror->kind == Kind::AppWindow) {
       // A modal dialog disables its owner: the application window takes no input meanwhile.
       if (GtkWidget* child = gtk_window_get_child(GTK_WINDOW(mirror->outer)))
@@ -1367,6 +1923,13 @@ class GtkView final : public qs::platform::WindowView {
     gtk_widget_get_size_request(mirror->outer, nullptr, &requestedHeight);
     gtk_widget_set_size_request(mirror->outer, rect.right, requestedHeight < 0 ? -1 : rect.bottom);
     switch (mirror->kind) {
+      case Kind::Drawn:
+        gtk_drawing_area_set_content_width(GTK_DRAWING_AREA(widget), rect.right);
+        gtk_drawing_area_set_content_height(GTK_DRAWING_AREA(widget), rect.bottom);
+        gtk_widget_set_size_request(mirror->fixed, rect.right, rect.bottom);
+        SyncScrollBars(window, *mirror);
+        gtk_widget_queue_draw(widget);
+        break;
       case Kind::PushButton: {
         const std::string label = Mnemonic(Text(window));
         const char* shown = gtk_button_get_label(GTK_BUTTON(widget));
@@ -1427,7 +1990,19 @@ class GtkView final : public qs::platform::WindowView {
         GtkTextIter end;
         gtk_text_buffer_get_bounds(buffer, &start, &end);
         char* shown = gtk_text_buffer_get_text(buffer, &start, &end, FALSE);
-        if (text != shown) gtk_text_buffer_set_text(buffer, text.c_str(), -1);
+        if (text != shown) {
+          gtk_text_buffer_set_text(buffer, text.c_str(), -1);
+          // The caret where the model has it (typing goes on from there).
+          DWORD first = 0;
+          DWORD last = 0;
+          SendMessageW(window, EM_GETSEL, reinterpret_cast<WPARAM>(&first),
+                       reinterpret_cast<LPARAM>(&last));
+          GtkTextIter from;
+          GtkTextIter to;
+          gtk_text_buffer_get_iter_at_offset(buffer, &from, static_cast<gint>(first));
+          gtk_text_buffer_get_iter_at_offset(buffer, &to, static_cast<gint>(last));
+          gtk_text_buffer_select_range(buffer, &to, &from);
+        }
         g_free(shown);
         gtk_text_view_set_editable(GTK_TEXT_VIEW(widget), (style & ES_READONLY) == 0);
         gtk_text_view_set_cursor_visible(GTK_TEXT_VIEW(widget), (style & ES_READONLY) == 0);
@@ -1820,6 +2395,7 @@ class GtkView final : public qs::platform::WindowView {
   std::vector<qs::platform::PreTranslateHook> routes_;
   HWND fromView_ = nullptr;
   int syncing_ = 0;
+  LastPress lastPress_;
 };
 
 GtkView* gView = nullptr;
@@ -1865,6 +2441,18 @@ std::int32_t Cramped(HWND dialog, char* out, std::size_t outSize) {
   return count;
 }
 
+std::int32_t ScreenOrigin(HWND window, std::int32_t* x, std::int32_t* y) {
+  auto* widget = static_cast<GtkWidget*>(WidgetOf(window));
+  int sx = 0;
+  int sy = 0;
+  if (widget == nullptr || x == nullptr || y == nullptr ||
+      !qs::gtkview::ScreenPointOf(widget, &sx, &sy))
+    return 0;
+  *x = sx;
+  *y = sy;
+  return 1;
+}
+
 const qs::platform::GtkViewTable kTable = {
     sizeof(qs::platform::GtkViewTable),
     &Start,
@@ -1874,12 +2462,12 @@ const qs::platform::GtkViewTable kTable = {
     &Settle,
     &Cramped,
     &qs::gtkview::kAppTable,
+    &ScreenOrigin,
 };
 
 }  // namespace
 
 namespace qs::gtkview {
-
 bool ViewStarted() { return gView != nullptr && gView->Started(); }
 void AdoptAppWindow(HWND frame, GtkWidget* window) {
   if (gView != nullptr) gView->AdoptAppWindow(frame, window);

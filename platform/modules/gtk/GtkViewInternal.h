@@ -4,6 +4,7 @@
 #include <gtk/gtk.h>
 
 #include <platform/GtkModule.h>
+#include <platform/Window.h>
 
 namespace qs::gtkview {
 
@@ -15,6 +16,22 @@ void AdoptAppWindow(HWND frame, GtkWidget* window);
 void ForgetAppWindow(HWND frame);
 // Runs GLib's main context until nothing is pending (at most `milliseconds`).
 void SettleFor(int milliseconds);
+
+// Windows that draw themselves (GtkDrawn.cpp).
+// Paints the window's drawing surface (what its WM_PAINT drew) at the origin of `cr`.
+void PaintWindowSurface(HWND window, cairo_t* cr);
+// The virtual key of a GDK key (0: none).
+int VirtualKeyOf(guint keyval);
+// Mouse-message key flags (MK_...) of a modifier state.
+WPARAM MouseFlags(GdkModifierType state);
+// Sets the window layer's key state (Shift, Control, Alt, the mouse buttons) to `state`.
+void KeyStateFrom(GdkModifierType state);
+// The GTK cursor name of one of the standard cursors.
+const char* CursorName(HCURSOR cursor);
+// The event's position in `widget`'s coordinates.
+bool WidgetPoint(GtkWidget* widget, GdkEvent* event, double* x, double* y);
+// Where the widget's top-left corner is on the X screen; false off X11 or while unmapped.
+bool ScreenPointOf(GtkWidget* widget, int* x, int* y);
 
 extern const qs::platform::GtkAppTable kAppTable;
 
