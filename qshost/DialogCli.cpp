@@ -295,7 +295,8 @@ int RunDialog(const std::string& plugInFolder, const std::vector<std::string>& a
             return;
           }
           char cramped[4096] = {};
-          if (gtk->crampedControls(window, cramped, sizeof cramped) > 0)
+          // A sheet's controls are those of its page.
+          if (gtk->crampedControls(controls, cramped, sizeof cramped) > 0)
             std::fprintf(stderr, "Controls whose text does not fit:\n%s", cramped);
         }
         // Without a button to press the user answers.

@@ -11,6 +11,8 @@ class CPreferencesSheetDialog : public CDialog {
  public:
   CPreferencesSheetDialog(HWND owner, int onlyPage)
       : CDialog(FindDialogTemplate(onlyPage != 0 ? onlyPage : IDD_PREF_GENERAL), owner) {
+    // The colours the plug-in starts with, as the last-used settings give them.
+    m_settings.SetDefaultColors();
     m_request.settings = &m_settings;
     if (onlyPage == 0) return;
     m_request.ShowAllPages(false);
