@@ -20,8 +20,7 @@ void PreferencesSheet::ShowAllPages(bool show) {
 
 bool PreferencesSheet::DoModal(HWND parent) {
   if (settings == nullptr) return false;
-  CPropertySheet sheet(LoadStringResource(kIdsPreferencesTitle), parent, 0);
-
+  // The pages outlive the sheet, which lets go of them as it goes.
   CPropPageGeneralSettings general;
   CPropertyPageMarkupSettings markup;
   CPropPageRedacting redacting;
@@ -33,11 +32,14 @@ bool PreferencesSheet::DoModal(HWND parent) {
   redactingAreas.m_pSettings = settings;
   advanced.m_pSettings = settings;
 
+  CPropertySheet sheet(LoadStringResource(kIdsPreferencesTitle), parent, 0);
+
   if (ShowGeneral) sheet.AddPage(&general);
   if (ShowMarkup) sheet.AddPage(&markup);
   if (ShowRedacting) sheet.AddPage(&redacting);
   if (ShowRedactingAreas) sheet.AddPage(&redactingAreas);
-  // MERGE: the "Dictionaries" and "Exemption Codes" pages go here, in this order:
+  // MERGE: the "Dictionaries" and "Exemption Codes" pages go here, in this order (their
+  // objects declared with the others above the sheet):
   //   if (ShowDictionaries) sheet.AddPage(&dictionaries);
   //   if (ShowExemptionCodes) sheet.AddPage(&codeGroups);
   if (ShowAdvanced) sheet.AddPage(&advanced);
