@@ -19,20 +19,26 @@
 namespace qs::host::cli {
 
 const char* const kDialogUsage =
-    "Usage: qshost dialog NAME [--doc FILE.pdf] [--set CONTROL=VALUE ...] --press BUTTON\n"
+    "Usage: qshost dialog NAME [--doc FILE.pdf] [--page PAGE] [--set CONTROL=VALUE ...]\n"
+    "                     --press BUTTON\n"
     "       qshost dialog NAME --screen [--screenshot FILE.png] [--doc ...] [--set ...]\n"
-    "                     [--press BUTTON]\n"
+    "                     [--page PAGE] [--press BUTTON]\n"
     "\n"
     "Opens the plug-in's dialog NAME (its template's name with or without IDD_, in any\n"
     "case: ABOUT, PROTECTED_MODE, SELECT_PAGE_RANGE) without a screen, sets its controls,\n"
     "presses a button, and prints the dialog's texts, each message box shown, whether the\n"
-    "dialog closed or stayed open, and the values it exchanged.\n"
+    "dialog closed or stayed open, and the values it exchanged. The preferences sheet is\n"
+    "PREFERENCES (its settings pages), or one page alone by its template's name\n"
+    "(PREF_GENERAL, PREF_MARKUP, PREF_REDACTING, PREF_REDACTING_AREAS, PREF_ADVANCED).\n"
     "\n"
     "  --doc FILE.pdf      open FILE.pdf first as the host's active document\n"
     "  --set CONTROL=VALUE a control by its id's name (IDC_FIRST_PAGE) or number: an edit\n"
     "                      takes VALUE as typed; a check box is checked by 1 and cleared by\n"
     "                      0; a radio button is clicked by 1; a list takes an item's text or\n"
     "                      its index\n"
+    "  --page PAGE         a property sheet's page to show first, by its template's name,\n"
+    "                      its tab's title or its index; controls, buttons other than OK\n"
+    "                      and CANCEL, and the texts printed are those of the page shown\n"
     "  --press BUTTON      OK, CANCEL, or a button's id name or number\n"
     "  --screen            show the dialog on the screen (GTK 4); the controls are set as\n"
     "                      given, then BUTTON's widget is pressed, or, without --press, the\n"
@@ -115,6 +121,22 @@ bool SetControl(HWND control, const std::string& value) {
   return qs::platform::UserSetText(control, wide.c_str()) != FALSE;
 }
 
+// Shows the sheet's page named by its template's name (with or without IDD_), its tab's
+// title or its index, as a click on its tab would; false when there is none or it was refused.
+bool SelectSheetPage(CPropertySheet& sheet, const std::string& page) {
+  const std::string upper = Upper(page);
+  char* end = nullptr;
+  const long number = std::strtol(page.c_str(), &end, 10);
+  for (int i = 0; i < sheet.GetPageCount(); ++i) {
+    const CPropertyPage* each = sheet.GetPage(i);
+    const std::string name = Upper(each->Template()->name);
+    if (name == upper || name == "IDD_" + upper || Upper(each->GetTitle()) == upper ||
+        (!page.empty() && *end == '\0' && number == i))
+      return qs::platform::UserSelectItem(sheet.GetTabControl(), i) != FALSE;
+  }
+  return false;
+}
+
 // What the dialog shows: its static texts, group boxes and read-only text boxes.
 void PrintTexts(HWND dialog, const DialogTemplate& dialog_template) {
   std::printf("Dialog: %s (%s)\n", Text(dialog).c_str(), dialog_template.name);
@@ -148,6 +170,7 @@ int RunDialog(const std::string& plugInFolder, const std::vector<std::string>& a
   std::string docPath;
   std::string press;
   std::string screenshot;
+  std::string page;
   bool screen = false;
   std::vector<std::pair<std::string, std::string>> sets;
   for (std::size_t i = 0; i < args.size(); ++i) {
@@ -160,7 +183,8 @@ int RunDialog(const std::string& plugInFolder, const std::vector<std::string>& a
       return 0;
     } else if (arg == "--screen") {
       screen = true;
-    } else if (arg == "--doc" || arg == "--press" || arg == "--set" || arg == "--screenshot") {
+    } else if (arg == "--doc" || arg == "--press" || arg == "--set" || arg == "--screenshot" ||
+               arg == "--page") {
       const std::string* given = value();
       if (given == nullptr) return Fail(arg + " needs a value");
       if (arg == "--doc") {
@@ -169,6 +193,8 @@ int RunDialog(const std::string& plugInFolder, const std::vector<std::string>& a
         press = *given;
       } else if (arg == "--screenshot") {
         screenshot = *given;
+      } else if (arg == "--page") {
+        page = *given;
       } else {
         const auto eq = given->find('=');
         if (eq == std::string::npos) return Fail("--set takes CONTROL=VALUE");
@@ -237,18 +263,25 @@ int RunDialog(const std::string& plugInFolder, const std::vector<std::string>& a
     std::unique_ptr<CDialog> dialog = maker(nullptr);
     std::string problem;
     bool stayedOpen = false;
+    std::vector<std::string> pageValues;  // a sheet's: its pages' exchanged values
+    bool driven = false;
     ClearRecordedAlerts();
     qs::platform::ResetMessageBoxes();
     qs::platform::SetDialogDriver([&](HWND window) {
-      // A dialog that one of its buttons opened is left to the user (headless: closed).
-      if (CDialog::FromHandle(window) != dialog.get()) return;
-      // A property sheet offered alone (a preferences page): the controls named are those of
-      // its page; OK and Cancel are the sheet's.
-      CDialog* page = nullptr;
-      if (auto* sheet = dynamic_cast<CPropertySheet*>(dialog.get()); sheet != nullptr)
-        page = sheet->GetActivePage();
-      const DialogTemplate& shape = page != nullptr ? *page->Template() : *dialog->Template();
-      HWND controls = page != nullptr ? page->GetSafeHwnd() : window;
+      // Only the first dialog is driven: one that its buttons opened is left to the user
+      // (headless: closed).
+      if (driven) return;
+      driven = true;
+      // A property sheet: its controls are those of the page shown (--page picks it).
+      auto* sheet = dynamic_cast<CPropertySheet*>(CDialog::FromHandle(window));
+      if (sheet != nullptr && !page.empty() && !SelectSheetPage(*sheet, page)) {
+        problem = "no page " + page;
+        EndDialog(window, IDCANCEL);
+        return;
+      }
+      CPropertyPage* shown = sheet != nullptr ? sheet->GetActivePage() : nullptr;
+      HWND controls = shown != nullptr ? shown->m_hWnd : window;
+      const DialogTemplate& shape = shown != nullptr ? *shown->Template() : *dialog->Template();
       for (const auto& [control, text] : sets) {
         const int id = ControlId(shape, control);
         HWND item = id != 0 ? GetDlgItem(controls, id) : nullptr;
@@ -267,7 +300,8 @@ int RunDialog(const std::string& plugInFolder, const std::vector<std::string>& a
             return;
           }
           char cramped[4096] = {};
-          if (gtk->crampedControls(window, cramped, sizeof cramped) > 0)
+          // A sheet's controls are those of its page.
+          if (gtk->crampedControls(controls, cramped, sizeof cramped) > 0)
             std::fprintf(stderr, "Controls whose text does not fit:\n%s", cramped);
         }
         // Without a button to press the user answers.
@@ -294,7 +328,20 @@ int RunDialog(const std::string& plugInFolder, const std::vector<std::string>& a
         SendMessageW(window, WM_COMMAND, MAKEWPARAM(static_cast<WORD>(id), BN_CLICKED), 0);
       }
       qs::platform::PumpWaitingMessages();
-      PrintTexts(controls, shape);
+      if (sheet != nullptr) {
+        // The page shown now (a page that did not read keeps the sheet on it).
+        std::printf("Sheet: %s\n", Text(window).c_str());
+        shown = sheet->GetActivePage();
+        if (shown != nullptr) PrintTexts(shown->m_hWnd, *shown->Template());
+        for (int i = 0; i < sheet->GetPageCount(); ++i) {
+          const CPropertyPage* each = sheet->GetPage(i);
+          for (const auto& exchanged : each->ExchangedValues())
+            pageValues.push_back(ControlName(*each->Template(), exchanged.id) + ": " +
+                                 exchanged.value);
+        }
+      } else {
+        PrintTexts(window, shape);
+      }
       for (const auto& box : qs::platform::TakeMessageBoxes())
         std::printf("Message: %s\n", box.text.c_str());
       for (const auto& alert : RecordedAlerts()) std::printf("Message: %s\n", alert.text.c_str());
@@ -324,6 +371,7 @@ int RunDialog(const std::string& plugInFolder, const std::vector<std::string>& a
         std::printf("Value %s: %s\n", ControlName(shape, exchanged.id).c_str(),
                     exchanged.value.c_str());
       }
+      for (const std::string& value : pageValues) std::printf("Value %s\n", value.c_str());
     }
   }
   maker = nullptr;

@@ -1,9 +1,49 @@
+#include <common/StringTable.h>
 #include <dialogs/PreferencesSheet.h>
+#include <dialogs/PropPageAdvanced.h>
+#include <dialogs/PropPageGeneralSettings.h>
+#include <dialogs/PropPageRedacting.h>
+#include <dialogs/PropPageRedactingTypes.h>
+#include <dialogs/PropertyPageMarkupSettings.h>
+#include <platform/PropertySheet.h>
+
+namespace {
+
+constexpr std::uint32_t kIdsPreferencesTitle = 3134;
+
+}  // namespace
 
 void PreferencesSheet::ShowAllPages(bool show) {
   ShowGeneral = ShowMarkup = ShowRedacting = ShowDictionaries = ShowExemptionCodes =
       ShowRedactingAreas = ShowAdvanced = show;
 }
 
-// The sheet's pages are being written; until then it shows nothing and answers Cancel.
-bool PreferencesSheet::DoModal(HWND) { return false; }
+bool PreferencesSheet::DoModal(HWND parent) {
+  if (settings == nullptr) return false;
+  // The pages outlive the sheet, which lets go of them as it goes.
+  CPropPageGeneralSettings general;
+  CPropertyPageMarkupSettings markup;
+  CPropPageRedacting redacting;
+  CPropPageRedactingTypes redactingAreas;
+  CPropPageAdvanced advanced;
+  general.m_pSettings = settings;
+  markup.m_pSettings = settings;
+  redacting.m_pSettings = settings;
+  redactingAreas.m_pSettings = settings;
+  advanced.m_pSettings = settings;
+
+  CPropertySheet sheet(LoadStringResource(kIdsPreferencesTitle), parent, 0);
+
+  if (ShowGeneral) sheet.AddPage(&general);
+  if (ShowMarkup) sheet.AddPage(&markup);
+  if (ShowRedacting) sheet.AddPage(&redacting);
+  if (ShowRedactingAreas) sheet.AddPage(&redactingAreas);
+  // MERGE: the "Dictionaries" and "Exemption Codes" pages go here, in this order (their
+  // objects declared with the others above the sheet):
+  //   if (ShowDictionaries) sheet.AddPage(&dictionaries);
+  //   if (ShowExemptionCodes) sheet.AddPage(&codeGroups);
+  if (ShowAdvanced) sheet.AddPage(&advanced);
+
+  if (sheet.GetPageCount() == 0) return false;
+  return sheet.DoModal() == IDOK;
+}

@@ -1,12 +1,27 @@
 #include <shell/CommandHandlers.h>
 
+#include <common/StringTable.h>
+#include <dialogs/PreferencesSheet.h>
 #include <host/HostCalls.h>
+#include <platform/AfxDialog.h>
 #include <shell/DlgAbout.h>
+#include <shell/PlugInMain.h>
 #include <shell/Preferences.h>
 
 namespace {
 
 void NotAvailable() { AVAlertNote(kCommandNotAvailableText); }
+
+constexpr std::uint32_t kIdsPreferenceFileFilter = 3085;
+
+HWND MainWindow() { return static_cast<HWND>(gHostMainWindow); }
+
+// The preferences sheet with all its pages over the current settings.
+void ShowPreferencesSheet() {
+  PreferencesSheet sheet;
+  sheet.settings = &CurrentSettings();
+  sheet.DoModal(MainWindow());
+}
 
 }  // namespace
 
@@ -25,7 +40,11 @@ void OnRemoveAnnotations(void*) { NotAvailable(); }
 void OnRemoveAttachments(void*) { NotAvailable(); }
 void OnPrintRedactedPages(void*) { NotAvailable(); }
 void OnBookmarkRedactedPages(void*) { NotAvailable(); }
-void OnPreferences(void*) { NotAvailable(); }
+// The sheet's result does not matter: the last-used file is written either way.
+void OnPreferences(void*) {
+  ShowPreferencesSheet();
+  SaveLastSettings();
+}
 void OnOpenManual(void*) { NotAvailable(); }
 void OnMainHelp(void*) { NotAvailable(); }
 void OnFlattenFormFields(void*) { NotAvailable(); }
@@ -34,8 +53,22 @@ void OnConvertToImage(void*) { NotAvailable(); }
 void OnExportText(void*) { NotAvailable(); }
 void OnNextMarkedPage(void*) { NotAvailable(); }
 void OnPrevMarkedPage(void*) { NotAvailable(); }
-void OnSavePreferences(void*) { NotAvailable(); }
-void OnLoadPreferences(void*) { NotAvailable(); }
+void OnSavePreferences(void*) {
+  const CString filter = LoadStringResource(kIdsPreferenceFileFilter);
+  CFileDialog dialog(FALSE, kPreferenceFileExtension, kPreferenceFileDefaultName,
+                     OFN_OVERWRITEPROMPT | OFN_HIDEREADONLY, filter.c_str());
+  if (dialog.DoModal() != IDOK) return;
+  SavePreferencesFile(dialog.GetPathName());
+}
+
+// The loaded settings are shown at once, so the user sees what the file held; the last-used
+// file is written at the next close of "Preferences..." or at unload.
+void OnLoadPreferences(void*) {
+  const CString filter = LoadStringResource(kIdsPreferenceFileFilter);
+  CFileDialog dialog(TRUE, nullptr, nullptr, 0, filter.c_str());
+  if (dialog.DoModal() != IDOK) return;
+  if (LoadPreferencesFile(dialog.GetPathName())) ShowPreferencesSheet();
+}
 
 void OnResetPreferencesItem(void*) { OnResetPreferences(); }
 

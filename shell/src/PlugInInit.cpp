@@ -3,6 +3,7 @@
 #include <common/PageRangeSelection.h>
 #include <dialogs/DictionaryDialogs.h>
 #include <dialogs/DlgSelectPageRange.h>
+#include <dialogs/PreferencesDialogs.h>
 #include <dialogs/PropPageDictionaries.h>
 #include <doctoolkit/InsertPosition.h>
 #include <platform/DialogRegistry.h>
@@ -38,12 +39,14 @@ void RegisterDialogs() {
   RegisterDialogMaker("IDD_SELECT_PAGE_RANGE",
                       [](HWND owner) { return std::make_unique<CDlgSelectPageRangeOwned>(owner); });
   RegisterDictionaryDialogs();
+  RegisterPreferencesDialogs();
 }
 
 void UnregisterDialogs() {
   for (const char* name : {"IDD_ABOUT", "IDD_PROTECTED_MODE", "IDD_SELECT_PAGE_RANGE"})
     qs::platform::UnregisterDialogMaker(name);
   UnregisterDictionaryDialogs();
+  UnregisterPreferencesDialogs();
 }
 
 }  // namespace

@@ -191,7 +191,19 @@ bool LoadPreferencesFile(const CString& path) {
     Alert(3088);
     return false;
   }
-  if (!CurrentSettings().LoadFromCabGroup(kPreferenceFileGroup, cab.get(), false)) {
+  // The group is read into a scratch record first: a file without it, or with a group that
+  // cannot be read, is refused with the current settings as they were.
+  bool readable = ASCabGetType(cab.get(), kPreferenceFileGroup) == kASValueCabinet;
+  if (readable) {
+    try {
+      CRedactingSettings scratch;
+      readable = scratch.LoadFromCabGroup(kPreferenceFileGroup, cab.get(), false);
+    } catch (const HostError& e) {
+      RethrowIfFatal(e);
+      readable = false;
+    }
+  }
+  if (!readable || !CurrentSettings().LoadFromCabGroup(kPreferenceFileGroup, cab.get(), false)) {
     Alert(3087);
     return false;
   }

@@ -3,10 +3,20 @@
 // arrive in a file from elsewhere.
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <filesystem>
+
+#include <platform/Unicode.h>
+
 #include <common/HostCabinet.h>
 #include <common/HostOwners.h>
 #include <engine/RedactingDictionary.h>
 #include <host/HostTestHooks.h>
+#include <platform/CommonDialogs.h>
+#include <platform/Controls.h>
+#include <platform/PropertySheet.h>
+#include <resources/DialogTemplates.h>
+#include <shell/CommandHandlers.h>
 #include <shell/Preferences.h>
 #include <shell/QuillshadeApp.h>
 #include <testsupport/PlugInFixture.h>
@@ -24,6 +34,8 @@ class Preferences : public qs::test::PlugInTest {
     qs::host::ClearRecordedAlerts();
   }
   void TearDown() override {
+    qs::platform::SetDialogDriver({});
+    qs::platform::ResetCommonDialogs();
     theApp.m_strSettingsFile = savedFile_;
     CurrentSettings().SetDefaults();
     qs::host::SetAlertAnswer(false);
@@ -149,13 +161,129 @@ TEST_F(Preferences, PreferenceFilesSayWhatIsWrongAndTheirScriptsAreNotArmed) {
       {"nogroup.qsf", "QSCAB 1\n\"Other\" = int 1\nEND\n",
        "Corrupted file format. Can't load settings."},
   };
+  // Neither file changes the current settings.
+  CurrentSettings().OverlapMethod = 3;
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     EXPECT_FALSE(LoadPreferencesFile(temp_.Write(c.name, c.bytes)));
     EXPECT_EQ(LastAlert(), c.alert);
+    EXPECT_EQ(CurrentSettings().OverlapMethod, 3);
   }
   EXPECT_FALSE(SavePreferencesFile(temp_.Write("blocker", "x") + "/mine.qsf"));
   EXPECT_EQ(LastAlert(), "Can't save settings to a file. System error.");
+}
+
+// The "Manage Preferences" commands as the user meets them: the file dialogs choose the
+// file; a loaded file is shown at once in the preferences sheet; a file that cannot be read
+// is reported and changes nothing; the last-used file is written by "Preferences..." only.
+TEST_F(Preferences, TheFileCommandsSaveAndLoadThroughTheFileDialogs) {
+  using qs::platform::CommonDialogKind;
+  const auto answer = [](const std::string& path) {
+    qs::platform::CommonDialogAnswer given;
+    given.path = qs::platform::Utf8ToUtf16(path);
+    return given;
+  };
+  int sheets = 0;
+  int loadedOverlap = -1;
+  qs::platform::SetDialogDriver([&](HWND window) {
+    auto* sheet = dynamic_cast<CPropertySheet*>(CDialog::FromHandle(window));
+    ASSERT_NE(nullptr, sheet);
+    ++sheets;
+    EXPECT_EQ("Redacting Preferences", sheet->GetTitle());
+    EXPECT_GE(sheet->GetPageCount(), 5);
+    loadedOverlap = CurrentSettings().OverlapMethod;
+    sheet->PressButton(PSBTN_CANCEL);
+  });
+
+  CurrentSettings().OverlapMethod = 4;
+  CurrentSettings().AnnotationSubject = "Saved";
+  const std::string file = temp_ / "mine.qsf";
+  qs::platform::ScriptCommonDialog(CommonDialogKind::kSaveFile, answer(file));
+  OnSavePreferences(nullptr);
+  EXPECT_TRUE(qs::host::RecordedAlerts().empty());
+  CabinetOwner saved(CabLoadFromFileA(file.c_str()));
+  ASSERT_TRUE(saved);
+  EXPECT_EQ(ASCabGetInt(ASCabGetCab(saved.get(), kPreferenceFileGroup), "OverlapMethod", 0), 4);
+
+  // A cancelled save writes nothing; a cancelled open changes nothing and shows nothing.
+  qs::platform::ScriptCommonDialog(CommonDialogKind::kSaveFile, std::nullopt);
+  OnSavePreferences(nullptr);
+  CurrentSettings().OverlapMethod = 0;
+  CurrentSettings().AnnotationSubject = "Changed";
+  qs::platform::ScriptCommonDialog(CommonDialogKind::kOpenFile, std::nullopt);
+  OnLoadPreferences(nullptr);
+  EXPECT_EQ(CurrentSettings().OverlapMethod, 0);
+  EXPECT_EQ(sheets, 0);
+
+  // Loaded, then shown; cancelling the sheet keeps what was loaded.
+  qs::platform::ScriptCommonDialog(CommonDialogKind::kOpenFile, answer(file));
+  OnLoadPreferences(nullptr);
+  EXPECT_EQ(sheets, 1);
+  EXPECT_EQ(loadedOverlap, 4);
+  EXPECT_EQ(CurrentSettings().OverlapMethod, 4);
+  EXPECT_EQ(CurrentSettings().AnnotationSubject, "Saved");
+  EXPECT_FALSE(std::filesystem::exists(theApp.m_strSettingsFile));
+  const auto asked = qs::platform::TakeCommonDialogs();
+  ASSERT_EQ(asked.size(), 4u);
+  EXPECT_EQ(asked[0].kind, CommonDialogKind::kSaveFile);
+  EXPECT_EQ(asked[2].kind, CommonDialogKind::kOpenFile);
+
+  const struct {
+    std::string name;
+    std::string bytes;
+    std::string alert;
+  } broken[] = {
+      {"text.qsf", "not a cabinet", "Invalid file format. Can't read settings from file."},
+      {"nogroup.qsf", "QSCAB 1\n\"Other\" = int 1\nEND\n",
+       "Corrupted file format. Can't load settings."},
+      {"group-not-a-cab.qsf", "QSCAB 1\n\"Settings\" = int 1\nEND\n",
+       "Corrupted file format. Can't load settings."},
+      {"missing.qsf", "", "Invalid file format. Can't read settings from file."},
+  };
+  CurrentSettings().OverlapMethod = 3;  // not the default
+  for (const auto& c : broken) {
+    SCOPED_TRACE(c.name);
+    qs::host::ClearRecordedAlerts();
+    const std::string path = c.bytes.empty() ? temp_ / c.name : temp_.Write(c.name, c.bytes);
+    qs::platform::ScriptCommonDialog(CommonDialogKind::kOpenFile, answer(path));
+    OnLoadPreferences(nullptr);
+    EXPECT_EQ(LastAlert(), c.alert);
+    EXPECT_EQ(CurrentSettings().OverlapMethod, 3);
+  }
+  EXPECT_EQ(sheets, 1);
+
+  qs::host::ClearRecordedAlerts();
+  qs::platform::ScriptCommonDialog(CommonDialogKind::kSaveFile,
+                                   answer(temp_.Write("blocker", "x") + "/mine.qsf"));
+  OnSavePreferences(nullptr);
+  EXPECT_EQ(LastAlert(), "Can't save settings to a file. System error.");
+}
+
+// "Preferences...": all pages over the current settings; the last-used file is written after
+// the sheet whether it ended with OK or Cancel.
+TEST_F(Preferences, ThePreferencesCommandWritesTheLastUsedFileAfterTheSheet) {
+  for (const bool ok : {false, true}) {
+    SCOPED_TRACE(ok ? "OK" : "Cancel");
+    std::remove(theApp.m_strSettingsFile.c_str());
+    CurrentSettings().RedactUnderline = false;
+    qs::platform::SetDialogDriver([&](HWND window) {
+      auto* sheet = dynamic_cast<CPropertySheet*>(CDialog::FromHandle(window));
+      ASSERT_NE(nullptr, sheet);
+      for (int i = 0; i < sheet->GetPageCount(); ++i) {
+        if (sheet->GetPage(i)->Template()->id == IDD_PREF_REDACTING_AREAS) {
+          ASSERT_TRUE(sheet->SetActivePage(i));
+        }
+      }
+      SendMessageW(sheet->GetActivePage()->GetDlgItem(IDC_REDACT_UNDERLINE), BM_CLICK, 0, 0);
+      sheet->PressButton(ok ? PSBTN_OK : PSBTN_CANCEL);
+    });
+    OnPreferences(nullptr);
+    EXPECT_EQ(CurrentSettings().RedactUnderline, ok);
+    CabinetOwner saved(CabLoadFromFileA(theApp.m_strSettingsFile.c_str()));
+    ASSERT_TRUE(saved);
+    EXPECT_EQ(ASCabGetBool(ASCabGetCab(saved.get(), kLastSettingsGroup), "RedactUnderline", !ok),
+              ok);
+  }
 }
 
 TEST_F(Preferences, ResettingAsksAndKeepsTheColours) {

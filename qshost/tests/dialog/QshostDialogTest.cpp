@@ -72,6 +72,41 @@ TEST(QshostDialog, AnswersThePlugInsDialogs) {
   }
 }
 
+// The preferences sheet: --page picks the tab whose controls are set; what the pages
+// exchanged is printed; a number that is not a number keeps the sheet open on its page.
+TEST(QshostDialog, DrivesThePreferencesSheetByPage) {
+  struct Case {
+    std::string args;
+    int status;
+    std::vector<std::string> lines;
+  };
+  const Case cases[] = {
+      {"PREFERENCES --page PREF_REDACTING --set IDC_CODE_OFFSET_X=abc --press OK",
+       1,
+       {"Sheet: Redacting Preferences", "Dialog: Redacting (IDD_PREF_REDACTING)",
+        "Message: Please enter an integer.", "Result: stayed open"}},
+      {"PREFERENCES --page Markup --set IDC_STYLE_UNDERLINE=1 --set IDC_ANNOTATION_SUBJECT=Mine "
+       "--press OK",
+       0,
+       {"Result: closed with OK", "Value IDC_STYLE_HIGHLIGHT: 2",
+        "Value IDC_ANNOTATION_SUBJECT: Mine", "Value IDC_CREATE_NEW_DOCUMENT: "}},
+      {"PREF_REDACTING_AREAS --set IDC_REDACT_UNDERLINE=0 --press OK",
+       0,
+       {"Dialog: Redacting Areas (IDD_PREF_REDACTING_AREAS)", "Value IDC_REDACT_UNDERLINE: 0"}},
+      {"PREFERENCES --page 4 --press CANCEL",
+       0,
+       {"Dialog: Advanced", "Result: closed with Cancel"}},
+      {"PREFERENCES --page NOSUCH --press OK", 2, {"no page NOSUCH"}},
+  };
+  for (const Case& c : cases) {
+    const QshostRun run = Qshost("dialog " + c.args);
+    SCOPED_TRACE(c.args + "\n" + run.output);
+    EXPECT_EQ(c.status, run.status);
+    for (const std::string& line : c.lines)
+      EXPECT_NE(std::string::npos, run.output.find(line)) << line;
+  }
+}
+
 TEST(QshostDialog, RefusesWhatItCannotDo) {
   struct Case {
     std::string args;

@@ -589,4 +589,53 @@ TEST_F(Screen, OwnerDrawnControlsShowWhatTheOwnerDrew) {
   DropShot(png);
 }
 
+// The preferences sheet's colour pickers on the screen: each field shows the swatch of its
+// colour as the picker drew it, and picking an item in the widget selects it in the model.
+TEST_F(Screen, ThePreferencesColourPickersShowTheirSwatches) {
+  const std::string png = ShotPath("prefs40-colour-pickers");
+  const INT_PTR result = Run("IDD_PREF_REDACTING", [&](HWND window) {
+    auto* sheet = dynamic_cast<CPropertySheet*>(CDialog::FromHandle(window));
+    ASSERT_NE(nullptr, sheet);
+    ASSERT_NE(nullptr, sheet->GetActivePage());
+    HWND page = sheet->GetActivePage()->m_hWnd;
+    GtkWidget* top = GTK_WIDGET(gtk_->widgetOf(window));
+    // Stroking is off at first: its picker is greyed; a click on its check box enables it.
+    HWND stroke = Item(page, "IDC_STROKE_COLOR");
+    EXPECT_FALSE(gtk_widget_is_sensitive(GTK_WIDGET(gtk_->widgetOf(stroke))));
+    SendMessageW(Item(page, "IDC_STROKE_BOXES"), BM_CLICK, 0, 0);
+    gtk_->settle(100);
+    EXPECT_TRUE(gtk_widget_is_sensitive(GTK_WIDGET(gtk_->widgetOf(stroke))));
+    auto* fill = static_cast<GtkDropDown*>(gtk_->widgetOf(Item(page, "IDC_FILL_COLOR")));
+    ASSERT_TRUE(GTK_IS_DROP_DOWN(fill));
+    gtk_drop_down_set_selected(fill, 10);  // "Blue"
+    EXPECT_EQ(10, SendMessageW(Item(page, "IDC_FILL_COLOR"), CB_GETCURSEL, 0, 0));
+    gtk_->settle(200);
+    ASSERT_TRUE(gtk_->screenshot(window, png.c_str()));
+    const Shot shot(png);
+    const struct {
+      const char* name;
+      COLORREF colour;
+    } cases[] = {
+        {"IDC_CODE_TEXT_COLOR", RGB(0, 0, 200)},
+        {"IDC_STROKE_COLOR", RGB(255, 0, 0)},
+        {"IDC_FILL_COLOR", RGB(0, 0, 255)},
+    };
+    for (const auto& c : cases) {
+      auto* widget = static_cast<GtkWidget*>(gtk_->widgetOf(Item(page, c.name)));
+      graphene_rect_t bounds;
+      ASSERT_TRUE(gtk_widget_compute_bounds(widget, top, &bounds)) << c.name;
+      // The swatch is a few pixels high inside its frame: some row across its middle shows
+      // the colour itself.
+      bool found = false;
+      const double middle = bounds.origin.y + bounds.size.height / 2;
+      for (int dy = -3; dy <= 3 && !found; ++dy)
+        found = shot.At(bounds.origin.x + bounds.size.width * 0.12, middle + dy) == c.colour;
+      EXPECT_TRUE(found) << c.name;
+    }
+    EndDialog(window, IDCANCEL);
+  });
+  EXPECT_EQ(IDCANCEL, result);
+  DropShot(png);
+}
+
 }  // namespace

@@ -26,9 +26,9 @@ void LoadLastSettings();
 void SaveLastSettings();
 // The two files, by path (the file dialogs that choose the path are the callers'). Saving
 // alerts 3086 when the file cannot be written; loading alerts 3088 for a file that is not
-// a cabinet (the current settings unchanged) and 3087 for one without a "Settings" group (the
-// current settings set to its defaults). A loaded preference file travels: its scripts are not
-// armed.
+// a cabinet and 3087 for one whose "Settings" group is missing or cannot be read, and in both
+// cases leaves the current settings as they were. A loaded preference file travels: its
+// scripts are not armed.
 bool SavePreferencesFile(const CString& path);
 bool LoadPreferencesFile(const CString& path);
 // "Reset Preferences": asks, and on yes sets the current settings to its defaults (colours kept).
@@ -37,6 +37,9 @@ void OnResetPreferences();
 // The group keys of the two files.
 constexpr const char* kLastSettingsGroup = "LastSettings";
 constexpr const char* kPreferenceFileGroup = "Settings";
+// The save dialog's proposal for a preference file: "NewSettings.qsf".
+constexpr const char* kPreferenceFileExtension = "qsf";
+constexpr const char* kPreferenceFileDefaultName = "NewSettings";
 // The installation's pass phrase of enciphered dictionaries, beside the group in the last-used
 // file; read at load, never written.
 constexpr const char* kDictionaryPassPhraseKey = "DictionaryPassPhrase";
