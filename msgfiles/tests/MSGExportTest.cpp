@@ -178,11 +178,15 @@ TEST_F(MSGExportTest, NamesAreUniqueAndStayInTheFolder) {
   fs::create_directory(second);
   CMSGOutputFileEntry tree;
   ASSERT_TRUE(forwarded.Export(second + "/", tree, messages, true));
-  EXPECT_TRUE(messages.empty());
+  // A saved message that cannot be read is reported and left out of the tree.
+  EXPECT_EQ(messages,
+            std::vector<CString>{"An error occured while trying to load MSG attachment: " + second +
+                                 "/broken.MSG."});
   EXPECT_EQ(FilesIn(root.Path()), (std::set<std::string>{"out", "second"}));
-  EXPECT_EQ(FilesIn(second),
-            (std::set<std::string>{"Forwarded.txt", "forwarded.msg", "Quarterly report.txt",
-                                   "report.csv", "NOTES.TXT", "Unknown", ".._.._escape.txt"}));
+  EXPECT_EQ(
+      FilesIn(second),
+      (std::set<std::string>{"Forwarded.txt", "forwarded.msg", "Quarterly report.txt", "report.csv",
+                             "NOTES.TXT", "Unknown", ".._.._escape.txt", "broken.MSG"}));
   // With recursion the saved message is exported again into an entry of its own.
   ASSERT_EQ(tree.Children.size(), 3u);
   EXPECT_EQ(U8(tree.Children[0].Path), second + "/Quarterly report.txt");
@@ -215,6 +219,71 @@ TEST_F(MSGExportTest, DamagedRtfBodyIsNotSaved) {
   msg.SetPreferRtf(false);
   EXPECT_TRUE(msg.Export(out.Path() + "/", entry, messages, false));
   EXPECT_EQ(U8(entry.Path), out / "Damaged.txt");
+  // A body that cannot be written is reported.
+  const std::string missing = out / "missing";
+  EXPECT_FALSE(msg.Export(missing + "/", entry, messages, false));
+  EXPECT_EQ(messages, std::vector<CString>{"An error occured while saving body of the message " +
+                                           missing + "/Damaged.txt to a file."});
+}
+
+TEST_F(MSGExportTest, FileHelpers) {
+  TempFolder out;
+  CMSGProperty text;
+  text.Type = 0x001F;
+  text.Text = u"caf\u00e9";
+  CMSGProperty binary;
+  binary.Type = 0x0102;
+  binary.Data = {0, 1, 'a', 'b'};
+  CMSGProperty number;
+  number.Type = 0x0003;
+  const struct {
+    const CMSGProperty* property;
+    bool written;
+    std::string bytes;
+  } properties[] = {
+      {&text, true,
+       "\xEF\xBB\xBF"
+       "caf\xC3\xA9"},
+      {&binary, true, std::string("\0\1ab", 4)},
+      {&number, false, ""},
+  };
+  for (const auto& c : properties) {
+    const std::string path = out / ("p" + std::to_string(c.property->Type));
+    CStringW wide;
+    Utf8ToWide(path, wide);
+    EXPECT_EQ(WritePropertyToFile(wide, *c.property), c.written);
+    EXPECT_EQ(fs::exists(path) ? Slurp(path) : "", c.bytes);
+  }
+
+  const std::pair<const char16_t*, bool> html[] = {
+      {u"<html><body>x</body></html>", true},
+      {u"<HTML><body>x</body></HTML>", false},
+      {u"<html><body>x</html>", false},
+  };
+  for (const auto& [candidate, isHtml] : html) EXPECT_EQ(IsHtmlText(candidate), isHtml);
+
+  CMSGProperty described;
+  described.StreamName = "__substg1.0_3701000D";
+  described.Id = 0x3701;
+  described.Type = 0x000D;
+  described.Text = u"\u00e9";
+  described.Integer = -5;
+  described.Data = CByteArray(100, 'z');
+  described.Data[0] = 20;
+  described.Data[1] = 21;
+  EXPECT_EQ(described.Describe(),
+            "Name: __substg1.0_3701000D, ID: 14081, Type: 13, Text: \xC3\xA9, Integer: -5, "
+            "Binary size: 100 ( \x15" +
+                std::string(78, 'z') + ")\n");
+
+  // Names of more than 255 units cannot be split: refused.
+  CStringW tooLong = CStringW(300, u'n') + u".txt";
+  EXPECT_FALSE(MakeUniqueFilePath(tooLong));
+  out.Write("plain", "x");
+  CStringW plain;
+  Utf8ToWide(out / "plain", plain);
+  ASSERT_TRUE(MakeUniqueFilePath(plain));
+  EXPECT_EQ(U8(plain), out / "plain1");
 }
 
 // What msgconvert reads from the same files: eml_summary.py's "key hex" lines.

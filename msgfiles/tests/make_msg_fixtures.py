@@ -227,6 +227,7 @@ def main():
             {0x3707: "forwarded.msg", "data": saved},
             {0x3707: "..", "data": b"dots"},
             {0x3707: "../../escape.txt", "data": b"escape"},
+            {0x3707: "broken.MSG", "data": b"not a message at all"},
         ],
     }
     pack(out, "outer.msg", outer)
