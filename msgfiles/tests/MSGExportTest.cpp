@@ -65,10 +65,8 @@ bool BracesBalance(const std::string& rtf) {
 
 class MSGExportTest : public ::testing::Test {
  protected:
-  static void SetUpTestSuite() {
-    setenv("TZ", "UTC", 1);
-    tzset();
-  }
+  static void SetUpTestSuite() { qs::test::SetUtcForTests(true); }
+  static void TearDownTestSuite() { qs::test::SetUtcForTests(false); }
 
   static bool Read(const std::string& path, CMSGFile& msg) {
     CString error;

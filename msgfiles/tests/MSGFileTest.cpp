@@ -26,10 +26,8 @@ std::string U8(const CStringW& text) {
 // Local time is UTC for these tests, so that date texts are fixed.
 class MSGFileTest : public ::testing::Test {
  protected:
-  static void SetUpTestSuite() {
-    setenv("TZ", "UTC", 1);
-    tzset();
-  }
+  static void SetUpTestSuite() { qs::test::SetUtcForTests(true); }
+  static void TearDownTestSuite() { qs::test::SetUtcForTests(false); }
 };
 
 TEST_F(MSGFileTest, ReadsHeaderFieldsRecipientsAndAttachments) {

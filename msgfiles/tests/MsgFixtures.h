@@ -32,6 +32,23 @@ inline const std::string& MsgFixtureFolder(std::string& why) {
   return made ? folder.Path() : empty;
 }
 
+// Local time as UTC (on), or as it was before (off).
+inline void SetUtcForTests(bool on) {
+  static std::string saved;
+  static bool hadTz = false;
+  if (on) {
+    const char* tz = getenv("TZ");
+    hadTz = tz != nullptr;
+    saved = hadTz ? tz : "";
+    setenv("TZ", "UTC", 1);
+  } else if (hadTz) {
+    setenv("TZ", saved.c_str(), 1);
+  } else {
+    unsetenv("TZ");
+  }
+  tzset();
+}
+
 // The path of a fixture; skips the test when the fixtures cannot be made.
 #define QS_MSG_FIXTURE(name, path)                                 \
   std::string path;                                                \
