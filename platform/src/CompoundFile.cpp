@@ -98,35 +98,43 @@ std::unique_ptr<CompoundStorage> CompoundStorage::Open(const std::string& path, 
       new CompoundStorage(table, root, path, static_cast<std::int64_t>(st.st_size)));
 }
 
+const std::vector<std::string>& CompoundStorage::Names() const {
+  if (named_) return names_;
+  named_ = true;
+  const std::int32_t count = table_->childCount(node_);
+  for (std::int32_t i = 0; i < count; ++i) {
+    const char* name = table_->childName(node_, i);
+    names_.emplace_back(name != nullptr ? name : "");
+    if (name != nullptr) indexes_.emplace(names_.back(), i);  // the first of a name
+  }
+  return names_;
+}
+
 bool CompoundStorage::List(std::vector<CompoundEntry>& entries, int& error) const {
   entries.clear();
-  const std::int32_t count = table_->childCount(node_);
-  if (count < 0) {
+  if (table_->childCount(node_) < 0) {
     error = kCompoundFileDamaged;
     return false;
   }
-  for (std::int32_t i = 0; i < count; ++i) {
-    const char* name = table_->childName(node_, i);
+  const std::vector<std::string>& names = Names();
+  for (std::int32_t i = 0; i < static_cast<std::int32_t>(names.size()); ++i) {
     QsCompoundNode* child = table_->openChild(node_, i);
-    if (name == nullptr || child == nullptr) {
-      if (child != nullptr) table_->close(child);
+    if (child == nullptr) {
       error = kCompoundFileDamaged;
       return false;
     }
     const bool storage = table_->childCount(child) >= 0;
     table_->close(child);
-    entries.push_back({name, storage ? CompoundEntryKind::Storage : CompoundEntryKind::Stream});
+    entries.push_back({names[static_cast<size_t>(i)],
+                       storage ? CompoundEntryKind::Storage : CompoundEntryKind::Stream});
   }
   return true;
 }
 
 std::int32_t CompoundStorage::Find(const std::string& name) const {
-  const std::int32_t count = table_->childCount(node_);
-  for (std::int32_t i = 0; i < count; ++i) {
-    const char* childName = table_->childName(node_, i);
-    if (childName != nullptr && name == childName) return i;
-  }
-  return -1;
+  Names();
+  const auto found = indexes_.find(name);
+  return found != indexes_.end() ? found->second : -1;
 }
 
 std::unique_ptr<CompoundStorage> CompoundStorage::OpenStorage(const std::string& name,

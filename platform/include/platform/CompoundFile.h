@@ -12,6 +12,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include <platform/Export.h>
@@ -77,13 +78,18 @@ class QS_PLATFORM_API CompoundStorage {
  private:
   CompoundStorage(const CompoundFileTable* table, QsCompoundNode* node, std::string name,
                   std::int64_t fileSize);
-  // The index of the element of that name, or -1.
+  // The names of the elements, read once (the module's lookups by index are not cheap).
+  const std::vector<std::string>& Names() const;
+  // The index of the first element of that name, or -1.
   std::int32_t Find(const std::string& name) const;
 
   const CompoundFileTable* table_;
   QsCompoundNode* node_;
   std::string name_;
   std::int64_t fileSize_;
+  mutable bool named_ = false;
+  mutable std::vector<std::string> names_;
+  mutable std::unordered_map<std::string, std::int32_t> indexes_;
 };
 
 // The text of an error of the functions above.
