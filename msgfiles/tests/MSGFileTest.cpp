@@ -5,6 +5,7 @@
 #include <stdlib.h>
 #include <time.h>
 
+#include <filesystem>
 #include <fstream>
 #include <string>
 
@@ -216,6 +217,41 @@ TEST_F(MSGFileTest, SmtpAddressesAndStreamNames) {
   ParseStreamName("__properties_version1.0", id, type);
   EXPECT_EQ(id, 0);
   EXPECT_EQ(type, 0);
+}
+
+// Real message files with bytes changed throughout and cut at many lengths: each is read
+// (keeping what could be read) or refused with a reason, and whatever was read exports.
+TEST_F(MSGFileTest, DamagedFilesAreReadOrRefusedWithAReason) {
+  QS_MSG_FIXTURE("rtf.msg", path);
+  std::ifstream in(path, std::ios::binary);
+  const std::string bytes((std::istreambuf_iterator<char>(in)), {});
+  qs::test::TempFolder folder;
+  std::vector<std::string> damaged;
+  for (size_t at = 0; at < bytes.size(); at += 61) {
+    std::string changed = bytes;
+    changed[at] = static_cast<char>(changed[at] ^ 0xA5);
+    damaged.push_back(changed);
+  }
+  for (size_t length = 0; length < bytes.size(); length += 509)
+    damaged.push_back(bytes.substr(0, length));
+  int read = 0;
+  for (size_t i = 0; i < damaged.size(); ++i) {
+    SCOPED_TRACE(i);
+    const std::string file = folder.Write("damaged.msg", damaged[i]);
+    CMSGFile msg(true);
+    CString error;
+    if (!msg.Open(file, error)) {
+      EXPECT_FALSE(error.empty());
+      continue;
+    }
+    ++read;
+    const std::string out = folder / ("out" + std::to_string(i));
+    std::filesystem::create_directory(out);
+    CMSGOutputFileEntry entry;
+    std::vector<CString> messages;
+    msg.Export(out + "/", entry, messages, true);
+  }
+  EXPECT_GT(read, 0);
 }
 
 }  // namespace

@@ -120,4 +120,35 @@ TEST(RtfDecompress, DamagedStreamsAnswerFalse) {
   }
 }
 
+// Every byte of a real compressed body changed to several values, the CRC made to match again
+// so that the decoder itself meets the damage: it gives the raw size or nothing.
+TEST(RtfDecompress, ChangedBytesGiveTheRawSizeOrNothing) {
+  const CByteArray example =
+      Hex("2d0000002b0000004c5a4675f1c5c7a703000a0072637067313235423"
+          "20af32068656c09002062770"
+          "5b06c647d0a800fa0");
+  int decoded = 0;
+  int refused = 0;
+  for (size_t at = 4; at < example.size(); ++at) {
+    if (at >= 12 && at < 16) continue;  // the CRC itself
+    for (const std::uint8_t value : {0x00, 0x01, 0x0F, 0x7F, 0x80, 0xF0, 0xFF}) {
+      CByteArray in = example;
+      in[at] = value;
+      PutLe32(in, 12, RtfCrc32(in, 16, in.size() - 16));
+      CByteArray out;
+      if (DecompressRtf(in, out)) {
+        ++decoded;
+        std::uint32_t raw = 0;
+        for (int i = 3; i >= 0; --i) raw = raw << 8 | in[4 + static_cast<size_t>(i)];
+        EXPECT_EQ(out.size(), raw) << at;
+      } else {
+        ++refused;
+        EXPECT_TRUE(out.empty());
+      }
+    }
+  }
+  EXPECT_GT(decoded, 0);
+  EXPECT_GT(refused, 0);
+}
+
 }  // namespace
