@@ -3,7 +3,6 @@
 
 #include <ctime>
 #include <memory>
-#include <regex>
 
 #include <common/TextEncoding.h>
 #include <platform/CompoundFile.h>
@@ -45,6 +44,33 @@ std::uint64_t ReadLe(const CByteArray& bytes, size_t at, size_t count) {
   return value;
 }
 
+bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+bool IsLetter(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
+
+// The end of a header date "d[d] Mon yyyy hh:mm:ss zone" that starts at `at`, or 0.
+size_t MatchHeaderDate(const CString& text, size_t at) {
+  // The rest after the day: " Mon yyyy hh:mm:ss " and at least one zone character.
+  const auto rest = [&text](size_t i) -> size_t {
+    const char* shape = " AAA DDDD DD:DD:DD ";
+    for (const char* c = shape; *c != '\0'; ++c, ++i) {
+      if (i >= text.size()) return 0;
+      const char t = text[i];
+      const bool ok = *c == 'A' ? IsLetter(t) : *c == 'D' ? IsDigit(t) : t == *c;
+      if (!ok) return 0;
+    }
+    const size_t zone = i;
+    while (i < text.size() &&
+           (IsLetter(text[i]) || IsDigit(text[i]) || text[i] == '+' || text[i] == '-'))
+      ++i;
+    return i > zone ? i : 0;
+  };
+  if (at >= text.size() || !IsDigit(text[at])) return 0;
+  if (at + 1 < text.size() && IsDigit(text[at + 1])) {
+    if (const size_t end = rest(at + 2)) return end;
+  }
+  return rest(at + 1);
+}
+
 }  // namespace
 
 bool FormatMessageFileTime(std::uint64_t fileTime, CStringW& text) {
@@ -61,11 +87,18 @@ bool FormatMessageFileTime(std::uint64_t fileTime, CStringW& text) {
 
 bool ParseSubmissionIdDate(const CString& id, CStringW& text) {
   text.clear();
-  static const std::regex pattern(R"((\d{2})(\d{2})(\d{2})(\d{2})(\d{2})(\d{2})Z)");
-  std::smatch match;
-  if (!std::regex_search(id, match, pattern)) return false;
+  // The first run of twelve digits followed by "Z": yymmddhhmmss.
+  size_t at = CString::npos;
+  for (size_t i = 0; i + 13 <= id.size() && at == CString::npos; ++i) {
+    size_t n = 0;
+    while (n < 12 && IsDigit(id[i + n])) ++n;
+    if (n == 12 && id[i + 12] == 'Z') at = i;
+  }
+  if (at == CString::npos) return false;
   int v[6];
-  for (int i = 0; i < 6; ++i) v[i] = std::stoi(match[i + 1].str());
+  for (int i = 0; i < 6; ++i)
+    v[i] = (id[at + 2 * static_cast<size_t>(i)] - '0') * 10 +
+           (id[at + 2 * static_cast<size_t>(i) + 1] - '0');
   const int year = v[0] < 50 ? 2000 + v[0] : 1900 + v[0];
   if (year < 1972 || year > 2030 || v[1] < 1 || v[1] > 12 || v[2] < 1 || v[2] > 31 || v[3] > 24 ||
       v[4] > 60 || v[5] > 60)
@@ -87,12 +120,18 @@ bool FindHeaderDates(const CStringW& headers, CStringW& text) {
   text.clear();
   CString utf8;
   WideToAnsi(headers, utf8);
-  static const std::regex pattern(R"(\d{1,2} [A-Z]{3} \d{4} \d{2}:\d{2}:\d{2} [A-Z0-9+-]+)",
-                                  std::regex::icase);
+  // Every "d[d] Mon yyyy hh:mm:ss zone" (letters in any case; the zone of letters, digits,
+  // "+" and "-"), matched left to right without overlap; the last one counts.
   CString last;
-  for (auto it = std::sregex_iterator(utf8.begin(), utf8.end(), pattern);
-       it != std::sregex_iterator(); ++it)
-    last = it->str();
+  for (size_t i = 0; i < utf8.size();) {
+    const size_t end = MatchHeaderDate(utf8, i);
+    if (end == 0) {
+      ++i;
+      continue;
+    }
+    last = utf8.substr(i, end - i);
+    i = end;
+  }
   if (last.empty()) return false;
   Utf8ToWide(last, text);
   return true;

@@ -187,13 +187,25 @@ TEST_F(MSGFileTest, DatesThatCannotBeReadGiveNoDate) {
     ParseSubmissionIdDate(c.id, text);
     EXPECT_EQ(U8(text), c.text);
   }
-  CStringW text;
-  EXPECT_TRUE(
-      FindHeaderDates(u"Date: Mon, 1 jan 2024 10:00:00 GMT\r\nX: 12 Feb 2024 "
-                      u"11:12:13 -0500\r\n",
-                      text));
-  EXPECT_EQ(U8(text), "12 Feb 2024 11:12:13 -0500");
-  EXPECT_FALSE(FindHeaderDates(u"Date: yesterday", text));
+  const CStringW longZone = u"1 Jan 2024 10:00:00 " + CStringW(100000, u'Z');
+  const struct {
+    CStringW headers;
+    std::string date;  // empty: none
+  } headers[] = {
+      {u"Date: Mon, 1 jan 2024 10:00:00 GMT\r\nX: 12 Feb 2024 11:12:13 -0500\r\n",
+       "12 Feb 2024 11:12:13 -0500"},
+      {u"Date: Tue, 2 Jan 2024 09:30:15 +0100 (CET)", "2 Jan 2024 09:30:15 +0100"},
+      {u"on 123 Feb 2024 11:12:13 UT", "23 Feb 2024 11:12:13 UT"},
+      {u"1 Jan 2024 10:00:00 ", ""},  // no zone
+      {u"1 January 2024 10:00:00 GMT", ""},
+      {u"Date: yesterday", ""},
+      {longZone, "1 Jan 2024 10:00:00 " + std::string(100000, 'Z')},
+  };
+  for (const auto& c : headers) {
+    CStringW text;
+    EXPECT_EQ(FindHeaderDates(c.headers, text), !c.date.empty());
+    EXPECT_EQ(U8(text), c.date);
+  }
 }
 
 TEST_F(MSGFileTest, SmtpAddressesAndStreamNames) {
