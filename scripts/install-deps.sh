@@ -20,6 +20,7 @@ packages=(
   libgtk-4-dev xvfb xauth
   zxing-cpp-tools zbar-tools
   python3-gi gir1.2-atspi-2.0 at-spi2-core dbus xdotool
+  libgsf-1-dev libgsf-bin libemail-outlook-message-perl libemail-address-perl
 )
 
 missing=()

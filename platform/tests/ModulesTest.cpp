@@ -42,6 +42,8 @@ TEST(Modules, AreLoadedFromBesideTheLoaderOrItsLib) {
       {fromTest, "libqsgdi.so", ""},      // in ../lib
       {fromPlatform, "libqsunicode.so", ""},
       {fromTest, "libqsunicode.so", ""},
+      {fromPlatform, "libqscompound.so", ""},
+      {fromTest, "libqscompound.so", ""},
       {fromPlatform, "libm.so.6", lib + "/libm.so.6: cannot open"},  // no search path
       {fromTest, "libqsnothing.so", bin + "/libqsnothing.so: cannot open"},
   };

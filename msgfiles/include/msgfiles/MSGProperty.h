@@ -1,0 +1,40 @@
+#pragma once
+// One property of a message file as read from its stream in the compound file: the stream
+// named "__substg1.0_" + four hex digits of the property id + four of its type.
+
+#include <cstdint>
+
+#include <platform/Containers.h>
+#include <platform/Strings.h>
+
+namespace qs::platform {
+class CompoundStorage;
+}
+
+class CMSGProperty {
+ public:
+  CString StreamName;
+  std::int32_t Type = 0;
+  std::int32_t Id = 0;
+  CStringW Text;
+  std::int64_t Integer = 0;
+  CByteArray Data;
+  std::uint64_t Time = 0;  // FILETIME: 100-nanosecond steps since 1601-01-01 UTC
+
+  // "Name: %s, ID: %d, Type: %d, Text: %s, Integer: %I64d, Binary size: %d (%s)\n" with the
+  // first 80 data bytes, those of value 20 or less as blanks.
+  CString Describe() const;
+};
+
+// The id from the eight characters before the last four of the name, the type from the last
+// four (hex; a part that is not hex reads as 0).
+void ParseStreamName(const CString& name, std::int32_t& id, std::int32_t& type);
+
+// Reads the stream `name` of the storage into `property` by the type in its name: data,
+// integer, time or text. False when the type is not read or the stream cannot be; `error`
+// then says why (empty for a type that is not read).
+bool ReadStreamProperty(const qs::platform::CompoundStorage& storage, const CString& name,
+                        CMSGProperty& property, CString& error);
+
+// The 8-bit text in the ANSI code page as UTF-16.
+CStringW AnsiBytesToWide(const CByteArray& bytes);
