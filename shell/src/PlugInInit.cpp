@@ -2,6 +2,7 @@
 #include <common/HostAlerts.h>
 #include <common/PageRangeSelection.h>
 #include <dialogs/DlgSelectPageRange.h>
+#include <dialogs/OperationDialogs.h>
 #include <doctoolkit/InsertPosition.h>
 #include <platform/DialogRegistry.h>
 #include <platform/Unicode.h>
@@ -35,9 +36,11 @@ void RegisterDialogs() {
                       [](HWND owner) { return std::make_unique<CDlgProtectedMode>(owner); });
   RegisterDialogMaker("IDD_SELECT_PAGE_RANGE",
                       [](HWND owner) { return std::make_unique<CDlgSelectPageRangeOwned>(owner); });
+  RegisterOperationDialogs();
 }
 
 void UnregisterDialogs() {
+  UnregisterOperationDialogs();
   for (const char* name : {"IDD_ABOUT", "IDD_PROTECTED_MODE", "IDD_SELECT_PAGE_RANGE"})
     qs::platform::UnregisterDialogMaker(name);
 }
