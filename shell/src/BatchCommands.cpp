@@ -9,7 +9,12 @@
 #include <common/HostCabinet.h>
 #include <common/HostOwners.h>
 #include <common/StringTable.h>
+#include <dialogs/DlgMarkupSettings.h>
+#include <dialogs/DlgMarkupTextPattern.h>
+#include <dialogs/DlgRemoveAnnotations.h>
+#include <dialogs/PageRangeBlock.h>
 #include <docmodel/AcrobatDoc.h>
+#include <platform/Unicode.h>
 
 namespace {
 
@@ -139,8 +144,15 @@ bool CBatchPassCommand::ValidateParams(ASCab params) {
 
 void CBatchPassCommand::DescribeParams(ASCab /*params*/, ASCab /*description*/) {}
 
-int CBatchPassCommand::ShowParamsDialog(ASCab* /*params*/) {
-  return m_description.Parameters == BatchParameters::SettingsWithoutDialog ? 1 : 0;
+int CBatchPassCommand::ShowParamsDialog(ASCab* params) {
+  if (m_description.ShowOptions == nullptr) return 1;
+  if (params == nullptr || *params == nullptr) return 0;
+  // The dialog works on a record of its own; the parameters change only when it is accepted.
+  CRedactingSettings settings;
+  ReadSettings(settings, *params);
+  if (!m_description.ShowOptions(settings, *params)) return 0;
+  settings.SaveToCab(*params);
+  return 1;
 }
 
 int CBatchPassCommand::DoWork(AVCommand cmd, PDDoc doc, ASCab params, ASProgressMonitor monitor) {
@@ -208,6 +220,32 @@ CString TemplatePath(ASConstCab params) {
   return CabGetString(path, kTemplatePathKey, params, "");
 }
 
+// ---- Options dialogs, in batch form with no parent ----
+
+template <std::uint32_t Title, std::uint32_t Description, bool ShowCode>
+bool AskRange(CRedactingSettings& settings, ASCab) {
+  return AskPageRange(settings, Title, Description, true, ShowCode);
+}
+
+template <typename Dialog>
+bool AskDialog(CRedactingSettings& settings, ASCab) {
+  Dialog dialog(nullptr);
+  dialog.m_pSettings = &settings;
+  dialog.m_bBatch = true;
+  return dialog.DoModal() == IDOK;
+}
+
+// The template file: the chosen path goes into the parameters.
+bool AskTemplate(CRedactingSettings&, ASCab params) {
+  const CString current = TemplatePath(params);
+  CFileDialog chooser(TRUE, "qmt", current.c_str(), 0,
+                      "Quillshade Markup Template (*.qmt)|*.qmt; *.qmt|All Files (*.*)|*.*||",
+                      nullptr, 0, TRUE);
+  if (chooser.DoModal() != IDOK) return false;
+  CabPutString(kTemplatePathKey, params, chooser.GetPathName().c_str());
+  return true;
+}
+
 // The nine batch commands, in the order the plug-in's init registers them (the order the
 // host lists them in): name, title, pass, parameters.
 constexpr CBatchCommandDescription kBatchCommands[] = {
@@ -215,48 +253,48 @@ constexpr CBatchCommandDescription kBatchCommands[] = {
      [](CRedactingSettings& settings, CAcrobatDoc& doc, ASConstCab, CBatchPassCounts& counts) {
        return BatchPassTable().RedactDocument(settings, doc, counts);
      },
-     Params::Settings},
+     Params::Settings, (&AskRange<3064, 3065, false>)},
     {"KRVN_Quillshade_MarkupAllImagesCommand", "Mark Up All Images",
      [](CRedactingSettings& settings, CAcrobatDoc& doc, ASConstCab, CBatchPassCounts& counts) {
        return BatchPassTable().MarkupDictionaryWords(settings, doc, false, true, counts);
      },
-     Params::Settings},
+     Params::Settings, (&AskRange<3068, 3069, true>)},
     {"KRVN_Quillshade_MarkupAllTextCommand", "Mark Up All Text",
      [](CRedactingSettings& settings, CAcrobatDoc& doc, ASConstCab, CBatchPassCounts& counts) {
        return BatchPassTable().MarkupAllText(settings, doc, counts);
      },
-     Params::Settings},
+     Params::Settings, (&AskRange<3066, 3067, true>)},
     {"KRVN_Quillshade_MarkupFromDictionaryCommand", "Mark Up Text From Dictionary",
      [](CRedactingSettings& settings, CAcrobatDoc& doc, ASConstCab, CBatchPassCounts& counts) {
        return BatchPassTable().MarkupDictionaryWords(settings, doc, true, false, counts);
      },
-     Params::Settings},
+     Params::Settings, &AskDialog<CDlgMarkupSettings>},
     {"KRVN_Quillshade_RemoveMarkupCommand", "Remove Annotations",
      [](CRedactingSettings& settings, CAcrobatDoc& doc, ASConstCab, CBatchPassCounts& counts) {
        return BatchPassTable().RemoveAnnotations(settings, doc, counts);
      },
-     Params::Settings},
+     Params::Settings, &AskDialog<CDlgRemoveAnnotations>},
     {"KRVN_Quillshade_ConvertToImageCommand", "Convert Page Content To Image",
      [](CRedactingSettings& settings, CAcrobatDoc& doc, ASConstCab, CBatchPassCounts& counts) {
        return BatchPassTable().ConvertContentToImage(settings, doc, counts);
      },
-     Params::Settings},
+     Params::Settings, (&AskRange<3070, 3071, false>)},
     {"KRVN_Quillshade_MarkupPatternsCommand", "Mark Up Text Patterns",
      [](CRedactingSettings& settings, CAcrobatDoc& doc, ASConstCab, CBatchPassCounts& counts) {
        return BatchPassTable().MarkupTextPatterns(settings, doc, counts);
      },
-     Params::Settings},
+     Params::Settings, &AskDialog<CDlgMarkupTextPattern>},
     {"KRVN_Quillshade_MarkupWithTemplateCommand", "Mark Up Text With Template",
      [](CRedactingSettings& settings, CAcrobatDoc& doc, ASConstCab params,
         CBatchPassCounts& counts) {
        return BatchPassTable().ApplyMarkupTemplate(settings, doc, TemplatePath(params), counts);
      },
-     Params::SettingsAndTemplate},
+     Params::SettingsAndTemplate, &AskTemplate},
     {"KRVN_Quillshade_RemoveAllAttachments", "Remove All Attachments",
      [](CRedactingSettings& settings, CAcrobatDoc& doc, ASConstCab, CBatchPassCounts& counts) {
        return BatchPassTable().RemoveFileAttachments(settings, doc, counts);
      },
-     Params::SettingsWithoutDialog},
+     Params::SettingsWithoutDialog, nullptr},
 };
 constexpr size_t kBatchCommandCount = std::size(kBatchCommands);
 

@@ -3,6 +3,7 @@
 #include <common/PageRangeSelection.h>
 #include <dialogs/DictionaryDialogs.h>
 #include <dialogs/DlgSelectPageRange.h>
+#include <dialogs/OperationDialogs.h>
 #include <dialogs/PreferencesDialogs.h>
 #include <dialogs/PropPageDictionaries.h>
 #include <doctoolkit/InsertPosition.h>
@@ -40,9 +41,11 @@ void RegisterDialogs() {
                       [](HWND owner) { return std::make_unique<CDlgSelectPageRangeOwned>(owner); });
   RegisterDictionaryDialogs();
   RegisterPreferencesDialogs();
+  RegisterOperationDialogs();
 }
 
 void UnregisterDialogs() {
+  UnregisterOperationDialogs();
   for (const char* name : {"IDD_ABOUT", "IDD_PROTECTED_MODE", "IDD_SELECT_PAGE_RANGE"})
     qs::platform::UnregisterDialogMaker(name);
   UnregisterDictionaryDialogs();

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -11,7 +12,14 @@
 #include <common/HostCabinet.h>
 #include <common/HostOwners.h>
 #include <common/HostText.h>
+#include <engine/MarkupDictionaryWords.h>
+#include <engine/RedactingDictionary.h>
 #include <host/HostTestHooks.h>
+#include <platform/CommonDialogs.h>
+#include <platform/Controls.h>
+#include <platform/Dialog.h>
+#include <platform/Unicode.h>
+#include <resources/DialogIds.h>
 #include <shell/BatchCommands.h>
 #include <shell/Preferences.h>
 #include <shell/QuillshadeApp.h>
@@ -354,6 +362,103 @@ TEST_F(BatchCommands, CancelWithoutWorkAnswersTheStatusAndLeavesNoRunState) {
   CBatchPassCommand probe(Described("KRVN_Quillshade_RedactDocumentCommand"));
   EXPECT_EQ(probe.Cancel(command.cmd, kAVCommandCanceled), kAVCommandCanceled);
   EXPECT_EQ(AVCommandGetCab(command.cmd, "CommandState", false), nullptr);
+}
+
+// A command's options dialog shows in batch form over the settings of its parameters, which
+// change only when the user accepts it; the command without options answers at once.
+TEST_F(BatchCommands, AnOptionsDialogChangesTheParametersOnlyWhenAccepted) {
+  // One dictionary in the user's dictionary file, for the dictionary command's dialog.
+  const CString savedDictionaries = GetUserDictionaryFile();
+  {
+    CabinetOwner file(ASCabNew());
+    CRedactingDictionary dictionary;
+    dictionary.Name = "Staff";
+    CabinetOwner cabinet(ASCabNew());
+    dictionary.Save(cabinet.get());
+    ASCabPutCab(file.get(), "Dict0", cabinet.release());
+    ASCabPutInt(file.get(), "NumGroups", 1);
+    ASSERT_TRUE(SaveDictionaryFile(file.get(), temp_ / "QuillshadeDictLocal.cfs"));
+    SetUserDictionaryFile(temp_ / "QuillshadeDictLocal.cfs");
+  }
+  struct Case {
+    const char* name;
+    const char* caption;
+  };
+  const Case cases[] = {
+      {"KRVN_Quillshade_RedactDocumentCommand", "Redact Document"},
+      {"KRVN_Quillshade_MarkupAllImagesCommand", "Markup All Images"},
+      {"KRVN_Quillshade_MarkupAllTextCommand", "Markup All Text"},
+      {"KRVN_Quillshade_MarkupFromDictionaryCommand", "Select Redacting Dictionary"},
+      {"KRVN_Quillshade_RemoveMarkupCommand", "Remove Annotations"},
+      {"KRVN_Quillshade_ConvertToImageCommand", "Convert Page Content To Image"},
+      {"KRVN_Quillshade_MarkupPatternsCommand", "Mark Up Text Patterns"},
+  };
+  const auto click = [](HWND dialog, int id) {
+    SendMessageW(GetDlgItem(dialog, id), BM_CLICK, 0, 0);
+  };
+  for (const Case& c : cases) {
+    for (int answer : {IDCANCEL, IDOK}) {
+      SCOPED_TRACE(std::string(c.name) + (answer == IDOK ? " OK" : " Cancel"));
+      Command command(c.name);
+      CBatchPassCommand direct(Described(c.name));
+      std::string caption;
+      bool currentPageOffered = true;
+      qs::platform::SetDialogDriver([&](HWND dialog) {
+        char16_t text[128] = {};
+        GetWindowTextW(dialog, text, 128);
+        caption = qs::platform::Utf16ToUtf8(text);
+        currentPageOffered = IsWindowEnabled(GetDlgItem(dialog, IDC_CURRENT_PAGE)) != FALSE;
+        if (GetDlgItem(dialog, IDC_DICTIONARY_LIST) != nullptr)
+          qs::platform::UserSelectItem(GetDlgItem(dialog, IDC_DICTIONARY_LIST), 0);
+        if (GetDlgItem(dialog, IDC_PATTERN_SSN) != nullptr) click(dialog, IDC_PATTERN_SSN);
+        click(dialog, IDC_PAGES_FROM);
+        qs::platform::UserSetText(GetDlgItem(dialog, IDC_FIRST_PAGE), u"2");
+        qs::platform::UserSetText(GetDlgItem(dialog, IDC_LAST_PAGE), u"300");
+        click(dialog, answer);
+      });
+      const AVCommandStatus status = direct.PostDialog(command.cmd);
+      qs::platform::SetDialogDriver({});
+      EXPECT_EQ(status, answer == IDOK ? kAVCommandReady : kAVCommandCanceled);
+      EXPECT_EQ(caption, c.caption);
+      EXPECT_FALSE(currentPageOffered);
+      CabinetOwner params(ASCabNew());
+      AVCommandGetParams(command.cmd, params.get());
+      CRedactingSettings made;
+      made.LoadFromCab(params.get());
+      EXPECT_EQ(made.PageSelection, answer == IDOK ? 2 : 0);
+      EXPECT_EQ(made.StartPage, answer == IDOK ? 1 : 0);
+      EXPECT_EQ(made.LastPage, answer == IDOK ? 299 : 0);
+    }
+  }
+  SetUserDictionaryFile(savedDictionaries);
+
+  // The template command asks for its template file; the attachments command asks nothing.
+  for (bool chosen : {false, true}) {
+    SCOPED_TRACE(chosen);
+    Command command("KRVN_Quillshade_MarkupWithTemplateCommand");
+    CBatchPassCommand direct(Described("KRVN_Quillshade_MarkupWithTemplateCommand"));
+    qs::platform::ResetCommonDialogs();
+    std::optional<qs::platform::CommonDialogAnswer> reply;
+    if (chosen) {
+      reply.emplace();
+      reply->path = qs::platform::Utf8ToUtf16(temp_ / "letters.qmt");
+    }
+    qs::platform::ScriptCommonDialog(qs::platform::CommonDialogKind::kOpenFile, reply);
+    EXPECT_EQ(direct.PostDialog(command.cmd), chosen ? kAVCommandReady : kAVCommandCanceled);
+    EXPECT_EQ(qs::platform::TakeCommonDialogs().size(), 1u);
+    CabinetOwner params(ASCabNew());
+    AVCommandGetParams(command.cmd, params.get());
+    CString path;
+    EXPECT_EQ(CabGetString(path, kTemplatePathKey, params.get(), ""),
+              chosen ? temp_ / "letters.qmt" : "");
+  }
+  Command attachments("KRVN_Quillshade_RemoveAllAttachments");
+  CBatchPassCommand none(Described("KRVN_Quillshade_RemoveAllAttachments"));
+  bool shown = false;
+  qs::platform::SetDialogDriver([&](HWND) { shown = true; });
+  EXPECT_EQ(none.PostDialog(attachments.cmd), kAVCommandReady);
+  qs::platform::SetDialogDriver({});
+  EXPECT_FALSE(shown);
 }
 
 }  // namespace

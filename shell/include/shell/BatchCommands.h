@@ -4,8 +4,10 @@
 // form of the redaction settings, so a sequence carries its own settings. When a sequence
 // runs, each document is lent to the command's pass; the command never closes it.
 //
-// The commands' options dialogs are not part of this build: the command line supplies the
-// parameters, and ShowParamsDialog answers "not accepted" (the parameters stay as they are).
+// A command's options dialog (its ShowDialog entry, which only a sequence editor with a user
+// calls) works on a settings record read from the parameters and writes it back only when
+// the user accepts it; qshost batch never shows one and takes its parameters from the
+// command line.
 
 #include <engine/RedactingSettings.h>
 #include <shell/BatchCommand.h>
@@ -34,6 +36,10 @@ struct CBatchCommandDescription {
   bool (*RunPass)(CRedactingSettings& settings, CAcrobatDoc& doc, ASConstCab params,
                   CBatchPassCounts& counts);
   BatchParameters Parameters;
+  // The options dialog over the settings read from the parameters (which a template
+  // command's dialog also writes its path into): true when the user accepted it. Null for a
+  // command without options.
+  bool (*ShowOptions)(CRedactingSettings& settings, ASCab params);
 };
 
 // The description of that name; null when no command has it.
