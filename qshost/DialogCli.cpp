@@ -9,6 +9,7 @@
 #include <platform/Controls.h>
 #include <platform/DialogRegistry.h>
 #include <platform/GtkModule.h>
+#include <platform/PropertySheet.h>
 #include <platform/Unicode.h>
 
 #include "as/Files.h"
@@ -239,10 +240,19 @@ int RunDialog(const std::string& plugInFolder, const std::vector<std::string>& a
     ClearRecordedAlerts();
     qs::platform::ResetMessageBoxes();
     qs::platform::SetDialogDriver([&](HWND window) {
-      const DialogTemplate& shape = *dialog->Template();
+      // A property page is offered in a sheet of its own: its controls are the page's.
+      HWND surface = window;
+      const DialogTemplate* surfaceShape = dialog->Template();
+      if (const auto* sheet = dynamic_cast<const CPropertySheet*>(dialog.get())) {
+        if (const CPropertyPage* page = sheet->GetActivePage()) {
+          surface = page->GetSafeHwnd();
+          surfaceShape = page->Template();
+        }
+      }
+      const DialogTemplate& shape = *surfaceShape;
       for (const auto& [control, text] : sets) {
         const int id = ControlId(shape, control);
-        HWND item = id != 0 ? GetDlgItem(window, id) : nullptr;
+        HWND item = id != 0 ? GetDlgItem(surface, id) : nullptr;
         if (item == nullptr || !SetControl(item, text)) {
           problem = "cannot set " + control + " to \"" + text + "\"";
           EndDialog(window, IDCANCEL);
@@ -265,7 +275,7 @@ int RunDialog(const std::string& plugInFolder, const std::vector<std::string>& a
         if (press.empty()) return;
       }
       const int id = ControlId(shape, press);
-      HWND button = id != 0 ? GetDlgItem(window, id) : nullptr;
+      HWND button = id != 0 ? GetDlgItem(surface, id) : nullptr;
       if (id == 0 || (button == nullptr && id != IDOK && id != IDCANCEL)) {
         problem = "no button " + press;
         EndDialog(window, IDCANCEL);
@@ -284,7 +294,7 @@ int RunDialog(const std::string& plugInFolder, const std::vector<std::string>& a
         SendMessageW(window, WM_COMMAND, MAKEWPARAM(static_cast<WORD>(id), BN_CLICKED), 0);
       }
       qs::platform::PumpWaitingMessages();
-      PrintTexts(window, shape);
+      PrintTexts(IsWindow(surface) ? surface : window, shape);
       for (const auto& box : qs::platform::TakeMessageBoxes())
         std::printf("Message: %s\n", box.text.c_str());
       for (const auto& alert : RecordedAlerts()) std::printf("Message: %s\n", alert.text.c_str());
