@@ -447,7 +447,7 @@ constexpr DialogTemplate kDialogs[] = {
     {"IDD_MARKUP_SETTINGS", 3032, "Select Redacting Dictionary", 300, 250, "MS Shell Dlg", 8, 0x80C808C0u, 0x00000000u, kMarkupSettings},
     {"IDD_PREF_REDACTING", 3033, "Redacting", 300, 230, "MS Shell Dlg", 8, 0x40C00440u, 0x00000000u, kPrefRedacting},
     {"IDD_PREF_GENERAL", 3034, "General", 300, 230, "MS Shell Dlg", 8, 0x40C00440u, 0x00000000u, kPrefGeneral},
-    {"IDD_SELECT_EXEMPTION_CODE", 3039, "Redacting Tool - Exemption Codes", 270, 180, "MS Shell Dlg", 8, 0x80C800C0u, 0x00000080u, kSelectExemptionCode},
+    {"IDD_SELECT_EXEMPTION_CODE", 3039, "Redacting Tool - Exemption Codes", 270, 180, "MS Shell Dlg", 8, 0x80C80040u, 0x00000080u, kSelectExemptionCode},
     {"IDD_TEMPLATE_INFO", 3046, "Redacting Template Info", 300, 215, "MS Shell Dlg", 8, 0x80C808C0u, 0x00000000u, kTemplateInfo},
     {"IDD_MARKUP_TEXT_PATTERN", 3054, "Mark Up Text Patterns", 320, 372, "MS Shell Dlg", 8, 0x80C808C0u, 0x00000000u, kMarkupTextPattern},
     {"IDD_ENTER_EXEMPTION_CODE", 3058, "Exemption Code", 240, 96, "MS Shell Dlg", 8, 0x80C808C0u, 0x00000000u, kEnterExemptionCode},
