@@ -2,6 +2,7 @@
 // the code a box gets, the history of picked codes, and what it remembers in the profile.
 #include <dialogs/AppProfile.h>
 #include <dialogs/DlgSelectExemptionCode.h>
+#include <platform/PropertySheet.h>
 #include <platform/Window.h>
 #include <resources/DialogIds.h>
 
@@ -178,6 +179,33 @@ TEST_F(CodePalette, WithoutACodeFileTheListsAreEmptyAndTheCodeIsEmpty) {
     EXPECT_TRUE(List(*palette, IDC_CODE).empty());
     EXPECT_EQ(palette->GetSelectedCode("?"), "");
   }
+}
+
+}  // namespace
+
+namespace {
+
+// The code selection sheet: a page per group name, each titled with it, over its own node.
+TEST_F(CodesTest, CodeSelectionSheetHasAPagePerGroupName) {
+  qs::test::DialogSteps steps;
+  std::vector<std::string> tabs;
+  std::string tree;
+  steps.Then([&](HWND sheet) {
+    auto* object = dynamic_cast<CPropertySheet*>(CDialog::FromHandle(sheet));
+    ASSERT_NE(object, nullptr);
+    EXPECT_EQ(object->GetTitle(), "Exemption Codes");
+    for (int i = 0; i < object->GetPageCount(); ++i) tabs.push_back(object->GetPage(i)->GetTitle());
+    HWND page = object->GetActivePage()->GetSafeHwnd();
+    HWND codes = GetDlgItem(page, IDC_CODE_TREE);
+    EXPECT_EQ(TreeView_GetCount(codes), 1u);
+    tree = Text(page);
+    object->PressButton(PSBTN_OK);
+  });
+  EXPECT_TRUE(SelectExemptionCodeSheet("B6", nullptr, {"FOIA", "Privacy Act"}));
+  EXPECT_EQ(tabs, (std::vector<std::string>{"FOIA", "Privacy Act"}));
+  EXPECT_EQ(tree, "FOIA");
+  steps.Then([](HWND sheet) { EndDialog(sheet, IDCANCEL); });
+  EXPECT_FALSE(SelectExemptionCodeSheet("B6", nullptr, {"FOIA"}));
 }
 
 }  // namespace
