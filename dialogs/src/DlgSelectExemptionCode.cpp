@@ -280,8 +280,9 @@ BOOL CPropPageCodes::OnInitDialog() {
 
 bool SelectExemptionCodeSheet(const CString& currentCode, HWND parent,
                               const std::vector<CString>& groupNames) {
-  CPropertySheet sheet(LoadStringResource(kIdsSheetTitle), parent, 0);
+  // The pages outlive the sheet, which lets go of them as it goes.
   std::vector<std::unique_ptr<CPropPageCodes>> pages;
+  CPropertySheet sheet(LoadStringResource(kIdsSheetTitle), parent, 0);
   for (const CString& name : groupNames) {
     auto page = std::make_unique<CPropPageCodes>();
     page->m_strFile = currentCode;

@@ -240,8 +240,8 @@ class CodeGroupsPage : public CodesTest {
  protected:
   // Runs the sheet: `drive` gets the page's window, then the sheet ends with Cancel.
   void RunPage(const std::function<void(HWND page)>& drive) {
+    CPropPageCodeGroups page;  // outlives the sheet
     CPropertySheet sheet("Redacting Preferences");
-    CPropPageCodeGroups page;
     sheet.AddPage(&page);
     steps_.Then([&](HWND) {
       drive(page.GetSafeHwnd());

@@ -47,16 +47,19 @@ class CDlgEditCodesOwned : public CDlgEditCodes {
   ~CDlgEditCodesOwned() override { ASCabDestroy(m_pCab); }
 };
 
-// A property page shown in a sheet of its own.
+// A property page shown in a sheet of its own. The page is held by a base made before the
+// sheet, so that it outlives the sheet, which lets go of its pages as it goes.
 template <typename Page>
-class CSinglePageSheet : public CPropertySheet {
+struct PageHolder {
+  Page m_page;
+};
+
+template <typename Page>
+class CSinglePageSheet : private PageHolder<Page>, public CPropertySheet {
  public:
   CSinglePageSheet(HWND parent, const CString& caption) : CPropertySheet(caption, parent) {
-    AddPage(&m_page);
+    AddPage(&this->m_page);
   }
-
- private:
-  Page m_page;
 };
 
 // The plug-in's dialogs, offered by template name to front ends that open one on its own.
