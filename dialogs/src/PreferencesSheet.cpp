@@ -1,6 +1,8 @@
 #include <common/StringTable.h>
 #include <dialogs/PreferencesSheet.h>
 #include <dialogs/PropPageAdvanced.h>
+#include <dialogs/PropPageCodeGroups.h>
+#include <dialogs/PropPageDictionaries.h>
 #include <dialogs/PropPageGeneralSettings.h>
 #include <dialogs/PropPageRedacting.h>
 #include <dialogs/PropPageRedactingTypes.h>
@@ -25,6 +27,8 @@ bool PreferencesSheet::DoModal(HWND parent) {
   CPropertyPageMarkupSettings markup;
   CPropPageRedacting redacting;
   CPropPageRedactingTypes redactingAreas;
+  CPropPageDictionaries dictionaries;
+  CPropPageCodeGroups codeGroups;
   CPropPageAdvanced advanced;
   general.m_pSettings = settings;
   markup.m_pSettings = settings;
@@ -38,10 +42,9 @@ bool PreferencesSheet::DoModal(HWND parent) {
   if (ShowMarkup) sheet.AddPage(&markup);
   if (ShowRedacting) sheet.AddPage(&redacting);
   if (ShowRedactingAreas) sheet.AddPage(&redactingAreas);
-  // MERGE: the "Dictionaries" and "Exemption Codes" pages go here, in this order (their
-  // objects declared with the others above the sheet):
-  //   if (ShowDictionaries) sheet.AddPage(&dictionaries);
-  //   if (ShowExemptionCodes) sheet.AddPage(&codeGroups);
+  // These two edit their files, not the settings, and save every change at once.
+  if (ShowDictionaries) sheet.AddPage(&dictionaries);
+  if (ShowExemptionCodes) sheet.AddPage(&codeGroups);
   if (ShowAdvanced) sheet.AddPage(&advanced);
 
   if (sheet.GetPageCount() == 0) return false;

@@ -110,15 +110,21 @@ class PreferencesSheetTest : public qs::test::PlugInTest {
 };
 
 TEST_F(PreferencesSheetTest, EachCallerGetsItsPagesInOrderWithTheFirstShown) {
-  // The "Dictionaries" and "Exemption Codes" pages are not part of these rows.
   const struct {
     const char* caller;
     std::function<void(PreferencesSheet&)> choose;
     std::vector<std::string> tabs;
   } cases[] = {
       {"the preferences command",
-       [](PreferencesSheet& r) { r.ShowDictionaries = r.ShowExemptionCodes = false; },
-       {"General", "Markup", "Redacting", "Redacting Areas", "Advanced"}},
+       [](PreferencesSheet&) {},
+       {"General", "Markup", "Redacting", "Redacting Areas", "Dictionaries", "Exemption Codes",
+        "Advanced"}},
+      {"the dictionary choice's Manage...",
+       [](PreferencesSheet& r) {
+         r.ShowAllPages(false);
+         r.ShowDictionaries = r.ShowExemptionCodes = true;
+       },
+       {"Dictionaries", "Exemption Codes"}},
       {"the dictionary choice's Preferences...",
        [](PreferencesSheet& r) {
          r.ShowAllPages(false);

@@ -203,6 +203,11 @@ TEST_F(Qsview, TheRealPointerDrawsAnArea) {
     output += line;
     if (PageOrigin(output, x, y, shotX, shotY)) break;
   }
+  // The tool's code palette opens over the top-left of the screen (nothing places windows
+  // here): the user moves it out of the way first.
+  const Outcome aside =
+      Shell("xdotool search --sync --name 'Redacting Tool - Exemption Codes' windowmove 850 650");
+  ASSERT_EQ(0, aside.status) << aside.output;
   const Outcome input =
       Shell("xdotool mousemove " + std::to_string(x + 150) + " " + std::to_string(y + 120) +
             " && sleep 0.2 && xdotool mousedown 1 && sleep 0.1 && xdotool mousemove " +

@@ -71,6 +71,7 @@ constexpr Entry kEntries[] = {
     {3137, u"Invalid parameters. Number of pages should be greater or equal to 1."},
     {3138, u"Number of redacting boxes in this template: To be computed"},
     {3139, u"Number of redacting boxes in this template: %d"},
+    {3140, u"Are you sure you want to delete \"%s\" exemption group?"},
     {3141, u"Some of the application files are missing or damaged."},
     {3142, u"Title"},
     {3143, u"Default"},

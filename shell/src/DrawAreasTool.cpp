@@ -5,6 +5,7 @@
 #include <common/HostText.h>
 #include <common/HostViews.h>
 #include <common/StringTable.h>
+#include <dialogs/DlgSelectExemptionCode.h>
 #include <docmodel/FixedGeometry.h>
 #include <engine/RedactingMarks.h>
 #include <engine/RedactingSettings.h>
@@ -14,6 +15,7 @@
 #include <shell/Preferences.h>
 
 #include <algorithm>
+#include <memory>
 
 namespace {
 
@@ -43,6 +45,8 @@ struct ToolGlobals {
   AVCursor emptyCursor = nullptr;
   AVCursor markCursor = nullptr;
   AVToolButton button = nullptr;
+  // The exemption-code palette while the tool is active.
+  std::unique_ptr<CDlgSelectExemptionCode> palette;
 };
 
 ToolGlobals& Tool() {
@@ -54,11 +58,37 @@ ASAtom ToolType() { return ASAtomFromString(kDrawAreasToolType); }
 
 // ---- the tool's procedures ----
 
-void DrawAreasToolActivate(AVTool, ASBool) {
-  // The exemption-code palette would be shown here; without it the settings' code is used.
+// Shows the palette, made anew when there is none or its window went.
+void ShowCodePalette() {
+  ToolGlobals& tool = Tool();
+  if (tool.palette == nullptr || tool.palette->GetSafeHwnd() == nullptr) {
+    tool.palette = std::make_unique<CDlgSelectExemptionCode>(nullptr);
+    if (!tool.palette->Create()) {
+      tool.palette.reset();
+      return;
+    }
+  }
+  ShowWindow(tool.palette->GetSafeHwnd(), SW_SHOW);
 }
 
-void DrawAreasToolDeactivate(AVTool) { RedrawAllDocuments(); }
+// The palette's window goes (it stores its position and group) and the palette with it.
+void DestroyCodePalette() {
+  ToolGlobals& tool = Tool();
+  if (tool.palette == nullptr) return;
+  // Taken out first: the palette's own Close button may be what brought us here.
+  std::unique_ptr<CDlgSelectExemptionCode> palette = std::move(tool.palette);
+  if (palette->GetSafeHwnd() != nullptr) {
+    ShowWindow(palette->GetSafeHwnd(), SW_HIDE);
+    palette->DestroyWindow();
+  }
+}
+
+void DrawAreasToolActivate(AVTool, ASBool) { ShowCodePalette(); }
+
+void DrawAreasToolDeactivate(AVTool) {
+  DestroyCodePalette();
+  RedrawAllDocuments();
+}
 
 ASAtom GetDrawAreasToolType(AVTool) { return ToolType(); }
 
@@ -179,12 +209,6 @@ void AddDrawAreasButtonAndMenuItem() {
   AVMenuRelease(menu);
 }
 
-// The code the tool writes: the settings' annotation note, "?" when it is empty.
-CStringW CurrentCode() {
-  const CString& note = CurrentSettings().AnnotationNote;
-  return qs::platform::Utf8ToUtf16(note.empty() ? CString("?") : note);
-}
-
 }  // namespace
 
 void RegisterDrawAreasTool() {
@@ -213,6 +237,7 @@ void ReleaseDrawAreasTool() {
       RethrowIfFatal(error);
     }
   }
+  DestroyCodePalette();
   // The host forgets the tool record at quit; a later init registers it afresh.
   tool = ToolGlobals{};
 }
@@ -268,9 +293,16 @@ bool AddCodeToExistingMark(PDPage page, const ASFixedRect& rect, const CStringW&
   return true;
 }
 
+CDlgSelectExemptionCode* GetCodePalette() { return Tool().palette.get(); }
+
 bool CreateOrModifyArea(AVPageView pageView, AVDevCoord x, AVDevCoord y) {
-  const CStringW code = CurrentCode();
-  const bool everyPage = false;
+  // The palette's code and every-page switch; without a palette "?" on this page only.
+  CStringW code = u"?";
+  bool everyPage = false;
+  if (const CDlgSelectExemptionCode* palette = GetCodePalette()) {
+    code = qs::platform::Utf8ToUtf16(palette->GetSelectedCode("?"));
+    everyPage = palette->IsAddToEveryPage();
+  }
   try {
     PDPage page = AVPageViewGetPage(pageView);
     AVDevRect dragged{};

@@ -1,10 +1,16 @@
 // Init and unload: the host calls init once after the handshake and unload once at quit.
 #include <common/HostAlerts.h>
+#include <common/HostCabinet.h>
 #include <common/PageRangeSelection.h>
 #include <dialogs/DictionaryDialogs.h>
+#include <dialogs/DlgEditCodeDetails.h>
+#include <dialogs/DlgEditCodes.h>
+#include <dialogs/DlgSelectExemptionCode.h>
 #include <dialogs/DlgSelectPageRange.h>
+#include <dialogs/ExemptionCode.h>
 #include <dialogs/OperationDialogs.h>
 #include <dialogs/PreferencesDialogs.h>
+#include <dialogs/PropPageCodeGroups.h>
 #include <dialogs/PropPageDictionaries.h>
 #include <doctoolkit/InsertPosition.h>
 #include <platform/DialogRegistry.h>
@@ -31,6 +37,35 @@ class CDlgSelectPageRangeOwned : public CDlgSelectPageRange {
   CRedactingSettings m_settings;
 };
 
+// The group editor over a copy of the first group of the code file (an empty group without
+// one); the copy is the dialog's own.
+class CDlgEditCodesOwned : public CDlgEditCodes {
+ public:
+  explicit CDlgEditCodesOwned(HWND parent) : CDlgEditCodes(parent) {
+    ASCab file = CabLoadFromFileA(GetExemptionCodesFile().c_str());
+    if (file != nullptr && ASCabGetType(file, "Group0") == kASValueCabinet)
+      m_pCab = ASCabDup(ASCabGetCab(file, "Group0"));
+    if (file != nullptr) ASCabDestroy(file);
+    if (m_pCab == nullptr) m_pCab = ASCabNew();
+  }
+  ~CDlgEditCodesOwned() override { ASCabDestroy(m_pCab); }
+};
+
+// A property page shown in a sheet of its own. The page is held by a base made before the
+// sheet, so that it outlives the sheet, which lets go of its pages as it goes.
+template <typename Page>
+struct PageHolder {
+  Page m_page;
+};
+
+template <typename Page>
+class CSinglePageSheet : private PageHolder<Page>, public CPropertySheet {
+ public:
+  CSinglePageSheet(HWND parent, const CString& caption) : CPropertySheet(caption, parent) {
+    AddPage(&this->m_page);
+  }
+};
+
 // The plug-in's dialogs, offered by template name to front ends that open one on its own.
 void RegisterDialogs() {
   using qs::platform::RegisterDialogMaker;
@@ -42,11 +77,26 @@ void RegisterDialogs() {
   RegisterDictionaryDialogs();
   RegisterPreferencesDialogs();
   RegisterOperationDialogs();
+  RegisterDialogMaker("IDD_EDIT_CODES",
+                      [](HWND owner) { return std::make_unique<CDlgEditCodesOwned>(owner); });
+  RegisterDialogMaker("IDD_EDIT_CODE_DETAILS",
+                      [](HWND owner) { return std::make_unique<CDlgEditCodeDetails>(owner); });
+  // The palette is modeless beside the document; here it is shown on its own.
+  RegisterDialogMaker("IDD_SELECT_EXEMPTION_CODE",
+                      [](HWND owner) { return std::make_unique<CDlgSelectExemptionCode>(owner); });
+  RegisterDialogMaker("IDD_PREF_CODE_GROUPS", [](HWND owner) {
+    return std::make_unique<CSinglePageSheet<CPropPageCodeGroups>>(owner, "Redacting Preferences");
+  });
+  RegisterDialogMaker("IDD_CODES_PAGE", [](HWND owner) {
+    return std::make_unique<CSinglePageSheet<CPropPageCodes>>(owner, "Exemption Codes");
+  });
 }
 
 void UnregisterDialogs() {
   UnregisterOperationDialogs();
-  for (const char* name : {"IDD_ABOUT", "IDD_PROTECTED_MODE", "IDD_SELECT_PAGE_RANGE"})
+  for (const char* name : {"IDD_ABOUT", "IDD_PROTECTED_MODE", "IDD_SELECT_PAGE_RANGE",
+                           "IDD_EDIT_CODES", "IDD_EDIT_CODE_DETAILS", "IDD_SELECT_EXEMPTION_CODE",
+                           "IDD_PREF_CODE_GROUPS", "IDD_CODES_PAGE"})
     qs::platform::UnregisterDialogMaker(name);
   UnregisterDictionaryDialogs();
   UnregisterPreferencesDialogs();

@@ -9,6 +9,7 @@
 #include <common/DebugLog.h>
 #include <common/FileOps.h>
 #include <common/KeyValueFile.h>
+#include <dialogs/ExemptionCode.h>
 #include <engine/MarkupDictionaryWords.h>
 #include <engine/PatternMatchingSettings.h>
 #include <platform/UserFolders.h>
@@ -79,6 +80,7 @@ bool CQuillshadeApp::InitInstance(const CString& modulePath) {
   SeedUserFile(m_strDefaultCodesFile, m_strCodesFile, m_startupProblems);
   SeedUserFile(m_strDefaultDictionaryFile, m_strDictionaryFile, m_startupProblems);
   SetUserDictionaryFile(m_strDictionaryFile);
+  SetExemptionCodesFile(m_strCodesFile);
   m_strManualFile = DerivedPluginPath(modulePath, "Manual.PDF");
   m_strHelpFile = DerivedPluginPath(modulePath, ".CHM");
   m_strPatternFile = DerivedPluginPath(modulePath, "_REGEXP.TXT");

@@ -6,6 +6,7 @@
 
 #include <cstdlib>
 
+#include <dialogs/ExemptionCode.h>
 #include <engine/PatternMatchingSettings.h>
 #include <shell/QuillshadeApp.h>
 #include <testsupport/PlugInFixture.h>
@@ -58,6 +59,8 @@ TEST_F(QuillshadeAppStart, FirstRunSeedsAndLaterRunsNeverOverwrite) {
   EXPECT_TRUE(app.GetStartupProblems().empty());
   const std::string user = folder_ / "data/Korvane/Quillshade";
   EXPECT_EQ(app.m_strCodesFile, user + "/QuillshadeCodesLocal.cfs");
+  // The code editors and the tool's palette read the same file.
+  EXPECT_EQ(GetExemptionCodesFile(), app.m_strCodesFile);
   EXPECT_EQ(app.m_strDictionaryFile, user + "/QuillshadeDictLocal.cfs");
   EXPECT_EQ(app.m_strSettingsFile, user + "/Quillshade.cfs");
   EXPECT_EQ(app.m_strManualFile, folder_ / "plug_ins/QuillshadeManual.PDF");

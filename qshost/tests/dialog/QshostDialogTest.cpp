@@ -60,6 +60,22 @@ TEST(QshostDialog, AnswersThePlugInsDialogs) {
         "(3).\nPlease enter a valid page number.\n",
         "Result: stayed open"},
        {}},
+      // A code needs its description.
+      {"EDIT_CODE_DETAILS --set IDC_CODE_TEXT=B6 --press OK",
+       1,
+       {"Message: Please enter exemption code and corresponding display text.\n",
+        "Result: stayed open"},
+       {}},
+      {"EDIT_CODE_DETAILS --set IDC_CODE_TEXT=B6 --set IDC_DESCRIPTION=Privacy --press OK",
+       0,
+       {"Result: closed with OK", "Value IDC_CODE_TEXT: B6", "Value IDC_DESCRIPTION: Privacy"},
+       {"Message:"}},
+      // A preferences page comes in a sheet of its own; its texts are the page's.
+      {"PREF_CODE_GROUPS --press CANCEL",
+       0,
+       {"Dialog: Exemption Codes (IDD_PREF_CODE_GROUPS)",
+        "text IDC_STATIC: Available Exemption Groups", "Result: closed with Cancel"},
+       {}},
   };
   for (const Case& c : cases) {
     const QshostRun run = Qshost("dialog " + c.args);
@@ -94,6 +110,9 @@ TEST(QshostDialog, DrivesThePreferencesSheetByPage) {
        0,
        {"Dialog: Redacting Areas (IDD_PREF_REDACTING_AREAS)", "Value IDC_REDACT_UNDERLINE: 0"}},
       {"PREFERENCES --page 4 --press CANCEL",
+       0,
+       {"Dialog: Dictionaries", "Result: closed with Cancel"}},
+      {"PREFERENCES --page 6 --press CANCEL",
        0,
        {"Dialog: Advanced", "Result: closed with Cancel"}},
       {"PREFERENCES --page NOSUCH --press OK", 2, {"no page NOSUCH"}},

@@ -3,11 +3,14 @@
 // box of 100 x 32 whose top-left corner is the point, a drag draws a box of the dragged size,
 // and a click on an existing redacting mark puts the exemption code in front of its
 // contents. The boxes are "Square" marks made through the settings record like any other
-// mark, so the redaction pass treats them alike. The code is the current settings'
-// AnnotationNote ("?" when it is empty), and a box goes on the clicked page only.
+// mark, so the redaction pass treats them alike. While the tool is active the exemption-code
+// palette floats beside the document: the code and whether a box goes on every page from the
+// clicked one are the palette's ("?" on the clicked page only without a palette).
 
 #include <host/HostCalls.h>
 #include <platform/Strings.h>
+
+class CDlgSelectExemptionCode;
 
 constexpr const char* kDrawAreasToolType = "KRVN:QuillshadeDrawAreasTool";
 constexpr const char* kDrawAreasButtonName = "KRVN:QuillshadeToolButton";
@@ -21,6 +24,9 @@ void RegisterDrawAreasTool();
 void ReleaseDrawAreasTool();
 // Makes the tool the active one, unless the host is blocked or it is active already.
 void SelectDrawAreasTool();
+
+// The palette of the active tool (null while the tool is inactive).
+CDlgSelectExemptionCode* GetCodePalette();
 
 // The first redacting mark of the page (index order, valid annotations only) whose rectangle
 // meets the given one, edges included; false when there is none.

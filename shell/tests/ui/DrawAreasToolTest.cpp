@@ -4,13 +4,19 @@
 
 #include <cstdlib>
 #include <fstream>
+#include <optional>
 #include <sstream>
 #include <string>
 
+#include <common/HostCabinet.h>
 #include <common/HostText.h>
+#include <dialogs/AppProfile.h>
+#include <dialogs/DlgSelectExemptionCode.h>
 #include <docmodel/AcrobatDoc.h>
 #include <engine/DocumentRedaction.h>
+#include <platform/Controls.h>
 #include <platform/Unicode.h>
+#include <resources/DialogIds.h>
 #include <shell/DrawAreasTool.h>
 #include <shell/Preferences.h>
 #include <testsupport/TestFiles.h>
@@ -24,19 +30,54 @@ struct Mark {
   std::string contents;
 };
 
+// The tool takes its codes from the palette, which reads the per-user code file and keeps
+// its choices in the profile: both live in a temporary folder.
 class DrawAreasToolTest : public ShellUi {
  protected:
   void SetUp() override {
+    const char* config = std::getenv("XDG_CONFIG_HOME");
+    savedConfig_ = config != nullptr ? std::optional<std::string>(config) : std::nullopt;
+    setenv("XDG_CONFIG_HOME", (folder_ / "config").c_str(), 1);
     Load();
-    doc_ = OpenEngineFixture("words.pdf");
-    view_ = AVDocOpenFromPDDoc(doc_, nullptr);
-    pageView_ = AVDocGetPageView(view_);
-    CurrentSettings().AnnotationNote = "A";
+    WriteCodes();
+    SetExemptionCodesFile(folder_ / "codes.cfs");
+    Open("words.pdf");
   }
   void TearDown() override {
     AVDocClose(view_, true);
     PDDocRelease(doc_);
     ShellUi::TearDown();
+    SetExemptionCodesFile("");
+    if (savedConfig_)
+      setenv("XDG_CONFIG_HOME", savedConfig_->c_str(), 1);
+    else
+      unsetenv("XDG_CONFIG_HOME");
+  }
+  void Open(const char* name) {
+    if (view_ != nullptr) {
+      AVDocClose(view_, true);
+      PDDocRelease(doc_);
+    }
+    doc_ = OpenEngineFixture(name);
+    view_ = AVDocOpenFromPDDoc(doc_, nullptr);
+    pageView_ = AVDocGetPageView(view_);
+  }
+  // One group "Marks" with the codes A and B (no descriptions) and B6 ("Privacy").
+  void WriteCodes() {
+    CExemptionCode group("Marks", "Codes of the tool's tests");
+    group.Children = {CExemptionCode("A", ""), CExemptionCode("B", ""),
+                      CExemptionCode("B6", "Privacy")};
+    ASCab cab = ASCabNew();
+    ASCabPutInt(cab, "NumGroups", 1);
+    group.SaveToSubCab(cab, "Group0");
+    ASSERT_TRUE(CabSaveToFileA((folder_ / "codes.cfs").c_str(), cab));
+    ASCabDestroy(cab);
+  }
+  // The user picks the code (its index in the palette's code list).
+  void PickCode(int index) {
+    ASSERT_NE(GetCodePalette(), nullptr);
+    HWND codes = GetDlgItem(GetCodePalette()->GetSafeHwnd(), IDC_CODE);
+    ASSERT_TRUE(qs::platform::UserSelectItem(codes, index));
   }
 
   // The device point of a page point (in points) on the page shown.
@@ -72,6 +113,8 @@ class DrawAreasToolTest : public ShellUi {
     return marks;
   }
 
+  qs::test::TempFolder folder_;
+  std::optional<std::string> savedConfig_;
   PDDoc doc_ = nullptr;
   AVDoc view_ = nullptr;
   AVPageView pageView_ = nullptr;
@@ -106,6 +149,7 @@ TEST_F(DrawAreasToolTest, SelectedFromItsMenuItemOnlyOnceAndOnlyWhenTheHostIsFre
 
 TEST_F(DrawAreasToolTest, ClickDragAndClickOnAMark) {
   SelectDrawAreasTool();
+  PickCode(0);  // A
   // A click on empty space: a 100 x 32 box hanging right and down from the point.
   EXPECT_TRUE(Click(300, 500));
   // A drag: the dragged rectangle exactly.
@@ -123,7 +167,7 @@ TEST_F(DrawAreasToolTest, ClickDragAndClickOnAMark) {
   ExpectRect(marks[2].rect, 100, 164, 204, 200);
 
   // A click on a mark puts the code in front of its contents and adds no box.
-  CurrentSettings().AnnotationNote = "B";
+  PickCode(1);  // B
   EXPECT_TRUE(Click(350, 480));
   marks = Marks();
   ASSERT_EQ(marks.size(), 3u);
@@ -134,10 +178,54 @@ TEST_F(DrawAreasToolTest, ClickDragAndClickOnAMark) {
   PDPageRelease(page);
   EXPECT_TRUE(Click(320, 260));  // the corner: edges count
   EXPECT_EQ(Marks()[1].contents, "B");
-  // Without a code in the settings the code is "?".
-  CurrentSettings().AnnotationNote = "";
+  // A code with a description: the code, a line break and the description.
+  PickCode(2);
   EXPECT_TRUE(Click(110, 190));
-  EXPECT_EQ(Marks()[2].contents, "?,A");
+  EXPECT_EQ(Marks()[2].contents, "B6\r\nPrivacy,A");
+}
+
+TEST_F(DrawAreasToolTest, ThePaletteComesAndGoesWithTheTool) {
+  EXPECT_EQ(GetCodePalette(), nullptr);
+  SelectDrawAreasTool();
+  ASSERT_NE(GetCodePalette(), nullptr);
+  EXPECT_TRUE(IsWindowVisible(GetCodePalette()->GetSafeHwnd()));
+  // The group's first code until the user picks another.
+  EXPECT_EQ(GetCodePalette()->GetSelectedCode("?"), "A");
+  PickCode(2);
+  EXPECT_TRUE(Press(100, 400, 200, 300));
+  EXPECT_EQ(Marks()[0].contents, "B6\r\nPrivacy");
+
+  // Another tool: the palette goes, its group stored; back to this tool: the code picked last.
+  AVAppSetActiveTool(AVAppGetDefaultTool(), true);
+  EXPECT_EQ(GetCodePalette(), nullptr);
+  EXPECT_EQ(GetAppProfileString("ExemptionCodes", "Group", ""), "Marks");
+  SelectDrawAreasTool();
+  ASSERT_NE(GetCodePalette(), nullptr);
+  EXPECT_EQ(GetCodePalette()->GetSelectedCode("?"), "B6\r\nPrivacy");
+
+  // The palette's Close leaves the tool.
+  SendMessageW(GetDlgItem(GetCodePalette()->GetSafeHwnd(), IDC_CLOSE_TOOL), BM_CLICK, 0, 0);
+  EXPECT_EQ(AVAppGetActiveTool(), AVAppGetDefaultTool());
+  EXPECT_EQ(GetCodePalette(), nullptr);
+}
+
+// With the palette's every-page switch a box drawn on page 3 of 7 goes on pages 3 to 7.
+TEST_F(DrawAreasToolTest, EveryPageSwitchPutsTheBoxOnTheFollowingPages) {
+  Open("pages-7.pdf");
+  AVPageViewGoTo(pageView_, 2);
+  SelectDrawAreasTool();
+  PickCode(1);
+  SendMessageW(GetDlgItem(GetCodePalette()->GetSafeHwnd(), IDC_ADD_TO_EVERY_PAGE), BM_CLICK, 0, 0);
+  ASSERT_TRUE(GetCodePalette()->IsAddToEveryPage());
+  EXPECT_TRUE(Press(100, 400, 200, 300));
+  for (int page = 0; page < 7; ++page) {
+    SCOPED_TRACE(page);
+    const std::vector<Mark> marks = Marks(page);
+    ASSERT_EQ(marks.size(), page >= 2 ? 1u : 0u);
+    if (page < 2) continue;
+    EXPECT_EQ(marks[0].contents, "B");
+    ExpectRect(marks[0].rect, 100, 300, 200, 400);
+  }
 }
 
 TEST_F(DrawAreasToolTest, AnnotationsBelongToTheHostUnlessShiftIsHeld) {
@@ -167,6 +255,7 @@ TEST_F(DrawAreasToolTest, AnnotationsBelongToTheHostUnlessShiftIsHeld) {
 // A box the tool drew is redacted like any mark: the word under it is gone from the saved file.
 TEST_F(DrawAreasToolTest, ABoxTheToolDrewIsRedacted) {
   SelectDrawAreasTool();
+  PickCode(0);
   // "Beta" spans 106..131 x 717..729; a click at (104, 731) covers it, not "Alpha" (to 103).
   EXPECT_TRUE(Click(104, 731));
   {

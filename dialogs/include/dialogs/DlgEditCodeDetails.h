@@ -1,0 +1,22 @@
+#pragma once
+// "Exemption Code Details": one code and its description. OK trims both and refuses to close
+// while either is empty.
+
+#include <platform/AfxDialog.h>
+
+class CDlgEditCodeDetails : public CDialog {
+ public:
+  explicit CDlgEditCodeDetails(HWND parent = nullptr);
+
+  CString m_strDescription;  // UTF-8
+  CString m_strCode;
+
+ protected:
+  BOOL OnInitDialog() override;
+  void OnOK() override;
+  void DoDataExchange(CDataExchange* dx) override;
+  BOOL OnMessage(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* result) override;
+
+ private:
+  bool m_focusDescription = false;  // until the dialog is first shown
+};
