@@ -14,18 +14,7 @@ CDlgEditCodeDetails::CDlgEditCodeDetails(HWND parent)
 BOOL CDlgEditCodeDetails::OnInitDialog() {
   CDialog::OnInitDialog();
   SetFocus(GetDlgItem(IDC_DESCRIPTION));
-  // The window layer puts the focus on the first control after this answer whatever it is:
-  // the description takes it again when the dialog is shown.
-  m_focusDescription = true;
   return FALSE;  // the focus is set
-}
-
-BOOL CDlgEditCodeDetails::OnMessage(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* result) {
-  if (message == WM_SHOWWINDOW && wParam != 0 && m_focusDescription) {
-    m_focusDescription = false;
-    SetFocus(GetDlgItem(IDC_DESCRIPTION));
-  }
-  return CDialog::OnMessage(message, wParam, lParam, result);
 }
 
 void CDlgEditCodeDetails::DoDataExchange(CDataExchange* dx) {

@@ -261,8 +261,11 @@ LRESULT DefDlgProcW(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
   if (proc != nullptr) {
     SetWindowLongPtrW(dialog, DWLP_MSGRESULT, 0);
     const INT_PTR handled = proc(dialog, message, wParam, lParam);
+    // The procedure's answer to WM_INITDIALOG is the answer: FALSE says it set the focus
+    // itself, and the dialog leaves the focus where it put it.
+    if (message == WM_INITDIALOG) return handled;
     if (handled != 0) {
-      if (message == WM_INITDIALOG || message == WM_COMPAREITEM) return handled;
+      if (message == WM_COMPAREITEM) return handled;
       return GetWindowLongPtrW(dialog, DWLP_MSGRESULT);
     }
   }

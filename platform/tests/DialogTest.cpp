@@ -159,6 +159,31 @@ TEST_F(DialogTest, TheDialogAndItsControlsAnswerTheTemplatesFont) {
   dialog.DestroyWindow();
 }
 
+// OnInitDialog answering TRUE gives the focus to the first control that takes it; FALSE says
+// the dialog set the focus itself, and it stays there.
+TEST_F(DialogTest, TheInitAnswerDecidesWhetherTheFirstControlTakesTheFocus) {
+  class CFocusingDialog : public CTestDialog {
+   public:
+    explicit CFocusingDialog(bool answer) : answer_(answer) {}
+
+   protected:
+    BOOL OnInitDialog() override {
+      CTestDialog::OnInitDialog();
+      ::SetFocus(GetDlgItem(kName));
+      return answer_ ? TRUE : FALSE;
+    }
+
+   private:
+    bool answer_;
+  };
+  for (const bool answer : {true, false}) {
+    CFocusingDialog dialog(answer);
+    ASSERT_TRUE(dialog.Create());
+    EXPECT_EQ(dialog.GetDlgItem(answer ? kNumber : kName), GetFocus()) << answer;
+    dialog.DestroyWindow();
+  }
+}
+
 TEST_F(DialogTest, EnterEscapeAndTabRouteThroughTheDialog) {
   struct Case {
     const char* what;

@@ -15,8 +15,4 @@ class CDlgEditCodeDetails : public CDialog {
   BOOL OnInitDialog() override;
   void OnOK() override;
   void DoDataExchange(CDataExchange* dx) override;
-  BOOL OnMessage(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* result) override;
-
- private:
-  bool m_focusDescription = false;  // until the dialog is first shown
 };
