@@ -893,6 +893,9 @@ class GtkView final : public qs::platform::WindowView {
         mirror.widget = gtk_label_new(nullptr);
         gtk_label_set_wrap(GTK_LABEL(mirror.widget), TRUE);
         gtk_label_set_wrap_mode(GTK_LABEL(mirror.widget), PANGO_WRAP_WORD_CHAR);
+        // The label wraps at the width its rectangle gives: it asks for no more than about
+        // that width (not for its whole text on one line, which would widen the window).
+        gtk_label_set_max_width_chars(GTK_LABEL(mirror.widget), std::max(1, int{rect.right} / 8));
         gtk_label_set_xalign(GTK_LABEL(mirror.widget), type == SS_LEFT     ? 0.0f
                                                        : type == SS_CENTER ? 0.5f
                                                                            : 1.0f);
