@@ -257,8 +257,9 @@ TEST_F(Screen, QshostWritesScreenshotsOfTheDialogs) {
     ASSERT_NE(nullptr, shot) << (error != nullptr ? error->message : "");
     const int width = gdk_texture_get_width(shot);
     const int height = gdk_texture_get_height(shot);
-    // The dialog's client area (dialog units at 6 x 13 pixels) below a header bar.
-    EXPECT_GE(width, 400);
+    // The dialog's client area (dialog units at 6 x 13 pixels; both are at least 240 units
+    // wide) below a header bar.
+    EXPECT_GE(width, 360);
     EXPECT_GT(height, 200);
     std::string pixels(static_cast<std::size_t>(width) * static_cast<std::size_t>(height) * 4,
                        '\0');
