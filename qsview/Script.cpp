@@ -16,11 +16,11 @@ struct Shape {
 
 const std::map<std::string, Shape>& Verbs() {
   static const std::map<std::string, Shape> verbs = {
-      {"menu", {1, 1, false}},  {"item", {1, 1, false}}, {"button", {1, 1, false}},
-      {"click", {2, 2, true}},  {"drag", {4, 4, true}},  {"key", {1, 1, false}},
-      {"page", {1, 1, true}},   {"zoom", {1, 1, true}},  {"answer", {1, 1, false}},
-      {"save", {0, 1, false}},  {"wait", {1, 1, true}},  {"shot", {0, 0, false}},
-      {"await", {1, 1, false}},
+      {"menu", {1, 1, false}},  {"item", {1, 1, false}},   {"button", {1, 1, false}},
+      {"click", {2, 2, true}},  {"drag", {4, 4, true}},    {"key", {1, 1, false}},
+      {"page", {1, 1, true}},   {"zoom", {1, 1, true}},    {"answer", {1, 1, false}},
+      {"save", {0, 1, false}},  {"wait", {1, 1, true}},    {"shot", {0, 0, false}},
+      {"await", {1, 1, false}}, {"choose", {3, 3, false}},
   };
   return verbs;
 }

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <charconv>
 #include <chrono>
 #include <cstdio>
 #include <cstring>
@@ -145,6 +146,7 @@ class Viewer final : public qs::host::ViewObserver {
   template <typename Done>
   void Pump(int milliseconds, Done done);
   void Shot(const std::string& what);
+  void Choose(const std::string& window, const std::string& control, const std::string& item);
   std::int32_t FindMenu(const std::string& title) const;
   std::int32_t FindItem(const std::string& name) const;
   std::int32_t FindTool(const std::string& name) const;
@@ -812,6 +814,48 @@ void Viewer::Shot(const std::string& what) {
   if (app_->screenshot(window_, path.c_str()) == 0) Report("cannot write the screenshot " + path);
 }
 
+// Picks an item of a list or drop-down in an open window (a modeless palette, say) as a user
+// does: by the item's text (leading blanks of an indented item aside); the control is named by
+// its id.
+void Viewer::Choose(const std::string& title, const std::string& control, const std::string& item) {
+  HWND window = FindWindowW(nullptr, qs::platform::Utf8ToUtf16(title).c_str());
+  if (window == nullptr) {
+    Report("no window \"" + title + "\"");
+    return;
+  }
+  int id = 0;
+  const auto [end, error] = std::from_chars(control.data(), control.data() + control.size(), id);
+  HWND list = error == std::errc() && end == control.data() + control.size()
+                  ? GetDlgItem(window, id)
+                  : nullptr;
+  if (list == nullptr) {
+    Report("\"" + title + "\" has no control " + control);
+    return;
+  }
+  char16_t className[32] = {};
+  GetClassNameW(list, className, 32);
+  const bool combo = qs::platform::Utf16ToUtf8(className) == "ComboBox";
+  const LRESULT count = SendMessageW(list, combo ? CB_GETCOUNT : LB_GETCOUNT, 0, 0);
+  for (LRESULT index = 0; index < count; ++index) {
+    const LRESULT length =
+        SendMessageW(list, combo ? CB_GETLBTEXTLEN : LB_GETTEXTLEN, static_cast<WPARAM>(index), 0);
+    if (length < 0) continue;
+    std::u16string text(static_cast<std::size_t>(length) + 1, u'\0');
+    SendMessageW(list, combo ? CB_GETLBTEXT : LB_GETTEXT, static_cast<WPARAM>(index),
+                 reinterpret_cast<LPARAM>(text.data()));
+    text.resize(static_cast<std::size_t>(length));
+    std::string shown = qs::platform::Utf16ToUtf8(text);
+    shown.erase(0, shown.find_first_not_of(" \t"));
+    if (shown == item) {
+      if (!qs::platform::UserSelectItem(list, static_cast<int>(index)))
+        Report("\"" + item + "\" cannot be chosen now");
+      AfterAction();
+      return;
+    }
+  }
+  Report("control " + control + " of \"" + title + "\" has no item \"" + item + "\"");
+}
+
 // A menu of the bar or a submenu, by its title or name.
 std::int32_t Viewer::FindMenu(const std::string& title) const {
   for (std::size_t i = 0; i < menuRows_.size(); ++i) {
@@ -904,6 +948,8 @@ void Viewer::Step(const ScriptStep& step) {
     Save(!word.empty() ? word : options_.save);
   } else if (step.verb == "wait") {
     Pump(std::max(0, step.numbers[0]), [] { return false; });
+  } else if (step.verb == "choose") {
+    Choose(step.words[0], step.words[1], step.words[2]);
   } else if (step.verb == "await") {
     const int before = presses_;
     Pump(30000, [&] { return presses_ != before; });

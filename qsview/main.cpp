@@ -29,6 +29,7 @@ constexpr const char* kUsage =
     "  --run SCRIPT          replay the user actions of SCRIPT, then quit (one action a line:\n"
     "                        menu TITLE, item NAME, button NAME, click X Y, drag X1 Y1 X2 Y2,\n"
     "                        key NAME, page N, zoom PERCENT, answer BUTTON, save [FILE],\n"
+    "                        choose WINDOW ID ITEM (an item of a list in an open window),\n"
     "                        wait MS, shot; X and Y are pixels of the page area)\n"
     "  --save OUT.pdf        where File > Save and a script's save write (default: over\n"
     "                        FILE.pdf); a script that did not save saves there at its end\n"

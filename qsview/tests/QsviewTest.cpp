@@ -224,6 +224,36 @@ TEST_F(Qsview, TheRealPointerDrawsAnArea) {
 }
 
 // Bad input is refused before any window opens, and nothing is written.
+// The area tool opens its code palette; the code picked there is the contents of the box drawn
+// next.
+TEST_F(Qsview, TheCodePickedInThePaletteIsOnTheMarkDrawn) {
+  if (!HaveDisplay()) GTEST_SKIP() << "no display";
+  const std::string script = Write("palette.txt",
+                                   "button \"Draw Redacting Areas\"\n"
+                                   "choose \"Redacting Tool - Exemption Codes\" 3058 \"(b)(6)\"\n"
+                                   "drag 200 300 400 380\n"
+                                   "save\n");
+  // Per-user files of its own: the codes are those shipped with the plug-in.
+  const std::string user =
+      "XDG_DATA_HOME=" + Quote(Path("data")) + " XDG_CONFIG_HOME=" + Quote(Path("config")) + " ";
+  const std::string out = Path("out.pdf");
+  const Outcome run = Shell(user + QsviewCommand(Quote(QS_SAMPLE_PDF) + " --run " + Quote(script) +
+                                                 " --save " + Quote(out)));
+  ASSERT_EQ(0, run.status) << run.output;
+  const Outcome objects = Shell("qpdf --json --json-key=qpdf " + Quote(out));
+  ASSERT_EQ(0, objects.status) << objects.output;
+  EXPECT_NE(std::string::npos, objects.output.find("\"/Contents\": \"u:(b)(6)")) << objects.output;
+  // A code the palette does not list is refused, and the run fails.
+  const std::string wrong = Write("wrong.txt",
+                                  "button \"Draw Redacting Areas\"\n"
+                                  "choose \"Redacting Tool - Exemption Codes\" 3058 \"(z)(9)\"\n");
+  const Outcome refused =
+      Shell(user + QsviewCommand(Quote(QS_SAMPLE_PDF) + " --run " + Quote(wrong) + " --save " +
+                                 Quote(Path("wrong.pdf"))));
+  EXPECT_EQ(1, refused.status) << refused.output;
+  EXPECT_NE(std::string::npos, refused.output.find("has no item \"(z)(9)\"")) << refused.output;
+}
+
 // Every dialog the plug-in offers is shown on the screen and written as a PNG, and none has a
 // control whose text does not fit.
 TEST_F(Qsview, WritesAPictureOfEachDialog) {
