@@ -22,6 +22,13 @@ constexpr DWORD kChild = WS_CHILD | WS_VISIBLE;
 
 CPropertyPage::CPropertyPage(const DialogTemplate* page) : CDialog(page) {}
 
+CPropertyPage::~CPropertyPage() {
+  if (m_sheet != nullptr) {
+    auto& pages = m_sheet->m_pages;
+    pages.erase(std::remove(pages.begin(), pages.end(), this), pages.end());
+  }
+}
+
 BOOL CPropertyPage::OnSetActive() { return TRUE; }
 
 BOOL CPropertyPage::OnKillActive() { return UpdateData(TRUE); }

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <functional>
+#include <memory>
 #include <string>
 
 #include <platform/Controls.h>
@@ -230,6 +232,29 @@ TEST_F(PropertySheetTest, TheStartPageAndAPageThatRefusesToApply) {
   });
   EXPECT_EQ(IDOK, result);
   EXPECT_EQ(5, settings.number);
+}
+
+// A sheet whose pages are its own members (they go before the sheet's base part): shown and
+// gone without the sheet reaching a page that is no more (checked under the sanitizers).
+TEST_F(PropertySheetTest, PagesThatGoBeforeTheirSheetLeaveIt) {
+  class COwnPagesSheet : public CPropertySheet {
+   public:
+    explicit COwnPagesSheet(Settings& settings) : CPropertySheet("Own"), m_page(settings) {
+      AddPage(&m_page);
+    }
+    CNumberPage m_page;
+  };
+  auto own = std::make_unique<COwnPagesSheet>(settings);
+  qs::platform::SetDialogDriver([&](HWND) { own->PressButton(PSBTN_OK); });
+  EXPECT_EQ(IDOK, own->DoModal());
+  own.reset();
+  // A page that goes first leaves the sheet's list.
+  {
+    CNumberPage early(settings);
+    sheet.AddPage(&early);
+    EXPECT_EQ(1, sheet.GetPageCount());
+  }
+  EXPECT_EQ(0, sheet.GetPageCount());
 }
 
 TEST(TabControlTest, TheCurrentTabFollowsInsertionsAndDeletions) {

@@ -37,6 +37,8 @@ class CPropertySheet;
 class QS_PLATFORM_API CPropertyPage : public CDialog {
  public:
   explicit CPropertyPage(const DialogTemplate* page);
+  // A page that goes before its sheet (a member of a sheet's derived class, say) leaves it.
+  ~CPropertyPage() override;
 
   // The page may become the current one (TRUE). The default agrees.
   virtual BOOL OnSetActive();
