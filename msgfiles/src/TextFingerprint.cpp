@@ -11,12 +11,24 @@
 #include <common/TextFileRead.h>
 #include <platform/Unicode.h>
 
+#include <msgfiles/MSGFile.h>
 #include <msgfiles/StopWordSet.h>
 
 namespace {
 
+// A message file's text: its header block and body, then one digest line per attachment.
+bool MessageFileText(const CString& path, CStringW& text) {
+  CMSGFile message(true);
+  CString error;
+  if (!message.Open(path, error)) return false;
+  message.GetHeaderText(text);
+  CStringW digests;
+  if (message.GetAttachmentDigests(digests)) text += digests;
+  return true;
+}
+
 PdfFingerprintSource g_pdfSource = nullptr;
-MessageTextSource g_messageSource = nullptr;
+MessageTextSource g_messageSource = &MessageFileText;
 
 // Mail header blocks: runs of "From:", "To:", ... lines.
 constexpr char16_t kHeaderPattern[] =

@@ -14,16 +14,24 @@
 #include <testsupport/PlugInFixture.h>
 #include <testsupport/TestFiles.h>
 
+#include "MsgFixtures.h"
+
 namespace {
 
 namespace fs = std::filesystem;
 
 class TextFingerprintTest : public qs::test::PlugInTest {
  protected:
+  void SetUp() override {
+    qs::test::PlugInTest::SetUp();
+    messages_ = SetMessageTextSource(nullptr);
+    SetMessageTextSource(messages_);
+  }
   void TearDown() override {
     SetPdfFingerprintSource(nullptr);
-    SetMessageTextSource(nullptr);
+    SetMessageTextSource(messages_);
   }
+  MessageTextSource messages_ = nullptr;  // the message-file reader's
 };
 
 // The fingerprint holds exactly the bits of these pair texts.
@@ -195,11 +203,11 @@ TEST_F(TextFingerprintTest, PdfAndMessageFilesNeedTheirSources) {
   const std::string msg = folder.Write("m.msg", "not read here");
   CTextFingerprint none;
   EXPECT_FALSE(none.ComputeForFile(pdf, true, nullptr, nullptr)) << "no source installed";
-  EXPECT_FALSE(none.ComputeForFile(msg, true, nullptr, nullptr));
+  EXPECT_FALSE(none.ComputeForFile(msg, true, nullptr, nullptr)) << "not a message file";
   EXPECT_FALSE(fs::exists(pdf + ".fgprint"));
 
   EXPECT_EQ(SetPdfFingerprintSource(FakePdfSource), nullptr);
-  EXPECT_EQ(SetMessageTextSource(FakeMessageSource), nullptr);
+  EXPECT_NE(SetMessageTextSource(FakeMessageSource), nullptr) << "the reader's is there";
   int user = 0;
   g_pdfCall = {};
   CTextFingerprint fromPdf;
@@ -215,6 +223,21 @@ TEST_F(TextFingerprintTest, PdfAndMessageFilesNeedTheirSources) {
   CTextFingerprint fromMessage;
   ASSERT_TRUE(fromMessage.ComputeForFile(msg, false, nullptr, nullptr));
   EXPECT_TRUE(HoldsPairs(fromMessage, {u"xyzw lunch ", u"lunch noon "}));
+}
+
+// A real message file: its header block, body and attachments' digests make the fingerprint.
+TEST_F(TextFingerprintTest, AMessageFileIsReadByTheMessageReader) {
+  QS_MSG_FIXTURE("plain.msg", path);
+  qs::test::TempFolder folder;
+  const std::string copy = (fs::path(folder.Path()) / "plain.msg").string();
+  fs::copy_file(path, copy);
+  CTextFingerprint print;
+  ASSERT_TRUE(print.ComputeForFile(copy, false, nullptr, nullptr));
+  // The body's words are pairs of the text (the header block is left out as in every text).
+  CXBitArray body;
+  body.AddString(u"report attached ");
+  EXPECT_EQ(print.Bits.CountCommonBits(body), body.CountSetBits());
+  EXPECT_GT(print.Bits.CountSetBits(), body.CountSetBits());
 }
 
 struct ProgressLog {

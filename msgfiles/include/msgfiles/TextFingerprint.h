@@ -18,11 +18,11 @@ using FingerprintProgressProc = bool (*)(const CString& path, int index, int cou
 
 class CTextFingerprint;
 
-// The sources that need folders above this one fill these hooks at start-up: the document
-// toolkit the PDF source (open the document, check its permission, gather its page text into
-// the fingerprint, close it), the message-file reader the message source (the header block
-// and body of a message file followed by one digest line per attachment). Without a hook,
-// files of that kind cannot be fingerprinted.
+// Where the text of PDF and message files comes from. The document toolkit (a folder above
+// this one) fills the PDF source at start-up: open the document, check its permission, gather
+// its page text into the fingerprint, close it; without it PDF files cannot be fingerprinted.
+// The message source is the message-file reader's from the start (the header block and body
+// of a message file followed by one digest line per attachment); tests may put another.
 using PdfFingerprintSource = bool (*)(CTextFingerprint& fingerprint, const CString& path,
                                       bool includeExtras, FingerprintProgressProc progress,
                                       void* user);
