@@ -1,11 +1,14 @@
-// Document scripts and the comment summary, run by the host on the document: the script
-// runner and the summary are the host's own services (its script and summary calls), so
-// they are called directly rather than through a command object.
+// The host's batch commands run on the document ("JavaScript", "Summarize",
+// "ReduceFileSize"), their inputs, and document scripts run directly through the host's
+// forms extension.
 #include <cstdint>
 #include <cstdio>
 
 #include <docmodel/AcrobatDoc.h>
+#include <docmodel/DocCommands.h>
 
+#include <common/Filename.h>
+#include <common/HostCabinet.h>
 #include <common/HostErrors.h>
 #include <common/HostOwners.h>
 #include <common/HostText.h>
@@ -17,43 +20,130 @@ namespace {
 
 using qs::platform::Utf8ToUtf16;
 
-constexpr CAcrobatDoc::CommandStatus kDone = 0;
-constexpr CAcrobatDoc::CommandStatus kFailed = 4;
+constexpr CAcrobatDoc::CommandStatus kFailed = kAVCommandInError;
+
+enum class Inputs { File, DocumentOnly };
+
+// The common run of a host command: made from its name, configured to show no user
+// interface (a summary keeps the rest of its current configuration), given its parameters
+// and inputs, and run (after its dialog, when asked for). 4 when the host does not know the
+// name or raised; the host's message then goes to the document's messages.
+template <typename FillParams>
+CAcrobatDoc::CommandStatus RunCommand(CAcrobatDoc& doc, const char* name, bool keepConfig,
+                                      Inputs inputs, bool showDialog, FillParams fill) {
+  if (doc.HostDoc == nullptr) return kFailed;
+  try {
+    CommandOwner cmd(AVCommandNew(ASAtomFromString(name)));
+    if (cmd.get() == nullptr) return kFailed;
+    {
+      CabinetOwner config(ASCabNew());
+      if (keepConfig) AVCommandGetConfig(cmd.get(), config.get());
+      ASCabPutInt(config.get(), "UIPolicy", 3);
+      AVCommandSetConfig(cmd.get(), config.get());
+    }
+    CabinetOwner params(ASCabNew());
+    fill(cmd.get(), params.get());
+    AVCommandSetParams(cmd.get(), params.get());
+    if (inputs == Inputs::File) {
+      CString path;
+      doc.GetFilePath(path);
+      SetCommandFileInputs(cmd.get(), doc.HostDoc, path);
+    } else {
+      CabinetOwner input(ASCabNew());
+      ASCabPutPointer(input.get(), "PDDoc", "PDDoc", doc.HostDoc);
+      AVCommandSetInputs(cmd.get(), input.get());
+    }
+    if (showDialog) {
+      const AVCommandStatus answer = AVCommandShowDialog(cmd.get());
+      if (answer != kAVCommandReady) return static_cast<CAcrobatDoc::CommandStatus>(answer);
+    }
+    return static_cast<CAcrobatDoc::CommandStatus>(AVCommandExecute(cmd.get()));
+  } catch (const HostError& e) {
+    RethrowIfFatal(e);
+    doc.AddMessage(CString(e.what()));
+    return kFailed;
+  }
+}
+
+CAcrobatDoc::CommandStatus RunScriptCommand(CAcrobatDoc& doc, ASText script) {
+  HostTextOwner owned(script);
+  return RunCommand(doc, "JavaScript", false, Inputs::File, false, [&](AVCommand, ASCab params) {
+    ASCabPutText(params, "ScriptCode", owned.get());
+    owned.release();
+    HostTextOwner name(ASTextNew());
+    ASCabPutText(params, "ScriptName", name.get());
+    name.release();
+  });
+}
 
 }  // namespace
 
-CAcrobatDoc::CommandStatus CAcrobatDoc::RunJavaScriptCommand(const CStringW& script) {
-  if (HostDoc == nullptr) return kFailed;
+CAcrobatDoc::CommandStatus SetCommandFileInputs(AVCommand cmd, PDDoc doc, const CString& path) {
   try {
-    AFExecuteThisScript(HostDoc, qs::platform::Utf16ToUtf8(script).c_str(), nullptr);
-    return kDone;
+    const CString base = GetFileBaseNameA(path);
+    const CString extension = GetFileExtensionA(path);
+    CabinetOwner inputs(ASCabNew());
+    CabPutRawString(inputs.get(), "BaseFileName", base);
+    CabPutRawString(inputs.get(), "OrigExtension", extension);
+    HostTextOwner baseText(MakeHostText(base));
+    ASCabPutText(inputs.get(), "BaseFileNameASText", baseText.get());
+    baseText.release();
+    ASCabPutPointer(inputs.get(), "PDDoc", "PDDoc", doc);
+    return static_cast<CAcrobatDoc::CommandStatus>(AVCommandSetInputs(cmd, inputs.get()));
   } catch (const HostError& e) {
     RethrowIfFatal(e);
-    AddMessage(CString(e.what()));
     return kFailed;
   }
+}
+
+CAcrobatDoc::CommandStatus CAcrobatDoc::RunJavaScriptCommand(const CStringW& script) {
+  if (HostDoc == nullptr) return kFailed;
+  return RunScriptCommand(*this, MakeHostTextW(script));
 }
 
 CAcrobatDoc::CommandStatus CAcrobatDoc::RunJavaScriptCommand(const char* script) {
+  if (HostDoc == nullptr) return kFailed;
   const auto value = reinterpret_cast<std::uintptr_t>(script);
   if (value >= 1 && value <= 65535)
     return RunJavaScriptCommand(Utf8ToUtf16(LoadStringResource(static_cast<std::uint32_t>(value))));
-  return RunJavaScriptCommand(Utf8ToUtf16(CString(script != nullptr ? script : "")));
+  return RunScriptCommand(*this, MakeHostText(script != nullptr ? script : ""));
 }
 
 CAcrobatDoc::CommandStatus CAcrobatDoc::SummarizeComments(const CStringW& outputPath,
-                                                          bool /*showDialog*/, int startPage,
+                                                          bool showDialog, int startPage,
                                                           int endPage) {
-  if (HostDoc == nullptr) return kFailed;
-  try {
-    AVDocSummarizeAnnots(HostDoc, qs::platform::Utf16ToUtf8(outputPath).c_str(), startPage, endPage,
-                         nullptr);
-    return kDone;
-  } catch (const HostError& e) {
-    RethrowIfFatal(e);
-    AddMessage(CString(e.what()));
-    return kFailed;
-  }
+  return RunCommand(
+      *this, "Summarize", true, Inputs::DocumentOnly, showDialog, [&](AVCommand cmd, ASCab params) {
+        AVCommandGetParams(cmd, params);
+        if (!outputPath.empty()) {
+          ASPathName path =
+              ASFileSysCreatePathName(nullptr, ASAtomFromString("Cstring"),
+                                      qs::platform::Utf16ToUtf8(outputPath).c_str(), nullptr);
+          try {
+            ASCabPutPathName(params, "OutputPath", nullptr, path);
+          } catch (...) {
+            ASFileSysReleasePath(nullptr, path);
+            throw;
+          }
+          ASFileSysReleasePath(nullptr, path);
+        }
+        ASCabPutBool(params, "SaveInOriginalDir", true);
+        ASCabPutBool(params, "NoDoc", true);
+        ASCabPutInt(params, "SortBy", 1);
+        ASCabPutInt(params, "FontSize", 2);
+        ASCabPutInt(params, "StartPage", startPage);
+        ASCabPutInt(params, "EndPage", endPage);
+        ASCabPutBool(params, "TwoUp", false);
+        ASCabPutBool(params, "UseSeqNum", false);
+        ASCabPutBool(params, "IncludeAll", true);
+        ASCabPutBool(params, "Print", false);
+        ASCabPutBool(params, "IncludeEmptyPages", false);
+      });
+}
+
+CAcrobatDoc::CommandStatus CAcrobatDoc::ReduceFileSize() {
+  return RunCommand(*this, "ReduceFileSize", false, Inputs::File, false,
+                    [](AVCommand, ASCab params) { ASCabPutInt(params, "RFSCompatibility", 0); });
 }
 
 bool CAcrobatDoc::ExecuteScript(const char* script) {

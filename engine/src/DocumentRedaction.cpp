@@ -27,10 +27,11 @@ namespace {
 // The host's script command and annotation summary. A script or summary the host could not
 // run fails the pass (its message is among the document's messages): it is never skipped.
 void RunDocumentScript(CAcrobatDoc& document, const CStringW& script) {
-  if (document.RunJavaScriptCommand(script) != 0) ASRaise(kASErrGeneral);
+  if (document.RunJavaScriptCommand(script) != kAVCommandDone) ASRaise(kASErrGeneral);
 }
 void SummarizeDocumentAnnotations(CAcrobatDoc& document) {
-  if (document.SummarizeComments(CStringW(), false, -1, -1) != 0) ASRaise(kASErrGeneral);
+  if (document.SummarizeComments(CStringW(), false, -1, -1) != kAVCommandDone)
+    ASRaise(kASErrGeneral);
 }
 
 // The pass's processing time, which the summaries show first.

@@ -575,3 +575,42 @@ TEST(Cabinet, CyclesAndSecondOwnersAreRefused) {
   EXPECT_EQ(impl::ASCabGetCab(top.get(), "child"), child);
   EXPECT_EQ(impl::ASCabGetType(child, "grandchild"), kASValueCabinet);
 }
+
+namespace {
+
+// Pointers lent to a cabinet answer only to their type name, copy as the same pointer and
+// are never written to a cabinet file; paths come back as new paths of the same text.
+TEST(Cabinet, PointersAndPaths) {
+  int target = 0;
+  Cab cab = NewCab();
+  impl::ASCabPutPointer(cab.get(), "PDDoc", "PDDoc", &target);
+  EXPECT_EQ(impl::ASCabGetType(cab.get(), "PDDoc"), kASValuePointer);
+  EXPECT_EQ(impl::ASCabGetPointer(cab.get(), "PDDoc", "PDDoc"), &target);
+  EXPECT_EQ(impl::ASCabGetPointer(cab.get(), "PDDoc", "AVDoc"), nullptr);
+  EXPECT_EQ(impl::ASCabGetPointer(cab.get(), "Missing", "PDDoc"), nullptr);
+  EXPECT_THROW(impl::ASCabPutPointer(cab.get(), "Bad", "", &target), HostError);
+  EXPECT_THROW(impl::ASCabGetInt(cab.get(), "PDDoc", 0), HostError);
+  Cab copy(impl::ASCabDup(cab.get()));
+  EXPECT_EQ(impl::ASCabGetPointer(copy.get(), "PDDoc", "PDDoc"), &target);
+  EXPECT_TRUE(CabinetsEqual(cab.get(), copy.get()));
+
+  ASPathName path = impl::ASFileSysCreatePathName(nullptr, impl::ASAtomFromString("Cstring"),
+                                                  "/data/out/summary.pdf", nullptr);
+  impl::ASCabPutPathName(cab.get(), "OutputPath", nullptr, path);
+  impl::ASFileSysReleasePath(nullptr, path);
+  ASFileSys fileSys = reinterpret_cast<ASFileSys>(&target);
+  ASPathName back = impl::ASCabGetPathNameCopy(cab.get(), "OutputPath", &fileSys);
+  ASSERT_NE(back, nullptr);
+  EXPECT_EQ(fileSys, nullptr);
+  char* text = impl::ASFileSysDisplayStringFromPath(nullptr, back);
+  EXPECT_STREQ(text, "/data/out/summary.pdf");
+  impl::ASfree(text);
+  impl::ASFileSysReleasePath(nullptr, back);
+  EXPECT_EQ(impl::ASCabGetPathNameCopy(cab.get(), "Missing", nullptr), nullptr);
+
+  const std::string written = qs::host::FormatCabinet(cab.get());
+  EXPECT_EQ(written.find("PDDoc"), std::string::npos);
+  EXPECT_NE(written.find("/data/out/summary.pdf"), std::string::npos);
+}
+
+}  // namespace

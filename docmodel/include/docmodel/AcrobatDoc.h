@@ -128,17 +128,21 @@ class CAcrobatDoc {
   // The catalog of the document's Cos document; the null object without a document.
   CosObj GetCatalog() const;
 
-  // ---- Document scripts and the comment summary (DocCommands.cpp) ----
-  // A command's status: 0 done, 4 failed (no document, or the host raised); the host's
-  // message of a failure goes to the document's messages.
+  // ---- The host's batch commands and document scripts (DocCommands.cpp) ----
+  // A command's status as the host answers it: kAVCommandDone (2) when it ran, the dialog's
+  // answer when a dialog shown first was not accepted, 4 (kAVCommandInError) when it failed
+  // (no document, a command the host does not know, or the host raised); the host's message
+  // of a failure goes to the document's messages.
   using CommandStatus = std::int16_t;
   CommandStatus RunJavaScriptCommand(const CStringW& script);
   // A narrow script, or, for a value from 1 to 65535, the string-table entry of that number.
   CommandStatus RunJavaScriptCommand(const char* script);
   // The summary of pages start..end (0-based, -1 for the first or last) to the path, or
-  // beside the document when it is empty. The dialog is the host's: none here.
+  // beside the document when it is empty; with `showDialog` the command's dialog first.
   CommandStatus SummarizeComments(const CStringW& outputPath, bool showDialog, int startPage,
                                   int endPage);
+  // Has the host's "ReduceFileSize" command make the document small when it is saved.
+  CommandStatus ReduceFileSize();
   bool ExecuteScript(const char* script);
   bool ExecuteScriptW(const CStringW& script, CStringW& result);
   bool SyncAnnotScan();

@@ -99,6 +99,7 @@ enum ASCabValueType : ASInt32 {
   kASValueDouble = 3,
   kASValueString = 4,
   kASValueText = 5,
+  kASValuePointer = 6,
   kASValueCabinet = 8,
   kASValueNull = 9,
 };

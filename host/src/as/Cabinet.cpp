@@ -3,6 +3,7 @@
 #include <string_view>
 
 #include "as/Cabinet.h"
+#include "as/Files.h"
 #include "runtime/HostImpl.h"
 
 namespace qs::host {
@@ -13,9 +14,9 @@ void TextDestroy::operator()(ASTextRec* t) const noexcept { impl::ASTextDestroy(
 void CabDelete::operator()(ASCabRec* c) const noexcept { delete c; }
 
 ASCabValueType KindOf(const Value& value) {
-  static constexpr ASCabValueType kKinds[] = {kASValueNull, kASValueBool,   kASValueInteger,
-                                              kASValueAtom, kASValueDouble, kASValueString,
-                                              kASValueText, kASValueCabinet};
+  static constexpr ASCabValueType kKinds[] = {kASValueNull, kASValueBool,    kASValueInteger,
+                                              kASValueAtom, kASValueDouble,  kASValueString,
+                                              kASValueText, kASValuePointer, kASValueCabinet};
   static_assert(std::size(kKinds) == std::variant_size_v<Value>);
   return kKinds[value.index()];
 }
@@ -42,6 +43,8 @@ const char* KindName(ASCabValueType kind) {
       return "a text";
     case kASValueCabinet:
       return "a cabinet";
+    case kASValuePointer:
+      return "a pointer";
     case kASValueNull:
       return "null";
     default:
@@ -347,6 +350,52 @@ void ASCabPutCab(ASCab cab, const char* key, ASCab value) {
   ASCabRec::Entry& slot = cab->Slot(key);
   value->parent = cab;
   slot.value = cab::CabPtr(value);
+}
+
+// The cabinet holds the pointer under its type name and never frees it.
+void ASCabPutPointer(ASCab cab, const char* key, const char* type, void* value) {
+  CheckArgs(cab, key, "ASCabPutPointer");
+  if (type == nullptr || *type == 0) Raise(kASErrBadParameter, "ASCabPutPointer: no type name");
+  cab->Put(key, cab::Pointer{type, value});
+}
+
+// The pointer under the key when it was put with that type name; null otherwise.
+void* ASCabGetPointer(ASConstCab cab, const char* key, const char* type) {
+  const Value* value = Lookup(cab, key, "ASCabGetPointer");
+  if (value == nullptr || type == nullptr) return nullptr;
+  const auto* held = std::get_if<cab::Pointer>(value);
+  return held != nullptr && held->type == type ? held->ptr : nullptr;
+}
+
+// A path is kept as a cabinet holding its text, so that it survives a cabinet file.
+void ASCabPutPathName(ASCab cab, const char* key, ASFileSys fileSys, ASPathName path) {
+  CheckArgs(cab, key, "ASCabPutPathName");
+  if (fileSys != nullptr)
+    Raise(kASErrBadParameter, "ASCabPutPathName: only the default file system is supported");
+  if (path == nullptr) Raise(kASErrBadParameter, "ASCabPutPathName: no path");
+  cab::CabPtr holder(new ASCabRec);
+  const size_t size = path->path.size() + 1;
+  auto* copy = static_cast<char*>(ASmalloc(size));
+  if (copy == nullptr) Raise(kASErrNoMemory);
+  std::memcpy(copy, path->path.c_str(), size);
+  holder->Put("PathName", cab::StringPtr(copy));
+  ASCab raw = holder.release();
+  try {
+    ASCabPutCab(cab, key, raw);
+  } catch (...) {
+    delete raw;
+    throw;
+  }
+}
+
+// A new path (the caller releases it) of the path under the key; null when there is none.
+ASPathName ASCabGetPathNameCopy(ASConstCab cab, const char* key, ASFileSys* fileSys) {
+  if (fileSys != nullptr) *fileSys = nullptr;
+  const Value* value = Lookup(cab, key, "ASCabGetPathNameCopy");
+  if (value == nullptr) return nullptr;
+  const ASCab holder = Expect<cab::CabPtr>(value, "ASCabGetPathNameCopy", key).get();
+  const char* text = ASCabGetString(holder, "PathName");
+  return text == nullptr ? nullptr : NewPathName(text);
 }
 
 void ASCabPutNull(ASCab cab, const char* key) {

@@ -36,9 +36,16 @@ struct Null {};
 struct Atom {
   ASAtom atom;
 };
+// A pointer lent to the cabinet under a type name; the cabinet never frees it, and a
+// cabinet file never holds it.
+struct Pointer {
+  std::string type;
+  void* ptr;
+  bool operator==(const Pointer&) const = default;
+};
 
 // The alternatives in the order of the value kinds they stand for (see KindOf).
-using Value = std::variant<Null, bool, ASInt32, Atom, double, StringPtr, TextPtr, CabPtr>;
+using Value = std::variant<Null, bool, ASInt32, Atom, double, StringPtr, TextPtr, Pointer, CabPtr>;
 
 ASCabValueType KindOf(const Value& value);
 

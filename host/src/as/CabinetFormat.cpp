@@ -146,6 +146,8 @@ void AppendDouble(std::string& out, double value) {
 void AppendCabinet(std::string& out, const ASCabRec& cab, int depth) {
   const std::string indent(static_cast<size_t>(depth) * 2, ' ');
   for (const ASCabRec::Entry& entry : cab.entries) {
+    // A lent pointer means nothing outside the process that lent it.
+    if (cab::KindOf(entry.value) == kASValuePointer) continue;
     out += indent;
     AppendQuotedBytes(out, entry.key);
     out += " = ";

@@ -5,6 +5,7 @@
 #include <array>
 #include <set>
 
+#include "pd/PDImpl.h"
 #include "runtime/PlugInHost.h"
 
 struct AVCursorRec {
@@ -39,7 +40,7 @@ const std::vector<RegisteredHandler>& Handlers() { return State().handlers; }
 AVCommandHandler FindHandler(ASAtom name) {
   for (const RegisteredHandler& entry : State().handlers)
     if (entry.name == name) return entry.handler;
-  return nullptr;
+  return BuiltInHandler(name);
 }
 
 AVCommandRec& Command(AVCommand cmd, const char* call) {
@@ -224,6 +225,76 @@ ASCancelProc AVCommandGetCancelProc(AVCommand cmd, void** clientData) {
 // The report procedure takes the command as its client data.
 AVCommandReportProc AVCommandGetReportProc(AVCommand cmd) {
   return batch::Command(cmd, "AVCommandGetReportProc").report;
+}
+
+// The configuration ("UIPolicy", ...) is kept as the command's "Config" cabinet; the keys
+// given replace those of the same name.
+AVCommandStatus AVCommandSetConfig(AVCommand cmd, ASCab config) {
+  batch::Command(cmd, "AVCommandSetConfig");
+  if (config == nullptr) Raise(kASErrBadParameter, "AVCommandSetConfig: no configuration");
+  ASCabMunge(AVCommandGetCab(cmd, "Config", true), config, kASMungeCopy);
+  return kAVCommandReady;
+}
+
+void AVCommandGetConfig(AVCommand cmd, ASCab config) {
+  batch::Command(cmd, "AVCommandGetConfig");
+  if (config == nullptr) Raise(kASErrBadParameter, "AVCommandGetConfig: no cabinet");
+  ASCabMakeEmpty(config);
+  if (ASCab stored = AVCommandGetCab(cmd, "Config", false))
+    ASCabMunge(config, stored, kASMungeCopy);
+}
+
+// The inputs of a command run outside a sequence: "PDDoc" (a pointer of the type "PDDoc")
+// is the document it works on; the other keys ("BaseFileName", ...) are kept for the command.
+AVCommandStatus AVCommandSetInputs(AVCommand cmd, ASCab inputs) {
+  AVCommandRec& command = batch::Command(cmd, "AVCommandSetInputs");
+  if (inputs == nullptr) Raise(kASErrBadParameter, "AVCommandSetInputs: no inputs");
+  auto* doc = static_cast<PDDoc>(ASCabGetPointer(inputs, "PDDoc", "PDDoc"));
+  if (doc != nullptr) pd::Doc(doc, "AVCommandSetInputs");
+  AVCommandPutCab(cmd, "Inputs", ASCabDup(inputs));
+  command.doc = doc;
+  return kAVCommandReady;
+}
+
+void AVCommandGetInputs(AVCommand cmd, ASCab inputs) {
+  batch::Command(cmd, "AVCommandGetInputs");
+  if (inputs == nullptr) Raise(kASErrBadParameter, "AVCommandGetInputs: no cabinet");
+  ASCabMakeEmpty(inputs);
+  if (ASCab stored = AVCommandGetCab(cmd, "Inputs", false))
+    ASCabMunge(inputs, stored, kASMungeCopy);
+}
+
+// The handler's dialog; a command without one is ready at once.
+AVCommandStatus AVCommandShowDialog(AVCommand cmd) {
+  AVCommandRec& command = batch::Command(cmd, "AVCommandShowDialog");
+  AVCommandStatus status = kAVCommandReady;
+  if (command.handler != nullptr && command.handler->ShowDialog != nullptr)
+    status = command.handler->ShowDialog(cmd);
+  command.status = status;
+  return status;
+}
+
+// Runs the command on the document of its inputs until it has finished. A command of a
+// name nobody handles does nothing and is done; a failure of the command's work leaves it
+// in error and reaches the caller as the host error it raised.
+AVCommandStatus AVCommandExecute(AVCommand cmd) {
+  AVCommandRec& command = batch::Command(cmd, "AVCommandExecute");
+  if (command.doc == nullptr)
+    Raise(kASErrBadParameter, "AVCommandExecute: the command was given no document");
+  pd::Doc(command.doc, "AVCommandExecute");
+  AVCommandStatus status = kAVCommandWorking;
+  try {
+    while (status == kAVCommandWorking) {
+      status = command.handler != nullptr && command.handler->Work != nullptr
+                   ? command.handler->Work(cmd)
+                   : kAVCommandDone;
+    }
+  } catch (...) {
+    command.status = kAVCommandInError;
+    throw;
+  }
+  command.status = status;
+  return status;
 }
 
 AVCursor AVSysGetCursor() { return batch::gCurrentCursor; }

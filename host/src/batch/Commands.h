@@ -34,6 +34,9 @@ struct RegisteredHandler {
 };
 const std::vector<RegisteredHandler>& Handlers();
 AVCommandHandler FindHandler(ASAtom name);
+// The host's own commands ("JavaScript", "Summarize", "ReduceFileSize", "BatesCmd",
+// "WaterBackCmd"), found when no plug-in registered a handler of the name; null otherwise.
+AVCommandHandler BuiltInHandler(ASAtom name);
 
 // The command behind a handle; raises for null and for one not made by AVCommandNew.
 AVCommandRec& Command(AVCommand cmd, const char* call);

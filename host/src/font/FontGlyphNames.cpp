@@ -8,6 +8,8 @@
 
 #include <platform/Unicode.h>
 
+#include "font/FontEncodings.h"
+
 namespace qs::host::content {
 namespace {
 
@@ -192,6 +194,20 @@ std::u16string TextForGlyphName(const std::string& full) {
 
 std::u16string UnicodeForGlyphName(const std::string& full) {
   return ForEachComponent(full, Component);
+}
+
+const std::map<char16_t, unsigned char>& WinAnsiCodes() {
+  static const std::map<char16_t, unsigned char> codes = [] {
+    std::map<char16_t, unsigned char> map;
+    for (int code = 32; code < 256; ++code) {
+      const char* name = kWinAnsiEncoding[code];
+      if (name == nullptr) continue;
+      const std::u16string text = UnicodeForGlyphName(name);
+      if (text.size() == 1) map.emplace(text[0], static_cast<unsigned char>(code));
+    }
+    return map;
+  }();
+  return codes;
 }
 
 }  // namespace qs::host::content

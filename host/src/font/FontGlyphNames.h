@@ -4,6 +4,7 @@
 // variants (".sc", "_" ligatures of names).
 
 #include <cstddef>
+#include <map>
 #include <string>
 
 namespace qs::host::content {
@@ -25,5 +26,8 @@ std::u16string UnicodeForGlyphName(const std::string& name);
 // glyphs that the glyph list lacks ("negationslash", "mapsto", the sized delimiters and
 // operators of the extension font, ...). Empty when the name means nothing known.
 std::u16string TextForGlyphName(const std::string& name);
+
+// The WinAnsiEncoding code of each character the encoding has (one UTF-16 unit each).
+const std::map<char16_t, unsigned char>& WinAnsiCodes();
 
 }  // namespace qs::host::content

@@ -148,7 +148,7 @@ ASErrorCode WriteErrorCode() {
 
 // Writes the document into `target`: a regular file (or a new one) through a temporary
 // file beside it; anything else (a device) in place.
-void WriteDocument(QPDF& qpdf, PDSaveFlags flags, const std::string& target) {
+void WriteDocument(QPDF& qpdf, PDSaveFlags flags, bool compact, const std::string& target) {
   struct stat info {};
   const bool exists = stat(target.c_str(), &info) == 0;
   if (exists && S_ISDIR(info.st_mode)) Raise(kASErrFileWrite, "\"" + target + "\" is a folder");
@@ -188,6 +188,14 @@ void WriteDocument(QPDF& qpdf, PDSaveFlags flags, const std::string& target) {
     if (!trailer.hasKey("/Size")) trailer.replaceKey("/Size", QPDFObjectHandle::newInteger(0));
     QPDFWriter writer(qpdf, target.c_str(), file, false);
     writer.setLinearization((flags & PDSaveLinearized) != 0);
+    if (compact) {
+      // A document whose file size was reduced: objects packed into object streams, every
+      // stream that can be is Flate-compressed, old filters decoded and compressed anew.
+      writer.setObjectStreamMode(qpdf_o_generate);
+      writer.setCompressStreams(true);
+      writer.setDecodeLevel(qpdf_dl_generalized);
+      writer.setRecompressFlate(true);
+    }
     writer.write();
   } catch (...) {
     // What qpdf could not read or decode of the document is damaged input (or a password,
@@ -388,7 +396,7 @@ void PDDocSave(PDDoc doc, PDSaveFlags flags, ASPathName path, ASFileSys fileSys)
   const std::string target = path != nullptr ? path->path : d.path;
   if (target.empty()) cos::BadParameter("PDDocSave", "the document has no file to save to");
   pd::RunBeforeWriteHooks(d);
-  WriteDocument(*d.cos->qpdf, flags, target);
+  WriteDocument(*d.cos->qpdf, flags, d.compact, target);
   if ((flags & PDSaveCopy) == 0) {
     if (target != d.path) CloseFile(d);
     d.path = target;

@@ -22,6 +22,8 @@ struct PDDocRec {
   // The annotations whose appearance the host drew, drawn again before the document is
   // written (annot/AnnotAppearance.cpp).
   std::set<QPDFObjGen> drawnAnnots;
+  // Set by the "ReduceFileSize" command: the document is written as small as it can be.
+  bool compact = false;
 };
 
 struct PDPageRec {

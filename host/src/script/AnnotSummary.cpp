@@ -24,25 +24,10 @@ namespace {
 constexpr double kHeight = 792, kMargin = 54, kSize = 10, kLeading = 13;
 constexpr size_t kLineChars = 95;
 
-// The WinAnsiEncoding code of each character the encoding has, from its glyph names.
-const std::map<char16_t, unsigned char>& WinAnsiCodes() {
-  static const std::map<char16_t, unsigned char> codes = [] {
-    std::map<char16_t, unsigned char> map;
-    for (int code = 32; code < 256; ++code) {
-      const char* name = content::kWinAnsiEncoding[code];
-      if (name == nullptr) continue;
-      const std::u16string text = content::UnicodeForGlyphName(name);
-      if (text.size() == 1) map.emplace(text[0], static_cast<unsigned char>(code));
-    }
-    return map;
-  }();
-  return codes;
-}
-
 // UTF-8 text as a PDF string in WinAnsiEncoding (Helvetica's): a character the encoding
 // lacks prints as "?", a tab as a blank.
 std::string WinAnsiLiteral(const std::string& utf8) {
-  const auto& codes = WinAnsiCodes();
+  const auto& codes = content::WinAnsiCodes();
   std::string out = "(";
   for (char16_t c : qs::platform::Utf8ToUtf16(utf8)) {
     const auto found = codes.find(c == u'\t' ? u' ' : c);

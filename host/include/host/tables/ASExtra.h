@@ -83,4 +83,14 @@
      void* clientData),                                                                            \
     (cab, proc, clientData))                                                                       \
   X(T, RAISES, ASCab, ASCabReadFromStream, (ASStm stream), (stream))                               \
-  X(T, RAISES, void, ASCabWriteToStream, (ASConstCab cab, ASStm stream), (cab, stream))
+  X(T, RAISES, void, ASCabWriteToStream, (ASConstCab cab, ASStm stream), (cab, stream))            \
+  /* Typed pointers lent to a cabinet (never freed by it, never written to a cabinet file)         \
+   and paths of the default file system. */                                                        \
+  X(T, RAISES, void, ASCabPutPointer, (ASCab cab, const char* key, const char* type, void* value), \
+    (cab, key, type, value))                                                                       \
+  X(T, RAISES, void*, ASCabGetPointer, (ASConstCab cab, const char* key, const char* type),        \
+    (cab, key, type))                                                                              \
+  X(T, RAISES, void, ASCabPutPathName,                                                             \
+    (ASCab cab, const char* key, ASFileSys fileSys, ASPathName path), (cab, key, fileSys, path))   \
+  X(T, RAISES, ASPathName, ASCabGetPathNameCopy,                                                   \
+    (ASConstCab cab, const char* key, ASFileSys* fileSys), (cab, key, fileSys))

@@ -235,4 +235,14 @@
   X(T, RAISES, ASBool, AVAppChooseFolderDialog,                                                    \
     (AVOpenSaveDialogParams params, ASFileSys * outFileSys, ASPathName * outPath),                 \
     (params, outFileSys, outPath))                                                                 \
-  X(T, RAISES, void, AVDocPrintPagesWithParams, (AVDoc doc, AVDocPrintParams params), (doc, params))
+  X(T, RAISES, void, AVDocPrintPagesWithParams, (AVDoc doc, AVDocPrintParams params),              \
+    (doc, params))                                                                                 \
+  /* Running one command on one document outside a sequence: its configuration ("UIPolicy"),       \
+   its inputs ("PDDoc", a pointer of the type "PDDoc"), its dialog, and the run itself, which      \
+   answers the command's status (kAVCommandDone when it worked). */                                \
+  X(T, RAISES, AVCommandStatus, AVCommandSetConfig, (AVCommand cmd, ASCab config), (cmd, config))  \
+  X(T, RAISES, void, AVCommandGetConfig, (AVCommand cmd, ASCab config), (cmd, config))             \
+  X(T, RAISES, AVCommandStatus, AVCommandSetInputs, (AVCommand cmd, ASCab inputs), (cmd, inputs))  \
+  X(T, RAISES, void, AVCommandGetInputs, (AVCommand cmd, ASCab inputs), (cmd, inputs))             \
+  X(T, RAISES, AVCommandStatus, AVCommandShowDialog, (AVCommand cmd), (cmd))                       \
+  X(T, RAISES, AVCommandStatus, AVCommandExecute, (AVCommand cmd), (cmd))
