@@ -365,6 +365,34 @@ TEST_F(ActionValidationTest, TheBaseAddressAppliesToRelativeAddressesOnly) {
   }
 }
 
+// A document without a file has no folder: a relative target is not looked for in the
+// working folder, even when a file of that name is there; an absolute one is looked for.
+TEST_F(ActionValidationTest, ADocumentWithoutAFileLooksNowhereForARelativeTarget) {
+  CAcrobatDoc doc(false);
+  ASSERT_TRUE(doc.CreateNew());
+  const CosDoc cos = PDDocGetCosDoc(doc.HostDoc);
+  const std::filesystem::path before = std::filesystem::current_path();
+  std::filesystem::current_path(folder_.Path());
+  const struct {
+    std::string file;
+    std::vector<std::string> messages;
+  } cases[] = {
+      {"present.pdf", {"Destination file \"present.pdf\" does not exist."}},
+      {folder_ / "present.pdf", {}},
+  };
+  for (const auto& c : cases) {
+    const CosObj dict = CosNewDict(cos, false, 2);
+    CosDictPut(dict, ASAtomFromString("S"), CosNewName(cos, false, ASAtomFromString("GoToR")));
+    CosDictPut(dict, ASAtomFromString("F"),
+               CosNewString(cos, false, c.file.data(), static_cast<ASTArraySize>(c.file.size())));
+    CAcrobatAction action(PDActionFromCosObj(dict), doc.HostDoc);
+    CStringArrayW messages;
+    ValidateAction(action, kValidateTargetFile, messages);
+    EXPECT_EQ(Narrow(messages), c.messages) << c.file;
+  }
+  std::filesystem::current_path(before);
+}
+
 // No action; messages already in the array count; the narrow form appends the same texts
 // and gives the same result.
 TEST_F(ActionValidationTest, MissingActionAndEarlierMessages) {
