@@ -28,3 +28,29 @@ class CAcrobatAction {
 // The number assigned to "this.pageNum" in a script (the text after "this.pageNum", then
 // after the next "=", read as a decimal integer); false when there is none.
 bool ParsePageNumScript(const char* script, ASInt32& page);
+
+// ---- Checking an action: what is broken about it, as readable messages ----
+// Nothing here performs the action: no launch, no script, no submission, no viewer run.
+#include <platform/Containers.h>
+
+// What ValidateAction checks beyond a missing action and an unresolved "GoTo" destination.
+enum : unsigned {
+  kValidateRunInViewer = 0x01,      // accepted and ignored: checking never performs an action
+  kValidateDestinationPage = 0x02,  // a "GoTo" page is inside the document
+  kValidateTargetFile = 0x04,       // the file of a "GoToR" or "Launch" action exists
+  kValidateLinksToPage = 0x08,      // the action leads to a page of the document
+  kValidateProbeWebLink = 0x10,     // the web address of a "URI" action answers (CheckWebLink)
+};
+
+// Appends the action's problems to `messages`; true when `messages` is empty afterwards.
+bool ValidateAction(CAcrobatAction& action, unsigned flags, CStringArrayW& messages);
+// The same with the messages appended as narrow text.
+bool ValidateActionA(CAcrobatAction& action, unsigned flags, CStringArray& messages);
+
+// Probes an http or https address once (no redirect followed, the environment's proxy):
+// true when the server answers 200; false with a message for any other answer or none.
+// Any other address (ftp included) is not probed: true, `message` untouched.
+bool CheckWebLink(const CStringW& address, CStringW& message);
+// The same with the probe's time-outs in milliseconds (to connect, for the whole request).
+bool CheckWebLink(const CStringW& address, CStringW& message, int connectTimeoutMs,
+                  int totalTimeoutMs);
