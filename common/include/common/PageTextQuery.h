@@ -12,6 +12,14 @@ class CPageTextQuery {
   // IncludePagesBeforeFirstMatch, which is on.
   CPageTextQuery() = default;
 
+  // The cabinet form: the cabinet is emptied, then every member is written ("Pattern" as a
+  // text, the area as the doubles "AreaLeft", "AreaRight", "AreaTop", "AreaBottom"). False
+  // on a host error.
+  bool SaveToCab(ASCab cab) const;
+  // Every member from its key; a missing key gives the member's default. The pattern is
+  // emptied before it is read. False only on a host error (an entry of another kind).
+  bool LoadFromCab(ASConstCab cab);
+
   CStringW Pattern;
   bool UseRegExp = false;
   bool WholeWords = false;
