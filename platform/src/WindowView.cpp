@@ -2,6 +2,7 @@
 #include <platform/WindowView.h>
 
 #include <atomic>
+#include <vector>
 
 #include "WindowInternal.h"
 
@@ -11,8 +12,8 @@ namespace {
 // Read from any thread that posts.
 std::atomic<WindowView*> gView{nullptr};
 
-// The focus window when the application was last deactivated.
-thread_local HWND tFocusBeforeDeactivation = nullptr;
+// The focus window when the application was last deactivated, and its ancestors.
+thread_local std::vector<HWND> tFocusBeforeDeactivation;
 
 }  // namespace
 
@@ -26,14 +27,21 @@ void UserDeactivateApp() {
   if (GetCapture() != nullptr) ReleaseCapture();
   const HWND focus = GetFocus();
   if (focus == nullptr) return;
-  tFocusBeforeDeactivation = focus;
+  tFocusBeforeDeactivation.clear();
+  for (HWND at = focus; at != nullptr; at = GetAncestor(at, GA_PARENT))
+    tFocusBeforeDeactivation.push_back(at);
   SetFocus(nullptr);
 }
 
 void UserActivateApp() {
-  const HWND focus = tFocusBeforeDeactivation;
-  tFocusBeforeDeactivation = nullptr;
-  if (GetFocus() == nullptr && focus != nullptr && IsWindow(focus)) SetFocus(focus);
+  std::vector<HWND> chain;
+  chain.swap(tFocusBeforeDeactivation);
+  if (GetFocus() != nullptr) return;
+  for (HWND window : chain)
+    if (IsWindow(window)) {
+      SetFocus(window);
+      return;
+    }
 }
 
 std::int64_t MillisecondsUntilNextTimer() { return detail::MillisecondsToNextTimer(); }

@@ -306,11 +306,11 @@ TEST_F(DragDrop, DeactivationTakesFocusAndCaptureAndActivationGivesTheFocusBack)
   EXPECT_EQ(nullptr, GetCapture());
   qs::platform::UserActivateApp();
   EXPECT_EQ(plain, GetFocus());
-  // A window that went meanwhile does not come back.
+  // When that window went meanwhile, its nearest ancestor still there takes the focus.
   qs::platform::UserDeactivateApp();
   DestroyWindow(plain);
   qs::platform::UserActivateApp();
-  EXPECT_EQ(nullptr, GetFocus());
+  EXPECT_EQ(frame, GetFocus());
 }
 
 }  // namespace

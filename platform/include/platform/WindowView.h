@@ -56,7 +56,8 @@ QS_PLATFORM_API WindowView* CurrentWindowView();
 // The user turned to another application: the window holding the mouse capture loses it
 // (WM_CAPTURECHANGED: a drag or a mouse mode ends) and the focus window hears WM_KILLFOCUS
 // with no new focus (a cell's editor ends its edit); GetFocus answers null until
-// UserActivateApp gives the focus back to that window (when it can still take it).
+// UserActivateApp gives the focus back to that window, or to its nearest ancestor that is
+// still there when it went meanwhile.
 QS_PLATFORM_API void UserDeactivateApp();
 QS_PLATFORM_API void UserActivateApp();
 
