@@ -1,7 +1,8 @@
 // The grid on the screen through the GTK view (platform/GtkModule.h), driven by real X input
 // (xdotool) under a private X server (scripts/with-display.sh): a click, typing into a cell,
 // a header click that sorts, a column divider dragged, copy and paste, the wheel and the
-// scroll bar, and the title tip over a clipped cell. Each step writes a PNG into the folder
+// scroll bar, the title tip over a clipped cell, and a block of cells dragged to another
+// place with the pointer. Each step writes a PNG into the folder
 // QS_GRID_SCREENSHOTS names (a temporary folder without it). Without a display, the module
 // or xdotool the test skips.
 #include <gtest/gtest.h>
@@ -282,6 +283,31 @@ TEST_F(GridScreen, RealInputWorksTheGrid) {
   // Moving off the cell hides it.
   Xdo("mousemove " + At(row + 2, 2));
   EXPECT_FALSE(tip.IsVisible());
+}
+
+// Two cells selected with the pointer and dragged by it three rows down and one column to
+// the right: the text moves there (the source cells are emptied).
+TEST_F(GridScreen, PointerDragMovesABlock) {
+  grid->EnableDragAndDrop(true);
+  const std::u16string first = Cell(2, 1);
+  const std::u16string second = Cell(3, 1);
+  const std::u16string below = Cell(5, 2);
+  Xdo("mousemove " + At(2, 1) + " click 1");
+  Xdo("keydown shift mousemove " + At(3, 1) + " click 1 keyup shift");
+  ASSERT_TRUE(grid->IsCellSelected(2, 1));
+  ASSERT_TRUE(grid->IsCellSelected(3, 1));
+  Shot("10-drag-before");
+  Xdo("mousemove " + At(2, 1) + " sleep 0.2 mousedown 1 sleep 0.2 mousemove " + At(2, 1, 0, 12) +
+      " sleep 0.2 mousemove " + At(4, 2) + " sleep 0.2 mousemove " + At(5, 2) +
+      " sleep 0.3 mouseup 1");
+  EXPECT_FALSE(qs::platform::DragInProgress());
+  EXPECT_EQ(first, Cell(5, 2));
+  EXPECT_EQ(second, Cell(6, 2));
+  EXPECT_EQ(u"", Cell(2, 1));
+  EXPECT_EQ(u"", Cell(3, 1));
+  EXPECT_NE(below, Cell(5, 2));
+  EXPECT_EQ(CGridCtrl::MOUSE_NOTHING, grid->GetMouseMode());
+  Shot("11-drag-after");
 }
 
 }  // namespace

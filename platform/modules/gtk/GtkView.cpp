@@ -22,6 +22,7 @@
 
 #include <platform/Controls.h>
 #include <platform/Dialog.h>
+#include <platform/DragDrop.h>
 #include <platform/GtkModule.h>
 #include <platform/MessageBox.h>
 #include <platform/Unicode.h>
@@ -542,6 +543,40 @@ class GtkView final : public qs::platform::WindowView {
   }
 
   void Posted() override { g_main_context_wakeup(nullptr); }
+
+  // The drag's input comes as GTK events: the pointer's go to the capture window (the
+  // drag's, SendMouse), and so do the keys (OnDrawnEvent). A release GTK never reported (the
+  // pointer grab lost) is found by asking the pointer itself, at least every 50 ms.
+  bool WaitDuringDrag() override {
+    GSource* wake = g_timeout_source_new(50);
+    g_source_set_callback(
+        wake, +[](gpointer) -> gboolean { return G_SOURCE_REMOVE; }, nullptr, nullptr);
+    g_source_attach(wake, nullptr);
+    g_main_context_iteration(nullptr, TRUE);
+    g_source_destroy(wake);
+    g_source_unref(wake);
+    const HWND capture = GetCapture();
+    if (!qs::platform::DragInProgress() || capture == nullptr) return true;
+    const Mirror* mirror = Find(lastMouseWindow_);
+    GtkNative* native = mirror != nullptr ? gtk_widget_get_native(mirror->widget) : nullptr;
+    GdkSurface* surface = native != nullptr ? gtk_native_get_surface(native) : nullptr;
+    GdkSeat* seat = gdk_display_get_default_seat(gdk_display_get_default());
+    GdkDevice* pointer = seat != nullptr ? gdk_seat_get_pointer(seat) : nullptr;
+    double x = 0;
+    double y = 0;
+    GdkModifierType mask{};
+    if (surface != nullptr && pointer != nullptr &&
+        gdk_surface_get_device_position(surface, pointer, &x, &y, &mask) &&
+        (mask & GDK_BUTTON1_MASK) == 0) {
+      POINT at{};
+      GetCursorPos(&at);
+      ScreenToClient(capture, &at);
+      qs::platform::SetKeyState(VK_LBUTTON, false);
+      SendMessageW(capture, WM_LBUTTONUP, qs::gtkview::MouseFlags(mask),
+                   MAKELPARAM(static_cast<WORD>(at.x), static_cast<WORD>(at.y)));
+    }
+    return true;
+  }
 
   int ShowMessageBox(HWND owner, const std::string& text, const std::string& caption,
                      UINT type) override {
@@ -1351,6 +1386,7 @@ class GtkView final : public qs::platform::WindowView {
   // A mouse message for the window under the pointer: to the capture window when there is
   // one (in its client coordinates).
   void SendMouse(HWND window, UINT message, WPARAM flags, double x, double y) {
+    lastMouseWindow_ = window;
     POINT point{static_cast<LONG>(x), static_cast<LONG>(y)};
     HWND target = window;
     if (HWND capture = GetCapture(); capture != nullptr && IsWindow(capture)) {
@@ -1526,6 +1562,14 @@ class GtkView final : public qs::platform::WindowView {
         qs::gtkview::KeyStateFrom(state);
         // The key itself: a modifier's own state is the one after this event.
         if (key != 0) qs::platform::SetKeyState(key, press);
+        if (const HWND capture = GetCapture();
+            qs::platform::DragInProgress() && capture != nullptr) {
+          // A drag takes the keys: Escape cancels it, Control and Shift change its effect.
+          if (key != 0)
+            SendMessageW(capture, press ? WM_KEYDOWN : WM_KEYUP, static_cast<WPARAM>(key),
+                         press ? 1 : static_cast<LPARAM>(0xC0000001));
+          return TRUE;
+        }
         HWND target = GetFocus();
         if (target == nullptr || (target != window && !IsChild(window, target))) target = window;
         if (key == VK_TAB || key == VK_RETURN || key == VK_ESCAPE) {
@@ -2400,6 +2444,7 @@ class GtkView final : public qs::platform::WindowView {
   HWND fromView_ = nullptr;
   int syncing_ = 0;
   LastPress lastPress_;
+  HWND lastMouseWindow_ = nullptr;  // the drawn window that last got the pointer's input
 };
 
 GtkView* gView = nullptr;
