@@ -10,6 +10,7 @@
 
 #include <grid/GridGdi.h>
 #include <grid/InPlaceEdit.h>
+#include <platform/Clipboard.h>
 
 using qs::grid::SysColor;
 
@@ -358,6 +359,25 @@ void CGridCtrl::OnKeyDown(UINT key, UINT, UINT) {
   EnsureCellVisible(next.row, next.col);
   if (horzScroll) SendMessageW(m_hWnd, WM_HSCROLL, SB_ENDSCROLL, 0);
   if (vertScroll) SendMessageW(m_hWnd, WM_VSCROLL, SB_ENDSCROLL, 0);
+}
+
+bool CGridCtrl::IsEditCommandEnabled(UINT command) const {
+  switch (command) {
+    case kEditCopy:
+      return !m_SelectedCellMap.empty();
+    case kEditCut:
+      return m_bEditable && !m_SelectedCellMap.empty();
+    case kEditPaste: {
+      if (!IsValid(m_idCurrentCell) || !m_bEditable) return false;
+      const CGridCellBase* cell = GetCell(m_idCurrentCell.row, m_idCurrentCell.col);
+      if (cell != nullptr && cell->IsReadOnly()) return false;
+      return IsClipboardFormatAvailable(CF_TEXT) || IsClipboardFormatAvailable(CF_UNICODETEXT);
+    }
+    case kEditSelectAll:
+      return m_bEnableSelection;
+    default:
+      return false;
+  }
 }
 
 void CGridCtrl::OnChar(UINT character, UINT, UINT) {

@@ -5,10 +5,13 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstring>
 #include <string>
 #include <vector>
 
 #include <grid/GridCtrl.h>
+#include <platform/Clipboard.h>
+#include <platform/GlobalMemory.h>
 #include <platform/WindowView.h>
 
 namespace {
@@ -384,6 +387,47 @@ TEST_F(GridInput, EditKeysAndCommandsCopyCutPasteAndClear) {
   Key(VK_DELETE);
   EXPECT_EQ(u"", text(4, 2));
   EXPECT_EQ(u"東京", text(1, 2));  // the source stayed
+}
+
+// Which edit commands a menu may offer, by the grid's state: cut, copy, paste, select all.
+TEST_F(GridInput, EditCommandsAreEnabledByTheGridsState) {
+  constexpr UINT kCut = 0xE123, kCopy = 0xE122, kPaste = 0xE125, kSelectAll = 0xE12A;
+  struct Case {
+    const char* name;
+    bool select, editable, readOnlyFocus, clipboardText, selection;
+    bool cut, copy, paste, selectAll;
+  };
+  const Case cases[] = {
+      {"a selection and text to paste", true, true, false, true, true, true, true, true, true},
+      {"nothing selected, empty clipboard", false, true, false, false, true, false, false, false,
+       true},
+      {"not editable", true, false, false, true, true, false, true, false, true},
+      {"a read-only focus cell", true, true, true, true, true, true, true, false, true},
+      {"selection off", false, true, false, true, false, false, false, true, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Make(4);
+    grid->EnableSelection(c.selection);  // (which clears the selection and the focus)
+    grid->SetFocusCell(1, 1);
+    if (c.select) grid->SetSelectedRange(1, 1, 1, 2);
+    grid->SetEditable(c.editable);
+    if (c.readOnlyFocus) grid->SetItemState(1, 1, grid->GetItemState(1, 1) | GVIS_READONLY);
+    ASSERT_TRUE(OpenClipboard(parent));
+    EmptyClipboard();
+    if (c.clipboardText) {
+      HGLOBAL block = GlobalAlloc(GMEM_MOVEABLE, 4);
+      std::memcpy(GlobalLock(block), u"x", 4);
+      GlobalUnlock(block);
+      SetClipboardData(CF_UNICODETEXT, block);
+    }
+    CloseClipboard();
+    EXPECT_EQ(grid->IsEditCommandEnabled(kCut), c.cut);
+    EXPECT_EQ(grid->IsEditCommandEnabled(kCopy), c.copy);
+    EXPECT_EQ(grid->IsEditCommandEnabled(kPaste), c.paste);
+    EXPECT_EQ(grid->IsEditCommandEnabled(kSelectAll), c.selectAll);
+    EXPECT_FALSE(grid->IsEditCommandEnabled(0xE124));
+  }
 }
 
 }  // namespace

@@ -529,6 +529,11 @@ class CGridCtrl {
   // answer to GVN_ENDLABELEDIT refuses it.
   virtual void OnEndEditCell(int row, int col, CStringW text);
   virtual void OnEditSelectAll();
+  // Whether a menu may offer the edit command (0xE123 cut, 0xE122 copy, 0xE125 paste,
+  // 0xE12A select all): copy with a selection, cut with a selection in an editable grid,
+  // paste on an editable focus cell with text on the clipboard, select all while selection
+  // is enabled; false for another command.
+  bool IsEditCommandEnabled(UINT command) const;
   virtual void OnFixedRowClick(CCellID& cell);
   virtual void OnFixedColumnClick(CCellID& cell);
   // Extends the selection to the cell as the mouse mode says.
