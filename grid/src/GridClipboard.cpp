@@ -1,6 +1,6 @@
-// The grid's text exchange: copying, cutting and pasting through the clipboard, the drop side
-// of a drag, emptying cells through the edit path, finding cells by state, and separated text
-// files.
+// The grid's text exchange: copying, cutting and pasting through the clipboard, dragging the
+// selected cells and the drop side of a drag, emptying cells through the edit path, finding
+// cells by state, and separated text files.
 
 #include <cstdio>
 #include <cstring>
@@ -206,6 +206,7 @@ bool CGridCtrl::PasteTextToGrid(CCellID cell, const TextData* data, bool selectP
   // cell's own commas survive a copy and paste between grids.
   const bool commas = !data->fromGrid && text.find(u'\t') == CStringW::npos;
   int maxRow = -1, maxCol = -1;
+  m_LastPastedRange = CCellRange(-1, -1, -1, -1);
   int row = cell.row;
   size_t lineStart = 0;
   for (;;) {
@@ -234,6 +235,7 @@ bool CGridCtrl::PasteTextToGrid(CCellID cell, const TextData* data, bool selectP
     lineStart = lineEnd + 1;
     ++row;
   }
+  if (maxRow >= 0) m_LastPastedRange = CCellRange(cell.row, cell.col, maxRow, maxCol);
   if (selectPastedCells) {
     if (maxRow >= 0) SetSelectedRange(cell.row, cell.col, maxRow, maxCol, true);
   } else {
@@ -316,9 +318,37 @@ CCellID CGridCtrl::GetNextItem(CCellID start, int flags) const {
   return {-1, -1};
 }
 
-// ---- The drop side of a drag ----
+// ---- Dragging and the drop side of a drag ----
 
-DWORD CGridCtrl::OnBeginDrag() { return DROPEFFECT_NONE; }
+DWORD CGridCtrl::OnBeginDrag() {
+  if (!m_bAllowDragAndDrop) return DROPEFFECT_NONE;
+  const std::unique_ptr<TextData> text = CopyTextFromGrid();
+  if (text == nullptr) return DROPEFFECT_NONE;
+  const CCellID first = GetSelectedRange().GetTopLeft();
+  SendMessageToParent(first.row, first.col, GVN_BEGINDRAG);
+  m_MouseMode = MOUSE_DRAGGING;
+  m_bLMouseButtonDown = false;
+  // The dragged cells, kept: a drop into this grid clears the selection before a move would
+  // empty them.
+  std::vector<CCellID> dragged;
+  for (const auto& entry : m_SelectedCellMap) dragged.push_back(entry.second);
+  m_LastPastedRange = CCellRange(-1, -1, -1, -1);
+  DWORD effect = DROPEFFECT_NONE;
+  const HRESULT result =
+      DoDragDrop(DataObject(text->text, m_hWnd), DROPEFFECT_MOVE | DROPEFFECT_COPY, &effect);
+  if (result != DRAGDROP_S_DROP) return DROPEFFECT_NONE;
+  if ((effect & DROPEFFECT_MOVE) != 0) {
+    const CCellRange written = m_LastPastedRange;
+    if (!IsValid(written)) {
+      CutSelectedText();
+    } else if (m_bEditable) {
+      // Moved within this grid: the cells the drop wrote keep their new text.
+      for (const CCellID& cell : dragged)
+        if (!written.InRange(cell)) SetCellTextByEdit(cell.row, cell.col, u"");
+    }
+  }
+  return effect;
+}
 
 DWORD CGridCtrl::OnDragEnter(const TextData* data, DWORD keyState, POINT point) {
   if (!m_bAllowDragAndDrop || !m_bEditable || data == nullptr) return DROPEFFECT_NONE;
@@ -364,6 +394,7 @@ void CGridCtrl::OnDragLeave() {
 }
 
 bool CGridCtrl::OnDrop(const TextData* data, DWORD, POINT) {
+  m_MouseMode = MOUSE_NOTHING;
   if (!m_bAllowDragAndDrop || !m_bEditable || !IsValid(m_LastDragOverCell)) return false;
   const CGridCellBase* cell = GetCell(m_LastDragOverCell.row, m_LastDragOverCell.col);
   if (cell != nullptr && cell->IsReadOnly()) return false;

@@ -99,7 +99,12 @@ bool CGridCtrl::Create(const RECT& rect, HWND parent, UINT id, DWORD style) {
   }
   for (UINT& h : m_arRowHeights) h = static_cast<UINT>(m_cellDefault.GetHeight());
   for (UINT& w : m_arColWidths) w = static_cast<UINT>(m_cellDefault.GetWidth());
-  ResetScrollBars();
+  // The size message of the window's creation came before the window was the grid's: it is
+  // handled now (the scroll bars, and the first size registers the drop target).
+  RECT client{};
+  GetClientRect(window, &client);
+  SendMessageW(window, WM_SIZE, 0 /* SIZE_RESTORED */,
+               MAKELPARAM(static_cast<WORD>(client.right), static_cast<WORD>(client.bottom)));
   return true;
 }
 
@@ -156,6 +161,7 @@ LRESULT CGridCtrl::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
     }
     case WM_NCDESTROY: {
       HWND window = m_hWnd;
+      m_DropTarget.Revoke();
       m_hWnd = nullptr;
       return DefWindowProcW(window, message, wParam, lParam);
     }

@@ -10,6 +10,7 @@
 
 #include <grid/GridGdi.h>
 #include <grid/InPlaceEdit.h>
+#include <platform/Clipboard.h>
 
 using qs::grid::SysColor;
 
@@ -97,6 +98,7 @@ bool CGridCtrl::OnInputMessage(UINT message, WPARAM wParam, LPARAM lParam, LRESU
       static bool sizing = false;
       if (sizing || !IsWindow()) return true;
       sizing = true;
+      m_DropTarget.Register(m_hWnd);  // once: the first size message
       EndEditing();
       DefWindowProcW(m_hWnd, message, wParam, lParam);
       ResetScrollBars();
@@ -359,16 +361,58 @@ void CGridCtrl::OnKeyDown(UINT key, UINT, UINT) {
   if (vertScroll) SendMessageW(m_hWnd, WM_VSCROLL, SB_ENDSCROLL, 0);
 }
 
+bool CGridCtrl::IsEditCommandEnabled(UINT command) const {
+  switch (command) {
+    case kEditCopy:
+      return !m_SelectedCellMap.empty();
+    case kEditCut:
+      return m_bEditable && !m_SelectedCellMap.empty();
+    case kEditPaste: {
+      if (!IsValid(m_idCurrentCell) || !m_bEditable) return false;
+      const CGridCellBase* cell = GetCell(m_idCurrentCell.row, m_idCurrentCell.col);
+      if (cell != nullptr && cell->IsReadOnly()) return false;
+      return IsClipboardFormatAvailable(CF_TEXT) || IsClipboardFormatAvailable(CF_UNICODETEXT);
+    }
+    case kEditSelectAll:
+      return m_bEnableSelection;
+    default:
+      return false;
+  }
+}
+
 void CGridCtrl::OnChar(UINT character, UINT, UINT) {
   if (!KeyDown(VK_CONTROL) && m_MouseMode == MOUSE_NOTHING && character != VK_ESCAPE &&
       !(m_bHandleTabKey && character == VK_TAB))
-    OnEditCell(m_idCurrentCell.row, m_idCurrentCell.col, POINT{-1, -1}, character);
+    EditWithCharacter(character, WM_CHAR);
+  else
+    m_nLeadSurrogate = 0;
   if (IsWindow()) DefWindowProcW(m_hWnd, WM_CHAR, character, 0);
 }
 
 void CGridCtrl::OnImeChar(UINT character) {
   if (!KeyDown(VK_CONTROL) && m_MouseMode == MOUSE_NOTHING && character != VK_ESCAPE)
-    OnEditCell(m_idCurrentCell.row, m_idCurrentCell.col, POINT{-1, -1}, character);
+    EditWithCharacter(character, WM_IME_CHAR);
+  else
+    m_nLeadSurrogate = 0;
+}
+
+void CGridCtrl::EditWithCharacter(UINT character, UINT message) {
+  // A character beyond the 16-bit range comes as two units: the first waits for the second,
+  // which follows it into the editor the first one opened.
+  if (character >= 0xD800 && character <= 0xDBFF) {
+    m_nLeadSurrogate = character;
+    return;
+  }
+  const UINT lead = m_nLeadSurrogate;
+  m_nLeadSurrogate = 0;
+  if (lead != 0 && character >= 0xDC00 && character <= 0xDFFF) {
+    OnEditCell(m_idCurrentCell.row, m_idCurrentCell.col, POINT{-1, -1}, lead);
+    const HWND editor = GetFocus();
+    if (editor != nullptr && IsWindow() && ::IsChild(m_hWnd, editor))
+      PostMessageW(editor, message, character, 0);
+    return;
+  }
+  OnEditCell(m_idCurrentCell.row, m_idCurrentCell.col, POINT{-1, -1}, character);
 }
 
 UINT CGridCtrl::OnGetDlgCode() {

@@ -220,8 +220,9 @@ void CGridCtrl::OnMouseMove(UINT, POINT point) {
         break;
       case MOUSE_PREPARE_EDIT:
       case MOUSE_PREPARE_DRAG:
-        // Dragging the cells out starts here when drag and drop is on.
+        // Dragging the cells out starts here (it runs until the button goes up).
         m_MouseMode = MOUSE_PREPARE_DRAG;
+        OnBeginDrag();
         break;
       default:
         break;

@@ -4,10 +4,15 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstring>
 #include <string>
 #include <vector>
 
 #include <grid/GridCtrl.h>
+#include <platform/Clipboard.h>
+#include <platform/GlobalMemory.h>
+#include <platform/WindowView.h>
 
 namespace {
 
@@ -384,6 +389,47 @@ TEST_F(GridInput, EditKeysAndCommandsCopyCutPasteAndClear) {
   EXPECT_EQ(u"東京", text(1, 2));  // the source stayed
 }
 
+// Which edit commands a menu may offer, by the grid's state: cut, copy, paste, select all.
+TEST_F(GridInput, EditCommandsAreEnabledByTheGridsState) {
+  constexpr UINT kCut = 0xE123, kCopy = 0xE122, kPaste = 0xE125, kSelectAll = 0xE12A;
+  struct Case {
+    const char* name;
+    bool select, editable, readOnlyFocus, clipboardText, selection;
+    bool cut, copy, paste, selectAll;
+  };
+  const Case cases[] = {
+      {"a selection and text to paste", true, true, false, true, true, true, true, true, true},
+      {"nothing selected, empty clipboard", false, true, false, false, true, false, false, false,
+       true},
+      {"not editable", true, false, false, true, true, false, true, false, true},
+      {"a read-only focus cell", true, true, true, true, true, true, true, false, true},
+      {"selection off", false, true, false, true, false, false, false, true, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Make(4);
+    grid->EnableSelection(c.selection);  // (which clears the selection and the focus)
+    grid->SetFocusCell(1, 1);
+    if (c.select) grid->SetSelectedRange(1, 1, 1, 2);
+    grid->SetEditable(c.editable);
+    if (c.readOnlyFocus) grid->SetItemState(1, 1, grid->GetItemState(1, 1) | GVIS_READONLY);
+    ASSERT_TRUE(OpenClipboard(parent));
+    EmptyClipboard();
+    if (c.clipboardText) {
+      HGLOBAL block = GlobalAlloc(GMEM_MOVEABLE, 4);
+      std::memcpy(GlobalLock(block), u"x", 4);
+      GlobalUnlock(block);
+      SetClipboardData(CF_UNICODETEXT, block);
+    }
+    CloseClipboard();
+    EXPECT_EQ(grid->IsEditCommandEnabled(kCut), c.cut);
+    EXPECT_EQ(grid->IsEditCommandEnabled(kCopy), c.copy);
+    EXPECT_EQ(grid->IsEditCommandEnabled(kPaste), c.paste);
+    EXPECT_EQ(grid->IsEditCommandEnabled(kSelectAll), c.selectAll);
+    EXPECT_FALSE(grid->IsEditCommandEnabled(0xE124));
+  }
+}
+
 }  // namespace
 
 namespace {
@@ -471,6 +517,205 @@ TEST_F(GridInput, TitleTipShowsOverClippedTextFromMouseMoves) {
   EXPECT_FALSE(tip.IsVisible());
   qs::platform::PumpWaitingMessages();
   EXPECT_EQ(CCellID(2, 1), grid->GetFocusCell());
+}
+
+// A block of cells dragged with the mouse (posted moves and release, as the drag loop takes
+// them) onto another grid or elsewhere in its own grid.
+TEST_F(GridInput, DraggingABlockMovesOrCopiesItsText) {
+  constexpr int kOtherX = 4 * kCell;  // the second grid lies right of the first
+  // Cells 1..4 × 1..3 of a grid, rows separated by "/", cells by ",".
+  const auto contents = [](const CGridCtrl& g) {
+    std::u16string out;
+    for (int r = 1; r <= 4; ++r) {
+      if (r > 1) out += u"/";
+      for (int c = 1; c <= 3; ++c) out += (c > 1 ? u"," : u"") + g.GetCellTextW(r, c);
+    }
+    return out;
+  };
+  struct Case {
+    const char* name;
+    bool toOther;
+    CCellID to;    // the cell the block is released on
+    WPARAM keys;   // besides the button
+    bool escape;   // Escape before the release
+    bool release;  // without it the queue runs dry
+    bool readOnlyTarget;
+    DWORD effect;
+    const char16_t* source;
+    const char16_t* other;
+  };
+  const char16_t* const untouched = u"Мир,東京,/a,b,/,,/,,";
+  const char16_t* const empty = u",,/,,/,,/,,";
+  const Case cases[] = {
+      {"a move empties the source",
+       true,
+       {3, 2},
+       0,
+       false,
+       true,
+       false,
+       DROPEFFECT_MOVE,
+       empty,
+       u",,/,,/,Мир,東京/,a,b"},
+      {"Control copies",
+       true,
+       {3, 2},
+       MK_CONTROL,
+       false,
+       true,
+       false,
+       DROPEFFECT_COPY,
+       untouched,
+       u",,/,,/,Мир,東京/,a,b"},
+      {"Escape cancels", true, {3, 2}, 0, true, true, false, DROPEFFECT_NONE, untouched, empty},
+      {"the queue running dry cancels",
+       true,
+       {3, 2},
+       0,
+       false,
+       false,
+       false,
+       DROPEFFECT_NONE,
+       untouched,
+       empty},
+      {"a read-only cell takes no drop",
+       true,
+       {3, 2},
+       0,
+       false,
+       true,
+       true,
+       DROPEFFECT_NONE,
+       untouched,
+       empty},
+      {"a move within the grid keeps what the drop wrote",
+       false,
+       {2, 2},
+       0,
+       false,
+       true,
+       false,
+       DROPEFFECT_MOVE,
+       u",,/,Мир,東京/,a,b/,,",
+       nullptr},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Make(6);
+    CGridCtrl other(6, 4, 1, 1);
+    ASSERT_TRUE(other.Create(RECT{kOtherX, 0, kOtherX + 4 * kCell, 10 * kRow}, parent, 6,
+                             WS_CHILD | WS_VISIBLE));
+    for (CGridCtrl* g : {grid.get(), &other}) {
+      g->EnableDragAndDrop(true);
+      for (int col = 0; col < 4; ++col) g->SetColumnWidth(col, kCell);
+      for (int row = 0; row < 6; ++row) g->SetRowHeight(row, kRow);
+    }
+    if (c.readOnlyTarget) other.SetItemState(3, 2, other.GetItemState(3, 2) | GVIS_READONLY);
+    grid->SetCellTextW(1, 1, u"Мир");
+    grid->SetCellTextW(1, 2, u"東京");
+    grid->SetCellTextW(2, 1, u"a");
+    grid->SetCellTextW(2, 2, u"b");
+    grid->SetFocusCell(2, 2);
+    grid->SetSelectedRange(1, 1, 2, 2);
+    log = ParentLog{};
+
+    // The release point in the source grid's client coordinates.
+    const int x = c.to.col * kCell + kCell / 2 + (c.toOther ? kOtherX : 0);
+    const int y = c.to.row * kRow + kRow / 2;
+    PostMessageW(Hwnd(), WM_MOUSEMOVE, MK_LBUTTON | c.keys, At(x - 5, y));
+    if (c.escape) PostThreadMessageW(GetCurrentThreadId(), WM_KEYDOWN, VK_ESCAPE, 0);
+    if (c.release) PostMessageW(Hwnd(), WM_LBUTTONUP, c.keys, At(x, y));
+    SendMessageW(Hwnd(), WM_LBUTTONDOWN, MK_LBUTTON, Mid(1, 1));
+    EXPECT_EQ(grid->GetMouseMode(), CGridCtrl::MOUSE_PREPARE_DRAG);
+    SendMessageW(Hwnd(), WM_MOUSEMOVE, MK_LBUTTON, At(kCell + 35, kRow + 10));  // starts it
+    qs::platform::ClearMessageQueue();
+
+    EXPECT_EQ(contents(*grid), c.source);
+    if (c.other != nullptr) {
+      EXPECT_EQ(contents(other), c.other);
+    }
+    EXPECT_EQ(std::count(log.codes.begin(), log.codes.end(), GVN_BEGINDRAG), 1);
+    EXPECT_EQ(grid->GetMouseMode(), CGridCtrl::MOUSE_NOTHING);
+    EXPECT_EQ(GetCapture(), nullptr);
+    EXPECT_EQ(other.GetItemState(3, 2) & GVIS_DROPHILITED, 0u);
+    EXPECT_FALSE(qs::platform::DragInProgress());
+  }
+
+  // The grid's drop target answers for its own window only.
+  Make(3);
+  CGridDropTarget& target = grid->GetDropTarget();
+  EXPECT_TRUE(target.IsRegistered());
+  EXPECT_FALSE(target.Register(Hwnd()));
+  EXPECT_EQ(target.OnDragScroll(Hwnd(), MK_CONTROL, POINT{}), DROPEFFECT_COPY);
+  EXPECT_EQ(target.OnDragScroll(Hwnd(), 0, POINT{}), DROPEFFECT_MOVE);
+  EXPECT_EQ(target.OnDragScroll(parent, 0, POINT{}), DROPEFFECT_NONE);
+  grid->EnableDragAndDrop(true);
+  EXPECT_EQ(target.DragEnter(parent, DataObject(u"x"), 0, POINT{kCell + 5, kRow + 5}),
+            DROPEFFECT_NONE);
+  EXPECT_EQ(target.DragEnter(Hwnd(), DataObject(u"x"), 0, POINT{kCell + 5, kRow + 5}),
+            DROPEFFECT_MOVE);
+  EXPECT_EQ(target.DragEnter(Hwnd(), DataObject(), 0, POINT{kCell + 5, kRow + 5}), DROPEFFECT_NONE);
+  CGridDropTarget second;
+  EXPECT_FALSE(second.Register(parent));  // not a grid
+}
+
+// Characters an input method composes start the edit as typed ones do, Tab included; a
+// character of two UTF-16 units arrives whole.
+TEST_F(GridInput, ComposedCharactersStartTheEdit) {
+  struct Case {
+    const char* name;
+    std::u16string units;  // sent to the grid as WM_IME_CHAR
+    const char16_t* text;  // the cell's text after Enter
+  };
+  const Case cases[] = {
+      {"a Cyrillic letter", u"ж", u"ж"},
+      {"a CJK character", u"漢", u"漢"},
+      {"a character outside the basic plane", u"\U0001F600", u"\U0001F600"},
+      {"Escape edits nothing", u"\x1b", u"old"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Make(4);
+    grid->SetCellTextW(1, 1, u"old");
+    grid->SetFocusCell(1, 1);
+    SetFocus(Hwnd());
+    for (char16_t unit : c.units) SendMessageW(Hwnd(), WM_IME_CHAR, unit, 0);
+    qs::platform::PumpWaitingMessages();
+    if (GetFocus() != Hwnd()) Type(VK_RETURN);
+    EXPECT_EQ(grid->GetCellTextW(1, 1), c.text);
+  }
+  // Tab, which WM_CHAR leaves to the dialog, opens the editor.
+  SendMessageW(Hwnd(), WM_IME_CHAR, VK_TAB, 0);
+  EXPECT_TRUE(grid->GetItemEditing(1, 1));
+}
+
+// The user turning to another application ends an edit (its text is kept) and a selection
+// drag (its auto-scroll timer stops).
+TEST_F(GridInput, DeactivationEndsTheEditAndTheMouseMode) {
+  Make(30);
+  grid->SetFocusCell(1, 1);
+  SendMessageW(Hwnd(), WM_CHAR, u'x', 0);
+  qs::platform::PumpWaitingMessages();
+  ASSERT_TRUE(grid->GetItemEditing(1, 1));
+  qs::platform::UserDeactivateApp();
+  qs::platform::PumpWaitingMessages();
+  EXPECT_FALSE(grid->GetItemEditing(1, 1));
+  EXPECT_EQ(grid->GetCellTextW(1, 1), u"x");
+  EXPECT_EQ(GetFocus(), nullptr);
+  qs::platform::UserActivateApp();
+  EXPECT_EQ(GetFocus(), Hwnd());
+
+  SendMessageW(Hwnd(), WM_LBUTTONDOWN, MK_LBUTTON, Mid(2, 1));
+  POINT below{kCell + 10, 10 * kRow + 15};
+  ClientToScreen(Hwnd(), &below);
+  SetCursorPos(below.x, below.y);
+  SendMessageW(Hwnd(), WM_MOUSEMOVE, MK_LBUTTON, Mid(9, 1));
+  qs::platform::UserDeactivateApp();
+  EXPECT_EQ(GetCapture(), nullptr);
+  qs::platform::AdvanceClock(10 * CGridCtrl::kAutoScrollInterval);
+  qs::platform::PumpWaitingMessages();
+  EXPECT_EQ(grid->GetFocusCell(), CCellID(9, 1));
+  EXPECT_EQ(grid->GetScrollPos32(SB_VERT), 0);
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 #include <platform/WindowView.h>
 
 #include <atomic>
+#include <vector>
 
 #include "WindowInternal.h"
 
@@ -11,6 +12,9 @@ namespace {
 // Read from any thread that posts.
 std::atomic<WindowView*> gView{nullptr};
 
+// The focus window when the application was last deactivated, and its ancestors.
+thread_local std::vector<HWND> tFocusBeforeDeactivation;
+
 }  // namespace
 
 WindowView::~WindowView() = default;
@@ -18,6 +22,27 @@ WindowView::~WindowView() = default;
 void SetWindowView(WindowView* view) { gView.store(view); }
 
 WindowView* CurrentWindowView() { return gView.load(); }
+
+void UserDeactivateApp() {
+  if (GetCapture() != nullptr) ReleaseCapture();
+  const HWND focus = GetFocus();
+  if (focus == nullptr) return;
+  tFocusBeforeDeactivation.clear();
+  for (HWND at = focus; at != nullptr; at = GetAncestor(at, GA_PARENT))
+    tFocusBeforeDeactivation.push_back(at);
+  SetFocus(nullptr);
+}
+
+void UserActivateApp() {
+  std::vector<HWND> chain;
+  chain.swap(tFocusBeforeDeactivation);
+  if (GetFocus() != nullptr) return;
+  for (HWND window : chain)
+    if (IsWindow(window)) {
+      SetFocus(window);
+      return;
+    }
+}
 
 std::int64_t MillisecondsUntilNextTimer() { return detail::MillisecondsToNextTimer(); }
 

@@ -15,11 +15,9 @@
 
 #include <grid/GridCell.h>
 #include <grid/TitleTip.h>
+#include <platform/Controls.h>
 
-// Notification codes.
-inline constexpr int NM_CLICK = -2;
-inline constexpr int NM_DBLCLK = -3;
-inline constexpr int NM_RCLICK = -5;
+// Notification codes (NM_CLICK, NM_DBLCLK and NM_RCLICK are the common controls' own).
 inline constexpr int GVN_SELCHANGING = -100;
 inline constexpr int GVN_SELCHANGED = -101;
 inline constexpr int GVN_BEGINLABELEDIT = -105;
@@ -427,15 +425,19 @@ class CGridCtrl {
   // The first cell after `start` in the direction of the GVNI_ bits whose state matches.
   CCellID GetNextItem(CCellID start, int flags) const;
 
-  // The drop side of a drag, with the dragged text (null when it offers none). Key state bit
-  // 0x8 is Control (a copy); answers DROPEFFECT_ bits. There is no drag source between
-  // processes on this platform: OnBeginDrag answers DROPEFFECT_NONE and starts nothing.
+  // Drags the selected cells' text (when drag and drop is allowed) to a grid of this process
+  // (platform/DragDrop.h): GVN_BEGINDRAG for the selection's first cell, then the drag loop
+  // with move and copy allowed; a move empties the dragged cells through the edit path, all
+  // but those the drop wrote when it landed in this grid. Answers the effect of the drop.
   virtual DWORD OnBeginDrag();
+  // The drop side of a drag, with the dragged text (null when it offers none). Key state bit
+  // 0x8 is Control (a copy); answers DROPEFFECT_ bits.
   virtual DWORD OnDragEnter(const TextData* data, DWORD keyState, POINT point);
   virtual DWORD OnDragOver(const TextData* data, DWORD keyState, POINT point);
   virtual void OnDragLeave();
   virtual bool OnDrop(const TextData* data, DWORD dropEffect, POINT point);
   CCellID GetLastDragOverCell() const { return m_LastDragOverCell; }
+  CGridDropTarget& GetDropTarget() { return m_DropTarget; }
 
   // A separated text file (UTF-8): the first line holds the column headings, each further
   // line a row whose first field is its heading. A field holding the separator, a quote or
@@ -478,6 +480,9 @@ class CGridCtrl {
   int NextPageRow(int from) const;
 
   CCellID m_LastDragOverCell{-1, -1};
+  // The cells the last paste wrote (not valid when it wrote none).
+  CCellRange m_LastPastedRange{-1, -1, -1, -1};
+  CGridDropTarget m_DropTarget;
   HFONT m_PrinterFont = nullptr;
   SIZE m_CharSize{};
   int m_nPageHeight = 0, m_nPageWidth = 0;
@@ -524,6 +529,11 @@ class CGridCtrl {
   // answer to GVN_ENDLABELEDIT refuses it.
   virtual void OnEndEditCell(int row, int col, CStringW text);
   virtual void OnEditSelectAll();
+  // Whether a menu may offer the edit command (0xE123 cut, 0xE122 copy, 0xE125 paste,
+  // 0xE12A select all): copy with a selection, cut with a selection in an editable grid,
+  // paste on an editable focus cell with text on the clipboard, select all while selection
+  // is enabled; false for another command.
+  bool IsEditCommandEnabled(UINT command) const;
   virtual void OnFixedRowClick(CCellID& cell);
   virtual void OnFixedColumnClick(CCellID& cell);
   // Extends the selection to the cell as the mouse mode says.
@@ -553,6 +563,11 @@ class CGridCtrl {
   bool m_bLMouseButtonDown = false, m_bRMouseButtonDown = false;
   POINT m_LeftClickDownPoint{}, m_LastMousePoint{};
   UINT_PTR m_nTimerID = 0;
+  UINT m_nLeadSurrogate = 0;  // the first unit of a typed character of two units
+
+ private:
+  // Opens the editor on the focus cell with a typed character (WM_CHAR or WM_IME_CHAR).
+  void EditWithCharacter(UINT character, UINT message);
 };
 
 // The grid of a window of class "MFCGridCtrl", null for another window.

@@ -1,15 +1,14 @@
 #pragma once
 // The grid's two small companions: the title tip, a borderless top-most pop-up showing a
-// clipped cell's whole text over the cell while the mouse rests there, and the constants of
-// the drop side of a drag (the grid's OnDragEnter .. OnDrop, grid/GridCtrl.h). Mouse and key
-// messages reaching the tip are handed on to the grid beneath it.
+// clipped cell's whole text over the cell while the mouse rests there, and the drop target
+// that hands a drag's events (platform/DragDrop.h) to the drop side of its own grid
+// (OnDragEnter .. OnDrop, grid/GridCtrl.h). Mouse and key messages reaching the tip are
+// handed on to the grid beneath it.
 
 #include <grid/GridCell.h>
+#include <platform/DragDrop.h>
 
-// Drop effects (answers of the drop side of a drag).
-inline constexpr DWORD DROPEFFECT_NONE = 0;
-inline constexpr DWORD DROPEFFECT_COPY = 1;
-inline constexpr DWORD DROPEFFECT_MOVE = 2;
+class CGridCtrl;
 
 // GetNextItem's flags: the states looked for and the direction of the walk.
 inline constexpr int GVNI_FOCUSED = 0x0001;
@@ -26,6 +25,37 @@ inline constexpr int GVNI_ALL = GVNI_BELOW | GVNI_TORIGHT | GVNI_TOLEFT;
 inline constexpr int GVNI_AREA = GVNI_BELOW | GVNI_TORIGHT;
 
 inline constexpr const char16_t* TITLETIP_CLASSNAME = u"ZTitleTip";
+
+// Registers a grid's window for drops and forwards the drag's events to that grid only;
+// every other window gets no drop. Revoked when the object goes.
+class CGridDropTarget final : public IDropTarget {
+ public:
+  CGridDropTarget() = default;
+  ~CGridDropTarget() override;
+  CGridDropTarget(const CGridDropTarget&) = delete;
+  CGridDropTarget& operator=(const CGridDropTarget&) = delete;
+
+  // False when already registered, while another registration runs (any grid's), or when
+  // the window is not a grid's.
+  bool Register(HWND window);
+  void Revoke();
+  bool IsRegistered() const { return m_bRegistered; }
+  CGridCtrl* GetGrid() const { return m_pGridCtrl; }
+  // No automatic scrolling: copy with Control, else move (none for another window).
+  DWORD OnDragScroll(HWND window, DWORD keyState, POINT point) const;
+
+  DWORD DragEnter(HWND window, const DataObject& data, DWORD keyState, POINT point) override;
+  DWORD DragOver(HWND window, const DataObject& data, DWORD keyState, POINT point) override;
+  void DragLeave(HWND window) override;
+  DWORD Drop(HWND window, const DataObject& data, DWORD effect, POINT point) override;
+
+ private:
+  bool IsOwnWindow(HWND window) const;
+
+  CGridCtrl* m_pGridCtrl = nullptr;
+  HWND m_hWnd = nullptr;
+  bool m_bRegistered = false;
+};
 
 class CTitleTip {
  public:

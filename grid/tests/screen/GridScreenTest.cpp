@@ -1,7 +1,8 @@
 // The grid on the screen through the GTK view (platform/GtkModule.h), driven by real X input
 // (xdotool) under a private X server (scripts/with-display.sh): a click, typing into a cell,
 // a header click that sorts, a column divider dragged, copy and paste, the wheel and the
-// scroll bar, and the title tip over a clipped cell. Each step writes a PNG into the folder
+// scroll bar, the title tip over a clipped cell, a block of cells dragged to another place
+// with the pointer, and a letter composed from a dead key. Each step writes a PNG into the folder
 // QS_GRID_SCREENSHOTS names (a temporary folder without it). Without a display, the module
 // or xdotool the test skips.
 #include <gtest/gtest.h>
@@ -282,6 +283,64 @@ TEST_F(GridScreen, RealInputWorksTheGrid) {
   // Moving off the cell hides it.
   Xdo("mousemove " + At(row + 2, 2));
   EXPECT_FALSE(tip.IsVisible());
+}
+
+// Two cells selected with the pointer and dragged by it three rows down and one column to
+// the right: the text moves there (the source cells are emptied).
+TEST_F(GridScreen, PointerDragMovesABlock) {
+  grid->EnableDragAndDrop(true);
+  const std::u16string first = Cell(2, 1);
+  const std::u16string second = Cell(3, 1);
+  const std::u16string below = Cell(5, 2);
+  Xdo("mousemove " + At(2, 1) + " click 1");
+  Xdo("keydown shift mousemove " + At(3, 1) + " click 1 keyup shift");
+  ASSERT_TRUE(grid->IsCellSelected(2, 1));
+  ASSERT_TRUE(grid->IsCellSelected(3, 1));
+  Shot("10-drag-before");
+  Xdo("mousemove " + At(2, 1) + " sleep 0.2 mousedown 1 sleep 0.2 mousemove " + At(2, 1, 0, 12) +
+      " sleep 0.2 mousemove " + At(4, 2) + " sleep 0.2 mousemove " + At(5, 2) +
+      " sleep 0.3 mouseup 1");
+  EXPECT_FALSE(qs::platform::DragInProgress());
+  EXPECT_EQ(first, Cell(5, 2));
+  EXPECT_EQ(second, Cell(6, 2));
+  EXPECT_EQ(u"", Cell(2, 1));
+  EXPECT_EQ(u"", Cell(3, 1));
+  EXPECT_NE(below, Cell(5, 2));
+  EXPECT_EQ(CGridCtrl::MOUSE_NOTHING, grid->GetMouseMode());
+  Shot("11-drag-after");
+
+  // Escape before the release cancels a drag: nothing moves.
+  Xdo("mousemove " + At(7, 3) + " click 1");
+  const std::u16string cjk = Cell(7, 3);
+  const std::u16string under = Cell(8, 1);
+  Xdo("mousemove " + At(7, 3) + " sleep 0.2 mousedown 1 sleep 0.2 mousemove " + At(7, 3, 0, 12) +
+      " sleep 0.2 mousemove " + At(8, 1) + " sleep 0.2 key Escape sleep 0.2 mouseup 1");
+  EXPECT_FALSE(qs::platform::DragInProgress());
+  EXPECT_EQ(cjk, Cell(7, 3));
+  EXPECT_EQ(under, Cell(8, 1));
+  EXPECT_TRUE(IsWindowVisible(window)) << "the Escape was the drag's, not the dialog's";
+  EXPECT_EQ(CGridCtrl::MOUSE_NOTHING, grid->GetMouseMode());
+  Shot("12-drag-cancelled");
+}
+
+// A dead key and a letter, composed by the input method, open the editor on the focus cell
+// with the composed letter; so does a letter beyond ASCII typed at once.
+TEST_F(GridScreen, ComposedLetterStartsTheEdit) {
+  Xdo("mousemove " + At(2, 2) + " click 1");
+  ASSERT_EQ(CCellID(2, 2), grid->GetFocusCell());
+  Xdo("key --delay 80 dead_acute e");
+  EXPECT_NE(grid->GetSafeHwnd(), GetFocus()) << "an editor has the focus";
+  // The editor shows the letter: what is typed next follows it.
+  Xdo("type --delay 60 xж");
+  Shot("13-composed");
+  Xdo("key Return");
+  EXPECT_EQ(u"éxж", Cell(2, 2));
+
+  // A Cyrillic letter typed on a cell opens the editor with it, shown.
+  Xdo("mousemove " + At(3, 2) + " click 1");
+  Xdo("type --delay 60 жy");
+  Xdo("key Return");
+  EXPECT_EQ(u"жy", Cell(3, 2));
 }
 
 }  // namespace

@@ -41,12 +41,25 @@ class QS_PLATFORM_API WindowView {
     (void)owner, (void)text, (void)caption, (void)type;
     return 0;
   }
+  // A drag (platform/DragDrop.h) found the queue empty: wait for the user's next input and
+  // give it to the model (the pointer's moves, the button's release and the keys go to the
+  // capture window, which is the drag's), then return true. False: the view does not wait,
+  // and the drag ends cancelled.
+  virtual bool WaitDuringDrag() { return false; }
 };
 
 // Makes `view` the process's view (null: none, headless); the caller keeps it alive while
 // it is set.
 QS_PLATFORM_API void SetWindowView(WindowView* view);
 QS_PLATFORM_API WindowView* CurrentWindowView();
+
+// The user turned to another application: the window holding the mouse capture loses it
+// (WM_CAPTURECHANGED: a drag or a mouse mode ends) and the focus window hears WM_KILLFOCUS
+// with no new focus (a cell's editor ends its edit); GetFocus answers null until
+// UserActivateApp gives the focus back to that window, or to its nearest ancestor that is
+// still there when it went meanwhile.
+QS_PLATFORM_API void UserDeactivateApp();
+QS_PLATFORM_API void UserActivateApp();
 
 // Milliseconds until the calling thread's next timer is due (0: one is due now; -1: none),
 // for a view that waits in a loop of its own.

@@ -22,6 +22,7 @@
 
 #include <platform/Controls.h>
 #include <platform/Dialog.h>
+#include <platform/DragDrop.h>
 #include <platform/GtkModule.h>
 #include <platform/MessageBox.h>
 #include <platform/Unicode.h>
@@ -347,6 +348,7 @@ bool MayChange(UINT message) {
     case WM_SIZE:
     case WM_MOVE:
     case WM_CHAR:
+    case WM_IME_CHAR:
     case WM_KEYDOWN:
     case WM_LBUTTONDOWN:
     case WM_LBUTTONUP:
@@ -543,6 +545,40 @@ class GtkView final : public qs::platform::WindowView {
 
   void Posted() override { g_main_context_wakeup(nullptr); }
 
+  // The drag's input comes as GTK events: the pointer's go to the capture window (the
+  // drag's, SendMouse), and so do the keys (OnDrawnEvent). A release GTK never reported (the
+  // pointer grab lost) is found by asking the pointer itself, at least every 50 ms.
+  bool WaitDuringDrag() override {
+    GSource* wake = g_timeout_source_new(50);
+    g_source_set_callback(
+        wake, +[](gpointer) -> gboolean { return G_SOURCE_REMOVE; }, nullptr, nullptr);
+    g_source_attach(wake, nullptr);
+    g_main_context_iteration(nullptr, TRUE);
+    g_source_destroy(wake);
+    g_source_unref(wake);
+    const HWND capture = GetCapture();
+    if (!qs::platform::DragInProgress() || capture == nullptr) return true;
+    const Mirror* mirror = Find(lastMouseWindow_);
+    GtkNative* native = mirror != nullptr ? gtk_widget_get_native(mirror->widget) : nullptr;
+    GdkSurface* surface = native != nullptr ? gtk_native_get_surface(native) : nullptr;
+    GdkSeat* seat = gdk_display_get_default_seat(gdk_display_get_default());
+    GdkDevice* pointer = seat != nullptr ? gdk_seat_get_pointer(seat) : nullptr;
+    double x = 0;
+    double y = 0;
+    GdkModifierType mask{};
+    if (surface != nullptr && pointer != nullptr &&
+        gdk_surface_get_device_position(surface, pointer, &x, &y, &mask) &&
+        (mask & GDK_BUTTON1_MASK) == 0) {
+      POINT at{};
+      GetCursorPos(&at);
+      ScreenToClient(capture, &at);
+      qs::platform::SetKeyState(VK_LBUTTON, false);
+      SendMessageW(capture, WM_LBUTTONUP, qs::gtkview::MouseFlags(mask),
+                   MAKELPARAM(static_cast<WORD>(at.x), static_cast<WORD>(at.y)));
+    }
+    return true;
+  }
+
   int ShowMessageBox(HWND owner, const std::string& text, const std::string& caption,
                      UINT type) override {
     struct Box {
@@ -647,7 +683,40 @@ class GtkView final : public qs::platform::WindowView {
     mirror.kind = Kind::AppWindow;
     mirror.outer = mirror.widget = window;
     mirrors_[frame] = mirror;
+    FollowActivation(window);
     Sync(frame);
+  }
+
+  // The user turning to another application and back: once GTK settled which window is
+  // active, none of the process's windows being active deactivates the application (the
+  // model's focus and capture go, platform/WindowView.h) and one being active again
+  // activates it.
+  void FollowActivation(GtkWidget* window) {
+    g_signal_connect(window, "notify::is-active",
+                     G_CALLBACK(+[](GObject*, GParamSpec*, GtkView* view) {
+                       if (view->activationCheck_ == 0)
+                         view->activationCheck_ = g_idle_add(&GtkView::CheckActivation, view);
+                     }),
+                     this);
+  }
+  static gboolean CheckActivation(gpointer data) {
+    auto* view = static_cast<GtkView*>(data);
+    view->activationCheck_ = 0;
+    bool active = false;
+    GListModel* windows = gtk_window_get_toplevels();
+    for (guint i = 0; i < g_list_model_get_n_items(windows) && !active; ++i) {
+      auto* window = static_cast<GtkWindow*>(g_list_model_get_item(windows, i));
+      active = gtk_window_is_active(window);
+      g_object_unref(window);
+    }
+    if (active != view->appActive_) {
+      view->appActive_ = active;
+      if (active)
+        qs::platform::UserActivateApp();
+      else
+        qs::platform::UserDeactivateApp();
+    }
+    return G_SOURCE_REMOVE;
   }
   void ForgetAppWindow(HWND frame) {
     const auto found = mirrors_.find(frame);
@@ -807,6 +876,7 @@ class GtkView final : public qs::platform::WindowView {
     mirror.fixed = fixed;
     mirrors_[window] = mirror;
     g_object_set_data(G_OBJECT(top), "qs-hwnd", window);
+    FollowActivation(top);
     g_signal_connect(top, "close-request", G_CALLBACK(+[](GtkWindow* closing, GtkView* view) {
                        auto* dialog =
                            static_cast<HWND>(g_object_get_data(G_OBJECT(closing), "qs-hwnd"));
@@ -1351,6 +1421,7 @@ class GtkView final : public qs::platform::WindowView {
   // A mouse message for the window under the pointer: to the capture window when there is
   // one (in its client coordinates).
   void SendMouse(HWND window, UINT message, WPARAM flags, double x, double y) {
+    lastMouseWindow_ = window;
     POINT point{static_cast<LONG>(x), static_cast<LONG>(y)};
     HWND target = window;
     if (HWND capture = GetCapture(); capture != nullptr && IsWindow(capture)) {
@@ -1372,6 +1443,26 @@ class GtkView final : public qs::platform::WindowView {
     GtkEventController* events = gtk_event_controller_legacy_new();
     g_signal_connect(events, "event", G_CALLBACK(&GtkView::OnDrawnEvent), this);
     gtk_widget_add_controller(area, events);
+    // Text an input method composes (a dead key and its letter, an input method's
+    // characters) comes as WM_IME_CHAR; the keys it leaves alone stay keys.
+    GtkIMContext* im = gtk_im_multicontext_new();
+    gtk_im_context_set_client_widget(im, area);
+    g_object_set_data_full(
+        G_OBJECT(area), "qs-im", im, +[](gpointer context) {
+          gtk_im_context_set_client_widget(GTK_IM_CONTEXT(context), nullptr);
+          g_object_unref(context);
+        });
+    g_object_set_data(G_OBJECT(im), "qs-area", area);
+    g_signal_connect(
+        im, "commit", G_CALLBACK(+[](GtkIMContext* context, const char* text, GtkView* view) {
+          view->Committed(static_cast<GtkWidget*>(g_object_get_data(G_OBJECT(context), "qs-area")),
+                          text);
+        }),
+        this);
+    GtkEventController* imFocus = gtk_event_controller_focus_new();
+    g_signal_connect_swapped(imFocus, "enter", G_CALLBACK(gtk_im_context_focus_in), im);
+    g_signal_connect_swapped(imFocus, "leave", G_CALLBACK(gtk_im_context_focus_out), im);
+    gtk_widget_add_controller(area, imFocus);
     // The pointer coming in (from a pop-up over the window, say) is a move as well.
     GtkEventController* motion = gtk_event_controller_motion_new();
     g_signal_connect(
@@ -1399,6 +1490,37 @@ class GtkView final : public qs::platform::WindowView {
                      this);
     gtk_widget_add_controller(area, focus);
     FollowFocusOut(area);
+  }
+
+  // Text the input method committed for a drawn window: each character as WM_IME_CHAR
+  // (its UTF-16 units) to the window with the focus inside it, what that posted handled
+  // before the next (an editor the first character opened takes the rest, in order). A
+  // character typed by the key being filtered, as the key shows it, stays the key's: the
+  // key handling types it (WM_KEYDOWN, WM_CHAR).
+  void Committed(GtkWidget* area, const char* text) {
+    const std::u16string units = qs::platform::Utf8ToUtf16(text != nullptr ? text : "");
+    if (imFiltering_ && imKey_ != 0) {
+      char typed[8] = {};
+      const int length = g_unichar_to_utf8(imKey_, typed);
+      if (text != nullptr && std::string(text) == std::string(typed, static_cast<size_t>(length))) {
+        imPlain_ = true;
+        return;
+      }
+    }
+    const HWND window = HandleOf(area);
+    if (!IsWindow(window)) return;
+    static const qs::platform::PreTranslateHook none;
+    for (size_t i = 0; i < units.size(); ++i) {
+      HWND target = GetFocus();
+      if (target == nullptr || (target != window && !IsChild(window, target))) target = window;
+      SendMessageW(target, WM_IME_CHAR, units[i], 1);
+      // The trail unit of a pair goes where its lead went.
+      if (i + 1 < units.size() && units[i] >= 0xD800 && units[i] <= 0xDBFF) {
+        SendMessageW(target, WM_IME_CHAR, units[++i], 1);
+      }
+      qs::platform::PumpWaitingMessages(routes_.empty() ? none : routes_.back());
+    }
+    AfterInput(window);
   }
 
   // When the screen's focus leaves the widget for another window's widget (a click on a
@@ -1526,6 +1648,23 @@ class GtkView final : public qs::platform::WindowView {
         qs::gtkview::KeyStateFrom(state);
         // The key itself: a modifier's own state is the one after this event.
         if (key != 0) qs::platform::SetKeyState(key, press);
+        if (auto* im = static_cast<GtkIMContext*>(g_object_get_data(G_OBJECT(area), "qs-im"));
+            im != nullptr && !qs::platform::DragInProgress()) {
+          view->imFiltering_ = true;
+          view->imKey_ = press ? gdk_keyval_to_unicode(keyval) : 0;
+          view->imPlain_ = false;
+          const bool taken = gtk_im_context_filter_keypress(im, event) != FALSE;
+          view->imFiltering_ = false;
+          if (taken && !view->imPlain_) return TRUE;  // composing, or composed and sent
+        }
+        if (const HWND capture = GetCapture();
+            qs::platform::DragInProgress() && capture != nullptr) {
+          // A drag takes the keys: Escape cancels it, Control and Shift change its effect.
+          if (key != 0)
+            SendMessageW(capture, press ? WM_KEYDOWN : WM_KEYUP, static_cast<WPARAM>(key),
+                         press ? 1 : static_cast<LPARAM>(0xC0000001));
+          return TRUE;
+        }
         HWND target = GetFocus();
         if (target == nullptr || (target != window && !IsChild(window, target))) target = window;
         if (key == VK_TAB || key == VK_RETURN || key == VK_ESCAPE) {
@@ -2400,6 +2539,13 @@ class GtkView final : public qs::platform::WindowView {
   HWND fromView_ = nullptr;
   int syncing_ = 0;
   LastPress lastPress_;
+  HWND lastMouseWindow_ = nullptr;  // the drawn window that last got the pointer's input
+  guint activationCheck_ = 0;
+  // The key the input method is filtering (its character), and whether it committed just that.
+  bool imFiltering_ = false;
+  gunichar imKey_ = 0;
+  bool imPlain_ = false;
+  bool appActive_ = true;
 };
 
 GtkView* gView = nullptr;
