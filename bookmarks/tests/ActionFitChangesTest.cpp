@@ -4,6 +4,8 @@
 // that uses it, a remote destination rewritten in place) and the stored options.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cctype>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -222,11 +224,17 @@ TEST_F(ActionFitChangesTest, ActionsFollowTheChange) {
     EXPECT_FALSE(remote.ChangeFitType("Fit", Rect(0, 0, 0, 0), 0, true, true, replaced));
     CAcrobatAction web(Action(pd, "URI", CosNewNull()), pd);
     EXPECT_FALSE(web.ChangeFitType("Fit", Rect(0, 0, 0, 0), 0, true, true, replaced));
+    // A remote "XYZ" without a left given zoom 1: the left stays undefined, written as null.
+    CAcrobatAction far(
+        Action(pd, "GoToR", Numbers(cos, CosNewInteger(cos, false, 3), "XYZ", {kNull, 500, 0})),
+        pd);
+    ASSERT_TRUE(far.ChangeFitType("XYZ", Rect(0, 0, 0, 0), 0x10000, true, true, replaced));
+    EXPECT_FALSE(replaced);
 
     // Stored on links of page 0, so that the file carries them.
     PageOwner page(PDDocAcquirePage(pd, 0));
     double bottom = 100;
-    for (const PDAction a : {action.HostAction, first}) {
+    for (const PDAction a : {action.HostAction, first, far.HostAction}) {
       const ASFixedRect rect = Rect(100, bottom + 50, 200, bottom);
       bottom += 100;
       PDAnnot link = PDPageCreateAnnot(page.get(), Atom("Link"), &rect);
@@ -249,6 +257,10 @@ TEST_F(ActionFitChangesTest, ActionsFollowTheChange) {
   ASSERT_EQ(status, 0) << links;
   EXPECT_NE(links.find("page=1&view=FitH,"), std::string::npos) << links;
   EXPECT_NE(links.find("\n1 1 "), std::string::npos) << links;
+  // The remote destination as qpdf writes it out.
+  std::string json = qs::test::RunCommand("qpdf --json " + qs::test::Quote(out), status, false);
+  json.erase(std::remove_if(json.begin(), json.end(), ::isspace), json.end());
+  EXPECT_NE(json.find("\"/D\":[3,\"/XYZ\",null,500,1]"), std::string::npos);
 }
 
 // Each view choice of the options on a GoTo with old XYZ 50 700 on the unturned page.
