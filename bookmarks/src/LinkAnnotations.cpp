@@ -2,6 +2,7 @@
 // of their look.
 #include <bookmarks/LinkAnnotations.h>
 
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 
@@ -68,7 +69,7 @@ long IntegerField(const CStringW& field) {
 
 // ---- Creating and acting ----
 
-bool CreateLinkAnnot(CLinkAnnot& link, PDPage page, const ASFixedRect& rect, bool check) {
+bool Create(CLinkAnnot& link, PDPage page, const ASFixedRect& rect, bool check) {
   if (check && PageHasLinkOverRect(page, rect, false, kCoveredRatio)) return false;
   PDAnnot annot{0, 0};
   try {
@@ -92,7 +93,7 @@ bool CreateLinkAnnot(CLinkAnnot& link, PDPage page, const ASFixedRect& rect, boo
   return true;
 }
 
-bool SetLinkAction(const CLinkAnnot& link, PDAction action) {
+bool SetAction(const CLinkAnnot& link, PDAction action) {
   if (!link.IsValid()) return false;
   try {
     PDLinkAnnotSetAction(link.Annot, action);
@@ -103,7 +104,7 @@ bool SetLinkAction(const CLinkAnnot& link, PDAction action) {
   return true;
 }
 
-bool RemoveLinkAction(const CLinkAnnot& link) {
+bool RemoveAction(const CLinkAnnot& link) {
   if (!link.IsValid()) return false;
   try {
     PDLinkAnnotRemoveAction(link.Annot);
@@ -114,12 +115,20 @@ bool RemoveLinkAction(const CLinkAnnot& link) {
   return true;
 }
 
-PDAction GetLinkAction(const CLinkAnnot& link) {
-  if (!link.IsValid()) return PDAction{0, 0};
-  return PDLinkAnnotGetAction(link.Annot);
+bool GetAction(const CLinkAnnot& link, PDAction& action) {
+  action = PDAction{0, 0};
+  if (!link.IsValid()) return false;
+  try {
+    action = PDLinkAnnotGetAction(link.Annot);
+  } catch (const HostError& e) {
+    RethrowIfFatal(e);
+    action = PDAction{0, 0};
+    return false;
+  }
+  return true;
 }
 
-PDDoc GetLinkDocument(const CLinkAnnot& link) {
+PDDoc GetDocument(const CLinkAnnot& link) {
   try {
     if (!link.IsValid()) return nullptr;
     return PDDocFromCosDoc(CosObjGetDoc(PDAnnotGetCosObj(link.Annot)));
@@ -129,7 +138,7 @@ PDDoc GetLinkDocument(const CLinkAnnot& link) {
   }
 }
 
-bool SetLinkTitle(const CLinkAnnot& link, const CString& title) {
+bool SetTitle(const CLinkAnnot& link, const CString& title) {
   if (!link.IsValid()) return false;
   PDAnnotSetTitle(link.Annot, title.data(), static_cast<ASInt32>(title.size()));
   return true;
@@ -137,7 +146,7 @@ bool SetLinkTitle(const CLinkAnnot& link, const CString& title) {
 
 // ---- The look ----
 
-bool SetLinkHighlightMode(const CLinkAnnot& link, int mode) {
+bool SetHighlightMode(const CLinkAnnot& link, int mode) {
   if (!link.IsValid()) return false;
   const char* name = mode == 'I' ? "I" : mode == 'O' ? "O" : mode == 'P' ? "P" : "N";
   const CosObj dict = PDAnnotGetCosObj(link.Annot);
@@ -145,18 +154,18 @@ bool SetLinkHighlightMode(const CLinkAnnot& link, int mode) {
   return true;
 }
 
-bool ApplyLinkAppearance(CLinkAnnot& link, const CLinkProperties& properties) {
+bool ApplyAppearance(CLinkAnnot& link, const CLinkProperties& properties) {
   if (!link.IsValid()) return false;
   PDAnnotSetFlags(link.Annot, static_cast<PDAnnotFlags>(properties.Flags));
   const PDColorValueRec color = HostColor(properties.Color);
   PDAnnotSetColor(link.Annot, &color);
-  SetLinkHighlightMode(link, properties.HighlightMode);
+  SetHighlightMode(link, properties.HighlightMode);
   link.SetBorderStyle(properties.BorderStyle, properties.BorderWidth);
   return true;
 }
 
-bool ApplyLinkProperties(CLinkAnnot& link, CAcrobatPage& page, const CLinkProperties& properties) {
-  if (!ApplyLinkAppearance(link, properties)) return false;
+bool ApplyProperties(CLinkAnnot& link, CAcrobatPage& page, const CLinkProperties& properties) {
+  if (!ApplyAppearance(link, properties)) return false;
   if (properties.ChangeTextColor) {
     ASFixedRect rect{};
     PDAnnotGetRect(link.Annot, &rect);
@@ -165,28 +174,28 @@ bool ApplyLinkProperties(CLinkAnnot& link, CAcrobatPage& page, const CLinkProper
   return true;
 }
 
-bool ApplyLinkPropertiesOnPage(CLinkAnnot& link, PDPage page, const CLinkProperties& properties) {
+bool ApplyPropertiesOnPage(CLinkAnnot& link, PDPage page, const CLinkProperties& properties) {
   CAcrobatPage borrowed;
   borrowed.AttachPageUnowned(page);
-  const bool applied = ApplyLinkProperties(link, borrowed, properties);
+  const bool applied = ApplyProperties(link, borrowed, properties);
   // Writes a recoloured content back; the page itself stays the caller's.
   borrowed.Close();
   return applied;
 }
 
-int GetLinkHighlightMode(const CLinkAnnot& link) {
+int GetHighlightMode(const CLinkAnnot& link) {
   if (!link.IsValid()) return 'I';
   return LetterOf(NameEntry(PDAnnotGetCosObj(link.Annot), "H"), "NIOP", 'I');
 }
 
-int GetLinkBorderStyle(const CLinkAnnot& link) {
+int GetBorderStyle(const CLinkAnnot& link) {
   if (!link.IsValid()) return 'S';
   const CosObj dict = PDAnnotGetCosObj(link.Annot);
   if (!CosDictKnown(dict, Atom("BS"))) return 'S';
   return LetterOf(NameEntry(CosDictGet(dict, Atom("BS")), "S"), "SDBIU", 'S');
 }
 
-bool GetLinkProperties(const CLinkAnnot& link, CLinkProperties& properties) {
+bool GetProperties(const CLinkAnnot& link, CLinkProperties& properties) {
   properties.SetDefaults();
   if (!link.IsValid()) return false;
   properties.Flags = static_cast<ASInt32>(PDAnnotGetFlags(link.Annot));
@@ -197,21 +206,21 @@ bool GetLinkProperties(const CLinkAnnot& link, CLinkProperties& properties) {
   } else {
     properties.Color.SetFromCOLORREF(0);
   }
-  properties.HighlightMode = GetLinkHighlightMode(link);
+  properties.HighlightMode = GetHighlightMode(link);
   PDLinkAnnotBorder border{};
   PDLinkAnnotGetBorder(link.Annot, &border);
   properties.BorderWidth = border.width;
-  properties.BorderStyle = GetLinkBorderStyle(link);
+  properties.BorderStyle = GetBorderStyle(link);
   return true;
 }
 
 // ---- Comma form ----
 
-bool LinkToString(const CLinkAnnot& link, CStringW& out) {
+bool ToString(const CLinkAnnot& link, CStringW& out) {
   out.clear();
   if (!link.IsValid()) return false;
   CLinkProperties properties;
-  if (!GetLinkProperties(link, properties)) return false;
+  if (!GetProperties(link, properties)) return false;
   ASFixedRect rect{};
   PDAnnotGetRect(link.Annot, &rect);
   char buffer[512];
@@ -223,11 +232,18 @@ bool LinkToString(const CLinkAnnot& link, CStringW& out) {
                 static_cast<int>(properties.TextColor.ToCOLORREF()),
                 properties.ChangeTextColor ? 1 : 0);
   out = qs::platform::Utf8ToUtf16(buffer);
+  PDAction action{0, 0};
+  CStringW field;
+  if (GetAction(link, action) && PDActionIsValid(action) &&
+      LinkActionFieldText(action, GetDocument(link), field)) {
+    out += u",";
+    out += field;
+  }
   return true;
 }
 
-bool CreateLinkFromString(PDDoc doc, int firstPage, const CStringW& text, CLinkAnnot& link,
-                          int& pageIndex) {
+bool CreateFromString(PDDoc doc, int firstPage, const CStringW& text, CLinkAnnot& link,
+                      int& pageIndex) {
   pageIndex = -1;
   if (firstPage < 0 || doc == nullptr) return false;
   const CStringW trimmed = TrimW(text);
@@ -259,18 +275,37 @@ bool CreateLinkFromString(PDDoc doc, int firstPage, const CStringW& text, CLinkA
   bool created = false;
   try {
     PageOwner page(PDDocAcquirePage(doc, pageIndex));
-    created = CreateLinkAnnot(link, page.get(), rect, false);
-    if (created) ApplyLinkPropertiesOnPage(link, page.get(), properties);
+    created = Create(link, page.get(), rect, false);
+    if (created) ApplyPropertiesOnPage(link, page.get(), properties);
   } catch (const HostError& e) {
     RethrowIfFatal(e);
     return false;
   }
-  return created;
+  if (!created) return false;
+  if (fields.size() > 12) {
+    CStringW field;
+    for (size_t i = 12; i < fields.size(); ++i) {
+      if (fields[i].empty()) continue;
+      if (!field.empty()) field += u",";
+      field += fields[i];
+    }
+    if (!field.empty()) SetActionFromFieldText(link, doc, field);
+  }
+  return true;
+}
+
+bool LinkActionFieldText(PDAction /*action*/, PDDoc /*doc*/, CStringW& text) {
+  text.clear();
+  return false;
+}
+
+bool SetActionFromFieldText(CLinkAnnot& /*link*/, PDDoc /*doc*/, const CStringW& /*text*/) {
+  return false;
 }
 
 // ---- Stored form ----
 
-bool SaveLinkPropertiesToCabinet(const CLinkProperties& properties, ASCab cab) {
+bool SaveToCabinet(const CLinkProperties& properties, ASCab cab) {
   if (cab == nullptr) return false;
   try {
     ASCabPutInt(cab, "HighlightMode", properties.HighlightMode);
@@ -287,12 +322,11 @@ bool SaveLinkPropertiesToCabinet(const CLinkProperties& properties, ASCab cab) {
   return true;
 }
 
-bool SaveLinkPropertiesToSubCabinet(const CLinkProperties& properties, const char* key,
-                                    ASCab parent) {
+bool SaveToSubCabinet(const CLinkProperties& properties, const char* key, ASCab parent) {
   if (parent == nullptr || key == nullptr) return false;
   try {
     CabinetOwner cab(ASCabNew());
-    if (!SaveLinkPropertiesToCabinet(properties, cab.get())) return false;
+    if (!SaveToCabinet(properties, cab.get())) return false;
     ASCabPutCab(parent, key, cab.get());  // the parent takes the cabinet over
     cab.release();
   } catch (const HostError& e) {
@@ -302,7 +336,7 @@ bool SaveLinkPropertiesToSubCabinet(const CLinkProperties& properties, const cha
   return true;
 }
 
-bool LoadLinkPropertiesFromCabinet(CLinkProperties& properties, ASConstCab cab) {
+bool LoadFromCabinet(CLinkProperties& properties, ASConstCab cab) {
   if (cab == nullptr) return false;
   CLinkProperties loaded = properties;
   try {
@@ -321,14 +355,41 @@ bool LoadLinkPropertiesFromCabinet(CLinkProperties& properties, ASConstCab cab) 
   return true;
 }
 
-bool LoadLinkPropertiesFromSubCabinet(CLinkProperties& properties, const char* key,
-                                      ASConstCab parent) {
+bool LoadFromSubCabinet(CLinkProperties& properties, const char* key, ASConstCab parent) {
   if (parent == nullptr || key == nullptr) return false;
   try {
     if (ASCabGetType(parent, key) != kASValueCabinet) return false;
-    return LoadLinkPropertiesFromCabinet(properties, ASCabGetCab(parent, key));
+    return LoadFromCabinet(properties, ASCabGetCab(parent, key));
   } catch (const HostError& e) {
     RethrowIfFatal(e);
     return false;
   }
+}
+
+// ---- Plane geometry ----
+
+double PointDistance(const CDoublePoint& a, const CDoublePoint& b) {
+  return std::hypot(b.x - a.x, b.y - a.y);
+}
+
+int IntersectSegments(const CDoublePoint& a1, const CDoublePoint& a2, const CDoublePoint& b1,
+                      const CDoublePoint& b2, CDoublePoint& out) {
+  constexpr double kTolerance = 1e-12;
+  // Whether the line through p1 and p2 leaves q1 and q2 strictly on one side.
+  const auto oneSide = [](const CDoublePoint& p1, const CDoublePoint& p2, const CDoublePoint& q1,
+                          const CDoublePoint& q2) {
+    const double dy = p2.y - p1.y, dx = p1.x - p2.x;
+    const double c = p1.x * dy + p1.y * dx;
+    const double s1 = q1.x * dy + q1.y * dx - c;
+    const double s2 = q2.x * dy + q2.y * dx - c;
+    return std::fabs(s1) > kTolerance && std::fabs(s2) > kTolerance && ((s1 < 0) == (s2 < 0));
+  };
+  if (oneSide(a1, a2, b1, b2) || oneSide(b1, b2, a1, a2)) return 0;
+  const double dyA = a2.y - a1.y, dxA = a1.x - a2.x, cA = a1.x * dyA + a1.y * dxA;
+  const double dyB = b2.y - b1.y, dxB = b1.x - b2.x, cB = b1.x * dyB + b1.y * dxB;
+  const double det = dxB * dyA - dyB * dxA;
+  if (std::fabs(det) < kTolerance) return 2;
+  out.x = (cA * dxB - cB * dxA) / det;
+  out.y = (cB * dyA - cA * dyB) / det;
+  return 1;
 }

@@ -77,26 +77,28 @@ TEST_F(LinkAnnotationsTest, CreatedLinksCarryActionAndLookInTheFile) {
     const CosDoc cos = PDDocGetCosDoc(doc.HostDoc);
 
     CLinkAnnot go;
-    ASSERT_TRUE(CreateLinkAnnot(go, page.HostPage, R(10, 110, 110, 10), true));
-    EXPECT_TRUE(SetLinkAction(go, NewAction(cos, "GoTo", "D", "chapter")));
-    EXPECT_TRUE(ApplyLinkAppearance(go, Look('O', 'D', 2, 0x0000FF)));
+    ASSERT_TRUE(Create(go, page.HostPage, R(10, 110, 110, 10), true));
+    EXPECT_TRUE(SetAction(go, NewAction(cos, "GoTo", "D", "chapter")));
+    EXPECT_TRUE(ApplyAppearance(go, Look('O', 'D', 2, 0x0000FF)));
 
     // 96 of 100 points of the width covered: refused; 90: made.
     CLinkAnnot blocked;
-    EXPECT_FALSE(CreateLinkAnnot(blocked, page.HostPage, R(14, 110, 114, 10), true));
+    EXPECT_FALSE(Create(blocked, page.HostPage, R(14, 110, 114, 10), true));
     EXPECT_FALSE(blocked.IsValid());
     CLinkAnnot web;
-    ASSERT_TRUE(CreateLinkAnnot(web, page.HostPage, R(20, 110, 120, 10), true));
-    EXPECT_TRUE(SetLinkAction(web, NewAction(cos, "URI", "URI", "https://example.org/a")));
-    EXPECT_TRUE(ApplyLinkAppearance(web, Look('Q', 'X', 1, 0x00FF00)));
-    EXPECT_TRUE(SetLinkTitle(web, "Web"));
+    ASSERT_TRUE(Create(web, page.HostPage, R(20, 110, 120, 10), true));
+    EXPECT_TRUE(SetAction(web, NewAction(cos, "URI", "URI", "https://example.org/a")));
+    EXPECT_TRUE(ApplyAppearance(web, Look('Q', 'X', 1, 0x00FF00)));
+    EXPECT_TRUE(SetTitle(web, "Web"));
 
     CLinkAnnot bare;
-    ASSERT_TRUE(CreateLinkAnnot(bare, page.HostPage, R(10, 300, 60, 250), false));
-    EXPECT_TRUE(SetLinkAction(bare, NewAction(cos, "URI", "URI", "https://example.org/b")));
-    EXPECT_TRUE(RemoveLinkAction(bare));
-    EXPECT_FALSE(PDActionIsValid(GetLinkAction(bare)));
-    EXPECT_EQ(GetLinkDocument(bare), doc.HostDoc);
+    ASSERT_TRUE(Create(bare, page.HostPage, R(10, 300, 60, 250), false));
+    EXPECT_TRUE(SetAction(bare, NewAction(cos, "URI", "URI", "https://example.org/b")));
+    EXPECT_TRUE(RemoveAction(bare));
+    PDAction none{1, 1};
+    EXPECT_TRUE(GetAction(bare, none));
+    EXPECT_FALSE(PDActionIsValid(none));
+    EXPECT_EQ(GetDocument(bare), doc.HostDoc);
     ASSERT_TRUE(doc.SaveAs(CString(out)));
   }
   EXPECT_TRUE(qs::test::PassesQpdfCheck(out));
@@ -123,13 +125,13 @@ TEST_F(LinkAnnotationsTest, LookReadsBackWithItsDefaults) {
   CAcrobatPage page;
   ASSERT_TRUE(doc.AcquirePage(page, 0));
   CLinkAnnot link;
-  ASSERT_TRUE(CreateLinkAnnot(link, page.HostPage, R(10, 110, 110, 10), false));
+  ASSERT_TRUE(Create(link, page.HostPage, R(10, 110, 110, 10), false));
   // Nothing written yet: no "BS" reads as 'S' (the record's own default is 'U'), no "H" as
   // 'I', no colour as black.
-  EXPECT_EQ(GetLinkBorderStyle(link), 'S');
-  EXPECT_EQ(GetLinkHighlightMode(link), 'I');
+  EXPECT_EQ(GetBorderStyle(link), 'S');
+  EXPECT_EQ(GetHighlightMode(link), 'I');
   CLinkProperties read;
-  ASSERT_TRUE(GetLinkProperties(link, read));
+  ASSERT_TRUE(GetProperties(link, read));
   EXPECT_EQ(read.Color.ToCOLORREF(), 0u);
   EXPECT_EQ(read.BorderStyle, 'S');
 
@@ -141,8 +143,8 @@ TEST_F(LinkAnnotationsTest, LookReadsBackWithItsDefaults) {
     SCOPED_TRACE(static_cast<char>(c.highlight));
     CLinkProperties look = Look(c.highlight, c.style, 3, 0x00FFFF);
     look.Flags = 4;
-    ASSERT_TRUE(ApplyLinkAppearance(link, look));
-    ASSERT_TRUE(GetLinkProperties(link, read));
+    ASSERT_TRUE(ApplyAppearance(link, look));
+    ASSERT_TRUE(GetProperties(link, read));
     EXPECT_EQ(read.HighlightMode, c.readHighlight);
     EXPECT_EQ(read.BorderStyle, c.readStyle);
     EXPECT_EQ(read.BorderWidth, 3);
@@ -152,18 +154,18 @@ TEST_F(LinkAnnotationsTest, LookReadsBackWithItsDefaults) {
 
   CLinkAnnot none;
   CLinkProperties untouched = Look('O', 'D', 7, 0xFF);
-  EXPECT_FALSE(GetLinkProperties(none, untouched));
+  EXPECT_FALSE(GetProperties(none, untouched));
   EXPECT_EQ(untouched.BorderStyle, 'U');  // the defaults
   EXPECT_EQ(untouched.BorderWidth, 1);
-  EXPECT_EQ(GetLinkBorderStyle(none), 'S');
-  EXPECT_EQ(GetLinkHighlightMode(none), 'I');
-  EXPECT_FALSE(ApplyLinkAppearance(none, untouched));
-  EXPECT_FALSE(SetLinkAction(none, PDAction{0, 0}));
-  EXPECT_FALSE(RemoveLinkAction(none));
-  EXPECT_FALSE(SetLinkTitle(none, "x"));
-  EXPECT_EQ(GetLinkDocument(none), nullptr);
+  EXPECT_EQ(GetBorderStyle(none), 'S');
+  EXPECT_EQ(GetHighlightMode(none), 'I');
+  EXPECT_FALSE(ApplyAppearance(none, untouched));
+  EXPECT_FALSE(SetAction(none, PDAction{0, 0}));
+  EXPECT_FALSE(RemoveAction(none));
+  EXPECT_FALSE(SetTitle(none, "x"));
+  EXPECT_EQ(GetDocument(none), nullptr);
   CStringW text;
-  EXPECT_FALSE(LinkToString(none, text));
+  EXPECT_FALSE(ToString(none, text));
 }
 
 // The comma form: written from a link, read into a new link with the same look and place;
@@ -174,30 +176,29 @@ TEST_F(LinkAnnotationsTest, CommaFormMakesTheSameLinkAgain) {
   CAcrobatPage page;
   ASSERT_TRUE(doc.AcquirePage(page, 1));
   CLinkAnnot link;
-  ASSERT_TRUE(CreateLinkAnnot(link, page.HostPage, R(10.5, 110, 110, 10.25), false));
+  ASSERT_TRUE(Create(link, page.HostPage, R(10.5, 110, 110, 10.25), false));
   CLinkProperties look = Look('P', 'B', 2, 0xFF00FF);
   look.Flags = 2;
-  ASSERT_TRUE(ApplyLinkAppearance(link, look));
+  ASSERT_TRUE(ApplyAppearance(link, look));
   CStringW text;
-  ASSERT_TRUE(LinkToString(link, text));
+  ASSERT_TRUE(ToString(link, text));
   EXPECT_EQ(text, u"P,B,2,2,16711935,10.500000,110.000000,110.000000,10.250000,0,0");
 
   CLinkAnnot again;
   int pageIndex = -1;
   // Field 0 counts from the first page number: 2 from 0 is page index 1.
-  ASSERT_TRUE(CreateLinkFromString(doc.HostDoc, 0, u"  2," + text + u"  ", again, pageIndex));
+  ASSERT_TRUE(CreateFromString(doc.HostDoc, 0, u"  2," + text + u"  ", again, pageIndex));
   EXPECT_EQ(pageIndex, 1);
   CStringW copy;
-  ASSERT_TRUE(LinkToString(again, copy));
+  ASSERT_TRUE(ToString(again, copy));
   EXPECT_EQ(copy, text);
 
   // Ten fields: the text colour and its switch keep their defaults; a bad number is 0;
   // pages counted from the first page number given.
   CLinkAnnot shortForm;
-  ASSERT_TRUE(
-      CreateLinkFromString(doc.HostDoc, 2, u"2,O,D,w,0,255,1,2,30,4", shortForm, pageIndex));
+  ASSERT_TRUE(CreateFromString(doc.HostDoc, 2, u"2,O,D,w,0,255,1,2,30,4", shortForm, pageIndex));
   EXPECT_EQ(pageIndex, 3);
-  ASSERT_TRUE(LinkToString(shortForm, copy));
+  ASSERT_TRUE(ToString(shortForm, copy));
   EXPECT_EQ(copy, u"O,D,0,0,255,1.000000,2.000000,30.000000,4.000000,0,0");
 
   const struct {
@@ -213,7 +214,7 @@ TEST_F(LinkAnnotationsTest, CommaFormMakesTheSameLinkAgain) {
     SCOPED_TRACE(qs::platform::Utf16ToUtf8(r.text));
     CLinkAnnot none;
     pageIndex = 5;
-    EXPECT_FALSE(CreateLinkFromString(doc.HostDoc, r.first, r.text, none, pageIndex));
+    EXPECT_FALSE(CreateFromString(doc.HostDoc, r.first, r.text, none, pageIndex));
     EXPECT_FALSE(none.IsValid());
   }
   EXPECT_EQ(PDPageGetNumAnnots(page.HostPage), 2);
@@ -231,11 +232,11 @@ TEST_F(LinkAnnotationsTest, ChangeTextColorRecoloursTheTextUnderTheLink) {
     PageOwner page(PDDocAcquirePage(doc.HostDoc, 0));
     CLinkAnnot link;
     // Over the words "ab cdef" of the first line (user space y 698 to 707).
-    ASSERT_TRUE(CreateLinkAnnot(link, page.get(), R(70, 712, 110, 695), false));
+    ASSERT_TRUE(Create(link, page.get(), R(70, 712, 110, 695), false));
     CLinkProperties look = Look('I', 'U', 1, 0xFF0000);
     look.TextColor.SetRGB(1, 0, 0);
     look.ChangeTextColor = true;
-    ASSERT_TRUE(ApplyLinkPropertiesOnPage(link, page.get(), look));
+    ASSERT_TRUE(ApplyPropertiesOnPage(link, page.get(), look));
     ASSERT_TRUE(doc.SaveAs(CString(out)));
   }
   EXPECT_TRUE(qs::test::PassesQpdfCheck(out));
@@ -261,9 +262,9 @@ TEST_F(LinkAnnotationsTest, PropertiesRoundTripThroughCabinets) {
   saved.Flags = 3;
   saved.TextColor.SetCMYK(0.5, 0.25, 0, 1);
   saved.ChangeTextColor = true;
-  ASSERT_TRUE(SaveLinkPropertiesToSubCabinet(saved, "Link", parent.get()));
+  ASSERT_TRUE(SaveToSubCabinet(saved, "Link", parent.get()));
   CLinkProperties loaded;
-  ASSERT_TRUE(LoadLinkPropertiesFromSubCabinet(loaded, "Link", parent.get()));
+  ASSERT_TRUE(LoadFromSubCabinet(loaded, "Link", parent.get()));
   EXPECT_EQ(loaded.HighlightMode, 'O');
   EXPECT_EQ(loaded.BorderStyle, 'D');
   EXPECT_EQ(loaded.BorderWidth, 4);
@@ -275,7 +276,7 @@ TEST_F(LinkAnnotationsTest, PropertiesRoundTripThroughCabinets) {
   // An empty cabinet: the stored defaults, which differ from SetDefaults in style and width.
   CabinetOwner empty(ASCabNew());
   CLinkProperties fromEmpty = saved;
-  ASSERT_TRUE(LoadLinkPropertiesFromCabinet(fromEmpty, empty.get()));
+  ASSERT_TRUE(LoadFromCabinet(fromEmpty, empty.get()));
   EXPECT_EQ(fromEmpty.HighlightMode, 'I');
   EXPECT_EQ(fromEmpty.BorderStyle, 'S');
   EXPECT_EQ(fromEmpty.BorderWidth, 0);
@@ -286,14 +287,40 @@ TEST_F(LinkAnnotationsTest, PropertiesRoundTripThroughCabinets) {
   // Damaged: a width stored as a real number.
   ASCabPutDouble(ASCabGetCab(parent.get(), "Link"), "BorderWidth", 2.5);
   CLinkProperties kept = Look('P', 'B', 9, 0xFF);
-  EXPECT_FALSE(LoadLinkPropertiesFromSubCabinet(kept, "Link", parent.get()));
+  EXPECT_FALSE(LoadFromSubCabinet(kept, "Link", parent.get()));
   EXPECT_EQ(kept.HighlightMode, 'P');
   EXPECT_EQ(kept.BorderWidth, 9);
 
-  EXPECT_FALSE(LoadLinkPropertiesFromSubCabinet(kept, "Missing", parent.get()));
-  EXPECT_FALSE(LoadLinkPropertiesFromCabinet(kept, nullptr));
-  EXPECT_FALSE(SaveLinkPropertiesToCabinet(saved, nullptr));
-  EXPECT_FALSE(SaveLinkPropertiesToSubCabinet(saved, "Link", nullptr));
+  EXPECT_FALSE(LoadFromSubCabinet(kept, "Missing", parent.get()));
+  EXPECT_FALSE(LoadFromCabinet(kept, nullptr));
+  EXPECT_FALSE(SaveToCabinet(saved, nullptr));
+  EXPECT_FALSE(SaveToSubCabinet(saved, "Link", nullptr));
 }
 
 }  // namespace
+
+TEST(LinkGeometry, DistancesAndSegmentCrossings) {
+  EXPECT_DOUBLE_EQ(PointDistance({1, 2}, {4, 6}), 5.0);
+  EXPECT_DOUBLE_EQ(PointDistance({-3, 0}, {-3, 0}), 0.0);
+  const struct {
+    CDoublePoint a1, a2, b1, b2;
+    int result;
+    CDoublePoint at;
+  } cases[] = {
+      {{0, 0}, {10, 10}, {0, 10}, {10, 0}, 1, {5, 5}},  // an X
+      {{0, 0}, {10, 0}, {5, -5}, {5, 5}, 1, {5, 0}},    // a +
+      {{0, 0}, {10, 0}, {10, 0}, {10, 5}, 1, {10, 0}},  // touching at an end
+      {{0, 0}, {10, 0}, {3, 1}, {7, 4}, 0, {}},         // B wholly above A
+      {{0, 0}, {4, 4}, {6, 0}, {6, 10}, 0, {}},         // A's line crosses B, A ends short
+      {{0, 0}, {10, 0}, {0, 0}, {5, 0}, 2, {}},         // on one line
+      {{0, 0}, {10, 10}, {2, 2}, {12, 12}, 2, {}},
+  };
+  for (const auto& c : cases) {
+    CDoublePoint at{-99, -99};
+    EXPECT_EQ(IntersectSegments(c.a1, c.a2, c.b1, c.b2, at), c.result);
+    if (c.result == 1) {
+      EXPECT_NEAR(at.x, c.at.x, 1e-9);
+      EXPECT_NEAR(at.y, c.at.y, 1e-9);
+    }
+  }
+}

@@ -47,6 +47,10 @@ ASInt32 PageNumber(PDDocRec& doc, const QPDFObjectHandle& page);
 // The catalog of a document.
 QPDFObjectHandle Root(PDDocRec& doc);
 
+// The value of a name tree's entry whose key has exactly these bytes; null when the tree
+// holds no such key (PDTrees.cpp).
+QPDFObjectHandle NameTreeFind(QPDFObjectHandle root, const std::string& key);
+
 // Work that must be done on a document before it is written out (a save, or a copy made
 // for rendering): a family to the right of this one installs a hook once, at start-up.
 using BeforeWriteHook = void (*)(PDDocRec& doc);

@@ -7,8 +7,6 @@
 #include <string>
 #include <vector>
 
-#include <qpdf/QPDFNameTreeObjectHelper.hh>
-
 #include "pd/PDImpl.h"
 #include "runtime/HostImpl.h"
 
@@ -60,11 +58,9 @@ QPDFObjectHandle LookUpName(PDDocRec& doc, QPDFObjectHandle name) {
   QPDFObjectHandle names = root.getKey("/Names");
   QPDFObjectHandle tree = names.isDictionary() ? names.getKey("/Dests") : QPDFObjectHandle();
   if (!tree.isDictionary()) return QPDFObjectHandle::newNull();
-  QPDFNameTreeObjectHelper helper(tree, *doc.cos->qpdf);
-  QPDFObjectHandle value;
-  const std::string utf8 = QPDFObjectHandle::newString(key).getUTF8Value();
-  if (!helper.findObject(utf8, value)) return QPDFObjectHandle::newNull();
-  return DestsValue(value);
+  // The key's bytes as they stand: a PDFDocEncoding key and a UTF-16 key of the same text
+  // are different names.
+  return DestsValue(pd::NameTreeFind(tree, key));
 }
 
 ASFixed Coordinate(QPDFObjectHandle dest, int index) {
