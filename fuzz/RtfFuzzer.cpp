@@ -16,7 +16,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   }
   qs::fuzz::Expect(size >= 16, "a compressed RTF body shorter than its header was accepted");
   std::uint32_t rawSize = 0;
-  std::memcpy(&rawSize, data + 8, sizeof rawSize);
+  std::memcpy(&rawSize, data + 4, sizeof rawSize);
   qs::fuzz::Expect(out.size() == rawSize,
                    "a compressed RTF body gave another size than its header declares");
   CByteArray again;

@@ -18,7 +18,8 @@
 
 namespace {
 
-// compare.pdf: 0 a paragraph, 1 another, 2 and 4 the paragraph of 0, 3 and 5 blank.
+// compare.pdf: 0 a paragraph, 1 another, 2 and 4 the paragraph of 0, 3 and 5 blank, 6 the
+// paragraph of 0 with one word changed ("Tuesday" to "Monday").
 std::string ComparePdf() { return std::string(QS_DOCTOOLKIT_TEST_DATA) + "/compare.pdf"; }
 
 using Pair = std::tuple<int, int, std::string>;
@@ -82,14 +83,36 @@ TEST_F(PageComparisonTest, EqualDifferentBlankAndUndrawablePages) {
   EXPECT_TRUE(PageDigestsMatch(digest, digest));
 }
 
-// Preset 3 still matches identical texts; the normalisation of each setting.
-TEST_F(PageComparisonTest, StrictPresetAndNormalisation) {
-  CPageCompareSettings settings;
-  settings.ApplyPreset(3);
-  std::vector<CPageMatch> matches;
-  ASSERT_TRUE(CompareDocuments(doc, settings, matches));
-  // Identical texts still match (length difference 0, similarity 1).
-  EXPECT_EQ(Pairs(matches), (std::vector<Pair>{{0, 2, ""}, {0, 4, ""}, {3, 5, " Blank Page"}}));
+// A page with one word changed matches under a loose threshold, with the differing words;
+// never under the default threshold of preset 0, nor under preset 3, which compares no pages
+// whose lengths differ, whatever the threshold. Then the normalisation of each setting.
+TEST_F(PageComparisonTest, NearDuplicatesThresholdsAndNormalisation) {
+  struct Case {
+    int preset;
+    double minSimilarity;
+    bool nearMatched;
+  };
+  for (const Case& c : {Case{0, 0.99, false}, Case{0, 0.9, true}, Case{3, 0.5, false}}) {
+    SCOPED_TRACE(c.preset);
+    SCOPED_TRACE(c.minSimilarity);
+    CPageCompareSettings settings;
+    settings.ApplyPreset(c.preset);
+    settings.MinSimilarity = c.minSimilarity;
+    std::vector<CPageMatch> matches;
+    ASSERT_TRUE(CompareDocuments(doc, settings, matches));
+    std::vector<Pair> expected{{0, 2, ""}, {0, 4, ""}};
+    if (c.nearMatched) expected.emplace_back(0, 6, "");
+    expected.emplace_back(3, 5, " Blank Page");
+    EXPECT_EQ(Pairs(matches), expected);
+    if (!c.nearMatched) continue;
+    const CPageMatch& near = matches[2];
+    EXPECT_LT(near.Similarity, 0.99);
+    EXPECT_GE(near.Similarity, 0.9);
+    EXPECT_GE(near.Different, 1);
+    EXPECT_GT(near.Union, near.Common);
+    EXPECT_NE(near.WordDifferences.find(u"tuesday"), CStringW::npos);
+    EXPECT_NE(near.WordDifferences.find(u"monday"), CStringW::npos);
+  }
 
   CStringW a = u"The Budget, approved! Costs fell & rose.";
   CPageCompareSettings normal;

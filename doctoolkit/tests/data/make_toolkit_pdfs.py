@@ -1,8 +1,9 @@
 #!/usr/bin/python3
 """Writes the fixtures of the toolkit's attachment, portfolio and page-comparison tests.
 
-compare.pdf (ReportLab), six pages: 1 a paragraph; 2 another paragraph; 3 the paragraph of
-page 1; 4 blank; 5 the paragraph of page 1; 6 blank.
+compare.pdf (ReportLab), seven pages: 1 a paragraph; 2 another paragraph; 3 the paragraph of
+page 1; 4 blank; 5 the paragraph of page 1; 6 blank; 7 the paragraph of page 1 with "Monday"
+for "Tuesday" (one character shorter).
 
 attachments.pdf (pikepdf), one page, a portfolio whose schema maps fld1 to "Company"
 (visible, order 1) and fld2 to "When" (neither "V" nor "O"); its "EmbeddedFiles" tree holds
@@ -53,6 +54,7 @@ def compare_pdf():
     text_page(c, [])
     text_page(c, PARAGRAPH)
     text_page(c, [])
+    text_page(c, [PARAGRAPH[0].replace("Tuesday", "Monday")] + PARAGRAPH[1:])
     c.save()
 
 
