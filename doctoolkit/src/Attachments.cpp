@@ -207,8 +207,9 @@ bool AttachFile(CAcrobatDoc& doc, const CString& name, const char* description, 
     if (!PdfDocKey(key.c_str(), keyBytes)) return false;
     const CosObj keyString = NewString(cosDoc, keyBytes);
     CosDictPut(spec, Atom("F"), NewString(cosDoc, keyBytes));
-    const CString desc = DescriptionText(description);
-    if (description != nullptr) CosDictPut(spec, Atom("Desc"), NewString(cosDoc, desc));
+    std::string desc;
+    if (description != nullptr && PdfDocKey(DescriptionText(description).c_str(), desc))
+      CosDictPut(spec, Atom("Desc"), NewString(cosDoc, desc));
     Insert(tree, cosDoc, keyString, spec, direct);
     return true;
   });
@@ -228,7 +229,10 @@ bool AttachCollectionItem(CAcrobatDoc& doc, const CStringW& name, const char16_t
     CosDictPut(spec, Atom("EF"), ef);
     CString key = "Doc";
     for (int n = 1; EmbeddedFileNameExists(tree, key.c_str()); ++n) key = "Doc" + std::to_string(n);
-    const CString narrow = qs::platform::Utf16ToUtf8(name);
+    // "F" in the form the other names of this system's files take (PDFDocEncoding, or
+    // UTF-16 where a character has no code there); "UF" always UTF-16.
+    std::string narrow;
+    if (!PdfDocKey(qs::platform::Utf16ToUtf8(name).c_str(), narrow)) return false;
     CosDictPut(spec, Atom("F"), NewString(cosDoc, narrow));
     CosDictPut(spec, Atom("UF"), MakeCosTextString(cosDoc, name));
     if (description != nullptr) {

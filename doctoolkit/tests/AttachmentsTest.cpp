@@ -266,6 +266,32 @@ TEST_F(AttachmentsTest, ExtractionWritesCleanUniqueNamesAndRecurses) {
   EXPECT_EQ(folder.Read("fusednote.txt"), "annotation file\n");
 }
 
+// The small document queries: the file's size as its file system says, the top-level
+// bookmarks (compared with pikepdf's outline), nothing without a document.
+TEST_F(AttachmentsTest, FileSizeFlagsAndTopLevelBookmarks) {
+  CAcrobatDoc doc(false);
+  ASSERT_TRUE(doc.Open(CString(NavigationPdf())));
+  EXPECT_EQ(GetDocFileSize(doc), static_cast<std::int64_t>(fs::file_size(NavigationPdf())));
+  std::vector<PDBookmark> top;
+  ASSERT_TRUE(GetTopLevelBookmarks(doc, top));
+  std::string titles;
+  for (const PDBookmark& b : top) {
+    char title[64] = {};
+    PDBookmarkGetTitle(b, title, sizeof title - 1);
+    titles += std::string(title) + "|";
+  }
+  EXPECT_EQ(titles + "\n", Shell("/usr/bin/python3 -c " +
+                                 Quote("import pikepdf,sys\n"
+                                       "with pikepdf.open(sys.argv[1]).open_outline() as o:\n"
+                                       "  print(''.join(i.title+'|' for i in o.root))") +
+                                 " " + Quote(NavigationPdf())));
+  CAcrobatDoc empty(false);
+  EXPECT_EQ(GetDocFileSize(empty), 0);
+  EXPECT_EQ(GetDocFlags(empty), 0);
+  EXPECT_TRUE(GetTopLevelBookmarks(empty, top));
+  EXPECT_TRUE(top.empty());
+}
+
 TEST_F(AttachmentsTest, RemovingLinkAndAttachmentAnnotations) {
   CAcrobatDoc doc(false);
   ASSERT_TRUE(doc.Open(CString(ToolkitData("attachments.pdf"))));
