@@ -15,6 +15,7 @@ import hashlib
 import os
 import shutil
 import subprocess
+import sys
 
 import pikepdf
 
@@ -363,6 +364,8 @@ def main():
                              "POBOX=(?:a|b)*c\nEIN=\\Q.*\\E\n")
 
     batch_corpus()
+    rtf_corpus()
+    msgfile_corpus()
 
 
 # ---- Whole files for qshost batch ----
@@ -404,6 +407,51 @@ def batch_corpus():
                        check=True)
     for name, data in DAMAGED.items():
         write(folder, name, data)
+
+
+# ---- Message files: the message-file tests' fixtures and compressed RTF bodies ----
+
+def msg_fixtures():
+    import importlib.util
+    import tempfile
+    spec = importlib.util.spec_from_file_location(
+        "make_msg_fixtures", source("msgfiles/tests/make_msg_fixtures.py"))
+    module = importlib.util.module_from_spec(spec)
+    spec.loader.exec_module(module)
+    return module, tempfile
+
+
+RTF_TEXTS = [
+    b"{\\rtf1\\ansi Hello}",
+    b"{\\rtf1\\ansi\\deff0 {\\fonttbl{\\f0 Arial;}} \\par repeated repeated repeated text\\par}",
+    b"",
+]
+
+
+def rtf_corpus():
+    module, _ = msg_fixtures()
+    folder = target("rtf")
+    for i, raw in enumerate(RTF_TEXTS):
+        write(folder, "lzfu-%d.bin" % i, module.compress_rtf(raw))
+    raw = RTF_TEXTS[0]
+    body = raw
+    header = module.struct.pack("<IIII", len(body) + 12, len(raw), 0x414C454D, 0)
+    write(folder, "mela.bin", header + body)
+
+
+def msgfile_corpus():
+    module, tempfile = msg_fixtures()
+    folder = target("msgfile")
+    with tempfile.TemporaryDirectory() as made:
+        saved = sys.argv
+        sys.argv = ["make_msg_fixtures.py", made]
+        try:
+            module.main()
+        finally:
+            sys.argv = saved
+        for name in sorted(os.listdir(made)):
+            if name.endswith(".msg"):
+                shutil.copy(os.path.join(made, name), os.path.join(folder, name))
 
 
 if __name__ == "__main__":
