@@ -22,6 +22,8 @@ struct PDDocRec {
   // The annotations whose appearance the host drew, drawn again before the document is
   // written (annot/AnnotAppearance.cpp).
   std::set<QPDFObjGen> drawnAnnots;
+  // The PDF version saves write ("1.7"; PDDocSetVersion); empty: qpdf's choice.
+  std::string version;
 };
 
 struct PDPageRec {
