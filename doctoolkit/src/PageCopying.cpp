@@ -3,6 +3,7 @@
 
 #include <vector>
 
+#include <common/Filename.h>
 #include <common/HostErrors.h>
 #include <docmodel/AcrobatPage.h>
 #include <doctoolkit/PageUtilities.h>
@@ -171,4 +172,22 @@ bool CopyPageRange(const CAcrobatDoc& source, CAcrobatDoc& target, int start, in
     for (int p = begin; p <= end; p += step) order.push_back(p);
   }
   return AppendPages(source, target, order);
+}
+
+CStringW GetFileBaseNameW(const CAcrobatDoc& doc) {
+  if (doc.HostDoc == nullptr) return {};
+  CStringW path;
+  doc.GetFilePathW(path);
+  return GetFileBaseName(path);
+}
+
+ASPathName AcquireFilePath(const CAcrobatDoc& doc) {
+  if (doc.HostDoc == nullptr) return nullptr;
+  try {
+    ASFile file = PDDocGetFile(doc.HostDoc);
+    return file != nullptr ? ASFileAcquirePathName(file) : nullptr;
+  } catch (const HostError& e) {
+    RethrowIfFatal(e);
+    return nullptr;
+  }
 }

@@ -97,6 +97,12 @@ TEST_F(PageCopyingTest, InsertingCutsTheCountAtTheSourcesEnd) {
   EXPECT_EQ(SavedPageTexts(target, folder),
             (Texts{"Sheet A", "Page 5", "Page 6", "Sheet B", "Sheet C"}));
   EXPECT_EQ(source.GetPageCount(), 6);
+  EXPECT_EQ(GetFileBaseNameW(source), u"numbered");
+  ASPathName path = AcquireFilePath(source);
+  ASSERT_NE(path, nullptr);
+  ASFileSysReleasePath(nullptr, path);
+  CAcrobatDoc none(false);
+  EXPECT_EQ(AcquireFilePath(none), nullptr);
 }
 
 TEST_F(PageCopyingTest, ABlankPageOfAnEmptyDocumentIs612By828) {

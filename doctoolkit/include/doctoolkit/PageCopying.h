@@ -11,6 +11,7 @@
 #include <map>
 
 #include <docmodel/AcrobatDoc.h>
+#include <host/HostTypes.h>
 #include <host/PDTypes.h>
 #include <platform/Containers.h>
 
@@ -43,3 +44,8 @@ bool CopyPageList(const CAcrobatDoc& source, CAcrobatDoc& target, const CDWordAr
 // Pages start .. start + count - 1 appended to the target as the option bits say.
 bool CopyPageRange(const CAcrobatDoc& source, CAcrobatDoc& target, int start, int count,
                    int options);
+// The name of the document's file without folder and extension.
+CStringW GetFileBaseNameW(const CAcrobatDoc& doc);
+// The host path of the document's file, for the caller to release (ASFileSysReleasePath);
+// null when the document has no file or the host raised.
+ASPathName AcquireFilePath(const CAcrobatDoc& doc);

@@ -157,9 +157,10 @@ QPDFObjectHandle PrepareAnnots(QPDF& source, QPDFObjectHandle annots, QPDFObject
   return result;
 }
 
-// The prepared copies (in the source document) of pages first..first+count-1 of `source`.
+// The prepared copies (in the source document) of pages first..first+count-1 of `source`,
+// without annotations; with `withAnnots`, each page's prepared annotations in `annots`.
 std::vector<QPDFObjectHandle> PreparePages(PDDocRec& source, ASInt32 first, ASInt32 count,
-                                           bool withAnnots) {
+                                           bool withAnnots, std::vector<QPDFObjectHandle>& annots) {
   QPDF& qpdf = *source.cos->qpdf;
   const std::vector<QPDFObjectHandle> pages = pd::Pages(source);
   std::vector<QPDFObjectHandle> prepared;
@@ -179,25 +180,37 @@ std::vector<QPDFObjectHandle> PreparePages(PDDocRec& source, ASInt32 first, ASIn
     copies.emplace(page.getObjGen(), copy);
     prepared.push_back(copy);
   }
+  annots.clear();
+  for (size_t i = 0; i < prepared.size(); ++i) annots.push_back(QPDFObjectHandle::newArray());
   if (withAnnots) {
     for (ASInt32 i = first; i < first + count; ++i) {
+      const auto at = static_cast<size_t>(i - first);
       QPDFObjectHandle page = pages[static_cast<size_t>(i)];
-      QPDFObjectHandle copy = prepared[static_cast<size_t>(i - first)];
-      QPDFObjectHandle annots = PrepareAnnots(qpdf, page.getKey("/Annots"), copy, copies);
-      if (annots.getArrayNItems() > 0) copy.replaceKey("/Annots", annots);
+      annots[at] = PrepareAnnots(qpdf, page.getKey("/Annots"), prepared[at], copies);
     }
   }
   return prepared;
 }
 
 // The pages first..first+count-1 of `source` as new pages of `target` (not yet in its
-// page tree).
+// page tree). Into another document every page goes first, then the annotations: qpdf
+// copies a reference to a page only as one to a page copied before, so the annotations'
+// links between the pages then find their copies.
 std::vector<QPDFObjectHandle> CopyPages(PDDocRec& target, PDDocRec& source, ASInt32 first,
                                         ASInt32 count, bool withAnnots) {
-  std::vector<QPDFObjectHandle> pages = PreparePages(source, first, count, withAnnots);
-  if (&target == &source) return pages;
+  std::vector<QPDFObjectHandle> annots;
+  std::vector<QPDFObjectHandle> pages = PreparePages(source, first, count, withAnnots, annots);
+  const bool foreign = &target != &source;
   QPDF& to = *target.cos->qpdf;
-  for (QPDFObjectHandle& page : pages) page = cos::CopyForeign(to, page);
+  if (foreign)
+    for (QPDFObjectHandle& page : pages) page = cos::CopyForeign(to, page);
+  for (size_t i = 0; i < pages.size(); ++i) {
+    if (annots[i].getArrayNItems() == 0) continue;
+    QPDFObjectHandle list = QPDFObjectHandle::newArray();
+    for (QPDFObjectHandle annot : annots[i].aitems())
+      list.appendItem(foreign ? cos::CopyForeign(to, annot) : annot);
+    pages[i].replaceKey("/Annots", list);
+  }
   return pages;
 }
 
