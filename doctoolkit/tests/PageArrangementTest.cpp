@@ -11,6 +11,7 @@
 #include <docmodel/AcrobatPage.h>
 #include <doctoolkit/PageArrangement.h>
 #include <doctoolkit/PageCopying.h>
+#include <doctoolkit/PageUtilities.h>
 
 #include "PageTestSupport.h"
 
@@ -134,14 +135,18 @@ TEST_F(PageArrangementTest, ContentCopiedOntoAndUnderAPage) {
   ASSERT_TRUE(doc.Open(CString(NumberedPdf())));
   CAcrobatDoc letters(false);
   ASSERT_TRUE(letters.Open(CString(LettersPdf())));
-  // Page 2's text moved 100 points down over page 1; sheet B under page 3.
+  // Page 2's text moved 100 points down over page 1; sheet B under page 3's text, which
+  // first moves 300 points down out of its way.
   ASSERT_TRUE(OverlayPageContent(doc, 0, 1, 0, qs::test::Fixed(-100)));
+  ASSERT_TRUE(TranslatePageContent(doc, 2, 0, qs::test::Fixed(-300)));
   ASSERT_TRUE(CopyPageContentUnder(doc, letters, 2, 1));
   TempFolder folder;
   const Texts texts = SavedPageTexts(doc, folder);
   EXPECT_EQ(texts[0], "Page 1\n\nPage 2");
-  EXPECT_NE(texts[2].find("Sheet B"), std::string::npos);
-  EXPECT_NE(texts[2].find("Page 3"), std::string::npos);
+  EXPECT_EQ(texts[2], "Sheet B\n\nPage 3");
+  // Under: drawn first.
+  const std::string qdf = qs::test::Uncompressed(folder / "out.pdf");
+  EXPECT_LT(qdf.find("(Sheet B) Tj"), qdf.find("(Page 3) Tj"));
   CAcrobatPage page;
   ASSERT_TRUE(doc.AcquirePage(page, 2));
   ASSERT_TRUE(page.AcquireContent());

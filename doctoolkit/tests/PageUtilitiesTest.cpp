@@ -41,6 +41,24 @@ int ElementCount(CAcrobatDoc& doc, int index) {
   return count;
 }
 
+// The centre of the box of the first word `word` on the page as pdftotext -bbox reads it
+// (y from the page's top).
+bool WordCentre(const std::string& path, int page, const std::string& word, double& x, double& y) {
+  int status = 0;
+  const std::string n = std::to_string(page);
+  const std::string out = RunCommand(
+      "pdftotext -q -bbox -f " + n + " -l " + n + " " + Quote(path) + " -", status, false);
+  std::smatch m;
+  if (!std::regex_search(out, m,
+                         std::regex("xMin=\"([-0-9.]+)\" yMin=\"([-0-9.]+)\" xMax=\"([-0-9.]+)\" "
+                                    "yMax=\"([-0-9.]+)\">" +
+                                    word + "<")))
+    return false;
+  x = (std::stod(m[1]) + std::stod(m[3])) / 2;
+  y = (std::stod(m[2]) + std::stod(m[4])) / 2;
+  return true;
+}
+
 TEST_F(PageUtilitiesTest, TextAndRuledPages) {
   CAcrobatDoc doc(false);
   ASSERT_TRUE(AppendTextPage(doc, {"First line", "Second line"}, Rect(0, 0, 300, 400), Fixed(380)));
@@ -145,36 +163,18 @@ TEST_F(PageUtilitiesTest, BoxesAnnotationsAndTheOutline) {
   const std::string path = folder / "moved.pdf";
   ASSERT_TRUE(doc.SaveAs(CString(path)));
   EXPECT_TRUE(qs::test::PassesQpdfCheck(path));
-  int status = 0;
-  const std::string bbox =
-      RunCommand("pdftotext -q -bbox -f 3 -l 3 " + Quote(path) + " -", status, false);
-  // "Page 3" stood at 700 points from the bottom; 300 lower it is 392 points from the top.
-  std::smatch m;
-  ASSERT_TRUE(std::regex_search(bbox, m, std::regex("yMax=\"([0-9.]+)\"[^>]*>3<")));
-  EXPECT_NEAR(std::stod(m[1]), 792 - 400, 3.0);
+  // "Page 3" stands 300 points lower than "Page 2", which was not moved.
+  double x2 = 0, y2 = 0, x3 = 0, y3 = 0;
+  ASSERT_TRUE(WordCentre(path, 2, "Page", x2, y2));
+  ASSERT_TRUE(WordCentre(path, 3, "Page", x3, y3));
+  EXPECT_NEAR(x3, x2, 0.01);
+  EXPECT_NEAR(y3 - y2, 300, 0.01);
 
   CAcrobatDoc outline(false);
   ASSERT_TRUE(outline.Open(CString(NavigationPdf())));
   ASSERT_TRUE(outline.HasBookmarks());
   DeleteAllBookmarks(outline);
   EXPECT_FALSE(outline.HasBookmarks());
-}
-
-// The centre of the first word's box as pdftotext -bbox reads it (y from the page's top).
-bool WordCentre(const std::string& path, int page, double& x, double& y, std::string& word) {
-  int status = 0;
-  const std::string n = std::to_string(page);
-  const std::string out = RunCommand(
-      "pdftotext -q -bbox -f " + n + " -l " + n + " " + Quote(path) + " -", status, false);
-  std::smatch m;
-  if (!std::regex_search(out, m,
-                         std::regex("xMin=\"([-0-9.]+)\" yMin=\"([-0-9.]+)\" xMax=\"([-0-9.]+)\" "
-                                    "yMax=\"([-0-9.]+)\">([^<]*)<")))
-    return false;
-  x = (std::stod(m[1]) + std::stod(m[3])) / 2;
-  y = (std::stod(m[2]) + std::stod(m[4])) / 2;
-  word = m[5];
-  return true;
 }
 
 TEST_F(PageUtilitiesTest, AStampIsCentredOnTheCropBox) {
@@ -203,22 +203,25 @@ TEST_F(PageUtilitiesTest, AStampIsCentredOnTheCropBox) {
   const struct {
     int page;
     const char* word;
+    double size;
     double x, y;  // pdftotext's coordinates of the crop box's centre
-  } stamps[] = {{1, "CENTRED", 306, 396}, {2, "BOXED", 300, 592}};
+  } stamps[] = {{1, "CENTRED", 30, 306, 396}, {2, "BOXED", 20, 300, 592}};
   for (const auto& s : stamps) {
     SCOPED_TRACE(s.word);
     double x = 0;
     double y = 0;
-    std::string word;
-    ASSERT_TRUE(WordCentre(path, s.page, x, y, word));
-    EXPECT_EQ(word, s.word);
-    EXPECT_NEAR(x, s.x, 1.5);
-    EXPECT_NEAR(y, s.y, 4.0);
+    ASSERT_TRUE(WordCentre(path, s.page, s.word, x, y));
+    EXPECT_NEAR(x, s.x, 1.0);
+    // The measured box is taken to start at the text's origin, so the text stands lower
+    // than centred by its descent (0.217 of the size in Times-Roman).
+    EXPECT_NEAR(y, s.y + 0.217 * s.size, 1.5);
   }
   const std::string qdf = qs::test::Uncompressed(path);
-  EXPECT_NE(qdf.find("/ca 1"), std::string::npos);       // 1.5 drawn opaque
-  EXPECT_NE(qdf.find("/ca .5"), std::string::npos);      // as given
-  EXPECT_NE(qdf.find("0.9 0 0 rg"), std::string::npos);  // colour 1, red
+  EXPECT_NE(qdf.find("/ca 1\n"), std::string::npos);    // 1.5 drawn opaque
+  EXPECT_NE(qdf.find("/ca 0.5\n"), std::string::npos);  // as given
+  // Colour 1 is red at 0.9 (as a fixed-point value); colour 7 black in RGB.
+  EXPECT_TRUE(std::regex_search(qdf, std::regex("\n0\\.(9|8999)[0-9]* 0 0 rg\n")));
+  EXPECT_NE(qdf.find("\n0 0 0 rg\n"), std::string::npos);
 }
 
 }  // namespace
