@@ -175,6 +175,28 @@ TEST_F(PageUtilitiesTest, BoxesAnnotationsAndTheOutline) {
   ASSERT_TRUE(outline.HasBookmarks());
   DeleteAllBookmarks(outline);
   EXPECT_FALSE(outline.HasBookmarks());
+  // features.pdf: three push buttons and a free-text note.
+  CAcrobatDoc form(false);
+  ASSERT_TRUE(form.Open(CString(std::string(QS_DOCMODEL_TEST_DATA) + "/features.pdf")));
+  const auto count = [&](const char* subtype) {
+    int n = 0;
+    for (int i = 0; i < form.GetPageCount(); ++i) {
+      CAcrobatPage page;
+      if (!form.AcquirePage(page, i)) continue;
+      for (int a = 0; a < page.GetAnnotCount(); ++a)
+        if (PDAnnotGetSubtype(page.GetAnnot(a)) == ASAtomFromString(subtype)) ++n;
+    }
+    return n;
+  };
+  const int widgets = count("Widget");
+  const int freeText = count("FreeText");
+  ASSERT_EQ(widgets, 3);
+  ASSERT_TRUE(ConvertWidgetsToFreeText(form, 0, form.GetPageCount()));
+  EXPECT_EQ(count("Widget"), 0);
+  EXPECT_EQ(count("FreeText"), freeText + widgets);
+  const std::string flat = folder / "flat.pdf";
+  ASSERT_TRUE(form.SaveAs(CString(flat)));
+  EXPECT_TRUE(qs::test::PassesQpdfCheck(flat));
 }
 
 TEST_F(PageUtilitiesTest, AStampIsCentredOnTheCropBox) {
