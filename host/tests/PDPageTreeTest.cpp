@@ -101,6 +101,25 @@ TEST(PDPageTree, InsertedPagesBringTheirAnnotationsAndWhatTheyInherit) {
   ExpectSavesClean(source);
 }
 
+TEST(PDPageTree, PagesInsertedIntoTheirOwnDocumentAreNewPages) {
+  Doc doc(PageFixture("numbered.pdf"));
+  impl::PDDocInsertPages(doc, PDLastPage, doc, 0, 3, 0, nullptr, nullptr, nullptr, nullptr);
+  ASSERT_EQ(impl::PDDocGetNumPages(doc), 9);
+  for (ASInt32 i = 0; i < 3; ++i) {
+    EXPECT_FALSE(Same(Dict(doc, i), Dict(doc, 6 + i))) << i;
+    EXPECT_EQ(ContentOf(Dict(doc, i)), ContentOf(Dict(doc, 6 + i))) << i;
+  }
+  QPDFObjectHandle note = Dict(doc, 6).getKey("/Annots").getArrayItem(0);
+  EXPECT_FALSE(Same(note, Dict(doc, 0).getKey("/Annots").getArrayItem(0)));
+  EXPECT_TRUE(Same(note.getKey("/P"), Dict(doc, 6)));
+  // The copied link leads to the copy of the page; the original still to the original.
+  EXPECT_TRUE(Same(Dict(doc, 7).getKey("/Annots").getArrayItem(0).getKey("/Dest").getArrayItem(0),
+                   Dict(doc, 8)));
+  EXPECT_TRUE(Same(Dict(doc, 1).getKey("/Annots").getArrayItem(0).getKey("/Dest").getArrayItem(0),
+                   Dict(doc, 2)));
+  ExpectSavesClean(doc);
+}
+
 TEST(PDPageTree, CreateMoveAndDeleteKeepThePageObjects) {
   Doc doc(PageFixture("numbered.pdf"));
   std::vector<QPDFObjGen> ids;
