@@ -42,6 +42,28 @@ enum : PDDocFlags {
   PDDocIsEncrypted = 0x10,       // the file uses the standard security handler
 };
 
+// Page positions of the page-tree edits (PDDocInsertPages, PDDocCreatePage, PDDocMovePage):
+// a page goes after the page of the number given, or before the first or after the last.
+constexpr ASInt32 PDBeforeFirstPage = -1;
+constexpr ASInt32 PDLastPage = -2;
+
+// Insert flags of PDDocInsertPages: the pages (with their annotations) are inserted; the
+// source's bookmarks and article threads are not.
+using PDInsertFlags = ASUns16;
+enum : PDInsertFlags { PDInsertBookmarks = 0x0001, PDInsertThreads = 0x0002, PDInsertAll = 0x1000 };
+
+// How the document opens (the catalog's /PageMode).
+using PDPageMode = ASInt32;
+enum : PDPageMode {
+  PDDontCare = 0,  // leaves the entry as it is
+  PDUseNone = 1,
+  PDUseThumbs = 2,
+  PDUseBookmarks = 3,  // "UseOutlines"
+  PDFullScreen = 4,
+  PDUseOC = 6,
+  PDUseAttachments = 7,
+};
+
 // Save flags of PDDocSave. Every save writes the whole file, drops every object that is
 // no longer referenced and replaces the target only once it was written completely; a
 // save without PDSaveFull (an incremental save) is carried out as a full save.

@@ -148,7 +148,9 @@ ASErrorCode WriteErrorCode() {
 
 // Writes the document into `target`: a regular file (or a new one) through a temporary
 // file beside it; anything else (a device) in place.
-void WriteDocument(QPDF& qpdf, PDSaveFlags flags, bool compact, const std::string& target) {
+// A version set on the document (PDDocSetVersion) is the one the header names.
+void WriteDocument(QPDF& qpdf, PDSaveFlags flags, const std::string& target,
+                   const std::string& version, bool compact) {
   struct stat info {};
   const bool exists = stat(target.c_str(), &info) == 0;
   if (exists && S_ISDIR(info.st_mode)) Raise(kASErrFileWrite, "\"" + target + "\" is a folder");
@@ -196,6 +198,7 @@ void WriteDocument(QPDF& qpdf, PDSaveFlags flags, bool compact, const std::strin
       writer.setDecodeLevel(qpdf_dl_generalized);
       writer.setRecompressFlate(true);
     }
+    if (!version.empty()) writer.forcePDFVersion(version);
     writer.write();
   } catch (...) {
     // What qpdf could not read or decode of the document is damaged input (or a password,
@@ -396,7 +399,7 @@ void PDDocSave(PDDoc doc, PDSaveFlags flags, ASPathName path, ASFileSys fileSys)
   const std::string target = path != nullptr ? path->path : d.path;
   if (target.empty()) cos::BadParameter("PDDocSave", "the document has no file to save to");
   pd::RunBeforeWriteHooks(d);
-  WriteDocument(*d.cos->qpdf, flags, d.compact, target);
+  WriteDocument(*d.cos->qpdf, flags, target, d.version, d.compact);
   if ((flags & PDSaveCopy) == 0) {
     if (target != d.path) CloseFile(d);
     d.path = target;

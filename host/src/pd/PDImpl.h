@@ -24,6 +24,8 @@ struct PDDocRec {
   std::set<QPDFObjGen> drawnAnnots;
   // Set by the "ReduceFileSize" command: the document is written as small as it can be.
   bool compact = false;
+  // The PDF version saves write ("1.7"; PDDocSetVersion); empty: qpdf's choice.
+  std::string version;
 };
 
 struct PDPageRec {

@@ -226,4 +226,30 @@
   X(T, RAISES, void, PDLinkAnnotRemoveAction, (PDAnnot annot), (annot))                            \
   X(T, RAISES, void, PDDocRemoveFileWhenClosed, (PDDoc doc, ASPathName path), (doc, path))         \
   X(T, RAISES, void, PDPageRemoveAnnots, (PDPage page, const ASInt32* indexes, ASInt32 count),     \
-    (page, indexes, count))
+    (page, indexes, count))                                                                        \
+  X(T, RAISES, PDPage, PDDocCreatePage, (PDDoc doc, ASInt32 afterPageNum, ASFixedRect mediaBox),   \
+    (doc, afterPageNum, mediaBox))                                                                 \
+  X(T, RAISES, void, PDDocDeletePages,                                                             \
+    (PDDoc doc, ASInt32 firstPage, ASInt32 lastPage, ASProgressMonitor progMon,                    \
+     void* progMonClientData),                                                                     \
+    (doc, firstPage, lastPage, progMon, progMonClientData))                                        \
+  X(T, RAISES, void, PDDocMovePage, (PDDoc doc, ASInt32 moveAfterThisPage, ASInt32 pageToMove),    \
+    (doc, moveAfterThisPage, pageToMove))                                                          \
+  X(T, RAISES, void, PDDocInsertPages,                                                             \
+    (PDDoc doc, ASInt32 mergeAfterThisPage, PDDoc sourceDoc, ASInt32 startPage, ASInt32 numPages,  \
+     ASUns16 insertFlags, ASProgressMonitor progMon, void* progMonClientData,                      \
+     ASCancelProc cancelProc, void* cancelProcClientData),                                         \
+    (doc, mergeAfterThisPage, sourceDoc, startPage, numPages, insertFlags, progMon,                \
+     progMonClientData, cancelProc, cancelProcClientData))                                         \
+  X(T, RAISES, void, PDDocReplacePages,                                                            \
+    (PDDoc doc, ASInt32 startPage, PDDoc sourceDoc, ASInt32 sourceStartPage, ASInt32 numPages,     \
+     ASBool mergeTextAnnots, ASProgressMonitor progMon, void* progMonClientData,                   \
+     ASCancelProc cancelProc, void* cancelProcClientData),                                         \
+    (doc, startPage, sourceDoc, sourceStartPage, numPages, mergeTextAnnots, progMon,               \
+     progMonClientData, cancelProc, cancelProcClientData))                                         \
+  X(T, RAISES, PDPageMode, PDDocGetPageMode, (PDDoc doc), (doc))                                   \
+  X(T, RAISES, void, PDDocSetPageMode, (PDDoc doc, PDPageMode mode), (doc, mode))                  \
+  X(T, RAISES, void, PDDocGetVersion, (PDDoc doc, ASInt16 * major, ASInt16 * minor),               \
+    (doc, major, minor))                                                                           \
+  X(T, RAISES, void, PDDocSetVersion, (PDDoc doc, ASInt16 major, ASInt16 minor),                   \
+    (doc, major, minor))
