@@ -534,6 +534,8 @@ bool ValidateBookmark(PDBookmark bookmark, CStringArrayW& messages, ASUns32 flag
   GetBookmarkTitleW(bookmark, title);
   const size_t first = title.find_first_not_of(u" \t\r\n\v\f");
   if (first == CStringW::npos) messages.push_back(u"Empty bookmark title.");
+  // A present action passes here; checking the action itself (its targets, addresses and
+  // files, by the flags) is the action validator's.
   if (BookmarkTreeHasAction(bookmark, false)) return true;
   messages.push_back(u"Empty bookmark action.");
   return false;

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include <bookmarks/BookmarkSort.h>
 #include <bookmarks/BookmarkStructure.h>
 #include <bookmarks/BookmarkTree.h>
 #include <docmodel/AcrobatDoc.h>
@@ -459,6 +460,37 @@ TEST_F(BookmarkTreeTest, SharedActionsOutliveTheirBookmark) {
           qs::test::Quote(out),
       status, false);
   EXPECT_EQ(links, "['https://example.org/shared']\n");
+}
+
+}  // namespace
+
+namespace {
+
+// A damaged outline whose sibling list comes back to its start: walks, counts, finding,
+// sorting and adding all end, each bookmark taken once.
+TEST_F(BookmarkTreeTest, CyclicSiblingListsEndEveryWalk) {
+  CAcrobatDoc doc(false);
+  ASSERT_TRUE(doc.CreateNew());
+  const PDBookmark root = doc.GetRootBookmark();
+  PDBookmark a{0, 0}, b{0, 0};
+  ASSERT_TRUE(AddNewChildBookmark(root, "A", a));
+  ASSERT_TRUE(AddNewChildBookmark(root, "B", b));
+  CosDictPut(PDBookmarkGetCosObj(b), ASAtomFromString("Next"), PDBookmarkGetCosObj(a));
+
+  ASInt32 count = 0;
+  EXPECT_TRUE(CountBookmarks(doc, count));
+  EXPECT_EQ(count, 2);
+  PDBookmark found{0, 0};
+  FindBookmarkByTitle(root, found, u"missing", true);
+  EXPECT_EQ(found, NullBookmark());
+  CBookmarkSortOptions options;
+  options.InverseOrder = true;
+  EXPECT_TRUE(SortBookmarks(root, options));
+  EXPECT_EQ(ChildTitles(root), (std::vector<std::u16string>{u"B", u"A"}));
+  PDBookmark c{0, 0};
+  ASSERT_TRUE(AddNewChildBookmark(root, "C", c));
+  EXPECT_EQ(ChildTitles(root), (std::vector<std::u16string>{u"B", u"A", u"C"}));
+  EXPECT_EQ(PDBookmarkGetCount(root), 3);
 }
 
 }  // namespace

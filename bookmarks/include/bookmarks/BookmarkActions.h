@@ -73,7 +73,8 @@ int ActionKindCode(ASAtom subtype);
 class CBookmarkTextDefinition {
  public:
   CStringW Title;
-  // The action's one-line text form with the separator, where that form is available.
+  // The action's one-line text form with the separator; left empty by FromBookmark until
+  // actions write their text form.
   CStringW ActionText;
   CStringW Extra;
   ASInt32 IndentLevel = 0;
@@ -93,7 +94,8 @@ struct CBookmarkCheckResult {
 // Check flag: report bookmarks that lead to a page another bookmark already leads to.
 constexpr ASUns32 kCheckDuplicatePages = 0x20;
 
-// The problems of one bookmark, in words, into `messages` (emptied first).
+// The problems of one bookmark, in words, into `messages` (emptied first): no document, not
+// valid, an empty title, no action. False when it has no valid action.
 bool ValidateBookmark(PDBookmark bookmark, CStringArrayW& messages, ASUns32 flags);
 // Every bookmark below the root checked; one result per bookmark with problems. The
 // procedure is called on each bookmark and stops the walk with false.

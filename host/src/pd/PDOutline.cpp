@@ -8,6 +8,10 @@
 // children has none. Counts are computed from the children's own counts, so an edit costs
 // the length of the sibling lists on the way up, not the size of the tree.
 //
+// A child list is read from the parent's /First along /Next, ending where it would come back
+// to an item already met; every link or unlink writes the links around the place it changed
+// and the list's two ends, so a damaged list is whole again after one edit.
+//
 // Destroying an item takes it and its descendants out of the tree and empties their
 // objects; their actions are left alone, so an action that a link or another item also
 // refers to keeps working (one nothing refers to any more is not written by the next save).
@@ -117,57 +121,60 @@ QPDFObjectHandle Linkable(PDBookmark bookmark, CosDocRec& doc, const char* call)
   return item;
 }
 
-// Takes an item out of its sibling list; its parent's counts are set again. Nothing when
-// it is in no list.
-void UnlinkItem(CosDocRec& doc, QPDFObjectHandle item) {
-  QPDFObjectHandle parent = item.getKey("/Parent");
-  QPDFObjectHandle prev = item.getKey("/Prev");
-  QPDFObjectHandle next = item.getKey("/Next");
-  if (parent.isDictionary()) {
-    if (prev.isDictionary()) {
-      if (next.isDictionary()) {
-        prev.replaceKey("/Next", next);
-      } else {
-        prev.removeKey("/Next");
-      }
-    } else if (SameObject(parent.getKey("/First"), item)) {
-      if (next.isDictionary()) {
-        parent.replaceKey("/First", next);
-      } else {
-        parent.removeKey("/First");
-      }
+// Sets the links around position `at` of a parent's child list (the entries before, at and
+// after it) and the list's ends: the parent's /First and /Last, no /Prev before the first and
+// no /Next after the last. Writing the ends each time also cuts a damaged list that came back
+// to an earlier item.
+void WriteLinks(CosDocRec& doc, QPDFObjectHandle parent, std::vector<QPDFObjectHandle>& list,
+                size_t at) {
+  const size_t n = list.size();
+  for (size_t j = at > 0 ? at - 1 : 0; j < n && j <= at + 1; ++j) {
+    list[j].replaceKey("/Parent", parent);
+    if (j > 0) {
+      list[j].replaceKey("/Prev", list[j - 1]);
+    } else {
+      list[j].removeKey("/Prev");
     }
-    if (next.isDictionary()) {
-      if (prev.isDictionary()) {
-        next.replaceKey("/Prev", prev);
-      } else {
-        next.removeKey("/Prev");
-      }
-    } else if (SameObject(parent.getKey("/Last"), item)) {
-      if (prev.isDictionary()) {
-        parent.replaceKey("/Last", prev);
-      } else {
-        parent.removeKey("/Last");
-      }
+    if (j + 1 < n) {
+      list[j].replaceKey("/Next", list[j + 1]);
+    } else {
+      list[j].removeKey("/Next");
     }
-    if (!parent.getKey("/First").isDictionary()) parent.removeKey("/Last");
   }
-  item.removeKey("/Parent");
-  item.removeKey("/Prev");
-  item.removeKey("/Next");
-  if (parent.isDictionary()) UpdateCounts(doc, parent);
+  if (n == 0) {
+    parent.removeKey("/First");
+    parent.removeKey("/Last");
+  } else {
+    parent.replaceKey("/First", list.front());
+    parent.replaceKey("/Last", list.back());
+    list.front().removeKey("/Prev");
+    list.back().removeKey("/Next");
+  }
+  UpdateCounts(doc, parent);
   cos::MarkChanged(doc);
 }
 
-// The last child: /Last when it is a child without a next sibling, else the end of the
-// list from /First.
-QPDFObjectHandle LastChild(QPDFObjectHandle parent) {
-  QPDFObjectHandle last = parent.getKey("/Last");
-  if (last.isDictionary() && SameObject(last.getKey("/Parent"), parent) &&
-      !last.getKey("/Next").isDictionary())
-    return last;
-  std::vector<QPDFObjectHandle> children = Children(parent);
-  return children.empty() ? QPDFObjectHandle::newNull() : children.back();
+size_t IndexOf(const std::vector<QPDFObjectHandle>& list, QPDFObjectHandle item) {
+  for (size_t i = 0; i < list.size(); ++i)
+    if (SameObject(list[i], item)) return i;
+  return list.size();
+}
+
+// Takes an item out of its parent's child list (as the list reads from /First); the item
+// keeps its own children and becomes free.
+void UnlinkItem(CosDocRec& doc, QPDFObjectHandle item) {
+  QPDFObjectHandle parent = item.getKey("/Parent");
+  // The list is read while the item still links to its next sibling.
+  std::vector<QPDFObjectHandle> list;
+  if (parent.isDictionary()) list = Children(parent);
+  item.removeKey("/Parent");
+  item.removeKey("/Prev");
+  item.removeKey("/Next");
+  cos::MarkChanged(doc);
+  if (!parent.isDictionary()) return;
+  const size_t at = IndexOf(list, item);
+  if (at < list.size()) list.erase(list.begin() + static_cast<std::ptrdiff_t>(at));
+  WriteLinks(doc, parent, list, at > 0 ? at - 1 : 0);
 }
 
 // Raises when `parent` is `item` or lies below it: linking the item there would make the
@@ -181,28 +188,29 @@ void CheckNotBelow(QPDFObjectHandle parent, QPDFObjectHandle item, const char* c
   }
 }
 
-// Links a free item between `prev` and `next` (either may be null) under `parent`.
-void LinkItem(CosDocRec& doc, QPDFObjectHandle parent, QPDFObjectHandle item, QPDFObjectHandle prev,
-              QPDFObjectHandle next) {
-  CheckNotBelow(parent, item, "PDBookmarkAdd");
+QPDFObjectHandle LastChild(QPDFObjectHandle parent) {
+  std::vector<QPDFObjectHandle> children = Children(parent);
+  return children.empty() ? QPDFObjectHandle::newNull() : children.back();
+}
+
+// Where a free item goes among a parent's children.
+enum class Place { Last, After, Before };
+
+// Links a free item into the parent's child list: last, or right after or before `anchor`
+// (an item of that list).
+void LinkItem(CosDocRec& doc, QPDFObjectHandle parent, QPDFObjectHandle item, Place place,
+              QPDFObjectHandle anchor, const char* call) {
+  CheckNotBelow(parent, item, call);
   if (item.getKey("/Parent").isDictionary()) UnlinkItem(doc, item);
-  item.replaceKey("/Parent", parent);
-  if (prev.isDictionary()) {
-    item.replaceKey("/Prev", prev);
-    prev.replaceKey("/Next", item);
-  } else {
-    item.removeKey("/Prev");
-    parent.replaceKey("/First", item);
+  std::vector<QPDFObjectHandle> list = Children(parent);
+  size_t at = list.size();
+  if (place != Place::Last) {
+    at = IndexOf(list, anchor);
+    if (at == list.size()) cos::BadParameter(call, "an item its parent does not list");
+    if (place == Place::After) ++at;
   }
-  if (next.isDictionary()) {
-    item.replaceKey("/Next", next);
-    next.replaceKey("/Prev", item);
-  } else {
-    item.removeKey("/Next");
-    parent.replaceKey("/Last", item);
-  }
-  UpdateCounts(doc, parent);
-  cos::MarkChanged(doc);
+  list.insert(list.begin() + static_cast<std::ptrdiff_t>(at), item);
+  WriteLinks(doc, parent, list, at);
 }
 
 // The title bytes as a text to compare.
@@ -260,7 +268,7 @@ PDBookmark PDBookmarkAddNewChild(PDBookmark parent, const char* initialText) {
   QPDFObjectHandle item = doc.qpdf->makeIndirectObject(QPDFObjectHandle::newDictionary());
   const std::u16string text = platform::Utf8ToUtf16(initialText ? initialText : "");
   item.replaceKey("/Title", QPDFObjectHandle::newString(UnicodeToPDText(text)));
-  LinkItem(doc, parentItem, item, LastChild(parentItem), QPDFObjectHandle::newNull());
+  LinkItem(doc, parentItem, item, Place::Last, QPDFObjectHandle(), call);
   return Wrap(doc, item);
 }
 
@@ -270,9 +278,7 @@ void PDBookmarkAddChild(PDBookmark parent, PDBookmark child) {
   QPDFObjectHandle parentItem = Item(parent, call);
   CosDocRec& doc = DocOfItem(parent, call);
   QPDFObjectHandle item = Linkable(child, doc, call);
-  CheckNotBelow(parentItem, item, call);
-  if (item.getKey("/Parent").isDictionary()) UnlinkItem(doc, item);
-  LinkItem(doc, parentItem, item, LastChild(parentItem), QPDFObjectHandle::newNull());
+  LinkItem(doc, parentItem, item, Place::Last, QPDFObjectHandle(), call);
 }
 
 // `next` (taken out of the list it is in) goes right after the bookmark.
@@ -283,9 +289,7 @@ void PDBookmarkAddNext(PDBookmark bookmark, PDBookmark next) {
   QPDFObjectHandle added = Linkable(next, doc, call);
   if (SameObject(item, added)) cos::BadParameter(call, "an item next to itself");
   if (!item.getKey("/Parent").isDictionary()) cos::BadParameter(call, "an item in no tree");
-  CheckNotBelow(item.getKey("/Parent"), added, call);
-  if (added.getKey("/Parent").isDictionary()) UnlinkItem(doc, added);
-  LinkItem(doc, item.getKey("/Parent"), added, item, item.getKey("/Next"));
+  LinkItem(doc, item.getKey("/Parent"), added, Place::After, item, call);
 }
 
 // `prev` (taken out of the list it is in) goes right before the bookmark.
@@ -296,9 +300,7 @@ void PDBookmarkAddPrev(PDBookmark bookmark, PDBookmark prev) {
   QPDFObjectHandle added = Linkable(prev, doc, call);
   if (SameObject(item, added)) cos::BadParameter(call, "an item next to itself");
   if (!item.getKey("/Parent").isDictionary()) cos::BadParameter(call, "an item in no tree");
-  CheckNotBelow(item.getKey("/Parent"), added, call);
-  if (added.getKey("/Parent").isDictionary()) UnlinkItem(doc, added);
-  LinkItem(doc, item.getKey("/Parent"), added, item.getKey("/Prev"), item);
+  LinkItem(doc, item.getKey("/Parent"), added, Place::Before, item, call);
 }
 
 // The item leaves its sibling list with its descendants; it stays a valid, free item.
