@@ -183,6 +183,21 @@ TEST_F(BookmarkActionsTest, NamedDestinationsAndActionEdits) {
   EXPECT_FALSE(BookmarkTreeHasAction(part, true));
   EXPECT_TRUE(BookmarkTreeHasAction(Find(doc, u"Front Matter"), false));
   EXPECT_FALSE(RemoveBookmarkAction(NullBookmark(), true));
+
+  // A remote view is rewritten in place: the page number kept, the numbers from a Letter page.
+  PDBookmark remote{0, 0};
+  ASSERT_TRUE(AddNewChildBookmark(doc.GetRootBookmark(), "Remote", remote));
+  ASSERT_TRUE(SetBookmarkGoToRemotePage(remote, "other.pdf", 3));
+  EXPECT_TRUE(SetBookmarkViewToFitH(remote, ASFixedRect{0, 0, 0, 0}));
+  const CosObj dest =
+      CosDictGet(PDActionGetCosObj(PDBookmarkGetAction(remote)), ASAtomFromString("D"));
+  ASSERT_EQ(CosArrayLength(dest), 3);
+  EXPECT_EQ(CosIntegerValue(CosArrayGet(dest, 0)), 3);
+  EXPECT_STREQ(ASAtomGetString(CosNameValue(CosArrayGet(dest, 1))), "FitH");
+  EXPECT_EQ(CosIntegerValue(CosArrayGet(dest, 2)), 792);
+  // Named remote destinations are left alone.
+  ASSERT_TRUE(SetBookmarkGoToRemoteNamedA(remote, "other.pdf", "chap"));
+  EXPECT_FALSE(SetBookmarkViewToFitH(remote, ASFixedRect{0, 0, 0, 0}));
 }
 
 // The text form of a subtree: children only when asked, each with its own children.
