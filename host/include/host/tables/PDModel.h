@@ -252,4 +252,33 @@
   X(T, RAISES, void, PDDocGetVersion, (PDDoc doc, ASInt16 * major, ASInt16 * minor),               \
     (doc, major, minor))                                                                           \
   X(T, RAISES, void, PDDocSetVersion, (PDDoc doc, ASInt16 major, ASInt16 minor),                   \
-    (doc, major, minor))
+    (doc, major, minor))                                                                           \
+  X(T, RAISES, void, PDBookmarkSetTitle, (PDBookmark bookmark, const char* title, ASInt32 length), \
+    (bookmark, title, length))                                                                     \
+  X(T, RAISES, void, PDBookmarkSetAction, (PDBookmark bookmark, PDAction action),                  \
+    (bookmark, action))                                                                            \
+  X(T, RAISES, void, PDBookmarkRemoveAction, (PDBookmark bookmark), (bookmark))                    \
+  X(T, RAISES, PDBookmark, PDBookmarkAddNewChild, (PDBookmark parent, const char* initialText),    \
+    (parent, initialText))                                                                         \
+  X(T, RAISES, void, PDBookmarkAddChild, (PDBookmark parent, PDBookmark child), (parent, child))   \
+  X(T, RAISES, void, PDBookmarkAddNext, (PDBookmark bookmark, PDBookmark next), (bookmark, next))  \
+  X(T, RAISES, void, PDBookmarkAddPrev, (PDBookmark bookmark, PDBookmark prev), (bookmark, prev))  \
+  X(T, RAISES, void, PDBookmarkUnlink, (PDBookmark bookmark), (bookmark))                          \
+  X(T, RAISES, void, PDBookmarkDestroy, (PDBookmark bookmark), (bookmark))                         \
+  X(T, RAISES, PDBookmark, PDBookmarkGetLastChild, (PDBookmark bookmark), (bookmark))              \
+  X(T, RAISES, PDBookmark, PDBookmarkGetPrev, (PDBookmark bookmark), (bookmark))                   \
+  X(T, RAISES, ASInt32, PDBookmarkGetIndent, (PDBookmark bookmark), (bookmark))                    \
+  X(T, RAISES, ASBool, PDBookmarkIsOpen, (PDBookmark bookmark), (bookmark))                        \
+  X(T, RAISES, void, PDBookmarkSetOpen, (PDBookmark bookmark, ASBool isOpen), (bookmark, isOpen))  \
+  X(T, RAISES, ASInt32, PDBookmarkGetCount, (PDBookmark bookmark), (bookmark))                     \
+  X(T, RAISES, ASBool, PDBookmarkGetColor, (PDBookmark bookmark, PDColorValue color),              \
+    (bookmark, color))                                                                             \
+  X(T, RAISES, void, PDBookmarkSetColor, (PDBookmark bookmark, const PDColorValueRec* color),      \
+    (bookmark, color))                                                                             \
+  X(T, RAISES, ASInt32, PDBookmarkGetFlags, (PDBookmark bookmark), (bookmark))                     \
+  X(T, RAISES, void, PDBookmarkSetFlags, (PDBookmark bookmark, ASInt32 flags), (bookmark, flags))  \
+  X(T, RAISES, PDBookmark, PDBookmarkGetByTitle,                                                   \
+    (PDBookmark bookmark, const char* title, ASInt32 length, ASInt32 maxDepth),                    \
+    (bookmark, title, length, maxDepth))                                                           \
+  X(T, RAISES, PDBookmark, PDBookmarkFromCosObj, (CosObj obj), (obj))                              \
+  X(T, NORAISE, ASBool, PDBookmarkEqual, (PDBookmark a, PDBookmark b), (a, b))
