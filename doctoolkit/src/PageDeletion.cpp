@@ -45,6 +45,13 @@ bool MakePlaceholder(CAcrobatDoc& doc, int pageIndex, const CStringW* text) {
 
 }  // namespace
 
+bool RunWatermarkCommand(CAcrobatDoc& doc, CWatermarkCommandSettings& settings) {
+  if (doc.HostDoc == nullptr) return false;
+  CString path;
+  doc.GetFilePath(path);
+  return settings.Run(doc.HostDoc, path) != kAVCommandInError;
+}
+
 bool DeletePages(CAcrobatDoc& doc, const CDWordArray& pages, bool showProgress, bool placeholder,
                  const CStringW* text) {
   if (doc.HostDoc == nullptr) return false;

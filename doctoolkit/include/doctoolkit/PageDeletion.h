@@ -9,6 +9,7 @@
 #include <vector>
 
 #include <docmodel/AcrobatDoc.h>
+#include <jobs/WatermarkCommandSettings.h>
 #include <platform/Containers.h>
 #include <platform/Strings.h>
 
@@ -17,6 +18,10 @@
 // `placeholder` each page is emptied of content and annotations instead, and carries the
 // text when one is given. False without a document or when the host raised (what was done
 // stays done).
+// Runs the host's watermark command with the settings on the document and its file; true
+// unless the command failed; false without a document.
+bool RunWatermarkCommand(CAcrobatDoc& doc, CWatermarkCommandSettings& settings);
+
 bool DeletePages(CAcrobatDoc& doc, const CDWordArray& pages, bool showProgress, bool placeholder,
                  const CStringW* text);
 // Deletes the pages whose numbers are in the set.
