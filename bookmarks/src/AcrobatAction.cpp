@@ -378,8 +378,10 @@ bool CAcrobatAction::GetDestinationPageAndRect(ASInt32& page, ASFixedRect& rect)
       return true;
     }
     if (subtype == Atom("GoToR")) {
+      // An explicit destination gives its page and rectangle; a named one none.
       PDViewDest dest = PDActionGetDest(HostAction);
-      if (PDViewDestIsValid(dest)) PDViewDestGetAttr(dest, &page, nullptr, &rect, nullptr);
+      if (CosObjGetType(PDViewDestGetCosObj(dest)) == CosArray)
+        PDViewDestGetAttr(dest, &page, nullptr, &rect, nullptr);
       return true;
     }
     if (subtype == Atom("JavaScript")) {

@@ -247,6 +247,22 @@ TEST_F(ActionObjectTest, QueriesAndSettersFollowTheEntries) {
     EXPECT_EQ(page, -1);
   }
 
+  // Links to files: resolved against a folder unless absolute; web addresses are none.
+  const struct {
+    const char* uri;
+    bool resolved;
+    const char16_t* path;
+  } files[] = {{"file://docs/a.pdf", true, u"/base/docs/a.pdf"},
+               {"FILE:///abs/b.pdf", true, u"/abs/b.pdf"},
+               {"https://example.org/c.pdf", false, u""}};
+  for (const auto& entry : files) {
+    CAcrobatAction link;
+    ASSERT_TRUE(link.CreateURI(doc, CString(entry.uri)));
+    CStringW resolved;
+    EXPECT_EQ(link.ResolveTargetFilePath(resolved, u"/base"), entry.resolved) << entry.uri;
+    EXPECT_EQ(resolved, entry.path) << entry.uri;
+  }
+
   // "this.pageNum = 4" gives page 4; reading this.pageNum gives nothing.
   CAcrobatAction script;
   ASSERT_TRUE(script.CreateJavaScript(doc, u"this.pageNum = 4;"));
@@ -266,6 +282,9 @@ TEST_F(ActionObjectTest, QueriesAndSettersFollowTheEntries) {
   ASFixedRect rect;
   ASFixed zoom = 0;
   EXPECT_FALSE(remote.GetDestination(page, fit, rect, zoom));
+  page = 5;
+  EXPECT_TRUE(remote.GetDestinationPageAndRect(page, rect));  // named: no page, no failure
+  EXPECT_EQ(page, -1);
   CStringW path, message;
   EXPECT_TRUE(remote.GetTargetFilePath(path, message));
   EXPECT_EQ(qs::platform::Utf16ToUtf8(path), temp_ / "r.pdf");
