@@ -30,6 +30,7 @@ QS_PD_OBJECT_VALUE(PDTrans)      // a page transition dictionary
 QS_PD_OBJECT_VALUE(PDNameTree)   // the root of a name tree
 QS_PD_OBJECT_VALUE(PDNumTree)    // the root of a number tree
 QS_PD_OBJECT_VALUE(PDPageLabel)  // a page-label dictionary
+QS_PD_OBJECT_VALUE(PDFileSpec)   // a file specification: a string or a dictionary
 #undef QS_PD_OBJECT_VALUE
 
 // Document flags (PDDocGetFlags, PDDocSetFlags, PDDocClearFlags).

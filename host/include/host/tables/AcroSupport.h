@@ -71,4 +71,6 @@
   X(T, NORAISE, ASErrorCode, ASFileSysDisplayASTextFromPath,                                       \
     (ASFileSys fileSys, ASPathName path, ASPathName relativeTo, ASText text),                      \
     (fileSys, path, relativeTo, text))                                                             \
-  X(T, RAISES, ASPathName, ASFileAcquirePathName, (ASFile file), (file))
+  X(T, RAISES, ASPathName, ASFileAcquirePathName, (ASFile file), (file))                           \
+  X(T, RAISES, char*, ASFileSysDIPathFromPath,                                                     \
+    (ASFileSys fileSys, ASPathName path, ASPathName relativeTo), (fileSys, path, relativeTo))

@@ -68,4 +68,5 @@
   X(T, RAISES, ASInt32, CosStreamLength, (CosObj stream), (stream))                               \
   X(T, RAISES, ASStm, CosStreamOpenStm, (CosObj stream, CosStreamOpenMode mode), (stream, mode))  \
   X(T, RAISES, CosObj, CosDocGetRoot, (CosDoc doc), (doc))                                        \
-  X(T, RAISES, CosObj, CosDocGetInfoDict, (CosDoc doc), (doc))
+  X(T, RAISES, CosObj, CosDocGetInfoDict, (CosDoc doc), (doc))                                    \
+  X(T, RAISES, void, CosDocSetDirty, (CosDoc doc, ASBool dirty), (doc, dirty))

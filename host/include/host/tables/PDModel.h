@@ -281,4 +281,27 @@
     (PDBookmark bookmark, const char* title, ASInt32 length, ASInt32 maxDepth),                    \
     (bookmark, title, length, maxDepth))                                                           \
   X(T, RAISES, PDBookmark, PDBookmarkFromCosObj, (CosObj obj), (obj))                              \
-  X(T, NORAISE, ASBool, PDBookmarkEqual, (PDBookmark a, PDBookmark b), (a, b))
+  X(T, NORAISE, ASBool, PDBookmarkEqual, (PDBookmark a, PDBookmark b), (a, b))                     \
+  X(T, RAISES, PDAction, PDActionNew, (PDDoc doc, ASAtom type), (doc, type))                       \
+  X(T, RAISES, PDAction, PDActionNewFromDest, (PDDoc doc, PDViewDest dest, PDDoc destDoc),         \
+    (doc, dest, destDoc))                                                                          \
+  X(T, RAISES, PDAction, PDActionNewFromFileSpec, (PDDoc doc, ASAtom type, PDFileSpec fileSpec),   \
+    (doc, type, fileSpec))                                                                         \
+  X(T, RAISES, void, PDActionDestroy, (PDAction action), (action))                                 \
+  X(T, RAISES, PDFileSpec, PDActionGetFileSpec, (PDAction action), (action))                       \
+  X(T, RAISES, PDViewDest, PDViewDestCreate,                                                       \
+    (PDDoc doc, PDPage page, ASAtom fitType, const ASFixedRect* destRect, ASFixed zoom,            \
+     ASInt32 pageNum),                                                                             \
+    (doc, page, fitType, destRect, zoom, pageNum))                                                 \
+  X(T, RAISES, void, PDViewDestDestroy, (PDViewDest dest), (dest))                                 \
+  X(T, RAISES, PDFileSpec, PDFileSpecNewFromASPath,                                                \
+    (PDDoc doc, ASFileSys fileSys, ASPathName path, ASPathName relativeTo),                        \
+    (doc, fileSys, path, relativeTo))                                                              \
+  X(T, RAISES, ASBool, PDFileSpecIsValid, (PDFileSpec fileSpec), (fileSpec))                       \
+  X(T, RAISES, CosObj, PDFileSpecGetCosObj, (PDFileSpec fileSpec), (fileSpec))                     \
+  X(T, RAISES, PDFileSpec, PDFileSpecFromCosObj, (CosObj obj), (obj))                              \
+  X(T, RAISES, ASPathName, PDFileSpecAcquireASPath,                                                \
+    (PDFileSpec fileSpec, ASFileSys fileSys, ASPathName relativeTo),                               \
+    (fileSpec, fileSys, relativeTo))                                                               \
+  X(T, RAISES, ASInt32, PDFileSpecGetDIPath,                                                       \
+    (PDFileSpec fileSpec, char* buffer, ASInt32 bufferSize), (fileSpec, buffer, bufferSize))
