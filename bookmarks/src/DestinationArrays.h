@@ -5,10 +5,9 @@
 // An undefined coordinate (0x80000000) is written as the null object, never as -32768;
 // the zoom is always a number. Host errors raise to the caller's guarded block.
 
+#include <bookmarks/AcrobatAction.h>
 #include <host/HostCalls.h>
 #include <host/NavTypes.h>
-
-constexpr ASFixed kUndefinedCoordinate = static_cast<ASFixed>(0x80000000u);
 
 // One of the eight fit names of an explicit destination.
 bool IsKnownFitType(ASAtom fit);

@@ -2,6 +2,8 @@
 // of their look.
 #include <bookmarks/LinkAnnotations.h>
 
+#include <bookmarks/AcrobatAction.h>
+
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -294,13 +296,16 @@ bool CreateFromString(PDDoc doc, int firstPage, const CStringW& text, CLinkAnnot
   return true;
 }
 
-bool LinkActionFieldText(PDAction /*action*/, PDDoc /*doc*/, CStringW& text) {
+bool LinkActionFieldText(PDAction action, PDDoc doc, CStringW& text) {
   text.clear();
-  return false;
+  CAcrobatAction held(action, doc);
+  return held.ToStringW(text, true, false, u',');
 }
 
-bool SetActionFromFieldText(CLinkAnnot& /*link*/, PDDoc /*doc*/, const CStringW& /*text*/) {
-  return false;
+bool SetActionFromFieldText(CLinkAnnot& link, PDDoc doc, const CStringW& text) {
+  CAcrobatAction made;
+  if (!made.CreateFromText(doc, text, u',')) return false;
+  return SetAction(link, made.HostAction);
 }
 
 // ---- Stored form ----

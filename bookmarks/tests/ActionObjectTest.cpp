@@ -69,9 +69,8 @@ class ActionObjectTest : public qs::test::PlugInTest {
     ASSERT_TRUE(doc_.AcquirePage(page, 0));
     const ASFixed x = Fixed(10 + 20 * links_++);
     CLinkAnnot link;
-    ASSERT_TRUE(
-        CreateLinkAnnot(link, page.HostPage, R(x, Fixed(390), x + Fixed(15), Fixed(370)), false));
-    ASSERT_TRUE(SetLinkAction(link, action.HostAction));
+    ASSERT_TRUE(Create(link, page.HostPage, R(x, Fixed(390), x + Fixed(15), Fixed(370)), false));
+    ASSERT_TRUE(SetAction(link, action.HostAction));
   }
 
   qs::test::TempFolder temp_;

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include <bookmarks/AcrobatAction.h>
 #include <bookmarks/LinkAnnotations.h>
 #include <common/HostOwners.h>
 #include <docmodel/AcrobatDoc.h>
@@ -192,6 +193,23 @@ TEST_F(LinkAnnotationsTest, CommaFormMakesTheSameLinkAgain) {
   CStringW copy;
   ASSERT_TRUE(ToString(again, copy));
   EXPECT_EQ(copy, text);
+
+  // A link with an action carries the action's text after the look, and gets it back.
+  CAcrobatAction uri;
+  ASSERT_TRUE(uri.CreateURI(doc.HostDoc, CString("https://example.org/a,b?x=1&y=2")));
+  ASSERT_TRUE(SetAction(link, uri.HostAction));
+  CStringW withAction;
+  ASSERT_TRUE(ToString(link, withAction));
+  ASSERT_GT(withAction.size(), text.size());
+  EXPECT_EQ(withAction.substr(0, text.size() + 1), text + u",");
+  CLinkAnnot linked;
+  ASSERT_TRUE(CreateFromString(doc.HostDoc, 0, u"1," + withAction, linked, pageIndex));
+  PDAction read{0, 0};
+  ASSERT_TRUE(GetAction(linked, read));
+  CAcrobatAction back(read, doc.HostDoc);
+  CStringW address;
+  ASSERT_TRUE(back.GetURI(address));
+  EXPECT_EQ(address, u"https://example.org/a,b?x=1&y=2");
 
   // Ten fields: the text colour and its switch keep their defaults; a bad number is 0;
   // pages counted from the first page number given.

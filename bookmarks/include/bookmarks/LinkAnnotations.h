@@ -72,9 +72,7 @@ bool CreateFromString(PDDoc doc, int firstPage, const CStringW& text, CLinkAnnot
 
 // The action field of the comma form: the action's one-line text written with the
 // separator ",", and back: an action made in the document from that text and given to the
-// link. Both need the action's one-line text form, which this library does not have yet:
-// until it does, they answer false, the comma form ends after the look and a link read from
-// it has no action.
+// link; false when the action cannot be written or made.
 bool LinkActionFieldText(PDAction action, PDDoc doc, CStringW& text);
 bool SetActionFromFieldText(CLinkAnnot& link, PDDoc doc, const CStringW& text);
 
