@@ -3,6 +3,7 @@
 #include <cstring>
 #include <map>
 
+#include <bookmarks/AcrobatAction.h>
 #include <bookmarks/BookmarkStructure.h>
 #include <bookmarks/BookmarkTree.h>
 #include <common/HostErrors.h>
@@ -517,7 +518,6 @@ bool CBookmarkTextDefinition::FromBookmark(CBookmarkTextDefinition& record, PDBo
 }
 
 bool ValidateBookmark(PDBookmark bookmark, CStringArrayW& messages, ASUns32 flags) {
-  (void)flags;
   messages.clear();
   const bool hasDocument = !IsBookmarkCosNull(bookmark) && Guarded(false, [&] {
     return CosObjGetDoc(PDBookmarkGetCosObj(bookmark)) != nullptr;
@@ -534,9 +534,16 @@ bool ValidateBookmark(PDBookmark bookmark, CStringArrayW& messages, ASUns32 flag
   GetBookmarkTitleW(bookmark, title);
   const size_t first = title.find_first_not_of(u" \t\r\n\v\f");
   if (first == CStringW::npos) messages.push_back(u"Empty bookmark title.");
-  // A present action passes here; checking the action itself (its targets, addresses and
-  // files, by the flags) is the action validator's.
-  if (BookmarkTreeHasAction(bookmark, false)) return true;
+  if (BookmarkTreeHasAction(bookmark, false)) {
+    // The action's own problems (its page, named destination, file or web address, as the
+    // flags ask) join the title's.
+    const PDAction action = Guarded(PDAction{0, 0}, [&] { return PDBookmarkGetAction(bookmark); });
+    const PDDoc doc = Guarded(static_cast<PDDoc>(nullptr), [&] {
+      return PDDocFromCosDoc(CosObjGetDoc(PDBookmarkGetCosObj(bookmark)));
+    });
+    CAcrobatAction held(action, doc);
+    return ValidateAction(held, flags, messages);
+  }
   messages.push_back(u"Empty bookmark action.");
   return false;
 }

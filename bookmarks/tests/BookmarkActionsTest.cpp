@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include <bookmarks/AcrobatAction.h>
 #include <bookmarks/BookmarkActions.h>
 #include <bookmarks/BookmarkTree.h>
 #include <common/HostText.h>
@@ -271,7 +272,19 @@ TEST_F(BookmarkActionsTest, TreeCheckReportsEachProblem) {
   EXPECT_TRUE(results.empty());
   EXPECT_FALSE(ValidateBookmarkTree(doc.HostDoc, results, 0, nullptr, nullptr));
 
+  // A bookmark's action is checked as well: a malformed web address is reported after the
+  // title's problem.
+  PDBookmark web{0, 0};
+  ASSERT_TRUE(AddNewChildBookmark(root, "\t", web));
+  CAcrobatAction uri;
+  ASSERT_TRUE(uri.CreateURI(doc.HostDoc, CString("http//example.org")));
+  ASSERT_TRUE(SetBookmarkAction(web, uri.HostAction));
   CStringArrayW messages{u"old"};
+  EXPECT_FALSE(ValidateBookmark(web, messages, 0));
+  EXPECT_EQ(messages, (CStringArrayW{u"Empty bookmark title.",
+                                     u"URL address (http//example.org) may be invalid. It does "
+                                     u"not conform to URL format."}));
+
   EXPECT_FALSE(ValidateBookmark(NullBookmark(), messages, 0));
   EXPECT_EQ(messages, CStringArrayW{u"Invalid document handle specified."});
   PDBookmarkDestroy(bare);

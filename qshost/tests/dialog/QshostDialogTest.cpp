@@ -18,13 +18,13 @@ TEST(QshostDialog, AnswersThePlugInsDialogs) {
     std::vector<std::string> lines;  // each must appear in the output
     std::vector<std::string> absent;
   };
-  const std::string buildDate = __DATE__;
   const std::string range = "select_page_range --set IDC_PAGES_FROM=1 ";
   const Case cases[] = {
       {"ABOUT --press OK",
        0,
        {"Dialog: About Quillshade Plug-in (IDD_ABOUT)",
-        "text IDC_VERSION: Version 1.9, Build date: " + buildDate + " , 64-bit",
+        // The plug-in's own build date, which need not be the test's (a build across midnight).
+        "text IDC_VERSION: Version 1.9, Build date: ", " , 64-bit",
         "text IDC_STATIC: Quillshade Plug-in for Adobe Acrobat", "Result: closed with OK"},
        {"Version 1.1"}},
       {"idd_protected_mode --press ok",
