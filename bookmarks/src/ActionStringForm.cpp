@@ -344,34 +344,14 @@ namespace {
 // The view of a mode over a box: the fit type, the box as the rectangle, the zoom.
 void ViewOfMode(const CActionParseResult& element, const ASFixedRect& box, ASAtom& fit,
                 ASFixedRect& rect, ASFixed& zoom) {
-  rect = box;
-  switch (element.ViewMode) {
-    case 0:
-      fit = Atom("XYZ");
-      zoom = 0;
-      break;
-    case 2:
-      fit = Atom("FitH");
-      zoom = kFixedOne;
-      break;
-    case 3:
-      fit = Atom("FitBH");
-      zoom = kFixedOne;
-      break;
-    case 4:
-      fit = Atom("XYZ");
-      zoom = kFixedOne;
-      break;
-    case 6:
-      fit = element.FitType;
-      rect = element.Rect;
-      zoom = element.Zoom;
-      break;
-    default:
-      fit = Atom("Fit");
-      zoom = 0;
-      break;
+  if (element.ViewMode == 6) {  // the element's own view
+    fit = element.FitType;
+    rect = element.Rect;
+    zoom = element.Zoom;
+    return;
   }
+  rect = box;
+  ViewModeToFitType(element.ViewMode, fit, zoom);
 }
 
 }  // namespace

@@ -2,7 +2,6 @@
 #include <msgfiles/RtfDecompress.h>
 
 #include <array>
-#include <new>
 
 const std::string_view RtfDictionaryPrefix =
     "{\\rtf1\\ansi\\mac\\deff0\\deftab720{\\fonttbl;}{\\f0\\fnil \\froman \\fswiss \\fmodern "
@@ -105,12 +104,9 @@ bool DecompressRtf(const CByteArray& compressed, CByteArray& out) {
   // Each control byte leads eight tokens of at most two bytes and 17 raw bytes each: a raw
   // size beyond that cannot come from this data (and is not allocated).
   if (rawSize > (data / 17 + 1) * 8 * 17) return false;
-  try {
-    if (!Decode(compressed, rawSize, out)) {
-      out.clear();
-      return false;
-    }
-  } catch (const std::bad_alloc&) {
+  // The raw size is bounded by the data above: running out of memory here is the
+  // machine's, not the file's, and goes to the caller.
+  if (!Decode(compressed, rawSize, out)) {
     out.clear();
     return false;
   }

@@ -14,6 +14,7 @@
 // the source document, and a save of it does not write them.
 #include <algorithm>
 #include <map>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -238,7 +239,7 @@ bool ReadVersion(const std::string& text, ASInt16& major, ASInt16& minor) {
   try {
     major = static_cast<ASInt16>(std::stoi(text.substr(0, dot)));
     minor = static_cast<ASInt16>(std::stoi(text.substr(dot + 1)));
-  } catch (const std::exception&) {
+  } catch (const std::logic_error&) {  // not a number, or out of range
     return false;
   }
   return true;
