@@ -22,52 +22,37 @@ using qs::platform::Utf8ToUtf16;
 
 constexpr CAcrobatDoc::CommandStatus kFailed = kAVCommandInError;
 
-enum class Inputs { File, DocumentOnly };
-
-// The common run of a host command: made from its name, configured to show no user
-// interface (a summary keeps the rest of its current configuration), given its parameters
-// and inputs, and run (after its dialog, when asked for). 4 when the host does not know the
-// name or raised; the host's message then goes to the document's messages.
-template <typename FillParams>
-CAcrobatDoc::CommandStatus RunCommand(CAcrobatDoc& doc, const char* name, bool keepConfig,
-                                      Inputs inputs, bool showDialog, FillParams fill) {
-  if (doc.HostDoc == nullptr) return kFailed;
-  try {
-    CommandOwner cmd(AVCommandNew(ASAtomFromString(name)));
-    if (cmd.get() == nullptr) return kFailed;
-    {
-      CabinetOwner config(ASCabNew());
-      if (keepConfig) AVCommandGetConfig(cmd.get(), config.get());
-      ASCabPutInt(config.get(), "UIPolicy", 3);
-      AVCommandSetConfig(cmd.get(), config.get());
-    }
-    CabinetOwner params(ASCabNew());
-    fill(cmd.get(), params.get());
-    AVCommandSetParams(cmd.get(), params.get());
-    if (inputs == Inputs::File) {
-      CString path;
-      doc.GetFilePath(path);
-      SetCommandFileInputs(cmd.get(), doc.HostDoc, path);
-    } else {
-      CabinetOwner input(ASCabNew());
-      ASCabPutPointer(input.get(), "PDDoc", "PDDoc", doc.HostDoc);
-      AVCommandSetInputs(cmd.get(), input.get());
-    }
-    if (showDialog) {
-      const AVCommandStatus answer = AVCommandShowDialog(cmd.get());
-      if (answer != kAVCommandReady) return static_cast<CAcrobatDoc::CommandStatus>(answer);
-    }
-    return static_cast<CAcrobatDoc::CommandStatus>(AVCommandExecute(cmd.get()));
-  } catch (const HostError& e) {
-    RethrowIfFatal(e);
-    doc.AddMessage(CString(e.what()));
-    return kFailed;
+// Destroys the host command it holds (AVCommandDestroy raises nothing).
+class CommandOwner {
+ public:
+  explicit CommandOwner(AVCommand cmd) : m_cmd(cmd) {}
+  ~CommandOwner() {
+    if (m_cmd != nullptr) AVCommandDestroy(m_cmd);
   }
+  CommandOwner(const CommandOwner&) = delete;
+  CommandOwner& operator=(const CommandOwner&) = delete;
+  AVCommand get() const { return m_cmd; }
+
+ private:
+  AVCommand m_cmd;
+};
+
+// A run on the document object: the host's message of a failure goes to its messages.
+CAcrobatDoc::CommandStatus RunCommand(CAcrobatDoc& doc, const char* name, const HostCommandRun& how,
+                                      const HostCommandParams& fill) {
+  if (doc.HostDoc == nullptr) return kFailed;
+  CString path;
+  if (!how.documentOnly) doc.GetFilePath(path);
+  CString error;
+  const CAcrobatDoc::CommandStatus status =
+      RunHostCommand(name, doc.HostDoc, path, how, fill, error);
+  if (!error.empty()) doc.AddMessage(error);
+  return status;
 }
 
 CAcrobatDoc::CommandStatus RunScriptCommand(CAcrobatDoc& doc, ASText script) {
   HostTextOwner owned(script);
-  return RunCommand(doc, "JavaScript", false, Inputs::File, false, [&](AVCommand, ASCab params) {
+  return RunCommand(doc, "JavaScript", {}, [&](AVCommand, ASCab params) {
     ASCabPutText(params, "ScriptCode", owned.get());
     owned.release();
     HostTextOwner name(ASTextNew());
@@ -96,6 +81,42 @@ CAcrobatDoc::CommandStatus SetCommandFileInputs(AVCommand cmd, PDDoc doc, const 
   }
 }
 
+CAcrobatDoc::CommandStatus RunHostCommand(const char* name, PDDoc doc, const CString& path,
+                                          const HostCommandRun& how, const HostCommandParams& fill,
+                                          CString& error) {
+  error.clear();
+  if (doc == nullptr) return kFailed;
+  try {
+    CommandOwner cmd(AVCommandNew(ASAtomFromString(name)));
+    if (cmd.get() == nullptr) return kFailed;
+    {
+      CabinetOwner config(ASCabNew());
+      if (how.keepConfig) AVCommandGetConfig(cmd.get(), config.get());
+      ASCabPutInt(config.get(), "UIPolicy", 3);
+      AVCommandSetConfig(cmd.get(), config.get());
+    }
+    CabinetOwner params(ASCabNew());
+    fill(cmd.get(), params.get());
+    AVCommandSetParams(cmd.get(), params.get());
+    if (how.documentOnly) {
+      CabinetOwner input(ASCabNew());
+      ASCabPutPointer(input.get(), "PDDoc", "PDDoc", doc);
+      AVCommandSetInputs(cmd.get(), input.get());
+    } else {
+      SetCommandFileInputs(cmd.get(), doc, path);
+    }
+    if (how.showDialog) {
+      const AVCommandStatus answer = AVCommandShowDialog(cmd.get());
+      if (answer != kAVCommandReady) return static_cast<CAcrobatDoc::CommandStatus>(answer);
+    }
+    return static_cast<CAcrobatDoc::CommandStatus>(AVCommandExecute(cmd.get()));
+  } catch (const HostError& e) {
+    RethrowIfFatal(e);
+    error = e.what();
+    return kFailed;
+  }
+}
+
 CAcrobatDoc::CommandStatus CAcrobatDoc::RunJavaScriptCommand(const CStringW& script) {
   if (HostDoc == nullptr) return kFailed;
   return RunScriptCommand(*this, MakeHostTextW(script));
@@ -112,37 +133,40 @@ CAcrobatDoc::CommandStatus CAcrobatDoc::RunJavaScriptCommand(const char* script)
 CAcrobatDoc::CommandStatus CAcrobatDoc::SummarizeComments(const CStringW& outputPath,
                                                           bool showDialog, int startPage,
                                                           int endPage) {
-  return RunCommand(
-      *this, "Summarize", true, Inputs::DocumentOnly, showDialog, [&](AVCommand cmd, ASCab params) {
-        AVCommandGetParams(cmd, params);
-        if (!outputPath.empty()) {
-          ASPathName path =
-              ASFileSysCreatePathName(nullptr, ASAtomFromString("Cstring"),
-                                      qs::platform::Utf16ToUtf8(outputPath).c_str(), nullptr);
-          try {
-            ASCabPutPathName(params, "OutputPath", nullptr, path);
-          } catch (...) {
-            ASFileSysReleasePath(nullptr, path);
-            throw;
-          }
-          ASFileSysReleasePath(nullptr, path);
-        }
-        ASCabPutBool(params, "SaveInOriginalDir", true);
-        ASCabPutBool(params, "NoDoc", true);
-        ASCabPutInt(params, "SortBy", 1);
-        ASCabPutInt(params, "FontSize", 2);
-        ASCabPutInt(params, "StartPage", startPage);
-        ASCabPutInt(params, "EndPage", endPage);
-        ASCabPutBool(params, "TwoUp", false);
-        ASCabPutBool(params, "UseSeqNum", false);
-        ASCabPutBool(params, "IncludeAll", true);
-        ASCabPutBool(params, "Print", false);
-        ASCabPutBool(params, "IncludeEmptyPages", false);
-      });
+  HostCommandRun how;
+  how.keepConfig = true;
+  how.documentOnly = true;
+  how.showDialog = showDialog;
+  return RunCommand(*this, "Summarize", how, [&](AVCommand cmd, ASCab params) {
+    AVCommandGetParams(cmd, params);
+    if (!outputPath.empty()) {
+      ASPathName path =
+          ASFileSysCreatePathName(nullptr, ASAtomFromString("Cstring"),
+                                  qs::platform::Utf16ToUtf8(outputPath).c_str(), nullptr);
+      try {
+        ASCabPutPathName(params, "OutputPath", nullptr, path);
+      } catch (...) {
+        ASFileSysReleasePath(nullptr, path);
+        throw;
+      }
+      ASFileSysReleasePath(nullptr, path);
+    }
+    ASCabPutBool(params, "SaveInOriginalDir", true);
+    ASCabPutBool(params, "NoDoc", true);
+    ASCabPutInt(params, "SortBy", 1);
+    ASCabPutInt(params, "FontSize", 2);
+    ASCabPutInt(params, "StartPage", startPage);
+    ASCabPutInt(params, "EndPage", endPage);
+    ASCabPutBool(params, "TwoUp", false);
+    ASCabPutBool(params, "UseSeqNum", false);
+    ASCabPutBool(params, "IncludeAll", true);
+    ASCabPutBool(params, "Print", false);
+    ASCabPutBool(params, "IncludeEmptyPages", false);
+  });
 }
 
 CAcrobatDoc::CommandStatus CAcrobatDoc::ReduceFileSize() {
-  return RunCommand(*this, "ReduceFileSize", false, Inputs::File, false,
+  return RunCommand(*this, "ReduceFileSize", {},
                     [](AVCommand, ASCab params) { ASCabPutInt(params, "RFSCompatibility", 0); });
 }
 

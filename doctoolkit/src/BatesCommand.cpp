@@ -2,10 +2,8 @@
 #include <doctoolkit/BatesCommand.h>
 
 #include <common/HostCabinet.h>
-#include <common/HostErrors.h>
 #include <common/HostOwners.h>
 #include <docmodel/DocCommands.h>
-#include <host/HostError.h>
 
 namespace {
 
@@ -42,17 +40,8 @@ void CBatesSettings::SetDefaults() {
 
 CAcrobatDoc::CommandStatus RunBatesCommand(CAcrobatDoc& document, const CBatesSettings& settings) {
   if (document.HostDoc == nullptr) return kFailed;
-  try {
-    CommandOwner cmd(AVCommandNew(ASAtomFromString("BatesCmd")));
-    if (cmd.get() == nullptr) return kFailed;
-    {
-      CabinetOwner config(ASCabNew());
-      ASCabPutInt(config.get(), "UIPolicy", 3);
-      AVCommandSetConfig(cmd.get(), config.get());
-    }
-    CabinetOwner params(ASCabNew());
-    AVCommandGetParams(cmd.get(), params.get());
-
+  const auto fill = [&](AVCommand cmd, ASCab params) {
+    AVCommandGetParams(cmd, params);
     if (const char* path = NumberFieldPath(settings)) {
       CabinetOwner field(ASCabNew());
       ASCabPutInt(field.get(), "0BatesNumDigits", settings.DigitCount);
@@ -66,7 +55,7 @@ CAcrobatDoc::CommandStatus RunBatesCommand(CAcrobatDoc& document, const CBatesSe
       ASCabPutAtom(field.get(), "0FontType", ASAtomFromString(settings.FontType.c_str()));
       ASCabPutDouble(field.get(), "0FontSize", settings.FontSize);
       ASCabPutInt(field.get(), "0Style", 6);
-      CabMergeAtPath(params.get(), path, field.get(), true);
+      CabMergeAtPath(params, path, field.get(), true);
     }
 
     CabinetOwner defaults(ASCabNew());
@@ -88,7 +77,7 @@ CAcrobatDoc::CommandStatus RunBatesCommand(CAcrobatDoc& document, const CBatesSe
       ASCabPutDouble(defaults.get(), kColorKeys[i],
                      static_cast<double>(ASFixedToFloat(settings.Color.component[i])));
     ASCabPutAtom(defaults.get(), "ColorSpace", ASAtomFromString("DeviceRGB"));
-    CabMergeAtPath(params.get(), "HeadFoot", defaults.get(), true);
+    CabMergeAtPath(params, "HeadFoot", defaults.get(), true);
 
     CabinetOwner range(ASCabNew());
     ASCabPutInt(range.get(), "START", settings.FirstPage);
@@ -97,16 +86,13 @@ CAcrobatDoc::CommandStatus RunBatesCommand(CAcrobatDoc& document, const CBatesSe
     ASCabPutDouble(range.get(), "LeftMargin", settings.LeftMargin);
     ASCabPutDouble(range.get(), "RightMargin", settings.RightMargin);
     ASCabPutDouble(range.get(), "TopMargin", settings.TopMargin);
-    CabMergeAtPath(params.get(), "HeadFootCmd", range.get(), true);
-
-    AVCommandSetParams(cmd.get(), params.get());
-    CString path;
-    document.GetFilePath(path);
-    SetCommandFileInputs(cmd.get(), document.HostDoc, path);
-    return static_cast<CAcrobatDoc::CommandStatus>(AVCommandExecute(cmd.get()));
-  } catch (const HostError& e) {
-    RethrowIfFatal(e);
-    document.AddMessage(CString(e.what()));
-    return kFailed;
-  }
+    CabMergeAtPath(params, "HeadFootCmd", range.get(), true);
+  };
+  CString path;
+  document.GetFilePath(path);
+  CString error;
+  const CAcrobatDoc::CommandStatus status =
+      RunHostCommand("BatesCmd", document.HostDoc, path, {}, fill, error);
+  if (!error.empty()) document.AddMessage(error);
+  return status;
 }

@@ -2,11 +2,9 @@
 #include <jobs/WatermarkCommandSettings.h>
 
 #include <common/HostCabinet.h>
-#include <common/HostErrors.h>
 #include <common/HostOwners.h>
 #include <docmodel/DocCommands.h>
 #include <host/HostCalls.h>
-#include <host/HostError.h>
 
 namespace {
 
@@ -102,23 +100,13 @@ void CWatermarkCommandSettings::SetPosition(double horizontal, double vertical,
 
 ASInt16 CWatermarkCommandSettings::Run(PDDoc doc, const CString& documentPath) {
   if (m_cab == nullptr) return kFailed;
-  try {
-    CommandOwner cmd(AVCommandNew(ASAtomFromString("WaterBackCmd")));
-    if (cmd.get() == nullptr) return kFailed;
-    {
-      CabinetOwner props(ASCabNew());
-      ASCabPutInt(props.get(), "UIPolicy", 3);
-      AVCommandSetConfig(cmd.get(), props.get());
-    }
-    CabinetOwner params(ASCabNew());
-    CabinetOwner settings(ASCabDup(m_cab));
-    ASCabPutCab(params.get(), "WaterBackCmd", settings.get());
-    settings.release();
-    AVCommandSetParams(cmd.get(), params.get());
-    SetCommandFileInputs(cmd.get(), doc, documentPath);
-    return static_cast<ASInt16>(AVCommandExecute(cmd.get()));
-  } catch (const HostError& e) {
-    RethrowIfFatal(e);
-    return kFailed;
-  }
+  CString ignored;  // every failure is the status; the caller decides what to say
+  return RunHostCommand(
+      "WaterBackCmd", doc, documentPath, {},
+      [&](AVCommand, ASCab params) {
+        CabinetOwner settings(ASCabDup(m_cab));
+        ASCabPutCab(params, "WaterBackCmd", settings.get());
+        settings.release();
+      },
+      ignored);
 }
