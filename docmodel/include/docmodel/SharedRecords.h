@@ -8,11 +8,16 @@
 
 #include <map>
 
+#include <host/HostCalls.h>
 #include <platform/Strings.h>
 
 class CDocInfoRecord {
  public:
   void Clear();
+  // The cabinet form: text entries "Title", "Author", "Subject", "Keywords" (missing keys read
+  // as empty). False for a null cabinet or after a host error; saving empties the cabinet first.
+  bool SaveToCab(ASCab cab) const;
+  bool LoadFromCab(ASConstCab cab);
 
   CString Title;
   CString Author;

@@ -24,6 +24,7 @@
 #include <host/HostTestHooks.h>
 #include "as/Files.h"
 #include "pd/PDImpl.h"
+#include "pd/PDSecurity.h"
 #include "runtime/HostImpl.h"
 #include "runtime/Interrupt.h"
 
@@ -150,7 +151,8 @@ ASErrorCode WriteErrorCode() {
 // file beside it; anything else (a device) in place.
 // A version set on the document (PDDocSetVersion) is the one the header names.
 void WriteDocument(QPDF& qpdf, PDSaveFlags flags, const std::string& target,
-                   const std::string& version, bool compact) {
+                   const std::string& version, bool compact,
+                   const PDNewSecurity* security = nullptr) {
   struct stat info {};
   const bool exists = stat(target.c_str(), &info) == 0;
   if (exists && S_ISDIR(info.st_mode)) Raise(kASErrFileWrite, "\"" + target + "\" is a folder");
@@ -190,6 +192,7 @@ void WriteDocument(QPDF& qpdf, PDSaveFlags flags, const std::string& target,
     if (!trailer.hasKey("/Size")) trailer.replaceKey("/Size", QPDFObjectHandle::newInteger(0));
     QPDFWriter writer(qpdf, target.c_str(), file, false);
     writer.setLinearization((flags & PDSaveLinearized) != 0);
+    if (security != nullptr) pd::ConfigureWriterSecurity(writer, *security);
     if (compact) {
       // A document whose file size was reduced: objects packed into object streams, every
       // stream that can be is Flate-compressed, old filters decoded and compressed anew.
@@ -399,7 +402,7 @@ void PDDocSave(PDDoc doc, PDSaveFlags flags, ASPathName path, ASFileSys fileSys)
   const std::string target = path != nullptr ? path->path : d.path;
   if (target.empty()) cos::BadParameter("PDDocSave", "the document has no file to save to");
   pd::RunBeforeWriteHooks(d);
-  WriteDocument(*d.cos->qpdf, flags, target, d.version, d.compact);
+  WriteDocument(*d.cos->qpdf, flags, target, d.version, d.compact, d.newSecurity.get());
   if ((flags & PDSaveCopy) == 0) {
     if (target != d.path) CloseFile(d);
     d.path = target;

@@ -2,6 +2,7 @@
 // The host's PDF documents and pages over the Cos layer.
 
 #include <map>
+#include <memory>
 #include <set>
 #include <string>
 #include <vector>
@@ -26,6 +27,8 @@ struct PDDocRec {
   bool compact = false;
   // The PDF version saves write ("1.7"; PDDocSetVersion); empty: qpdf's choice.
   std::string version;
+  // The security saves write once a caller set it (pd/PDSecurity.h); null: the file's own.
+  std::shared_ptr<const struct PDNewSecurity> newSecurity;
 };
 
 struct PDPageRec {

@@ -8,6 +8,7 @@
 #include <host/PDETypes.h>
 #include <host/PDTypes.h>
 #include <host/Progress.h>
+#include <host/SecurityTypes.h>
 #include <host/WordTypes.h>
 
 // ---- PDModel: documents, pages, annotations, document structure ----
@@ -304,4 +305,8 @@
     (PDFileSpec fileSpec, ASFileSys fileSys, ASPathName relativeTo),                               \
     (fileSpec, fileSys, relativeTo))                                                               \
   X(T, RAISES, ASInt32, PDFileSpecGetDIPath,                                                       \
-    (PDFileSpec fileSpec, char* buffer, ASInt32 bufferSize), (fileSpec, buffer, bufferSize))
+    (PDFileSpec fileSpec, char* buffer, ASInt32 bufferSize), (fileSpec, buffer, bufferSize))       \
+  X(T, RAISES, void, PDDocSetNewCryptHandler, (PDDoc doc, ASAtom handler), (doc, handler))         \
+  X(T, RAISES, ASAtom, PDDocGetNewCryptHandler, (PDDoc doc), (doc))                                \
+  X(T, RAISES, void*, PDDocNewSecurityData, (PDDoc doc), (doc))                                    \
+  X(T, RAISES, void, PDDocSetNewSecurityData, (PDDoc doc, void* data), (doc, data))
