@@ -304,4 +304,13 @@
     (PDFileSpec fileSpec, ASFileSys fileSys, ASPathName relativeTo),                               \
     (fileSpec, fileSys, relativeTo))                                                               \
   X(T, RAISES, ASInt32, PDFileSpecGetDIPath,                                                       \
-    (PDFileSpec fileSpec, char* buffer, ASInt32 bufferSize), (fileSpec, buffer, bufferSize))
+    (PDFileSpec fileSpec, char* buffer, ASInt32 bufferSize), (fileSpec, buffer, bufferSize))       \
+  /* Page labels: a new label (style D, R, r, A, a, or ASAtomNull or None for no number; the       \
+     prefix a PDF text string, its length -1 when zero-terminated), set for the range that         \
+     starts at a page, and the range that starts at a page removed. */                             \
+  X(T, RAISES, PDPageLabel, PDPageLabelNew,                                                        \
+    (PDDoc doc, ASAtom style, const char* prefix, ASInt32 prefixLength, ASInt32 startAt),          \
+    (doc, style, prefix, prefixLength, startAt))                                                   \
+  X(T, RAISES, void, PDDocSetPageLabel, (PDDoc doc, ASInt32 pageNum, PDPageLabel label),           \
+    (doc, pageNum, label))                                                                         \
+  X(T, RAISES, void, PDDocRemovePageLabel, (PDDoc doc, ASInt32 pageNum), (doc, pageNum))
