@@ -141,6 +141,31 @@ TEST_F(FormFillingTest, EscapedTextsReachScriptsAsTheyAre) {
   EXPECT_FALSE(ImportButtonIcons(doc.HostDoc, {}, nullptr));  // nothing to import
 }
 
+TEST_F(FormFillingTest, XfaButtonsGoToTheXfaScript) {
+  // The same form with an "XFA" entry: its check box is counted and handed to the XFA
+  // script, not set directly; its text field is set as in any form.
+  const std::string xfa = folder / "xfa.pdf";
+  qs::test::RunPython(
+      "import pikepdf,sys\n"
+      "p=pikepdf.open(sys.argv[1]); p.Root.AcroForm.XFA=pikepdf.Array()\n"
+      "p.save(sys.argv[2])\n",
+      {FormsPdf(), xfa});
+  ASSERT_TRUE(doc.Open(CString(xfa)));
+  EXPECT_TRUE(DocHasXfaForm(doc));
+  int count = 0;
+  ASSERT_TRUE(SetFieldValues(doc, {{"agree", "Yes"}, {"name", "X"}}, count, false));
+  EXPECT_EQ(count, 2);
+  const auto fields = Saved();
+  EXPECT_EQ(fields.at("agree").value, "u:Off");
+  EXPECT_EQ(fields.at("name").value, "u:X");
+}
+
+TEST_F(FormFillingTest, FieldCopiesAreMadeByAScript) {
+  // The host's document scripts cannot add fields: the script fails, and that is no success.
+  EXPECT_FALSE(DuplicateFieldsToPage(doc, {"name"}, 1));
+  EXPECT_FALSE(doc.Messages.empty());
+}
+
 TEST_F(FormFillingTest, ReadOnlyAndHiddenFlags) {
   int count = 0;
   ASSERT_TRUE(MakeFieldsReadOnly(doc, {"name", "missing"}, count));
