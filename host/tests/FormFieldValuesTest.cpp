@@ -56,6 +56,22 @@ TEST(FormFieldValues, TextValuesAreDrawnAndFlagsWritten) {
   EXPECT_EQ(impl::AFPDFieldGetFlags(name, 0), 3u);
   EXPECT_EQ(impl::AFPDFieldGetFlags(name, 1), 6u);
   EXPECT_EQ(ErrorOf([&] { impl::AFPDFieldSetFlags(name, 2, 0); }), kASErrBadParameter);
+  // A field whose widget is its kid: the widget's flags are read and written.
+  const CosObj group = impl::CosNewDict(doc.Cos(), true, 2);
+  const CosObj widget = impl::CosNewDict(doc.Cos(), true, 3);
+  impl::CosDictPut(widget, Atom("Subtype"), impl::CosNewName(doc.Cos(), false, Atom("Widget")));
+  impl::CosDictPut(widget, Atom("F"), impl::CosNewInteger(doc.Cos(), false, 4));
+  impl::CosDictPut(widget, Atom("Parent"), group);
+  const CosObj kids = impl::CosNewArray(doc.Cos(), false, 1);
+  impl::CosArrayPut(kids, 0, widget);
+  impl::CosDictPut(group, Atom("T"), impl::CosNewString(doc.Cos(), false, "group", 5));
+  impl::CosDictPut(group, Atom("Kids"), kids);
+  const AFPDField grouped = impl::AFPDFieldFromCosObj(group);
+  EXPECT_EQ(impl::AFPDFieldGetFlags(grouped, 1), 4u);
+  impl::AFPDFieldSetFlags(grouped, 1, 6);
+  EXPECT_EQ(impl::CosIntegerValue(Key(widget, "F")), 6);
+  EXPECT_FALSE(impl::CosDictKnown(group, Atom("F")));
+
   TempFolder folder;
   SaveDoc(doc, folder / "out.pdf");
   EXPECT_TRUE(PassesQpdfCheck(folder / "out.pdf"));
