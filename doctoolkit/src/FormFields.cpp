@@ -9,7 +9,7 @@ namespace {
 // Deeper field trees than this are taken as damaged (a field that is its own ancestor).
 constexpr int kMaxFieldDepth = 64;
 
-bool CollectFormFields(CosObj fields, std::vector<CFormField>& out, int depth) {
+bool CollectFields(CosObj fields, std::vector<CFormField>& out, int depth) {
   if (depth > kMaxFieldDepth) return false;
   try {
     const ASTArraySize count = CosArrayLength(fields);
@@ -25,7 +25,7 @@ bool CollectFormFields(CosObj fields, std::vector<CFormField>& out, int depth) {
         const ASAtom kidsKey = ASAtomFromString("Kids");
         if (!CosDictKnown(element, kidsKey)) continue;
         CosObj kids = CosDictGet(element, kidsKey);
-        if (CosObjGetType(kids) == CosArray) CollectFormFields(kids, out, depth + 1);
+        if (CosObjGetType(kids) == CosArray) CollectFields(kids, out, depth + 1);
       }
     }
     return true;
@@ -49,7 +49,7 @@ bool GetFormFields(const CAcrobatDoc& doc, std::vector<CFormField>& fields) {
     if (CosObjGetType(form) != CosDict || !CosDictKnown(form, fieldsKey)) return false;
     CosObj array = CosDictGet(form, fieldsKey);
     if (CosObjGetType(array) != CosArray || CosArrayLength(array) == 0) return false;
-    return CollectFormFields(array, fields, 0);
+    return CollectFields(array, fields, 0);
   } catch (const HostError& e) {
     RethrowIfFatal(e);
     return false;
@@ -65,4 +65,31 @@ bool HasFormFields(const CAcrobatDoc& doc) {
 bool HasFormField(const CAcrobatDoc& doc, const char* qualifiedName) {
   if (!doc.IsFormDocument()) return false;
   return GetFormFieldByName(doc.HostDoc, qualifiedName) != AFPDField{0, 0};
+}
+
+bool CollectFormFields(CosObj fields, std::vector<CFormField>& out) {
+  return CollectFields(fields, out, 0);
+}
+
+ASBool AppendFormFieldProc(AFPDField field, void* fields) {
+  if (fields == nullptr) return true;
+  CFormField record;
+  if (record.LoadFromHostField(field))
+    static_cast<std::vector<CFormField>*>(fields)->push_back(record);
+  return true;
+}
+
+bool DocHasXfaForm(const CAcrobatDoc& doc) {
+  if (doc.HostDoc == nullptr) return false;
+  try {
+    if (!IsPDDocAcroForm(doc.HostDoc)) return false;
+    CosObj catalog = doc.GetCatalog();
+    const ASAtom formKey = ASAtomFromString("AcroForm");
+    if (CosObjGetType(catalog) != CosDict || !CosDictKnown(catalog, formKey)) return false;
+    CosObj form = CosDictGet(catalog, formKey);
+    return CosObjGetType(form) == CosDict && CosDictKnown(form, ASAtomFromString("XFA"));
+  } catch (const HostError& e) {
+    RethrowIfFatal(e);
+    return false;
+  }
 }

@@ -126,6 +126,16 @@ ASBool AFPDFieldIsAnnot(AFPDField field) {
 ASUns32 AFPDFieldGetFlags(AFPDField field, ASInt16 flagType) {
   QPDFObjectHandle dict = FieldDict(field, "AFPDFieldGetFlags");
   if (flagType != 0 && flagType != 1) cos::BadParameter("AFPDFieldGetFlags", "flag type 0 or 1");
+  // A field that is no widget itself shows the annotation flags of its first widget.
+  if (flagType == 1 && !AFPDFieldIsAnnot(field)) {
+    QPDFObjectHandle kids = dict.getKey("/Kids");
+    if (kids.isArray())
+      for (QPDFObjectHandle kid : kids.aitems())
+        if (kid.isDictionary() && !kid.hasKey("/T")) {
+          dict = kid;
+          break;
+        }
+  }
   QPDFObjectHandle flags = flagType == 0 ? Inherited(dict, "/Ff") : dict.getKey("/F");
   return flags.isInteger() ? static_cast<ASUns32>(flags.getIntValue()) : 0;
 }

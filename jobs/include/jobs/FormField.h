@@ -15,6 +15,14 @@ bool CosObjectToText(CosObj obj, CString& text);
 // The parent dictionary's entry when the parent is a dictionary that has it; else the
 // field's own entry.
 CosObj GetInheritedFieldEntry(AFPDField field, const char* key);
+// The "T" of the dictionary or of its nearest ancestor (through "Parent") that has one;
+// false and empty when the walk ends before one is found.
+bool GetFieldPartialName(CosObj dict, CString& name);
+// The atom of the "FT" name of the dictionary or of its nearest ancestor; the atom "NULL"
+// when none has one.
+ASAtom GetFieldTypeAtom(CosObj dict);
+// The "Parent" entry of a valid field's dictionary; the null object otherwise.
+CosObj GetFieldParentDict(AFPDField field);
 
 class CFormField {
  public:
@@ -28,6 +36,37 @@ class CFormField {
   // field is not valid, its type is not a name, a terminal field has no type, or the host
   // raised.
   bool LoadFromHostField(AFPDField field);
+  // Looks the field up by its fully qualified name (a second time when the first look-up
+  // raised or found nothing) and loads it; false for a null name or no field.
+  bool AttachByName(PDDoc doc, const char* qualifiedName);
+
+  // 0 not attached or another type, 1 text, 2 push button, 3 check box, 4 radio button,
+  // 5 choice, 6 signature.
+  int GetKind() const;
+
+  // ---- Flags: the record's flags change; when attached they are written to the host field.
+  // Each answers false when the record is not attached or the host raised. ----
+  bool SetReadOnly();
+  bool ClearReadOnly();
+  bool SetFlags(ASUns32 mask, bool on);
+  // The host field's annotation flags (0 when not attached or the host raised).
+  ASUns32 GetAnnotFlags() const;
+  bool SetAnnotFlags(ASUns32 flags);
+  // Set or clear the annotation flag 2 (hidden) or 0x200 (locked contents) in the host
+  // field's flags; AnnotFlags is left as it is.
+  bool SetHidden(bool on);
+  bool SetLockedContents(bool on);
+
+  // ---- Entries written as text strings; false when not attached or the host raised ----
+  // The field's partial name ("T"); Name takes the text.
+  bool SetName(const char* name);
+  bool SetToolTip(const char* text);
+
+  // The value of an attached terminal field that is not read-only, cut to MaxLen characters
+  // when it has one; the field's keystroke and validate actions do not run. Value takes the
+  // text when it was set.
+  bool SetValue(const char* text);
+  bool SetValueW(const CStringW& text);
 
   bool IsTerminal;  // the field has no child fields and holds a value
   bool IsAttached;  // the record holds a valid host field

@@ -15,7 +15,11 @@
 // (/Ff, inherited) for flag type 0 and the annotation flags (/F) for 1; AFPDFieldGetValue
 // the value (/V, inherited). AFExecuteThisScript runs a document script (UTF-8; see
 // docs/document-scripts.md) with `this` the document; what it prints goes to `result` (may
-// be null); a script that fails raises with its message.
+// be null); a script that fails raises with its message. AFPDFieldSetFlags writes the field
+// flags (/Ff) for flag type 0 and the annotation flags (/F) of the field's widgets for 1.
+// AFPDFieldSetValue sets the value (/V; the null object removes it) and gives the widgets
+// appearances that show it: a check box or radio button takes a name (a string's text is
+// made one) and turns the widgets whose state it names on, the others off.
 #define QS_CALLS_Forms(X, T)                                                                       \
   X(T, RAISES, ASBool, IsPDDocAcroForm, (PDDoc doc), (doc))                                        \
   X(T, RAISES, AFPDField, AFPDDocGetPDFieldFromName, (PDDoc doc, const char* name), (doc, name))   \
@@ -29,4 +33,7 @@
   X(T, RAISES, ASUns32, AFPDFieldGetFlags, (AFPDField field, ASInt16 flagType), (field, flagType)) \
   X(T, RAISES, CosObj, AFPDFieldGetValue, (AFPDField field), (field))                              \
   X(T, RAISES, void, AFExecuteThisScript, (PDDoc doc, const char* script, ASText result),          \
-    (doc, script, result))
+    (doc, script, result))                                                                         \
+  X(T, RAISES, void, AFPDFieldSetFlags, (AFPDField field, ASInt16 flagType, ASUns32 flags),        \
+    (field, flagType, flags))                                                                      \
+  X(T, RAISES, void, AFPDFieldSetValue, (AFPDField field, CosObj value), (field, value))

@@ -309,4 +309,13 @@
   X(T, RAISES, void, PDDocSetNewCryptHandler, (PDDoc doc, ASAtom handler), (doc, handler))         \
   X(T, RAISES, ASAtom, PDDocGetNewCryptHandler, (PDDoc doc), (doc))                                \
   X(T, RAISES, void*, PDDocNewSecurityData, (PDDoc doc), (doc))                                    \
-  X(T, RAISES, void, PDDocSetNewSecurityData, (PDDoc doc, void* data), (doc, data))
+  X(T, RAISES, void, PDDocSetNewSecurityData, (PDDoc doc, void* data), (doc, data))                \
+  /* Page labels: a new label (style D, R, r, A, a, or ASAtomNull or None for no number; the       \
+     prefix a PDF text string, its length -1 when zero-terminated), set for the range that         \
+     starts at a page, and the range that starts at a page removed. */                             \
+  X(T, RAISES, PDPageLabel, PDPageLabelNew,                                                        \
+    (PDDoc doc, ASAtom style, const char* prefix, ASInt32 prefixLength, ASInt32 startAt),          \
+    (doc, style, prefix, prefixLength, startAt))                                                   \
+  X(T, RAISES, void, PDDocSetPageLabel, (PDDoc doc, ASInt32 pageNum, PDPageLabel label),           \
+    (doc, pageNum, label))                                                                         \
+  X(T, RAISES, void, PDDocRemovePageLabel, (PDDoc doc, ASInt32 pageNum), (doc, pageNum))

@@ -1,0 +1,132 @@
+// Page labels set, found from page text and removed, read back by PyMuPDF from the saved
+// file; information placeholders filled in a text.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include <docmodel/AcrobatDoc.h>
+#include <doctoolkit/PageLabels.h>
+#include <platform/Unicode.h>
+
+#include "FormTestSupport.h"
+#include "PageTestSupport.h"
+
+namespace {
+
+using qs::platform::Utf16ToUtf8;
+using qs::test::NumberedPdf;
+using qs::test::PyMuPdfLabels;
+using qs::test::TempFolder;
+
+using Labels = std::vector<std::string>;
+
+class PageLabelsTest : public qs::test::PlugInTest {
+ protected:
+  void SetUp() override {
+    PlugInTest::SetUp();
+    ASSERT_TRUE(doc.Open(CString(NumberedPdf())));
+  }
+  Labels Saved() {
+    const std::string path = folder / "out.pdf";
+    EXPECT_TRUE(doc.SaveAs(CString(path)));
+    EXPECT_TRUE(qs::test::PassesQpdfCheck(path));
+    return PyMuPdfLabels(path);
+  }
+  CAcrobatDoc doc{false};
+  TempFolder folder;
+};
+
+TEST_F(PageLabelsTest, LabelsSetRunToTheNextAndAreRemoved) {
+  int seen = -1, removed = -1;
+  ASSERT_TRUE(RemovePageLabels(doc, seen, removed));  // none yet
+  EXPECT_EQ(seen, 6);
+  EXPECT_EQ(removed, 0);
+
+  ASSERT_TRUE(SetPageLabelText(doc, 2, u"Ch-\u00e9"));
+  ASSERT_TRUE(SetPageLabelText(doc, 0, u"Cover"));
+  ASSERT_TRUE(SetPageLabelText(doc, 4, u"End"));
+  ASSERT_TRUE(SetPageLabelText(doc, 4, u"Back"));  // replaces the label of its range
+  EXPECT_EQ(Saved(), (Labels{"Cover", "Cover", "Ch-\u00e9", "Ch-\u00e9", "Back", "Back"}));
+  CStringW label;
+  ASSERT_TRUE(doc.GetPageLabel(3, label));
+  EXPECT_EQ(label, u"Ch-\u00e9");
+  EXPECT_FALSE(SetPageLabelText(doc, 6, u"x"));  // no such page
+
+  ASSERT_TRUE(RemovePageLabels(doc, seen, removed));
+  EXPECT_EQ(seen, 6);
+  EXPECT_EQ(removed, 3);
+  EXPECT_EQ(Saved(), (Labels{"-", "-", "-", "-", "-", "-"}));
+
+  CAcrobatDoc none(false);
+  EXPECT_FALSE(RemovePageLabels(none, seen, removed));
+  EXPECT_FALSE(SetPageLabelText(none, 0, u"x"));
+}
+
+TEST_F(PageLabelsTest, LabelsFoundInPageText) {
+  CPageLabelTextSettings settings;
+  settings.Pattern = u"Page [1-4]";
+  settings.Prefix = u"P- ";
+  settings.Suffix = u"-S";
+  CStringArray unmatched;
+  ASSERT_TRUE(LabelPagesFromText(doc, settings, unmatched));
+  EXPECT_EQ(unmatched, (CStringArray{"5", "6"}));
+  EXPECT_EQ(Saved(),
+            (Labels{"P- Page 1-S", "P- Page 2-S", "P- Page 3-S", "P- Page 4-S", "5", "6"}));
+
+  settings.RemoveBlanks = true;
+  settings.Pattern = u"page \\d";
+  ASSERT_TRUE(LabelPagesFromText(doc, settings, unmatched));
+  EXPECT_TRUE(unmatched.empty());
+  EXPECT_EQ(Saved()[5], "P-Page6-S");
+
+  // An area that holds no text: every page gets its number, listed as blank.
+  settings.Areas = {ASFixedRect{0, 0, qs::test::Fixed(5), qs::test::Fixed(5)}};
+  ASSERT_TRUE(LabelPagesFromText(doc, settings, unmatched));
+  ASSERT_EQ(unmatched.size(), 6u);
+  EXPECT_EQ(unmatched[2], "3 (search area is blank)");
+
+  settings.Pattern = u"(";
+  EXPECT_FALSE(LabelPagesFromText(doc, settings, unmatched));
+}
+
+TEST_F(PageLabelsTest, OldLabelsGoInFront) {
+  ASSERT_TRUE(SetPageLabelText(doc, 0, u"iv"));
+  ASSERT_TRUE(SetPageLabelText(doc, 1, u""));
+  CPageLabelTextSettings settings;
+  settings.Pattern = u"\\d";
+  settings.KeepOldLabel = true;
+  CStringArray unmatched;
+  ASSERT_TRUE(LabelPagesFromText(doc, settings, unmatched));
+  const Labels labels = Saved();
+  EXPECT_EQ(labels[0], "iv1");
+  EXPECT_EQ(labels[1], "2");
+}
+
+TEST_F(PageLabelsTest, InformationPlaceholders) {
+  ASSERT_TRUE(doc.SetInfoString("Title", "Budget \u00e9t\u00e9"));
+  struct Case {
+    const char16_t* text;
+    bool result;
+    const char* expanded;
+  } cases[] = {
+      {u"{Title} by {Nobody}", true, "Budget \u00e9t\u00e9 by {Nobody}"},
+      {u"{Title}/{Title}", true, "Budget \u00e9t\u00e9/Budget \u00e9t\u00e9"},
+      {u"no braces", false, "no braces"},
+      {u"{ } only", false, "{ } only"},
+  };
+  for (const Case& c : cases) {
+    CStringW text = c.text;
+    EXPECT_EQ(ExpandInfoPlaceholders(doc, text), c.result) << Utf16ToUtf8(c.text);
+    EXPECT_EQ(Utf16ToUtf8(text), c.expanded);
+  }
+}
+
+TEST_F(PageLabelsTest, TextRunsSplitPerCharacter) {
+  ASSERT_TRUE(SplitTextRunsOnPages(doc, 0, 1));
+  EXPECT_EQ(qs::test::SavedPageTexts(doc, folder)[1], "Page 2");
+  CAcrobatDoc none(false);
+  EXPECT_FALSE(SplitTextRunsOnPages(none, 0, 0));
+}
+
+}  // namespace
