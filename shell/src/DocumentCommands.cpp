@@ -2,6 +2,8 @@
 // the markup and removal commands, redacting the marked content (in place or in a copy),
 // the conversion to images, the text export, the markup templates and the annotation
 // summary.
+#include <cstdio>
+
 #include <common/HostText.h>
 #include <common/HostViews.h>
 #include <common/StringTable.h>
@@ -19,6 +21,7 @@
 #include <engine/MarkupDictionaryWords.h>
 #include <engine/MarkupTemplate.h>
 #include <engine/MarkupTextPatterns.h>
+#include <engine/RedactingLog.h>
 #include <engine/TextExport.h>
 #include <platform/CommonDialogs.h>
 #include <platform/Unicode.h>
@@ -101,6 +104,18 @@ AVDoc OpenCopy(ASPathName path, const CString& title) {
   return view;
 }
 
+// The pass over a copy wrote its report beside the copy's temporary file, where no one looks
+// for it: the report goes into the document's own log instead, and the stray log goes.
+void MoveReportToDocumentLog(const CAcrobatDoc& doc) {
+  CRedactingSettings& settings = CurrentSettings();
+  const CString stray = settings.Log.ReportFile();
+  if (!settings.SaveLogFile || stray.empty()) return;
+  CString documentPath;
+  doc.GetFilePath(documentPath);
+  settings.Log.DocumentPath = documentPath;
+  if (WriteOperationLog(settings, documentPath)) std::remove(stray.c_str());
+}
+
 // Redacts a copy of the document in a window of its own, titled after the document, at the
 // page the document shows. False when the copy could not be opened or redacted.
 bool RedactToCopy(CAcrobatDoc& doc, bool& copied, CString& reason) {
@@ -125,6 +140,7 @@ bool RedactToCopy(CAcrobatDoc& doc, bool& copied, CString& reason) {
     CAcrobatDoc copy(copyView);
     result = RunCommandPass([&] { return RedactDocument(CurrentSettings(), copy); }, reason);
     ++g_redactedCopyNumber;
+    MoveReportToDocumentLog(doc);
   } catch (const HostError& e) {
     RethrowIfFatal(e);
     reason = HostErrorText(e);

@@ -371,6 +371,14 @@ TEST_F(DocumentCommands, RedactToCopyOpensNumberedRedactedCopies) {
   CAcrobatDoc(true).GetFilePath(path);
   EXPECT_EQ(path, CString(document_));
   EXPECT_NE(PdfText(SaveActive("source.pdf")).find("Tobias Kettering"), std::string::npos);
+  // Both reports are in the document's own log, not beside the copies' temporary files.
+  const std::string log = temp_.Read("report.htm");
+  EXPECT_NE(log.find("Log File for " + document_), std::string::npos);
+  size_t reports = 0;
+  for (size_t at = log.find("Operation performed"); at != std::string::npos;
+       at = log.find("Operation performed", at + 1))
+    ++reports;
+  EXPECT_EQ(reports, 2u);
 }
 
 // A page-range dialog that is cancelled redacts nothing.
