@@ -720,6 +720,14 @@ TEST_F(DocumentCommands, ConversionToImagesSaysOnlyItsFailure) {
   EXPECT_EQ(alerts[0].rfind("Operation did not complete successfully.", 0), 0u);
 }
 
+// The summary of the annotations goes beside the document.
+TEST_F(DocumentCommands, AnnotationSummaryIsWrittenBesideTheDocument) {
+  Mark(0, kNumberLine);
+  OnSummarizeAnnotations(nullptr);
+  EXPECT_TRUE(Alerts().empty());
+  EXPECT_TRUE(qs::test::PassesQpdfCheck(temp_ / "report_summary.pdf"));
+}
+
 // The commands reach their handlers from the menu.
 TEST_F(DocumentCommands, MenuItemsRunTheirCommands) {
   EXPECT_EQ(qs::host::RunMenuItemByName("KRVN:QuillshadeViewLogFile"),
