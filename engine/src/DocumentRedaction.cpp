@@ -104,7 +104,9 @@ ASPathName SaveDocumentCopyToTempFile(CAcrobatDoc& document) {
   ASPathName path = nullptr;
   try {
     path = ASFileSysGetTempPathName(fileSys, nullptr);
-    PDDocSave(document.HostDoc, PDSaveFull, path, fileSys);
+    // A copy: the document itself stays with its own file (a plain full save would move it
+    // onto the temporary one, where its later saves and its log would go).
+    PDDocSave(document.HostDoc, PDSaveFull | PDSaveCopy, path, fileSys);
     // The copy holds everything the redaction is about to remove.
     char* display = ASFileSysDisplayStringFromPath(fileSys, path);
     const int changed = display != nullptr ? ::chmod(display, S_IRUSR | S_IWUSR) : -1;

@@ -377,6 +377,15 @@ CString CRedactingLog::LogPathFor(const CString& documentPath) {
   return documentPath.substr(0, keep) + ".htm";
 }
 
+bool CRedactingLog::FindLogFor(const CString& documentPath, CString& logPath) {
+  if (documentPath.empty()) return false;
+  CString chosen;
+  bool existing = false;
+  if (!ChooseLogPath(LogPathFor(documentPath), chosen, existing) || !existing) return false;
+  logPath = chosen;
+  return true;
+}
+
 bool WriteOperationLog(CRedactingSettings& settings, const CString& documentPath,
                        CString* written) {
   if (!settings.SaveLogFile) return false;

@@ -220,6 +220,10 @@ TEST_F(DocumentRedactionTest, TemporaryCopyIsTheOwnersOnlyAndGoesWithItsDocument
   ASSERT_EQ(::stat(file.c_str(), &info), 0);
   EXPECT_EQ(info.st_mode & 0777, 0600u);
   EXPECT_NE(qs::test::Slurp(file).find("%PDF-"), std::string::npos);
+  // The document stays with its own file.
+  CString own;
+  doc.GetFilePath(own);
+  EXPECT_EQ(own, CString(Data("redact-text.pdf")));
   // The unredacted copy goes with its document.
   doc.Close();
   EXPECT_NE(::stat(file.c_str(), &info), 0);

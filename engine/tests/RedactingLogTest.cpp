@@ -133,6 +133,10 @@ TEST_F(RedactingLogTest, UnrelatedHtmlFileIsLeftAlone) {
   CRedactingSettings settings;
   CLogDocumentInfo info;
   info.Path = folder_ / "paper.pdf";
+  // Before any report the document has no log: the unrelated file is not taken for one.
+  CString found;
+  EXPECT_FALSE(CRedactingLog::FindLogFor(info.Path, found));
+  EXPECT_FALSE(CRedactingLog::FindLogFor("", found));
   for (int run = 0; run < 2; ++run) {
     settings.Log.Begin(info, "MARK UP", settings);
     CString written;
@@ -141,6 +145,8 @@ TEST_F(RedactingLogTest, UnrelatedHtmlFileIsLeftAlone) {
   }
   EXPECT_EQ(folder_.Read("paper.htm"), "<html><body>my own page</body></html>");
   EXPECT_EQ(Count(folder_.Read("paper (2).htm"), "Operation performed"), 2u);
+  ASSERT_TRUE(CRedactingLog::FindLogFor(info.Path, found));
+  EXPECT_EQ(found, folder_ / "paper (2).htm");
 }
 
 TEST_F(RedactingLogTest, UnwritableFolderFails) {

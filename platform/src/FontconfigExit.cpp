@@ -22,6 +22,7 @@ std::vector<void (*)()>& Releases() {
 }
 
 std::atomic<bool> gKeep{false};
+std::atomic<bool> gKeepCairo{false};
 
 void ShutDown() {
   if (gKeep.load()) return;
@@ -38,6 +39,9 @@ void ShutDown() {
 }  // namespace
 
 void KeepFontconfigAtExit() { gKeep.store(true); }
+
+void KeepCairoAtExit() { gKeepCairo.store(true); }
+bool IsCairoKeptAtExit() { return gKeepCairo.load(); }
 
 void ReleaseBeforeFontconfigExit(void (*release)()) {
   static const bool registered = [] {

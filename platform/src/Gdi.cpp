@@ -231,14 +231,15 @@ void SetColor(cairo_t* cr, COLORREF c) {
 Font* DefaultFont();
 
 // At exit, the fonts and surfaces kept for the process go back, then the caches cairo and
-// fontconfig keep (which hold the faces' patterns), so leak checkers see none of them.
+// fontconfig keep (which hold the faces' patterns), so leak checkers see none of them;
+// cairo's stay when the page renderer keeps faces in them for the process.
 void ReleaseAtExit() {
   static const bool registered = [] {
     qs::platform::ReleaseBeforeFontconfigExit([] {
       delete DefaultFont();
       delete g_screenBitmap;
       g_screenBitmap = nullptr;
-      cairo_debug_reset_static_data();
+      if (!qs::platform::IsCairoKeptAtExit()) cairo_debug_reset_static_data();
     });
     return true;
   }();

@@ -1,5 +1,6 @@
 #include <shell/CommandHandlers.h>
 
+#include <common/HostViews.h>
 #include <common/StringTable.h>
 #include <dialogs/PreferencesSheet.h>
 #include <host/HostCalls.h>
@@ -7,6 +8,9 @@
 #include <shell/DlgAbout.h>
 #include <shell/PlugInMain.h>
 #include <shell/Preferences.h>
+#include <shell/QuillshadeApp.h>
+
+#include "CommandSupport.h"
 
 namespace {
 
@@ -14,45 +18,48 @@ void NotAvailable() { AVAlertNote(kCommandNotAvailableText); }
 
 constexpr std::uint32_t kIdsPreferenceFileFilter = 3085;
 
-HWND MainWindow() { return static_cast<HWND>(gHostMainWindow); }
-
 // The preferences sheet with all its pages over the current settings.
 void ShowPreferencesSheet() {
   PreferencesSheet sheet;
   sheet.settings = &CurrentSettings();
-  sheet.DoModal(MainWindow());
+  sheet.DoModal(CommandParentWindow());
 }
 
 }  // namespace
 
-void OnMarkupFromDictionary(void*) { NotAvailable(); }
-void OnMarkupTextPattern(void*) { NotAvailable(); }
-void OnMarkupAllText(void*) { NotAvailable(); }
-void OnMarkupAllImages(void*) { NotAvailable(); }
-void OnMarkupWithTemplate(void*) { NotAvailable(); }
-void OnToggleComments(void*) { NotAvailable(); }
-void OnViewLogFile(void*) { NotAvailable(); }
-void OnClearLogFile(void*) { NotAvailable(); }
-void OnRedactMarkedContent(void*) { NotAvailable(); }
+// The host's own command that shows or hides its comments panel.
+void OnToggleComments(void*) { ExecuteHostMenuItem("ShowHideAnnotManager"); }
 void OnWorkflow(void*) { NotAvailable(); }
-void OnSaveTemplate(void*) { NotAvailable(); }
-void OnRemoveAnnotations(void*) { NotAvailable(); }
-void OnRemoveAttachments(void*) { NotAvailable(); }
-void OnPrintRedactedPages(void*) { NotAvailable(); }
-void OnBookmarkRedactedPages(void*) { NotAvailable(); }
 // The sheet's result does not matter: the last-used file is written either way.
 void OnPreferences(void*) {
   ShowPreferencesSheet();
   SaveLastSettings();
 }
-void OnOpenManual(void*) { NotAvailable(); }
-void OnMainHelp(void*) { NotAvailable(); }
-void OnFlattenFormFields(void*) { NotAvailable(); }
-void OnSummarizeAnnotations(void*) { NotAvailable(); }
-void OnConvertToImage(void*) { NotAvailable(); }
-void OnExportText(void*) { NotAvailable(); }
-void OnNextMarkedPage(void*) { NotAvailable(); }
-void OnPrevMarkedPage(void*) { NotAvailable(); }
+
+// The manual opens in a window of its own with its bookmarks shown; a manual the host
+// cannot open is said.
+void OnOpenManual(void*) {
+  const CString& manual = theApp.m_strManualFile;
+  if (manual.empty()) return;
+  ASFileSys fileSys = ASGetDefaultFileSys();
+  ASPathName path =
+      ASFileSysCreatePathName(fileSys, ASAtomFromString("Cstring"), manual.c_str(), nullptr);
+  if (path == nullptr) return;
+  GuardCommand([&] {
+    PDDoc pdDoc = PDDocOpen(path, fileSys, nullptr, true);
+    AVDoc view = nullptr;
+    try {
+      view = AVDocOpenFromPDDoc(pdDoc, nullptr);
+    } catch (const HostError&) {
+      PDDocRelease(pdDoc);
+      throw;
+    }
+    PDDocRelease(pdDoc);  // the view holds it
+    AVDocSetViewMode(view, PDUseBookmarks);
+  });
+  ASFileSysReleasePath(fileSys, path);
+}
+void OnMainHelp(void* clientData) { OnOpenManual(clientData); }
 void OnSavePreferences(void*) {
   const CString filter = LoadStringResource(kIdsPreferenceFileFilter);
   CFileDialog dialog(FALSE, kPreferenceFileExtension, kPreferenceFileDefaultName,

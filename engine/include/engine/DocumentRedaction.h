@@ -19,7 +19,8 @@ bool RedactDocument(CRedactingSettings& settings, CAcrobatDoc& document);
 
 // Saves a full copy of the document to a new temporary file readable by its owner only
 // and answers its host path (the caller releases it), or null (the host's message shown).
-// The host removes the file when the document closes.
+// The document keeps its own file; the host removes the copy's file when the document
+// closes (a caller that opens the copy may tie it to the copy as well).
 ASPathName SaveDocumentCopyToTempFile(CAcrobatDoc& document);
 
 // Sets "Title", "Subject", "Author", "Keywords", "Creator" and "Producer" to a blank, every

@@ -83,6 +83,11 @@ class CRedactingLog {
 
   // The document's log path: its path without the last four characters, then ".htm".
   static CString LogPathFor(const CString& documentPath);
+  // The log that the document's reports go to when one exists: the first of the log path
+  // and its numbered names ("NAME (2).htm", ...) that is one of these logs, as long as no
+  // free name comes first. False when the document has none yet (or no path); an unrelated
+  // file of the log's name is never taken for its log.
+  static bool FindLogFor(const CString& documentPath, CString& logPath);
 
   CString DocumentPath;
   CString Title;

@@ -103,4 +103,8 @@ struct BatchSequenceResult {
 BatchSequenceResult RunBatchSequence(const std::vector<AVCommand>& commands,
                                      const std::string& input, const std::string& output);
 
+// ---- View documents ----
+// The title a view document was opened with (UTF-8; empty when it was given none).
+std::string ViewDocTitle(AVDoc doc);
+
 }  // namespace qs::host

@@ -189,6 +189,7 @@ const RenderTable* LoadRenderer(std::string& error) {
   // own static data stays: poppler keeps font faces in a process-wide engine of its own, and
   // resetting cairo under it fails cairo's checks.
   qs::platform::ReleaseBeforeFontconfigExit([] {});
+  qs::platform::KeepCairoAtExit();
   void* module = qs::platform::LoadModuleBeside(reinterpret_cast<const void*>(&LoadRenderer),
                                                 QS_RENDER_MODULE_FILE, error);
   if (module == nullptr) return nullptr;

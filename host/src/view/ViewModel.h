@@ -102,6 +102,7 @@ struct AVDocRec {
   PDDoc pdDoc = nullptr;
   std::u16string title;
   AVPageViewRec* pageView = nullptr;
+  PDPageMode viewMode = PDUseNone;  // the panel beside the pages (AVDocSetViewMode)
   ASAtom selectionType = ASAtomNull;
   void* selection = nullptr;
 };

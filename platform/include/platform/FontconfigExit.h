@@ -16,4 +16,10 @@ QS_PLATFORM_API void ReleaseBeforeFontconfigExit(void (*release)());
 // GTK view) is loaded, their shutdown would trip over what it still holds.
 QS_PLATFORM_API void KeepFontconfigAtExit();
 
+// Leaves cairo's static data alone at exit (fontconfig is still shut down): a user that keeps
+// cairo font faces for the process (the page renderer's font engine) calls it, so that the
+// reset of cairo's caches does not trip over faces still held.
+QS_PLATFORM_API void KeepCairoAtExit();
+QS_PLATFORM_API bool IsCairoKeptAtExit();
+
 }  // namespace qs::platform

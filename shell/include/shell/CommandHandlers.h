@@ -2,11 +2,37 @@
 // The execute procedures behind the "Redacting" menu, its submenus, the help and about items
 // and the toolbar buttons. Each is a host execute procedure: its client data is not read.
 //
-// Built so far: OnAbout, and the preference-file reset (Preferences.h). Every other handler
-// shows the note "This command is not available yet." until its command is written.
+// A command on a document runs CheckCommandAllowed first, then its dialog over the current
+// settings, then one pass over the host's active document (wrapped, never closed) under the
+// host's wait cursor, then an alert with the pass's summary or its failure. A host error
+// inside a command ends it with the failure alert: nothing is shown as done that was not.
+//
+// Not built yet: OnWorkflow shows the note "This command is not available yet.".
+
+class CAcrobatDoc;
 
 // The note of a command that is not written yet.
 constexpr const char* kCommandNotAvailableText = "This command is not available yet.";
+
+// The fixed texts of the commands.
+constexpr const char* kFlattenFormFieldsQuestion =
+    "This operation is going to flatten all form fields in the current document. Do you want "
+    "to continue?";
+constexpr const char* kNoRedactedPagesText = "This document does not have any redacted pages.";
+constexpr const char* kPrintRedactedPagesQuestion =
+    "Total number of redacted pages is %d.\nDo you want to print them now to a default printer?";
+constexpr const char* kBookmarkRedactedPagesQuestion =
+    "Total number of redacted pages is %d.\nDo you want to add bookmarks now?";
+constexpr const char* kRedactedPageBookmarkTitle = "Redacted page %d";
+
+// The common pre-check of the document commands: false, without a word, while the host is
+// blocked; false with a note on a host older than 5 and when the active document's form may
+// not be changed (also when there is no active document). Under a host that runs in a
+// protected mode, the protected-mode notice is shown first unless the per-user profile value
+// "ProtectedView" (section "Settings") is set; this host has no such mode.
+bool CheckCommandAllowed();
+// True when the page carries a valid redacting mark; false for a page the host cannot give.
+bool PageHasRedactingMarkup(const CAcrobatDoc& doc, int pageIndex);
 
 void OnMarkupFromDictionary(void* clientData);
 void OnMarkupTextPattern(void* clientData);

@@ -245,4 +245,9 @@
   X(T, RAISES, AVCommandStatus, AVCommandSetInputs, (AVCommand cmd, ASCab inputs), (cmd, inputs))  \
   X(T, RAISES, void, AVCommandGetInputs, (AVCommand cmd, ASCab inputs), (cmd, inputs))             \
   X(T, RAISES, AVCommandStatus, AVCommandShowDialog, (AVCommand cmd), (cmd))                       \
-  X(T, RAISES, AVCommandStatus, AVCommandExecute, (AVCommand cmd), (cmd))
+  X(T, RAISES, AVCommandStatus, AVCommandExecute, (AVCommand cmd), (cmd))                          \
+  /* A view document's mode: the panel it shows beside its pages (PDUseNone, PDUseThumbs,          \
+   PDUseBookmarks, PDUseAttachments, ...); a new view shows none (PDUseNone). PDDontCare leaves    \
+   the mode as it is; an unknown mode is refused. */                                               \
+  X(T, RAISES, void, AVDocSetViewMode, (AVDoc doc, PDPageMode mode), (doc, mode))                  \
+  X(T, RAISES, PDPageMode, AVDocGetViewMode, (AVDoc doc), (doc))
