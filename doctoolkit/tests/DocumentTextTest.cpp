@@ -4,11 +4,16 @@
 // page 4 "Closing words" and a Text annotation "Reviewer note".
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
+#include <common/PageTextQuery.h>
 #include <docmodel/AcrobatDoc.h>
+#include <doctoolkit/DocumentFingerprint.h>
 #include <doctoolkit/DocumentText.h>
+#include <doctoolkit/PageConditions.h>
+#include <doctoolkit/TextSearchRules.h>
 #include <host/HostCalls.h>
 #include <host/HostError.h>
 
@@ -196,31 +201,89 @@ TEST_F(DocumentTextTest, WideSearchKeepsEachItemsSwitchesAndValue) {
   EXPECT_EQ(got, u"0:abc#2 0:Abc#2 0:aXc#2 2:ABC#0 2:ABC#2 ");
 }
 
+ASErrorCode gRaised = kASErrNone;
+
+// Points a table entry at a call that raises gRaised.
+template <typename Result, typename... Params>
+void Raise(Result (*&call)(Params...)) {
+  call = [](Params...) -> Result { throw HostError(gRaised); };
+}
+
 // The word finder's host calls raise: any error but running out of memory or cancelling
-// makes each operation answer false.
+// makes each text operation answer false; those two reach the caller.
 TEST_F(DocumentTextTest, HostErrorsAnswerFalse) {
   const PDModelHFT* saved = gPDModelHFT;
   PDModelHFT copy = *saved;
-  static ASErrorCode raised = kASErrNone;
-  copy.PDWordFinderEnumWords = [](PDWordFinder, ASInt32, PDWordProc, void*) -> ASBool {
-    throw HostError(raised);
-  };
-  gPDModelHFT = &copy;
+  Raise(copy.PDWordFinderEnumWords);
+  Raise(copy.PDWordFinderAcquireWordList);
   const ASFixedRect whole{Fixed(0), Fixed(0), Fixed(612), Fixed(792)};
-  CString text;
-  std::vector<CFindTextEntry> found;
-  std::vector<CFindTextEntryW> foundW;
-  std::vector<CTextSearchItem> items(1);
-  items[0].Text = u"x";
-  raised = kASErrGeneral;
-  EXPECT_FALSE(GetPageText(doc, 0, whole, text, false));
-  EXPECT_FALSE(GetDocumentText(doc, text, whole, false, false, "|"));
-  EXPECT_FALSE(FindTextsOnPages(doc, 0, 3, nullptr, true, false, false, {"x"}, found));
-  EXPECT_FALSE(FindTextsOnPagesW(doc, 0, 3, nullptr, false, items, foundW));
-  raised = kASErrNoMemory;
-  EXPECT_THROW(GetPageText(doc, 0, whole, text, false), HostError);
-  EXPECT_THROW(FindTextsOnPagesW(doc, 0, 3, nullptr, false, items, foundW), HostError);
-  gPDModelHFT = saved;
+  struct Case {
+    const char* name;
+    std::function<bool()> run;
+  };
+  const Case cases[] = {
+      {"GetPageText",
+       [&] {
+         CString text;
+         return GetPageText(doc, 0, whole, text, false);
+       }},
+      {"GetDocumentText",
+       [&] {
+         CString text;
+         return GetDocumentText(doc, text, whole, false, false, "|");
+       }},
+      {"FindTextsOnPages",
+       [&] {
+         std::vector<CFindTextEntry> found;
+         return FindTextsOnPages(doc, 0, 3, nullptr, true, false, false, {"x"}, found);
+       }},
+      {"FindTextsOnPagesW",
+       [&] {
+         std::vector<CTextSearchItem> items(1);
+         items[0].Text = u"x";
+         std::vector<CFindTextEntryW> found;
+         return FindTextsOnPagesW(doc, 0, 3, nullptr, false, items, found);
+       }},
+      {"SearchTextWithProgress",
+       [&] {
+         std::vector<CTextSearchRule> rules(1);
+         rules[0].RegExp = u"x";
+         return SearchTextWithProgress(doc, rules, false);
+       }},
+      {"ComputeTextFingerprint",
+       [&] {
+         CTextFingerprint fingerprint;
+         return ComputeTextFingerprint(doc, fingerprint, whole, false, false, " ", nullptr,
+                                       nullptr);
+       }},
+      {"FindConditionPages",
+       [&] {
+         CPageTextQuery query;
+         query.Pattern = u"x";
+         CDWordArray pages;
+         CStringArray texts;
+         return FindConditionPages(doc, pages, texts, kSplitPatternMatch, 0, query);
+       }},
+      {"GroupPagesByText",
+       [&] {
+         std::vector<CGroupOfPageRanges> plan(1);
+         plan[0].Ranges.resize(1);
+         plan[0].Ranges[0].Query.Enable = true;
+         plan[0].Ranges[0].Query.FirstPageQuery.Pattern = u"x";
+         const bool answer = GroupPagesByText(doc, plan, 0, -1);
+         EXPECT_EQ(plan.size(), 1u) << "the plan stays as it was";
+         return answer;
+       }},
+  };
+  for (const Case& c : cases) {
+    ASSERT_TRUE(c.run()) << c.name << " without an error";
+    gPDModelHFT = &copy;
+    gRaised = kASErrGeneral;
+    EXPECT_FALSE(c.run()) << c.name;
+    gRaised = kASErrNoMemory;
+    EXPECT_THROW(c.run(), HostError) << c.name;
+    gPDModelHFT = saved;
+  }
 }
 
 }  // namespace
