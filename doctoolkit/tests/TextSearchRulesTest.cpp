@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include <common/HostText.h>
 #include <docmodel/AcrobatDoc.h>
 #include <doctoolkit/TextSearchRule.h>
 #include <doctoolkit/TextSearchRules.h>
@@ -244,6 +245,65 @@ TEST_F(TextSearchRulesTest, TextListsAndFoundPages) {
   EXPECT_EQ(pages, (CDWordArray{0, 2, 3}));
   ASSERT_TRUE(FindPagesWithTextList(doc, u"nothing like this", true, false, false, pages));
   EXPECT_TRUE(pages.empty());
+}
+
+// The pages qpdf put together: text-search.pdf seven times and its first three pages (31
+// pages), so "Closing" is on pages 3, 7, ... 27.
+TEST_F(TextSearchRulesTest, LongSearchRebuildsTheWordFinderAndReportsProgress) {
+  qs::test::TempFolder folder;
+  const std::string path = folder / "long.pdf";
+  const std::string f = qs::test::Quote(TextSearchPdf());
+  std::string pages;
+  for (int k = 0; k < 7; ++k) pages += " " + f + " 1-z";
+  int status = 0;
+  qs::test::RunCommand(
+      "qpdf --empty --pages" + pages + " " + f + " 1-3 -- " + qs::test::Quote(path), status);
+  ASSERT_EQ(status, 0);
+  CAcrobatDoc long31{false};
+  ASSERT_TRUE(long31.Open(CString(path)));
+  ASSERT_EQ(long31.GetPageCount(), 31);
+
+  struct Log {
+    std::vector<ASInt32> values;
+    std::vector<std::string> texts;
+  } log;
+  ASProgressMonitorRec monitor{
+      sizeof(ASProgressMonitorRec), nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr};
+  monitor.setCurrValue = [](ASInt32 value, void* data) {
+    static_cast<Log*>(data)->values.push_back(value);
+  };
+  monitor.setText = [](ASText text, void* data) {
+    static_cast<Log*>(data)->texts.push_back(qs::platform::Utf16ToUtf8(HostTextToWide(text)));
+  };
+  long31.SetProgressMonitor(&monitor, &log);
+
+  // Word finders made, counted through the table.
+  static const PDModelHFT* real = nullptr;
+  static int created = 0;
+  real = gPDModelHFT;
+  PDModelHFT counting = *real;
+  counting.PDDocCreateWordFinderUCS = [](PDDoc d, ASInt16 v, PDWordFinderFlags flags, void* c) {
+    ++created;
+    return real->PDDocCreateWordFinderUCS(d, v, flags, c);
+  };
+  created = 0;
+  gPDModelHFT = &counting;
+  std::vector<CTextSearchRule> rules{Rule(u"Closing")};
+  const bool searched = SearchTextWithProgress(long31, rules, false);
+  gPDModelHFT = real;
+  ASSERT_TRUE(searched);
+  EXPECT_EQ(created, 3);  // before pages 0, 15 and 30
+  std::vector<ASInt32> values;
+  std::vector<std::string> texts{"Searching text..."};
+  for (int t = 0; t < 31; t += 4) {
+    values.push_back(t + 1);
+    texts.push_back("Processing page " + std::to_string(t + 1) + " out of 31");
+  }
+  EXPECT_EQ(log.values, values);
+  EXPECT_EQ(log.texts, texts);
+  EXPECT_EQ(Describe(rules[0].Results),
+            "3:Closing 7:Closing 11:Closing 15:Closing 19:Closing "
+            "23:Closing 27:Closing");
 }
 
 }  // namespace
