@@ -386,6 +386,8 @@ TEST_F(PageConditionsTest, PlansResolveTheirCriteria) {
        planOf(
            {{QueryRange(0, u"details"), FixedRange(0, 1), QueryRange(3, u"Account", u"details")}}),
        "3..3 0..0 2..3 5..6", "3..3 0..0 2..3 5..6"},
+      {"a query that does not compile finds nothing",
+       planOf({{QueryRange(1, u"("), FixedRange(1, 1)}}), "1..1", "1..1"},
       {"a group that finds nothing is dropped",
        planOf({{QueryRange(1, u"nowhere")}, {FixedRange(4, 2)}}), "4..5", "4..5"},
   };
@@ -411,6 +413,15 @@ TEST_F(PageConditionsTest, PlansResolveTheirCriteria) {
 
   std::vector<CGroupOfPageRanges> empty;
   EXPECT_FALSE(GroupPagesByText(doc, empty, 0, -1));
+
+  // Without a document a query range cannot be expanded: nothing is dropped.
+  CAcrobatDoc none{false};
+  plan = planOf({{FixedRange(0, 1), QueryRange(1, u"Acc")}});
+  EXPECT_FALSE(ExpandQueryRanges(none, plan));
+  EXPECT_EQ(plan[0].Ranges.size(), 2u);
+  plan = planOf({{FixedRange(0, 1)}});
+  EXPECT_TRUE(ExpandQueryRanges(none, plan));
+  EXPECT_FALSE(GroupPagesByText(none, plan, 0, -1));
 }
 
 }  // namespace

@@ -9,7 +9,9 @@
 #include <jobs/PageRanges.h>
 
 // Replaces each query range of the group by what AddRangesForCriteria finds over all pages
-// (nothing when it finds nothing or fails). Always true.
+// (nothing when it finds nothing, or when its criteria is not defined or does not compile).
+// True without query ranges; false, with the group unchanged, when a query range meets no
+// document or a host error.
 bool ExpandQueryRangesInGroup(CAcrobatDoc& doc, CGroupOfPageRanges& group);
 // ExpandQueryRangesInGroup for every group in order (false at the first failure), then every
 // group left without ranges is removed.
