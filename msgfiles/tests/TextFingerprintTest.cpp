@@ -26,12 +26,15 @@ class TextFingerprintTest : public qs::test::PlugInTest {
     qs::test::PlugInTest::SetUp();
     messages_ = SetMessageTextSource(nullptr);
     SetMessageTextSource(messages_);
+    // The plug-in's init installs the document toolkit's PDF source; each case starts without.
+    pdf_ = SetPdfFingerprintSource(nullptr);
   }
   void TearDown() override {
-    SetPdfFingerprintSource(nullptr);
+    SetPdfFingerprintSource(pdf_);
     SetMessageTextSource(messages_);
   }
   MessageTextSource messages_ = nullptr;  // the message-file reader's
+  PdfFingerprintSource pdf_ = nullptr;    // the document toolkit's
 };
 
 // The fingerprint holds exactly the bits of these pair texts.

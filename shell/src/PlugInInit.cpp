@@ -12,6 +12,7 @@
 #include <dialogs/PreferencesDialogs.h>
 #include <dialogs/PropPageCodeGroups.h>
 #include <dialogs/PropPageDictionaries.h>
+#include <doctoolkit/DocumentFingerprint.h>
 #include <doctoolkit/InsertPosition.h>
 #include <platform/DialogRegistry.h>
 #include <platform/Unicode.h>
@@ -108,6 +109,8 @@ ASBool OnPluginInit() {
   RegisterDialogs();
   // The common page-range code reads page expressions through the document toolkit.
   SetPageExpressionResolver(&ParseHostDocInsertPosition);
+  // Text fingerprints of PDF files are read through the document toolkit.
+  InstallPdfFingerprintSource();
   // The "Redacting" menu, the help and about items and the toolbar.
   BuildPlugInMenus();
   BuildPlugInToolBar();
@@ -133,6 +136,7 @@ ASBool OnPluginInit() {
 ASBool OnPluginUnload() {
   UnregisterDialogs();
   SetPageExpressionResolver(nullptr);
+  SetPdfFingerprintSource(nullptr);
   SaveLastSettings();
   ReleaseDrawAreasTool();
   ReleaseCurrentSettings();
