@@ -185,3 +185,15 @@ bool FindPagesWithTextList(CAcrobatDoc& doc, const CStringW& text, bool usePatte
   if (!RulesFromLines(text, usePattern, matchCase, wholeWords, rules)) return false;
   return FindPagesMatchingRules(doc, rules, pages);
 }
+
+bool FindTextListFromSettings(CAcrobatDoc& doc, const CExtractByTextSettings& settings,
+                              std::vector<CFindTextEntryW>& found) {
+  return FindTextList(doc, settings.SearchList, settings.UseRegex, settings.MatchCase,
+                      settings.WholeWords, found);
+}
+
+bool FindPagesWithTextListFromSettings(CAcrobatDoc& doc, const CExtractByTextSettings& settings,
+                                       CDWordArray& pages) {
+  return FindPagesWithTextList(doc, settings.SearchList, settings.UseRegex, settings.MatchCase,
+                               settings.WholeWords, pages);
+}

@@ -8,6 +8,7 @@
 #include <docmodel/AcrobatDoc.h>
 #include <doctoolkit/FindTextEntry.h>
 #include <doctoolkit/TextSearchRule.h>
+#include <doctoolkit/ToolkitSettings.h>
 #include <platform/Containers.h>
 #include <platform/Strings.h>
 
@@ -37,3 +38,9 @@ bool FindTextList(CAcrobatDoc& doc, const CStringW& text, bool usePattern, bool 
                   bool wholeWords, std::vector<CFindTextEntryW>& found);
 bool FindPagesWithTextList(CAcrobatDoc& doc, const CStringW& text, bool usePattern, bool matchCase,
                            bool wholeWords, CDWordArray& pages);
+
+// The two list searches over the settings' SearchList, UseRegex, MatchCase and WholeWords.
+bool FindTextListFromSettings(CAcrobatDoc& doc, const CExtractByTextSettings& settings,
+                              std::vector<CFindTextEntryW>& found);
+bool FindPagesWithTextListFromSettings(CAcrobatDoc& doc, const CExtractByTextSettings& settings,
+                                       CDWordArray& pages);
