@@ -7,6 +7,7 @@
 #include <shell/DlgAbout.h>
 #include <shell/PlugInMain.h>
 #include <shell/Preferences.h>
+#include <shell/Workflow.h>
 
 namespace {
 
@@ -34,7 +35,7 @@ void OnToggleComments(void*) { NotAvailable(); }
 void OnViewLogFile(void*) { NotAvailable(); }
 void OnClearLogFile(void*) { NotAvailable(); }
 void OnRedactMarkedContent(void*) { NotAvailable(); }
-void OnWorkflow(void*) { NotAvailable(); }
+void OnWorkflow(void*) { ShowWorkflowDialog(); }
 void OnSaveTemplate(void*) { NotAvailable(); }
 void OnRemoveAnnotations(void*) { NotAvailable(); }
 void OnRemoveAttachments(void*) { NotAvailable(); }

@@ -23,6 +23,7 @@
 #include <shell/PlugInMenus.h>
 #include <shell/Preferences.h>
 #include <shell/QuillshadeApp.h>
+#include <shell/Workflow.h>
 
 namespace {
 
@@ -90,6 +91,7 @@ void RegisterDialogs() {
   RegisterDialogMaker("IDD_CODES_PAGE", [](HWND owner) {
     return std::make_unique<CSinglePageSheet<CPropPageCodes>>(owner, "Exemption Codes");
   });
+  RegisterWorkflowDialogs();
 }
 
 void UnregisterDialogs() {
@@ -100,6 +102,7 @@ void UnregisterDialogs() {
     qs::platform::UnregisterDialogMaker(name);
   UnregisterDictionaryDialogs();
   UnregisterPreferencesDialogs();
+  UnregisterWorkflowDialogs();
 }
 
 }  // namespace
@@ -134,6 +137,7 @@ ASBool OnPluginUnload() {
   UnregisterDialogs();
   SetPageExpressionResolver(nullptr);
   SaveLastSettings();
+  CloseWorkflowDialog();
   ReleaseDrawAreasTool();
   ReleaseCurrentSettings();
   theApp.ExitInstance();
