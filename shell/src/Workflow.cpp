@@ -116,6 +116,17 @@ AVDoc FindDocumentWindow(const CString& path) {
   return search.found;
 }
 
+// The documents of the input folder and its sub-folders: files named "*.pdf" (a folder named
+// like a document is none).
+CStringArray ListInputDocuments(const CString& inputFolder) {
+  CStringArray files;
+  ListFilesWithExtension(inputFolder.c_str(), "pdf", files, true);
+  std::erase_if(files, [](const CString& file) {
+    return !CanOpenForReading(qs::platform::Utf8ToUtf16(file));
+  });
+  return files;
+}
+
 // Runs a step's document work, turning a host error into a report and `failure`.
 template <typename Work>
 bool Guarded(const char* doing, Work work, bool failure = false) {
@@ -213,13 +224,10 @@ CString WorkflowTargetPath(const CString& folder, const CString& inputFolder,
 
 WorkflowOpenResult WorkflowOpenNextDocument(const CString& inputFolder, const CString& skipFolder) {
   if (inputFolder.empty()) return WorkflowOpenResult::kNoneLeft;
-  CStringArray files;
-  ListFilesWithExtension(inputFolder.c_str(), "pdf", files, true);
+  const CStringArray files = ListInputDocuments(inputFolder);
   if (files.empty()) return WorkflowOpenResult::kNoneLeft;
   CloseActiveDocument(false);
   for (const CString& file : files) {
-    // Folders named like documents are no documents.
-    if (!CanOpenForReading(qs::platform::Utf8ToUtf16(file))) continue;
     // The rename never replaces: a file another worker renamed first (or a lock name taken
     // already) is left to its owner.
     const CString lock = WorkflowLockName(file);
@@ -246,9 +254,8 @@ WorkflowOpenResult WorkflowOpenNextDocument(const CString& inputFolder, const CS
       where = "It stays locked as " + lock + ".";
     Alert("The document " + file + " cannot be opened (" + problem + "). " + where);
   }
-  files.clear();
-  ListFilesWithExtension(inputFolder.c_str(), "pdf", files, true);
-  return files.empty() ? WorkflowOpenResult::kNoneLeft : WorkflowOpenResult::kNoneOpened;
+  return ListInputDocuments(inputFolder).empty() ? WorkflowOpenResult::kNoneLeft
+                                                 : WorkflowOpenResult::kNoneOpened;
 }
 
 bool WorkflowRedact() {
