@@ -247,7 +247,7 @@ TEST_F(ShellUi, DocumentCommandsNeedADocumentAndAnUnblockedHost) {
 TEST_F(ShellUi, CommandsNotWrittenYetSaySo) {
   Load();
   qs::host::ClearRecordedAlerts();
-  EXPECT_EQ(qs::host::RunMenuItemByName("KRVN:QuillshadeWorkflow"), qs::host::MenuRunResult::kRan);
+  EXPECT_EQ(qs::host::RunMenuItemByName("KRVN:QuillshadeTutorial"), qs::host::MenuRunResult::kRan);
   ASSERT_EQ(qs::host::RecordedAlerts().size(), 1u);
   EXPECT_EQ(qs::host::RecordedAlerts()[0].text, kCommandNotAvailableText);
 }
