@@ -105,6 +105,8 @@ TEST_F(WorkflowRun, TakesAWholeFolderIntoTheOutputAndTheDamagedDocumentIntoSkip)
     Put(kSample, name);
   Put(kFixtures + "damaged.pdf", "damaged.pdf");
   Put(kFixtures + "encrypted.pdf", "encrypted.pdf");
+  settings_.RemoveMarkup = true;
+  settings_.RemoveHighlightAfter = settings_.RemoveRectangleAfter = true;
   ASSERT_TRUE(settings_.Save());
 
   // The menu command opens the wizard on the profile's settings.
@@ -163,6 +165,10 @@ TEST_F(WorkflowRun, TakesAWholeFolderIntoTheOutputAndTheDamagedDocumentIntoSkip)
   // The run leaves the current settings as the workflow set them.
   EXPECT_EQ(CurrentSettings().PageSelection, 0);
   EXPECT_EQ(CurrentSettings().DictionaryToUse, "Sample names");
+  EXPECT_TRUE(CurrentSettings().RemoveHighlight);
+  EXPECT_FALSE(CurrentSettings().RemoveCrossout);
+  EXPECT_FALSE(CurrentSettings().RemoveUnderline);
+  EXPECT_TRUE(CurrentSettings().RemoveRectangle);
   Press(IDC_WORKFLOW_NEXT);
   EXPECT_FALSE(IsWindowVisible(wizard->GetSafeHwnd()));
   EXPECT_EQ(AVAppGetActiveDoc(), nullptr);
@@ -249,6 +255,22 @@ TEST_F(WorkflowRun, LocksNeverReplaceAndFailuresLeaveNoDocumentBehindALock) {
   EXPECT_EQ(Files("in"), std::vector<std::string>{"0-damaged.pdf"});
   EXPECT_EQ(WorkflowOpenNextDocument(In(""), settings_.SkipFolder), WorkflowOpenResult::kNoneLeft);
   EXPECT_EQ(Files("skip"), std::vector<std::string>{"0-damaged.pdf"});
+}
+
+TEST_F(WorkflowRun, AMarkUpThatFailsIsReportedAndTheWorkflowGoesOn) {
+  Put(kSample, "a.pdf");
+  ASSERT_EQ(WorkflowOpenNextDocument(In(""), settings_.SkipFolder), WorkflowOpenResult::kOpened);
+  EXPECT_TRUE(WorkflowMarkup("No such dictionary"));
+  EXPECT_EQ(Alerts(), std::vector<std::string>{"Operation did not complete successfully."});
+  EXPECT_TRUE(WorkflowMarkup(""));  // no dictionary: nothing to do
+  EXPECT_TRUE(Alerts().empty());
+  EXPECT_TRUE(WorkflowRestoreInputFile(In("a.lck")));
+  // Without a document the passes answer no; mark-up has nothing to do.
+  EXPECT_FALSE(WorkflowRedact());
+  EXPECT_FALSE(WorkflowRemoveMarkup(true, true, true, true));
+  EXPECT_TRUE(WorkflowMarkup("Sample names"));
+  EXPECT_FALSE(WorkflowMoveDocument(folder_ / "out", In("")));
+  EXPECT_TRUE(Alerts().empty());
 }
 
 TEST_F(WorkflowRun, CancelClosesTheDocumentUnsavedAndRenamesItBack) {
