@@ -16,11 +16,12 @@ struct Shape {
 
 const std::map<std::string, Shape>& Verbs() {
   static const std::map<std::string, Shape> verbs = {
-      {"menu", {1, 1, false}},  {"item", {1, 1, false}},   {"button", {1, 1, false}},
-      {"click", {2, 2, true}},  {"drag", {4, 4, true}},    {"key", {1, 1, false}},
-      {"page", {1, 1, true}},   {"zoom", {1, 1, true}},    {"answer", {1, 1, false}},
-      {"save", {0, 1, false}},  {"wait", {1, 1, true}},    {"shot", {0, 0, false}},
-      {"await", {1, 1, false}}, {"choose", {3, 3, false}},
+      {"menu", {1, 1, false}},   {"item", {1, 1, false}},   {"button", {1, 1, false}},
+      {"click", {2, 2, true}},   {"drag", {4, 4, true}},    {"key", {1, 1, false}},
+      {"page", {1, 1, true}},    {"zoom", {1, 1, true}},    {"answer", {1, 8, false}},
+      {"save", {0, 1, false}},   {"wait", {1, 1, true}},    {"shot", {0, 0, false}},
+      {"await", {1, 1, false}},  {"choose", {3, 3, false}}, {"press", {2, 2, false}},
+      {"folder", {1, 1, false}},
   };
   return verbs;
 }
@@ -33,11 +34,15 @@ std::vector<std::string> Words(const std::string& line, int number) {
     if (i >= line.size() || line[i] == '#') break;
     std::string word;
     if (line[i] == '"') {
-      const std::size_t end = line.find('"', i + 1);
-      if (end == std::string::npos)
+      // \" inside the quotes is a quote of the word.
+      std::size_t at = i + 1;
+      while (at < line.size() && line[at] != '"') {
+        if (line[at] == '\\' && at + 1 < line.size() && line[at + 1] == '"') ++at;
+        word += line[at++];
+      }
+      if (at >= line.size())
         throw std::runtime_error("line " + std::to_string(number) + ": a quote is not closed");
-      word = line.substr(i + 1, end - i - 1);
-      i = end + 1;
+      i = at + 1;
     } else {
       while (i < line.size() && line[i] != ' ' && line[i] != '\t' && line[i] != '\r')
         word += line[i++];

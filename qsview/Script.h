@@ -1,6 +1,6 @@
 #pragma once
 // A script of user actions for qsview --run: one action a line, words split at blanks
-// (double quotes keep blanks in a word), '#' starts a comment.
+// (double quotes keep blanks in a word, \" inside them is a quote), '#' starts a comment.
 //
 //   menu TITLE            open the menu of the menu bar with that title ("Redacting")
 //   item NAME             pick the menu item of that name or title, as a click on it does
@@ -10,8 +10,11 @@
 //   key NAME              a key: PageDown, PageUp, Home, End, Escape, Return or one character
 //   page N                show page N (from 1)
 //   zoom PERCENT          show the page at that zoom
-//   answer BUTTON         the next dialog that opens is answered with that button (OK,
-//                         Cancel, or a control name of the dialog's template)
+//   answer BUTTON...      the next dialog that opens is answered with those buttons, pressed
+//                         in order (at most eight: OK, Cancel, or a control's id)
+//   press WINDOW ID       click the button ID of the open window of that title (a modeless
+//                         wizard or palette)
+//   folder PATH           the next choose-folder dialog answers PATH
 //   save [FILE]           save the document (to FILE; otherwise as --save, or over its file)
 //   wait MILLISECONDS     let the screen catch up
 //   await click           wait (at most 30 seconds) until someone clicks or drags in the page

@@ -17,6 +17,7 @@
 
 #include <host/HostTestHooks.h>
 #include <host/ViewFrontEnd.h>
+#include <platform/CommonDialogs.h>
 #include <platform/Controls.h>
 #include <platform/Dialog.h>
 #include <platform/DialogRegistry.h>
@@ -28,6 +29,7 @@
 
 #include "Script.h"
 #include "as/Files.h"
+#include "pd/PDImpl.h"
 #include "runtime/HostImpl.h"
 #include "runtime/PlugInHost.h"
 #include "view/Alerts.h"
@@ -96,6 +98,9 @@ class Viewer final : public qs::host::ViewObserver {
   void Finish();
 
   // ---- What the window shows ---------------------------------------------------------
+  // The window shows the host's active document: a plug-in may close it and open another
+  // (the workflow does), or leave none.
+  void FollowActiveDocument();
   void PageChanged(AVPageView pageView) {
     if (pageView != pageView_) return;
     pageStale_ = true;
@@ -147,6 +152,7 @@ class Viewer final : public qs::host::ViewObserver {
   void Pump(int milliseconds, Done done);
   void Shot(const std::string& what);
   void Choose(const std::string& window, const std::string& control, const std::string& item);
+  void PressButton(const std::string& window, const std::string& control);
   std::int32_t FindMenu(const std::string& title) const;
   std::int32_t FindItem(const std::string& name) const;
   std::int32_t FindTool(const std::string& name) const;
@@ -181,7 +187,7 @@ class Viewer final : public qs::host::ViewObserver {
 
   // Scripts: the folder of screenshots, the step count, the answers for dialogs.
   int shots_ = 0;
-  std::vector<std::string> answers_;
+  std::vector<std::vector<std::string>> answers_;  // the buttons pressed in each next dialog
   bool saved_ = false;
   int presses_ = 0;
 };
@@ -219,7 +225,9 @@ bool Viewer::StartScreen() {
     return false;
   }
   const std::string title =
-      std::filesystem::path(options_.document).filename().string() + " - Quillshade";
+      options_.document.empty()
+          ? std::string("Quillshade")
+          : std::filesystem::path(options_.document).filename().string() + " - Quillshade";
   const qs::platform::GtkAppCallbacks callbacks = Callbacks(this);
   window_ = app_->open(frame_, title.c_str(), options_.width, options_.height, &callbacks);
   if (window_ == nullptr) {
@@ -287,6 +295,7 @@ void Viewer::OpenDocument() {
 
 void Viewer::Finish() {
   qs::platform::SetDialogDriver({});
+  FollowActiveDocument();
   Guard("closing the document", [&] {
     if (doc_ != nullptr) impl::AVDocClose(doc_, true);
     doc_ = nullptr;
@@ -375,7 +384,7 @@ int Viewer::Run() {
     Finish();
     return status;
   }
-  if (!Guard("opening the document", [&] {
+  if (pdDoc_ != nullptr && !Guard("opening the document", [&] {
         doc_ = impl::AVDocOpenFromPDDoc(pdDoc_, nullptr);
         pageView_ = impl::AVDocGetPageView(doc_);
         // The view holds the document now.
@@ -407,17 +416,27 @@ int Viewer::Run() {
         EndDialog(dialog, IDCANCEL);
         return;
       }
-      const std::string answer = answers_.front();
+      const std::vector<std::string> buttons = answers_.front();
       answers_.erase(answers_.begin());
-      int id = answer == "OK" ? IDOK : answer == "Cancel" ? IDCANCEL : std::atoi(answer.c_str());
-      HWND button = id != 0 ? GetDlgItem(dialog, id) : nullptr;
-      if (button != nullptr && gtk_->press(button) != 0) return;
-      if (id == IDOK || id == IDCANCEL) {
-        SendMessageW(dialog, WM_COMMAND, MAKEWPARAM(static_cast<WORD>(id), BN_CLICKED), 0);
+      for (const std::string& answer : buttons) {
+        if (qs::platform::DialogHasEnded(dialog)) {
+          Report("the dialog closed before its button " + answer);
+          return;
+        }
+        int id = answer == "OK" ? IDOK : answer == "Cancel" ? IDCANCEL : std::atoi(answer.c_str());
+        HWND button = id != 0 ? GetDlgItem(dialog, id) : nullptr;
+        if (button != nullptr && gtk_->press(button) != 0) {
+          gtk_->settle(50);
+          continue;
+        }
+        if (id == IDOK || id == IDCANCEL) {
+          SendMessageW(dialog, WM_COMMAND, MAKEWPARAM(static_cast<WORD>(id), BN_CLICKED), 0);
+          continue;
+        }
+        Report("the dialog has no button " + answer);
+        EndDialog(dialog, IDCANCEL);
         return;
       }
-      Report("the dialog has no button " + answer);
-      EndDialog(dialog, IDCANCEL);
     });
   }
   if (scripted) {
@@ -472,8 +491,28 @@ void Viewer::AfterAction() {
   Refresh();
 }
 
+void Viewer::FollowActiveDocument() {
+  AVDoc active = impl::AVAppGetActiveDoc();
+  if (active == doc_) return;
+  doc_ = active;
+  pageView_ = nullptr;
+  std::string title = "Quillshade";
+  Guard("the active document", [&] {
+    if (doc_ == nullptr) return;
+    pageView_ = impl::AVDocGetPageView(doc_);
+    const std::string& path = impl::AVDocGetPDDoc(doc_)->path;
+    if (!path.empty()) title = std::filesystem::path(path).filename().string() + " - Quillshade";
+  });
+  pageStale_ = true;
+  if (app_ != nullptr && window_ != nullptr) {
+    app_->setTitle(window_, title.c_str());
+    app_->invalidatePage(window_);
+  }
+}
+
 void Viewer::Refresh() {
   if (window_ == nullptr) return;
+  FollowActiveDocument();
   if (menusStale_) {
     menusStale_ = false;
     Guard("the menus", [&] { RefreshMenus(true); });
@@ -536,6 +575,7 @@ void Viewer::RefreshTools() {
 
 void Viewer::RefreshStatus() {
   if (app_ == nullptr || window_ == nullptr) return;
+  FollowActiveDocument();
   std::string text;
   Guard("the status line", [&] {
     if (pageView_ != nullptr) {
@@ -553,6 +593,7 @@ void Viewer::RefreshStatus() {
 }
 
 void Viewer::Paint(unsigned char* pixels, int width, int height, int stride) {
+  FollowActiveDocument();
   if (pageView_ == nullptr) {
     for (int row = 0; row < height; ++row)
       std::fill_n(reinterpret_cast<std::uint32_t*>(pixels + row * stride), width, kBlankPixel);
@@ -715,11 +756,13 @@ void Viewer::Scroll(double dx, double dy) {
 }
 
 void Viewer::GoToPage(int page) {
+  if (pageView_ == nullptr) return;
   Guard("going to the page", [&] { impl::AVPageViewGoTo(pageView_, page - 1); });
   Refresh();
 }
 
 void Viewer::Zoom(double factor) {
+  if (pageView_ == nullptr) return;
   Guard("zooming", [&] {
     const double now = impl::AVPageViewGetZoom(pageView_) / 65536.0;
     const double wanted = factor <= 0 ? 1.0 : std::clamp(now * factor, 0.1, 16.0);
@@ -732,6 +775,10 @@ void Viewer::Zoom(double factor) {
 // not at all.
 void Viewer::Save(const std::string& path) {
   message_.clear();
+  if (doc_ == nullptr) {
+    Report("no document to save");
+    return;
+  }
   if (Guard("saving", [&] {
         PDDoc doc = impl::AVDocGetPDDoc(doc_);
         if (path.empty()) {
@@ -856,6 +903,40 @@ void Viewer::Choose(const std::string& title, const std::string& control, const 
   Report("control " + control + " of \"" + title + "\" has no item \"" + item + "\"");
 }
 
+// Clicks a button of an open window (a modeless wizard, say) as a user does; the button is
+// named by its id.
+void Viewer::PressButton(const std::string& title, const std::string& control) {
+  HWND window = FindWindowW(nullptr, qs::platform::Utf8ToUtf16(title).c_str());
+  if (window == nullptr || !IsWindowVisible(window)) {
+    Report("no window \"" + title + "\" on the screen");
+    return;
+  }
+  int id = 0;
+  const auto [end, error] = std::from_chars(control.data(), control.data() + control.size(), id);
+  HWND button = error == std::errc() && end == control.data() + control.size()
+                    ? GetDlgItem(window, id)
+                    : nullptr;
+  if (button == nullptr) {
+    Report("\"" + title + "\" has no control " + control);
+    return;
+  }
+  if (!IsWindowEnabled(button)) {
+    Report("control " + control + " of \"" + title + "\" is not available now");
+    return;
+  }
+  message_.clear();
+  Guard(title.c_str(), [&] {
+    if (gtk_->press(button) == 0) SendMessageW(button, BM_CLICK, 0, 0);
+  });
+  // A window manager raises the window clicked; without one (a private X server) it is
+  // shown anew, which puts it over the windows its click made.
+  if (IsWindow(window) && IsWindowVisible(window)) {
+    ShowWindow(window, SW_HIDE);
+    ShowWindow(window, SW_SHOW);
+  }
+  AfterAction();
+}
+
 // A menu of the bar or a submenu, by its title or name.
 std::int32_t Viewer::FindMenu(const std::string& title) const {
   for (std::size_t i = 0; i < menuRows_.size(); ++i) {
@@ -938,12 +1019,20 @@ void Viewer::Step(const ScriptStep& step) {
   } else if (step.verb == "page") {
     GoToPage(step.numbers[0]);
   } else if (step.verb == "zoom") {
+    if (pageView_ == nullptr) return Report("no document to zoom");
     Guard("zooming", [&] {
       impl::AVPageViewZoomTo(pageView_, static_cast<ASFixed>(step.numbers[0] * 65536.0 / 100));
     });
     Refresh();
   } else if (step.verb == "answer") {
-    answers_.push_back(word);
+    answers_.push_back(step.words);
+  } else if (step.verb == "folder") {
+    qs::platform::ScriptCommonDialog(
+        qs::platform::CommonDialogKind::kFolder,
+        qs::platform::CommonDialogAnswer{
+            qs::platform::Utf8ToUtf16(std::filesystem::absolute(word).string()), {}});
+  } else if (step.verb == "press") {
+    PressButton(step.words[0], step.words[1]);
   } else if (step.verb == "save") {
     Save(!word.empty() ? word : options_.save);
   } else if (step.verb == "wait") {

@@ -16,6 +16,7 @@ namespace {
 
 constexpr const char* kUsage =
     "Usage: qsview [options] FILE.pdf\n"
+    "       qsview --run SCRIPT [options] [FILE.pdf]\n"
     "       qsview --dialogs DIR [options] [FILE.pdf]\n"
     "\n"
     "Shows the document in a window with the host's menus and toolbar and the plug-ins'\n"
@@ -28,8 +29,10 @@ constexpr const char* kUsage =
     "  --size WxH            the window's size in pixels (default 1000x900)\n"
     "  --run SCRIPT          replay the user actions of SCRIPT, then quit (one action a line:\n"
     "                        menu TITLE, item NAME, button NAME, click X Y, drag X1 Y1 X2 Y2,\n"
-    "                        key NAME, page N, zoom PERCENT, answer BUTTON, save [FILE],\n"
+    "                        key NAME, page N, zoom PERCENT, answer BUTTON..., save [FILE],\n"
     "                        choose WINDOW ID ITEM (an item of a list in an open window),\n"
+    "                        press WINDOW ID (a button of an open window), folder PATH (the\n"
+    "                        next choose-folder answer);\n"
     "                        wait MS, shot; X and Y are pixels of the page area)\n"
     "  --save OUT.pdf        where File > Save and a script's save write (default: over\n"
     "                        FILE.pdf); a script that did not save saves there at its end\n"
@@ -106,7 +109,8 @@ int main(int argc, char** argv) {
       return Fail("one document at a time (" + arg + ")");
     }
   }
-  if (options.document.empty() && options.dialogs.empty())
+  // A script may start without a document (a plug-in opens them, as the workflow does).
+  if (options.document.empty() && options.dialogs.empty() && options.script.empty())
     return Fail("which document? (see qsview --help)");
   if (!options.dialogs.empty() && !options.script.empty())
     return Fail("--dialogs and --run are two different runs");

@@ -254,6 +254,53 @@ TEST_F(Qsview, TheCodePickedInThePaletteIsOnTheMarkDrawn) {
   EXPECT_NE(std::string::npos, refused.output.find("has no item \"(z)(9)\"")) << refused.output;
 }
 
+// The "Review and Redact" workflow on the screen, from a start without a document: the setup
+// answered with three folders, then two documents (one in a sub-folder) each marked with the
+// tool, redacted and moved to the output folder. One PNG a step.
+TEST_F(Qsview, AScriptTakesTheWorkflowThroughTwoDocuments) {
+  if (!HaveDisplay()) GTEST_SKIP() << "no display";
+  for (const char* name : {"in/sub", "out", "skip", "config"}) fs::create_directories(Path(name));
+  fs::copy_file(QS_SAMPLE_PDF, Path("in/first.pdf"));
+  fs::copy_file(QS_SAMPLE_PDF, Path("in/sub/second.pdf"));
+  const std::string wizard = "\"\\\"Review and Redact\\\" Workflow\" ";
+  // "Amelia Hartsfield" on the first page.
+  const std::string area = "drag 68 258 158 276\n";
+  std::string text =
+      "item KRVN:QuillshadeWorkflow\n"
+      "folder " +
+      Path("in") + "\nfolder " + Path("out") + "\nfolder " + Path("skip") +
+      "\nanswer 3120 3122 3128 OK\n" + "press " + wizard + "3118\n";
+  for (int document = 0; document < 2; ++document)
+    text += "press " + wizard + "3116\n" + area + "press " + wizard + "3116\npress " + wizard +
+            "3116\n";
+  text += "press " + wizard + "3116\npress " + wizard + "3116\n";
+  const std::string script = Write("workflow.txt", text);
+  const Outcome run =
+      Shell("XDG_CONFIG_HOME=" + Quote(Path("config")) + " " +
+            QsviewCommand("--run " + Quote(script) + " --screenshots " + Quote(Path("shots"))));
+  ASSERT_EQ(0, run.status) << run.output;
+
+  for (const char* done : {"out/first.pdf", "out/sub/second.pdf"}) {
+    ASSERT_TRUE(fs::exists(Path(done))) << done;
+    const Outcome check = Shell("qpdf --check " + Quote(Path(done)));
+    EXPECT_EQ(0, check.status) << check.output;
+    const Outcome page = Shell("pdftotext -f 1 -l 1 " + Quote(Path(done)) + " -");
+    EXPECT_EQ(std::string::npos, page.output.find("Amelia")) << done << "\n" << page.output;
+    EXPECT_NE(std::string::npos, page.output.find("Claim review")) << done;
+  }
+  for (const auto& entry : fs::recursive_directory_iterator(Path("in")))
+    if (entry.is_regular_file()) {
+      EXPECT_EQ(entry.path().extension(), ".htm") << entry.path();
+    }
+  // The start, one a step and the setup dialog as it opened.
+  int shots = 0;
+  for (const auto& entry : fs::directory_iterator(Path("shots"))) {
+    EXPECT_TRUE(Png(entry.path().string()).Ok()) << entry.path();
+    ++shots;
+  }
+  EXPECT_EQ(shots, 1 + 6 + 8 + 2 + 1);
+}
+
 // Every dialog the plug-in offers is shown on the screen and written as a PNG, and none has a
 // control whose text does not fit.
 TEST_F(Qsview, WritesAPictureOfEachDialog) {
@@ -289,6 +336,10 @@ TEST_F(Qsview, RefusesBadInputWithAReason) {
       {Quote(QS_SAMPLE_PDF) + " --run " + Quote(Path("nothing.txt")), 1, "cannot be read"},
       {Quote(QS_SAMPLE_PDF) + " --screenshots " + Quote(Path("s")), 2, "--screenshots needs --run"},
       {"", 2, "which document?"},
+      {Quote(QS_SAMPLE_PDF) + " --run " + Quote(Write("press.txt", "press \"\\\"A\\\" B\"\n")), 1,
+       "line 1: press takes 2 words"},
+      {Quote(QS_SAMPLE_PDF) + " --run " + Quote(Write("quote.txt", "press \"A\\\" 1\n")), 1,
+       "line 1: a quote is not closed"},
       {"--size 10x10 " + Quote(QS_SAMPLE_PDF), 2, "--size takes"},
       {"--dialogs " + Quote(Path("d")) + " --run " + Quote(script), 2, "two different runs"},
   };

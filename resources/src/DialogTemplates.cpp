@@ -26,9 +26,9 @@ constexpr DialogControlTemplate kWorkflow[] = {
     {"Static", "IDC_WORKFLOW_MESSAGE", 3002, "Description", 74, 25, 239, 56, 0x50000000u, 0x00000000u, 0},
     {"Static", "IDC_WARNING_ICON", 3134, "", 74, 87, 20, 20, 0x50000003u, 0x00000000u, 0},
     {"Static", "IDC_WARNING_TEXT", 3133, "", 98, 87, 215, 20, 0x50000000u, 0x00000000u, 0},
-    {"Button", "IDC_WORKFLOW_SETUP", 3118, "Setup...", 74, 129, 50, 14, 0x50010000u, 0x00000000u, 0},
-    {"Button", "IDC_SKIP_FILE", 3124, "Skip This File", 128, 129, 55, 14, 0x50010000u, 0x00000000u, 0},
-    {"Button", "IDC_WORKFLOW_NEXT", 3116, "Start Workflow >>", 189, 129, 70, 14, 0x50010001u, 0x00000000u, 0},
+    {"Button", "IDC_WORKFLOW_SETUP", 3118, "Setup...", 74, 129, 44, 14, 0x50010000u, 0x00000000u, 0},
+    {"Button", "IDC_SKIP_FILE", 3124, "Skip This File", 122, 129, 55, 14, 0x50010000u, 0x00000000u, 0},
+    {"Button", "IDC_WORKFLOW_NEXT", 3116, "Start Workflow >>", 181, 129, 78, 14, 0x50010001u, 0x00000000u, 0},
     {"Button", "IDCANCEL", 2, "Cancel", 263, 129, 50, 14, 0x50010000u, 0x00000000u, 0},
 };
 

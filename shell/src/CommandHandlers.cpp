@@ -9,12 +9,11 @@
 #include <shell/PlugInMain.h>
 #include <shell/Preferences.h>
 #include <shell/QuillshadeApp.h>
+#include <shell/Workflow.h>
 
 #include "CommandSupport.h"
 
 namespace {
-
-void NotAvailable() { AVAlertNote(kCommandNotAvailableText); }
 
 constexpr std::uint32_t kIdsPreferenceFileFilter = 3085;
 
@@ -29,7 +28,7 @@ void ShowPreferencesSheet() {
 
 // The host's own command that shows or hides its comments panel.
 void OnToggleComments(void*) { ExecuteHostMenuItem("ShowHideAnnotManager"); }
-void OnWorkflow(void*) { NotAvailable(); }
+void OnWorkflow(void*) { ShowWorkflowDialog(); }
 // The sheet's result does not matter: the last-used file is written either way.
 void OnPreferences(void*) {
   ShowPreferencesSheet();

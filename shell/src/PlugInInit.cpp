@@ -24,6 +24,7 @@
 #include <shell/PlugInMenus.h>
 #include <shell/Preferences.h>
 #include <shell/QuillshadeApp.h>
+#include <shell/Workflow.h>
 
 namespace {
 
@@ -91,6 +92,7 @@ void RegisterDialogs() {
   RegisterDialogMaker("IDD_CODES_PAGE", [](HWND owner) {
     return std::make_unique<CSinglePageSheet<CPropPageCodes>>(owner, "Exemption Codes");
   });
+  RegisterWorkflowDialogs();
 }
 
 void UnregisterDialogs() {
@@ -101,6 +103,7 @@ void UnregisterDialogs() {
     qs::platform::UnregisterDialogMaker(name);
   UnregisterDictionaryDialogs();
   UnregisterPreferencesDialogs();
+  UnregisterWorkflowDialogs();
 }
 
 }  // namespace
@@ -138,6 +141,7 @@ ASBool OnPluginUnload() {
   SetPageExpressionResolver(nullptr);
   SetPdfFingerprintSource(nullptr);
   SaveLastSettings();
+  CloseWorkflowDialog();
   ReleaseDrawAreasTool();
   ReleaseCurrentSettings();
   theApp.ExitInstance();

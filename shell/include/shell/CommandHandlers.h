@@ -6,13 +6,8 @@
 // settings, then one pass over the host's active document (wrapped, never closed) under the
 // host's wait cursor, then an alert with the pass's summary or its failure. A host error
 // inside a command ends it with the failure alert: nothing is shown as done that was not.
-//
-// Not built yet: OnWorkflow shows the note "This command is not available yet.".
 
 class CAcrobatDoc;
-
-// The note of a command that is not written yet.
-constexpr const char* kCommandNotAvailableText = "This command is not available yet.";
 
 // The fixed texts of the commands.
 constexpr const char* kFlattenFormFieldsQuestion =

@@ -243,13 +243,4 @@ TEST_F(ShellUi, DocumentCommandsNeedADocumentAndAnUnblockedHost) {
   PDDocRelease(single);
 }
 
-// Commands of later work say so, and nothing else happens.
-TEST_F(ShellUi, CommandsNotWrittenYetSaySo) {
-  Load();
-  qs::host::ClearRecordedAlerts();
-  EXPECT_EQ(qs::host::RunMenuItemByName("KRVN:QuillshadeWorkflow"), qs::host::MenuRunResult::kRan);
-  ASSERT_EQ(qs::host::RecordedAlerts().size(), 1u);
-  EXPECT_EQ(qs::host::RecordedAlerts()[0].text, kCommandNotAvailableText);
-}
-
 }  // namespace

@@ -1,0 +1,92 @@
+#pragma once
+// The "Review and Redact" wizard: a modeless window beside the document that takes the PDF
+// documents of the input folder one at a time through mark-up, review and redaction, and
+// moves each finished document into the output folder (or the "Skip" folder). Its one main
+// button advances the current document from step to step. The document work is done by the
+// step callbacks the shell gives it; a missing callback is passed over.
+//
+// Steps: 0 start, 1 review markup, 2 review results, 4 continue, 5 completed (3 is not
+// used). A move that fails keeps the step, and the document stays locked (its lock name in
+// the input folder) until it is moved or the wizard is cancelled; the run ends in step 5
+// telling whether PDF documents remain in the input folder.
+
+#include <functional>
+
+#include <dialogs/WorkflowSettings.h>
+#include <platform/AfxDialog.h>
+#include <platform/Gdi.h>
+
+// What opening the next document of the input folder came to.
+enum class WorkflowOpenResult {
+  kOpened,      // a document is locked and open in the host
+  kNoneLeft,    // the input folder holds no PDF document any more
+  kNoneOpened,  // none could be locked or opened, and PDF documents remain
+};
+
+struct WorkflowCallbacks {
+  // Locks and opens the next document (a document that fails to open goes to the skip
+  // folder, or back to its name).
+  std::function<WorkflowOpenResult(const CString& inputFolder, const CString& skipFolder)> openNext;
+  std::function<bool()> redact;
+  // Saves, closes and moves the active document into the folder, under its path relative
+  // to the input folder; on failure the document is locked and open again.
+  std::function<bool(const CString& folder, const CString& inputFolder)> moveToOutput;
+  std::function<bool(const CString& folder, const CString& inputFolder)> moveToSkip;
+  std::function<bool(const CString& dictionary)> markup;
+  std::function<bool(bool highlight, bool crossout, bool underline, bool rectangle)> removeMarkup;
+  // Closes the document of the lock path without saving and renames the file back.
+  std::function<bool(const CString& lockPath)> restore;
+  // Makes the area-drawing tool the active one.
+  std::function<void()> selectTool;
+};
+
+class CDlgWorkflow : public CDialog {
+ public:
+  explicit CDlgWorkflow(HWND parent = nullptr);
+  ~CDlgWorkflow() override;
+
+  // Makes the modeless window under the parent given at construction (hidden until shown).
+  BOOL Create();
+
+  enum Step { kStart = 0, kReviewMarkup = 1, kReviewResults = 2, kContinue = 4, kCompleted = 5 };
+
+  WorkflowCallbacks m_callbacks;
+  WorkflowSettings m_settings;
+
+  int GetStep() const { return m_step; }
+  // The locked path of the document in the workflow; empty when none.
+  const CString& GetCurrentFile() const { return m_strCurrentFile; }
+  bool IsRedactingAllowed() const { return m_bRedactingAllowed; }
+
+  // Shows the step's texts and button states.
+  void UpdateStep();
+  void ShowWarning(const CString& text, bool show);
+
+ protected:
+  BOOL OnInitDialog() override;
+  void OnCancel() override;
+  BOOL OnCommand(WPARAM wParam, LPARAM lParam) override;
+  BOOL OnMessage(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* result) override;
+
+ private:
+  void OnMainButton();
+  void OnSkipFile();
+  void OnSetup();
+  bool OpenNextStep();
+  void RedactStep();
+  bool FinishStep();
+  void SetTitleAndMessage(const char* title, const char* message);
+  // Undoes the current document's lock; false (the file kept) when that failed.
+  bool RestoreCurrentFile();
+
+  int m_step = kStart;
+  CString m_strCurrentFile;
+  bool m_bRedactingAllowed = true;
+  // Step 5 says so when the last opening left PDF documents in the input folder.
+  bool m_bFilesRemain = false;
+  HFONT m_titleFont = nullptr;
+};
+
+// The path as a message shows it: at most 50 characters, a longer one as "..." and its
+// last 50.
+CString ShortenPathForMessage(const CString& path);

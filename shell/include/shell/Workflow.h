@@ -1,0 +1,54 @@
+#pragma once
+// The "Review and Redact" workflow's document work, handed to the wizard (CDlgWorkflow) as
+// its step callbacks: taking the next PDF document of the input folder (locked by renaming
+// it to its lock name, so that a second worker on the same folder never takes it too),
+// redacting and removing markup with the current settings on the host's active document,
+// and moving the finished document into the output or "Skip" folder under its path relative
+// to the input folder (documents of the same name in different sub-folders stay apart).
+// Host user-interface thread only.
+
+#include <dialogs/DlgWorkflow.h>
+#include <platform/Strings.h>
+
+// Shows the wizard, making it when there is none (a hidden one comes back in its step).
+void ShowWorkflowDialog();
+// The wizard now (null when there is none).
+CDlgWorkflow* GetWorkflowDialog();
+// Unload: the wizard goes, undoing its document's lock.
+void CloseWorkflowDialog();
+// The wizard and its setup dialog, offered by template name to front ends that show a dialog
+// on its own.
+void RegisterWorkflowDialogs();
+void UnregisterWorkflowDialogs();
+
+// A document's lock name: its path with the last four characters (".pdf") replaced by
+// ".lck", in the same folder.
+CString WorkflowLockName(const CString& path);
+// The name a locked file goes back to: only the final ".lck" of its file name becomes
+// ".pdf" (a folder "cases.lck" or a file "a.lck.lck" keep the rest of their names).
+CString WorkflowUnlockedName(const CString& lockPath);
+// Where a locked document goes in `folder`: its path relative to the input folder (just its
+// file name when it lies outside), unlocked.
+CString WorkflowTargetPath(const CString& folder, const CString& inputFolder,
+                           const CString& lockPath);
+
+// The step callbacks.
+// Closes the active document, then locks and opens the first PDF document of the input
+// folder (sub-folders included) that can be locked. One that fails to open is moved to the
+// skip folder (or, when that fails, renamed back), reported in a host alert, and the next
+// one is tried.
+WorkflowOpenResult WorkflowOpenNextDocument(const CString& inputFolder, const CString& skipFolder);
+// The redaction pass over all pages of the active document with the current settings.
+bool WorkflowRedact();
+// Saves the active document, closes it and moves its file into the folder (replacing a file
+// of that name). When the move fails the document is reported, opened again from its lock
+// name and false is answered.
+bool WorkflowMoveDocument(const CString& folder, const CString& inputFolder);
+// Dictionary mark-up of the active document's text; a pass that failed is reported. Always
+// true.
+bool WorkflowMarkup(const CString& dictionary);
+// Removes the kinds of markup named from the active document.
+bool WorkflowRemoveMarkup(bool highlight, bool crossout, bool underline, bool rectangle);
+// Closes the lock file's document without saving and renames the file back; false when the
+// rename failed.
+bool WorkflowRestoreInputFile(const CString& lockPath);

@@ -1,0 +1,349 @@
+#include <shell/Workflow.h>
+
+#include <cstdio>
+#include <memory>
+
+#include <common/FileOps.h>
+#include <common/FolderList.h>
+#include <common/HostErrors.h>
+#include <common/HostOwners.h>
+#include <common/HostViews.h>
+#include <common/StringTable.h>
+#include <dialogs/DlgWorkflowSetup.h>
+#include <docmodel/AcrobatDoc.h>
+#include <engine/DocumentCleanup.h>
+#include <engine/DocumentRedaction.h>
+#include <engine/MarkupDictionaryWords.h>
+#include <engine/RedactingSettings.h>
+#include <platform/DialogRegistry.h>
+#include <platform/Unicode.h>
+#include <platform/Window.h>
+#include <shell/DrawAreasTool.h>
+#include <shell/PlugInMain.h>
+#include <shell/Preferences.h>
+
+namespace {
+
+constexpr std::uint32_t kIdsOperationFailed = 3072;
+constexpr int kAllPages = 0;
+
+CDlgWorkflow*& Wizard() {
+  static CDlgWorkflow* wizard = nullptr;
+  return wizard;
+}
+
+// The host's wait cursor while a pass runs.
+class WaitCursor {
+ public:
+  WaitCursor() : m_previous(SetCursor(LoadCursorW(nullptr, IDC_WAIT))) {}
+  ~WaitCursor() { SetCursor(m_previous); }
+  WaitCursor(const WaitCursor&) = delete;
+  WaitCursor& operator=(const WaitCursor&) = delete;
+
+ private:
+  HCURSOR m_previous;
+};
+
+bool IsSeparator(char c) { return c == '/' || c == '\\'; }
+
+// Where the last name of the path begins.
+std::size_t NameStart(const CString& path) {
+  const std::size_t separator = path.find_last_of("/\\");
+  return separator == CString::npos ? 0 : separator + 1;
+}
+
+bool EndsWithIgnoringCase(const CString& text, const char* suffix) {
+  const CString end(suffix);
+  if (text.size() < end.size()) return false;
+  for (std::size_t i = 0; i < end.size(); ++i) {
+    char c = text[text.size() - end.size() + i];
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    if (c != end[i]) return false;
+  }
+  return true;
+}
+
+// Opens the file as a new document window of the host, the active one; raises when the
+// host cannot open it.
+void OpenDocumentWindow(const CString& path) {
+  ASFileSys fileSys = ASGetDefaultFileSys();
+  PathNameOwner name(
+      ASFileSysCreatePathName(fileSys, ASAtomFromString("Cstring"), path.c_str(), nullptr),
+      fileSys);
+  PDDoc doc = PDDocOpen(name.get(), fileSys, nullptr, true);
+  try {
+    AVDocOpenFromPDDoc(doc, nullptr);
+  } catch (...) {
+    PDDocRelease(doc);
+    throw;
+  }
+  // The window holds the document now.
+  PDDocRelease(doc);
+}
+
+void CloseActiveDocument(bool noSave) {
+  if (AVDoc active = AVAppGetActiveDoc()) AVDocClose(active, noSave);
+}
+
+void Alert(const CString& text) { AVAlertNote(text.c_str()); }
+
+// The host's document window whose file is the path (ignoring case); null when none.
+AVDoc FindDocumentWindow(const CString& path) {
+  struct Search {
+    CString path;
+    AVDoc found = nullptr;
+  } search{path, nullptr};
+  AVAppEnumDocs(
+      [](AVDoc doc, void* data) -> ASBool {
+        auto* s = static_cast<Search*>(data);
+        CAcrobatDoc wrapped(doc);
+        CString file;
+        if (wrapped.HostDoc != nullptr) wrapped.GetFilePath(file);
+        const CStringW a = qs::platform::Utf8ToUtf16(file);
+        const CStringW b = qs::platform::Utf8ToUtf16(s->path);
+        bool same = a.size() == b.size();
+        for (std::size_t i = 0; same && i < a.size(); ++i) {
+          const auto lower = [](char16_t c) {
+            return c >= u'A' && c <= u'Z' ? static_cast<char16_t>(c - u'A' + u'a') : c;
+          };
+          same = lower(a[i]) == lower(b[i]);
+        }
+        if (!same) return true;
+        s->found = doc;
+        return false;
+      },
+      &search);
+  return search.found;
+}
+
+// The documents of the input folder and its sub-folders: files named "*.pdf" (a folder named
+// like a document is none).
+CStringArray ListInputDocuments(const CString& inputFolder) {
+  CStringArray files;
+  ListFilesWithExtension(inputFolder.c_str(), "pdf", files, true);
+  std::erase_if(files, [](const CString& file) {
+    return !CanOpenForReading(qs::platform::Utf8ToUtf16(file));
+  });
+  return files;
+}
+
+// Runs a step's document work, turning a host error into a report and `failure`.
+template <typename Work>
+bool Guarded(const char* doing, Work work, bool failure = false) {
+  try {
+    return work();
+  } catch (const HostError& error) {
+    RethrowIfFatal(error);
+    Alert(CString(doing) + ": " + HostErrorText(error));
+    return failure;
+  }
+}
+
+}  // namespace
+
+// ---- The wizard ----
+
+CDlgWorkflow* GetWorkflowDialog() { return Wizard(); }
+
+void ShowWorkflowDialog() {
+  CDlgWorkflow*& wizard = Wizard();
+  if (wizard == nullptr || wizard->GetSafeHwnd() == nullptr || !IsWindow(wizard->GetSafeHwnd())) {
+    delete wizard;
+    wizard = new CDlgWorkflow(static_cast<HWND>(gHostMainWindow));
+    if (!wizard->Create()) {
+      delete wizard;
+      wizard = nullptr;
+      return;
+    }
+    WorkflowCallbacks& callbacks = wizard->m_callbacks;
+    callbacks.openNext = &WorkflowOpenNextDocument;
+    callbacks.redact = &WorkflowRedact;
+    callbacks.moveToOutput = &WorkflowMoveDocument;
+    callbacks.moveToSkip = &WorkflowMoveDocument;
+    callbacks.markup = &WorkflowMarkup;
+    callbacks.removeMarkup = &WorkflowRemoveMarkup;
+    callbacks.restore = &WorkflowRestoreInputFile;
+    callbacks.selectTool = &SelectDrawAreasTool;
+  }
+  ShowWindow(wizard->GetSafeHwnd(), SW_SHOW);
+}
+
+void RegisterWorkflowDialogs() {
+  using qs::platform::RegisterDialogMaker;
+  RegisterDialogMaker("IDD_WORKFLOW",
+                      [](HWND owner) { return std::make_unique<CDlgWorkflow>(owner); });
+  RegisterDialogMaker("IDD_WORKFLOW_SETUP", [](HWND owner) {
+    auto setup = std::make_unique<CDlgWorkflowSetup>(owner);
+    setup->m_settings.Load();
+    return setup;
+  });
+}
+
+void UnregisterWorkflowDialogs() {
+  qs::platform::UnregisterDialogMaker("IDD_WORKFLOW");
+  qs::platform::UnregisterDialogMaker("IDD_WORKFLOW_SETUP");
+}
+
+void CloseWorkflowDialog() {
+  CDlgWorkflow*& wizard = Wizard();
+  delete wizard;
+  wizard = nullptr;
+}
+
+// ---- File names ----
+
+CString WorkflowLockName(const CString& path) {
+  if (path.size() < 4) return path + ".lck";
+  return path.substr(0, path.size() - 4) + ".lck";
+}
+
+CString WorkflowUnlockedName(const CString& lockPath) {
+  if (lockPath.size() - NameStart(lockPath) > 4 && EndsWithIgnoringCase(lockPath, ".lck"))
+    return lockPath.substr(0, lockPath.size() - 4) + ".pdf";
+  return lockPath;
+}
+
+CString WorkflowTargetPath(const CString& folder, const CString& inputFolder,
+                           const CString& lockPath) {
+  CString base = inputFolder;
+  while (!base.empty() && IsSeparator(base.back())) base.pop_back();
+  CString relative;
+  if (!base.empty() && lockPath.size() > base.size() + 1 &&
+      lockPath.compare(0, base.size(), base) == 0 && IsSeparator(lockPath[base.size()])) {
+    relative = lockPath.substr(base.size() + 1);
+  } else {
+    relative = lockPath.substr(NameStart(lockPath));
+  }
+  while (!relative.empty() && IsSeparator(relative.front())) relative.erase(0, 1);
+  CString target = folder;
+  while (!target.empty() && IsSeparator(target.back())) target.pop_back();
+  return target + "/" + WorkflowUnlockedName(relative);
+}
+
+// ---- The step callbacks ----
+
+WorkflowOpenResult WorkflowOpenNextDocument(const CString& inputFolder, const CString& skipFolder) {
+  if (inputFolder.empty()) return WorkflowOpenResult::kNoneLeft;
+  const CStringArray files = ListInputDocuments(inputFolder);
+  if (files.empty()) return WorkflowOpenResult::kNoneLeft;
+  CloseActiveDocument(false);
+  for (const CString& file : files) {
+    // The rename never replaces: a file another worker renamed first (or a lock name taken
+    // already) is left to its owner.
+    const CString lock = WorkflowLockName(file);
+    int error = 0;
+    if (!MoveFileLongPathA(file, lock, error)) continue;
+    CString problem;
+    try {
+      OpenDocumentWindow(lock);
+      return WorkflowOpenResult::kOpened;
+    } catch (const HostError& e) {
+      RethrowIfFatal(e);
+      problem = HostErrorText(e);
+    }
+    // The document that cannot be opened goes where the user finds it later.
+    const bool skipped =
+        !skipFolder.empty() &&
+        ShellMoveA(lock.c_str(), WorkflowTargetPath(skipFolder, inputFolder, lock).c_str());
+    CString where;
+    if (skipped)
+      where = "It was moved to the \"Skip\" folder.";
+    else if (MoveFileLongPathA(lock, file, error))
+      where = "It was left in the input folder.";
+    else
+      where = "It stays locked as " + lock + ".";
+    Alert("The document " + file + " cannot be opened (" + problem + "). " + where);
+  }
+  return ListInputDocuments(inputFolder).empty() ? WorkflowOpenResult::kNoneLeft
+                                                 : WorkflowOpenResult::kNoneOpened;
+}
+
+bool WorkflowRedact() {
+  AVDoc view = AVAppGetActiveDoc();
+  if (view == nullptr) return false;
+  return Guarded("Redacting", [&] {
+    CAcrobatDoc doc(view);
+    CRedactingSettings& settings = CurrentSettings();
+    bool result = false;
+    {
+      WaitCursor wait;
+      settings.PageSelection = kAllPages;
+      result = RedactDocument(settings, doc);
+    }
+    RedrawDocumentView(view);
+    return result;
+  });
+}
+
+bool WorkflowRemoveMarkup(bool highlight, bool crossout, bool underline, bool rectangle) {
+  AVDoc view = AVAppGetActiveDoc();
+  if (view == nullptr) return false;
+  return Guarded("Removing markup", [&] {
+    CAcrobatDoc doc(view);
+    CRedactingSettings& settings = CurrentSettings();
+    settings.RemoveHighlight = highlight;
+    settings.RemoveCrossout = crossout;
+    settings.RemoveUnderline = underline;
+    settings.RemoveRectangle = rectangle;
+    WaitCursor wait;
+    settings.PageSelection = kAllPages;
+    return RemoveAnnotations(settings, doc);
+  });
+}
+
+bool WorkflowMarkup(const CString& dictionary) {
+  AVDoc view = AVAppGetActiveDoc();
+  if (dictionary.empty() || view == nullptr) return true;
+  const bool result = Guarded("Marking up", [&] {
+    CAcrobatDoc doc(view);
+    CRedactingSettings& settings = CurrentSettings();
+    bool passed = false;
+    {
+      WaitCursor wait;
+      settings.PageSelection = kAllPages;
+      settings.DictionaryToUse = dictionary;
+      passed = MarkupDictionaryWords(settings, doc, true, false);
+    }
+    RedrawDocumentView(view);
+    return passed;
+  });
+  if (!result) Alert(LoadStringResource(kIdsOperationFailed));
+  return true;
+}
+
+bool WorkflowMoveDocument(const CString& folder, const CString& inputFolder) {
+  AVDoc view = AVAppGetActiveDoc();
+  if (folder.empty() || view == nullptr) return false;
+  CString path;
+  {
+    CAcrobatDoc doc(view);
+    if (doc.HostDoc == nullptr) return false;
+    doc.GetFilePath(path);
+    // The file on disk must hold the reviewed state before it moves; a document that
+    // cannot be saved stays open where it is.
+    if (!Guarded("Saving the document", [&] {
+          PDDocSave(doc.HostDoc, PDSaveFull, nullptr, nullptr);
+          return true;
+        }))
+      return false;
+  }
+  AVDocClose(view, true);
+  const CString target = WorkflowTargetPath(folder, inputFolder, path);
+  if (ShellMoveA(path.c_str(), target.c_str())) return true;
+  // Still locked: the document comes back for another try, a skip or a cancel.
+  Guarded("Opening the document again", [&] {
+    OpenDocumentWindow(path);
+    return true;
+  });
+  return false;
+}
+
+bool WorkflowRestoreInputFile(const CString& lockPath) {
+  if (lockPath.empty()) return false;
+  Guarded("Closing the document", [&] {
+    if (AVDoc open = FindDocumentWindow(lockPath)) AVDocClose(open, true);
+    return true;
+  });
+  int error = 0;
+  return MoveFileLongPathA(lockPath, WorkflowUnlockedName(lockPath), error);
+}
