@@ -10,6 +10,7 @@
 
 #include <docmodel/AcrobatDoc.h>
 #include <doctoolkit/FileNameBuilder.h>
+#include <host/HostTestHooks.h>
 #include <testsupport/TestFiles.h>
 
 #include "DocTestSupport.h"
@@ -144,6 +145,13 @@ TEST_F(FileNameBuilderTest, PartsThatReadTheDocument) {
 
   ASSERT_TRUE(doc.SetInfoString("Title", "Quarterly"));
   EXPECT_EQ(Build(0, {Text("<title>_<TITLE>")}, &doc), "Quarterly_Quarterly");
+
+  // A page whose text cannot be read gives the output's number instead.
+  CAcrobatDoc fresh{false};
+  ASSERT_TRUE(fresh.Open(CString(TextSearchPdf())));
+  qs::host::InjectHostFault(qs::host::HostFault::StreamRead, kASErrFileRead);
+  EXPECT_EQ(Build(4, {Text("p"), area}, &fresh), "p5");
+  qs::host::ClearHostFault();
 }
 
 TEST_F(FileNameBuilderTest, OpensTheInputWhenNoDocumentIsGiven) {
