@@ -86,7 +86,10 @@ class CFileRenameRule {
 class CFileNameSettings {
  public:
   CFileNameSettings() { SetDefaults(); }
-  CFileNameSettings(const CFileNameSettings&) = default;
+  CFileNameSettings(const CFileNameSettings& other) {
+    SetDefaults();
+    *this = other;
+  }
   CFileNameSettings& operator=(const CFileNameSettings& other);
 
   void SetDefaults();
