@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include <bookmarks/BookmarkActions.h>
 #include <bookmarks/BookmarkCopy.h>
 #include <bookmarks/BookmarkTree.h>
 #include <bookmarks/LinkAnnotations.h>
@@ -181,6 +182,25 @@ TEST_F(LinkProcessingTest, SplitPartsTakeTheWholeOutlineOrTheirOwnBookmarks) {
   EXPECT_TRUE(CopyBookmarksOfPageGroup(last, source, 1, plan));
   EXPECT_EQ(ReadBack(SaveChecked(last, plan[1].Filename), true),
             (Lines{"1|<links-part3\\>|gotor links.pdf 6", "2|Inside|goto 2"}));
+}
+
+// Bookmarks of a part still holding its placeholder whose destinations resolve in the source
+// (named ones): to the part file that holds the page, or back to the source's name.
+TEST_F(LinkProcessingTest, PartBookmarksLeadToOtherPartsOrBackToTheSource) {
+  CAcrobatDoc part(false);
+  ASSERT_TRUE(part.CreateNew());
+  part.Name = plan[0].Filename;
+  ASSERT_TRUE(InsertBlankPage(part, -1));
+  ASSERT_TRUE(InsertPages(part, source, 0, 0, 4));
+  for (const char* name : {"end", "secA2"}) {
+    PDBookmark added{0, 0};
+    ASSERT_TRUE(AddNewChildBookmark(part.GetRootBookmark(), name, added));
+    ASSERT_TRUE(SetBookmarkNamedDestA(added, name));
+  }
+  EXPECT_TRUE(AdjustBookmarkDestinations(source, part, 0, plan));
+  ASSERT_TRUE(DeletePageRange(part, 0, 0));
+  EXPECT_EQ(ReadBack(SaveChecked(part, plan[0].Filename), true),
+            (Lines{"1|end|gotor links-part3.pdf 4", "1|secA2|gotor links.pdf #secA2"}));
 }
 
 // A merged input of pages 0-9 at offset 2: bookmarks into those pages move; one beyond
