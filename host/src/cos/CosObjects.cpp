@@ -6,6 +6,7 @@
 #include <stdexcept>
 #include <vector>
 
+#include "cos/CosCopyAcross.h"
 #include "cos/CosImpl.h"
 #include "runtime/HostImpl.h"
 
@@ -195,7 +196,10 @@ CosObj CosObjCopy(CosObj obj, CosDoc toDoc, ASBool copyIndirect) {
     BadParameter("CosObjCopy", "a node of the page tree cannot be copied into another document");
   QPDFObjectHandle copy;
   try {
-    copy = Copier(*from, to, copyIndirect).CopyTop(source);
+    // Into another document: a fresh copy on every call, without what it names indirectly
+    // unless asked for.
+    copy = from != &to ? cos::CopyAcross(*from, to, source, copyIndirect)
+                       : Copier(*from, to, copyIndirect).CopyTop(source);
   } catch (const std::logic_error& e) {
     BadParameter("CosObjCopy", e.what());
   }

@@ -69,4 +69,5 @@
   X(T, RAISES, ASStm, CosStreamOpenStm, (CosObj stream, CosStreamOpenMode mode), (stream, mode))  \
   X(T, RAISES, CosObj, CosDocGetRoot, (CosDoc doc), (doc))                                        \
   X(T, RAISES, CosObj, CosDocGetInfoDict, (CosDoc doc), (doc))                                    \
-  X(T, RAISES, void, CosDocSetDirty, (CosDoc doc, ASBool dirty), (doc, dirty))
+  X(T, RAISES, void, CosDocSetDirty, (CosDoc doc, ASBool dirty), (doc, dirty))                    \
+  X(T, RAISES, CosObj, CosDocGetObjByID, (CosDoc doc, ASUns32 objNum), (doc, objNum))
