@@ -1,6 +1,7 @@
 #pragma once
 // The calls of the "PDModel" table, in record order (see host/HostTableList.h).
 
+#include <host/ConversionTypes.h>
 #include <host/CosTypes.h>
 #include <host/FileSysTypes.h>
 #include <host/HostTypes.h>
@@ -304,4 +305,7 @@
     (PDFileSpec fileSpec, ASFileSys fileSys, ASPathName relativeTo),                               \
     (fileSpec, fileSys, relativeTo))                                                               \
   X(T, RAISES, ASInt32, PDFileSpecGetDIPath,                                                       \
-    (PDFileSpec fileSpec, char* buffer, ASInt32 bufferSize), (fileSpec, buffer, bufferSize))
+    (PDFileSpec fileSpec, char* buffer, ASInt32 bufferSize), (fileSpec, buffer, bufferSize))       \
+  /* Saving with parameters (a PDF version) and copying to a file (host/ConversionTypes.h). */     \
+  X(T, RAISES, void, PDDocSaveWithParams, (PDDoc doc, PDDocSaveParams params), (doc, params))      \
+  X(T, RAISES, void, PDDocCopyToFile, (PDDoc doc, PDDocCopyParams params), (doc, params))
