@@ -2,6 +2,7 @@
 // The calls of the "AcroView" table, in record order (see host/HostTableList.h).
 
 #include <host/BatchTypes.h>
+#include <host/ConversionTypes.h>
 #include <host/CosTypes.h>
 #include <host/FileSysTypes.h>
 #include <host/HostTypes.h>
@@ -250,4 +251,23 @@
    PDUseBookmarks, PDUseAttachments, ...); a new view shows none (PDUseNone). PDDontCare leaves    \
    the mode as it is; an unknown mode is refused. */                                               \
   X(T, RAISES, void, AVDocSetViewMode, (AVDoc doc, PDPageMode mode), (doc, mode))                  \
-  X(T, RAISES, PDPageMode, AVDocGetViewMode, (AVDoc doc), (doc))
+  X(T, RAISES, PDPageMode, AVDocGetViewMode, (AVDoc doc), (doc))                                   \
+  /* Conversion handlers to and from PDF (host/ConversionTypes.h), registered by their unique      \
+   identifier and enumerated in the order registered, the host's own first; opening a file in a    \
+   view document. */                                                                               \
+  X(T, RAISES, void, AVAppRegisterToPDFHandler, (AVConversionToPDFHandler handler), (handler))     \
+  X(T, RAISES, void, AVAppRegisterFromPDFHandler, (AVConversionFromPDFHandler handler), (handler)) \
+  X(T, RAISES, void, AVConversionEnumToPDFConverters,                                              \
+    (AVConversionToPDFEnumProc proc, void* data), (proc, data))                                    \
+  X(T, RAISES, void, AVConversionEnumFromPDFConverters,                                            \
+    (AVConversionFromPDFEnumProc proc, void* data), (proc, data))                                  \
+  X(T, RAISES, AVConversionStatus, AVConversionConvertToPDFWithHandler,                            \
+    (AVConversionToPDFHandler handler, ASCab settings, AVConversionFlags flags, ASPathName inPath, \
+     ASFileSys inFileSys, PDDoc * outDoc, AVStatusMonitorProcs monitor),                           \
+    (handler, settings, flags, inPath, inFileSys, outDoc, monitor))                                \
+  X(T, RAISES, AVConversionStatus, AVConversionConvertFromPDFWithHandler,                          \
+    (AVConversionFromPDFHandler handler, ASCab settings, AVConversionFlags flags, PDDoc inDoc,     \
+     ASPathName outPath, ASFileSys outFileSys, AVStatusMonitorProcs monitor),                      \
+    (handler, settings, flags, inDoc, outPath, outFileSys, monitor))                               \
+  X(T, RAISES, AVDoc, AVDocOpenFromFile, (ASPathName path, ASFileSys fileSys, ASConstText title),  \
+    (path, fileSys, title))

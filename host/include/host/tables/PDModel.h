@@ -1,6 +1,7 @@
 #pragma once
 // The calls of the "PDModel" table, in record order (see host/HostTableList.h).
 
+#include <host/ConversionTypes.h>
 #include <host/CosTypes.h>
 #include <host/FileSysTypes.h>
 #include <host/HostTypes.h>
@@ -318,4 +319,7 @@
     (doc, style, prefix, prefixLength, startAt))                                                   \
   X(T, RAISES, void, PDDocSetPageLabel, (PDDoc doc, ASInt32 pageNum, PDPageLabel label),           \
     (doc, pageNum, label))                                                                         \
-  X(T, RAISES, void, PDDocRemovePageLabel, (PDDoc doc, ASInt32 pageNum), (doc, pageNum))
+  X(T, RAISES, void, PDDocRemovePageLabel, (PDDoc doc, ASInt32 pageNum), (doc, pageNum))           \
+  /* Saving with parameters (a PDF version) and copying to a file (host/ConversionTypes.h). */     \
+  X(T, RAISES, void, PDDocSaveWithParams, (PDDoc doc, PDDocSaveParams params), (doc, params))      \
+  X(T, RAISES, void, PDDocCopyToFile, (PDDoc doc, PDDocCopyParams params), (doc, params))
