@@ -209,7 +209,8 @@ bool AddTextPage(CAcrobatDoc& doc, const CStringArray& lines, const ASFixedRect&
 }
 
 bool SniffFileType(const CStringW& path) {
-  static constexpr const char* kSignatures[] = {"%PDF-1.", "%XRXbegin", "%!PS-Adobe"};
+  // PDF 2.0 files begin "%PDF-2.".
+  static constexpr const char* kSignatures[] = {"%PDF-1.", "%PDF-2.", "%XRXbegin", "%!PS-Adobe"};
   char head[30] = {};
   try {
     ASFileSys fileSys = ASGetDefaultFileSys();
@@ -241,7 +242,8 @@ bool IsCompletePdfFile(const CString& path) {
   char head[7];
   if (fstat(fd, &info) == 0 && S_ISREG(info.st_mode) &&
       pread(fd, head, sizeof head, 0) == static_cast<ssize_t>(sizeof head) &&
-      std::memcmp(head, "%PDF-1.", sizeof head) == 0) {
+      (std::memcmp(head, "%PDF-1.", sizeof head) == 0 ||
+       std::memcmp(head, "%PDF-2.", sizeof head) == 0)) {
     const off_t start = info.st_size > kEndMarkerWindow ? info.st_size - kEndMarkerWindow : 0;
     std::string tail(static_cast<size_t>(info.st_size - start), '\0');
     const ssize_t got = pread(fd, tail.data(), tail.size(), start);

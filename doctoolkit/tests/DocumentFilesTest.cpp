@@ -57,6 +57,7 @@ TEST_F(DocumentFilesTest, SniffsTheFilesTheHostOpensByTheirFirstBytes) {
   } cases[] = {
       {"real.pdf", pdf, true},
       {"short.pdf", "%PDF-1.", true},
+      {"pdf20.pdf", "%PDF-2.0\n%\xE2\xE3\xCF\xD3\n", true},
       {"garbage-first.pdf", "junk\n" + pdf, false},
       {"truncated.pdf", "%PDF-", false},
       {"zero-first.pdf", std::string("\0%PDF-1.4", 9), false},
@@ -98,6 +99,7 @@ TEST_F(DocumentFilesTest, CompleteFilesEndWithTheMarkerInTheirLastKilobyte) {
       {"truncated.pdf", pdf.substr(0, pdf.size() / 2), false},
       {"no-header.pdf", "junk" + pdf, false},
       {"tiny.pdf", "%PDF-1", false},
+      {"pdf20.pdf", "%PDF-2.0" + pdf.substr(8), true},
       {"empty.pdf", "", false},
   };
   for (const auto& c : cases)

@@ -58,11 +58,13 @@ bool AppendTextFilePages(CAcrobatDoc& doc, const CString& path, const ASFixedRec
 // is created first when none is held.
 bool AddTextPage(CAcrobatDoc& doc, const CStringArray& lines, const ASFixedRect& rect, ASFixed top);
 
-// True when the file's first bytes begin with "%PDF-1.", "%XRXbegin" or "%!PS-Adobe".
+// True when the file's first bytes begin with "%PDF-1.", "%PDF-2.", "%XRXbegin" or
+// "%!PS-Adobe".
 bool SniffFileType(const CStringW& path);
 bool SniffFileTypeA(const CString& path);
 
-// True when the file begins with "%PDF-1." and "%%EOF" occurs in its last kilobyte.
+// True when the file begins with "%PDF-1." or "%PDF-2." and "%%EOF" occurs in its last
+// kilobyte.
 bool IsCompletePdfFile(const CString& path);
 
 // Shows the held document in a host window titled with the name (made unique, ".pdf"
