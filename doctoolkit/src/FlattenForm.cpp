@@ -7,6 +7,7 @@
 #include <common/HostErrors.h>
 #include <common/HostOwners.h>
 #include <docmodel/AcrobatPage.h>
+#include <doctoolkit/DocumentProperties.h>
 #include <doctoolkit/FormFields.h>
 #include <host/HostError.h>
 #include <jobs/FormField.h>
@@ -175,7 +176,7 @@ bool RemoveAcroForm(CAcrobatDoc& doc) {
 bool FlattenForm(CAcrobatDoc& doc) {
   if (doc.HostDoc == nullptr) return false;
   if (doc.RequestFormPermission(PDPermReqOprModify) != 0) return false;
-  if (DocHasXfaForm(doc)) return doc.FlattenAllPagesByScript();
+  if (HasXfaForm(doc)) return doc.FlattenAllPagesByScript();
   bool result = true;
   for (int i = 0; i < doc.GetPageCount(); ++i)
     if (!FlattenWidgetsOnPage(doc, i)) result = false;

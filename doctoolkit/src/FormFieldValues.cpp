@@ -1,5 +1,6 @@
 // Filling form fields from maps of names to values, their read-only and hidden flags, and
 // copies of fields on another page.
+#include <doctoolkit/DocumentProperties.h>
 #include <doctoolkit/FormFields.h>
 
 #include <cstdio>
@@ -50,7 +51,7 @@ bool FillFields(CAcrobatDoc& doc, const CMapStringToStringW& values, int& count,
                 bool unlockReadOnly, bool wide, const CStringW& baseFile) {
   count = 0;
   if (!doc.IsFormDocument()) return false;
-  const bool xfa = DocHasXfaForm(doc);
+  const bool xfa = HasXfaForm(doc);
   bool result = true;
   CMapStringToStringW xfaValues, icons;
   try {

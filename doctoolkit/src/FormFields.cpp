@@ -79,17 +79,3 @@ ASBool AppendFormFieldProc(AFPDField field, void* fields) {
   return true;
 }
 
-bool DocHasXfaForm(const CAcrobatDoc& doc) {
-  if (doc.HostDoc == nullptr) return false;
-  try {
-    if (!IsPDDocAcroForm(doc.HostDoc)) return false;
-    CosObj catalog = doc.GetCatalog();
-    const ASAtom formKey = ASAtomFromString("AcroForm");
-    if (CosObjGetType(catalog) != CosDict || !CosDictKnown(catalog, formKey)) return false;
-    CosObj form = CosDictGet(catalog, formKey);
-    return CosObjGetType(form) == CosDict && CosDictKnown(form, ASAtomFromString("XFA"));
-  } catch (const HostError& e) {
-    RethrowIfFatal(e);
-    return false;
-  }
-}

@@ -7,6 +7,7 @@
 
 #include <docmodel/AcrobatDoc.h>
 #include <doctoolkit/FormFieldRenames.h>
+#include <doctoolkit/DocumentProperties.h>
 #include <doctoolkit/FormFields.h>
 #include <jobs/FormField.h>
 #include <jobs/FormFieldScripts.h>
@@ -151,7 +152,7 @@ TEST_F(FormFillingTest, XfaButtonsGoToTheXfaScript) {
       "p.save(sys.argv[2])\n",
       {FormsPdf(), xfa});
   ASSERT_TRUE(doc.Open(CString(xfa)));
-  EXPECT_TRUE(DocHasXfaForm(doc));
+  EXPECT_TRUE(HasXfaForm(doc));
   int count = 0;
   ASSERT_TRUE(SetFieldValues(doc, {{"agree", "Yes"}, {"name", "X"}}, count, false));
   EXPECT_EQ(count, 2);

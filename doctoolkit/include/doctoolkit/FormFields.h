@@ -23,9 +23,6 @@ bool CollectFormFields(CosObj fields, std::vector<CFormField>& out);
 // over); always true, to go on.
 ASBool AppendFormFieldProc(AFPDField field, void* fields);
 
-// The host reports a form and its "AcroForm" dictionary has "XFA".
-bool DocHasXfaForm(const CAcrobatDoc& doc);
-
 // ---- Filling fields: count = the values set, plus those handed to a script ----
 // Each (name, value) in map order: a field not found adds "Cannot assign value to field
 // [name]" to the document's messages and makes the result false; the check boxes and radio
