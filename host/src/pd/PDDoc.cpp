@@ -25,6 +25,7 @@
 #include "as/Files.h"
 #include "pd/PDImpl.h"
 #include "pd/PDSecurity.h"
+#include "pd/WriteCopy.h"
 #include "runtime/HostImpl.h"
 #include "runtime/Interrupt.h"
 
@@ -190,9 +191,16 @@ void WriteDocument(QPDF& qpdf, PDSaveFlags flags, const std::string& target,
     // damaged file may hold none, and the file written would lack it.
     QPDFObjectHandle trailer = qpdf.getTrailer();
     if (!trailer.hasKey("/Size")) trailer.replaceKey("/Size", QPDFObjectHandle::newInteger(0));
-    QPDFWriter writer(qpdf, target.c_str(), file, false);
+    // A linearized file is written from a copy made for this write (pd/WriteCopy.h).
+    std::unique_ptr<QPDF> copy;
+    if ((flags & PDSaveLinearized) != 0) copy = pd::CopyForWriting(qpdf, target);
+    QPDFWriter writer(copy ? *copy : qpdf, target.c_str(), file, false);
     writer.setLinearization((flags & PDSaveLinearized) != 0);
-    if (security != nullptr) pd::ConfigureWriterSecurity(writer, *security);
+    if (security != nullptr) {
+      pd::ConfigureWriterSecurity(writer, *security);
+    } else if (copy) {
+      writer.copyEncryptionParameters(qpdf);  // the copy is unencrypted: the file's own
+    }
     if (compact) {
       // A document whose file size was reduced: objects packed into object streams, every
       // stream that can be is Flate-compressed, old filters decoded and compressed anew.
