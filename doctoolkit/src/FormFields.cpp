@@ -78,4 +78,3 @@ ASBool AppendFormFieldProc(AFPDField field, void* fields) {
     static_cast<std::vector<CFormField>*>(fields)->push_back(record);
   return true;
 }
-

@@ -6,8 +6,8 @@
 #include <vector>
 
 #include <docmodel/AcrobatDoc.h>
-#include <doctoolkit/FormFieldRenames.h>
 #include <doctoolkit/DocumentProperties.h>
+#include <doctoolkit/FormFieldRenames.h>
 #include <doctoolkit/FormFields.h>
 #include <jobs/FormField.h>
 #include <jobs/FormFieldScripts.h>

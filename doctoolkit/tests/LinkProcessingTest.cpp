@@ -389,7 +389,7 @@ TEST_F(LinkProcessingTest, CopiedLinksReplaceTheirDuplicatesOnly) {
             (Lines{"goto 3", "goto 10"}));
 }
 
-TEST(LinkProcessingHelpers, PageNumbersOfScriptsAndActionEntries) {
+TEST_F(LinkProcessingTest, PageNumbersOfScriptsAndActionEntries) {
   struct Case {
     const char* script;
     bool found;
