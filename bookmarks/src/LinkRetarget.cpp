@@ -22,17 +22,6 @@ namespace {
 
 ASAtom Atom(const char* name) { return ASAtomFromString(name); }
 
-// Runs the body; a host error (not a fatal one) answers false.
-template <typename Body>
-bool Guarded(Body&& body) {
-  try {
-    return body();
-  } catch (const HostError& e) {
-    RethrowIfFatal(e);
-    return false;
-  }
-}
-
 bool IsLinkGoTo(PDAction action) {
   return PDActionIsValid(action) && PDActionGetSubtype(action) == Atom("GoTo");
 }
@@ -103,7 +92,7 @@ bool MakeRemotePage(CAcrobatDoc& doc, CAcrobatAction& action, const CString& fil
 
 bool LinkUriToBookmarkActionProc(int, int, bool, PDAnnot annot, void* data) {
   const PDDoc doc = static_cast<PDDoc>(data);
-  Guarded([&] {
+  GuardedHostCall([&] {
     CLinkAnnot link(annot);
     PDAction action{0, 0};
     if (doc == nullptr || !link.IsValid() || !GetAction(link, action)) return false;
@@ -134,7 +123,7 @@ bool LinkUriToBookmarkActionProc(int, int, bool, PDAnnot annot, void* data) {
 bool ConvertLinkToNamedDestProc(int pageIndex, int, bool, PDAnnot annot, void* data) {
   auto* context = static_cast<CConvertLinkToNamedDestContext*>(data);
   if (context == nullptr) return true;
-  Guarded([&] {
+  GuardedHostCall([&] {
     if (!PDAnnotIsValid(annot)) return false;
     const PDAction action = PDLinkAnnotGetAction(annot);
     if (!IsLinkGoTo(action)) return false;
@@ -194,7 +183,7 @@ bool ConvertLinkToNamedDestProc(int pageIndex, int, bool, PDAnnot annot, void* d
 bool OffsetLinkDestinationProc(int, int, bool, PDAnnot annot, void* data) {
   auto* context = static_cast<COffsetLinkContext*>(data);
   if (context == nullptr) return true;
-  Guarded([&] {
+  GuardedHostCall([&] {
     if (!PDAnnotIsValid(annot)) return false;
     const PDAction action = PDLinkAnnotGetAction(annot);
     if (!IsLinkGoTo(action)) return false;
@@ -217,7 +206,7 @@ bool OffsetLinkDestinationProc(int, int, bool, PDAnnot annot, void* data) {
 bool CopyLinkWithOffsetProc(int pageIndex, int, bool, PDAnnot annot, void* data) {
   auto* context = static_cast<CCopyLinkContext*>(data);
   if (context == nullptr) return true;
-  Guarded([&] {
+  GuardedHostCall([&] {
     if (!PDAnnotIsValid(annot)) return false;
     const PDAction action = PDLinkAnnotGetAction(annot);
     if (!IsLinkGoTo(action)) return false;
@@ -265,7 +254,7 @@ bool CopyLinkWithOffsetProc(int pageIndex, int, bool, PDAnnot annot, void* data)
 
 bool RetargetActionToMergedFile(PDDoc doc, PDAction action, const MergeFileMap& map,
                                 PDAction& out) {
-  return Guarded([&] {
+  return GuardedHostCall([&] {
     if (doc == nullptr || !PDActionIsValid(action)) return false;
     CAcrobatAction held(action, doc);
     CStringW path, message;
@@ -305,7 +294,7 @@ bool RetargetActionToMergedFile(PDDoc doc, PDAction action, const MergeFileMap& 
 bool RetargetBookmarkToMergedFileProc(PDBookmark bookmark, void* data) {
   auto* context = static_cast<CMergeRetargetContext*>(data);
   if (context == nullptr || context->Map == nullptr) return true;
-  Guarded([&] {
+  GuardedHostCall([&] {
     if (!IsBookmarkValid(bookmark)) return false;
     PDAction replacement{0, 0};
     if (!RetargetActionToMergedFile(GetBookmarkDocument(bookmark), PDBookmarkGetAction(bookmark),
@@ -332,7 +321,7 @@ struct CMovePageContext {
 
 bool MoveBookmarkDestinationProc(PDBookmark bookmark, void* data) {
   auto* context = static_cast<CMovePageContext*>(data);
-  Guarded([&] {
+  GuardedHostCall([&] {
     CAcrobatAction action(PDBookmarkGetAction(bookmark), context->Doc);
     if (!action.IsValid() || action.GetActionType() != kActionGoTo) return false;
     ASInt32 page = -1;
@@ -350,7 +339,7 @@ bool MoveBookmarkDestinationProc(PDBookmark bookmark, void* data) {
 
 ASBool MoveNamedDestinationProc(CosObj key, CosObj value, void* data) {
   auto* context = static_cast<CMovePageContext*>(data);
-  Guarded([&] {
+  GuardedHostCall([&] {
     PDViewDest dest{0, 0};
     if (!DestinationFromDestsValue(value, dest)) return false;
     ASInt32 page = -1;
@@ -374,7 +363,7 @@ bool MovePageDestinations(CAcrobatDoc& doc, int newPage, int oldPage) {
   EnumBookmarkTree(doc.GetRootBookmark(), MoveBookmarkDestinationProc, &context, true);
   // The tree is changed once its walk has ended.
   EnumNamedDestinations(doc.HostDoc, MoveNamedDestinationProc, &context);
-  Guarded([&] {
+  GuardedHostCall([&] {
     const PDNameTree tree = PDDocGetNameTree(doc.HostDoc, Atom("Dests"));
     if (!PDNameTreeIsValid(tree)) return false;
     for (const auto& [key, dest] : context.Moved)
@@ -386,7 +375,7 @@ bool MovePageDestinations(CAcrobatDoc& doc, int newPage, int oldPage) {
 
 bool CopyAnnotToDocPage(CAcrobatDoc& target, PDAnnot& out, PDAnnot source, int pageIndex) {
   out = PDAnnot{0, 0};
-  return Guarded([&] {
+  return GuardedHostCall([&] {
     if (target.HostDoc == nullptr || !PDAnnotIsValid(source)) return false;
     out = PDAnnotFromCosObj(
         CosObjCopy(PDAnnotGetCosObj(source), PDDocGetCosDoc(target.HostDoc), false));
@@ -408,7 +397,7 @@ bool CopyAnnotToDocPage(CAcrobatDoc& target, PDAnnot& out, PDAnnot source, int p
 
 bool SetLinkGoToAction(CAcrobatDoc& doc, PDAnnot annot, ASInt32 page, ASAtom fitType,
                        const ASFixedRect& rect, ASFixed zoom) {
-  return Guarded([&] {
+  return GuardedHostCall([&] {
     CAcrobatAction action;
     return SetOnLink(annot, action.CreateGoTo(doc.HostDoc, page, fitType, rect, zoom), action);
   });
@@ -416,7 +405,7 @@ bool SetLinkGoToAction(CAcrobatDoc& doc, PDAnnot annot, ASInt32 page, ASAtom fit
 
 bool SetLinkGoToNamedAction(CAcrobatDoc& doc, PDAnnot annot, const CString& name, ASInt32 page,
                             ASAtom fitType, const ASFixedRect& rect, ASFixed zoom) {
-  return Guarded([&] {
+  return GuardedHostCall([&] {
     if (doc.HostDoc == nullptr) return false;
     if (!NamedDestinationExists(doc.HostDoc, name)) {
       if (page < 0 || page >= doc.GetPageCount()) return false;
@@ -430,7 +419,7 @@ bool SetLinkGoToNamedAction(CAcrobatDoc& doc, PDAnnot annot, const CString& name
 
 bool SetLinkGoToRemoteRelativeAction(CAcrobatDoc& doc, const CString& file, PDAnnot annot,
                                      PDViewDest viewDest, ASInt32 page) {
-  return Guarded([&] {
+  return GuardedHostCall([&] {
     CAcrobatAction action;
     return SetOnLink(annot, MakeRemoteRelative(doc, action, file, viewDest, page), action);
   });
@@ -439,7 +428,7 @@ bool SetLinkGoToRemoteRelativeAction(CAcrobatDoc& doc, const CString& file, PDAn
 bool SetLinkGoToRemoteByPathsAction(CAcrobatDoc& doc, const CString& file, PDAnnot annot,
                                     ASInt32 page, ASAtom fitType, const ASFixedRect& rect,
                                     ASFixed zoom) {
-  return Guarded([&] {
+  return GuardedHostCall([&] {
     CAcrobatAction action;
     const bool made = action.CreateGoToRemoteByPaths(doc.HostDoc, file, DocumentName(doc), page,
                                                      fitType, rect, zoom);
@@ -449,7 +438,7 @@ bool SetLinkGoToRemoteByPathsAction(CAcrobatDoc& doc, const CString& file, PDAnn
 
 bool SetLinkGoToRemotePageAction(CAcrobatDoc& doc, const CString& file, PDAnnot annot,
                                  PDViewDest viewDest, ASInt32 page) {
-  return Guarded([&] {
+  return GuardedHostCall([&] {
     CAcrobatAction action;
     return SetOnLink(annot, MakeRemotePage(doc, action, file, viewDest, page), action);
   });
@@ -457,7 +446,7 @@ bool SetLinkGoToRemotePageAction(CAcrobatDoc& doc, const CString& file, PDAnnot 
 
 bool SetLinkGoToRemoteNamedAction(CAcrobatDoc& doc, const CString& file, PDAnnot annot,
                                   const CString& name) {
-  return Guarded([&] {
+  return GuardedHostCall([&] {
     CAcrobatAction action;
     return SetOnLink(annot, action.CreateGoToRemoteNamed(file, doc.HostDoc, name), action);
   });
@@ -465,7 +454,7 @@ bool SetLinkGoToRemoteNamedAction(CAcrobatDoc& doc, const CString& file, PDAnnot
 
 bool SetGoToAction(CAcrobatDoc& doc, PDBookmark bookmark, ASInt32 page, ASAtom fitType,
                    const ASFixedRect& rect, ASFixed zoom) {
-  return Guarded([&] {
+  return GuardedHostCall([&] {
     CAcrobatAction action;
     return SetOnBookmark(bookmark, action.CreateGoTo(doc.HostDoc, page, fitType, rect, zoom),
                          action);
@@ -474,7 +463,7 @@ bool SetGoToAction(CAcrobatDoc& doc, PDBookmark bookmark, ASInt32 page, ASAtom f
 
 bool SetGoToRemoteRelativeAction(CAcrobatDoc& doc, const CString& file, PDBookmark bookmark,
                                  PDViewDest viewDest, ASInt32 page) {
-  return Guarded([&] {
+  return GuardedHostCall([&] {
     CAcrobatAction action;
     return SetOnBookmark(bookmark, MakeRemoteRelative(doc, action, file, viewDest, page), action);
   });
@@ -482,7 +471,7 @@ bool SetGoToRemoteRelativeAction(CAcrobatDoc& doc, const CString& file, PDBookma
 
 bool SetGoToRemotePageAction(CAcrobatDoc& doc, const CString& file, PDBookmark bookmark,
                              PDViewDest viewDest, ASInt32 page) {
-  return Guarded([&] {
+  return GuardedHostCall([&] {
     CAcrobatAction action;
     return SetOnBookmark(bookmark, MakeRemotePage(doc, action, file, viewDest, page), action);
   });
@@ -490,7 +479,7 @@ bool SetGoToRemotePageAction(CAcrobatDoc& doc, const CString& file, PDBookmark b
 
 bool SetGoToRemoteNamedAction(CAcrobatDoc& doc, const CString& file, PDBookmark bookmark,
                               const CString& name) {
-  return Guarded([&] {
+  return GuardedHostCall([&] {
     CAcrobatAction action;
     return SetOnBookmark(bookmark, action.CreateGoToRemoteNamed(file, doc.HostDoc, name), action);
   });

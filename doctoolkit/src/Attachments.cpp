@@ -155,18 +155,6 @@ ASBool EmbeddedFileEnumProc(CosObj /*key*/, CosObj value, void* clientData) {
   return true;
 }
 
-// Runs the body in a guarded block: a host error other than running out of memory or
-// cancelling answers false.
-template <typename Body>
-bool Guarded(Body&& body) {
-  try {
-    return body();
-  } catch (const HostError& e) {
-    RethrowIfFatal(e);
-    return false;
-  }
-}
-
 }  // namespace
 
 // ---- Attaching ----
@@ -187,7 +175,7 @@ bool EmbeddedFileNameExists(PDNameTree tree, const char* name) {
 bool AttachFile(CAcrobatDoc& doc, const CString& name, const char* description, CosObj stream,
                 bool direct) {
   if (doc.HostDoc == nullptr) return false;
-  return Guarded([&] {
+  return GuardedHostCall([&] {
     const PDNameTree tree = EmbeddedFilesTree(doc.HostDoc, true);
     if (!PDNameTreeIsValid(tree)) return false;
     const CosDoc cosDoc = PDDocGetCosDoc(doc.HostDoc);
@@ -218,7 +206,7 @@ bool AttachFile(CAcrobatDoc& doc, const CString& name, const char* description, 
 bool AttachCollectionItem(CAcrobatDoc& doc, const CStringW& name, const char16_t* description,
                           CosObj stream, bool direct, const CMapStringToStringW& fields) {
   if (doc.HostDoc == nullptr) return false;
-  return Guarded([&] {
+  return GuardedHostCall([&] {
     const PDNameTree tree = EmbeddedFilesTree(doc.HostDoc, true);
     if (!PDNameTreeIsValid(tree)) return false;
     const CosDoc cosDoc = PDDocGetCosDoc(doc.HostDoc);
@@ -286,7 +274,7 @@ bool AttachItemFromPath(CAcrobatDoc& doc, const CStringW& path, const char16_t* 
 
 bool RemoveEmbeddedFile(CAcrobatDoc& doc, const char* name) {
   if (name == nullptr || doc.HostDoc == nullptr) return false;
-  return Guarded([&] {
+  return GuardedHostCall([&] {
     const PDNameTree tree = EmbeddedFilesTree(doc.HostDoc, false);
     if (!PDNameTreeIsValid(tree)) return false;
     std::string key;
@@ -298,7 +286,7 @@ bool RemoveEmbeddedFile(CAcrobatDoc& doc, const char* name) {
 
 bool RemoveLinkAndFileAttachmentAnnots(CAcrobatDoc& doc) {
   if (doc.HostDoc == nullptr) return false;
-  return Guarded([&] {
+  return GuardedHostCall([&] {
     const ASAtom link = Atom("Link"), attachment = Atom("FileAttachment");
     const int count = doc.GetPageCount();
     for (int i = 0; i < count; ++i) {
@@ -445,7 +433,7 @@ ASBool AddCosEntryToFileInfoProc(CosObj key, CosObj value, void* clientData) {
 }
 
 bool ReadFilespec(CosObj filespec, CEmbeddedFileInfo& info) {
-  return Guarded([&] {
+  return GuardedHostCall([&] {
     if (!IsDict(filespec)) return true;
     const CosObj stream = EmbeddedStream(filespec);
     if (IsNull(stream)) return true;
@@ -464,7 +452,7 @@ bool ReadFilespec(CosObj filespec, CEmbeddedFileInfo& info) {
 }
 
 bool ReadFileAttachmentAnnot(CosObj annot, CEmbeddedFileInfo& info) {
-  return Guarded([&] {
+  return GuardedHostCall([&] {
     if (!IsDict(annot)) return true;
     const CosObj fs = Get(annot, "FS");
     const CosObj stream = EmbeddedStream(fs);
@@ -481,7 +469,7 @@ bool ReadFileAttachmentAnnot(CosObj annot, CEmbeddedFileInfo& info) {
 
 bool ReadEmbeddedFileObject(CosObj object, CEmbeddedFileInfo& info) {
   bool hasFS = false, hasEF = false;
-  if (!Guarded([&] {
+  if (!GuardedHostCall([&] {
         if (!IsDict(object)) return false;
         hasFS = !IsNull(Get(object, "FS"));
         hasEF = !IsNull(Get(object, "EF"));
@@ -548,7 +536,7 @@ bool GetEmbeddedFiles(CAcrobatDoc& doc, std::vector<CEmbeddedFileInfo>& files) {
   files.clear();
   if (doc.HostDoc == nullptr) return false;
   std::vector<CEmbeddedFileInfo> gathered;
-  const bool ok = Guarded([&] {
+  const bool ok = GuardedHostCall([&] {
     const PDNameTree tree = EmbeddedFilesTree(doc.HostDoc, false);
     if (PDNameTreeIsValid(tree)) {
       TreeReadState state{&gathered};

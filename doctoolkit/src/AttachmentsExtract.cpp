@@ -55,16 +55,6 @@ void ReadCollectionItem(CosObj dict, CEmbeddedFileInfo& info) {
   if (IsDict(ci)) CosObjEnum(ci, AddCosEntryToFileInfoProc, &info);
 }
 
-template <typename Body>
-bool Guarded(Body&& body) {
-  try {
-    return body();
-  } catch (const HostError& e) {
-    RethrowIfFatal(e);
-    return false;
-  }
-}
-
 // Writes every byte of the buffer to the descriptor.
 bool WriteBytes(int fd, const char* bytes, size_t count) {
   while (count > 0) {
@@ -101,7 +91,7 @@ CStringW NameObjectText(CosObj name) {
 bool SaveEmbeddedStreamToFile(CosObj stream, CosObj nameObject, const CString& folder,
                               bool uniqueNames, const CStringW& description,
                               CEmbeddedFileInfo& info, bool recurse) {
-  return Guarded([&] {
+  return GuardedHostCall([&] {
     StreamOwner in(CosStreamOpenStm(stream, cosOpenFiltered));
     if (!in) return false;
     CStringW fileName = NameObjectText(nameObject);
@@ -156,7 +146,7 @@ bool SaveEmbeddedStreamToFile(CosObj stream, CosObj nameObject, const CString& f
 
 bool ExtractFilespec(CosObj filespec, const CString& folder, bool uniqueNames, bool recurse,
                      CEmbeddedFileInfo& info) {
-  return Guarded([&] {
+  return GuardedHostCall([&] {
     const CosObj stream = EmbeddedStream(filespec);
     const CosObj name = FirstPresent(filespec, {"UF", "F", "Dos", "Mac"});
     if (CosObjGetType(name) != CosString) return false;
@@ -172,7 +162,7 @@ bool ExtractFilespec(CosObj filespec, const CString& folder, bool uniqueNames, b
 
 bool ExtractFileAttachmentAnnot(CosObj annot, const CString& folder, bool uniqueNames, bool recurse,
                                 CEmbeddedFileInfo& info) {
-  return Guarded([&] {
+  return GuardedHostCall([&] {
     const CosObj fs = Get(annot, "FS");
     const CosObj stream = EmbeddedStream(fs);
     const CosObj name = FirstPresent(fs, {"F", "UF", "Dos", "Mac"});
@@ -189,7 +179,7 @@ bool ExtractFileAttachmentAnnot(CosObj annot, const CString& folder, bool unique
 bool ExtractEmbeddedFileObject(CosObj object, const CString& folder, bool uniqueNames, bool recurse,
                                CEmbeddedFileInfo& info) {
   bool hasFS = false, hasEF = false;
-  if (!Guarded([&] {
+  if (!GuardedHostCall([&] {
         if (!IsDict(object)) return false;
         hasFS = !IsNull(Get(object, "FS"));
         hasEF = !IsNull(Get(object, "EF"));
@@ -221,7 +211,7 @@ bool ExtractEmbeddedFiles(CAcrobatDoc& doc, const CString& folder, bool recurse,
     GetEmbeddedFiles(doc, attached);
     for (const CEmbeddedFileInfo& info : attached) numbers.push_back(info.ObjectNumber);
   }
-  const bool ok = Guarded([&] {
+  const bool ok = GuardedHostCall([&] {
     CProgressOperation progress;
     progress.Begin(doc.GetProgressMonitor(), doc.ProgressClientData,
                    static_cast<ASInt32>(numbers.size()), CString());

@@ -16,16 +16,6 @@ namespace {
 
 ASAtom Atom(const char* name) { return ASAtomFromString(name); }
 
-template <typename Body>
-bool Guarded(Body&& body) {
-  try {
-    return body();
-  } catch (const HostError& e) {
-    RethrowIfFatal(e);
-    return false;
-  }
-}
-
 bool GroupInPlan(int groupIndex, const SplitPlan& plan) {
   return groupIndex >= 0 && static_cast<size_t>(groupIndex) < plan.size();
 }
@@ -155,7 +145,7 @@ bool CopyBookmarkItemForSplit(CAcrobatDoc& target, PDBookmark& out, PDBookmark p
                               PDBookmark source, CAcrobatDoc& sourceDoc, int groupIndex,
                               const SplitPlan& plan, bool makeRemote, bool rebaseFiles) {
   out = NullBookmark();
-  return Guarded([&] {
+  return GuardedHostCall([&] {
     if (!IsBookmarkValid(parent) || !IsBookmarkValid(source)) return false;
     out = NewCopyOf(parent, source);
     const PDAction action = CopyActionForSplit(target, PDBookmarkGetAction(source), sourceDoc,
@@ -169,7 +159,7 @@ bool CopyBookmarkSubtreeForSplit(CAcrobatDoc& target, PDBookmark parent, PDBookm
                                  CAcrobatDoc& sourceDoc, int groupIndex, const SplitPlan& plan,
                                  bool makeRemote, bool rebaseFiles) {
   if (!IsBookmarkValid(source)) return false;
-  return Guarded([&] {
+  return GuardedHostCall([&] {
     const ASBool open = PDBookmarkIsOpen(source);
     PDBookmark copy = NullBookmark();
     if (!CopyBookmarkItemForSplit(target, copy, parent, source, sourceDoc, groupIndex, plan,
@@ -190,7 +180,7 @@ bool CopyBookmarkSubtreeForSplit(CAcrobatDoc& target, PDBookmark parent, PDBookm
 bool CopyBookmarksFrom(CAcrobatDoc& target, CAcrobatDoc& source, int groupIndex,
                        const SplitPlan& plan, bool makeRemote, bool rebaseFiles) {
   if (target.HostDoc == nullptr || source.HostDoc == nullptr) return false;
-  return Guarded([&] {
+  return GuardedHostCall([&] {
     const PDBookmark sourceRoot = source.GetRootBookmark();
     const PDBookmark targetRoot = target.GetRootBookmark();
     std::vector<PDBookmark> top;
@@ -210,7 +200,7 @@ bool CopyBookmarksOfGroupItem(CAcrobatDoc& target, bool inside, PDBookmark paren
                               const SplitPlan& plan) {
   if (!IsBookmarkValid(source) || !GroupInPlan(groupIndex, plan)) return false;
   const CGroupOfPageRanges& group = plan[static_cast<size_t>(groupIndex)];
-  return Guarded([&] {
+  return GuardedHostCall([&] {
     if (inside) {
       if (IsBookmarkInPageRanges(sourceDoc, source, group, true)) {
         PDBookmark copy = NullBookmark();
@@ -254,7 +244,7 @@ bool CopyBookmarksOfPageGroup(CAcrobatDoc& target, CAcrobatDoc& source, int grou
                               const SplitPlan& plan) {
   if (target.HostDoc == nullptr || source.HostDoc == nullptr || !GroupInPlan(groupIndex, plan))
     return false;
-  return Guarded([&] {
+  return GuardedHostCall([&] {
     const PDBookmark sourceRoot = source.GetRootBookmark();
     const PDBookmark targetRoot = target.GetRootBookmark();
     PDBookmarkSetOpen(targetRoot, PDBookmarkIsOpen(sourceRoot));

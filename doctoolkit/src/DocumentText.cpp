@@ -16,18 +16,6 @@ bool IsPageIndex(const CAcrobatDoc& doc, int pageIndex) {
   return pageIndex >= 0 && pageIndex < doc.GetPageCount();
 }
 
-// Runs `body` as one guarded block: true when it ran through, false after a host error that
-// may be turned into a failure (out-of-memory and cancel reach the caller).
-template <typename Body>
-bool Guarded(Body&& body) {
-  try {
-    return body();
-  } catch (const HostError& e) {
-    RethrowIfFatal(e);
-    return false;
-  }
-}
-
 }  // namespace
 
 bool GetPageText(CAcrobatDoc& doc, int pageIndex, const ASFixedRect& area, CString& text,
@@ -39,7 +27,7 @@ bool GetPageTextInAreas(CAcrobatDoc& doc, int pageIndex, const std::vector<ASFix
                         CString& text, bool withAnnots) {
   text.clear();
   if (doc.HostDoc == nullptr || !IsPageIndex(doc, pageIndex)) return false;
-  const bool read = Guarded([&] {
+  const bool read = GuardedHostCall([&] {
     CAcrobatPage page;
     if (!doc.AcquirePage(page, pageIndex)) return false;
     WordFinderOwner finder(doc.HostDoc, WordFinderOwner::Kind::kHostEncoded);
@@ -57,7 +45,7 @@ bool GetDocumentText(CAcrobatDoc& doc, CString& text, const ASFixedRect& area, b
   CProgressOperation progress;
   progress.Begin(doc.GetProgressMonitor(), doc.ProgressClientData, count,
                  LookupText("IDS_SEARCHING_PAGES_", ""));
-  const bool done = Guarded([&] {
+  const bool done = GuardedHostCall([&] {
     WordFinderOwner finder(doc.HostDoc, WordFinderOwner::Kind::kHostEncoded);
     for (int i = 0; i < count; ++i) {
       progress.SetValue(i);
@@ -84,7 +72,7 @@ bool FindTextsOnPages(CAcrobatDoc& doc, int first, int last, const ASFixedRect* 
   for (size_t k = 0; k < texts.size(); ++k)
     if (!texts[k].empty()) expressions[k].CompileSearchText(texts[k], true, matchCase, wholeWords);
   const ASFixedRect wholePage{0, 0, 0, 0};
-  return Guarded([&] {
+  return GuardedHostCall([&] {
     WordFinderOwner finder(doc.HostDoc, WordFinderOwner::Kind::kHostEncoded);
     for (int p = first; p <= last; ++p) {
       CAcrobatPage page;
@@ -132,7 +120,7 @@ bool FindTextsOnPagesW(CAcrobatDoc& doc, int first, int last, const ASFixedRect*
       expressions[k].CompileSearchTextW(item.Text, true, item.MatchCase, item.WholeWords);
   }
   const ASFixedRect wholePage{0, 0, 0, 0};
-  return Guarded([&] {
+  return GuardedHostCall([&] {
     WordFinderOwner finder(doc.HostDoc, WordFinderOwner::Kind::kUnicode);
     for (int p = first; p <= last; ++p) {
       CAcrobatPage page;

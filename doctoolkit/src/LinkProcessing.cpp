@@ -17,16 +17,6 @@ namespace {
 
 ASAtom Atom(const char* name) { return ASAtomFromString(name); }
 
-template <typename Body>
-bool Guarded(Body&& body) {
-  try {
-    return body();
-  } catch (const HostError& e) {
-    RethrowIfFatal(e);
-    return false;
-  }
-}
-
 ASFixedRect UndefinedRect() {
   return ASFixedRect{kUndefinedCoordinate, kUndefinedCoordinate, kUndefinedCoordinate,
                      kUndefinedCoordinate};
@@ -103,7 +93,7 @@ bool ProcessLinks(CAcrobatDoc& doc, const CPageRangeSelection& selection, LinkPr
   const int count = doc.GetPageCount();
   if (first >= count) return false;
   CProgressOperation progress;
-  return Guarded([&] {
+  return GuardedHostCall([&] {
     if (last < 0 || last >= count) last = count - 1;
     const int span = last - first + 1;
     const ASProgressMonitor monitor = doc.GetProgressMonitor();  // sets its client data
@@ -144,7 +134,7 @@ bool ConvertLinksToNamedDests(CAcrobatDoc& doc, const CPageRangeSelection& selec
   counts = CNamedDestCounts();
   if (doc.HostDoc == nullptr) return false;
   PDWordFinder finder = nullptr;
-  bool result = Guarded([&] {
+  bool result = GuardedHostCall([&] {
     finder = PDDocCreateWordFinderUCS(doc.HostDoc, pdWordFinderLatestAlgVersion, 4, nullptr);
     CConvertLinkToNamedDestContext context;
     context.WordFinder = finder;
@@ -156,7 +146,7 @@ bool ConvertLinksToNamedDests(CAcrobatDoc& doc, const CPageRangeSelection& selec
     return walked;
   });
   if (finder != nullptr)
-    Guarded([&] {
+    GuardedHostCall([&] {
       PDWordFinderDestroy(finder);
       return true;
     });
@@ -175,7 +165,7 @@ bool OffsetLinkDestinations(CAcrobatDoc& doc, const CPageRangeSelection& selecti
 bool RetargetLinkAnnot(CAcrobatDoc& source, CAcrobatDoc& part, int pageInPart, PDAnnot annot,
                        int groupIndex, const std::vector<CGroupOfPageRanges>& plan) {
   if (!GroupInPlan(groupIndex, plan) || source.HostDoc == nullptr) return false;
-  return Guarded([&] {
+  return GuardedHostCall([&] {
     if (!PDAnnotIsValid(annot)) return false;
     const ASAtom subtype = PDAnnotGetSubtype(annot);
     if (subtype != Atom("Link") && subtype != Atom("Widget")) return false;
@@ -265,7 +255,7 @@ bool RetargetLinksForPageGroup(CAcrobatDoc& source, CAcrobatDoc& part, int group
   const int pages = part.GetPageCount();
   for (int i = 0; i < pages; ++i) {
     std::vector<PDAnnot> annots;
-    const bool listed = Guarded([&] {
+    const bool listed = GuardedHostCall([&] {
       const PDPage page = PDDocAcquirePage(part.HostDoc, i);
       try {
         for (ASInt32 k = 0; k < PDPageGetNumAnnots(page); ++k) {
@@ -288,7 +278,7 @@ bool RetargetLinksForPageGroup(CAcrobatDoc& source, CAcrobatDoc& part, int group
 bool RetargetBookmarkForSplit(CAcrobatDoc& source, CAcrobatDoc& part, PDBookmark bookmark,
                               int groupIndex, const std::vector<CGroupOfPageRanges>& plan) {
   if (!GroupInPlan(groupIndex, plan)) return false;
-  return Guarded([&] {
+  return GuardedHostCall([&] {
     if (!IsBookmarkValid(bookmark)) return false;
     const PDAction action = PDBookmarkGetAction(bookmark);
     if (!PDActionIsValid(action)) return false;
@@ -318,7 +308,7 @@ bool RetargetBookmarkForSplit(CAcrobatDoc& source, CAcrobatDoc& part, PDBookmark
 bool RetargetBookmarkTreeForSplit(CAcrobatDoc& source, CAcrobatDoc& part, PDBookmark bookmark,
                                   int groupIndex, const std::vector<CGroupOfPageRanges>& plan) {
   RetargetBookmarkForSplit(source, part, bookmark, groupIndex, plan);
-  return Guarded([&] {
+  return GuardedHostCall([&] {
     std::vector<PDBookmark> children;
     CollectBookmarkChildren(bookmark, children);
     for (const PDBookmark child : children)
@@ -331,7 +321,7 @@ bool AdjustBookmarkDestinations(CAcrobatDoc& source, CAcrobatDoc& part, int grou
                                 const std::vector<CGroupOfPageRanges>& plan) {
   if (!GroupInPlan(groupIndex, plan) || part.HostDoc == nullptr) return false;
   CProgressOperation progress;
-  return Guarded([&] {
+  return GuardedHostCall([&] {
     const ASProgressMonitor monitor = source.GetProgressMonitor();  // sets its client data
     progress.Begin(monitor, source.ProgressClientData, 2,
                    LookupText("IDS_ADJUSTING_BOOKMARKS", ""));
@@ -344,7 +334,7 @@ bool AdjustBookmarkDestinations(CAcrobatDoc& source, CAcrobatDoc& part, int grou
 }
 
 bool ReadExternalReference(PDDoc doc, PDAction action, int page, CExternalReference& out) {
-  return Guarded([&] {
+  return GuardedHostCall([&] {
     if (doc == nullptr || !PDActionIsValid(action)) return false;
     CAcrobatAction held(action, doc);
     const ASUns32 kind = held.GetActionType();
@@ -389,7 +379,7 @@ struct CCollectContext {
 
 bool CollectBookmarkReferenceProc(PDBookmark bookmark, void* data) {
   auto* context = static_cast<CCollectContext*>(data);
-  Guarded([&] {
+  GuardedHostCall([&] {
     CExternalReference reference;
     if (!ReadExternalReference(context->Doc, PDBookmarkGetAction(bookmark), -1, reference))
       return false;
@@ -406,7 +396,7 @@ bool CollectExternalReferences(CAcrobatDoc& doc, std::vector<CExternalReference>
   if (doc.HostDoc == nullptr) return false;
   const int pages = doc.GetPageCount();
   for (int i = 0; i < pages; ++i) {
-    Guarded([&] {
+    GuardedHostCall([&] {
       const PDPage page = PDDocAcquirePage(doc.HostDoc, i);
       try {
         for (ASInt32 k = 0; k < PDPageGetNumAnnots(page); ++k) {
@@ -448,7 +438,7 @@ bool RetargetLinksToMergedFiles(CAcrobatDoc& doc, const std::vector<CExternalRef
 
   const int pages = doc.GetPageCount();
   for (int i = 0; i < pages; ++i) {
-    Guarded([&] {
+    GuardedHostCall([&] {
       const PDPage page = PDDocAcquirePage(doc.HostDoc, i);
       try {
         for (ASInt32 k = 0; k < PDPageGetNumAnnots(page); ++k) {

@@ -33,17 +33,6 @@ class OwnedCab {
   ASCab m_cab;
 };
 
-// Runs a body that uses the host; a host error answers false.
-template <typename Body>
-bool Guarded(Body&& body) {
-  try {
-    return body();
-  } catch (const HostError& e) {
-    RethrowIfFatal(e);
-    return false;
-  }
-}
-
 bool IsBlank(char ch) { return ch == ' ' || ch == '\t' || ch == '\r' || ch == '\n'; }
 
 CString Trimmed(const CString& text) {
@@ -71,7 +60,7 @@ CString GetString(ASConstCab cab, const char* key, const char* defaultValue) {
 // Saves a cabinet the writer fills into the file.
 template <typename Writer>
 bool SaveCabToFile(const CStringW& path, Writer&& write) {
-  return Guarded([&] {
+  return GuardedHostCall([&] {
     OwnedCab cab;
     if (cab.get() == nullptr) return false;
     write(cab.get());
@@ -82,7 +71,7 @@ bool SaveCabToFile(const CStringW& path, Writer&& write) {
 // Loads the file into a cabinet and gives it to the reader; false when it cannot be loaded.
 template <typename Reader>
 bool LoadCabFromFile(const CStringW& path, Reader&& read) {
-  return Guarded([&] {
+  return GuardedHostCall([&] {
     OwnedCab cab(CabLoadFromFile(path));
     if (cab.get() == nullptr) return false;
     read(cab.get());
@@ -237,7 +226,7 @@ bool LoadHighlightSettingsFromFile(CHighlightSettings& settings, const CStringW&
 }
 
 bool CopyHighlightSettings(CHighlightSettings& target, const CHighlightSettings& source) {
-  return Guarded([&] {
+  return GuardedHostCall([&] {
     OwnedCab cab;
     if (cab.get() == nullptr) return false;
     source.SaveToCab(cab.get());
@@ -295,7 +284,7 @@ bool CEmailNumberingSettings::LoadFromCab(ASConstCab cab) {
 }
 
 bool CEmailNumberingSettings::SaveToCabKey(const char* key, ASCab parent) const {
-  return Guarded([&] {
+  return GuardedHostCall([&] {
     OwnedCab cab;
     if (cab.get() == nullptr) return false;
     SaveToCab(cab.get());
@@ -305,7 +294,7 @@ bool CEmailNumberingSettings::SaveToCabKey(const char* key, ASCab parent) const 
 }
 
 bool CEmailNumberingSettings::LoadFromCabKey(const char* key, ASConstCab parent) {
-  return Guarded([&] {
+  return GuardedHostCall([&] {
     if (ASCabGetType(parent, key) != kASValueCabinet) return false;
     return LoadFromCab(ASCabGetCab(parent, key));
   });

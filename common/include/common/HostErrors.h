@@ -27,6 +27,18 @@ std::string HostErrorText(const HostError& error);
 // cancelled; for loops whose length the input decides.
 void RaiseIfCancelled();
 
+// Runs `body` (answering bool) as one guarded block: its answer, or false after a host error
+// that may be turned into a failure (running out of memory and cancelling reach the caller).
+template <typename Body>
+bool GuardedHostCall(Body&& body) {
+  try {
+    return body();
+  } catch (const HostError& e) {
+    RethrowIfFatal(e);
+    return false;
+  }
+}
+
 // Runs a pass's guarded block: `body` runs, then `finish`, and the answer is true. A host
 // error ends `body`: running out of memory and the host's cancel go on to the caller after
 // `finish`; any other error, the plug-in's "processing has been canceled" included (a pass
