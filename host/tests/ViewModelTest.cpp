@@ -211,8 +211,11 @@ TEST_F(PageViewTest, ASelectionBelongsToItsDocumentAndClosedViewsAreRefused) {
   ASFixedRect out{};
   EXPECT_EQ(ErrorOf([&] { impl::AVGrafSelectGetBoundingRect(selection, &out); }),
             kASErrBadParameter);
-  EXPECT_EQ(ErrorOf([&] { impl::AVDocSetSelection(view, Atom("Text"), second, false); }),
+  EXPECT_EQ(ErrorOf([&] { impl::AVDocSetSelection(view, Atom("Movie"), second, false); }),
             kASErrUnsupported);
+  // A graphics selection is no text selection.
+  EXPECT_EQ(ErrorOf([&] { impl::AVDocSetSelection(view, Atom("Text"), second, false); }),
+            kASErrBadParameter);
 
   impl::AVDocClose(view, true);
   AVDoc closed = view;

@@ -54,6 +54,30 @@ struct CPageTextSelection {
 // Joins neighbouring quadrilaterals of one line into one, in order.
 void MergeTextSelectionQuads(std::vector<CPageTextSelection>& quads);
 
+// ---- Text selections of a view document (HighlightSelection.cpp) ----
+// A host error makes these answer false; highlights made before it stay.
+
+// Highlights the view document's selection when it is a text selection ("Text"); false for
+// no view, no selection or another kind.
+bool HighlightViewSelection(CAcrobatDoc& doc, AVDoc view, std::uint32_t color);
+// One highlight for each run of the selection's quadrilaterals along a line (pages whose
+// rotation is not a multiple of 90 get none), then the view's selection is cleared. False
+// without a document, a view or a selection.
+bool HighlightTextSelection(CAcrobatDoc& doc, AVDoc view, PDTextSelect selection,
+                            std::uint32_t color);
+// The page and bounding box of the view's text selection; false for no view or a
+// selection that is not text.
+bool GetViewTextSelectionPage(AVDoc view, ASInt32& page, ASFixedRect& bounds);
+// The quadrilaterals of the view's text selection, unmerged; false as above.
+bool GetViewTextSelectionQuads(AVDoc view, std::vector<CPageTextSelection>& quads);
+// Empties the list, then appends each quadrilateral of the selection with its page; false
+// without a view or a selection.
+bool CollectTextSelectionQuads(AVDoc view, PDTextSelect selection,
+                               std::vector<CPageTextSelection>& quads);
+// The enumeration procedure: appends the quadrilateral to the std::vector<CPageTextSelection>
+// it is given; false (stop) without one.
+ASBool AddTextSelectionQuadProc(void* procObj, ASInt32 page, ASFixedQuad* quad);
+
 // The client record of HighlightMatchProc.
 struct CHighlightMatchClient {
   ASInt32 Count = 0;         // annotations added

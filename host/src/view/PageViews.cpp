@@ -12,6 +12,7 @@
 #include <platform/Unicode.h>
 
 #include "render/PageRender.h"
+#include "view/TextSelection.h"
 #include "view/ViewModel.h"
 
 namespace qs::host {
@@ -195,8 +196,11 @@ void DestroyPageView(AVPageViewRec* view) {
 void DropSelection(AVDocRec& doc) {
   void* selection = doc.selection;
   doc.selection = nullptr;
+  const ASAtom type = doc.selectionType;
   doc.selectionType = ASAtomNull;
-  if (selection != nullptr) {
+  if (selection != nullptr && type == impl::ASAtomFromString("Text")) {
+    DestroyHeldTextSelection(selection);
+  } else if (selection != nullptr) {
     auto* graf = static_cast<AVGrafSelectRec*>(selection);
     GrafSelects().Remove(graf);
     delete graf;
@@ -484,12 +488,18 @@ void AVGrafSelectGetBoundingRect(AVGrafSelect selection, ASFixedRect* rect) {
   *rect = rec.rect;
 }
 
-// The host understands graphics selections (type "Bitmap"), which the document takes over;
-// the one it held before is destroyed. A highlighted selection invalidates its area.
+// The host understands graphics selections (type "Bitmap") and text selections (type
+// "Text", a PDTextSelect), which the document takes over; the one it held before is
+// destroyed. A highlighted selection invalidates its area.
 ASBool AVDocSetSelection(AVDoc doc, ASAtom type, void* data, ASBool highlight) {
   AVDocRec& rec = CheckedDoc(doc, "AVDocSetSelection");
+  if (type == ASAtomFromString("Text")) {
+    SetTextSelection(rec, data, highlight != 0);
+    return true;
+  }
   if (type != ASAtomFromString("Bitmap"))
-    Raise(kASErrUnsupported, "AVDocSetSelection: only graphics selections (\"Bitmap\")");
+    Raise(kASErrUnsupported,
+          "AVDocSetSelection: only graphics (\"Bitmap\") and text (\"Text\") selections");
   AVGrafSelectRec& selection = CheckedSelect(static_cast<AVGrafSelect>(data), "AVDocSetSelection");
   if (selection.ownerDoc != nullptr && selection.ownerDoc != &rec)
     Raise(kASErrBadParameter, "AVDocSetSelection: the selection is another document's");

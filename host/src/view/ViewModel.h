@@ -142,7 +142,7 @@ AVDocRec& CheckedDoc(AVDoc doc, const char* call);
 // Page views of view documents (PageViews.cpp).
 AVPageViewRec* NewPageView(AVDocRec& doc);
 void DestroyPageView(AVPageViewRec* view);
-// Gives up the document's selection (a graphics selection is destroyed).
+// Gives up the document's selection (a graphics or text selection is destroyed).
 void DropSelection(AVDocRec& doc);
 
 // The page view a press is being delivered to, and where the pointer is released.

@@ -10,6 +10,7 @@
 #include <host/PDTypes.h>
 #include <host/Progress.h>
 #include <host/SecurityTypes.h>
+#include <host/TextSelectTypes.h>
 #include <host/WordTypes.h>
 
 // ---- PDModel: documents, pages, annotations, document structure ----
@@ -322,4 +323,16 @@
   X(T, RAISES, void, PDDocRemovePageLabel, (PDDoc doc, ASInt32 pageNum), (doc, pageNum))           \
   /* Saving with parameters (a PDF version) and copying to a file (host/ConversionTypes.h). */     \
   X(T, RAISES, void, PDDocSaveWithParams, (PDDoc doc, PDDocSaveParams params), (doc, params))      \
-  X(T, RAISES, void, PDDocCopyToFile, (PDDoc doc, PDDocCopyParams params), (doc, params))
+  X(T, RAISES, void, PDDocCopyToFile, (PDDoc doc, PDDocCopyParams params), (doc, params))          \
+  /* Text selections (host/TextSelectTypes.h): the words of a page whose middles lie in the        \
+     rectangle (none: a null selection), given back with PDTextSelectDestroy unless a view         \
+     document took it over; its page, the bounding box of its words, its quadrilaterals. */        \
+  X(T, RAISES, PDTextSelect, PDDocCreateTextSelectFromRect,                                        \
+    (PDDoc doc, ASInt32 pageNum, const ASFixedRect* rect), (doc, pageNum, rect))                   \
+  X(T, RAISES, void, PDTextSelectDestroy, (PDTextSelect selection), (selection))                   \
+  X(T, RAISES, ASInt32, PDTextSelectGetPage, (PDTextSelect selection), (selection))                \
+  X(T, RAISES, void, PDTextSelectGetBoundingRect, (PDTextSelect selection, ASFixedRect * rect),    \
+    (selection, rect))                                                                             \
+  X(T, RAISES, void, PDTextSelectEnumQuads,                                                        \
+    (PDTextSelect selection, PDTextSelectEnumQuadProc proc, void* procObj),                        \
+    (selection, proc, procObj))
