@@ -306,7 +306,11 @@ namespace {
 
 // Shows the page of the view document at the zoom and brings the rectangle into view,
 // selecting it when `select` is set. A host error ends the work; the view stays open.
-void ShowArea(AVDoc view, int pageIndex, ASFixed zoom, const ASFixedRect& rect, bool select) {
+// What ShowArea selects in the rectangle.
+enum class AreaSelection { kNone, kBitmap, kText };
+
+void ShowArea(AVDoc view, int pageIndex, ASFixed zoom, const ASFixedRect& rect,
+              AreaSelection select) {
   try {
     AVPageView pageView = AVDocGetPageView(view);
     if (pageView == nullptr) return;
@@ -317,10 +321,17 @@ void ShowArea(AVDoc view, int pageIndex, ASFixed zoom, const ASFixedRect& rect, 
       if (zoom != 0 && zoom != 0x7FFFFFFF && zoom != static_cast<ASFixed>(0x80000000))
         AVPageViewZoomTo(pageView, zoom);
       if (!FixedRectIsEmpty(rect)) {
-        if (select) {
+        if (select == AreaSelection::kBitmap) {
           AVGrafSelect selection = AVGrafSelectCreate(pageView, &rect);
           if (!AVDocSetSelection(view, ASAtomFromString("Bitmap"), selection, true))
             AVGrafSelectDestroy(selection);
+        } else if (select == AreaSelection::kText) {
+          // The words of the page inside the rectangle; none there selects nothing.
+          PDTextSelect selection =
+              PDDocCreateTextSelectFromRect(AVDocGetPDDoc(view), pageIndex, &rect);
+          if (selection != nullptr &&
+              !AVDocSetSelection(view, ASAtomFromString("Text"), selection, true))
+            PDTextSelectDestroy(selection);
         }
         AVDevRect device{};
         AVPageViewRectToDevice(pageView, &rect, &device);
@@ -341,7 +352,7 @@ void ShowArea(AVDoc view, int pageIndex, ASFixed zoom, const ASFixedRect& rect, 
 AVDoc OpenAndSelectArea(const CString& path, int pageIndex, ASFixed zoom, const ASFixedRect& rect,
                         ASInt16 /*viewMode*/) {
   AVDoc view = OpenFileInViewer(path);
-  if (view != nullptr) ShowArea(view, pageIndex, zoom, rect, true);
+  if (view != nullptr) ShowArea(view, pageIndex, zoom, rect, AreaSelection::kBitmap);
   return view;
 }
 
@@ -357,6 +368,6 @@ AVDoc OpenAndSelectText(const CString& path, int pageIndex, ASFixed zoom, const 
     inner.top -= one;
     inner.bottom += one;
   }
-  ShowArea(view, pageIndex, zoom, inner, false);
+  ShowArea(view, pageIndex, zoom, inner, AreaSelection::kText);
   return view;
 }

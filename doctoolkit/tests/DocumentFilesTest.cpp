@@ -363,10 +363,20 @@ TEST_F(DocumentFilesTest, OpensFilesInViewerWindows) {
   EXPECT_EQ(AVPageViewGetZoom(pageView), 0x20000);
   EXPECT_EQ(AVDocGetSelectionType(selected), ASAtomFromString("Bitmap"));
   AVDocClose(selected, true);
-  AVDoc text = OpenAndSelectText(CString(NumberedPdf()), 2, 0, area, 0, ASAtomFromString("XYZ"));
+  // Text: the words of the page inside the area; an area without words selects nothing.
+  const ASFixedRect wholePage{0, qs::test::Fixed(792), qs::test::Fixed(612), 0};
+  AVDoc text =
+      OpenAndSelectText(CString(NumberedPdf()), 2, 0, wholePage, 0, ASAtomFromString("XYZ"));
   ASSERT_NE(text, nullptr);
   EXPECT_EQ(AVPageViewGetPageNum(AVDocGetPageView(text)), 2);
+  EXPECT_EQ(AVDocGetSelectionType(text), ASAtomFromString("Text"));
   AVDocClose(text, true);
+  const ASFixedRect blank{qs::test::Fixed(1), qs::test::Fixed(3), qs::test::Fixed(2),
+                          qs::test::Fixed(2)};
+  AVDoc none = OpenAndSelectText(CString(NumberedPdf()), 2, 0, blank, 0, ASAtomFromString("XYZ"));
+  ASSERT_NE(none, nullptr);
+  EXPECT_NE(AVDocGetSelectionType(none), ASAtomFromString("Text"));
+  AVDocClose(none, true);
   AVDoc past = OpenAndSelectArea(CString(NumberedPdf()), 60, 0, area, 0);
   ASSERT_NE(past, nullptr);
   AVDocClose(past, true);
