@@ -10,6 +10,8 @@
 #include <common/KeyValueFile.h>
 #include <common/Progress.h>
 #include <common/StringUtils.h>
+#include <doctoolkit/DocumentFiles.h>
+#include <doctoolkit/DocumentSave.h>
 #include <host/HostCalls.h>
 #include <platform/Unicode.h>
 
@@ -481,4 +483,35 @@ CosObj GetActionDictEntry(PDAction action, const char* key) {
 bool ParsePageNumFromScript(const char* script, ASInt32& page) {
   if (script == nullptr) return false;
   return ParsePageNumScript(script, page);
+}
+
+namespace {
+
+ASBool CollectFromPdfExtensionsProc(AVConversionFromPDFHandler handler, void* list) {
+  if (handler == nullptr || handler->convert == nullptr) return true;
+  CStringArrayW extensions;
+  GetConverterExtensions(handler, extensions);
+  auto* out = static_cast<CStringArray*>(list);
+  for (const CStringW& extension : extensions) out->push_back(qs::platform::Utf16ToUtf8(extension));
+  return true;
+}
+
+}  // namespace
+
+bool ListConverterExtensions(CStringArray& extensions) {
+  extensions.clear();
+  return Guarded([&] {
+    AVConversionEnumFromPDFConverters(CollectFromPdfExtensionsProc, &extensions);
+    return true;
+  });
+}
+
+ASBool CollectConverterExtensionsProc(AVConversionToPDFHandler handler, void* list) {
+  if (handler == nullptr || list == nullptr || handler->convFilter.fileDescs == nullptr)
+    return true;
+  CStringArray extensions;
+  GetConverterExtensionsA(handler, extensions);
+  auto* out = static_cast<CStringArray*>(list);
+  out->insert(out->end(), extensions.begin(), extensions.end());
+  return true;
 }

@@ -14,9 +14,11 @@
 #include <common/PageRangeSelection.h>
 #include <docmodel/AcrobatDoc.h>
 #include <doctoolkit/ToolkitRecords.h>
+#include <host/ConversionTypes.h>
 #include <host/CosTypes.h>
 #include <host/PDTypes.h>
 #include <jobs/PageRanges.h>
+#include <platform/Containers.h>
 #include <platform/Strings.h>
 
 using PageFilterProc = bool (*)(int pageIndex, void* data);
@@ -88,3 +90,14 @@ bool RetargetLinksToMergedFiles(CAcrobatDoc& doc, const std::vector<CExternalRef
 CosObj GetActionDictEntry(PDAction action, const char* key);
 // The number a script assigns to "this.pageNum", as written; false for none or no script.
 bool ParsePageNumFromScript(const char* script, ASInt32& page);
+
+// ---- Converter extensions ----
+// The extensions (without the dot) of every file kind the host's from-PDF conversion
+// handlers write, handler by handler in the host's order; handlers without a conversion
+// routine and empty entries are left out. The list is emptied first; false when the host
+// raised (the list then holds what was gathered before).
+bool ListConverterExtensions(CStringArray& extensions);
+// The procedure of the host's enumeration of to-PDF conversion handlers that gathers the
+// extensions of the files they read: appends those of a handler with a file filter to the
+// CStringArray given as data (nothing without one). Always true: the enumeration goes on.
+ASBool CollectConverterExtensionsProc(AVConversionToPDFHandler handler, void* list);
