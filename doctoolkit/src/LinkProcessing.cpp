@@ -500,7 +500,7 @@ ASBool CollectFromPdfExtensionsProc(AVConversionFromPDFHandler handler, void* li
 
 bool ListConverterExtensions(CStringArray& extensions) {
   extensions.clear();
-  return Guarded([&] {
+  return GuardedHostCall([&] {
     AVConversionEnumFromPDFConverters(CollectFromPdfExtensionsProc, &extensions);
     return true;
   });
