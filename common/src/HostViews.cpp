@@ -2,6 +2,7 @@
 
 #include <strings.h>
 
+#include <common/HostErrors.h>
 #include <common/Progress.h>
 #include <common/RegularExpression.h>
 
@@ -160,4 +161,39 @@ bool IsHostProductStandard() { return ProductIs("Exchange"); }
 
 void SetToolButtonText(AVToolButton button, ASConstText text, ASInt32 priority) {
   AVToolButtonSetLabelText(button, text, priority);
+}
+
+namespace {
+
+struct ViewSearch {
+  PDDoc doc;
+  AVDoc found;
+};
+
+ASBool FindViewOf(AVDoc view, void* clientData) {
+  auto* search = static_cast<ViewSearch*>(clientData);
+  if (AVDocGetPDDoc(view) != search->doc) return true;
+  search->found = view;
+  return false;
+}
+
+}  // namespace
+
+bool GetShownPageIndex(PDDoc doc, int& pageIndex) {
+  pageIndex = -1;
+  if (doc == nullptr) return false;
+  return GuardedHostCall([&] {
+    ViewSearch search{doc, AVAppGetActiveDoc()};
+    if (search.found == nullptr || AVDocGetPDDoc(search.found) != doc) {
+      search.found = nullptr;
+      AVAppEnumDocs(&FindViewOf, &search);
+    }
+    if (search.found == nullptr) return false;
+    AVPageView view = AVDocGetPageView(search.found);
+    if (view == nullptr) return false;
+    const ASInt32 page = AVPageViewGetPageNum(view);
+    if (page < 0 || page >= PDDocGetNumPages(doc)) return false;
+    pageIndex = page;
+    return true;
+  });
 }

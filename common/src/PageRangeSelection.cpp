@@ -9,6 +9,7 @@
 #include <common/ComboBoxes.h>
 #include <common/HostCabinet.h>
 #include <common/HostOwners.h>
+#include <common/HostViews.h>
 
 namespace {
 
@@ -134,8 +135,18 @@ bool CPageRangeSelection::GetPageBounds(PDDoc doc, int& firstIndex, int& lastInd
   ResolveExpressions(doc);
   const int count = doc != nullptr ? PDDocGetNumPages(doc) : 0;
   switch (PageSelection) {
+    case kSelectCurrent: {
+      // The page shown in the document's window; every page when no window shows it.
+      int shown = -1;
+      if (GetShownPageIndex(doc, shown)) {
+        firstIndex = lastIndex = shown;
+        return true;
+      }
+      firstIndex = 0;
+      lastIndex = count - 1;
+      return true;
+    }
     case kSelectAll:
-    case kSelectCurrent:  // no document is shown in a page view of a window here
       firstIndex = 0;
       lastIndex = count - 1;
       return true;

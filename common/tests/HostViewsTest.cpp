@@ -6,6 +6,7 @@
 
 #include <common/HostOwners.h>
 #include <common/HostViews.h>
+#include <common/PageRangeSelection.h>
 #include <host/HostCalls.h>
 #include <host/HostTestHooks.h>
 #include <testsupport/PlugInFixture.h>
@@ -169,6 +170,38 @@ TEST_F(HostViewsTest, ShowingAPageAreaGoesThereSelectsItAndScrollsItIntoView) {
   EXPECT_LE(device.bottom, 400 - 40);
   // The operation begun was ended: none is left open.
   EXPECT_THROW(AVPageViewEndOperation(pageView), HostError);
+}
+
+// "The current page" is the page a window of the document shows; with no window (a batch
+// run) a range of the current page covers every page.
+TEST_F(HostViewsTest, TheCurrentPageIsTheOneAWindowOfTheDocumentShows) {
+  AVPageViewGoTo(pageView, 2);
+  int shown = -1;
+  ASSERT_TRUE(GetShownPageIndex(doc, shown));
+  EXPECT_EQ(shown, 2);
+  CPageRangeSelection current;
+  current.PageSelection = CPageRangeSelection::kSelectCurrent;
+  int first = -1, last = -1;
+  ASSERT_TRUE(current.GetPageBounds(doc, first, last));
+  EXPECT_EQ(first, 2);
+  EXPECT_EQ(last, 2);
+
+  // Another document active: the document's own window still counts.
+  PDDoc other = qs::test::OpenPdf(std::string(QS_COMMON_TEST_DATA) + "/pages3.pdf");
+  AVDoc otherView = AVDocOpenFromPDDoc(other, nullptr);
+  AVPageViewGoTo(AVDocGetPageView(otherView), 0);
+  ASSERT_TRUE(GetShownPageIndex(doc, shown));
+  EXPECT_EQ(shown, 2);
+  AVDocClose(otherView, true);
+  PDDocClose(other);
+
+  AVDocClose(view, true);
+  EXPECT_FALSE(GetShownPageIndex(doc, shown));
+  EXPECT_EQ(shown, -1);
+  EXPECT_FALSE(GetShownPageIndex(nullptr, shown));
+  ASSERT_TRUE(current.GetPageBounds(doc, first, last));
+  EXPECT_EQ(first, 0);
+  EXPECT_EQ(last, PDDocGetNumPages(doc) - 1);
 }
 
 TEST_F(HostViewsTest, ShowingANegativePageOrWithoutAViewDoesNothing) {

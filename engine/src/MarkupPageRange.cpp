@@ -3,16 +3,10 @@
 
 #include <algorithm>
 
+#include <common/HostViews.h>
 #include <common/PageRangeSelection.h>
 #include <common/StringUtils.h>
 #include <engine/RedactingSettings.h>
-
-bool GetShownPageIndex(PDDoc /*doc*/, int& pageIndex) {
-  // The host's view documents show no page: no document has a page view whose page could
-  // be the current one.
-  pageIndex = -1;
-  return false;
-}
 
 bool CMarkupPageRange::Begin(const CRedactingSettings& settings, PDDoc doc) {
   PageCount = PDDocGetNumPages(doc);

@@ -35,6 +35,9 @@ void RedrawAllDocuments();
 // margin of 40 pixels; then lets windows catch up. Nothing for a negative page index or
 // without an active view.
 void ShowPageArea(int pageIndex, const ASFixedRect* rect);
+// The page (0-based) shown in a window of the document: the active window when it shows the
+// document, else the first window that does. False when no window shows it (a batch run).
+bool GetShownPageIndex(PDDoc doc, int& pageIndex);
 
 // The host's product is "Exchange-Pro" / "Exchange" (any case).
 bool IsHostProductPro();

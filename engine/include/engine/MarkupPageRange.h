@@ -57,6 +57,3 @@ class CMarkupPageRange {
 // when they have none.
 void BeginPassProgress(CProgressOperation& progress, const CRedactingSettings& settings,
                        int duration, const CString& text);
-
-// The page shown in the document's window; false when the document has none.
-bool GetShownPageIndex(PDDoc doc, int& pageIndex);
