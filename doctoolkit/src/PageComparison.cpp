@@ -184,7 +184,7 @@ bool PageDigestsMatch(const CString& first, const CString& second) {
   return !first.empty() && first == second;
 }
 
-bool GetPageBitmapDigest(CAcrobatPage& page, CString& digest, int reduction) {
+bool GetBitmapDigest(CAcrobatPage& page, CString& digest, int reduction) {
   try {
     return DrawDigest(page, reduction, digest) == DrawOutcome::kDrawn;
   } catch (const HostError& e) {

@@ -72,13 +72,13 @@ TEST_F(PageComparisonTest, EqualDifferentBlankAndUndrawablePages) {
   }
   CAcrobatPage none;
   CString digest = "left over";
-  EXPECT_FALSE(GetPageBitmapDigest(none, digest, 8));
+  EXPECT_FALSE(GetBitmapDigest(none, digest, 8));
   EXPECT_TRUE(digest.empty());
   EXPECT_FALSE(PageDigestsMatch(digest, digest));
   EXPECT_FALSE(PageDigestsMatch(digest, "0123456789abcdef0123456789abcdef"));
   CAcrobatPage drawable;
   ASSERT_TRUE(doc.AcquirePage(drawable, 0));
-  EXPECT_TRUE(GetPageBitmapDigest(drawable, digest, 8));
+  EXPECT_TRUE(GetBitmapDigest(drawable, digest, 8));
   EXPECT_EQ(digest.size(), 32u);
   EXPECT_TRUE(PageDigestsMatch(digest, digest));
 }

@@ -55,4 +55,4 @@ void NormalizeComparisonText(const CPageCompareSettings& settings, CStringW& tex
 bool PageDigestsMatch(const CString& first, const CString& second);
 // The MD5 digest of the page drawn into a 32-bit bitmap at 1/reduction of its size; false
 // when it cannot be drawn.
-bool GetPageBitmapDigest(CAcrobatPage& page, CString& digest, int reduction);
+bool GetBitmapDigest(CAcrobatPage& page, CString& digest, int reduction);
