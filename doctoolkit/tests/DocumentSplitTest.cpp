@@ -240,6 +240,7 @@ TEST_F(DocumentSplitTest, BookmarksThatLeaveThePartAreRemovedWhenAsked) {
   settings.DeleteNonLocalBookmarks = true;
   SplitPlan plan = ThreeParts();
   ASSERT_TRUE(SplitDocument(source, plan, settings)) << AllMessages(source);
+  for (const CGroupOfPageRanges& group : plan) EXPECT_TRUE(PassesQpdfCheck(group.Filename));
   EXPECT_EQ(ReadBack(temp / "part1.pdf", true),
             (Lines{"1|Intro|goto 1", "1|Chapter A|goto 3", "2|A.1|goto 4"}));
   // A bookmark to another part stays while a child of it leads inside.
@@ -381,7 +382,7 @@ TEST_F(DocumentSplitTest, ACancelEndsTheSplitBeforeTheNextPart) {
   const bool result = SplitDocument(source, plan, settings);
   qs::host::SetHostCancelProc(nullptr, nullptr);
   EXPECT_FALSE(result);
-  EXPECT_TRUE(fs::exists(plan[0].Filename));
+  EXPECT_TRUE(PassesQpdfCheck(plan[0].Filename));
   EXPECT_FALSE(fs::exists(plan[1].Filename));
   EXPECT_FALSE(fs::exists(plan[2].Filename));
   EXPECT_TRUE(HasMessage(source, "Processing has been canceled by user.")) << AllMessages(source);
@@ -478,6 +479,7 @@ TEST_F(DocumentSplitTest, DocumentPropertiesOfTheGroupOverwriteThePartsInformati
   plan[0].SetDocPropTitle("Own title");
   ASSERT_TRUE(source.SetInfoString("Author", "Source author"));
   ASSERT_TRUE(SplitDocument(source, plan, settings));
+  ASSERT_TRUE(PassesQpdfCheck(plan[0].Filename));
   CAcrobatDoc part(false);
   ASSERT_TRUE(part.Open(CString(plan[0].Filename)));
   CString title, author;
@@ -485,6 +487,17 @@ TEST_F(DocumentSplitTest, DocumentPropertiesOfTheGroupOverwriteThePartsInformati
   part.GetInfoString("Author", author);
   EXPECT_EQ(title, "Own title");
   EXPECT_EQ(author, "");  // the group names none
+}
+
+// The job's security settings protect each part.
+TEST_F(DocumentSplitTest, PartsAreSecuredByTheJobsSettings) {
+  SplitPlan plan{Group({{0, 2}})};
+  settings.SecuritySettings.PasswordProtect = true;
+  settings.SecuritySettings.Password = "open-pw";
+  plan[0].Filename = temp / "secured.pdf";
+  ASSERT_TRUE(SplitDocument(source, plan, settings)) << AllMessages(source);
+  EXPECT_FALSE(PassesQpdfCheck(plan[0].Filename));
+  EXPECT_TRUE(PassesQpdfCheck(plan[0].Filename, "open-pw"));
 }
 
 // The part's script gets its output path and file name as literals: quotes, backslashes and
