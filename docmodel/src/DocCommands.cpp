@@ -42,7 +42,8 @@ CAcrobatDoc::CommandStatus RunCommand(CAcrobatDoc& doc, const char* name, const 
                                       const HostCommandParams& fill) {
   if (doc.HostDoc == nullptr) return kFailed;
   CString path;
-  if (!how.documentOnly) doc.GetFilePath(path);
+  // A document made in memory has no file yet: its inputs carry no name.
+  if (!how.documentOnly && PDDocGetFile(doc.HostDoc) != nullptr) doc.GetFilePath(path);
   CString error;
   const CAcrobatDoc::CommandStatus status =
       RunHostCommand(name, doc.HostDoc, path, how, fill, error);
