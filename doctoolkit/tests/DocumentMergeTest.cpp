@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <filesystem>
 #include <memory>
 #include <sstream>
@@ -395,6 +396,41 @@ TEST_F(DocumentMergeTest, IndentAndLastParentPlaceTheInputBookmarks) {
   inputs[2].UseLastBookmarkParent = true;
   ASSERT_TRUE(MergeDocuments(target, 0, -1, inputs, false, false, 0, false, false));
   EXPECT_EQ(Saved(target, true), (Lines{"1|Part 1|goto 1", "2|B two|goto 6", "2|Gamma|goto 7"}));
+}
+
+// Form fields of the inputs: renamed per input so that two copies of a form stay apart, or
+// flattened into the pages (renaming is then not asked for).
+TEST_F(DocumentMergeTest, FormFieldsAreRenamedPerInputOrFlattened) {
+  for (const bool flatten : {false, true}) {
+    SCOPED_TRACE(flatten ? "flatten" : "rename");
+    CAcrobatDoc target(false);
+    NewTarget(target);
+    Inputs inputs{Input(Data("forms.pdf")), Input(Data("forms.pdf"))};
+    for (CMergeInputOptions& input : inputs) input.LastPage = 0;
+    ASSERT_TRUE(MergeDocuments(target, 0, -1, inputs, false, false, 0, flatten, true));
+    const std::string path = temp / (flatten ? "flat.pdf" : "renamed.pdf");
+    ASSERT_TRUE(target.SaveAs(CString(path)));
+    ASSERT_TRUE(qs::test::PassesQpdfCheck(path));
+    const std::string objects = qs::test::Uncompressed(path);
+    if (flatten) {
+      EXPECT_EQ(objects.find("/Widget"), std::string::npos);
+      EXPECT_EQ(objects.find("/T (doc"), std::string::npos);
+      EXPECT_NE(qs::test::PageText(path, 2).find("Jane"), std::string::npos);
+    } else {
+      // The names are written as UTF-16 text strings.
+      const auto written = [](const std::string& name) {
+        std::string hex = "/T <feff";
+        char digits[8];
+        for (char c : name) {
+          std::snprintf(digits, sizeof digits, "00%02x", static_cast<unsigned char>(c));
+          hex += digits;
+        }
+        return hex + ">";
+      };
+      for (const char* name : {"doc0_name", "doc1_name", "doc1_agree"})
+        EXPECT_NE(objects.find(written(name)), std::string::npos) << name;
+    }
+  }
 }
 
 // An input outline that loops (a child whose next sibling is its parent) is copied once.
