@@ -14,6 +14,7 @@
 
 #include <bookmarks/AcrobatAction.h>
 #include <bookmarks/BookmarkTree.h>
+#include <common/HostText.h>
 #include <docmodel/AcrobatDoc.h>
 #include <docmodel/AcrobatPage.h>
 #include <doctoolkit/DocumentMerge.h>
@@ -351,6 +352,43 @@ TEST_F(DocumentMergeTest, CollatedMergesInterleaveTheInputs) {
                                     ? Lines{"Cannot open input file: " + temp / "missing.pdf"}
                                     : Lines{});
   }
+}
+
+// A collated merge with repeated pages on the document's own progress monitor: its texts and
+// steps; the monitor is its owner's to end.
+TEST_F(DocumentMergeTest, ProgressRunsOnTheDocumentsOwnMonitor) {
+  struct Log {
+    int begun = 0, ended = 0, duration = -1;
+    std::vector<ASInt32> values;
+    Lines texts;
+  } log;
+  ASProgressMonitorRec monitor{
+      sizeof(ASProgressMonitorRec), nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr};
+  monitor.beginOperation = [](void* data) { ++static_cast<Log*>(data)->begun; };
+  monitor.endOperation = [](void* data) { ++static_cast<Log*>(data)->ended; };
+  monitor.setDuration = [](ASInt32 duration, void* data) {
+    static_cast<Log*>(data)->duration = duration;
+  };
+  monitor.setCurrValue = [](ASInt32 value, void* data) {
+    static_cast<Log*>(data)->values.push_back(value);
+  };
+  monitor.setText = [](ASText text, void* data) {
+    static_cast<Log*>(data)->texts.push_back(Utf16ToUtf8(HostTextToWide(text)));
+  };
+  CAcrobatDoc target(false);
+  NewTarget(target);
+  target.SetProgressMonitor(&monitor, &log);
+  Inputs inputs{Input(InputPath("alpha.pdf")), Input(InputPath("beta.pdf"))};
+  for (CMergeInputOptions& input : inputs) input.NumPagesPerInsert = 1;
+  ASSERT_TRUE(MergeDocuments(target, kMergeCollated, -1, inputs, false, true, 0, false, false));
+  EXPECT_EQ(inputs[0].InsertCount, 4);
+  EXPECT_EQ(inputs[1].InsertCount, 2);
+  EXPECT_EQ(log.begun, 1);
+  EXPECT_EQ(log.ended, 0);
+  EXPECT_EQ(log.duration, 2);
+  EXPECT_EQ(log.texts, (Lines{"Merging documents...", "Preparing documents...",
+                              "Preparing documents...", "Arranging pages..."}));
+  EXPECT_EQ(log.values, (std::vector<ASInt32>{0, 1, 0, 1, 2}));
 }
 
 // The view of the input's bookmark for each fit type.
