@@ -11,7 +11,9 @@
 // insertion leads to its copy; one that leads to any other page leads nowhere (null), so
 // that no copy of a page that was not asked for comes along. The prepared objects are new,
 // so a page inserted twice gets annotations of its own each time; nothing reaches them in
-// the source document, and a save of it does not write them.
+// the source document, and a save of it does not write them. Pages inserted from another
+// document bring the named destinations of their links that lead to pages of the same
+// insertion (pd/NamedDestCopy.h).
 #include <algorithm>
 #include <map>
 #include <stdexcept>
@@ -20,6 +22,7 @@
 
 #include <qpdf/QPDFExc.hh>
 
+#include "pd/NamedDestCopy.h"
 #include "pd/PDImpl.h"
 #include "runtime/HostImpl.h"
 
@@ -330,6 +333,8 @@ void PDDocInsertPages(PDDoc doc, ASInt32 mergeAfterThisPage, PDDoc sourceDoc, AS
   Guarded("PDDocInsertPages", [&] { pages = CopyPages(d, source, startPage, count, true); });
   Guarded("PDDocInsertPages", [&] {
     for (QPDFObjectHandle page : pages) InsertAt(*d.cos->qpdf, page, position++);
+    // The named destinations that the copied links use come along into another document.
+    if (&d != &source) pd::CarryNamedDestinations(d, source, startPage, pages);
   });
   PageTreeChanged(d);
   if (progMon != nullptr && progMon->endOperation != nullptr)
