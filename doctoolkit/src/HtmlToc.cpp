@@ -114,7 +114,8 @@ bool WriteReportFile(const CStringW& path, const CStringW& title, const CStringA
                     u"Arial;}</style></head>\n");
     file.WriteTextW(u"<body>\n");
     file.WriteTextW(u"<h1>" + Escaped(title) + u"</h1>\n");
-    file.WriteTextW(u"<p>\n");
+    // The headings of the run stand in a division: a paragraph cannot hold headings.
+    file.WriteTextW(u"<div>\n");
     ASInt16 major = 0;
     ASInt16 minor = 0;
     AVAppGetVersion(&major, &minor);
@@ -124,7 +125,7 @@ bool WriteReportFile(const CStringW& path, const CStringW& title, const CStringA
     file.WriteTextW(u"<h4>Adobe Acrobat Version: " + Number(major) + u"." + Number(minor) +
                     u"</h4>");
     file.WriteTextW(u"<h4>Software Build Date: " + Escaped(CString(__DATE__)) + u"</h4>");
-    file.WriteTextW(u"</p>\n");
+    file.WriteTextW(u"</div>\n");
     if (!inputs.empty()) {
       file.WriteTextW(u"<h4>Input File(s)/Folder(s):</h4>\n");
       for (const CStringW& input : inputs) file.WriteTextW(PathLink(input) + u"<br />");

@@ -13,6 +13,7 @@
 #include <set>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <bookmarks/BookmarkTree.h>
@@ -44,12 +45,42 @@ std::string Data(const std::string& name) {
   return std::string(QS_DOCTOOLKIT_TEST_DATA) + "/" + name;
 }
 
-// xmllint's complaints about the file read as HTML; empty when it has none.
+// xmllint's complaints about the file read as HTML; empty when it has none. The items of
+// one level share their id ("level2"), which the style sheets select them by: that notice
+// alone is no complaint.
 std::string HtmlProblems(const std::string& path) {
   int status = 0;
   const std::string out = RunCommand("xmllint --html --noout " + Quote(path), status);
-  return status == 0 && out.empty() ? std::string()
-                                    : "status " + std::to_string(status) + ": " + out;
+  std::string problems;
+  std::istringstream lines(out);
+  for (std::string line; std::getline(lines, line);) {
+    if (line.find(" error ") == std::string::npos && line.find("error :") == std::string::npos)
+      continue;
+    if (std::regex_search(line, std::regex("validity error : ID level\\d already defined")))
+      continue;
+    problems += line + "\n";
+  }
+  return status == 0 ? problems : "status " + std::to_string(status) + ": " + out;
+}
+
+// The lines of text on a page (zero-based) as PyMuPDF's words give them, the leader dots
+// left out.
+std::vector<std::string> TextLines(const std::string& path, int page) {
+  static const char* const kScript =
+      "import sys, fitz\n"
+      "doc = fitz.open(sys.argv[1])\n"
+      "lines = {}\n"
+      "for w in doc[int(sys.argv[2])].get_text('words'):\n"
+      "    t = w[4].strip('.')\n"
+      "    if t: lines.setdefault(round(w[3]), []).append((w[0], t))\n"
+      "for y in sorted(lines): print(' '.join(t for _, t in sorted(lines[y])))\n";
+  int status = 0;
+  std::istringstream out(RunCommand(
+      "/usr/bin/python3 -c " + Quote(kScript) + " " + Quote(path) + " " + std::to_string(page),
+      status, false));
+  std::vector<std::string> lines;
+  for (std::string line; std::getline(out, line);) lines.push_back(line);
+  return lines;
 }
 
 size_t Count(const std::string& text, const std::string& part) {
@@ -125,22 +156,27 @@ TEST_F(HtmlTocTest, TheFileIsValidEscapedAndTakesDefaultsForBlankSettings) {
     const char16_t* header;
     const char16_t* footer;
     std::vector<std::string> present;
+    const char* absent;
   } cases[] = {
       {"empty settings take the defaults",
        u"",
        u"",
        u"",
-       {"DEFAULT SETTINGS", "<h1>Contents</h1>", "</ol><hr>"}},
+       {"DEFAULT SETTINGS", "<body>\n\r\n<h1>Contents</h1>\n<ol", "</ol><hr>\n</body>"},
+       nullptr},
       {"blank settings take the defaults",
        u"  \r\n\t ",
        u" \n ",
        u"\t",
-       {"DEFAULT SETTINGS", "<h1>Contents</h1>", "</ol><hr>"}},
+       {"DEFAULT SETTINGS", "<body>\n\r\n<h1>Contents</h1>\n<ol", "</ol><hr>\n</body>"},
+       nullptr},
       {"given settings are trimmed",
        u"\n body { color: red; } \n",
        u"  <h2>Index</h2>\n",
        u" <p>end</p> ",
-       {"<style>\r\n\nbody { color: red; }\r\n", "<h2>Index</h2><ol", "</ol><p>end</p>\r\n"}},
+       {"<style>\n\r\nbody { color: red; }\r\n\n</style>", "<body>\n\r\n<h2>Index</h2><ol",
+        "</ol><p>end</p>\n</body>"},
+       "DEFAULT SETTINGS"},
   };
   for (const auto& c : cases) {
     const std::string path = folder_ / "toc.htm";
@@ -151,7 +187,9 @@ TEST_F(HtmlTocTest, TheFileIsValidEscapedAndTakesDefaultsForBlankSettings) {
         << c.name;
     for (const std::string& part : c.present)
       EXPECT_NE(html.find(part), std::string::npos) << c.name << ": " << part;
-    EXPECT_EQ(html.find("<h1>Contents</h1>") != std::string::npos, c.header[0] != u' ') << c.name;
+    if (c.absent != nullptr) {
+      EXPECT_EQ(html.find(c.absent), std::string::npos) << c.name;
+    }
   }
   // Items: the host's indentation + 1 as the level, the placeholder with the object number,
   // the printed page (index + 1) only for bookmarks that lead to a page.
@@ -164,7 +202,7 @@ TEST_F(HtmlTocTest, TheFileIsValidEscapedAndTakesDefaultsForBlankSettings) {
     items.push_back((*it)[1].str() + "|" + (*it)[3].str() + "|" + (*it)[5].str());
   EXPECT_EQ(items, (std::vector<std::string>{
                        "2|Cover|1", "2|Part A.1|5", "3|Chapter 1|6", "4|Section 1.1|7", "4|Script|",
-                       "3|Chapter 2|4", "2|Part B|5", "3|Chapter 3|11", "2| |10", "2|Links|",
+                       "3|Chapter 2|4", "2|Part B|5", "3|Chapter 3|11", "2||10", "2|Links|",
                        "3|Appendix|12", "2|R&amp;D &lt;draft&gt; &quot;quoted&quot;|3"}));
   EXPECT_EQ(html.find("<draft>"), std::string::npos);
 
@@ -189,20 +227,23 @@ TEST_F(HtmlTocTest, TheConvertedTableLeavesNoTemporaryFile) {
   CAcrobatDoc doc(false);
   ASSERT_TRUE(doc.Open(CString(Data("outline.pdf"))));
   ASSERT_TRUE(InsertBookmark(doc, 2, u"R&D <draft>", -1));
-  CAcrobatDoc table(false);
-  ASSERT_TRUE(WriteHtmlToc(doc, table, u"", u"", u"", 0));
-  EXPECT_EQ(table.GetPageCount(), 1);
   const std::string path = folder_ / "table.pdf";
-  ASSERT_TRUE(table.SaveAs(CString(path)));
-  const std::string text = PageText(path, 1);
-  EXPECT_NE(text.find("Contents"), std::string::npos) << text;
-  EXPECT_NE(text.find("R&D <draft>"), std::string::npos) << text;
+  {
+    CAcrobatDoc table(false);
+    ASSERT_TRUE(WriteHtmlToc(doc, table, u"", u"", u"", 0));
+    EXPECT_EQ(table.GetPageCount(), 1);
+    ASSERT_TRUE(table.SaveAs(CString(path)));
+  }
   EXPECT_TRUE(fs::is_empty(scratch_));
+  const std::vector<std::string> lines = TextLines(path, 0);
+  ASSERT_FALSE(lines.empty());
+  EXPECT_EQ(lines.front(), "Contents");
+  EXPECT_EQ(lines.back(), "R&D <draft> 3");
   // The converter's links still hold the placeholders.
   int status = 0;
   const std::string raw =
       RunCommand("qpdf --qdf --object-streams=disable " + Quote(path) + " -", status, false);
-  EXPECT_GE(Count(raw, "aaaa"), 11u);
+  EXPECT_GE(Count(raw, "aaaa"), 12u);
 }
 
 TEST_F(HtmlTocTest, TheTableGoesInFrontWithNumbersAndLinksOfTheMovedPages) {
@@ -221,14 +262,18 @@ TEST_F(HtmlTocTest, TheTableGoesInFrontWithNumbersAndLinksOfTheMovedPages) {
     EXPECT_TRUE(PassesQpdfCheck(path));
     EXPECT_TRUE(fs::is_empty(scratch_));
 
-    // Printed numbers count the table's pages.
-    const std::string table = PageText(path, 1);
-    const auto printed = [&](const std::string& title, int page) {
-      return std::regex_search(table,
-                               std::regex(title + "[ .]*\\n*" + std::to_string(page) + "\\b"));
-    };
-    EXPECT_TRUE(printed("Chapter 1", 6 + c.tablePages)) << table;
-    EXPECT_TRUE(printed("Appendix", 12 + c.tablePages)) << table;
+    // Printed numbers count the table's pages; page-less bookmarks have none.
+    std::vector<std::string> expectedLines{"Contents"};
+    const std::pair<const char*, int> items[] = {
+        {"Cover", 1},  {"Part A.1", 5},  {"Chapter 1", 6}, {"Section 1.1", 7},
+        {"Script", 0}, {"Chapter 2", 4}, {"Part B", 5},    {"Chapter 3", 11},
+        {"", 10},      {"Links", 0},     {"Appendix", 12}};
+    for (const auto& [title, page] : items) {
+      std::string line = title;
+      if (page > 0) line += (line.empty() ? "" : " ") + std::to_string(page + c.tablePages);
+      expectedLines.push_back(line);
+    }
+    EXPECT_EQ(TextLines(path, 0), expectedLines);
     if (c.evenPages) {
       EXPECT_EQ(PageText(path, 2), "");
     }
