@@ -22,6 +22,7 @@ packages=(
   python3-gi gir1.2-atspi-2.0 at-spi2-core dbus xdotool
   libgsf-1-dev libgsf-bin libemail-outlook-message-perl libemail-address-perl
   libcurl4-openssl-dev libcpp-httplib-dev util-linux iproute2
+  weasyprint libxml2-utils
 )
 
 missing=()

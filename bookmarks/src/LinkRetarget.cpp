@@ -103,10 +103,14 @@ bool LinkUriToBookmarkActionProc(int, int, bool, PDAnnot annot, void* data) {
     ApplyAppearance(link, look);
     CString text;
     if (!CAcrobatAction(action, doc).GetURIRaw(text)) return false;
+    // The last placeholder of the address counts: a converter may have put the HTML
+    // file's folder in front of it, and a folder name may hold "aaaa" and digits too.
     static const std::regex placeholder("aaaa(\\d+)", std::regex::icase);
-    std::smatch match;
-    if (!std::regex_search(text, match, placeholder)) return false;
-    const unsigned long number = std::stoul(match[1].str());
+    std::string digits;
+    for (std::sregex_iterator it(text.begin(), text.end(), placeholder), end; it != end; ++it)
+      digits = (*it)[1].str();
+    if (digits.empty() || digits.size() > 10) return false;
+    const unsigned long long number = std::stoull(digits);
     if (number == 0 || number > 0x7FFFFFFFul) return false;
     const CosObj object = CosDocGetObjByID(PDDocGetCosDoc(doc), static_cast<ASUns32>(number));
     if (CosObjGetType(object) == CosNull) return false;

@@ -43,10 +43,11 @@ TEST_F(ConverterExtensionsTest, ListsTheExtensionsOfEveryHandler) {
   ASSERT_TRUE(ListConverterExtensions(list));
   EXPECT_EQ(Joined(list), "txt,htm,html");
 
-  // The to-PDF side through the gathering procedure: the host's text and PostScript readers.
+  // The to-PDF side through the gathering procedure: the host's text, PostScript and HTML
+  // readers.
   CStringArray read{"kept"};
   AVConversionEnumToPDFConverters(CollectConverterExtensionsProc, &read);
-  EXPECT_EQ(Joined(read), "kept,txt,text,ps,eps");
+  EXPECT_EQ(Joined(read), "kept,txt,text,ps,eps,htm,html");
   AVConversionEnumToPDFConverters(CollectConverterExtensionsProc, nullptr);  // no list: nothing
 }
 

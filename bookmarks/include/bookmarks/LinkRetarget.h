@@ -53,8 +53,9 @@ struct CCopyLinkContext {
 };
 
 // A "URI" link whose address holds "aaaa" and an object number (any case: the placeholder
-// the table of contents writes) gets the action of the bookmark of that number, and an
-// invisible look (no border, highlight "I"). Data: the link's PDDoc.
+// the table of contents writes; the last one when there are several, as a converter may
+// have put the HTML file's folder in front of it) gets the action of the bookmark of that
+// number, and an invisible look (no border, highlight "I"). Data: the link's PDDoc.
 bool LinkUriToBookmarkActionProc(int pageIndex, int annotIndex, bool isFirstVisited, PDAnnot annot,
                                  void* data);
 // A "GoTo" link with an explicit destination is given a named one: named after the page

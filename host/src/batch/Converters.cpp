@@ -3,6 +3,7 @@
 // and enumerated in the order registered, the host's own first:
 //   "com.quillshade.text-to-pdf"        txt, text  plain text set on US Letter pages
 //   "com.quillshade.postscript-to-pdf"  ps, eps    through the program ps2pdf
+//   "com.quillshade.html-to-pdf"        htm, html  through the program weasyprint
 //   "com.quillshade.pdf-to-text"        txt        through the program pdftotext
 // A handler that needs a program that is not installed raises kASErrUnsupported naming the
 // program. Programs are started with an argument array (no shell) on absolute paths.
@@ -340,6 +341,81 @@ AVConversionStatus PostScriptToPdf(ASCab, AVConversionFlags, ASPathName inPath, 
   return kAVConversionSuccess;
 }
 
+// ---- HTML to PDF (weasyprint) ----
+
+constexpr const char* kHtmlId = "com.quillshade.html-to-pdf";
+constexpr const char* kHtmlEngine = "weasyprint";
+
+// Run by the engine's own Python interpreter with the input and output paths: renders the
+// page through the engine's library with a fetcher that reads local files and data
+// addresses only, so a page never makes the conversion reach out to the network. The
+// current folder is taken off the module path first, so that nothing there is imported.
+constexpr const char* kHtmlScript =
+    "import sys\n"
+    "sys.path[:] = [p for p in sys.path if p not in ('', '.')]\n"
+    "from weasyprint import HTML, default_url_fetcher\n"
+    "def fetch(url, *args, **kwargs):\n"
+    "    if not url.lower().startswith(('file:', 'data:')):\n"
+    "        raise ValueError('only local resources are read: ' + url)\n"
+    "    return default_url_fetcher(url, *args, **kwargs)\n"
+    "HTML(filename=sys.argv[1], url_fetcher=fetch).write_pdf(sys.argv[2])\n";
+
+// The interpreter named by the "#!" line of the engine's program (the packaged engine is a
+// Python script), on an absolute path; empty when the program is no Python script.
+std::string EngineInterpreter(const std::string& program) {
+  std::ifstream in(program, std::ios::binary);
+  std::string line;
+  if (!in || !std::getline(in, line) || line.rfind("#!", 0) != 0) return {};
+  std::vector<std::string> words;
+  size_t pos = 2;
+  while (pos < line.size()) {
+    const size_t start = line.find_first_not_of(" \t\r", pos);
+    if (start == std::string::npos) break;
+    const size_t end = line.find_first_of(" \t\r", start);
+    words.push_back(line.substr(start, end == std::string::npos ? std::string::npos : end - start));
+    pos = end == std::string::npos ? line.size() : end;
+  }
+  if (words.empty()) return {};
+  std::string interpreter = words[0];
+  // "#!/usr/bin/env python3": the interpreter env would find.
+  if (std::filesystem::path(interpreter).filename() == "env" && words.size() == 2)
+    interpreter = platform::FindProgram(words[1]);
+  if (interpreter.empty() || interpreter[0] != '/') return {};
+  if (std::filesystem::path(interpreter).filename().string().rfind("python", 0) != 0) return {};
+  return access(interpreter.c_str(), X_OK) == 0 ? interpreter : std::string();
+}
+
+AVConversionStatus HtmlToPdf(ASCab, AVConversionFlags, ASPathName inPath, ASFileSys inFileSys,
+                             PDDoc* outDoc, AVStatusMonitorProcs, void*) {
+  const std::string path = PathOf(inPath, inFileSys, kHtmlId);
+  const std::string program = platform::FindProgram(kHtmlEngine);
+  if (program.empty())
+    Raise(kASErrUnsupported, std::string("HTML conversion is not available: the converter \"") +
+                                 kHtmlId + "\" needs the program \"" + kHtmlEngine +
+                                 "\", which is not installed");
+  TemporaryFile output(NewTemporaryFile(".pdf"));
+  const std::string interpreter = EngineInterpreter(program);
+  if (interpreter.empty()) {
+    RunOrRaise({program, "--quiet", path, output.Path()}, kHtmlId);
+  } else {
+    RunOrRaise({interpreter, "-c", kHtmlScript, path, output.Path()}, kHtmlId);
+  }
+  ASPathName name = NewPathName(output.Path());
+  PDDoc doc = nullptr;
+  try {
+    doc = impl::PDDocOpen(name, nullptr, nullptr, false);
+    impl::PDDocRemoveFileWhenClosed(doc, name);
+  } catch (...) {
+    if (doc != nullptr) impl::PDDocClose(doc);
+    impl::ASFileSysReleasePath(nullptr, name);
+    throw;
+  }
+  impl::ASFileSysReleasePath(nullptr, name);
+  output.Keep();
+  *outDoc = doc;
+  return kAVConversionSuccess;
+}
+
 // ---- PDF to text (pdftotext) ----
 
 constexpr const char* kPdfToTextId = "com.quillshade.pdf-to-text";
@@ -381,6 +457,7 @@ Registry<AVConversionToPDFHandlerRec>& ToPdf() {
     Registry<AVConversionToPDFHandlerRec> r;
     AddBuiltIn(r, "com.quillshade.text-to-pdf", {"txt", "text"}, TextToPdf);
     AddBuiltIn(r, kPostScriptId, {"ps", "eps"}, PostScriptToPdf);
+    AddBuiltIn(r, kHtmlId, {"htm", "html"}, HtmlToPdf);
     return r;
   }();
   return registry;
