@@ -107,10 +107,11 @@ TEST(FieldScripts, WidgetsAddedToFieldsShareTheirValue) {
                 "for (var i = 0; i < copies.length; ++i) {"
                 "  var f = this.getField(copies[i]);"
                 "  var fn = this.addField(f.name, f.type, 1, f.rect);"
-                "  console.println(fn.name + ' ' + fn.value + ' ' + fn.rect);"
+                "  console.println(fn.name + ' ' + fn.value + ' ' + fn.rect + ' ' + f.display);"
                 "}"
                 "this.addField('note', 'text', 1, [72, 300, 400, 250]);"),
-      "name Jane 72,692,272,668\naddress.city Paris 72,492,272,468\nagree Off 72,532,90,514\n");
+      "name Jane 72,692,272,668 0\naddress.city Paris 72,492,272,468 0\n"
+      "agree Off 72,532,90,514 0\n");
   const std::string saved = folder / "copies.pdf";
   SaveDoc(doc, saved);
   EXPECT_TRUE(PassesQpdfCheck(saved));

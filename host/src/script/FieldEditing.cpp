@@ -504,6 +504,17 @@ QPDFObjectHandle NewField(PDDocRec& doc, const std::string& name, const std::str
   return field;
 }
 
+// The field as it is now: a field object taken while its field was its own widget reads the
+// widget that field became when a second widget joined it.
+ScriptField Current(const ScriptField& taken) {
+  ScriptField field = taken;
+  if (field.widget.isDictionary() && !IsWidget(field.widget) && !IsGroup(field.field)) {
+    const std::vector<QPDFObjectHandle> widgets = Widgets(field.field);
+    field.widget = widgets.empty() ? QPDFObjectHandle::newNull() : widgets.front();
+  }
+  return field;
+}
+
 }  // namespace
 
 std::string FieldKindName(QPDFObjectHandle field) {
@@ -607,7 +618,8 @@ ScriptField AddScriptField(PDDocRec& doc, const std::string& name, const std::st
   return {field, widget};
 }
 
-std::string ReadFieldProperty(const ScriptField& field, FieldProperty property) {
+std::string ReadFieldProperty(const ScriptField& taken, FieldProperty property) {
+  const ScriptField field = Current(taken);
   QPDFObjectHandle widget = field.widget;
   const bool hasWidget = widget.isDictionary();
   switch (property) {
@@ -672,8 +684,9 @@ std::string ReadFieldProperty(const ScriptField& field, FieldProperty property) 
   return "null";
 }
 
-void WriteFieldProperty(PDDocRec& doc, const ScriptField& field, FieldProperty property,
+void WriteFieldProperty(PDDocRec& doc, const ScriptField& taken, FieldProperty property,
                         const PropertyInput& input) {
+  const ScriptField field = Current(taken);
   QPDFObjectHandle dict = field.field;
   QPDFObjectHandle widget = field.widget;
   const bool hasWidget = widget.isDictionary();
