@@ -134,6 +134,8 @@ TEST(FieldScripts, WidgetsAddedToFieldsShareTheirValue) {
                           impl::CosNewString(again.Cos(), false, "Joan", 4));
   impl::AFPDFieldSetValue(impl::AFPDDocGetPDFieldFromName(again, "agree"),
                           impl::CosNewName(again.Cos(), false, Atom("Yes")));
+  // A widget added now shows the state the field has.
+  EXPECT_EQ(RunScript(again, "this.addField('agree', 'checkbox', 0, [100, 100, 118, 118]);"), "");
   const std::string filled = folder / "filled.pdf";
   SaveDoc(again, filled);
   EXPECT_TRUE(PassesQpdfCheck(filled));
@@ -150,7 +152,7 @@ TEST(FieldScripts, WidgetsAddedToFieldsShareTheirValue) {
                                            "    t=a.T if '/T' in a else a.Parent.T\n"
                                            "    if str(t)=='agree': print(i+1, a.AS)\n") +
                                      " " + Quote(filled));
-  EXPECT_EQ(states, "1 /Yes\n2 /Yes\n");
+  EXPECT_EQ(states, "1 /Yes\n1 /Yes\n2 /Yes\n");
 }
 
 TEST(FieldScripts, NewFieldsAndTheirSettingsGoToTheFile) {

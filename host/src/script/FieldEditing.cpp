@@ -10,7 +10,6 @@
 #include <vector>
 
 #include <qpdf/BufferInputSource.hh>
-#include <qpdf/QPDFAcroFormDocumentHelper.hh>
 #include <qpdf/QPDFAnnotationObjectHelper.hh>
 #include <qpdf/QPDFFormFieldObjectHelper.hh>
 #include <qpdf/QPDFTokenizer.hh>
@@ -376,8 +375,9 @@ void CopyWidgetLook(QPDFObjectHandle from, QPDFObjectHandle to, QPDFObjectHandle
   }
   to.replaceKey("/AP", ap.shallowCopy());
   if (kind == "checkbox" || kind == "radiobutton") {
-    QPDFObjectHandle value = Inherited(field, "/V");
-    const std::string state = value.isName() ? value.getName() : "/Off";
+    // The state the field's value names (some writers store it as a string).
+    const std::string text = ValueText(Inherited(field, "/V"));
+    const std::string state = "/" + (text.empty() ? std::string("Off") : text);
     to.replaceKey("/AS", QPDFObjectHandle::newName(OnStates(to).count(state) ? state : "/Off"));
   } else if (from.hasKey("/AS")) {
     to.replaceKey("/AS", from.getKey("/AS"));
@@ -504,6 +504,27 @@ QPDFObjectHandle NewField(PDDocRec& doc, const std::string& name, const std::str
   return field;
 }
 
+// The field under `kids` whose fully qualified name (its partial names from the top joined
+// with ".") is `wanted`, searched depth first in the form's order; `prefix` is the name of
+// the level above. A kid without a name of its own (a widget) has its parent's name.
+QPDFObjectHandle FindNamed(QPDFObjectHandle kids, const std::string& prefix,
+                           const std::string& wanted, std::set<QPDFObjGen>& seen, int depth = 0) {
+  if (!kids.isArray() || depth > 64) return QPDFObjectHandle::newNull();
+  for (QPDFObjectHandle field : kids.aitems()) {
+    if (field.isIndirect() && !seen.insert(field.getObjGen()).second) continue;
+    QPDFObjectHandle t = field.isDictionary() ? field.getKey("/T") : QPDFObjectHandle::newNull();
+    if (!t.isString()) continue;
+    const std::string partial = t.getUTF8Value();
+    const std::string name = prefix.empty() ? partial : prefix + "." + partial;
+    if (name == wanted) return field;
+    if (wanted.compare(0, name.size() + 1, name + ".") == 0) {
+      QPDFObjectHandle inner = FindNamed(field.getKey("/Kids"), name, wanted, seen, depth + 1);
+      if (!inner.isNull()) return inner;
+    }
+  }
+  return QPDFObjectHandle::newNull();
+}
+
 // The field as it is now: a field object taken while its field was its own widget reads the
 // widget that field became when a second widget joined it.
 ScriptField Current(const ScriptField& taken) {
@@ -540,23 +561,10 @@ bool IsFieldKindName(const std::string& kind) {
 }
 
 ScriptField FindScriptField(PDDocRec& doc, const std::string& name) {
-  QPDFAcroFormDocumentHelper form(*doc.cos->qpdf);
-  QPDFObjectHandle found = QPDFObjectHandle::newNull();
-  for (auto& field : form.getFormFields())
-    if (field.getFullyQualifiedName() == name) {
-      found = field.getObjectHandle();
-      break;
-    }
-  // A group of fields by its name.
-  if (found.isNull())
-    for (auto& field : form.getFormFields()) {
-      for (auto parent = field.getParent(); !parent.isNull(); parent = parent.getParent())
-        if (parent.getFullyQualifiedName() == name) {
-          found = parent.getObjectHandle();
-          break;
-        }
-      if (!found.isNull()) break;
-    }
+  QPDFObjectHandle form = Form(doc);
+  if (!form.isDictionary() || name.empty()) return {};
+  std::set<QPDFObjGen> seen;
+  QPDFObjectHandle found = FindNamed(form.getKey("/Fields"), std::string(), name, seen);
   if (found.isNull()) return {};
   const std::vector<QPDFObjectHandle> widgets =
       IsGroup(found) ? std::vector<QPDFObjectHandle>() : Widgets(found);
