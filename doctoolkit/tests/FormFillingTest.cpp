@@ -186,9 +186,9 @@ TEST_F(FormFillingTest, FieldCopiesAreMadeByAScript) {
   const std::string before = folder / "before.pdf";
   ASSERT_TRUE(doc.SaveAs(CString(before)));
   const std::string original = QpdfWidgets(before);
-  // Two fields copied to the second page (one of them the kid of a group); a name the form
-  // lacks is passed over.
-  ASSERT_TRUE(DuplicateFieldsToPage(doc, {"name", "nosuch", "address.city"}, 1));
+  // Fields copied to the second page: text fields (one of them the kid of a group) and a
+  // button without a text appearance; a name the form lacks is passed over.
+  ASSERT_TRUE(DuplicateFieldsToPage(doc, {"name", "nosuch", "address.city", "turned"}, 1));
   EXPECT_TRUE(doc.Messages.empty());
   const std::string copies = folder / "copies.pdf";
   ASSERT_TRUE(doc.SaveAs(CString(copies)));
@@ -196,7 +196,8 @@ TEST_F(FormFillingTest, FieldCopiesAreMadeByAScript) {
   const std::string widgets = QpdfWidgets(copies);
   for (const char* line :
        {"name|1|u:Jane|72 668 272 692", "name|2|u:Jane|72 668 272 692",
-        "address.city|1|u:Paris|72 468 272 492", "address.city|2|u:Paris|72 468 272 492"})
+        "address.city|1|u:Paris|72 468 272 492", "address.city|2|u:Paris|72 468 272 492",
+        "turned|1|None|300 500 320 600", "turned|2|None|300 500 320 600"})
     EXPECT_NE(widgets.find(line), std::string::npos) << line << "\n" << widgets;
   // The copy took the field's settings: its tooltip, text appearance and border.
   EXPECT_EQ(qs::test::RunPython("import pikepdf,sys\n"

@@ -779,10 +779,10 @@ void WriteFieldProperty(PDDocRec& doc, const ScriptField& taken, FieldProperty p
         appearance.size = input.number;
         if (appearance.font.empty()) appearance.font = "Helv";
       } else if (property == FieldProperty::TextFont) {
-        if (input.text.empty() || input.text.size() > 127 ||
-            input.text.find('\0') != std::string::npos)
+        // "" is what a field without a font reads: it leaves the font as it is.
+        if (input.text.size() > 127 || input.text.find('\0') != std::string::npos)
           Bad("textFont: \"" + input.text + "\" is no font name");
-        appearance.font = input.text;
+        if (!input.text.empty()) appearance.font = input.text;
       } else {
         static const struct {
           const char* space;
