@@ -227,6 +227,10 @@ TEST(FieldScripts, BadArgumentsAreScriptErrorsAndChangeNothing) {
       {"this.addField('x', 'text', 0, [0, 0, 10, 10]).display = 7", "none of 0 to 3"},
       {"this.addField('x', 'text', 0, [0, 0, 10, 10]).textColor = ['RGB', 1]", "no colour array"},
       {"this.addField('x', 'text', 0, [0, 0, 10, 10]).borderStyle = 'wavy'", "no border style"},
+      // A value whose conversion throws unwinds the setter cleanly.
+      {"this.addField('x', 'text', 0, [0, 0, 10, 10]).userName ="
+       " { toString: function() { throw new Error('own'); } }",
+       "Error: own"},
   };
   for (const Case& c : cases) {
     const std::string out =
@@ -248,6 +252,7 @@ TEST(FieldScripts, BadArgumentsAreScriptErrorsAndChangeNothing) {
             "a\");app.alert(\"x|1|None|72 428 272 452\n"
             "turned|1|None|300 500 320 600\n"
             "x|1|None|0 0 10 10\nx|1|None|0 0 10 10\nx|1|None|0 0 10 10\nx|1|None|0 0 10 10\n"
+            "x|1|None|0 0 10 10\n"
             "bare|2|None|100 100 200 150\n");
 }
 
