@@ -161,10 +161,76 @@ TEST_F(FormFillingTest, XfaButtonsGoToTheXfaScript) {
   EXPECT_EQ(fields.at("name").value, "u:X");
 }
 
+// Every widget of the file's form as qpdf lists it, in qpdf's order, one line each:
+// "<full name>|<page from 1>|<value>|<rect>" (the widget's /Rect as pikepdf reads it).
+std::string QpdfWidgets(const std::string& path) {
+  const std::string script =
+      "import json,sys,pikepdf\n"
+      "d=json.load(sys.stdin)['acroform']\n"
+      "p=pikepdf.open(sys.argv[1])\n"
+      "for f in d.get('fields',[]):\n"
+      "  n,g,_=f['annotation']['object'].split()\n"
+      "  r=[float(x) for x in p.get_object(int(n),int(g)).Rect]\n"
+      "  print('%s|%d|%s|%s'%(f['fullname'],f['pageposfrom1'],f['value'],"
+      "' '.join('%g'%x for x in r)))\n";
+  int status = 0;
+  const std::string out = qs::test::RunCommand(
+      "qpdf --json --json-key=acroform " + qs::test::Quote(path) + " | /usr/bin/python3 -c " +
+          qs::test::Quote(script) + " " + qs::test::Quote(path),
+      status, false);
+  EXPECT_EQ(status, 0) << out;
+  return out;
+}
+
 TEST_F(FormFillingTest, FieldCopiesAreMadeByAScript) {
-  // The host's document scripts cannot add fields: the script fails, and that is no success.
-  EXPECT_FALSE(DuplicateFieldsToPage(doc, {"name"}, 1));
-  EXPECT_FALSE(doc.Messages.empty());
+  const std::string before = folder / "before.pdf";
+  ASSERT_TRUE(doc.SaveAs(CString(before)));
+  const std::string original = QpdfWidgets(before);
+  // Fields copied to the second page: text fields (one of them the kid of a group) and a
+  // button without a text appearance; a name the form lacks is passed over.
+  ASSERT_TRUE(DuplicateFieldsToPage(doc, {"name", "nosuch", "address.city", "turned"}, 1));
+  EXPECT_TRUE(doc.Messages.empty());
+  const std::string copies = folder / "copies.pdf";
+  ASSERT_TRUE(doc.SaveAs(CString(copies)));
+  EXPECT_TRUE(qs::test::PassesQpdfCheck(copies));
+  const std::string widgets = QpdfWidgets(copies);
+  for (const char* line :
+       {"name|1|u:Jane|72 668 272 692", "name|2|u:Jane|72 668 272 692",
+        "address.city|1|u:Paris|72 468 272 492", "address.city|2|u:Paris|72 468 272 492",
+        "turned|1|None|300 500 320 600", "turned|2|None|300 500 320 600"})
+    EXPECT_NE(widgets.find(line), std::string::npos) << line << "\n" << widgets;
+  // The copy took the field's settings: its tooltip, text appearance and border.
+  EXPECT_EQ(qs::test::RunPython("import pikepdf,sys\n"
+                                "p=pikepdf.open(sys.argv[1])\n"
+                                "for a in p.pages[1].Annots:\n"
+                                "  if '/Parent' in a and str(a.Parent.T)=='name':\n"
+                                "    print(a.Parent.TU, a.DA, a.BS.S, a.F)\n",
+                                {copies}),
+            "Your name /Helv 11 Tf 0 0 0 rg /S 4\n");
+  // The copies share their field's value.
+  int count = 0;
+  ASSERT_TRUE(SetFieldValues(doc, {{"name", "Joan"}}, count, false));
+  const std::string filled = folder / "filled.pdf";
+  ASSERT_TRUE(doc.SaveAs(CString(filled)));
+  const std::string after = QpdfWidgets(filled);
+  EXPECT_NE(after.find("name|1|u:Joan|"), std::string::npos) << after;
+  EXPECT_NE(after.find("name|2|u:Joan|"), std::string::npos) << after;
+
+  // No names: the script is "var f;" alone, and nothing changes.
+  CAcrobatDoc other(false);
+  ASSERT_TRUE(other.Open(CString(FormsPdf())));
+  ASSERT_TRUE(DuplicateFieldsToPage(other, {}, 1));
+  // A name with quotes stays a name: nothing of it runs (had it run, a field "evil" would be
+  // on the first page); the field of the hostile name in the form is copied as it is.
+  ASSERT_TRUE(DuplicateFieldsToPage(
+      other, {"x\");this.addField(\"evil\",\"text\",0,[0,0,9,9]);(\"", "a\");app.alert(\"x"}, 1));
+  const std::string quoted = folder / "quoted.pdf";
+  ASSERT_TRUE(other.SaveAs(CString(quoted)));
+  EXPECT_TRUE(qs::test::PassesQpdfCheck(quoted));
+  EXPECT_EQ(QpdfWidgets(quoted), original + "a\");app.alert(\"x|2|None|72 428 272 452\n");
+  // A page the document lacks fails the script: no success.
+  EXPECT_FALSE(DuplicateFieldsToPage(other, {"name"}, 5));
+  EXPECT_FALSE(other.Messages.empty());
 }
 
 TEST_F(FormFillingTest, ReadOnlyAndHiddenFlags) {

@@ -13,6 +13,7 @@
 
 #include <platform/Unicode.h>
 #include "as/PDFDocEncoding.h"
+#include "forms/FieldValues.h"
 #include "pd/PDImpl.h"
 #include "runtime/HostImpl.h"
 
@@ -177,4 +178,16 @@ void AFPDFieldSetValue(AFPDField field, CosObj value) {
 }
 
 }  // namespace impl
+
+namespace forms {
+
+void DrawWidgetValue(QPDFObjectHandle widget) {
+  QPDFObjectHandle type = Inherited(widget, "/FT");
+  if (!type.isName() || (type.getName() != "/Tx" && type.getName() != "/Ch")) return;
+  // The widget read as a field: what it lacks (value, type, flags) comes from its parent.
+  QPDFFormFieldObjectHelper helper(widget);
+  DrawValue(helper, {widget});
+}
+
+}  // namespace forms
 }  // namespace qs::host

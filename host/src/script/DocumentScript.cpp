@@ -8,27 +8,18 @@
 #include <memory>
 #include <new>
 
-#include <qpdf/QPDFAcroFormDocumentHelper.hh>
-
 #include "cos/CosImpl.h"
 #include "runtime/HostImpl.h"
+#include "script/FieldScript.h"
 #include "script/FormFlattening.h"
+#include "script/ScriptRun.h"
 
 namespace {
 
-// What one run of a script shares with the interpreter's callbacks.
-struct ScriptRun {
-  PDDocRec* doc = nullptr;
-  std::chrono::steady_clock::time_point deadline;
-  size_t memoryLimit = 0;
-  size_t memoryUsed = 0;
-  bool timedOut = false;
-  bool outOfMemory = false;
-  std::string output;
-  std::string error;         // the message of the last failed document call
-  std::exception_ptr fatal;  // out of memory or cancel inside a document call
-  std::string scratch[2];    // results of a document call, pushed after it
-};
+using qs::host::script::Guarded;
+using qs::host::script::RunOf;
+using qs::host::script::ScriptRun;
+using qs::host::script::ThrowRunError;
 
 // Allocations carry their size in front, so the run can hold the interpreter to its limit.
 constexpr size_t kHeader = alignof(std::max_align_t);
@@ -84,12 +75,6 @@ void* Reallocate(void* udata, void* ptr, duk_size_t size) {
   qs::host::Raise(kASErrInternal, std::string("script engine: ") + (message ? message : ""));
 }
 
-ScriptRun& RunOf(duk_context* ctx) {
-  duk_memory_functions functions;
-  duk_get_memory_functions(ctx, &functions);
-  return *static_cast<ScriptRun*>(functions.udata);
-}
-
 // ---- The document object ----
 
 duk_ret_t NumPages(duk_context* ctx) {
@@ -109,33 +94,6 @@ duk_ret_t FileName(duk_context* ctx) {
   return 1;
 }
 
-// The interpreter unwinds with longjmp, so a call into the document does its C++ work in
-// `body`, where every object it makes is gone again before the call returns to the
-// interpreter; only then does the call push results or throw. Host errors and library
-// exceptions become script errors (a script can catch them, and their message reaches the
-// caller); out of memory and cancel stop the script and are raised again after it.
-template <typename Body>
-bool Guarded(ScriptRun& run, Body body) {
-  try {
-    body();
-    return true;
-  } catch (const HostError& e) {
-    if (IsOutOfMemoryOrCancel(e.Code())) run.fatal = std::current_exception();
-    run.error = e.what();
-  } catch (const std::bad_alloc&) {
-    run.fatal = std::current_exception();
-    run.error = "out of memory";
-  } catch (const std::exception& e) {
-    run.error = e.what();
-  }
-  return false;
-}
-
-duk_ret_t ThrowRunError(duk_context* ctx) {
-  duk_push_error_object(ctx, DUK_ERR_ERROR, "%s", RunOf(ctx).error.c_str());
-  return duk_throw(ctx);
-}
-
 // flattenPages([first [, last]]): without arguments every page; one argument that page.
 duk_ret_t FlattenPagesCall(duk_context* ctx) {
   ScriptRun& run = RunOf(ctx);
@@ -150,72 +108,6 @@ duk_ret_t FlattenPagesCall(duk_context* ctx) {
   if (!Guarded(run, [&] { qs::host::script::FlattenPages(*run.doc, first, last); }))
     return ThrowRunError(ctx);
   return 0;
-}
-
-// The value of a field: a name or a string as text, an array as its items joined by ",".
-std::string FieldValueText(QPDFFormFieldObjectHelper field) {
-  QPDFObjectHandle value = field.getInheritableFieldValue("/V");
-  if (value.isString()) return value.getUTF8Value();
-  if (value.isName()) return value.getName().substr(1);
-  if (value.isArray()) {
-    std::string out;
-    for (auto& item : value.aitems()) {
-      if (!out.empty()) out += ",";
-      if (item.isString()) out += item.getUTF8Value();
-    }
-    return out;
-  }
-  return {};
-}
-
-QPDFFormFieldObjectHelper FindFieldByName(PDDocRec& doc, const std::string& name) {
-  QPDFAcroFormDocumentHelper form(*doc.cos->qpdf);
-  for (auto& field : form.getFormFields())
-    if (field.getFullyQualifiedName() == name) return field;
-  // A parent field (not terminal) by its name.
-  for (auto& field : form.getFormFields())
-    for (auto parent = field.getParent(); !parent.isNull(); parent = parent.getParent())
-      if (parent.getFullyQualifiedName() == name) return parent;
-  return QPDFFormFieldObjectHelper();
-}
-
-const char* FieldKind(QPDFFormFieldObjectHelper field) {
-  const std::string type = field.getInheritableFieldValueAsName("/FT");
-  if (type == "/Tx") return "text";
-  if (type == "/Ch") return (field.getFlags() & ff_ch_combo) != 0 ? "combobox" : "listbox";
-  if (type == "/Sig") return "signature";
-  if (type == "/Btn")
-    return field.isCheckbox() ? "checkbox" : field.isRadioButton() ? "radiobutton" : "button";
-  return "";
-}
-
-// getField(name): null when there is no such field; else {name, type, value}.
-duk_ret_t GetField(duk_context* ctx) {
-  const char* wanted = duk_require_string(ctx, 0);
-  ScriptRun& run = RunOf(ctx);
-  bool found = false;
-  const char* kind = "";
-  if (!Guarded(run, [&] {
-        QPDFFormFieldObjectHelper field = FindFieldByName(*run.doc, wanted);
-        found = !field.isNull();
-        if (!found) return;
-        run.scratch[0] = field.getFullyQualifiedName();
-        run.scratch[1] = FieldValueText(field);
-        kind = FieldKind(field);
-      }))
-    return ThrowRunError(ctx);
-  if (!found) {
-    duk_push_null(ctx);
-    return 1;
-  }
-  duk_push_object(ctx);
-  duk_push_string(ctx, run.scratch[0].c_str());
-  duk_put_prop_string(ctx, -2, "name");
-  duk_push_string(ctx, kind);
-  duk_put_prop_string(ctx, -2, "type");
-  duk_push_string(ctx, run.scratch[1].c_str());
-  duk_put_prop_string(ctx, -2, "value");
-  return 1;
 }
 
 duk_ret_t Print(duk_context* ctx) {
@@ -247,7 +139,7 @@ void InstallDocumentObject(duk_context* ctx) {
   PutGetter(ctx, "path", Path);
   PutGetter(ctx, "documentFileName", FileName);
   PutFunction(ctx, "flattenPages", FlattenPagesCall, DUK_VARARGS);
-  PutFunction(ctx, "getField", GetField, 1);
+  qs::host::script::InstallFieldCalls(ctx);
   PutFunction(ctx, "syncAnnotScan", NoOp, 0);
   duk_push_object(ctx);
   PutFunction(ctx, "println", Print, 1);
