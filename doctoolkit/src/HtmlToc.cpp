@@ -255,7 +255,7 @@ bool InsertHtmlTableOfContents(CAcrobatDoc& doc, const CStringW& style, const CS
   const bool done = GuardedHostCall([&] {
     for (int i = 0; i < count; ++i) {
       CAcrobatPage page;
-      if (doc.AcquirePage(page, i)) page.RemoveMarkedContainers("Artifact");
+      if (doc.AcquirePage(page, i)) page.RemoveContainersByTag("Artifact");
     }
     return true;
   });

@@ -56,15 +56,7 @@ class DocumentAppendTest : public qs::test::PlugInTest {
 
   // links.py's lines for the saved file: its links, or its outline with `toc`.
   Lines Links(const std::string& name, bool toc = false) {
-    int status = 0;
-    const std::string out = RunCommand(
-        "/usr/bin/python3 " + Quote(Data("links.py")) + (toc ? " --toc " : " ") + Quote(File(name)),
-        status, false);
-    EXPECT_EQ(status, 0) << out;
-    Lines lines;
-    std::istringstream in(out);
-    for (std::string line; std::getline(in, line);) lines.push_back(line);
-    return lines;
+    return qs::test::LinkLines(File(name), toc);
   }
 
   // pdfinfo's value of the key ("Title", "Author", "Pages") for the saved file.

@@ -40,17 +40,7 @@ std::string Data(const std::string& name) {
 }
 
 // links.py's lines for the file (the outline with `toc`).
-Lines ReadBack(const std::string& path, bool toc = false) {
-  int status = 0;
-  const std::string out = RunCommand(
-      "/usr/bin/python3 " + Quote(Data("links.py")) + (toc ? " --toc " : " ") + Quote(path), status,
-      false);
-  EXPECT_EQ(status, 0) << out;
-  Lines lines;
-  std::istringstream in(out);
-  for (std::string line; std::getline(in, line);) lines.push_back(line);
-  return lines;
-}
+Lines ReadBack(const std::string& path, bool toc = false) { return qs::test::LinkLines(path, toc); }
 
 int PageCount(const std::string& path) {
   int status = 0;

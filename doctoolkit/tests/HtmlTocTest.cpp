@@ -91,13 +91,7 @@ size_t Count(const std::string& text, const std::string& part) {
 
 // The lines of links.py: "page|goto N" per link, or with --toc "level|title|what".
 std::vector<std::string> Links(const std::string& path, bool toc = false) {
-  int status = 0;
-  std::istringstream out(RunCommand(
-      "/usr/bin/python3 " + Quote(Data("links.py")) + (toc ? " --toc " : " ") + Quote(path), status,
-      false));
-  std::vector<std::string> lines;
-  for (std::string line; std::getline(out, line);) lines.push_back(line);
-  return lines;
+  return qs::test::LinkLines(path, toc);
 }
 
 class HtmlTocTest : public qs::test::PlugInTest {

@@ -94,16 +94,7 @@ Lines FileTexts(const std::string& path) {
 }
 
 // The outline PyMuPDF reads from the file: "level|title|goto N" (N one-based).
-Lines Toc(const std::string& path) {
-  int status = 0;
-  const std::string out = RunCommand(
-      "/usr/bin/python3 " + Quote(Data("links.py")) + " --toc " + Quote(path), status, false);
-  EXPECT_EQ(status, 0) << out;
-  Lines lines;
-  std::istringstream in(out);
-  for (std::string line; std::getline(in, line);) lines.push_back(line);
-  return lines;
-}
+Lines Toc(const std::string& path) { return qs::test::LinkLines(path, true); }
 
 std::string SaveChecked(CAcrobatDoc& doc, const TempFolder& folder, const std::string& name) {
   const std::string path = folder / name;

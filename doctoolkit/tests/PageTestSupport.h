@@ -44,4 +44,28 @@ inline std::vector<std::string> SavedPageTexts(CAcrobatDoc& doc, const TempFolde
   return texts;
 }
 
+// A file of the toolkit's test data.
+inline std::string ToolkitData(const std::string& name) {
+  return std::string(QS_DOCTOOLKIT_TEST_DATA) + "/" + name;
+}
+
+// What PyMuPDF reads back from the file through links.py, one line each: its links as
+// "page|...", or with `toc` its outline.
+inline std::vector<std::string> LinkLines(const std::string& path, bool toc = false) {
+  int status = 0;
+  const std::string out = RunCommand(
+      "/usr/bin/python3 " + Quote(ToolkitData("links.py")) + (toc ? " --toc " : " ") + Quote(path),
+      status, false);
+  EXPECT_EQ(status, 0) << out;
+  std::vector<std::string> lines;
+  size_t at = 0;
+  while (at < out.size()) {
+    size_t end = out.find('\n', at);
+    if (end == std::string::npos) end = out.size();
+    lines.push_back(out.substr(at, end - at));
+    at = end + 1;
+  }
+  return lines;
+}
+
 }  // namespace qs::test

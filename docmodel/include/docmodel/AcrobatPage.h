@@ -406,12 +406,6 @@ class CAcrobatPage {
   // Removes the top-level containers whose tag is exactly `tag`; false for an empty tag.
   bool RemoveContainersByTag(const CString& tag);
 
-  // ---- Marked content ----
-  // The top-level marked-content containers tagged exactly `tag` (case-sensitive), removed
-  // from the last to the first; the content is committed when one was removed. False only
-  // for an empty tag.
-  bool RemoveMarkedContainers(const CString& tag) { return RemoveContainersByTag(tag); }
-
   std::vector<CPageElementItem> TextRunItems;  // built by BuildTextRunList
   PDPage HostPage;
   PDEContent Content;  // meaningful only while ContentAcquired
