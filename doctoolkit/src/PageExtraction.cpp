@@ -1,6 +1,8 @@
 // Extracting pages into new documents (see doctoolkit/PageExtraction.h).
 #include <doctoolkit/PageExtraction.h>
 
+#include <filesystem>
+#include <system_error>
 #include <utility>
 #include <vector>
 
@@ -10,12 +12,14 @@
 #include <common/HostErrors.h>
 #include <common/Progress.h>
 #include <common/StringUtils.h>
+#include <common/UniqueNames.h>
 #include <doctoolkit/CatalogEntries.h>
 #include <doctoolkit/PageCopying.h>
 #include <doctoolkit/PageDeletion.h>
 #include <doctoolkit/TextSearchRules.h>
 #include <host/HostCalls.h>
 #include <host/HostError.h>
+#include <platform/Unicode.h>
 
 namespace {
 
@@ -124,6 +128,15 @@ void CopyExtractedChildren(CAcrobatDoc& source, CAcrobatDoc& target,
   }
 }
 
+// Whether two paths name one existing file (links and "." or ".." parts included).
+bool IsSameFile(const CStringW& first, const CStringW& second) {
+  if (first.empty() || second.empty()) return false;
+  std::error_code error;
+  return std::filesystem::equivalent(std::filesystem::path(qs::platform::Utf16ToUtf8(first)),
+                                     std::filesystem::path(qs::platform::Utf16ToUtf8(second)),
+                                     error);
+}
+
 }  // namespace
 
 bool ExtractPages(CAcrobatDoc& source, CAcrobatDoc& target, std::map<int, int>& pageMap,
@@ -212,13 +225,15 @@ bool ExtractPagesWithText(CAcrobatDoc& doc, const CExtractByTextSettings& settin
     if (!made) return false;  // the host raised after copying
 
     CExtractByTextSettings naming = settings;
-    if (naming.OutputFolder.empty()) {
-      CStringW path;
-      doc.GetFilePathW(path);
-      if (!path.empty()) naming.OutputFolder = GetFolderPart(path);
-    }
+    CStringW sourcePath;
+    doc.GetFilePathW(sourcePath);
+    if (naming.OutputFolder.empty() && !sourcePath.empty())
+      naming.OutputFolder = GetFolderPart(sourcePath);
     CStringW outputPath;
     if (!naming.BuildOutputPath(GetFileBaseNameW(doc), outputPath)) return false;
+    // Overwriting never reaches the document being read: with an empty prefix and suffix
+    // the name would be its own, and the extract would replace the whole file.
+    if (IsSameFile(outputPath, sourcePath)) MakeUniqueFileNameParens(outputPath);
     if (!extracted.SaveAs(outputPath)) return false;
     count = static_cast<int>(run.Copied.size());
     if (!settings.DeleteExtractedPages) return true;

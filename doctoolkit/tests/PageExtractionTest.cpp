@@ -374,6 +374,26 @@ TEST_F(PageExtractionTest, PagesWithTextAreSavedAndOnlyWrittenPagesLeaveTheSourc
   }
 }
 
+// With overwriting on and neither prefix nor suffix, the output would take the document's
+// own name: it gets a new one, and the document's file stays as it was.
+TEST_F(PageExtractionTest, PagesWithTextNeverOverwriteTheDocumentTheyComeFrom) {
+  TempFolder work;
+  fs::copy_file(FixturePdf(), work / "report.pdf");
+  const std::string original = work.Read("report.pdf");
+  CAcrobatDoc doc(false);
+  ASSERT_TRUE(doc.Open(CString(work / "report.pdf")));
+  CExtractByTextSettings settings;
+  settings.SearchList = u"Confidential";
+  settings.OverwriteExistingFiles = true;
+  settings.Prefix.clear();
+  settings.Suffix.clear();
+  int count = -1;
+  EXPECT_TRUE(ExtractPagesWithText(doc, settings, count));
+  EXPECT_EQ(count, 3);
+  EXPECT_EQ(work.Read("report.pdf"), original);
+  EXPECT_EQ(FileTexts(work / "report (1).pdf"), Numbered({3, 5, 9}));
+}
+
 TEST_F(PageExtractionTest, AnUnreadableSearchOrADocumentWithoutFileAnswersFalse) {
   CExtractByTextSettings settings;
   int count = -1;
