@@ -220,6 +220,7 @@ bool CopyLinkWithOffsetProc(int pageIndex, int, bool, PDAnnot annot, void* data)
     ASFixedRect rect{};
     ASFixed zoom = 0;
     if (!ResolveGoToDestination(action, context->Source, dest, page, fit, rect, zoom)) return false;
+    if (page < context->FirstSourcePage || page > context->LastSourcePage) return false;
     const int targetPage = page + context->Offset;
     if (targetPage < 0 || targetPage > context->LastPage) return false;
     CAcrobatAction replacement;

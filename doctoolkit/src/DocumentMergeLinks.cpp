@@ -79,6 +79,11 @@ bool CopyLinksWithOffset(CAcrobatDoc& doc, CAcrobatDoc& source,
     context.LastPage = doc.GetPageCount() - 1;
     context.Target = doc.HostDoc;
     context.Source = source.HostDoc;
+    if (selection.PageSelection == CPageRangeSelection::kSelectRange && selection.FirstPage >= 0 &&
+        selection.LastPage >= selection.FirstPage) {
+      context.FirstSourcePage = selection.FirstPage;
+      context.LastSourcePage = selection.LastPage;
+    }
     return ProcessLinks(source, selection, CopyLinkWithOffsetProc, nullptr, &context);
   });
 }

@@ -167,10 +167,25 @@ TEST_F(DocumentMergeTest, LinksNamingTheirDestinationKeepTheirPage) {
   Inputs inputs{Input(InputPath("alpha.pdf"))};
   ASSERT_TRUE(MergeDocuments(target, 0, 0, inputs, false, false, 0, false, false));
   int named = -1;
-  if (!FindPageByNamedDestination(target, "alpha4", named))
-    GTEST_SKIP() << "the host's page insertion does not carry named destinations over yet";
+  ASSERT_TRUE(FindPageByNamedDestination(target, "alpha4", named));
   EXPECT_EQ(named, 4);
   EXPECT_EQ(Saved(target, false), (Lines{"2|goto 4", "3|goto 5", "4|goto 5"}));
+}
+
+// Only alpha's first two pages are taken: its page 1's link to its page 3, which is not,
+// must not become a link to whatever page of the merged document lies there (beta's).
+TEST_F(DocumentMergeTest, ALinkToAPageNotTakenLeadsToNoOtherPage) {
+  CAcrobatDoc target(false);
+  ASSERT_TRUE(target.Open(CString(qs::test::LettersPdf())));
+  Inputs inputs{Input(InputPath("alpha.pdf")), Input(InputPath("beta.pdf"))};
+  inputs[0].LastPage = 1;
+  ASSERT_TRUE(MergeDocuments(target, 0, 0, inputs, false, false, 0, false, false));
+  EXPECT_EQ(Texts(target),
+            (Lines{"Sheet A", "Alpha 1", "Alpha 2", "Beta 1", "Beta 2", "Sheet B", "Sheet C"}));
+  // (The copy the page insertion made keeps a destination without a page, which PyMuPDF
+  // reads as page 1; without the check the link led to "Sheet B", page 6.)
+  for (const std::string& link : Saved(target, false))
+    EXPECT_TRUE(link.rfind("2|", 0) != 0 || link == "2|goto 1") << link;
 }
 
 // The page range, subset, Nth-page filter and order of one input, followed by beta.pdf.

@@ -11,6 +11,7 @@
 // bookmark gives up is left alone, never destroyed: another link or bookmark may still use
 // it (one that nothing uses is not written when the document is saved).
 
+#include <limits>
 #include <map>
 
 #include <bookmarks/AcrobatAction.h>
@@ -50,6 +51,10 @@ struct CCopyLinkContext {
   int LastPage = 0;  // the last allowed page index, for the target page and the link's page
   PDDoc Target = nullptr;
   PDDoc Source = nullptr;
+  // The source pages that were copied: a link leading to any other page is not copied, as
+  // its page plus the offset is some other page of the target.
+  int FirstSourcePage = 0;
+  int LastSourcePage = std::numeric_limits<int>::max();
 };
 
 // A "URI" link whose address holds "aaaa" and an object number (any case: the placeholder
