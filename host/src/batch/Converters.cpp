@@ -193,6 +193,24 @@ class TemporaryFile {
   std::string m_path;
 };
 
+// The PDF a program wrote into the temporary file, opened; the document reads from the
+// file while open, so the file goes when the document is closed.
+PDDoc OpenConvertedFile(TemporaryFile& output) {
+  ASPathName name = NewPathName(output.Path());
+  PDDoc doc = nullptr;
+  try {
+    doc = impl::PDDocOpen(name, nullptr, nullptr, false);
+    impl::PDDocRemoveFileWhenClosed(doc, name);
+  } catch (...) {
+    if (doc != nullptr) impl::PDDocClose(doc);
+    impl::ASFileSysReleasePath(nullptr, name);
+    throw;
+  }
+  impl::ASFileSysReleasePath(nullptr, name);
+  output.Keep();
+  return doc;
+}
+
 // ---- Text to PDF ----
 
 // True when the bytes are UTF-8 throughout (a decoded U+FFFD must have been written).
@@ -324,20 +342,7 @@ AVConversionStatus PostScriptToPdf(ASCab, AVConversionFlags, ASPathName inPath, 
   const std::string program = RequireProgram("ps2pdf", kPostScriptId);
   TemporaryFile output(NewTemporaryFile(".pdf"));
   RunOrRaise({program, path, output.Path()}, kPostScriptId);
-  ASPathName name = NewPathName(output.Path());
-  PDDoc doc = nullptr;
-  try {
-    doc = impl::PDDocOpen(name, nullptr, nullptr, false);
-    // The document reads from the file while open: it goes when the document is closed.
-    impl::PDDocRemoveFileWhenClosed(doc, name);
-  } catch (...) {
-    if (doc != nullptr) impl::PDDocClose(doc);
-    impl::ASFileSysReleasePath(nullptr, name);
-    throw;
-  }
-  impl::ASFileSysReleasePath(nullptr, name);
-  output.Keep();
-  *outDoc = doc;
+  *outDoc = OpenConvertedFile(output);
   return kAVConversionSuccess;
 }
 
@@ -400,19 +405,7 @@ AVConversionStatus HtmlToPdf(ASCab, AVConversionFlags, ASPathName inPath, ASFile
   } else {
     RunOrRaise({interpreter, "-c", kHtmlScript, path, output.Path()}, kHtmlId);
   }
-  ASPathName name = NewPathName(output.Path());
-  PDDoc doc = nullptr;
-  try {
-    doc = impl::PDDocOpen(name, nullptr, nullptr, false);
-    impl::PDDocRemoveFileWhenClosed(doc, name);
-  } catch (...) {
-    if (doc != nullptr) impl::PDDocClose(doc);
-    impl::ASFileSysReleasePath(nullptr, name);
-    throw;
-  }
-  impl::ASFileSysReleasePath(nullptr, name);
-  output.Keep();
-  *outDoc = doc;
+  *outDoc = OpenConvertedFile(output);
   return kAVConversionSuccess;
 }
 

@@ -18,19 +18,13 @@
 #include "runtime/HostImpl.h"
 
 namespace qs::host {
-namespace {
-
-QPDFObjectHandle FieldDict(AFPDField field, const char* call) {
-  return cos::Expect(pd::ToCos(field), CosDict, call);
-}
+namespace forms {
 
 bool IsWidget(QPDFObjectHandle dict) {
   QPDFObjectHandle subtype = dict.getKey("/Subtype");
   return subtype.isName() && subtype.getName() == "/Widget";
 }
 
-// The widgets of a terminal field: the field itself when it is one, and its kids that are
-// widgets without names of their own.
 std::vector<QPDFObjectHandle> Widgets(QPDFObjectHandle field) {
   std::vector<QPDFObjectHandle> widgets;
   if (IsWidget(field)) widgets.push_back(field);
@@ -39,6 +33,17 @@ std::vector<QPDFObjectHandle> Widgets(QPDFObjectHandle field) {
     for (QPDFObjectHandle kid : kids.aitems())
       if (kid.isDictionary() && !kid.hasKey("/T") && IsWidget(kid)) widgets.push_back(kid);
   return widgets;
+}
+
+}  // namespace forms
+
+namespace {
+
+using forms::IsWidget;
+using forms::Widgets;
+
+QPDFObjectHandle FieldDict(AFPDField field, const char* call) {
+  return cos::Expect(pd::ToCos(field), CosDict, call);
 }
 
 // The entry of the field or of its nearest ancestor that has it (null when none does).

@@ -28,22 +28,8 @@ constexpr const char* kDefaultAppearance = "/Helv 0 Tf 0 g";
 
 [[noreturn]] void Bad(const std::string& what) { Raise(kASErrBadParameter, what); }
 
-bool IsWidget(QPDFObjectHandle dict) {
-  QPDFObjectHandle subtype = dict.getKey("/Subtype");
-  return subtype.isName() && subtype.getName() == "/Widget";
-}
-
-// The widgets of a terminal field: the field itself when it is one, and its kids that are
-// widgets without names of their own (the rule the forms calls follow).
-std::vector<QPDFObjectHandle> Widgets(QPDFObjectHandle field) {
-  std::vector<QPDFObjectHandle> widgets;
-  if (IsWidget(field)) widgets.push_back(field);
-  QPDFObjectHandle kids = field.getKey("/Kids");
-  if (kids.isArray())
-    for (QPDFObjectHandle kid : kids.aitems())
-      if (kid.isDictionary() && !kid.hasKey("/T") && IsWidget(kid)) widgets.push_back(kid);
-  return widgets;
-}
+using forms::IsWidget;
+using forms::Widgets;
 
 // A group of fields: a field with kids that have names of their own.
 bool IsGroup(QPDFObjectHandle field) {
