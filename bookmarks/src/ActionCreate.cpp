@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <regex>
 
+#include <common/Escaping.h>
 #include <common/Filename.h>
 #include <common/HostErrors.h>
 #include <common/HostOwners.h>
@@ -50,26 +51,7 @@ CString DIPathText(ASPathName path) {
 
 // A JavaScript string literal in double quotes.
 CStringW JavaScriptLiteral(const CStringW& text) {
-  CStringW out = u"\"";
-  for (char16_t c : text) {
-    switch (c) {
-      case u'\\':
-        out += u"\\\\";
-        break;
-      case u'"':
-        out += u"\\\"";
-        break;
-      case u'\n':
-        out += u"\\n";
-        break;
-      case u'\r':
-        out += u"\\r";
-        break;
-      default:
-        out += c;
-    }
-  }
-  return out + u"\"";
+  return u"\"" + EscapeScriptStringW(text) + u"\"";
 }
 
 }  // namespace

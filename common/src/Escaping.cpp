@@ -1,5 +1,7 @@
 #include <common/Escaping.h>
 
+#include <cstdio>
+
 #include <common/StringParser.h>
 #include <platform/Unicode.h>
 
@@ -151,6 +153,46 @@ void UnescapeXmlW(CStringW& text) {
   Replace(text, u"&quot;", u"\"");
   Replace(text, u"&apos;", u"'");
   Replace(text, u"&amp;", u"&");
+}
+
+CStringW EscapeScriptStringW(const CStringW& text) {
+  CStringW out;
+  out.reserve(text.size() + 8);
+  for (const char16_t c : text) {
+    switch (c) {
+      case u'\\':
+        out += u"\\\\";
+        break;
+      case u'"':
+        out += u"\\\"";
+        break;
+      case u'\'':
+        out += u"\\'";
+        break;
+      case u'\n':
+        out += u"\\n";
+        break;
+      case u'\r':
+        out += u"\\r";
+        break;
+      case u'\t':
+        out += u"\\t";
+        break;
+      default:
+        if (c < 0x20 || c == 0x7F || c == 0x2028 || c == 0x2029) {
+          char escape[8];
+          std::snprintf(escape, sizeof escape, "\\u%04X", static_cast<unsigned>(c));
+          out += qs::platform::Utf8ToUtf16(escape);
+        } else {
+          out += c;
+        }
+    }
+  }
+  return out;
+}
+
+CString EscapeScriptString(const CString& text) {
+  return qs::platform::Utf16ToUtf8(EscapeScriptStringW(qs::platform::Utf8ToUtf16(text)));
 }
 
 void EscapeStringLiteralW(CStringW& text) {

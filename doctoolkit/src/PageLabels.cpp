@@ -11,25 +11,9 @@
 #include <host/HostError.h>
 #include <platform/Unicode.h>
 
+#include "DocumentTextSupport.h"
+
 namespace {
-
-// A Unicode word finder of the document, destroyed with the object.
-class WordFinder {
- public:
-  explicit WordFinder(PDDoc doc) : m_finder(PDDocCreateWordFinderUCS(doc, 0, 4, nullptr)) {}
-  ~WordFinder() {
-    try {
-      if (m_finder != nullptr) PDWordFinderDestroy(m_finder);
-    } catch (const HostError&) {
-    }
-  }
-  WordFinder(const WordFinder&) = delete;
-  WordFinder& operator=(const WordFinder&) = delete;
-  PDWordFinder get() const { return m_finder; }
-
- private:
-  PDWordFinder m_finder;
-};
 
 bool IsSpace(char16_t c) {
   return c == u' ' || c == u'\t' || c == u'\r' || c == u'\n' || c == u'\f' || c == u'\v';
@@ -110,7 +94,7 @@ bool LabelPagesFromText(CAcrobatDoc& doc, const CPageLabelTextSettings& settings
   if (!pattern.CompileSearchTextW(settings.Pattern, true, settings.MatchCase, settings.WholeWords))
     return false;
   try {
-    WordFinder finder(doc.HostDoc);
+    qs::doctext::WordFinderOwner finder(doc.HostDoc, qs::doctext::WordFinderOwner::Kind::kUnicode);
     const int count = doc.GetPageCount();
     CProgressOperation progress;
     progress.Begin(doc.GetProgressMonitor(), doc.ProgressClientData, count,

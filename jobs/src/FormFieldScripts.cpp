@@ -14,46 +14,6 @@
 using qs::platform::Utf16ToUtf8;
 using qs::platform::Utf8ToUtf16;
 
-CStringW EscapeScriptStringW(const CStringW& text) {
-  CStringW out;
-  out.reserve(text.size() + 8);
-  for (const char16_t c : text) {
-    switch (c) {
-      case u'\\':
-        out += u"\\\\";
-        break;
-      case u'"':
-        out += u"\\\"";
-        break;
-      case u'\'':
-        out += u"\\'";
-        break;
-      case u'\n':
-        out += u"\\n";
-        break;
-      case u'\r':
-        out += u"\\r";
-        break;
-      case u'\t':
-        out += u"\\t";
-        break;
-      default:
-        if (c < 0x20 || c == 0x7F || c == 0x2028 || c == 0x2029) {
-          char escape[8];
-          std::snprintf(escape, sizeof escape, "\\u%04X", static_cast<unsigned>(c));
-          out += Utf8ToUtf16(escape);
-        } else {
-          out += c;
-        }
-    }
-  }
-  return out;
-}
-
-CString EscapeScriptString(const CString& text) {
-  return Utf16ToUtf8(EscapeScriptStringW(Utf8ToUtf16(text)));
-}
-
 CAcrobatDoc::CommandStatus RunJavaScriptOnPDDoc(PDDoc doc, const CStringW& script) {
   if (doc == nullptr) return kAVCommandInError;
   try {

@@ -12,6 +12,11 @@ void EscapeXml(CString& text);
 void EscapeXmlW(CStringW& text);
 // "&lt;", "&gt;", "&quot;", "&apos;" and, last, "&amp;" back to their characters.
 void UnescapeXmlW(CStringW& text);
+// The text as the inside of a double-quoted script string literal: backslash, both quotes,
+// line feed, carriage return, tab and the two Unicode line separators escaped, other
+// control characters as \u escapes.
+CStringW EscapeScriptStringW(const CStringW& text);
+CString EscapeScriptString(const CString& text);
 // Backslash, backspace, line feed, carriage return, tab and double quote as C escapes.
 void EscapeStringLiteralW(CStringW& text);
 

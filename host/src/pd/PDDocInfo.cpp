@@ -12,9 +12,42 @@
 #include "as/PDFDocEncoding.h"
 #include "as/Streams.h"
 #include "pd/PDImpl.h"
+#include "pd/PageLabelRanges.h"
 #include "runtime/HostImpl.h"
 
 namespace qs::host {
+namespace pd {
+
+std::vector<LabelRange> LabelRanges(PDDocRec& doc) {
+  std::vector<LabelRange> ranges;
+  std::set<QPDFObjGen> seen;
+  std::vector<std::pair<QPDFObjectHandle, int>> stack{{pd::Root(doc).getKey("/PageLabels"), 0}};
+  while (!stack.empty()) {
+    auto [node, depth] = stack.back();
+    stack.pop_back();
+    if (!node.isDictionary() || depth > 64) continue;
+    if (node.isIndirect() && !seen.insert(node.getObjGen()).second) continue;
+    QPDFObjectHandle nums = node.getKey("/Nums");
+    if (nums.isArray()) {
+      const int n = nums.getArrayNItems();
+      for (int i = 0; i + 1 < n; i += 2) {
+        QPDFObjectHandle key = nums.getArrayItem(i);
+        QPDFObjectHandle value = nums.getArrayItem(i + 1);
+        if (key.isInteger() && value.isDictionary()) ranges.push_back({key.getIntValue(), value});
+      }
+    }
+    QPDFObjectHandle kids = node.getKey("/Kids");
+    if (kids.isArray())
+      for (int i = kids.getArrayNItems(); i-- > 0;)
+        stack.push_back({kids.getArrayItem(i), depth + 1});
+  }
+  std::stable_sort(ranges.begin(), ranges.end(),
+                   [](const LabelRange& a, const LabelRange& b) { return a.first < b.first; });
+  return ranges;
+}
+
+}  // namespace pd
+
 namespace {
 
 using cos::BadParameter;
@@ -58,40 +91,8 @@ ASInt32 CopyOut(const std::string& bytes, char* buffer, ASInt32 size, bool utf8)
 
 // ---- Page labels ----
 
-struct LabelRange {
-  long long first;
-  QPDFObjectHandle dict;
-};
-
-// The ranges of the /PageLabels number tree in key order (a damaged tree gives what can be
-// read of it).
-std::vector<LabelRange> LabelRanges(PDDocRec& doc) {
-  std::vector<LabelRange> ranges;
-  std::set<QPDFObjGen> seen;
-  std::vector<std::pair<QPDFObjectHandle, int>> stack{{pd::Root(doc).getKey("/PageLabels"), 0}};
-  while (!stack.empty()) {
-    auto [node, depth] = stack.back();
-    stack.pop_back();
-    if (!node.isDictionary() || depth > 64) continue;
-    if (node.isIndirect() && !seen.insert(node.getObjGen()).second) continue;
-    QPDFObjectHandle nums = node.getKey("/Nums");
-    if (nums.isArray()) {
-      const int n = nums.getArrayNItems();
-      for (int i = 0; i + 1 < n; i += 2) {
-        QPDFObjectHandle key = nums.getArrayItem(i);
-        QPDFObjectHandle value = nums.getArrayItem(i + 1);
-        if (key.isInteger() && value.isDictionary()) ranges.push_back({key.getIntValue(), value});
-      }
-    }
-    QPDFObjectHandle kids = node.getKey("/Kids");
-    if (kids.isArray())
-      for (int i = kids.getArrayNItems(); i-- > 0;)
-        stack.push_back({kids.getArrayItem(i), depth + 1});
-  }
-  std::stable_sort(ranges.begin(), ranges.end(),
-                   [](const LabelRange& a, const LabelRange& b) { return a.first < b.first; });
-  return ranges;
-}
+using pd::LabelRange;
+using pd::LabelRanges;
 
 // The range that covers the page, or -1.
 int RangeOf(const std::vector<LabelRange>& ranges, long long page) {

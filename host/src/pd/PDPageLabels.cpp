@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "pd/PDImpl.h"
+#include "pd/PageLabelRanges.h"
 #include "runtime/HostImpl.h"
 
 namespace qs::host {
@@ -16,38 +17,13 @@ namespace {
 
 using cos::BadParameter;
 
-struct Range {
-  long long first;
-  QPDFObjectHandle dict;
-};
+using Range = pd::LabelRange;
 
 // Every range of the tree (a damaged tree gives what can be read of it), in page order; of
 // two ranges for one page the later one read wins, as it does for the readers.
 std::vector<Range> ReadRanges(PDDocRec& doc) {
-  std::vector<Range> ranges;
-  std::set<QPDFObjGen> seen;
-  std::vector<std::pair<QPDFObjectHandle, int>> stack{{pd::Root(doc).getKey("/PageLabels"), 0}};
-  while (!stack.empty()) {
-    auto [node, depth] = stack.back();
-    stack.pop_back();
-    if (!node.isDictionary() || depth > 64) continue;
-    if (node.isIndirect() && !seen.insert(node.getObjGen()).second) continue;
-    QPDFObjectHandle nums = node.getKey("/Nums");
-    if (nums.isArray())
-      for (int i = 0; i + 1 < nums.getArrayNItems(); i += 2) {
-        QPDFObjectHandle key = nums.getArrayItem(i);
-        QPDFObjectHandle value = nums.getArrayItem(i + 1);
-        if (key.isInteger() && value.isDictionary()) ranges.push_back({key.getIntValue(), value});
-      }
-    QPDFObjectHandle kids = node.getKey("/Kids");
-    if (kids.isArray())
-      for (int i = kids.getArrayNItems(); i-- > 0;)
-        stack.push_back({kids.getArrayItem(i), depth + 1});
-  }
-  std::stable_sort(ranges.begin(), ranges.end(),
-                   [](const Range& a, const Range& b) { return a.first < b.first; });
   std::vector<Range> unique;
-  for (const Range& r : ranges) {
+  for (const Range& r : pd::LabelRanges(doc)) {
     if (!unique.empty() && unique.back().first == r.first)
       unique.back() = r;
     else

@@ -4,17 +4,12 @@
 // them. Field names, node names, values and paths reach a script only as escaped string
 // literals, so no text from a document or a caller can run code of its own.
 
+#include <common/Escaping.h>  // EscapeScriptString(W), which the scripts use
 #include <host/HostCalls.h>
 #include <platform/Containers.h>
 #include <platform/Strings.h>
 
 #include <docmodel/AcrobatDoc.h>
-
-// The text as the inside of a double-quoted script string literal: backslash, both quotes,
-// line feed, carriage return, tab and the two Unicode line separators escaped, other
-// control characters as \u escapes.
-CStringW EscapeScriptStringW(const CStringW& text);
-CString EscapeScriptString(const CString& text);
 
 // Runs the script with the host's "JavaScript" command on the document (no user interface,
 // the document's file as input): the command's status, 4 when the host raised.
