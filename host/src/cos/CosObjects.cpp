@@ -6,7 +6,6 @@
 #include <stdexcept>
 #include <vector>
 
-#include "cos/CosCopyAcross.h"
 #include "cos/CosImpl.h"
 #include "runtime/HostImpl.h"
 
@@ -61,28 +60,34 @@ void CheckIndex(const char* call, ASTArraySize index, ASTArraySize limit) {
     BadParameter(call, "index " + std::to_string(index) + " out of range");
 }
 
-// Copies objects into a document. A direct object is copied entry by entry; what it refers
-// to is copied (into another document, always: qpdf copies the graph below a foreign object
-// once per document and remembers it; within the document, when asked) or shared.
+// Copies of objects. The object itself is always copied (an indirect one becomes a new
+// indirect object); a direct object is copied entry by entry. What it names indirectly:
+// - within the document, is shared, or copied when asked (pages and the page tree are
+//   always shared: a copy of them would be no page of the document);
+// - into another document, is left out (a dictionary entry goes, an array item becomes
+//   null), or copied when asked, except a node of the page tree. Nothing of an earlier copy
+//   is reused there: qpdf's foreign copy remembers what it copied and would hand out the
+//   first copy again.
+// Every indirect object is copied once per copier, so cycles close on the copies.
 class Copier {
  public:
-  Copier(CosDocRec& from, CosDocRec& to, bool copyIndirect)
-      : from_(from), to_(to), copyIndirect_(copyIndirect) {}
+  Copier(CosDocRec& to, bool across, bool copyIndirect)
+      : to_(to), across_(across), copyIndirect_(copyIndirect) {}
 
-  // The copy of the object itself: a new object also when it is indirect.
   QPDFObjectHandle CopyTop(QPDFObjectHandle object) {
-    if (!object.isIndirect()) return CopyDirect(object);
-    if (&from_ != &to_) return cos::CopyForeign(*to_.qpdf, object);
-    return CopyIndirect(object);
+    return object.isIndirect() ? CopyIndirect(object) : CopyDirect(object);
   }
 
  private:
   QPDFObjectHandle Copy(QPDFObjectHandle object) {
     if (!object.isIndirect()) return CopyDirect(object);
-    if (&from_ != &to_) return cos::CopyForeign(*to_.qpdf, object);
-    if (!copyIndirect_) return object;
-    // Pages and the page tree are shared: a copy of them would be no page of the document.
-    if (object.isDictionaryOfType("/Page") || object.isDictionaryOfType("/Pages")) return object;
+    if (across_) {
+      if (!copyIndirect_ || object.isNull() || object.isDictionaryOfType("/Pages"))
+        return QPDFObjectHandle::newNull();
+    } else {
+      if (!copyIndirect_) return object;
+      if (object.isDictionaryOfType("/Page") || object.isDictionaryOfType("/Pages")) return object;
+    }
     if (const auto done = copies_.find(object.getObjGen()); done != copies_.end())
       return done->second;
     return CopyIndirect(object);
@@ -115,15 +120,18 @@ class Copier {
     }
     if (object.isDictionary()) {
       QPDFObjectHandle dict = QPDFObjectHandle::newDictionary();
-      for (auto& [key, value] : object.ditems())
-        if (!value.isNull()) dict.replaceKey(key, Copy(value));
+      for (auto& [key, value] : object.ditems()) {
+        if (value.isNull()) continue;
+        QPDFObjectHandle copy = Copy(value);
+        if (!copy.isNull()) dict.replaceKey(key, copy);
+      }
       return dict;
     }
     return object.shallowCopy();
   }
 
-  CosDocRec& from_;
   CosDocRec& to_;
+  bool across_;
   bool copyIndirect_;
   std::map<QPDFObjGen, QPDFObjectHandle> copies_;
 };
@@ -136,6 +144,17 @@ struct EnumEntry {
 }  // namespace
 
 namespace impl {
+
+// The document's indirect object of that number (generation 0); the null object when the
+// document has none.
+CosObj CosDocGetObjByID(CosDoc doc, ASUns32 objNum) {
+  CosDocRec& d = cos::Doc(doc, "CosDocGetObjByID");
+  if (objNum == 0 || objNum > static_cast<ASUns32>(std::numeric_limits<int>::max()))
+    return CosObj{0, 0};
+  QPDFObjectHandle object = d.qpdf->getObject(static_cast<int>(objNum), 0);
+  if (object.isNull()) return CosObj{0, 0};
+  return cos::Wrap(d, object);
+}
 
 CosObj CosNewNull() { return CosObj{0, 0}; }
 
@@ -196,10 +215,7 @@ CosObj CosObjCopy(CosObj obj, CosDoc toDoc, ASBool copyIndirect) {
     BadParameter("CosObjCopy", "a node of the page tree cannot be copied into another document");
   QPDFObjectHandle copy;
   try {
-    // Into another document: a fresh copy on every call, without what it names indirectly
-    // unless asked for.
-    copy = from != &to ? cos::CopyAcross(*from, to, source, copyIndirect)
-                       : Copier(*from, to, copyIndirect).CopyTop(source);
+    copy = Copier(to, from != &to, copyIndirect).CopyTop(source);
   } catch (const std::logic_error& e) {
     BadParameter("CosObjCopy", e.what());
   }
