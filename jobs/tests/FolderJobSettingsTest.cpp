@@ -14,26 +14,7 @@
 namespace {
 
 // The user's protection key is made in a config folder of the test's own.
-class FolderJobSettingsTest : public qs::test::PlugInTest {
- protected:
-  void SetUp() override {
-    PlugInTest::SetUp();
-    const char* old = std::getenv("XDG_CONFIG_HOME");
-    hadConfig_ = old != nullptr;
-    saved_ = hadConfig_ ? old : "";
-    setenv("XDG_CONFIG_HOME", config_.Path().c_str(), 1);
-  }
-  void TearDown() override {
-    if (hadConfig_)
-      setenv("XDG_CONFIG_HOME", saved_.c_str(), 1);
-    else
-      unsetenv("XDG_CONFIG_HOME");
-  }
-
-  qs::test::TempFolder config_;
-  std::string saved_;
-  bool hadConfig_ = false;
-};
+class FolderJobSettingsTest : public qs::test::PlugInTestWithOwnConfig {};
 
 TEST_F(FolderJobSettingsTest, RoundTripsThroughACabinetFileWithoutPasswordsInClear) {
   CFolderJobSettings job;

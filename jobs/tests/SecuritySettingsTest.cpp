@@ -18,26 +18,9 @@
 namespace {
 
 // Each test has a config folder of its own, so the user's key is made in it.
-class SecuritySettingsTest : public qs::test::PlugInTest {
+class SecuritySettingsTest : public qs::test::PlugInTestWithOwnConfig {
  protected:
-  void SetUp() override {
-    PlugInTest::SetUp();
-    const char* old = std::getenv("XDG_CONFIG_HOME");
-    saved_ = old != nullptr ? old : "";
-    hadConfig_ = old != nullptr;
-    setenv("XDG_CONFIG_HOME", config_.Path().c_str(), 1);
-  }
-  void TearDown() override {
-    if (hadConfig_)
-      setenv("XDG_CONFIG_HOME", saved_.c_str(), 1);
-    else
-      unsetenv("XDG_CONFIG_HOME");
-  }
   std::string KeyFile() const { return config_ / "qsplatform/protect.key"; }
-
-  qs::test::TempFolder config_;
-  std::string saved_;
-  bool hadConfig_ = false;
 };
 
 TEST_F(SecuritySettingsTest, PermissionBitsAndSecurityRequests) {

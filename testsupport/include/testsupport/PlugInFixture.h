@@ -4,8 +4,11 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <memory>
 #include <string>
+
+#include <testsupport/TestFiles.h>
 
 namespace qs::host {
 class PlugInHost;
@@ -36,6 +39,31 @@ class OwnPlugInHost {
 class PlugInTest : public ::testing::Test {
  protected:
   void SetUp() override { EnsurePlugInLoaded(); }
+};
+
+// A plug-in test whose user configuration folder (XDG_CONFIG_HOME: the protection key of
+// stored passwords and the like) is a folder of the test's own, restored afterwards.
+class PlugInTestWithOwnConfig : public PlugInTest {
+ protected:
+  void SetUp() override {
+    PlugInTest::SetUp();
+    const char* old = std::getenv("XDG_CONFIG_HOME");
+    hadConfig_ = old != nullptr;
+    saved_ = hadConfig_ ? old : "";
+    setenv("XDG_CONFIG_HOME", config_.Path().c_str(), 1);
+  }
+  void TearDown() override {
+    if (hadConfig_)
+      setenv("XDG_CONFIG_HOME", saved_.c_str(), 1);
+    else
+      unsetenv("XDG_CONFIG_HOME");
+  }
+
+  TempFolder config_;
+
+ private:
+  std::string saved_;
+  bool hadConfig_ = false;
 };
 
 }  // namespace qs::test
