@@ -16,20 +16,6 @@ std::string FormPdf() { return Fixture("scripts/form.pdf"); }
 
 PDDocRec& Rec(PDDoc doc) { return qs::host::pd::Doc(doc, "test"); }
 
-// Runs a script through the table call; answers the printed text, or "error: <message>".
-std::string RunScript(PDDoc doc, const std::string& source) {
-  ASText text = impl::ASTextNew();
-  std::string out;
-  try {
-    impl::AFExecuteThisScript(doc, source.c_str(), text);
-    out = impl::ASTextGetEncoded(text, "UTF-8");
-  } catch (const HostError& e) {
-    out = std::string("error: ") + e.what();
-  }
-  impl::ASTextDestroy(text);
-  return out;
-}
-
 std::string Text(const std::string& pdf) {
   int status = 0;
   return RunCommand("pdftotext -layout " + Quote(pdf) + " -", status, false);

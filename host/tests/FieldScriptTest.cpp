@@ -16,20 +16,6 @@ std::string FormFixture() {
   return (fs::path(QS_SOURCE_DIR) / "doctoolkit" / "tests" / "data" / "forms.pdf").string();
 }
 
-// Runs a script through the table call; answers the printed text, or "error: <message>".
-std::string RunScript(PDDoc doc, const std::string& source) {
-  ASText text = impl::ASTextNew();
-  std::string out;
-  try {
-    impl::AFExecuteThisScript(doc, source.c_str(), text);
-    out = impl::ASTextGetEncoded(text, "UTF-8");
-  } catch (const HostError& e) {
-    out = std::string("error: ") + e.what();
-  }
-  impl::ASTextDestroy(text);
-  return out;
-}
-
 std::string RunTool(const std::string& command) {
   int status = 0;
   std::string out = RunCommand(command, status, false);

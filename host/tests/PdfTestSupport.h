@@ -116,4 +116,18 @@ inline ASAtom Atom(const char* name) { return impl::ASAtomFromString(name); }
 
 inline double ToDouble(ASFixed value) { return static_cast<double>(value) / 65536.0; }
 
+// A document script run through the table call: the text it printed, or "error: <message>".
+inline std::string RunScript(PDDoc doc, const std::string& source) {
+  ASText text = impl::ASTextNew();
+  std::string out;
+  try {
+    impl::AFExecuteThisScript(doc, source.c_str(), text);
+    out = impl::ASTextGetEncoded(text, "UTF-8");
+  } catch (const HostError& e) {
+    out = std::string("error: ") + e.what();
+  }
+  impl::ASTextDestroy(text);
+  return out;
+}
+
 }  // namespace qs::test::pdf
