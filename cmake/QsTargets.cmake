@@ -6,6 +6,32 @@ if(QS_CCACHE)
   set(CMAKE_CXX_COMPILER_LAUNCHER ${QS_CCACHE})
 endif()
 
+# Each target's sources are compiled in batches of QS_UNITY_BATCH (a unity build): the
+# headers every source includes (the standard library, GoogleTest, qpdf, the host's) are
+# read once a batch instead of once a source, which makes a cold build several times
+# cheaper. QS_UNITY=OFF compiles every source on its own (quicker after a one-file change).
+option(QS_UNITY "Compile each target's sources in batches (unity build)" ON)
+set(QS_UNITY_BATCH 16 CACHE STRING "Sources per batch of a unity build")
+if(QS_UNITY)
+  set(CMAKE_UNITY_BUILD ON)
+  set(CMAKE_UNITY_BUILD_BATCH_SIZE ${QS_UNITY_BATCH})
+endif()
+
+# qs_build_apart(FILES...): sources of the current folder compiled on their own, outside
+# the batches, because a file-local name of theirs clashes with one of another source of
+# the same target. Renaming the clash (or sharing the helper) lets a file back in.
+function(qs_build_apart)
+  set_source_files_properties(${ARGN} PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
+endfunction()
+
+# lld links the test programs (each holds the host and the plug-in's folders) several times
+# faster than the default linker, with far less memory.
+include(CheckLinkerFlag)
+check_linker_flag(CXX "-fuse-ld=lld" QS_HAVE_LLD)
+if(QS_HAVE_LLD)
+  add_link_options(-fuse-ld=lld)
+endif()
+
 if(QS_SANITIZE)
   add_compile_options(-fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
   add_link_options(-fsanitize=address,undefined)

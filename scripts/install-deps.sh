@@ -4,7 +4,7 @@
 set -euo pipefail
 
 packages=(
-  build-essential cmake ninja-build ccache pkg-config git python3 clang-format
+  build-essential cmake ninja-build ccache lld pkg-config git python3 clang-format
   libgtest-dev libgmock-dev libbenchmark-dev
   libqpdf-dev libpcre2-dev libicu-dev nettle-dev zlib1g-dev
   qpdf poppler-utils libfreetype-dev fonts-urw-base35 poppler-data ghostscript python3-reportlab python3-cairo

@@ -12,11 +12,19 @@ export CCACHE_DIR="${CCACHE_DIR:-$HOME/.cache/ccache}"
 # (CI's) reuses what this machine has compiled already.
 export CCACHE_BASEDIR="${CCACHE_BASEDIR:-$PWD}" CCACHE_NOHASHDIR="${CCACHE_NOHASHDIR:-1}"
 
-cmake -S . -B build -G Ninja -DQS_WERROR=ON -DCMAKE_BUILD_TYPE=RelWithDebInfo
-cmake --build build -j "$jobs"
-ctest --test-dir build --output-on-failure -j "$jobs"
+# Each phase prints how long it took ("== build: 812 s"; scripts/build-times.sh collects them).
+phase() {
+  local name=$1 start=$SECONDS
+  shift
+  "$@"
+  echo "== $name: $((SECONDS - start)) s"
+}
 
-cmake -S . -B build-asan -G Ninja -DQS_WERROR=ON -DQS_SANITIZE=ON -DCMAKE_BUILD_TYPE=Debug
-cmake --build build-asan -j "$jobs"
+phase configure cmake -S . -B build -G Ninja -DQS_WERROR=ON -DCMAKE_BUILD_TYPE=RelWithDebInfo
+phase build cmake --build build -j "$jobs"
+phase ctest ctest --test-dir build --output-on-failure -j "$jobs"
+
+phase configure-asan cmake -S . -B build-asan -G Ninja -DQS_WERROR=ON -DQS_SANITIZE=ON -DCMAKE_BUILD_TYPE=Debug
+phase build-asan cmake --build build-asan -j "$jobs"
 ASAN_OPTIONS="detect_leaks=1:abort_on_error=1" UBSAN_OPTIONS="print_stacktrace=1" \
-  ctest --test-dir build-asan --output-on-failure -j "$jobs"
+  phase ctest-asan ctest --test-dir build-asan --output-on-failure -j "$jobs"
