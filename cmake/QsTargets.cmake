@@ -73,6 +73,11 @@ function(qs_warnings target)
   if(QS_WERROR)
     target_compile_options(${target} PRIVATE -Werror)
   endif()
+  if(QS_UNITY AND CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+    # A batch includes its sources, so GCC takes a source's own types in an anonymous
+    # namespace for a header's.
+    target_compile_options(${target} PRIVATE -Wno-subobject-linkage)
+  endif()
   if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
     # GCC 12 misfires these at -O2 and under the sanitizers on standard-library code.
     target_compile_options(${target} PRIVATE -Wno-maybe-uninitialized -Wno-stringop-overflow -Wno-array-bounds)
