@@ -6,6 +6,18 @@ if(QS_CCACHE)
   set(CMAKE_CXX_COMPILER_LAUNCHER ${QS_CCACHE})
 endif()
 
+# Debug information is line tables only (-g1) in the optimised and the sanitizer builds:
+# backtraces, sanitizer reports and profiles keep their files and lines, and a cold build
+# takes about a third less. QS_FULL_DEBUG_INFO=ON keeps everything (variables, types) for
+# a debugger; the plain Debug build always does.
+option(QS_FULL_DEBUG_INFO "Full debug information in the RelWithDebInfo and sanitizer builds" OFF)
+if(NOT QS_FULL_DEBUG_INFO)
+  add_compile_options($<$<CONFIG:RelWithDebInfo>:-g1>)
+  if(QS_SANITIZE)
+    add_compile_options(-g1)
+  endif()
+endif()
+
 # Each target's sources are compiled in batches of QS_UNITY_BATCH (a unity build): the
 # headers every source includes (the standard library, GoogleTest, qpdf, the host's) are
 # read once a batch instead of once a source, which makes a cold build several times

@@ -1,5 +1,6 @@
 // The action object: its kinds, queries and setters.
 #include <bookmarks/AcrobatAction.h>
+#include <common/HostValues.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -74,8 +75,6 @@ CStringW FormatW(const char* format, ...) {
   va_end(args);
   return Wide(text);
 }
-
-double FixedToDouble(ASFixed value) { return static_cast<double>(value) / 65536.0; }
 
 ASFixed DoubleToFixed(double value) {
   const double scaled = value * 65536.0;

@@ -4,11 +4,12 @@
 #include <cstdarg>
 
 #include <bookmarks/AcrobatAction.h>
+#include <common/HostValues.h>
 #include <platform/Strings.h>
 
 namespace qs::action {
 
-inline ASAtom Atom(const char* name) { return ASAtomFromString(name); }
+using ::Atom;
 bool IsSubtype(const CAcrobatAction& action, const char* subtype);
 
 CString TrimA(const CString& text);
@@ -21,7 +22,7 @@ CStringW Wide(const CString& utf8);
 CString Narrow(const CStringW& utf16);
 // printf into UTF-16 (arguments are narrow UTF-8).
 CStringW FormatW(const char* format, ...) __attribute__((format(printf, 1, 2)));
-double FixedToDouble(ASFixed value);
+using ::FixedToDouble;
 ASFixed DoubleToFixed(double value);
 // The text of an atom; empty for the null atom.
 CString AtomText(ASAtom atom);

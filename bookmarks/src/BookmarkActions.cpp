@@ -1,4 +1,5 @@
 #include <bookmarks/BookmarkActions.h>
+#include <common/HostValues.h>
 
 #include <cstring>
 #include <map>
@@ -25,8 +26,6 @@ Result Guarded(Result failure, Body body) {
     return failure;
   }
 }
-
-ASAtom Atom(const char* name) { return ASAtomFromString(name); }
 
 // ---- Actions made as Cos dictionaries in the bookmark's document ----
 

@@ -1,12 +1,11 @@
 #include <bookmarks/BookmarkCopy.h>
+#include <common/HostValues.h>
 
 #include <bookmarks/BookmarkTree.h>
 #include <common/HostErrors.h>
 #include <host/HostCalls.h>
 
 namespace {
-
-ASAtom Atom(const char* name) { return ASAtomFromString(name); }
 
 // The copy of a non-"GoTo" action in the target's Cos document, with what it names.
 PDAction CopyActionWithReferences(CAcrobatDoc& target, PDAction action) {

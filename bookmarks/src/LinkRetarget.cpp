@@ -1,4 +1,5 @@
 #include <bookmarks/LinkRetarget.h>
+#include <common/HostValues.h>
 
 #include <regex>
 #include <string>
@@ -19,8 +20,6 @@
 #include <host/HostCalls.h>
 
 namespace {
-
-ASAtom Atom(const char* name) { return ASAtomFromString(name); }
 
 bool IsLinkGoTo(PDAction action) {
   return PDActionIsValid(action) && PDActionGetSubtype(action) == Atom("GoTo");

@@ -21,7 +21,7 @@
 #include <testsupport/PlugInFixture.h>
 #include <testsupport/TestFiles.h>
 
-namespace {
+namespace action_fit_changes_test {
 
 std::string Data(const std::string& path) { return std::string(QS_SOURCE_DIR) + "/" + path; }
 
@@ -359,4 +359,4 @@ TEST_F(ActionFitChangesTest, OptionsRoundTripThroughCabinets) {
   EXPECT_FALSE(saved.Save(nullptr));
 }
 
-}  // namespace
+}  // namespace action_fit_changes_test

@@ -17,7 +17,7 @@
 #include <testsupport/PlugInFixture.h>
 #include <testsupport/TestFiles.h>
 
-namespace {
+namespace action_object_test {
 
 constexpr ASFixed Fixed(double points) { return static_cast<ASFixed>(points * 65536.0); }
 constexpr ASFixed kUndef = kUndefinedCoordinate;
@@ -479,4 +479,4 @@ TEST_F(ActionObjectTest, FilePathsRelativeToTheDocument) {
   EXPECT_FALSE(launch.RemapFileByTable(CMapStringToStringW{}));
 }
 
-}  // namespace
+}  // namespace action_object_test

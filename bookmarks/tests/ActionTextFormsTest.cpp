@@ -13,7 +13,7 @@
 #include <platform/Unicode.h>
 #include <testsupport/PlugInFixture.h>
 
-namespace {
+namespace action_text_forms_test {
 
 constexpr ASFixed Fixed(double points) { return static_cast<ASFixed>(points * 65536.0); }
 ASAtom A(const char* name) { return ASAtomFromString(name); }
@@ -300,4 +300,4 @@ TEST_F(ActionTextFormsTest, XmlFormReadsBack) {
   EXPECT_FALSE(none.CreateFromXmlElement(doc, empty.RootElement()));
 }
 
-}  // namespace
+}  // namespace action_text_forms_test

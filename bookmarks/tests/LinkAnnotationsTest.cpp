@@ -17,7 +17,7 @@
 #include <testsupport/PlugInFixture.h>
 #include <testsupport/TestFiles.h>
 
-namespace {
+namespace link_annotations_test {
 
 constexpr ASFixed Fixed(double points) { return static_cast<ASFixed>(points * 65536.0); }
 
@@ -315,8 +315,6 @@ TEST_F(LinkAnnotationsTest, PropertiesRoundTripThroughCabinets) {
   EXPECT_FALSE(SaveToSubCabinet(saved, "Link", nullptr));
 }
 
-}  // namespace
-
 TEST(LinkGeometry, DistancesAndSegmentCrossings) {
   EXPECT_DOUBLE_EQ(PointDistance({1, 2}, {4, 6}), 5.0);
   EXPECT_DOUBLE_EQ(PointDistance({-3, 0}, {-3, 0}), 0.0);
@@ -342,3 +340,5 @@ TEST(LinkGeometry, DistancesAndSegmentCrossings) {
     }
   }
 }
+
+}  // namespace link_annotations_test

@@ -15,7 +15,7 @@
 #include <testsupport/PlugInFixture.h>
 #include <testsupport/TestFiles.h>
 
-namespace {
+namespace named_destinations_test {
 
 std::string Data(const std::string& path) { return std::string(QS_SOURCE_DIR) + "/" + path; }
 
@@ -268,4 +268,4 @@ TEST_F(NamedDestinationsTest, RemovingAllTakesTheTreeAndTheCatalogDictionary) {
   EXPECT_FALSE(RemoveAllNamedDestinations(nullptr));
 }
 
-}  // namespace
+}  // namespace named_destinations_test

@@ -4,7 +4,7 @@
 
 #include <bookmarks/PaperSizes.h>
 
-namespace {
+namespace paper_sizes_test {
 
 constexpr ASFixed Fixed(double points) { return static_cast<ASFixed>(points * 65536.0); }
 
@@ -94,4 +94,4 @@ TEST(PaperSizes, Records) {
   EXPECT_TRUE(custom.IsSet);
 }
 
-}  // namespace
+}  // namespace paper_sizes_test

@@ -20,7 +20,7 @@
 #include <platform/GlobalMemory.h>
 #include <platform/Unicode.h>
 
-namespace {
+namespace control_routines_test {
 
 using qs::platform::Utf16ToUtf8;
 
@@ -476,4 +476,4 @@ TEST_F(ControlRoutinesTest, AControlIsMadeAnewWithAnEdge) {
   EXPECT_EQ(place.bottom, 45);
 }
 
-}  // namespace
+}  // namespace control_routines_test

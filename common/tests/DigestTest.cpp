@@ -19,7 +19,7 @@
 
 namespace fs = std::filesystem;
 
-namespace {
+namespace digest_test {
 
 using qs::test::TempFolder;
 
@@ -298,4 +298,4 @@ TEST(TextRoutines, XmlCopy) {
   EXPECT_EQ(text, "a < b & \"c\"");
 }
 
-}  // namespace
+}  // namespace digest_test

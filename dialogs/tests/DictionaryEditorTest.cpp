@@ -26,7 +26,7 @@
 
 #include "DialogDriving.h"
 
-namespace {
+namespace dictionary_editor_test {
 
 using qs::platform::Utf16ToUtf8;
 using qs::platform::Utf8ToUtf16;
@@ -494,4 +494,4 @@ TEST_F(DictionaryEditor, TheCodePromptTakesAnyTextOnOkOnly) {
   EXPECT_TRUE(Messages().empty());
 }
 
-}  // namespace
+}  // namespace dictionary_editor_test

@@ -23,10 +23,19 @@
 
 #include "DialogDriving.h"
 
-namespace {
+namespace dictionary_page_test {
 
 using qs::platform::Utf16ToUtf8;
-using namespace qs::test::dialogs;  // NOLINT: the driving helpers
+using qs::test::dialogs::Click;
+using qs::test::dialogs::DialogSteps;
+using qs::test::dialogs::ListCount;
+using qs::test::dialogs::ListData;
+using qs::test::dialogs::ListDoubleClick;
+using qs::test::dialogs::ListSelect;
+using qs::test::dialogs::ListSelection;
+using qs::test::dialogs::ListText;
+using qs::test::dialogs::SetText;
+using qs::test::dialogs::Text;
 
 struct Listed {
   std::string text;
@@ -236,4 +245,4 @@ TEST_F(DictionaryPage, AMissingFileGivesAnEmptyListAndTheFirstChangeMakesIt) {
   EXPECT_EQ(numGroups, 1);
 }
 
-}  // namespace
+}  // namespace dictionary_page_test

@@ -28,7 +28,7 @@
 #include <testsupport/PlugInFixture.h>
 #include <testsupport/TestFiles.h>
 
-namespace {
+namespace operation_dialogs_test {
 
 using Step = std::function<void(HWND dialog)>;
 
@@ -996,4 +996,4 @@ TEST_F(OperationDialogs, PatternDialogKeepsNestedAnswersUntilItsOk) {
   }
 }
 
-}  // namespace
+}  // namespace operation_dialogs_test

@@ -17,7 +17,7 @@
 #include <resources/DialogTemplates.h>
 #include <testsupport/PlugInFixture.h>
 
-namespace {
+namespace preferences_sheet_test {
 
 std::string Text(HWND window) {
   char16_t text[512] = {};
@@ -581,4 +581,4 @@ TEST_F(PreferencesSheetTest, TheAdvancedPageWritesScriptsAndArmsOnlyWhatTheUserC
   EXPECT_EQ(u"app.alert(1);", settings.ScriptBefore);
 }
 
-}  // namespace
+}  // namespace preferences_sheet_test

@@ -11,7 +11,7 @@
 
 #include "ExemptionCodesTestSupport.h"
 
-namespace {
+namespace workflow_wizard_test {
 
 using qs::test::Click;
 using qs::test::Enabled;
@@ -442,4 +442,4 @@ TEST_F(WorkflowSetup, OkStaysOpenUntilTheAnswersAreComplete) {
   }
 }
 
-}  // namespace
+}  // namespace workflow_wizard_test

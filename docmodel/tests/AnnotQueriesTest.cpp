@@ -12,7 +12,7 @@
 
 #include "DocTestSupport.h"
 
-namespace {
+namespace annot_queries_test {
 
 using qs::test::Fixed;
 
@@ -175,4 +175,4 @@ TEST_F(AnnotQueriesTest, HidesAndLocksByColour) {
   EXPECT_EQ(PDAnnotGetFlags(page.GetAnnot(2)), 0u);
 }
 
-}  // namespace
+}  // namespace annot_queries_test

@@ -11,7 +11,7 @@
 #include "DocTestSupport.h"
 #include "PageRender.h"
 
-namespace {
+namespace content_transforms_test {
 
 using qs::test::Fixed;
 
@@ -234,4 +234,4 @@ TEST_F(ContentTransformsTest, PatternMatricesAndTinyTurns) {
   EXPECT_EQ(matrix("P2"), (std::vector<double>{1, 0, 0, 1, 5, 5}));
 }
 
-}  // namespace
+}  // namespace content_transforms_test

@@ -9,7 +9,7 @@
 #include <host/HostCalls.h>
 #include <testsupport/PlugInFixture.h>
 
-namespace {
+namespace fixed_geometry_test {
 
 constexpr ASFixed F(double points) { return static_cast<ASFixed>(points * 65536.0); }
 ASFixedRect R(double left, double top, double right, double bottom) {
@@ -241,4 +241,4 @@ TEST_F(FixedGeometryTest, WholePointsClampToTheFixedRange) {
   EXPECT_EQ(PointsToFixed(-40000), static_cast<ASFixed>(0x80000000u));
 }
 
-}  // namespace
+}  // namespace fixed_geometry_test

@@ -17,7 +17,7 @@
 #include "DocTestSupport.h"
 #include "PageRender.h"
 
-namespace {
+namespace markup_annots_test {
 
 using qs::test::Fixed;
 
@@ -252,4 +252,4 @@ TEST_F(MarkupAnnotsTest, TooltipButtonMakesTheFormAndItsField) {
   EXPECT_NE(fields.find("\"fullname\": \"Tooltip2\""), std::string::npos);
 }
 
-}  // namespace
+}  // namespace markup_annots_test

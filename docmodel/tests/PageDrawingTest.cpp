@@ -19,7 +19,7 @@
 #include "DocTestSupport.h"
 #include "PageRender.h"
 
-namespace {
+namespace page_drawing_test {
 
 using qs::test::Fixed;
 using qs::test::Quote;
@@ -303,4 +303,4 @@ TEST_F(PageDrawingTest, UnicodeTextLinesStepDownBehindTheContent) {
   EXPECT_NE(bbox.find(">Alpha<"), std::string::npos) << "the page's own text stays";
 }
 
-}  // namespace
+}  // namespace page_drawing_test

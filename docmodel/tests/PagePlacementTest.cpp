@@ -16,7 +16,7 @@
 #include "DocTestSupport.h"
 #include "PageRender.h"
 
-namespace {
+namespace page_placement_test {
 
 using qs::test::Fixed;
 using qs::test::Quote;
@@ -276,4 +276,4 @@ TEST_F(PagePlacementTest, TextLinesStepDownTwelvePoints) {
   EXPECT_NE(bbox.find("\xCE\x96\xCE\xAE\xCF\x84\xCE\xB1"), std::string::npos) << bbox;
 }
 
-}  // namespace
+}  // namespace page_placement_test

@@ -16,7 +16,7 @@
 
 #include "DocTestSupport.h"
 
-namespace {
+namespace page_rendering_test {
 
 using qs::test::Fixed;
 
@@ -240,4 +240,4 @@ TEST_F(PageRenderingTest, ABlackHalfDrawsBlackInEveryBitmapDepth) {
   EXPECT_FALSE(noPage.RenderAreaToScreenBitmap(area, 72, none));
 }
 
-}  // namespace
+}  // namespace page_rendering_test

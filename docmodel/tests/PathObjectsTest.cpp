@@ -16,7 +16,7 @@
 #include "DocTestSupport.h"
 #include "PageRender.h"
 
-namespace {
+namespace path_objects_test {
 
 using qs::test::Fixed;
 
@@ -328,4 +328,4 @@ TEST_F(PathObjectsTest, ContainerWithoutDocumentHasNoDictionary) {
   PDERelease(content);
 }
 
-}  // namespace
+}  // namespace path_objects_test

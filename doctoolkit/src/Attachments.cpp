@@ -1,5 +1,6 @@
 // Attaching files to a document, reading the records of the files it carries and removing
 // them (see doctoolkit/Attachments.h). Writing them out is in AttachmentsExtract.cpp.
+#include <common/HostValues.h>
 #include <doctoolkit/Attachments.h>
 
 #include <cstdint>
@@ -28,8 +29,6 @@ const ASAtom& EmbeddedFilesAtom() {
   static const ASAtom atom = ASAtomFromString("EmbeddedFiles");
   return atom;
 }
-
-ASAtom Atom(const char* text) { return ASAtomFromString(text); }
 
 bool IsNull(CosObj obj) { return CosObjGetType(obj) == CosNull; }
 

@@ -1,4 +1,5 @@
 // Writing a document's attached files out to a folder (see doctoolkit/Attachments.h).
+#include <common/HostValues.h>
 #include <doctoolkit/Attachments.h>
 
 #include <unistd.h>
@@ -22,8 +23,6 @@
 #include <platform/Unicode.h>
 
 namespace {
-
-ASAtom Atom(const char* text) { return ASAtomFromString(text); }
 
 bool IsNull(CosObj obj) { return CosObjGetType(obj) == CosNull; }
 

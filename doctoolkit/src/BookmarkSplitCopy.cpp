@@ -1,3 +1,4 @@
+#include <common/HostValues.h>
 #include <doctoolkit/BookmarkSplitCopy.h>
 
 #include <regex>
@@ -13,8 +14,6 @@
 #include <platform/Unicode.h>
 
 namespace {
-
-ASAtom Atom(const char* name) { return ASAtomFromString(name); }
 
 bool GroupInPlan(int groupIndex, const SplitPlan& plan) {
   return groupIndex >= 0 && static_cast<size_t>(groupIndex) < plan.size();

@@ -1,3 +1,4 @@
+#include <common/HostValues.h>
 #include <doctoolkit/LinkProcessing.h>
 
 #include <algorithm>
@@ -16,8 +17,6 @@
 #include <platform/Unicode.h>
 
 namespace {
-
-ASAtom Atom(const char* name) { return ASAtomFromString(name); }
 
 ASFixedRect UndefinedRect() {
   return ASFixedRect{kUndefinedCoordinate, kUndefinedCoordinate, kUndefinedCoordinate,

@@ -1,3 +1,4 @@
+#include <common/HostValues.h>
 #include <doctoolkit/PageConditions.h>
 
 #include <cmath>
@@ -35,8 +36,6 @@ bool EqualNoCase(const CString& a, const CString& b) {
   return CompareNoCaseInvariantW(qs::platform::Utf8ToUtf16(a).c_str(),
                                  qs::platform::Utf8ToUtf16(b).c_str()) == 0;
 }
-
-double FixedToDouble(ASFixed value) { return static_cast<double>(value) / 65536.0; }
 
 // The progress of a page walk: "IDS_SEARCHING_PAGES_", the page index before each page.
 void BeginPageProgress(CAcrobatDoc& doc, CProgressOperation& progress) {

@@ -1,5 +1,6 @@
 // Portfolios: creating one with its schema, reading the schema back and naming the fields of
 // attachment records by it (see doctoolkit/Portfolio.h).
+#include <common/HostValues.h>
 #include <doctoolkit/Portfolio.h>
 
 #include <common/HostErrors.h>
@@ -11,8 +12,6 @@
 #include <platform/Unicode.h>
 
 namespace {
-
-ASAtom Atom(const char* text) { return ASAtomFromString(text); }
 
 CosObj NewFixed(CosDoc cosDoc, int value) { return CosNewInteger(cosDoc, false, value); }
 

@@ -1,3 +1,4 @@
+#include <common/HostValues.h>
 #include <doctoolkit/TextSearchRule.h>
 
 #include <cstdio>
@@ -78,8 +79,6 @@ void CTextSearchRule::Reset() {
 }
 
 namespace {
-
-double FixedToDouble(ASFixed value) { return static_cast<double>(value) / 65536.0; }
 
 void VerticalTabsToBlanks(CStringW& text) {
   for (char16_t& c : text)

@@ -14,7 +14,7 @@
 
 #include "PageTestSupport.h"
 
-namespace {
+namespace document_files_test {
 
 namespace fs = std::filesystem;
 
@@ -390,4 +390,4 @@ TEST_F(DocumentFilesTest, OpensFilesInViewerWindows) {
   AVDocClose(titled, true);
 }
 
-}  // namespace
+}  // namespace document_files_test

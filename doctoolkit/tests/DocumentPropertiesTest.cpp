@@ -21,7 +21,7 @@
 
 #include "DocTestSupport.h"
 
-namespace {
+namespace document_properties_test {
 
 using qs::platform::Utf16ToUtf8;
 using qs::platform::Utf8ToUtf16;
@@ -304,4 +304,4 @@ TEST_F(DocumentPropertiesTest, InformationRecordCabinetAndOwnedMaps) {
   DestroyOwnedPtrMap(map);
 }
 
-}  // namespace
+}  // namespace document_properties_test

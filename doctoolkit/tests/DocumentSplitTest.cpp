@@ -25,7 +25,7 @@
 
 #include "PageTestSupport.h"
 
-namespace {
+namespace document_split_test {
 
 namespace fs = std::filesystem;
 using qs::test::PageText;
@@ -516,4 +516,4 @@ TEST_F(DocumentSplitTest, ScriptVariablesHoldTheOutputPathAsText) {
   EXPECT_TRUE(PassesQpdfCheck(plan[0].Filename));
 }
 
-}  // namespace
+}  // namespace document_split_test

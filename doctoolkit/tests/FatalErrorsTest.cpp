@@ -21,7 +21,7 @@
 
 #include "DocTestSupport.h"
 
-namespace {
+namespace fatal_errors_test {
 
 using qs::test::DocRefs;
 using qs::test::NavigationPdf;
@@ -246,4 +246,4 @@ TEST_F(FatalErrorsTest, AnExplicitCloseReportsTheHostsErrorTheDestructorDropsIt)
   }
 }
 
-}  // namespace
+}  // namespace fatal_errors_test

@@ -15,7 +15,7 @@
 
 #include "DocTestSupport.h"
 
-namespace {
+namespace file_name_builder_test {
 
 using qs::test::Fixed;
 
@@ -242,4 +242,4 @@ TEST_F(FileNameBuilderTest, RenamingAndUniqueNames) {
   EXPECT_FALSE(fs::exists(folder / "Kept.pdf"));
 }
 
-}  // namespace
+}  // namespace file_name_builder_test

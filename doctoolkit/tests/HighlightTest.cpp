@@ -16,7 +16,7 @@
 #include "PageTestSupport.h"
 #include "WordObjects.h"
 
-namespace {
+namespace highlight_test {
 
 using qs::test::ObjectsOf;
 using qs::test::PageObject;
@@ -260,4 +260,4 @@ TEST(TextSelectionQuads, NeighboursOnALineMerge) {
   }
 }
 
-}  // namespace
+}  // namespace highlight_test

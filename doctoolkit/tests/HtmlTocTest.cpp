@@ -29,7 +29,7 @@
 
 #include "PageTestSupport.h"
 
-namespace {
+namespace html_toc_test {
 
 namespace fs = std::filesystem;
 using qs::platform::Utf8ToUtf16;
@@ -375,4 +375,4 @@ TEST_F(HtmlTocTest, TheReportIsValidEscapedAndConverted) {
   EXPECT_FALSE(OpenFileInViewerW(Utf8ToUtf16(folder_ / "missing.pdf")));
 }
 
-}  // namespace
+}  // namespace html_toc_test

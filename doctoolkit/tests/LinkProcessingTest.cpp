@@ -25,7 +25,7 @@
 
 #include "PageTestSupport.h"
 
-namespace {
+namespace link_processing_test {
 
 using qs::test::PassesQpdfCheck;
 using qs::test::Quote;
@@ -398,4 +398,4 @@ TEST_F(LinkProcessingTest, PageNumbersOfScriptsAndActionEntries) {
   EXPECT_EQ(CosObjGetType(GetActionDictEntry(PDAction{0, 0}, nullptr)), CosNull);
 }
 
-}  // namespace
+}  // namespace link_processing_test

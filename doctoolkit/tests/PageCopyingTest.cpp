@@ -13,7 +13,7 @@
 
 #include "PageTestSupport.h"
 
-namespace {
+namespace page_copying_test {
 
 using qs::test::Fixed;
 using qs::test::LettersPdf;
@@ -124,4 +124,4 @@ TEST_F(PageCopyingTest, ABlankPageOfAnEmptyDocumentIs612By828) {
   EXPECT_FALSE(DeletePageRange(doc, 1, 1));
 }
 
-}  // namespace
+}  // namespace page_copying_test

@@ -22,7 +22,7 @@
 
 #include "PageTestSupport.h"
 
-namespace {
+namespace page_extraction_test {
 
 namespace fs = std::filesystem;
 using qs::test::PageText;
@@ -415,4 +415,4 @@ TEST_F(PageExtractionTest, AnUnreadableSearchOrADocumentWithoutFileAnswersFalse)
   EXPECT_FALSE(ExtractPagesWithText(source, settings, count));
 }
 
-}  // namespace
+}  // namespace page_extraction_test

@@ -18,7 +18,7 @@
 
 #include "DocTestSupport.h"
 
-namespace {
+namespace page_groups_test {
 
 std::string OutlinePdf(const char* name) {
   return std::string(QS_DOCTOOLKIT_TEST_DATA) + "/" + name;
@@ -220,4 +220,4 @@ TEST_F(PageGroupsTest, LoopingOutlinesEnd) {
   EXPECT_FALSE(IsBookmarkInPageRanges(doc, Bookmark(doc, u"Loop"), group, true));
 }
 
-}  // namespace
+}  // namespace page_groups_test

@@ -17,7 +17,7 @@
 
 #include "DocTestSupport.h"
 
-namespace {
+namespace text_search_rules_test {
 
 using qs::test::Fixed;
 
@@ -306,4 +306,4 @@ TEST_F(TextSearchRulesTest, LongSearchRebuildsTheWordFinderAndReportsProgress) {
             "23:Closing 27:Closing");
 }
 
-}  // namespace
+}  // namespace text_search_rules_test

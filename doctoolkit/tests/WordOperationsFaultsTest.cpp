@@ -17,7 +17,7 @@
 
 #include "PageTestSupport.h"
 
-namespace {
+namespace word_operations_faults_test {
 
 std::string WordsPdf() { return std::string(QS_DOCTOOLKIT_TEST_DATA) + "/words.pdf"; }
 
@@ -128,4 +128,4 @@ TEST_F(WordOperationsFaultsTest, ACancelKeepsWhatWasMade) {
   EXPECT_EQ(count, 2);  // the first page's two
 }
 
-}  // namespace
+}  // namespace word_operations_faults_test

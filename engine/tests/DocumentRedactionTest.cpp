@@ -14,7 +14,7 @@
 #include <testsupport/PlugInFixture.h>
 #include <testsupport/TestFiles.h>
 
-namespace {
+namespace document_redaction_test {
 
 using qs::test::Quote;
 using qs::test::RunCommand;
@@ -250,10 +250,6 @@ TEST_F(DocumentRedactionTest, CompletionTextsCarryTheCounters) {
   EXPECT_NE(text.find("Total number of redacting areas added: 5\n"), CString::npos) << text;
 }
 
-}  // namespace
-
-namespace {
-
 // Scripts run through the host: one that runs leaves the pass's answer as it was, one the
 // host can't run makes it false with the script's message among the document's messages;
 // a failing before-script stops the pass before any page.
@@ -283,4 +279,4 @@ TEST_F(DocumentRedactionTest, ScriptsTheHostCannotRunFailThePass) {
   }
 }
 
-}  // namespace
+}  // namespace document_redaction_test

@@ -23,7 +23,7 @@
 #include <testsupport/PlugInFixture.h>
 #include <testsupport/TestFiles.h>
 
-namespace {
+namespace image_redaction_test {
 
 using qs::test::PassesQpdfCheck;
 using qs::test::Quote;
@@ -495,4 +495,4 @@ TEST(ImageRedactionPixels, EveryPixelWhoseSquareMeetsTheAreaAndNoOther) {
   }
 }
 
-}  // namespace
+}  // namespace image_redaction_test

@@ -33,7 +33,7 @@
 #include <testsupport/PlugInFixture.h>
 #include <testsupport/TestFiles.h>
 
-namespace {
+namespace markup_passes_test {
 
 using qs::platform::Utf16ToUtf8;
 using qs::platform::Utf8ToUtf16;
@@ -896,4 +896,4 @@ TEST_F(Markup, EveryOtherRunOfALongElementIsRedactedAtAFewStepsACharacter) {
   }
 }
 
-}  // namespace
+}  // namespace markup_passes_test

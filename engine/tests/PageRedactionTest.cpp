@@ -20,7 +20,7 @@
 #include <testsupport/PlugInFixture.h>
 #include <testsupport/TestFiles.h>
 
-namespace {
+namespace page_redaction_test {
 
 using qs::test::Quote;
 using qs::test::RunCommand;
@@ -278,4 +278,4 @@ TEST_F(PageRedactionTest, AppendHandleCallbackCollects) {
   EXPECT_EQ(handles, (std::vector<void*>{&a, &b}));
 }
 
-}  // namespace
+}  // namespace page_redaction_test

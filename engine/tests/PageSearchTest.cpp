@@ -23,7 +23,7 @@
 #include <testsupport/PlugInFixture.h>
 #include <testsupport/TestFiles.h>
 
-namespace {
+namespace page_search_test {
 
 using qs::platform::Utf16ToUtf8;
 using qs::platform::Utf8ToUtf16;
@@ -811,4 +811,4 @@ TEST_F(PlantedPatterns, EveryPlantedValueIsFoundOverItsWords) {
   }
 }
 
-}  // namespace
+}  // namespace page_search_test

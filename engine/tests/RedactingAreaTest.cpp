@@ -13,7 +13,7 @@
 #include <engine/RedactingSettings.h>
 #include <testsupport/PlugInFixture.h>
 
-namespace {
+namespace redacting_area_test {
 
 constexpr ASFixed Fixed(double value) { return static_cast<ASFixed>(value * 65536.0); }
 
@@ -127,10 +127,6 @@ TEST_F(RedactingAreaOverlap, DeferredCountAndAnnotationRule) {
   EXPECT_FALSE(settings.IsUnderRedactingArea(nullptr, R(700, 10, 710, 20), areas, &hit));
 }
 
-}  // namespace
-
-namespace {
-
 // With the grid of the areas' rectangles the rule finds the very area that trying each area
 // in turn finds, for every rule: areas and boxes on a lattice of 8 points, so that edges meet
 // and fall on the grid's cell edges (multiples of 16 points, 0 and below 0 too), with areas
@@ -223,4 +219,4 @@ TEST(RectGrid, CandidatesHoldEveryRectangleTheBoxMeets) {
   EXPECT_TRUE(out.empty());
 }
 
-}  // namespace
+}  // namespace redacting_area_test

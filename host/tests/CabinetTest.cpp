@@ -22,7 +22,7 @@
 namespace impl = qs::host::impl;
 using qs::host::CabinetsEqual;
 
-namespace {
+namespace cabinet_test {
 
 struct CabDestroy {
   void operator()(ASCab cab) const { impl::ASCabDestroy(cab); }
@@ -107,8 +107,6 @@ Cab Nested(int levels) {
   }
   return top;
 }
-
-}  // namespace
 
 // ---- The file format -------------------------------------------------------------------
 
@@ -576,8 +574,6 @@ TEST(Cabinet, CyclesAndSecondOwnersAreRefused) {
   EXPECT_EQ(impl::ASCabGetType(child, "grandchild"), kASValueCabinet);
 }
 
-namespace {
-
 // Pointers lent to a cabinet answer only to their type name, copy as the same pointer and
 // are never written to a cabinet file; paths come back as new paths of the same text.
 TEST(Cabinet, PointersAndPaths) {
@@ -613,4 +609,4 @@ TEST(Cabinet, PointersAndPaths) {
   EXPECT_NE(written.find("/data/out/summary.pdf"), std::string::npos);
 }
 
-}  // namespace
+}  // namespace cabinet_test

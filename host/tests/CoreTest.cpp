@@ -9,7 +9,7 @@
 
 namespace impl = qs::host::impl;
 
-namespace {
+namespace core_test {
 
 std::string ErrorText(ASErrorCode code) {
   char buffer[256];
@@ -181,4 +181,4 @@ TEST(Fixed, InvertAndTransformRect) {
   EXPECT_EQ(out.bottom, F(10));
 }
 
-}  // namespace
+}  // namespace core_test

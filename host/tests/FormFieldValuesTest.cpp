@@ -7,7 +7,7 @@
 
 #include "PdfTestSupport.h"
 
-namespace {
+namespace form_field_values_test {
 
 using namespace qs::test::pdf;
 
@@ -84,4 +84,4 @@ TEST(FormFieldValues, TextValuesAreDrawnAndFlagsWritten) {
   EXPECT_EQ(all.find("(Paris) Tj"), std::string::npos);
 }
 
-}  // namespace
+}  // namespace form_field_values_test

@@ -14,7 +14,7 @@
 
 #include "PdfTestSupport.h"
 
-namespace {
+namespace html_converter_test {
 
 using namespace qs::test::pdf;
 
@@ -179,4 +179,4 @@ TEST(HtmlConverter, KeepsLinksAndReadsNothingFromTheNetworkOrTheCurrentFolder) {
   EXPECT_TRUE(fs::is_empty(scratch));
 }
 
-}  // namespace
+}  // namespace html_converter_test

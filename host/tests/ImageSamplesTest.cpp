@@ -6,7 +6,7 @@
 
 #include "ContentTestSupport.h"
 
-namespace {
+namespace image_samples_test {
 
 using namespace qs::test::content;
 
@@ -201,4 +201,4 @@ TEST(ImageSamples, SizesNoSamplesCanMeetRaise) {
   }
 }
 
-}  // namespace
+}  // namespace image_samples_test

@@ -8,7 +8,7 @@
 
 #include "ContentTestSupport.h"
 
-namespace {
+namespace jpeg_image_test {
 
 using namespace qs::test::content;
 
@@ -149,4 +149,4 @@ TEST(JpegImage, DataThatIsNoJpegRaises) {
   }
 }
 
-}  // namespace
+}  // namespace jpeg_image_test

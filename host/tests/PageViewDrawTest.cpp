@@ -14,7 +14,7 @@
 
 #include "ContentTestSupport.h"
 
-namespace {
+namespace page_view_draw_test {
 
 using namespace qs::test::content;
 
@@ -364,4 +364,4 @@ TEST_F(PageViewDraw, TheMarkLandsWherePdftoppmPutsIt) {
   }
 }
 
-}  // namespace
+}  // namespace page_view_draw_test

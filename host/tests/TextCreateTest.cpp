@@ -11,7 +11,7 @@
 
 #include "ContentTestSupport.h"
 
-namespace {
+namespace text_create_test {
 
 using namespace qs::test::content;
 
@@ -300,4 +300,4 @@ TEST(TextCreate, ReplacedCharactersInSubsetFontsStayInPlace) {
   }
 }
 
-}  // namespace
+}  // namespace text_create_test

@@ -9,7 +9,7 @@
 #include "PdfTestSupport.h"
 #include "runtime/HostImpl.h"
 
-namespace {
+namespace text_selection_test {
 
 using namespace qs::test::pdf;
 
@@ -129,4 +129,4 @@ TEST_F(TextSelectionTest, AViewDocumentHoldsATextSelectionUntilItIsGone) {
   EXPECT_EQ(ErrorOf([&] { impl::PDTextSelectGetPage(third); }), kASErrBadParameter);
 }
 
-}  // namespace
+}  // namespace text_selection_test

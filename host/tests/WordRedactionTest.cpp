@@ -13,7 +13,7 @@
 
 #include "ContentTestSupport.h"
 
-namespace {
+namespace word_redaction_test {
 
 using namespace qs::test::content;
 
@@ -432,4 +432,4 @@ TEST(WordRedaction, RemovedClipTextLeavesTheClipToo) {
   EXPECT_GT(darkest(out), 250);
 }
 
-}  // namespace
+}  // namespace word_redaction_test

@@ -16,7 +16,7 @@
 
 #include "MsgFixtures.h"
 
-namespace {
+namespace m_s_g_file_test {
 
 std::string U8(const CStringW& text) {
   CString out;
@@ -266,4 +266,4 @@ TEST_F(MSGFileTest, DamagedFilesAreReadOrRefusedWithAReason) {
   EXPECT_GT(read, 0);
 }
 
-}  // namespace
+}  // namespace m_s_g_file_test

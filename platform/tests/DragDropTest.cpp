@@ -8,7 +8,7 @@
 #include <platform/DragDrop.h>
 #include <platform/WindowView.h>
 
-namespace {
+namespace drag_drop_test {
 
 std::vector<std::string>* g_heard = nullptr;
 
@@ -313,4 +313,4 @@ TEST_F(DragDrop, DeactivationTakesFocusAndCaptureAndActivationGivesTheFocusBack)
   EXPECT_EQ(frame, GetFocus());
 }
 
-}  // namespace
+}  // namespace drag_drop_test

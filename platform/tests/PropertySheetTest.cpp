@@ -12,7 +12,7 @@
 #include <platform/PropertySheet.h>
 #include <platform/Unicode.h>
 
-namespace {
+namespace property_sheet_test {
 
 constexpr int kValue = 100;
 constexpr DWORD kChild = WS_CHILD | WS_VISIBLE;
@@ -283,4 +283,4 @@ TEST(TabControlTest, TheCurrentTabFollowsInsertionsAndDeletions) {
   DestroyWindow(tabs);
 }
 
-}  // namespace
+}  // namespace property_sheet_test

@@ -8,7 +8,7 @@
 #include <platform/Window.h>
 #include <platform/WindowView.h>
 
-namespace {
+namespace scroll_bar_test {
 
 struct Heard {
   UINT code;
@@ -173,4 +173,4 @@ TEST_F(ScrollBars, DraggingTheThumbGivesTheWholeTrackPosition) {
   EXPECT_EQ(std::vector<WPARAM>{SB_HORZ}, view.bars);
 }
 
-}  // namespace
+}  // namespace scroll_bar_test

@@ -13,7 +13,7 @@
 #include <platform/Unicode.h>
 #include <platform/WindowView.h>
 
-namespace {
+namespace window_view_test {
 
 constexpr int kEdit = 100;
 constexpr int kCheck = 101;
@@ -194,4 +194,4 @@ TEST_F(WindowViewTest, MessageBoxesGoToThePersonAtTheScreenOnlyWhenAsked) {
   EXPECT_EQ(IDNO, boxes[1].answer);
 }
 
-}  // namespace
+}  // namespace window_view_test

@@ -52,10 +52,10 @@ struct Entry {
 };
 
 template <typename Rec>
-using Registry = std::vector<std::unique_ptr<Entry<Rec>>>;
+using HandlerList = std::vector<std::unique_ptr<Entry<Rec>>>;
 
 template <typename Rec>
-void Register(Registry<Rec>& registry, const Rec* handler, const char* call) {
+void Register(HandlerList<Rec>& registry, const Rec* handler, const char* call) {
   if (handler == nullptr || handler->size < sizeof(Rec) || handler->convert == nullptr)
     cos::BadParameter(call, "no handler, or one without a conversion");
   if (handler->uniqueID[0] == '\0' ||
@@ -77,14 +77,14 @@ void Register(Registry<Rec>& registry, const Rec* handler, const char* call) {
 }
 
 template <typename Rec>
-Rec* Find(Registry<Rec>& registry, const Rec* handler) {
+Rec* Find(HandlerList<Rec>& registry, const Rec* handler) {
   for (auto& entry : registry)
     if (&entry->rec == handler) return &entry->rec;
   return nullptr;
 }
 
 template <typename Rec, typename Proc>
-void Enumerate(Registry<Rec>& registry, Proc proc, void* data, const char* call) {
+void Enumerate(HandlerList<Rec>& registry, Proc proc, void* data, const char* call) {
   if (proc == nullptr) cos::BadParameter(call, "no procedure");
   // By index: a procedure may register a handler, which may grow the list.
   for (size_t i = 0; i < registry.size(); ++i)
@@ -102,8 +102,8 @@ std::vector<AVFileDescRec> Descs(std::initializer_list<const char*> extensions) 
 }
 
 template <typename Rec, typename Convert>
-void AddBuiltIn(Registry<Rec>& registry, const char* id, std::initializer_list<const char*> kinds,
-                Convert convert) {
+void AddBuiltIn(HandlerList<Rec>& registry, const char* id,
+                std::initializer_list<const char*> kinds, Convert convert) {
   auto entry = std::make_unique<Entry<Rec>>();
   entry->descs = Descs(kinds);
   entry->rec.size = sizeof(Rec);
@@ -445,9 +445,9 @@ AVConversionStatus PdfToText(ASCab, AVConversionFlags, PDDoc inDoc, ASPathName o
 
 // ---- The registries ----
 
-Registry<AVConversionToPDFHandlerRec>& ToPdf() {
-  static Registry<AVConversionToPDFHandlerRec> registry = [] {
-    Registry<AVConversionToPDFHandlerRec> r;
+HandlerList<AVConversionToPDFHandlerRec>& ToPdf() {
+  static HandlerList<AVConversionToPDFHandlerRec> registry = [] {
+    HandlerList<AVConversionToPDFHandlerRec> r;
     AddBuiltIn(r, "com.quillshade.text-to-pdf", {"txt", "text"}, TextToPdf);
     AddBuiltIn(r, kPostScriptId, {"ps", "eps"}, PostScriptToPdf);
     AddBuiltIn(r, kHtmlId, {"htm", "html"}, HtmlToPdf);
@@ -456,9 +456,9 @@ Registry<AVConversionToPDFHandlerRec>& ToPdf() {
   return registry;
 }
 
-Registry<AVConversionFromPDFHandlerRec>& FromPdf() {
-  static Registry<AVConversionFromPDFHandlerRec> registry = [] {
-    Registry<AVConversionFromPDFHandlerRec> r;
+HandlerList<AVConversionFromPDFHandlerRec>& FromPdf() {
+  static HandlerList<AVConversionFromPDFHandlerRec> registry = [] {
+    HandlerList<AVConversionFromPDFHandlerRec> r;
     AddBuiltIn(r, kPdfToTextId, {"txt"}, PdfToText);
     return r;
   }();

@@ -46,7 +46,7 @@ std::string SystemText(const std::string& what, const std::string& path, int err
   return what + " \"" + path + "\": " + std::strerror(error);
 }
 
-void CheckFileSys(ASFileSys fileSys, const char* call) {
+void CheckDocFileSys(ASFileSys fileSys, const char* call) {
   if (fileSys != nullptr && fileSys != impl::ASGetDefaultFileSys())
     cos::BadParameter(call, "unknown file system");
 }
@@ -347,7 +347,7 @@ ASUns32 HostPageReferenceCount(PDPage page) { return page ? page->refs : 0; }
 namespace impl {
 
 PDDoc PDDocOpen(ASPathName path, ASFileSys fileSys, const char* password, ASBool doRepair) {
-  CheckFileSys(fileSys, "PDDocOpen");
+  CheckDocFileSys(fileSys, "PDDocOpen");
   if (path == nullptr) cos::BadParameter("PDDocOpen", "no path");
   const std::string file = path->path;
   CheckHeader(file);
@@ -406,7 +406,7 @@ void PDDocRelease(PDDoc doc) { ReleaseDoc(pd::Doc(doc, "PDDocRelease")); }
 
 void PDDocSave(PDDoc doc, PDSaveFlags flags, ASPathName path, ASFileSys fileSys) {
   PDDocRec& d = pd::Doc(doc, "PDDocSave");
-  CheckFileSys(fileSys, "PDDocSave");
+  CheckDocFileSys(fileSys, "PDDocSave");
   const std::string target = path != nullptr ? path->path : d.path;
   if (target.empty()) cos::BadParameter("PDDocSave", "the document has no file to save to");
   pd::RunBeforeWriteHooks(d);

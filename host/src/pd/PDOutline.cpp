@@ -32,7 +32,7 @@ namespace {
 // Sibling lists and ancestor chains longer than this are taken to be damaged (cyclic).
 constexpr int kMaxWalk = 1 << 20;
 
-QPDFObjectHandle Item(PDBookmark bookmark, const char* call) {
+QPDFObjectHandle BookmarkDict(PDBookmark bookmark, const char* call) {
   return cos::Expect(pd::ToCos(bookmark), CosDict, call);
 }
 
@@ -114,7 +114,7 @@ void UpdateCounts(CosDocRec& doc, QPDFObjectHandle item) {
 // An item that can be linked into the tree: an indirect item of the same document that is
 // not the root.
 QPDFObjectHandle Linkable(PDBookmark bookmark, CosDocRec& doc, const char* call) {
-  QPDFObjectHandle item = Item(bookmark, call);
+  QPDFObjectHandle item = BookmarkDict(bookmark, call);
   if (&DocOfItem(bookmark, call) != &doc) cos::BadParameter(call, "an item of another document");
   if (!item.isIndirect()) cos::BadParameter(call, "a direct outline item");
   if (IsRoot(item)) cos::BadParameter(call, "the outline root");
@@ -228,7 +228,7 @@ namespace impl {
 // Stores the bytes as they are: a PDF text string (PDFDocEncoding, or UTF-16BE after FE FF).
 void PDBookmarkSetTitle(PDBookmark bookmark, const char* title, ASInt32 length) {
   const char* call = "PDBookmarkSetTitle";
-  QPDFObjectHandle item = Item(bookmark, call);
+  QPDFObjectHandle item = BookmarkDict(bookmark, call);
   if (length < 0 || (title == nullptr && length != 0)) cos::BadParameter(call, "no title");
   item.replaceKey("/Title", QPDFObjectHandle::newString(
                                 std::string(title ? title : "", static_cast<size_t>(length))));
@@ -239,7 +239,7 @@ void PDBookmarkSetTitle(PDBookmark bookmark, const char* title, ASInt32 length) 
 // The action it replaces is left as it is.
 void PDBookmarkSetAction(PDBookmark bookmark, PDAction action) {
   const char* call = "PDBookmarkSetAction";
-  QPDFObjectHandle item = Item(bookmark, call);
+  QPDFObjectHandle item = BookmarkDict(bookmark, call);
   CosDocRec& doc = DocOfItem(bookmark, call);
   QPDFObjectHandle value = cos::Expect(pd::ToCos(action), CosDict, call);
   if (&cos::DocOf(pd::ToCos(action), call) != &doc)
@@ -251,7 +251,7 @@ void PDBookmarkSetAction(PDBookmark bookmark, PDAction action) {
 
 void PDBookmarkRemoveAction(PDBookmark bookmark) {
   const char* call = "PDBookmarkRemoveAction";
-  QPDFObjectHandle item = Item(bookmark, call);
+  QPDFObjectHandle item = BookmarkDict(bookmark, call);
   item.removeKey("/A");
   item.removeKey("/Dest");
   cos::MarkChanged(DocOfItem(bookmark, call));
@@ -263,7 +263,7 @@ void PDBookmarkRemoveAction(PDBookmark bookmark) {
 // PDF text string: PDFDocEncoding where it holds the text, else UTF-16BE).
 PDBookmark PDBookmarkAddNewChild(PDBookmark parent, const char* initialText) {
   const char* call = "PDBookmarkAddNewChild";
-  QPDFObjectHandle parentItem = Item(parent, call);
+  QPDFObjectHandle parentItem = BookmarkDict(parent, call);
   CosDocRec& doc = DocOfItem(parent, call);
   QPDFObjectHandle item = doc.qpdf->makeIndirectObject(QPDFObjectHandle::newDictionary());
   const std::u16string text = platform::Utf8ToUtf16(initialText ? initialText : "");
@@ -275,7 +275,7 @@ PDBookmark PDBookmarkAddNewChild(PDBookmark parent, const char* initialText) {
 // `child` (taken out of the list it is in) becomes the parent's last child.
 void PDBookmarkAddChild(PDBookmark parent, PDBookmark child) {
   const char* call = "PDBookmarkAddChild";
-  QPDFObjectHandle parentItem = Item(parent, call);
+  QPDFObjectHandle parentItem = BookmarkDict(parent, call);
   CosDocRec& doc = DocOfItem(parent, call);
   QPDFObjectHandle item = Linkable(child, doc, call);
   LinkItem(doc, parentItem, item, Place::Last, QPDFObjectHandle(), call);
@@ -306,7 +306,7 @@ void PDBookmarkAddPrev(PDBookmark bookmark, PDBookmark prev) {
 // The item leaves its sibling list with its descendants; it stays a valid, free item.
 void PDBookmarkUnlink(PDBookmark bookmark) {
   const char* call = "PDBookmarkUnlink";
-  QPDFObjectHandle item = Item(bookmark, call);
+  QPDFObjectHandle item = BookmarkDict(bookmark, call);
   UnlinkItem(DocOfItem(bookmark, call), item);
 }
 
@@ -314,7 +314,7 @@ void PDBookmarkUnlink(PDBookmark bookmark) {
 // values naming them are no longer valid. The root keeps itself and loses its children.
 void PDBookmarkDestroy(PDBookmark bookmark) {
   const char* call = "PDBookmarkDestroy";
-  QPDFObjectHandle item = Item(bookmark, call);
+  QPDFObjectHandle item = BookmarkDict(bookmark, call);
   CosDocRec& doc = DocOfItem(bookmark, call);
   std::vector<QPDFObjectHandle> doomed;
   if (IsRoot(item)) {
@@ -340,17 +340,17 @@ void PDBookmarkDestroy(PDBookmark bookmark) {
 
 PDBookmark PDBookmarkGetLastChild(PDBookmark bookmark) {
   const char* call = "PDBookmarkGetLastChild";
-  return Wrap(DocOfItem(bookmark, call), LastChild(Item(bookmark, call)));
+  return Wrap(DocOfItem(bookmark, call), LastChild(BookmarkDict(bookmark, call)));
 }
 
 PDBookmark PDBookmarkGetPrev(PDBookmark bookmark) {
   const char* call = "PDBookmarkGetPrev";
-  return Wrap(DocOfItem(bookmark, call), Item(bookmark, call).getKey("/Prev"));
+  return Wrap(DocOfItem(bookmark, call), BookmarkDict(bookmark, call).getKey("/Prev"));
 }
 
 // The number of ancestors: 0 for the root (and a free item), 1 for a top-level item.
 ASInt32 PDBookmarkGetIndent(PDBookmark bookmark) {
-  QPDFObjectHandle item = Item(bookmark, "PDBookmarkGetIndent");
+  QPDFObjectHandle item = BookmarkDict(bookmark, "PDBookmarkGetIndent");
   ASInt32 indent = 0;
   std::set<QPDFObjGen> seen;
   for (QPDFObjectHandle up = item.getKey("/Parent"); up.isDictionary() && indent < kMaxWalk;
@@ -365,14 +365,14 @@ ASInt32 PDBookmarkGetIndent(PDBookmark bookmark) {
 
 // The root is always open; an item is open when its /Count is positive.
 ASBool PDBookmarkIsOpen(PDBookmark bookmark) {
-  return IsOpenItem(Item(bookmark, "PDBookmarkIsOpen"));
+  return IsOpenItem(BookmarkDict(bookmark, "PDBookmarkIsOpen"));
 }
 
 // Opening or closing an item changes its count's sign and the counts above it. An item
 // without children has no count, so it reads as closed whatever it was told.
 void PDBookmarkSetOpen(PDBookmark bookmark, ASBool isOpen) {
   const char* call = "PDBookmarkSetOpen";
-  QPDFObjectHandle item = Item(bookmark, call);
+  QPDFObjectHandle item = BookmarkDict(bookmark, call);
   CosDocRec& doc = DocOfItem(bookmark, call);
   if (IsRoot(item)) return;
   SetCount(doc, item, isOpen != 0);
@@ -381,14 +381,14 @@ void PDBookmarkSetOpen(PDBookmark bookmark, ASBool isOpen) {
 }
 
 ASInt32 PDBookmarkGetCount(PDBookmark bookmark) {
-  return static_cast<ASInt32>(StoredCount(Item(bookmark, "PDBookmarkGetCount")));
+  return static_cast<ASInt32>(StoredCount(BookmarkDict(bookmark, "PDBookmarkGetCount")));
 }
 
 // /C as an RGB colour; black and false when the item has none.
 ASBool PDBookmarkGetColor(PDBookmark bookmark, PDColorValue color) {
   const char* call = "PDBookmarkGetColor";
   if (color == nullptr) cos::BadParameter(call, "no colour record");
-  QPDFObjectHandle c = Item(bookmark, call).getKey("/C");
+  QPDFObjectHandle c = BookmarkDict(bookmark, call).getKey("/C");
   *color = PDColorValueRec{};
   color->space = PDDeviceRGB;
   if (!c.isArray() || c.getArrayNItems() != 3) return false;
@@ -403,7 +403,7 @@ ASBool PDBookmarkGetColor(PDBookmark bookmark, PDColorValue color) {
 void PDBookmarkSetColor(PDBookmark bookmark, const PDColorValueRec* color) {
   const char* call = "PDBookmarkSetColor";
   if (color == nullptr) cos::BadParameter(call, "no colour record");
-  QPDFObjectHandle item = Item(bookmark, call);
+  QPDFObjectHandle item = BookmarkDict(bookmark, call);
   CosDocRec& doc = DocOfItem(bookmark, call);
   const auto unit = [](ASFixed v) {
     const double d = v / 65536.0;
@@ -432,13 +432,13 @@ void PDBookmarkSetColor(PDBookmark bookmark, const PDColorValueRec* color) {
 
 // /F: bit 0 italic, bit 1 bold.
 ASInt32 PDBookmarkGetFlags(PDBookmark bookmark) {
-  QPDFObjectHandle flags = Item(bookmark, "PDBookmarkGetFlags").getKey("/F");
+  QPDFObjectHandle flags = BookmarkDict(bookmark, "PDBookmarkGetFlags").getKey("/F");
   return flags.isInteger() ? flags.getIntValueAsInt() : 0;
 }
 
 void PDBookmarkSetFlags(PDBookmark bookmark, ASInt32 flags) {
   const char* call = "PDBookmarkSetFlags";
-  QPDFObjectHandle item = Item(bookmark, call);
+  QPDFObjectHandle item = BookmarkDict(bookmark, call);
   CosDocRec& doc = DocOfItem(bookmark, call);
   if (flags == 0) {
     item.removeKey("/F");
@@ -456,7 +456,7 @@ void PDBookmarkSetFlags(PDBookmark bookmark, ASInt32 flags) {
 PDBookmark PDBookmarkGetByTitle(PDBookmark bookmark, const char* title, ASInt32 length,
                                 ASInt32 maxDepth) {
   const char* call = "PDBookmarkGetByTitle";
-  QPDFObjectHandle start = Item(bookmark, call);
+  QPDFObjectHandle start = BookmarkDict(bookmark, call);
   CosDocRec& doc = DocOfItem(bookmark, call);
   if (length < 0 || (title == nullptr && length != 0)) cos::BadParameter(call, "no title");
   const std::u16string wanted =

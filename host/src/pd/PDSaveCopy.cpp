@@ -35,7 +35,7 @@ class MonitorScope {
   void* m_data;
 };
 
-void CheckCancel(ASCancelProc proc, void* data, const char* call) {
+void CheckCancelBeforeWrite(ASCancelProc proc, void* data, const char* call) {
   if (proc != nullptr && proc(data))
     Raise(kASErrCancelled, std::string(call) + ": cancelled before the file was written");
 }
@@ -108,7 +108,7 @@ void PDDocSaveWithParams(PDDoc doc, PDDocSaveParams params) {
       d.version = std::to_string(major) + "." + std::to_string(minor);
     }
   }
-  CheckCancel(params->cancelProc, params->cancelProcClientData, "PDDocSaveWithParams");
+  CheckCancelBeforeWrite(params->cancelProc, params->cancelProcClientData, "PDDocSaveWithParams");
   const MonitorScope monitor(params->mon, params->monClientData);
   PDDocSave(doc, params->saveFlags, params->newPath, params->fileSys);
 }
@@ -123,7 +123,7 @@ void PDDocCopyToFile(PDDoc doc, PDDocCopyParams params) {
     cos::BadParameter("PDDocCopyToFile", "no path to copy to");
   if (params->fileSys != nullptr && params->fileSys != ASGetDefaultFileSys())
     cos::BadParameter("PDDocCopyToFile", "unknown file system");
-  CheckCancel(params->cancelProc, params->cancelProcClientData, "PDDocCopyToFile");
+  CheckCancelBeforeWrite(params->cancelProc, params->cancelProcClientData, "PDDocCopyToFile");
   const MonitorScope monitor(params->progMon, params->progMonClientData);
   if (params->saveChanges) {
     PDDocSave(doc, PDSaveFull | PDSaveCopy, params->newPath, params->fileSys);

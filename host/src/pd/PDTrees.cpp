@@ -146,8 +146,8 @@ bool Find(const std::string& key, Path& path, int& index, std::set<QPDFObjGen>& 
 
 // The smallest and largest key below the node: its own keys and each kid's /Limits (or, for
 // a kid without them, the kid's own range). False when the node holds no key.
-bool Range(QPDFObjectHandle node, std::string& low, std::string& high, size_t depth,
-           std::set<QPDFObjGen>& seen) {
+bool KeyRange(QPDFObjectHandle node, std::string& low, std::string& high, size_t depth,
+              std::set<QPDFObjGen>& seen) {
   bool any = false;
   const auto take = [&](const std::string& key) {
     if (!any || key < low) low = key;
@@ -169,7 +169,7 @@ bool Range(QPDFObjectHandle node, std::string& low, std::string& high, size_t de
       QPDFObjectHandle kid = kids.getArrayItem(i);
       if (!kid.isDictionary()) continue;
       if (Limits(kid, kidLow, kidHigh) || (depth < kMaxDepth && FirstVisit(kid, seen) &&
-                                           Range(kid, kidLow, kidHigh, depth + 1, seen))) {
+                                           KeyRange(kid, kidLow, kidHigh, depth + 1, seen))) {
         take(kidLow);
         take(kidHigh);
       }
@@ -182,7 +182,7 @@ bool Range(QPDFObjectHandle node, std::string& low, std::string& high, size_t de
 void SetLimits(QPDFObjectHandle node) {
   std::string low, high;
   std::set<QPDFObjGen> seen;
-  if (!Range(node, low, high, 0, seen)) {
+  if (!KeyRange(node, low, high, 0, seen)) {
     node.removeKey("/Limits");
     return;
   }
@@ -201,7 +201,7 @@ int ChooseKid(QPDFObjectHandle kids, const std::string& key, std::set<QPDFObjGen
     if (!kid.isDictionary() || (kid.isIndirect() && seen.count(kid.getObjGen()) != 0)) continue;
     last = i;
     std::set<QPDFObjGen> rangeSeen = seen;
-    if (!Limits(kid, low, high) && !Range(kid, low, high, 0, rangeSeen)) continue;
+    if (!Limits(kid, low, high) && !KeyRange(kid, low, high, 0, rangeSeen)) continue;
     lastHolding = i;
     if (!(high < key)) return i;
   }
@@ -302,7 +302,7 @@ bool NameTreeRemove(QPDFObjectHandle root, const std::string& key) {
     std::set<QPDFObjGen> rangeSeen;
     QPDFObjectHandle kids = node.getKey("/Kids");
     const bool empty =
-        !Range(node, low, high, 0, rangeSeen) && !(kids.isArray() && kids.getArrayNItems() > 0);
+        !KeyRange(node, low, high, 0, rangeSeen) && !(kids.isArray() && kids.getArrayNItems() > 0);
     if (empty) {
       path[level - 1].node.getKey("/Kids").eraseItem(path[level].kid);
     } else {

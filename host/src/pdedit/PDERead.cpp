@@ -13,26 +13,26 @@ namespace {
 
 using namespace qs::host::content;
 
-[[noreturn]] void Bad(const char* call, const std::string& what) {
+[[noreturn]] void BadRead(const char* call, const std::string& what) {
   Raise(kASErrBadParameter, std::string(call) + ": " + what);
 }
 
 template <typename Rec>
 Rec& Kind(PDEObject object, PDEType type, const char* call, const char* what) {
-  if (object == nullptr || object->type != type) Bad(call, std::string("not ") + what);
+  if (object == nullptr || object->type != type) BadRead(call, std::string("not ") + what);
   return static_cast<Rec&>(*object);
 }
 
 PDETextRec::Run& RunAt(PDETextRec& text, ASInt32 run, const char* call) {
   if (run < 0 || static_cast<size_t>(run) >= text.runs.size())
-    Bad(call, "run " + std::to_string(run) + " out of range");
+    BadRead(call, "run " + std::to_string(run) + " out of range");
   return text.runs[static_cast<size_t>(run)];
 }
 
 // The run that a (flags, index) pair names: the run itself, or the run of a character.
 PDETextRec::Run& RunOf(PDETextRec& text, PDETextFlags flags, ASInt32 index, const char* call) {
   if (flags == kPDETextChar) return *const_cast<PDETextRec::Run*>(CharAt(text, index, call).run);
-  if (flags != kPDETextRun) Bad(call, "flags must be run (1) or character (2)");
+  if (flags != kPDETextRun) BadRead(call, "flags must be run (1) or character (2)");
   return RunAt(text, index, call);
 }
 
@@ -45,7 +45,7 @@ std::string CodeBytes(const FontChar& ch) {
 
 void FillGState(const PDEElementRec& element, const GraphicsState& gs, PDEGraphicState* out,
                 ASUns32 size, const char* call) {
-  if (out == nullptr) Bad(call, "no state record");
+  if (out == nullptr) BadRead(call, "no state record");
   PDEGraphicState state;
   const std::shared_ptr<DocContent> doc = element.doc.lock();
   FillGStateRecord(gs, state, doc.get());
@@ -97,7 +97,7 @@ bool CellDrawsContent(QPDFObjectHandle pattern) {
 namespace impl {
 
 PDEType PDEObjectGetType(PDEObject object) {
-  if (object == nullptr) Bad("PDEObjectGetType", "no object");
+  if (object == nullptr) BadRead("PDEObjectGetType", "no object");
   return object->type;
 }
 
@@ -108,19 +108,19 @@ ASInt32 PDEContentGetNumElems(PDEContent content) {
 PDEElement PDEContentGetElem(PDEContent content, ASInt32 index) {
   PDEContentRec& c = ContentOf(content, "PDEContentGetElem");
   if (index < 0 || static_cast<size_t>(index) >= c.elems.size())
-    Bad("PDEContentGetElem", "index " + std::to_string(index) + " out of range");
+    BadRead("PDEContentGetElem", "index " + std::to_string(index) + " out of range");
   return c.elems[static_cast<size_t>(index)];
 }
 
 void PDEElementGetBBox(PDEElement element, ASFixedRect* box) {
   PDEElementRec& e = ElementOf(element, "PDEElementGetBBox");
-  if (box == nullptr) Bad("PDEElementGetBBox", "no rectangle");
+  if (box == nullptr) BadRead("PDEElementGetBBox", "no rectangle");
   *box = ToFixed(ElementBox(e));
 }
 
 void PDEElementGetMatrix(PDEElement element, ASFixedMatrix* matrix) {
   PDEElementRec& e = ElementOf(element, "PDEElementGetMatrix");
-  if (matrix == nullptr) Bad("PDEElementGetMatrix", "no matrix");
+  if (matrix == nullptr) BadRead("PDEElementGetMatrix", "no matrix");
   *matrix = ToFixed(ElementMatrix(e));
 }
 
@@ -271,7 +271,7 @@ ASInt32 PDETextGetRunForChar(PDEText text, ASInt32 charIndex) {
 
 void PDETextGetBBox(PDEText text, PDETextFlags flags, ASInt32 index, ASFixedRect* box) {
   PDETextRec& t = TextOf(text, "PDETextGetBBox");
-  if (box == nullptr) Bad("PDETextGetBBox", "no rectangle");
+  if (box == nullptr) BadRead("PDETextGetBBox", "no rectangle");
   if (flags == kPDETextChar) {
     const PlacedChar c = CharAt(t, index, "PDETextGetBBox");
     *box = ToFixed(GlyphBox(*c.run, *c.glyph));
@@ -284,7 +284,7 @@ void PDETextGetBBox(PDEText text, PDETextFlags flags, ASInt32 index, ASFixedRect
 // user space of the content (the CTM included); a character's: the same at its origin.
 void PDETextGetMatrix(PDEText text, PDETextFlags flags, ASInt32 index, ASFixedMatrix* matrix) {
   PDETextRec& t = TextOf(text, "PDETextGetMatrix");
-  if (matrix == nullptr) Bad("PDETextGetMatrix", "no matrix");
+  if (matrix == nullptr) BadRead("PDETextGetMatrix", "no matrix");
   const PDETextRec::Run& run = RunOf(t, flags, index, "PDETextGetMatrix");
   Point offset;
   if (flags == kPDETextChar) offset = run.Offset(*CharAt(t, index, "PDETextGetMatrix").glyph);
@@ -348,7 +348,7 @@ void PDETextGetTextState(PDEText text, PDETextFlags flags, ASInt32 index, PDETex
                          ASUns32 stateSize) {
   const TextState& ts =
       RunOf(TextOf(text, "PDETextGetTextState"), flags, index, "PDETextGetTextState").gs->text;
-  if (state == nullptr) Bad("PDETextGetTextState", "no state record");
+  if (state == nullptr) BadRead("PDETextGetTextState", "no state record");
   PDETextState out;
   FillTextStateRecord(ts, out);
   std::memcpy(state, &out, std::min<size_t>(stateSize, sizeof out));
@@ -363,7 +363,7 @@ void PDETextGetGState(PDEText text, PDETextFlags flags, ASInt32 index, PDEGraphi
 
 void PDEFontGetAttrs(PDEFont font, PDEFontAttrs* attrs, ASUns32 attrsSize) {
   auto& f = Kind<PDEFontRec>(font, kPDEFont, "PDEFontGetAttrs", "a font");
-  if (attrs == nullptr) Bad("PDEFontGetAttrs", "no attribute record");
+  if (attrs == nullptr) BadRead("PDEFontGetAttrs", "no attribute record");
   PDEFontAttrs out{};
   const Font* loaded = f.font.get();
   out.name = ASAtomNull;

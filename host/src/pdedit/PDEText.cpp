@@ -20,7 +20,7 @@ namespace {
 
 using namespace qs::host::content;
 
-[[noreturn]] void Bad(const char* call, const std::string& what) {
+[[noreturn]] void BadText(const char* call, const std::string& what) {
   Raise(kASErrBadParameter, std::string(call) + ": " + what);
 }
 
@@ -127,14 +127,14 @@ void PDETextAdd(PDEText text, PDETextFlags flags, ASInt32 index, const ASUns8* b
                 const ASFixedMatrix* /*strokeMatrix*/) {
   const char* call = "PDETextAdd";
   PDETextRec& t = TextOf(text, call);
-  if (flags != kPDETextRun) Bad(call, "only runs can be added");
-  if (font == nullptr || font->type != kPDEFont) Bad(call, "not a font");
-  if (length < 0 || (bytes == nullptr && length > 0)) Bad(call, "no bytes");
+  if (flags != kPDETextRun) BadText(call, "only runs can be added");
+  if (font == nullptr || font->type != kPDEFont) BadText(call, "not a font");
+  if (length < 0 || (bytes == nullptr && length > 0)) BadText(call, "no bytes");
   const ASInt32 runs = static_cast<ASInt32>(t.runs.size());
   if (runs == 0 ? (index != 0 && index != -1) : (index < -1 || index >= runs))
-    Bad(call, "run index " + std::to_string(index) + " out of range");
+    BadText(call, "run index " + std::to_string(index) + " out of range");
   auto& f = static_cast<PDEFontRec&>(*font);
-  if (!f.font) Bad(call, "the font has no metrics");
+  if (!f.font) BadText(call, "the font has no metrics");
   if (length == 0) return;
 
   GraphicsState gs;
@@ -146,7 +146,7 @@ void PDETextAdd(PDEText text, PDETextFlags flags, ASInt32 index, const ASUns8* b
   std::vector<SysGlyph> glyphs;
   const std::string_view data(reinterpret_cast<const char*>(bytes), static_cast<size_t>(length));
   if (EmbeddedFont* embedded = EmbeddedFont::Of(f.font.get())) {
-    if (length % 2 != 0) Bad(call, "text for a system font is UTF-16: an even number of bytes");
+    if (length % 2 != 0) BadText(call, "text for a system font is UTF-16: an even number of bytes");
     std::u16string units(static_cast<size_t>(length) / 2, u'\0');
     std::memcpy(units.data(), bytes, static_cast<size_t>(length));
     glyphs = embedded->Map(CodePoints(units));
@@ -227,10 +227,10 @@ void PDETextSplitRunAt(PDEText text, ASInt32 charIndex) {
 // Runs left without characters go.
 void PDETextRemoveChars(PDEText text, PDETextFlags flags, ASInt32 index, ASInt32 count) {
   PDETextRec& t = TextOf(text, "PDETextRemoveChars");
-  if (count < 0) Bad("PDETextRemoveChars", "negative count");
+  if (count < 0) BadText("PDETextRemoveChars", "negative count");
   if (flags == kPDETextRun) {
     if (index < 0 || static_cast<size_t>(index) + static_cast<size_t>(count) > t.runs.size())
-      Bad("PDETextRemoveChars", "runs out of range");
+      BadText("PDETextRemoveChars", "runs out of range");
     for (ASInt32 i = 0; i < count; ++i) {
       PDETextRec::Run& run = t.runs[static_cast<size_t>(index + i)];
       for (const PDETextRec::Glyph& g : t.Glyphs(run)) DropFromClip(t, run, g);
@@ -257,7 +257,7 @@ void PDETextRemoveChars(PDEText text, PDETextFlags flags, ASInt32 index, ASInt32
     }
     DropEmptyRuns(t);  // and the runs that were empty already
   } else {
-    Bad("PDETextRemoveChars", "flags must be run (1) or character (2)");
+    BadText("PDETextRemoveChars", "flags must be run (1) or character (2)");
   }
   t.edited = true;
 }
@@ -278,18 +278,18 @@ void PDETextReplaceChars(PDEText text, PDETextFlags flags, ASInt32 index, const 
                          ASInt32 length) {
   const char* call = "PDETextReplaceChars";
   PDETextRec& t = TextOf(text, call);
-  if (flags != kPDETextChar) Bad(call, "only characters can be replaced");
-  if (bytes == nullptr || length <= 0) Bad(call, "no bytes");
+  if (flags != kPDETextChar) BadText(call, "only characters can be replaced");
+  if (bytes == nullptr || length <= 0) BadText(call, "no bytes");
   Locate(t, index, call);
   const std::u16string units = PDTextToUnicode(
       std::string_view(reinterpret_cast<const char*>(bytes), static_cast<size_t>(length)));
   const std::u32string chars = CodePoints(units);
-  if (chars.empty()) Bad(call, "no characters");
+  if (chars.empty()) BadText(call, "no characters");
 
   // The glyph of each character, in the run's font when it can show it.
   const std::shared_ptr<const Font> runFont =
       t.runs[Locate(t, index, call).first].gs->text.fontObject;
-  if (!runFont) Bad(call, "the run has no font");
+  if (!runFont) BadText(call, "the run has no font");
   struct Replacement {
     std::shared_ptr<const Font> font;  // null: the run's own font
     FontChar ch;
@@ -375,10 +375,10 @@ void PDETextReplaceChars(PDEText text, PDETextFlags flags, ASInt32 index, const 
 void PDETextSetMatrix(PDEText text, PDETextFlags flags, ASInt32 index,
                       const ASFixedMatrix* matrix) {
   PDETextRec& t = TextOf(text, "PDETextSetMatrix");
-  if (matrix == nullptr) Bad("PDETextSetMatrix", "no matrix");
-  if (flags != kPDETextRun) Bad("PDETextSetMatrix", "only a run's matrix can be set");
+  if (matrix == nullptr) BadText("PDETextSetMatrix", "no matrix");
+  if (flags != kPDETextRun) BadText("PDETextSetMatrix", "only a run's matrix can be set");
   if (index < 0 || static_cast<size_t>(index) >= t.runs.size())
-    Bad("PDETextSetMatrix", "run out of range");
+    BadText("PDETextSetMatrix", "run out of range");
   PDETextRec::Run& run = t.runs[static_cast<size_t>(index)];
   if (!run.gs->ctm.Invertible())
     Raise(kASErrUnsupported, "PDETextSetMatrix: the run is drawn with a singular matrix");
@@ -395,7 +395,7 @@ void PDETextRunSetGState(PDEText text, ASInt32 run, const PDEGraphicState* state
                          ASUns32 stateSize) {
   PDETextRec& t = TextOf(text, "PDETextRunSetGState");
   if (run < 0 || static_cast<size_t>(run) >= t.runs.size())
-    Bad("PDETextRunSetGState", "run out of range");
+    BadText("PDETextRunSetGState", "run out of range");
   ApplyGStateRecord(state, stateSize, t.runs[static_cast<size_t>(run)].gs.Write(),
                     "PDETextRunSetGState");
   t.edited = true;

@@ -546,7 +546,7 @@ using namespace qs::host::content;
 
 namespace {
 
-std::string AtomText(ASAtom atom) {
+std::string AtomName(ASAtom atom) {
   if (atom == ASAtomNull) return {};
   return ASAtomGetString(atom);
 }
@@ -559,9 +559,9 @@ std::string AtomText(ASAtom atom) {
 PDSysFont PDFindSysFont(const PDEFontAttrs* attrs, ASUns32 attrsSize, ASUns32 flags) {
   if (attrs == nullptr || attrsSize < offsetof(PDEFontAttrs, type) + sizeof(ASAtom))
     Raise(kASErrBadParameter, "PDFindSysFont: no font attributes");
-  const std::string name = AtomText(attrs->name);
+  const std::string name = AtomName(attrs->name);
   if (name.empty()) Raise(kASErrBadParameter, "PDFindSysFont: no font name");
-  std::string type = AtomText(attrs->type);
+  std::string type = AtomName(attrs->type);
   if (type.empty()) type = "TrueType";
   // Only TrueType faces are found; a caller that insists on another type finds none.
   if ((flags & kPDSysFontMatchFontType) && type != "TrueType" && type != "Type0") return nullptr;
@@ -595,7 +595,7 @@ void PDSysFontGetAttrs(PDSysFont font, PDEFontAttrs* attrs, ASUns32 attrsSize) {
 }
 
 PDSysEncoding PDSysEncodingCreateFromCMapName(ASAtom cmapName) {
-  const std::string name = AtomText(cmapName);
+  const std::string name = AtomName(cmapName);
   if (name != "Identity-H")
     Raise(kASErrUnsupported,
           "PDSysEncodingCreateFromCMapName: only Identity-H is supported, not \"" + name + "\"");

@@ -17,7 +17,7 @@ struct ToolBarState {
   bool built = false;
 };
 
-ToolBarState& State() {
+ToolBarState& Bars() {
   static auto* state = new ToolBarState;  // never destroyed, as the menu bar
   return *state;
 }
@@ -29,7 +29,7 @@ AVToolButtonRec& CheckedButton(AVToolButton button, const char* call) {
   return ToolButtons().Check(button, call, "tool button");
 }
 
-void Changed(AVToolBarRec* bar) {
+void BarChanged(AVToolBarRec* bar) {
   Notify([&](ViewObserver& observer) { observer.ToolBarChanged(bar); });
 }
 
@@ -62,7 +62,7 @@ AVToolBarRec* MakeBar(const char* name, const char* title, bool flyout) {
 }
 
 void BuildHostToolBar() {
-  ToolBarState& state = State();
+  ToolBarState& state = Bars();
   if (state.built) return;
   state.built = true;
   InstallViewHooks();
@@ -90,7 +90,7 @@ ASInt32 CopyText(const std::string& text, char* buffer, ASInt32 bufferSize) {
 }  // namespace
 
 void ResetToolBars() {
-  ToolBarState& state = State();
+  ToolBarState& state = Bars();
   for (AVToolButtonRec* button :
        std::vector<AVToolButtonRec*>(ToolButtons().All().begin(), ToolButtons().All().end())) {
     ToolButtons().Remove(button);
@@ -103,7 +103,7 @@ void ResetToolBars() {
   }
   state.named.clear();
   state.built = false;
-  Changed(nullptr);
+  BarChanged(nullptr);
 }
 
 }  // namespace view
@@ -127,7 +127,7 @@ std::vector<ToolRowView> ToolBarRows() {
     row.marked = impl::AVToolButtonIsMarked(row.button) != 0;
     rows.push_back(row);
   };
-  for (AVToolBarRec* bar : std::vector<AVToolBarRec*>(State().named)) {
+  for (AVToolBarRec* bar : std::vector<AVToolBarRec*>(Bars().named)) {
     if (!ToolBars().Contains(bar)) continue;
     for (AVToolButtonRec* button : std::vector<AVToolButtonRec*>(bar->buttons)) {
       if (!ToolButtons().Contains(button)) continue;
@@ -143,7 +143,7 @@ std::vector<ToolRowView> ToolBarRows() {
 std::vector<ToolBarView> NamedToolBars() {
   BuildHostToolBar();
   std::vector<ToolBarView> bars;
-  for (AVToolBarRec* bar : State().named)
+  for (AVToolBarRec* bar : Bars().named)
     if (ToolBars().Contains(bar)) bars.push_back(ToolBarView{bar, bar->name, bar->title});
   return bars;
 }
@@ -159,13 +159,13 @@ namespace impl {
 
 AVToolBar AVAppGetToolBar() {
   BuildHostToolBar();
-  return State().named.front();
+  return Bars().named.front();
 }
 
 AVToolBar AVAppGetToolBarByName(const char* name) {
   BuildHostToolBar();
   if (name == nullptr) Raise(kASErrBadParameter, "AVAppGetToolBarByName: no name");
-  for (AVToolBarRec* bar : State().named) {
+  for (AVToolBarRec* bar : Bars().named) {
     if (bar->name == name) return bar;
   }
   return nullptr;
@@ -177,8 +177,8 @@ AVToolBar AVToolBarNew(const char* name, const char* title) {
   if (AVAppGetToolBarByName(name) != nullptr)
     Raise(kASErrBadParameter, std::string("AVToolBarNew: a toolbar named ") + name + " exists");
   AVToolBarRec* bar = MakeBar(name, title, false);
-  State().named.push_back(bar);
-  Changed(bar);
+  Bars().named.push_back(bar);
+  BarChanged(bar);
   return bar;
 }
 
@@ -201,7 +201,7 @@ void AVAppRegisterToolBarPosition(const char* toolBarName, ASBool external,
   bar->floatingWindowName =
       position->floatingWindowName != nullptr ? position->floatingWindowName : "";
   bar->position.floatingWindowName = bar->floatingWindowName.c_str();
-  Changed(bar);
+  BarChanged(bar);
 }
 
 ASInt32 AVToolBarGetNumButtons(AVToolBar toolBar) {
@@ -245,7 +245,7 @@ void AVToolBarAddButton(AVToolBar toolBar, AVToolButton button, ASBool before, A
   }
   bar.buttons.insert(at, &rec);
   rec.toolBar = &bar;
-  Changed(&bar);
+  BarChanged(&bar);
 }
 
 AVToolButton AVToolButtonNew(ASAtom name, AVIcon icon, ASBool longOnly, ASBool isSeparator) {
@@ -266,7 +266,7 @@ void AVToolButtonDestroy(AVToolButton button) {
   AVToolBarRec* bar = rec.toolBar;
   if (bar != nullptr) bar->buttons.erase(std::find(bar->buttons.begin(), bar->buttons.end(), &rec));
   DestroyButton(&rec);
-  if (bar != nullptr) Changed(bar);
+  if (bar != nullptr) BarChanged(bar);
 }
 
 ASAtom AVToolButtonGetName(AVToolButton button) {
@@ -284,7 +284,7 @@ ASBool AVToolButtonIsSeparator(AVToolButton button) {
 void AVToolButtonSetHelpText(AVToolButton button, const char* text) {
   AVToolButtonRec& rec = CheckedButton(button, "AVToolButtonSetHelpText");
   rec.helpText = text != nullptr ? text : "";
-  Changed(rec.toolBar);
+  BarChanged(rec.toolBar);
 }
 
 ASInt32 AVToolButtonGetHelpText(AVToolButton button, char* buffer, ASInt32 bufferSize) {
@@ -295,7 +295,7 @@ void AVToolButtonSetLabelText(AVToolButton button, ASConstText text, ASInt32 pri
   AVToolButtonRec& rec = CheckedButton(button, "AVToolButtonSetLabelText");
   rec.labelText = text != nullptr ? qs::platform::Utf16ToUtf8(ASTextGetUnicode(text)) : "";
   rec.labelPriority = priority;
-  Changed(rec.toolBar);
+  BarChanged(rec.toolBar);
 }
 
 ASInt32 AVToolButtonGetLabelText(AVToolButton button, char* buffer, ASInt32 bufferSize,
@@ -316,7 +316,7 @@ void AVToolButtonSetFlyout(AVToolButton button, AVToolBar flyout) {
   if (rec.flyout != nullptr && rec.flyout != &bar) DestroyBar(rec.flyout);
   rec.flyout = &bar;
   bar.flyoutOf = &rec;
-  Changed(rec.toolBar);
+  BarChanged(rec.toolBar);
 }
 
 AVToolBar AVToolButtonGetFlyout(AVToolButton button) {
@@ -327,7 +327,7 @@ void AVToolButtonSetExecuteProc(AVToolButton button, AVExecuteProc proc, void* c
   AVToolButtonRec& rec = CheckedButton(button, "AVToolButtonSetExecuteProc");
   rec.execute = proc;
   rec.executeData = clientData;
-  Changed(rec.toolBar);
+  BarChanged(rec.toolBar);
 }
 
 void AVToolButtonSetComputeEnabledProc(AVToolButton button, AVComputeEnabledProc proc,
@@ -335,7 +335,7 @@ void AVToolButtonSetComputeEnabledProc(AVToolButton button, AVComputeEnabledProc
   AVToolButtonRec& rec = CheckedButton(button, "AVToolButtonSetComputeEnabledProc");
   rec.enabled = proc;
   rec.enabledData = clientData;
-  Changed(rec.toolBar);
+  BarChanged(rec.toolBar);
 }
 
 void AVToolButtonSetComputeMarkedProc(AVToolButton button, AVComputeMarkedProc proc,
@@ -343,7 +343,7 @@ void AVToolButtonSetComputeMarkedProc(AVToolButton button, AVComputeMarkedProc p
   AVToolButtonRec& rec = CheckedButton(button, "AVToolButtonSetComputeMarkedProc");
   rec.marked = proc;
   rec.markedData = clientData;
-  Changed(rec.toolBar);
+  BarChanged(rec.toolBar);
 }
 
 // Without an enable procedure a button is enabled when it does something: it has an execute
