@@ -275,7 +275,8 @@ class Finder {
     g.index = index;
     g.element = ch.element;
     g.run = ch.run;
-    g.opSize = static_cast<int>(ch.element->runs[static_cast<size_t>(ch.run)].Count());
+    const auto& run = ch.element->runs[static_cast<size_t>(ch.run)];
+    g.opSize = static_cast<int>(run.Count());
     g.text = ch.text.empty() ? std::u16string(1, u'\uFFFD') : Expanded(ch.text);
     // A letter whose ToUnicode gives it decomposed (a base letter and combining marks) is
     // read composed.
@@ -283,7 +284,7 @@ class Finder {
       g.text = Composed(Unicode(), g.text);
     if (!rightToLeft_ && g.text[0] >= u'\u0590')
       rightToLeft_ = std::any_of(g.text.begin(), g.text.end(), IsRightToLeft);
-    const auto& ts = ch.element->runs[static_cast<size_t>(ch.run)].gs->text;
+    const auto& ts = run.gs->text;
     const content::Font* font = ts.fontObject.get();
     const bool vertical = font != nullptr && font->IsVertical();
     const Matrix& m = ch.trm;
