@@ -434,10 +434,12 @@ TEST(WordFinder, SortFlagsChooseTheOrder) {
   EXPECT_EQ(std::vector<std::string>(reading.begin() + 5, reading.begin() + 10),
             (std::vector<std::string>{"fox", "jumps", "over", "the", "lazy"}));
   EXPECT_EQ(sorted, reading);
-  // A table drawn cell by cell, a name wrapped in its cell: reading order is the content's;
-  // the sorted order takes the rows from the top, lone lines of a baseline before the blocks
-  // that start there, and keeps each block's lines together, so that "Tobias Kettering" is
-  // not parted by the rest of its row.
+  // Tables, names wrapped in their cells (one table drawn cell by cell, one a line of text
+  // at a time across its cells): reading order is the content's; the sorted order parts
+  // lines at the gaps between cells, keeps each block of cells one above the other (a
+  // column) together and takes the blocks from the top, lone segments of a baseline before
+  // the blocks that start there, so that "Tobias Kettering" and "Priya Raman" are not
+  // parted by the rest of their row.
   Doc table(QS_SOURCE_DIR "/qshost/tests/data/job/table-cells.pdf");
   std::string read, xy;
   WithWords(table, 0, 0,
@@ -445,12 +447,14 @@ TEST(WordFinder, SortFlagsChooseTheOrder) {
   WithWords(table, 0, pdWordFinderXYSort,
             [&](PDWordFinder, const std::vector<PDWord>& w) { xy = AssembledText(w); });
   const std::string rows = "306-52-4471 (617) 555-0159\nlena.vasquez@example.org March 14, 2023\n";
-  EXPECT_EQ(read, rows +
-                      "Name Account Phone\nTobias\nKettering\nSavings (415) 555-0142\nAmelia\n"
-                      "Hartsfield\nCurrent Values kept\n");
+  EXPECT_EQ(read,
+            rows +
+                "Name Account Phone\nTobias\nKettering\nSavings (415) 555-0142\nAmelia\n"
+                "Hartsfield\nCurrent Values kept\nPriya Checking (646) 555-0123\nRaman Joint\n");
   EXPECT_EQ(xy, rows +
-                    "Name Account Phone\nTobias\nKettering\nSavings (415) 555-0142\n"
-                    "Current Values kept\nAmelia\nHartsfield\n");
+                    "Name\nTobias\nKettering\nAccount\nSavings\nPhone\n(415) 555-0142\n"
+                    "Current Values kept\nAmelia\nHartsfield\n(646) 555-0123\nPriya\nRaman\n"
+                    "Checking\nJoint\n");
 }
 
 TEST(WordFinder, EnumerationStylesAndByteText) {

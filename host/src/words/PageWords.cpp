@@ -56,6 +56,9 @@ constexpr double kOrderOverlap = 0.25;
 constexpr double kBlockLeast = 0.5;
 constexpr double kBlockMost = 1.7;
 constexpr size_t kOpenBlocks = 32;
+// A line parts into segments (cells of a table drawn row by row, columns) where the gap
+// between two of its words is wider than this many sizes.
+constexpr double kSegmentGap = 1.0;
 // A combining mark whose centre lies this far past the end of the letter before it still
 // belongs to that letter.
 constexpr double kMarkReach = 0.15;
@@ -848,33 +851,45 @@ class Finder {
   }
 
   // Directions in the order they first occur; in each, blocks from the top down (by the
-  // baseline of their first line, to the nearest point), then along the line. A block is a
-  // run of lines read one after another, each just below the one before and overlapping it
-  // along the line (a paragraph, a column, a table cell's wrapped lines): its lines stay
-  // together in the order read, so that a cell's second line is not read after the rest of
-  // its row. Lines that form no block with others sort by their own baseline, and words of
-  // one baseline along it. Every word sorts with the line it was read in, so a raised or
+  // baseline of their first segment, to the nearest point), then along the line. A segment
+  // is a line, or a part of it between gaps wider than kSegmentGap (a table's cells and
+  // columns drawn a line at a time across them); a block is a run of segments read one
+  // after another, each just below the one before and overlapping it along the line (a
+  // paragraph, a column, a table cell's wrapped lines): its segments stay together in the
+  // order read, so that a cell's second line is not read after the rest of its row.
+  // Segments that form no block with others sort by their own baseline, and words of one
+  // baseline along it; a segment that ends where the sort puts another after it ends its
+  // line. Every word sorts with the line it was read in, so a raised or
   // lowered mark stays beside the word it follows. A word that ends with neither a blank
   // nor a line end continues into the word read after it; where the sort puts another word
   // after it, it gets the blank (another word of its line follows) or the line end it then
   // needs, so that it never joins text that is not next to it.
   void SortXY() {
-    struct Extent {
-      int direction = -1;
-      double x0 = 0, x1 = 0;
+    // The segments of the lines: a line parts where a gap between its words is wider than
+    // kSegmentGap × its size (table cells and columns drawn row by row).
+    struct Segment {
+      int direction;
+      double x0, x1, base, size;
       size_t block = 0;
     };
-    std::vector<Extent> extents(lines_.size());
+    std::vector<Segment> segments;
+    std::vector<size_t> segmentOf(out_.words.size());
+    double end = 0;
     for (size_t i = 0; i < out_.words.size(); ++i) {
       const PDWordRec& w = out_.words[i];
       const Direction& d = directions_[static_cast<size_t>(w.direction)];
       const double a = d.ToFrame(w.quad.corner[0]).x, b = d.ToFrame(w.quad.corner[1]).x;
-      Extent& e = extents[lineOf_[i]];
-      if (e.direction < 0) {
-        e.direction = w.direction, e.x0 = std::min(a, b), e.x1 = std::max(a, b);
+      const Line& line = lines_[lineOf_[i]];
+      if (i == 0 || lineOf_[i - 1] != lineOf_[i] || segments.back().direction != w.direction ||
+          std::min(a, b) - end > kSegmentGap * line.size) {
+        segments.push_back(
+            Segment{w.direction, std::min(a, b), std::max(a, b), line.base, line.size});
       } else {
+        Segment& e = segments.back();
         e.x0 = std::min({e.x0, a, b}), e.x1 = std::max({e.x1, a, b});
       }
+      end = std::max(a, b);
+      segmentOf[i] = segments.size() - 1;
     }
     struct Block {
       size_t first, last;
@@ -883,16 +898,15 @@ class Finder {
       size_t lines = 1;
     };
     std::vector<Block> blocks;
-    for (size_t i = 0; i < lines_.size(); ++i) {
-      Extent& e = extents[i];
-      if (e.direction < 0) continue;
+    for (size_t i = 0; i < segments.size(); ++i) {
+      Segment& e = segments[i];
       size_t found = blocks.size();
       for (size_t k = blocks.size(); k-- > 0 && blocks.size() - k <= kOpenBlocks;) {
         const Block& b = blocks[k];
-        const Extent& above = extents[b.last];
+        const Segment& above = segments[b.last];
         if (b.direction != e.direction || e.x0 >= above.x1 || e.x1 <= above.x0) continue;
-        const double size = std::max(lines_[b.last].size, lines_[i].size);
-        const double drop = lines_[b.last].base - lines_[i].base;
+        const double size = std::max(above.size, e.size);
+        const double drop = above.base - e.base;
         if (drop >= kBlockLeast * size && drop <= kBlockMost * size) {
           found = k;
           break;
@@ -910,9 +924,9 @@ class Finder {
     }
     struct Key {
       int direction;
-      double top;    // the baseline of the block's first line
-      double group;  // where its block starts along the line; lone lines before blocks
-      size_t line;   // the line within a block; 0 for a lone line
+      double top;    // the baseline of the block's first segment
+      double group;  // where its block starts along the line; lone segments before blocks
+      size_t line;   // the segment within a block; 0 for a lone segment
       bool lone;
       double along;
       size_t index;
@@ -924,11 +938,11 @@ class Finder {
       const Direction& d = directions_[static_cast<size_t>(w.direction)];
       const double along =
           i < along_.size() && !std::isnan(along_[i]) ? along_[i] : d.ToFrame(w.quad.corner[0]).x;
-      const size_t line = lineOf_[i];
-      const Block& b = blocks[extents[line].block];
+      const size_t segment = segmentOf[i];
+      const Block& b = blocks[segments[segment].block];
       const bool lone = b.lines == 1;
-      keys.push_back(Key{w.direction, -std::round(lines_[lone ? line : b.first].base),
-                         lone ? -HUGE_VAL : b.x0, lone ? 0 : line, lone, along, i});
+      keys.push_back(Key{w.direction, -std::round(segments[lone ? segment : b.first].base),
+                         lone ? -HUGE_VAL : b.x0, lone ? 0 : segment, lone, along, i});
     }
     std::stable_sort(keys.begin(), keys.end(), [](const Key& a, const Key& b) {
       if (a.direction != b.direction) return a.direction < b.direction;
@@ -941,13 +955,16 @@ class Finder {
     for (size_t k = 0; k < keys.size(); ++k) {
       PDWordRec& w = out_.words[keys[k].index];
       const bool last = k + 1 == keys.size();
+      const Key& a = keys[k];
+      const Key& b = keys[last ? k : k + 1];
+      const bool sameLine = !last && b.direction == a.direction && b.top == a.top &&
+                            ((a.lone && b.lone) || (a.group == b.group && a.line == b.line));
       if ((w.attr & (pdWordSpaceFollows | pdWordLastOnLine)) == 0 &&
-          (last || keys[k + 1].index != keys[k].index + 1)) {
-        const Key& a = keys[k];
-        const Key& b = keys[last ? k : k + 1];
-        const bool sameLine = !last && b.direction == a.direction && b.top == a.top &&
-                              ((a.lone && b.lone) || (a.group == b.group && a.line == b.line));
+          (last || b.index != a.index + 1)) {
         w.attr |= sameLine ? pdWordSpaceFollows : pdWordLastOnLine;
+      } else if (!sameLine && (w.attr & pdWordSpaceFollows) != 0) {
+        // The end of a segment that the sort parts from the rest of its line.
+        w.attr = static_cast<PDWordAttr>((w.attr & ~pdWordSpaceFollows) | pdWordLastOnLine);
       }
       sorted.push_back(std::move(w));
     }

@@ -9,8 +9,9 @@ content is written operator by operator, as those producers write it:
   drawn-order.pdf   one glyph per text matrix from right to left, glyphs in shuffled order, a
                     line's second half drawn before its first, every glyph struck twice
                     0.35 pt apart and a whole line struck twice (bold made by overprinting)
-  table-cells.pdf   table cells that end 0.5 pt and 0.6 pt before the next cell's text, and a
-                    name wrapped onto two lines of its cell, the table drawn cell by cell
+  table-cells.pdf   table cells that end 0.5 pt and 0.6 pt before the next cell's text, and
+                    names wrapped onto two lines of their cell, in a table drawn cell by cell
+                    and in one drawn a line of text at a time across its cells
   dashes.pdf        numbers written with en dashes, non-breaking hyphens, minus signs, the
                     other Unicode dashes and a slash, with near-misses that must stay
   scripts.pdf       a Hebrew name drawn in the order it is shown, a name drawn as base
@@ -158,6 +159,12 @@ def table_cells():
     cell(160, 615, "Current")
     cell(260, 615, "Values kept")
     code.append("0.5 w 70 657 m 360 657 l S 70 627 m 360 627 l S 70 597 m 360 597 l S")
+    # A table drawn row by row, a line of text at a time across its cells.
+    cell(72, 570, "Priya")
+    cell(160, 570, "Checking")
+    cell(260, 570, "(646) 555-0123")
+    cell(72, 558, "Raman")
+    cell(160, 558, "Joint")
     c._code.extend(code)
     c.showPage()
     c.save()
