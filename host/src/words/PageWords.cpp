@@ -500,6 +500,8 @@ class Finder {
   static bool Lettered(const Glyph& g) {
     const char16_t c = g.text[0];
     if (c < u'\x80') return (c >= u'0' && c <= u'9') || ((c | 0x20) >= u'a' && (c | 0x20) <= u'z');
+    // Latin-1's and Latin Extended's letters without asking ICU.
+    if (c >= u'\u00C0' && c <= u'\u024F') return c != u'\u00D7' && c != u'\u00F7';
     return Unicode().isAlphabetic(c) != 0;
   }
 
