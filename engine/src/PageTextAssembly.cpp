@@ -23,6 +23,10 @@ constexpr size_t kIndexGrowth = 10240;
 
 CWordCharIndex Inserted() { return CWordCharIndex{}; }
 
+// Lower case, then the simple case folding: final sigma as sigma, the long s as s, and "İ"
+// still "i" (its folding alone keeps it).
+UChar32 Folded(UChar32 c) { return u_foldCase(u_tolower(c), U_FOLD_CASE_DEFAULT); }
+
 using qs::platform::CombineSurrogates;
 using qs::platform::HighSurrogateOf;
 using qs::platform::IsHighSurrogate;
@@ -35,14 +39,14 @@ void LowerCaseKeepingIndexes(CStringW& text) {
   for (size_t i = 0; i < text.size(); ++i) {
     const char16_t unit = text[i];
     if (IsHighSurrogate(unit) && i + 1 < text.size() && IsLowSurrogate(text[i + 1])) {
-      const UChar32 lower = u_tolower(static_cast<UChar32>(CombineSurrogates(unit, text[i + 1])));
+      const UChar32 lower = Folded(static_cast<UChar32>(CombineSurrogates(unit, text[i + 1])));
       if (lower > 0xFFFF) {
         text[i] = HighSurrogateOf(static_cast<char32_t>(lower));
         text[i + 1] = LowSurrogateOf(static_cast<char32_t>(lower));
       }
       ++i;
     } else if (!IsHighSurrogate(unit) && !IsLowSurrogate(unit)) {
-      const UChar32 lower = u_tolower(unit);
+      const UChar32 lower = Folded(unit);
       if (lower <= 0xFFFF && !(lower >= 0xD800 && lower <= 0xDFFF))
         text[i] = static_cast<char16_t>(lower);
     }

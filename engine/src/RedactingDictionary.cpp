@@ -2,6 +2,8 @@
 
 #include <cstdio>
 
+#include <unicode/unorm2.h>
+
 #include <common/Base64.h>
 #include <common/CryptString.h>
 #include <common/DelimitedTextReader.h>
@@ -323,10 +325,38 @@ bool CRedactingDictionary::LoadWordList(const CString& path, const CStringW& cod
   return true;
 }
 
+namespace {
+
+// The text composed (NFC), as the host's word finder gives page text: an entry typed or
+// stored with decomposed letters ("Zoe" and a combining dieresis) finds the composed "Zoë".
+CStringW Composed(const CStringW& text) {
+  UErrorCode status = U_ZERO_ERROR;
+  const UNormalizer2* nfc = unorm2_getNFCInstance(&status);
+  if (U_FAILURE(status)) return text;
+  const auto* source = reinterpret_cast<const UChar*>(text.data());
+  const auto length = static_cast<int32_t>(text.size());
+  if (unorm2_isNormalized(nfc, source, length, &status) || U_FAILURE(status)) return text;
+  status = U_ZERO_ERROR;
+  CStringW out(text.size() + 8, u'\0');
+  int32_t n = unorm2_normalize(nfc, source, length, reinterpret_cast<UChar*>(out.data()),
+                               static_cast<int32_t>(out.size()), &status);
+  if (status == U_BUFFER_OVERFLOW_ERROR) {
+    status = U_ZERO_ERROR;
+    out.assign(static_cast<size_t>(n), u'\0');
+    n = unorm2_normalize(nfc, source, length, reinterpret_cast<UChar*>(out.data()),
+                         static_cast<int32_t>(out.size()), &status);
+  }
+  if (U_FAILURE(status)) return text;
+  out.resize(static_cast<size_t>(n));
+  return out;
+}
+
+}  // namespace
+
 void CRedactingDictionary::PrepareKeywords() {
   m_tree.Clear();
   for (const auto& entry : m_words) {
-    CStringW keyword = entry.first;
+    CStringW keyword = Composed(entry.first);
     if (!MatchCase) LowerCaseKeepingIndexes(keyword);
     m_tree.AddKeyword(keyword, reinterpret_cast<std::uintptr_t>(&entry));
   }

@@ -1,6 +1,7 @@
 #include <engine/WholeWordRule.h>
 
 #include <unicode/uchar.h>
+#include <unicode/uscript.h>
 
 #include <platform/Unicode.h>
 
@@ -33,6 +34,29 @@ bool IsDigitAt(std::u16string_view text, size_t index) {
   return u_isdigit(CodePointAt(text, index)) != 0;
 }
 
+bool IsIdeographOrKanaAt(std::u16string_view text, size_t index) {
+  const UChar32 c = CodePointAt(text, index);
+  if (c < 0x2E80) return false;  // below the CJK blocks: most text
+  if (u_hasBinaryProperty(c, UCHAR_IDEOGRAPHIC)) return true;
+  UErrorCode status = U_ZERO_ERROR;
+  const UScriptCode script = uscript_getScript(c, &status);
+  return U_SUCCESS(status) && (script == USCRIPT_HIRAGANA || script == USCRIPT_KATAKANA ||
+                               script == USCRIPT_KATAKANA_OR_HIRAGANA);
+}
+
+namespace {
+
+// Whether the characters at `a` and `b = a + 1` (or the code points there) are apart as
+// words: not both word characters, or one of them an ideograph or kana (Chinese and
+// Japanese write no blanks between words, and ICU's word breaks part every ideograph and
+// kana from the characters beside it but for a dictionary's words).
+bool WordBoundaryBetween(std::u16string_view text, size_t a, size_t b) {
+  if (!IsWordCharacterAt(text, a) || !IsWordCharacterAt(text, b)) return true;
+  return IsIdeographOrKanaAt(text, a) || IsIdeographOrKanaAt(text, b);
+}
+
+}  // namespace
+
 bool IsWholeWordOccurrence(std::u16string_view text, int start, int end) {
   const int n = static_cast<int>(text.size());
   if (start < 0 || end < start || end >= n) return false;
@@ -43,7 +67,7 @@ bool IsWholeWordOccurrence(std::u16string_view text, int start, int end) {
         IsDigitAt(text, at(start - 2))) {
       return false;
     }
-    if (IsWordCharacterAt(text, at(start - 1))) return false;
+    if (!WordBoundaryBetween(text, at(start - 1), at(start))) return false;
   }
   if (end < n - 1) {
     const char16_t after = text[at(end + 1)];
@@ -51,7 +75,7 @@ bool IsWholeWordOccurrence(std::u16string_view text, int start, int end) {
         IsDigitAt(text, at(end + 2))) {
       return false;
     }
-    if (IsWordCharacterAt(text, at(end + 1))) return false;
+    if (!WordBoundaryBetween(text, at(end), at(end + 1))) return false;
   }
   return true;
 }

@@ -610,6 +610,9 @@ TEST(PageSearchCase, LowerCasingKeepsEveryIndex) {
       {u"\u0130STANBUL", u"istanbul"},
       // Deseret capitals (outside the Basic Multilingual Plane) keep their two units.
       {u"\U00010400x", u"\U00010428x"},
+      // Case folding: a final sigma is a sigma, the long s an s.
+      {u"\u039F\u0394\u03A5\u03A3\u03A3\u0395\u03A5\u03A3 \u03BF\u03C2 \u017F",
+       u"\u03BF\u03B4\u03C5\u03C3\u03C3\u03B5\u03C5\u03C3 \u03BF\u03C3 s"},
       // Lone surrogates stay.
       {std::u16string(1, u'\xD800') + u"A", std::u16string(1, u'\xD800') + u"a"},
   };

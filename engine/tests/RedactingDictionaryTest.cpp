@@ -211,6 +211,14 @@ TEST(WholeWordRule, ClassifiesByUnicodeCategory) {
       {u"a.12", u"12", true},
       {u"costs 12.", u"12", true},
       {u"\u0663.12", u"12", false},  // the number continues from another digit
+      // Ideographs and kana are apart from their neighbours: names inside running Chinese
+      // and Japanese text.
+      {u"\u62C5\u5F53\u306F\u5C71\u7530\u592A\u90CE\u3067\u3059", u"\u5C71\u7530\u592A\u90CE",
+       true},
+      {u"\u8054\u7CFB\u4EBA\u5F20\u4F1F\u5148\u751F", u"\u5F20\u4F1F", true},
+      {u"\u30B5\u30C8\u30A6\u3055\u3093", u"\u30B5\u30C8\u30A6", true},
+      {u"ABC\u5C71", u"ABC", true},
+      {u"\u0C95\u0CA8\u0CCD\u0CA8\u0CA1", u"\u0CA8\u0CCD\u0CA8\u0CA1", false},  // Kannada: letters
   };
   for (const auto& c : cases) {
     const std::u16string_view text = c.text;
@@ -249,6 +257,25 @@ TEST(RedactingDictionary, SearchOfATextFoldsCaseOrdersAndExcludes) {
   d.WholeWords = false;
   EXPECT_EQ(run(u"party"), (Found{{1, u"art", u"A"}}));
   EXPECT_EQ(run(u""), Found{});
+}
+
+// Entries are compared composed and case-folded: one stored with decomposed letters finds
+// the composed text the word finder gives; a final sigma finds a sigma.
+TEST(RedactingDictionary, SearchComparesComposedAndFoldedText) {
+  CRedactingDictionary d;
+  d.AddEntry(u"Zoe\u0308 Lefe\u0300vre", u"Z");
+  d.AddEntry(u"\u039F\u0394\u03A5\u03A3\u03A3\u0395\u03A5\u03A3", u"O");
+  d.WholeWords = true;
+  d.PrepareKeywords();
+  std::vector<CStringW> found;
+  d.FindWordsInText(
+      u"to ZO\u00CB LEF\u00C8VRE and \u03BF\u03B4\u03C5\u03C3\u03C3\u03B5\u03C5\u03C2.",
+      [&](const CRedactingDictionary::TextMatch& m) {
+        found.push_back(m.Word);
+        return true;
+      });
+  EXPECT_EQ(found, (std::vector<CStringW>{u"ZO\u00CB LEF\u00C8VRE",
+                                          u"\u03BF\u03B4\u03C5\u03C3\u03C3\u03B5\u03C5\u03C2"}));
 }
 
 }  // namespace

@@ -428,13 +428,33 @@ TEST(WordFinder, SortFlagsChooseTheOrder) {
   WithWords(doc, 0, pdWordFinderXYSort,
             [&](PDWordFinder, const std::vector<PDWord>& w) { sorted = Texts(w); });
   ASSERT_EQ(reading.size(), sorted.size());
-  // Reading order finishes the left column first; sorted order reads across the columns.
+  // Reading order finishes the left column first; so does the sorted order, which keeps the
+  // lines of a block (each column) together and takes the blocks from the top, then along
+  // the line.
   EXPECT_EQ(std::vector<std::string>(reading.begin() + 5, reading.begin() + 10),
             (std::vector<std::string>{"fox", "jumps", "over", "the", "lazy"}));
-  EXPECT_EQ(std::vector<std::string>(sorted.begin() + 5, sorted.begin() + 10),
-            (std::vector<std::string>{"over", "the", "lazy", "dog", "while"}));
-  std::multiset<std::string> a(reading.begin(), reading.end()), b(sorted.begin(), sorted.end());
-  EXPECT_EQ(a, b);
+  EXPECT_EQ(sorted, reading);
+  // Tables, names wrapped in their cells (one table drawn cell by cell, one a line of text
+  // at a time across its cells): reading order is the content's; the sorted order parts
+  // lines at the gaps between cells, keeps each block of cells one above the other (a
+  // column) together and takes the blocks from the top, lone segments of a baseline before
+  // the blocks that start there, so that "Tobias Kettering" and "Priya Raman" are not
+  // parted by the rest of their row.
+  Doc table(QS_SOURCE_DIR "/qshost/tests/data/job/table-cells.pdf");
+  std::string read, xy;
+  WithWords(table, 0, 0,
+            [&](PDWordFinder, const std::vector<PDWord>& w) { read = AssembledText(w); });
+  WithWords(table, 0, pdWordFinderXYSort,
+            [&](PDWordFinder, const std::vector<PDWord>& w) { xy = AssembledText(w); });
+  const std::string rows = "306-52-4471 (617) 555-0159\nlena.vasquez@example.org March 14, 2023\n";
+  EXPECT_EQ(read,
+            rows +
+                "Name Account Phone\nTobias\nKettering\nSavings (415) 555-0142\nAmelia\n"
+                "Hartsfield\nCurrent Values kept\nPriya Checking (646) 555-0123\nRaman Joint\n");
+  EXPECT_EQ(xy, rows +
+                    "Name\nTobias\nKettering\nAccount\nSavings\nPhone\n(415) 555-0142\n"
+                    "Current Values kept\nAmelia\nHartsfield\n(646) 555-0123\nPriya\nRaman\n"
+                    "Checking\nJoint\n");
 }
 
 TEST(WordFinder, EnumerationStylesAndByteText) {

@@ -84,6 +84,16 @@ TEST(Modules, TheUnicodeModuleAnswersThroughItsTable) {
        {std::pair{U'a', true}, {U'\u00DF', true}, {U'7', false}, {U'\u0301', false}, {U' ', false}})
     EXPECT_EQ(unicode->isAlphabetic(static_cast<std::int32_t>(c)) != 0, letter)
         << static_cast<std::int32_t>(c);
+  // Hebrew stored as shown ("ןהכ") reads "כהן"; the digits and Latin around it keep their
+  // order.
+  const std::u16string shown = u"ID 42 \u05DF\u05D4\u05DB";
+  std::int32_t map[16] = {};
+  std::int32_t bidiStatus = 0;
+  unicode->bidiOrder(shown.data(), static_cast<std::int32_t>(shown.size()), map, &bidiStatus);
+  EXPECT_FALSE(qs::platform::UnicodeFailed(bidiStatus));
+  std::u16string read;
+  for (size_t k = 0; k < shown.size(); ++k) read += shown[static_cast<size_t>(map[k])];
+  EXPECT_EQ(read, u"ID 42 \u05DB\u05D4\u05DF");
   // A converter's sizes, its canonical name and a round trip through it.
   std::int32_t status = 0;
   QsUnicodeConverter* latin = unicode->converterOpen("latin1", &status);

@@ -259,8 +259,9 @@ void GetWordText(PDWord word, CStringW& out, bool countLineEnds, bool useByteTex
 // with the host's reason (the dictionary's PageProblem) when there is one.
 [[noreturn]] void RaiseUnreadWords(const CRedactingDictionary& dictionary);
 
-// Lower-cases text unit for unit: every UTF-16 unit maps to one unit (a surrogate pair to a
-// pair), so an index into the result is an index into the text.
+// Folds the case of text unit for unit (lower case, then Unicode's simple case folding):
+// every UTF-16 unit maps to one unit (a surrogate pair to a pair), so an index into the
+// result is an index into the text.
 void LowerCaseKeepingIndexes(CStringW& text);
 
 // Runs of two or more blanks become one blank.

@@ -31,6 +31,37 @@ constexpr double kBaseShift = 0.1;
 constexpr double kOverlap = 0.2;
 // Two characters run in one direction when their angles differ by less than this (radians).
 constexpr double kSameDirection = 0.01;
+// The gaps of a line are judged against its own spacing: the lower quartile of the gaps
+// between its letters and digits, where it lies further than kSpacingShown from nothing (letters
+// spaced by TJ numbers, or a large Tc that TJ numbers take back), and no further than
+// kSpacingMost (larger gaps always part words).
+constexpr double kSpacingShown = 0.05;
+constexpr double kSpacingLeast = -1.0;
+constexpr double kSpacingMost = 0.35;
+// Two show operations of several glyphs each whose glyphs do not overlap are parted by a
+// gap of more than this share of the size past the line's spacing (two tight table cells).
+constexpr double kCellGap = 0.03;
+// A glyph drawn again with the same text within this share of the size along the line (and
+// kDuplicateAcross across it) of an earlier one is the same character struck twice (bold
+// made by overprinting): read once, removed with it. Earlier glyphs are looked at up to
+// kDuplicateReach back.
+constexpr double kDuplicateAlong = 0.1;
+constexpr double kDuplicateAcross = 0.2;
+constexpr int kDuplicateReach = 400;
+// Glyphs of one baseline drawn out of order are put in order of position, unless two of them
+// overlap by more than this share of the size (text drawn over other text keeps its order).
+constexpr double kOrderOverlap = 0.25;
+// Lines of one block: the next one's baseline lies this many sizes below the one before, and
+// they overlap along the line.
+constexpr double kBlockLeast = 0.5;
+constexpr double kBlockMost = 1.7;
+constexpr size_t kOpenBlocks = 32;
+// A line parts into segments (cells of a table drawn row by row, columns) where the gap
+// between two of its words is wider than this many sizes.
+constexpr double kSegmentGap = 1.0;
+// A combining mark whose centre lies this far past the end of the letter before it still
+// belongs to that letter.
+constexpr double kMarkReach = 0.15;
 
 bool IsBlank(char16_t c) {
   return c == u' ' || c == u'\t' || c == u'\r' || c == u'\n' || c == u'\u00A0' ||
@@ -46,6 +77,20 @@ bool IsIgnorable(char16_t c) {
 template <typename Test>
 bool All(const std::u16string& text, Test test) {
   return !text.empty() && std::all_of(text.begin(), text.end(), test);
+}
+
+// A combining mark of the blocks that European names use.
+bool IsCombining(char16_t c) {
+  return (c >= u'\u0300' && c <= u'\u036F') || (c >= u'\u1AB0' && c <= u'\u1AFF') ||
+         (c >= u'\u1DC0' && c <= u'\u1DFF') || (c >= u'\u20D0' && c <= u'\u20FF') ||
+         (c >= u'\uFE20' && c <= u'\uFE2F');
+}
+
+// A character of a script written from right to left (Hebrew, Arabic, Syriac, Thaana, N'Ko
+// and their presentation forms).
+bool IsRightToLeft(char16_t c) {
+  return (c >= u'\u0590' && c <= u'\u08FF') || (c >= u'\uFB1D' && c <= u'\uFDFF') ||
+         (c >= u'\uFE70' && c <= u'\uFEFC');
 }
 
 // The combining mark of a diacritic drawn on its own (TeX's accents), or of a combining
@@ -143,11 +188,18 @@ struct Glyph {
   int direction = 0;
   const PDStyleRec* style = nullptr;
   int index = 0;            // its extracted character
-  std::vector<int> joined;  // the marks it took in
+  std::vector<int> joined;  // the marks it took in (and the copies struck over it)
+  // The show operation that drew it (its text element and run) and how many glyphs that
+  // operation drew; the spacing of its line (the gap its letters keep, in sizes).
+  const void* element = nullptr;
+  int run = 0;
+  int opSize = 0;
+  double spacing = 0;
   bool blank = false;
   bool skip = false;  // joins no word, or joined another character
   bool mark = false;  // a diacritic that may join a letter
   bool spaced = false;
+  bool replaced = false;  // a character of a replacement text (read in its own order)
 };
 
 struct Direction {
@@ -182,8 +234,11 @@ class Finder {
       }
       Prepare(text.chars[i], static_cast<int>(i));
     }
+    RemoveDuplicates();
     JoinMarks();
+    OrderBaselines();
     Build();
+    if (rightToLeft_) ReadRightToLeft();
     if ((flags & pdWordFinderXYSort) != 0) SortXY();
   }
 
@@ -221,8 +276,18 @@ class Finder {
   void Prepare(const ExtractedChar& ch, int index) {
     Glyph& g = glyphs_.emplace_back();
     g.index = index;
+    g.element = ch.element;
+    g.run = ch.run;
+    const auto& run = ch.element->runs[static_cast<size_t>(ch.run)];
+    g.opSize = static_cast<int>(run.Count());
     g.text = ch.text.empty() ? std::u16string(1, u'\uFFFD') : Expanded(ch.text);
-    const auto& ts = ch.element->runs[static_cast<size_t>(ch.run)].gs->text;
+    // A letter whose ToUnicode gives it decomposed (a base letter and combining marks) is
+    // read composed.
+    if (g.text.size() > 1 && std::any_of(g.text.begin() + 1, g.text.end(), IsCombining))
+      g.text = Composed(Unicode(), g.text);
+    if (!rightToLeft_ && g.text[0] >= u'\u0590')
+      rightToLeft_ = std::any_of(g.text.begin(), g.text.end(), IsRightToLeft);
+    const auto& ts = run.gs->text;
     const content::Font* font = ts.fontObject.get();
     const bool vertical = font != nullptr && font->IsVertical();
     const Matrix& m = ch.trm;
@@ -346,6 +411,7 @@ class Finder {
       g.blank = All(g.text, IsBlank);
       g.skip = All(g.text, IsIgnorable);
       g.mark = false;
+      g.replaced = true;
       g.joined.clear();
       if (!oneEach && tokenStart && !g.blank) {
         // The first character of each word names every glyph it stands for.
@@ -372,6 +438,165 @@ class Finder {
                    std::make_move_iterator(read.begin()), std::make_move_iterator(read.end()));
   }
 
+  // A glyph that repeats `a` (the same text, at nearly the same place, in the same size).
+  static bool Repeats(const Glyph& a, const Glyph& g) {
+    if (a.skip || a.index < 0 || a.replaced || a.direction != g.direction || a.blank != g.blank)
+      return false;
+    const double size = std::max(a.size, g.size);
+    return std::fabs(a.x0 - g.x0) <= kDuplicateAlong * size &&
+           std::fabs(a.base - g.base) <= kDuplicateAcross * size &&
+           std::fabs(a.size - g.size) <= kDuplicateAlong * size && a.text == g.text;
+  }
+
+  // A glyph struck again over an earlier one (bold made by drawing every glyph, or the whole
+  // line, twice a fraction of a point apart) is one character: the copy joins no word and
+  // is named with the glyph it repeats, so that both go when that character is redacted.
+  void RemoveDuplicates() {
+    const int n = static_cast<int>(glyphs_.size());
+    int prev = -1;  // the last glyph kept
+    int next = -1;  // the glyph after the last one repeated: a repeated line goes on there
+    for (int i = 0; i < n; ++i) {
+      Glyph& g = glyphs_[static_cast<size_t>(i)];
+      if (g.skip || g.index < 0 || g.replaced) continue;
+      while (next >= 0 && next < i && glyphs_[static_cast<size_t>(next)].skip) ++next;
+      int original = -1;
+      if (next >= 0 && next < i && Repeats(glyphs_[static_cast<size_t>(next)], g)) {
+        original = next;
+      } else if (prev >= 0) {
+        // Only a glyph set back over the one before it can repeat an earlier one; the walk
+        // back stays on its baseline.
+        const Glyph& p = glyphs_[static_cast<size_t>(prev)];
+        if (p.direction == g.direction && g.x0 < (p.x0 + p.x1) / 2) {
+          for (int j = prev; j >= 0 && prev - j < kDuplicateReach; --j) {
+            const Glyph& a = glyphs_[static_cast<size_t>(j)];
+            if (a.skip) continue;
+            if (a.direction != g.direction ||
+                std::fabs(a.base - g.base) > kDuplicateAcross * std::max(a.size, g.size))
+              break;
+            if (Repeats(a, g)) {
+              original = j;
+              break;
+            }
+          }
+        }
+      }
+      if (original < 0) {
+        prev = i;
+        continue;
+      }
+      Glyph& a = glyphs_[static_cast<size_t>(original)];
+      if (!g.blank) {
+        a.joined.push_back(g.index);
+        a.joined.insert(a.joined.end(), g.joined.begin(), g.joined.end());
+        a.x0 = std::min(a.x0, g.x0), a.x1 = std::max(a.x1, g.x1);
+        a.y0 = std::min(a.y0, g.y0), a.y1 = std::max(a.y1, g.y1);
+      }
+      g.skip = true;
+      next = original + 1;
+    }
+  }
+
+  // A letter (of any script) or an ASCII digit.
+  static bool Lettered(const Glyph& g) {
+    const char16_t c = g.text[0];
+    if (c < u'\x80') return (c >= u'0' && c <= u'9') || ((c | 0x20) >= u'a' && (c | 0x20) <= u'z');
+    // Latin-1's and Latin Extended's letters without asking ICU.
+    if (c >= u'\u00C0' && c <= u'\u024F') return c != u'\u00D7' && c != u'\u00F7';
+    return Unicode().isAlphabetic(c) != 0;
+  }
+
+  // Each run of glyphs that follow one another on one baseline in the content is put in
+  // order along the line where it was drawn out of order (one glyph per text matrix from
+  // right to left, the halves of a number swapped), unless glyphs of it overlap (text drawn
+  // over other text keeps the order it was drawn in). Then the spacing of the run: the gap
+  // its letters keep, against which its word gaps are judged.
+  void OrderBaselines() {
+    const size_t n = glyphs_.size();
+    size_t start = 0;
+    while (start < n) {
+      size_t end = start;
+      int direction = -1;
+      double base = 0, size = -1;
+      for (; end < n; ++end) {
+        const Glyph& g = glyphs_[end];
+        if (g.skip) continue;
+        if (direction < 0) {
+          direction = g.direction;
+        } else if (g.direction != direction ||
+                   std::fabs(g.base - base) > kLineShift * std::max(size, g.size)) {
+          break;
+        }
+        if (g.size > size) size = g.size, base = g.base;
+      }
+      if (end == start) end = start + 1;
+      OrderRun(start, end);
+      start = end;
+    }
+  }
+
+  void OrderRun(size_t start, size_t end) {
+    order_.clear();
+    bool sorted = true;
+    for (size_t i = start; i < end; ++i) {
+      if (glyphs_[i].skip) continue;
+      if (!order_.empty() && glyphs_[i].x0 < glyphs_[order_.back()].x0) sorted = false;
+      order_.push_back(i);
+    }
+    if (!sorted) {
+      std::stable_sort(order_.begin(), order_.end(),
+                       [this](size_t a, size_t b) { return glyphs_[a].x0 < glyphs_[b].x0; });
+      double reach = -HUGE_VAL;
+      for (size_t k : order_) {
+        const Glyph& g = glyphs_[k];
+        if (g.x0 < reach - kOrderOverlap * g.size) {
+          sorted = true;  // drawn over one another: left as drawn
+          break;
+        }
+        reach = std::max(reach, g.x1);
+      }
+      if (sorted) {
+        order_.clear();
+        for (size_t i = start; i < end; ++i)
+          if (!glyphs_[i].skip) order_.push_back(i);
+      } else {
+        std::vector<Glyph> ordered;
+        ordered.reserve(end - start);
+        for (size_t k : order_) ordered.push_back(std::move(glyphs_[k]));
+        for (size_t i = start; i < end; ++i)
+          if (glyphs_[i].skip) ordered.push_back(std::move(glyphs_[i]));
+        std::move(ordered.begin(), ordered.end(),
+                  glyphs_.begin() + static_cast<std::ptrdiff_t>(start));
+        for (size_t k = 0; k < order_.size(); ++k) order_[k] = start + k;
+      }
+    }
+    // The gaps between letters with no blank between them, in sizes.
+    gaps_.clear();
+    const Glyph* prev = nullptr;
+    for (size_t k : order_) {
+      const Glyph& g = glyphs_[k];
+      // A replacement text's characters stand for glyphs of their own measure: they give
+      // the line no spacing.
+      // Only letters and digits tell the spacing: a table of contents' dot leaders or a
+      // row of dashes keep spacing of their own.
+      if (g.blank || g.replaced || !Lettered(g)) {
+        prev = nullptr;
+        continue;
+      }
+      if (prev != nullptr && prev->spaced && g.spaced &&
+          std::fabs(g.base - prev->base) <= kBaseShift * std::max(prev->size, g.size))
+        gaps_.push_back(Gap(*prev, g) / std::max(prev->size, g.size));
+      prev = &g;
+    }
+    double spacing = 0;
+    if (gaps_.size() >= 4) {
+      const auto quartile = gaps_.begin() + static_cast<std::ptrdiff_t>(gaps_.size() / 4);
+      std::nth_element(gaps_.begin(), quartile, gaps_.end());
+      if (std::fabs(*quartile) > kSpacingShown)
+        spacing = std::clamp(*quartile, kSpacingLeast, kSpacingMost);
+    }
+    for (size_t i = start; i < end; ++i) glyphs_[i].spacing = spacing;
+  }
+
   // A diacritic drawn over or under a letter, before or after it in the content, becomes
   // part of that letter's character.
   void JoinMarks() {
@@ -385,7 +610,24 @@ class Finder {
       const double centre = (m.x0 + m.x1) / 2;
       Glyph* best = nullptr;
       double bestDistance = 0;
-      for (int j = std::max(0, i - kReach); j <= std::min(n - 1, i + kReach); ++j) {
+      // A combining mark (as ToUnicode or a font's own codes give it) belongs to the letter
+      // drawn before it, where it stands on that letter or at its end (a mark of no width
+      // set where the letter's advance left the pen); a spacing accent (TeX's, drawn before
+      // or after its letter) goes by where its centre lies.
+      if (IsCombining(m.text[0])) {
+        int j = i - 1;
+        while (j >= 0 && glyphs_[static_cast<size_t>(j)].skip) --j;
+        if (j >= 0) {
+          Glyph& b = glyphs_[static_cast<size_t>(j)];
+          if (!b.blank && !b.mark && b.direction == m.direction && !b.text.empty() &&
+              unicode->isAlphabetic(b.text[0]) && centre >= b.x0 &&
+              centre <= b.x1 + kMarkReach * b.size &&
+              std::fabs(m.base - b.base) <= kLineShift * std::max(m.size, b.size))
+            best = &b;
+        }
+      }
+      const bool before = best != nullptr;
+      for (int j = std::max(0, i - kReach); !before && j <= std::min(n - 1, i + kReach); ++j) {
         Glyph& b = glyphs_[static_cast<size_t>(j)];
         if (j == i || b.skip || b.blank || b.mark || b.direction != m.direction) continue;
         if (b.text.empty() || !unicode->isAlphabetic(b.text[0])) continue;
@@ -449,6 +691,14 @@ class Finder {
     for (const Point& p : word.quad.corner) word.box.Add(p);
   }
 
+  // Two show operations of several glyphs each (two table cells, a value and a date beside
+  // it) whose glyphs do not overlap are not one word across the edge between them, however
+  // small the gap; text placed one glyph per operation is judged by its gaps alone.
+  static bool CellEdge(const Glyph& prev, const Glyph& g, double gap) {
+    return (g.element != prev.element || g.run != prev.run) && prev.opSize > 1 && g.opSize > 1 &&
+           gap > kCellGap * std::max(prev.size, g.size) && g.x0 >= prev.x1;
+  }
+
   void Build() {
     const Glyph* prev = nullptr;
     const Glyph* first = nullptr;
@@ -468,7 +718,8 @@ class Finder {
       }
       if (prev != nullptr) {
         const double size = std::max(prev->size, g.size);
-        const double gap = Gap(*prev, g);
+        // The gap past the spacing the line keeps between its letters.
+        const double gap = Gap(*prev, g) - g.spacing * size;
         const double shift = std::fabs(g.base - prev->base);
         // The new character lies past the word so far, and the previous one before it: a
         // split there leaves each word's box holding only its own characters' centres.
@@ -489,7 +740,7 @@ class Finder {
           close();
           out_.words.back().attr |= pdWordLastOnLine;
           lines_.emplace_back();
-        } else if (blankSince || gap > kWordGap * size) {
+        } else if (blankSince || gap > kWordGap * size || CellEdge(*prev, g, gap)) {
           close();
           out_.words.back().attr |= pdWordSpaceFollows;
         } else if (open && out_.words.back().positions.size() + PositionsOf(g) > kMaxPositions) {
@@ -506,11 +757,13 @@ class Finder {
       if (!open) {
         out_.words.emplace_back();
         lineOf_.push_back(lines_.size() - 1);
+        if (rightToLeft_) wordGlyphs_.emplace_back();
         open = true;
         first = &g;
         x0 = g.x0, y0 = g.ownY0, x1 = g.x1, y1 = g.ownY1;
       }
       Append(out_.words.back(), g);
+      if (rightToLeft_) wordGlyphs_.back().push_back(static_cast<size_t>(&g - glyphs_.data()));
       // Along the line the quad spans every character; across it, the first character's
       // height, stretched where needed to hold the centre of every other one (a glyph of
       // another font whose box reaches further does not make the word taller).
@@ -523,17 +776,160 @@ class Finder {
     if (!out_.words.empty()) out_.words.back().attr |= pdWordLastOnLine;
   }
 
-  // Directions in the order they first occur; in each, lines from the top down (the
-  // baselines to the nearest point), words along the line. Every word sorts with the line
-  // it was read in, so a raised or lowered mark stays beside the word it follows. A word
-  // that ends with neither a blank nor a line end continues into the word read after it;
-  // where the sort puts another word after it, it gets the blank (another word of its
-  // line follows) or the line end it then needs, so that it never joins text that is not
-  // next to it.
+  // Right-to-left script is drawn in the order it is shown: each line that holds any is read
+  // in the order the Unicode bidirectional algorithm gives its text as shown (through ICU),
+  // which puts right-to-left runs (their letters, and their words) in the order they are
+  // read and leaves numbers and left-to-right text as they are. The blanks and line ends
+  // between the words stay where they were.
+  void ReadRightToLeft() {
+    const size_t n = out_.words.size();
+    along_.assign(n, NAN);
+    for (size_t first = 0; first < n;) {
+      size_t end = first + 1;
+      while (end < n && lineOf_[end] == lineOf_[first]) ++end;
+      ReadLineRightToLeft(first, end);
+      first = end;
+    }
+  }
+
+  void ReadLineRightToLeft(size_t first, size_t end) {
+    std::u16string text;
+    std::vector<size_t> owner;  // the glyph of each unit; npos for a blank between words
+    bool any = false;
+    for (size_t w = first; w < end; ++w) {
+      if (w > first) text += u' ', owner.push_back(std::string::npos);
+      for (size_t g : wordGlyphs_[w]) {
+        if (glyphs_[g].replaced) return;
+        for (char16_t c : glyphs_[g].text) {
+          any = any || IsRightToLeft(c);
+          text += c;
+          owner.push_back(g);
+        }
+      }
+    }
+    if (!any) return;
+    const platform::UnicodeTable& unicode = Unicode();
+    std::vector<std::int32_t> map(text.size());
+    std::int32_t status = 0;
+    unicode.bidiOrder(text.data(), static_cast<std::int32_t>(text.size()), map.data(), &status);
+    if (platform::UnicodeFailed(status)) return;
+    std::map<size_t, size_t> rank;  // each glyph's place in reading order
+    for (size_t k = 0; k < map.size(); ++k) {
+      const size_t g = owner[static_cast<size_t>(map[k])];
+      if (g != std::string::npos) rank.emplace(g, k);
+    }
+    std::vector<std::pair<size_t, size_t>> order;  // (rank of its first glyph, word)
+    for (size_t w = first; w < end; ++w) {
+      std::vector<size_t>& glyphs = wordGlyphs_[w];
+      std::vector<size_t> read = glyphs;
+      std::stable_sort(read.begin(), read.end(),
+                       [&rank](size_t a, size_t b) { return rank[a] < rank[b]; });
+      if (read != glyphs) {
+        PDWordRec& word = out_.words[w];
+        PDWordRec again;
+        again.quad = word.quad, again.box = word.box;
+        again.attr = word.attr, again.direction = word.direction;
+        for (size_t g : read) Append(again, glyphs_[g]);
+        word = std::move(again);
+        glyphs = std::move(read);
+      }
+      order.emplace_back(rank[glyphs.front()], w);
+    }
+    std::stable_sort(order.begin(), order.end());
+    // Each place keeps its blank or line end, and its place along the line for the sort
+    // by position.
+    std::vector<PDWordRec> words;
+    std::vector<PDWordAttr> attrs;
+    for (size_t w = first; w < end; ++w) {
+      attrs.push_back(out_.words[w].attr);
+      const Direction& d = directions_[static_cast<size_t>(out_.words[w].direction)];
+      along_[w] = d.ToFrame(out_.words[w].quad.corner[0]).x;
+    }
+    for (const auto& [r, w] : order) words.push_back(std::move(out_.words[w]));
+    for (size_t k = 0; k < words.size(); ++k) {
+      words[k].attr = attrs[k];
+      out_.words[first + k] = std::move(words[k]);
+    }
+  }
+
+  // Directions in the order they first occur; in each, blocks from the top down (by the
+  // baseline of their first segment, to the nearest point), then along the line. A segment
+  // is a line, or a part of it between gaps wider than kSegmentGap (a table's cells and
+  // columns drawn a line at a time across them); a block is a run of segments read one
+  // after another, each just below the one before and overlapping it along the line (a
+  // paragraph, a column, a table cell's wrapped lines): its segments stay together in the
+  // order read, so that a cell's second line is not read after the rest of its row.
+  // Segments that form no block with others sort by their own baseline, and words of one
+  // baseline along it; a segment that ends where the sort puts another after it ends its
+  // line. Every word sorts with the line it was read in, so a raised or
+  // lowered mark stays beside the word it follows. A word that ends with neither a blank
+  // nor a line end continues into the word read after it; where the sort puts another word
+  // after it, it gets the blank (another word of its line follows) or the line end it then
+  // needs, so that it never joins text that is not next to it.
   void SortXY() {
+    // The segments of the lines: a line parts where a gap between its words is wider than
+    // kSegmentGap × its size (table cells and columns drawn row by row).
+    struct Segment {
+      int direction;
+      double x0, x1, base, size;
+      size_t block = 0;
+    };
+    std::vector<Segment> segments;
+    std::vector<size_t> segmentOf(out_.words.size());
+    double end = 0;
+    for (size_t i = 0; i < out_.words.size(); ++i) {
+      const PDWordRec& w = out_.words[i];
+      const Direction& d = directions_[static_cast<size_t>(w.direction)];
+      const double a = d.ToFrame(w.quad.corner[0]).x, b = d.ToFrame(w.quad.corner[1]).x;
+      const Line& line = lines_[lineOf_[i]];
+      if (i == 0 || lineOf_[i - 1] != lineOf_[i] || segments.back().direction != w.direction ||
+          std::min(a, b) - end > kSegmentGap * line.size) {
+        segments.push_back(
+            Segment{w.direction, std::min(a, b), std::max(a, b), line.base, line.size});
+      } else {
+        Segment& e = segments.back();
+        e.x0 = std::min({e.x0, a, b}), e.x1 = std::max({e.x1, a, b});
+      }
+      end = std::max(a, b);
+      segmentOf[i] = segments.size() - 1;
+    }
+    struct Block {
+      size_t first, last;
+      int direction;
+      double x0;
+      size_t lines = 1;
+    };
+    std::vector<Block> blocks;
+    for (size_t i = 0; i < segments.size(); ++i) {
+      Segment& e = segments[i];
+      size_t found = blocks.size();
+      for (size_t k = blocks.size(); k-- > 0 && blocks.size() - k <= kOpenBlocks;) {
+        const Block& b = blocks[k];
+        const Segment& above = segments[b.last];
+        if (b.direction != e.direction || e.x0 >= above.x1 || e.x1 <= above.x0) continue;
+        const double size = std::max(above.size, e.size);
+        const double drop = above.base - e.base;
+        if (drop >= kBlockLeast * size && drop <= kBlockMost * size) {
+          found = k;
+          break;
+        }
+      }
+      if (found == blocks.size()) {
+        blocks.push_back(Block{i, i, e.direction, e.x0});
+      } else {
+        Block& b = blocks[found];
+        b.last = i;
+        b.x0 = std::min(b.x0, e.x0);
+        ++b.lines;
+      }
+      e.block = found;
+    }
     struct Key {
       int direction;
-      double line;
+      double top;    // the baseline of the block's first segment
+      double group;  // where its block starts along the line; lone segments before blocks
+      size_t line;   // the segment within a block; 0 for a lone segment
+      bool lone;
       double along;
       size_t index;
     };
@@ -542,11 +938,18 @@ class Finder {
     for (size_t i = 0; i < out_.words.size(); ++i) {
       const PDWordRec& w = out_.words[i];
       const Direction& d = directions_[static_cast<size_t>(w.direction)];
-      const Point start = d.ToFrame(w.quad.corner[0]);
-      keys.push_back(Key{w.direction, -std::round(lines_[lineOf_[i]].base), start.x, i});
+      const double along =
+          i < along_.size() && !std::isnan(along_[i]) ? along_[i] : d.ToFrame(w.quad.corner[0]).x;
+      const size_t segment = segmentOf[i];
+      const Block& b = blocks[segments[segment].block];
+      const bool lone = b.lines == 1;
+      keys.push_back(Key{w.direction, -std::round(segments[lone ? segment : b.first].base),
+                         lone ? -HUGE_VAL : b.x0, lone ? 0 : segment, lone, along, i});
     }
     std::stable_sort(keys.begin(), keys.end(), [](const Key& a, const Key& b) {
       if (a.direction != b.direction) return a.direction < b.direction;
+      if (a.top != b.top) return a.top < b.top;
+      if (a.group != b.group) return a.group < b.group;
       if (a.line != b.line) return a.line < b.line;
       return a.along < b.along;
     });
@@ -554,11 +957,16 @@ class Finder {
     for (size_t k = 0; k < keys.size(); ++k) {
       PDWordRec& w = out_.words[keys[k].index];
       const bool last = k + 1 == keys.size();
+      const Key& a = keys[k];
+      const Key& b = keys[last ? k : k + 1];
+      const bool sameLine = !last && b.direction == a.direction && b.top == a.top &&
+                            ((a.lone && b.lone) || (a.group == b.group && a.line == b.line));
       if ((w.attr & (pdWordSpaceFollows | pdWordLastOnLine)) == 0 &&
-          (last || keys[k + 1].index != keys[k].index + 1)) {
-        const bool sameLine =
-            !last && keys[k + 1].direction == keys[k].direction && keys[k + 1].line == keys[k].line;
+          (last || b.index != a.index + 1)) {
         w.attr |= sameLine ? pdWordSpaceFollows : pdWordLastOnLine;
+      } else if (!sameLine && (w.attr & pdWordSpaceFollows) != 0) {
+        // The end of a segment that the sort parts from the rest of its line.
+        w.attr = static_cast<PDWordAttr>((w.attr & ~pdWordSpaceFollows) | pdWordLastOnLine);
       }
       sorted.push_back(std::move(w));
     }
@@ -573,6 +981,12 @@ class Finder {
 
   PageWords& out_;
   std::vector<Glyph> glyphs_;
+  std::vector<size_t> order_;  // the glyphs of a baseline run, in order (reused)
+  std::vector<double> gaps_;   // its gaps (reused)
+  // Whether the page has right-to-left script, and then the glyphs of each word.
+  bool rightToLeft_ = false;
+  std::vector<std::vector<size_t>> wordGlyphs_;
+  std::vector<double> along_;  // where a word read right to left sorts along its line
   std::vector<Direction> directions_;
   std::vector<Line> lines_;
   std::vector<size_t> lineOf_;  // the line of each word, in the order they were read

@@ -1,9 +1,12 @@
 #pragma once
-// The words of one page, found in the characters the content model extracts: split at
-// blanks, at gaps wider than a tenth of the font size (past where the advance with its
-// character and word spacing puts the next glyph, along the baseline in text space), at a
-// change of line or of writing direction; diacritics drawn over or under a letter composed
-// with it; ligatures expanded into their letters. docs/word-finder.md gives the rules.
+// The words of one page, found in the characters the content model extracts: glyphs struck
+// twice read once, each baseline's glyphs in order of position, split at blanks, at gaps
+// wider than a tenth of the font size past the spacing the line keeps between its letters
+// (measured from where the advance with its character and word spacing puts the next glyph,
+// along the baseline in text space), between table cells drawn by separate show operations,
+// at a change of line or of writing direction; diacritics drawn over or under a letter
+// composed with it; ligatures expanded into their letters; right-to-left script in the order
+// it is read. docs/word-finder.md gives the rules.
 
 #include <deque>
 #include <string>

@@ -1,9 +1,9 @@
 #pragma once
 // What the platform and the host need of ICU lives in a module of its own, libqsunicode.so,
 // beside libqsplatform (or in its "../lib"), loaded the first time one of its operations is
-// needed: a process that never converts a named encoding, normalises text or reads the
-// user's date settings never maps ICU. The module hands out one table of plain functions;
-// nothing it does throws, failures come back as status codes.
+// needed: a process that never converts a named encoding, normalises text, reorders
+// right-to-left text or reads the user's date settings never maps ICU. The module hands out one
+// table of plain functions; nothing it does throws, failures come back as status codes.
 //
 // Status codes are ICU's error codes: 0 is success, a negative code a warning (success),
 // a positive code a failure. kUnicodeBufferOverflow is the failure of a call whose
@@ -79,6 +79,12 @@ struct UnicodeTable {
                             char16_t* dest, std::int32_t capacity, std::int32_t* status);
   // Non-zero for a letter (general category L: ICU's u_isalpha).
   std::int32_t (*isAlphabetic)(std::int32_t codePoint);
+  // The order in which the Unicode bidirectional algorithm shows `text` (one paragraph, of
+  // the direction of its first strong character): map[k] is the index of the unit shown
+  // k-th (ICU's ubidi_getVisualMap). Applied to right-to-left text stored in the order it is
+  // shown (as page content draws it), it gives the order it is read in.
+  void (*bidiOrder)(const char16_t* text, std::int32_t length, std::int32_t* map,
+                    std::int32_t* status);
 };
 
 // The module's table, loaded on the first call (once for the process, thread-safe); null

@@ -1,9 +1,11 @@
 // The Unicode module (see platform/UnicodeModule.h): ICU's converters, normalisation,
-// character properties and locale date data behind a table of plain functions.
+// character properties, bidirectional reordering and locale date data behind a table of plain
+// functions.
 #include <unicode/datefmt.h>
 #include <unicode/dtfmtsym.h>
 #include <unicode/locid.h>
 #include <unicode/smpdtfmt.h>
+#include <unicode/ubidi.h>
 #include <unicode/uchar.h>
 #include <unicode/ucnv.h>
 #include <unicode/ucnv_err.h>
@@ -184,12 +186,21 @@ std::int32_t Normalize(UnicodeForm form, const char16_t* src, std::int32_t lengt
 
 std::int32_t IsAlphabetic(std::int32_t codePoint) { return u_isalpha(codePoint) ? 1 : 0; }
 
+void BidiOrder(const char16_t* text, std::int32_t length, std::int32_t* map, std::int32_t* status) {
+  Status s(status);
+  UBiDi* bidi = ubidi_openSized(length, 0, &s);
+  if (U_FAILURE(*&s)) return;
+  ubidi_setPara(bidi, text, length, UBIDI_DEFAULT_LTR, nullptr, &s);
+  if (U_SUCCESS(*&s)) ubidi_getVisualMap(bidi, map, &s);
+  ubidi_close(bidi);
+}
+
 }  // namespace
 
 extern "C" QS_PLATFORM_API const UnicodeTable* QsUnicodeModuleTable() {
   static const UnicodeTable table{
       sizeof(UnicodeTable), &LocaleDateData, &ConverterOpen, &ConverterClose, &ConverterName,
       &CompareNames,        &MinCharSize,    &MaxCharSize,   &StopOnUnmapped, &SetSubstChars,
-      &FromUChars,          &ToUChars,       &Normalize,     &IsAlphabetic};
+      &FromUChars,          &ToUChars,       &Normalize,     &IsAlphabetic,   &BidiOrder};
   return &table;
 }

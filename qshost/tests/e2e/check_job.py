@@ -38,7 +38,8 @@ DPI = 50
 
 def load_patterns(path):
     """The patterns as Python expressions: PCRE's relative back-reference \\g{-1} becomes the
-    number of the capturing group before it (each pattern is compiled on its own)."""
+    number of the capturing group before it (each pattern is compiled on its own), and its
+    code points \\x{HHHH} Python's \\UHHHHHHHH."""
     out = {}
     for line in open(path, encoding="utf-8"):
         line = line.rstrip("\n")
@@ -49,6 +50,9 @@ def load_patterns(path):
             at = expression.index(r"\g{-1}")
             groups = len(re.findall(r"(?<!\\)\((?!\?)", expression[:at]))
             expression = expression[:at] + "\\" + str(groups) + expression[at + 6:]
+        # PCRE's \x{HHHH} is Python's \UHHHHHHHH.
+        expression = re.sub(r"\\x\{([0-9A-Fa-f]+)\}",
+                            lambda m: "\\U%08x" % int(m.group(1), 16), expression)
         out[name] = re.compile(expression)
     return out
 

@@ -1,0 +1,226 @@
+// Text drawn the way real producers draw it (qshost/tests/data/job/make_producer_fixtures.py):
+// letters placed by TJ numbers, glyphs drawn out of reading order or struck twice, tight and
+// wrapped table cells, numbers written with dashes other than the hyphen. qshost words reads
+// each line as pdftotext does, and the main job (the built-in patterns and the sample's
+// names) leaves none of the planted values for pdftotext, MuPDF or the decoded file, while
+// the words around them stay.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include <qpdf/JSON.hh>
+
+#include "QshostJobRun.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using qs::test::Quote;
+using qs::test::RunCommand;
+
+const std::string kSource = QS_SOURCE_DIR;
+
+std::string FixturePath(const std::string& name) {
+  return kSource + "/qshost/tests/data/job/" + name;
+}
+
+std::vector<std::string> Lines(const std::string& text) {
+  std::vector<std::string> out;
+  std::istringstream in(text);
+  for (std::string line; std::getline(in, line);) {
+    while (!line.empty() && (line.back() == ' ' || line.back() == '\f')) line.pop_back();
+    if (!line.empty()) out.push_back(line);
+  }
+  return out;
+}
+
+// The lines of `qshost words`: each word, a blank where one follows, a line end where the
+// line ends.
+std::vector<std::string> WordLines(const std::string& path) {
+  int status = -1;
+  const std::string out =
+      RunCommand(Quote(QS_QSHOST_PATH) + " words " + Quote(path), status, false);
+  EXPECT_EQ(status, 0) << out;
+  std::string text;
+  JSON::parse(out).forEachDictItem([&](const std::string& key, JSON pages) {
+    if (key != "pages") return;
+    pages.forEachArrayItem([&](JSON page) {
+      page.forEachDictItem([&](const std::string& k, JSON words) {
+        if (k != "words") return;
+        words.forEachArrayItem([&](JSON w) {
+          std::string word;
+          bool space = false, end = false;
+          w.forEachDictItem([&](const std::string& wk, JSON v) {
+            if (wk == "text") v.getString(word);
+            if (wk == "space_after") v.getBool(space);
+            if (wk == "line_end") v.getBool(end);
+          });
+          text += word + (space ? " " : "") + (end ? "\n" : "");
+        });
+      });
+    });
+  });
+  return Lines(text);
+}
+
+std::vector<std::string> PopplerLines(const std::string& path, bool raw) {
+  int status = -1;
+  const std::string out =
+      RunCommand(std::string("pdftotext -enc UTF-8 ") + (raw ? "-raw " : "") + Quote(path) + " -",
+                 status, false);
+  EXPECT_EQ(status, 0);
+  return Lines(out);
+}
+
+// Each fixture's lines as qshost words reads them, and where pdftotext reads them alike.
+// pdftotext -raw keeps the content's order, as the word finder does, but parts letters
+// placed by TJ numbers and glyphs drawn out of order, which its layout analysis (without
+// -raw) reads whole; it joins two table cells 0.5 pt apart, which the word finder parts.
+TEST(QshostProducerText, WordsReadTheLinesAsPdftotextDoes) {
+  struct Case {
+    const char* file;
+    bool raw;                                         // compared with pdftotext -raw, or without
+    std::vector<std::pair<int, std::string>> differ;  // line, and qshost's reading of it
+  };
+  const std::vector<Case> cases = {
+      {"tj-spacing.pdf", false, {}},
+      {"drawn-order.pdf", false, {}},
+      {"dashes.pdf", false, {}},
+      // pdftotext sets the Hebrew name between embedding marks, with the blank after it
+      // inside them, and keeps letters and combining marks apart, which the word finder
+      // composes.
+      {"scripts.pdf",
+       false,
+       {{0, "Witness \u05D3\u05D5\u05D3 \u05DB\u05D4\u05DF signed"},
+        {1, "Client Zo\u00EB Lef\u00E8vre today"}}},
+      {"table-cells.pdf",
+       true,
+       {{0, "306-52-4471 (617) 555-0159"}, {1, "lena.vasquez@example.org March 14, 2023"}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.file);
+    std::vector<std::string> expected = PopplerLines(FixturePath(c.file), c.raw);
+    ASSERT_GE(expected.size(), 5u);
+    for (const auto& [line, text] : c.differ) expected[static_cast<size_t>(line)] = text;
+    EXPECT_EQ(WordLines(FixturePath(c.file)), expected);
+  }
+}
+
+class QshostProducerJob : public qs::test::QshostJobRun {
+ protected:
+  void SetUp() override { InstallSampleDictionary(); }
+};
+
+// Marked up (every built-in pattern and the sample's names), then redacted in a second run;
+// tests/e2e/check_job.py finds the values on the input and checks the output with
+// pdftotext, MuPDF, every decoded stream and string, qpdf --check and pdftoppm.
+TEST_F(QshostProducerJob, ValuesAreGoneAndTheirNeighboursStay) {
+  struct Case {
+    const char* file;
+    std::vector<std::string> found;  // each planted value the checker must have seen
+    std::vector<std::string> kept;
+    std::vector<std::string> words;  // values pdftotext's reading does not give the patterns
+  };
+  const std::vector<Case> cases = {
+      {"tj-spacing.pdf",
+       {"Jordan Whitcombe", "219-09-9999", "(415) 555-0142", "lena.vasquez@example.org",
+        "Priya Raman"},
+       {"Payee", "by cheque", "Phone", "evenings only", "Mail", "this week", "Claims of", "12",
+        "Values kept on this page"},
+       {}},
+      // MuPDF reads the glyphs drawn out of order one to a line, and every glyph struck
+      // twice: only what it reads as words is checked as kept.
+      {"drawn-order.pdf",
+       {"Lena Vasquez", "219-09-9999", "(415) 555-0142", "Marcus Okonkwo", "306-52-4471"},
+       {"SSN", "Phone", "evenings", "on record", "Values kept on this page"},
+       {}},
+      {"table-cells.pdf",
+       {"306-52-4471", "(617) 555-0159", "lena.vasquez@example.org", "March 14, 2023", "Tobias",
+        "Kettering", "Amelia", "Hartsfield", "(415) 555-0142", "Priya", "Raman", "(646) 555-0123"},
+       {"Name", "Account", "Phone", "Savings", "Current", "Values kept", "Checking", "Joint"},
+       // pdftotext joins the cells 0.5 pt apart and reads the wrapped names line by line.
+       {"(617) 555-0159", "March 14, 2023", "Tobias", "Kettering", "Amelia", "Hartsfield", "Priya",
+        "Raman"}},
+      {"dashes.pdf",
+       {"614\u201320\u20138835", "473\u201138\u20111926", "531\u201044\u20107702",
+        "532\u221245\u22127703", "533\u201246\u20127704", "534\u201447\u20147705",
+        "535\u201548\u20157706", "536\u201349\u20137707", "(312) 555\u20110199", "312/555-0155",
+        "646\u2013555\u20130177"},
+       {"with en dashes", "with non-breaking hyphens", "today", "now or", "Near",
+        "614\u201320\u2013883", "192.168.100.200", "2023\u201311\u201303", "31/555-0155"},
+       {}},
+  };
+  const std::vector<std::string> names = {"Jordan Whitcombe", "Amelia Hartsfield",
+                                          "Marcus Okonkwo",   "Lena Vasquez",
+                                          "Priya Raman",      "Tobias Kettering"};
+  std::string switches;
+  for (const char* key : {"MarkupSSN", "MarkupPhones", "MarkupEmails", "MarkupDates"})
+    switches += " --set PatternMatchingSettings/" + std::string(key) + "=true";
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.file);
+    const std::string input = temp_ / c.file;
+    fs::copy_file(FixturePath(c.file), input, fs::copy_options::overwrite_existing);
+    int status = -1;
+    std::string out = Batch(
+        "--command 'Mark Up Text Patterns' --command 'Mark Up Text From Dictionary' "
+        "--set 'DictionaryToUse=Sample names'" +
+            switches + " --output-folder marked " + Quote(input),
+        status);
+    ASSERT_EQ(status, 0) << out;
+    const std::string marked = temp_ / ("marked/" + std::string(c.file));
+    out = Batch("--command 'Redact Document' --output-folder out " + Quote(marked), status);
+    ASSERT_EQ(status, 0) << out;
+    std::string extra = "--marks " + Quote(marked);
+    for (const std::string& name : names) extra += " " + Quote(name);
+    for (const std::string& word : c.words) extra += " " + Quote(word);
+    for (const std::string& word : c.kept) extra += " --keep " + Quote(word);
+    const std::string report =
+        RunCommand("/usr/bin/python3 " + Quote(kSource + "/qshost/tests/e2e/check_job.py") + " " +
+                       Quote(kSource + "/resources/shipped/Patterns.txt") + " " + Quote(input) +
+                       " " + Quote(temp_ / ("out/" + std::string(c.file))) + " " + extra,
+                   status);
+    EXPECT_EQ(status, 0) << report;
+    for (const std::string& value : c.found)
+      EXPECT_NE(report.find("found: " + value), std::string::npos) << value << "\n" << report;
+  }
+}
+
+// Names in other scripts, with a dictionary of them: a Hebrew name drawn in the order it is
+// shown, a name drawn with combining marks, Chinese and Japanese names inside running text
+// (the whole-word rule on).
+TEST_F(QshostProducerJob, NamesInOtherScriptsAreGone) {
+  const std::string folder = temp_ / "data/Korvane/Quillshade";
+  fs::copy_file(FixturePath("scripts-dictionary.cfs"), folder + "/QuillshadeDictLocal.cfs",
+                fs::copy_options::overwrite_existing);
+  const std::string input = temp_ / "scripts.pdf";
+  fs::copy_file(FixturePath("scripts.pdf"), input);
+  int status = -1;
+  const std::string out = Batch(
+      "--command 'Mark Up Text From Dictionary' --command 'Redact Document' "
+      "--set 'DictionaryToUse=Script names' --output-folder out " +
+          Quote(input),
+      status);
+  ASSERT_EQ(status, 0) << out;
+  const std::string output = temp_ / "out/scripts.pdf";
+  EXPECT_EQ(RunCommand("qpdf --check " + Quote(output) + " >/dev/null 2>&1; echo $?", status),
+            "0\n");
+  // pdftotext reads the Hebrew in the order it is read, MuPDF as it is shown.
+  for (const std::string& tool : {"pdftotext -enc UTF-8 " + Quote(output) + " -",
+                                  "mutool draw -q -F txt -o - " + Quote(output)}) {
+    SCOPED_TRACE(tool);
+    std::string text = RunCommand(tool, status, false);
+    for (const char* name :
+         {"\u05D3\u05D5\u05D3", "\u05DB\u05D4\u05DF", "\u05DF\u05D4\u05DB", "Zo\u00EB", "Zoe\u0308",
+          "Lef\u00E8vre", "Lefe\u0300vre", "\u5C71\u7530\u592A\u90CE", "\u5F20\u4F1F"})
+      EXPECT_EQ(text.find(name), std::string::npos) << name << "\n" << text;
+    for (const char* kept :
+         {"Witness", "signed", "Client", "today", "\u62C5\u5F53\u306F", "\u3067\u3059",
+          "\u8054\u7CFB\u4EBA", "\u5148\u751F", "Values kept on this page"})
+      EXPECT_NE(text.find(kept), std::string::npos) << kept << "\n" << text;
+  }
+}
+
+}  // namespace
