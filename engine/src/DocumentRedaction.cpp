@@ -224,13 +224,16 @@ bool RedactDocument(CRedactingSettings& settings, CAcrobatDoc& document) {
         const bool markedBefore = page.HasPrivateKey(kRedactedPageMarker);
         // What the page draws before: what it no longer draws afterwards was redacted (or
         // removed), and no other page may keep its original by name.
+        // The content read for it stays held for the redaction, which reads it again else.
         try {
+          page.AcquireContent();
           const std::set<ObjectId> drawn = DrawnXObjectIds(page);
           drawnBefore.insert(drawn.begin(), drawn.end());
         } catch (const HostError& e) {
           RethrowIfFatal(e);  // unreadable content: the page fails below
         }
         if (!RedactPage(settings, page, areas)) result = false;
+        if (page.ContentAcquired) page.ReleaseContent();
         if (page.HasPrivateKey(kRedactedPageMarker) && !markedBefore) redactedPages.push_back(i);
         areaPages.push_back(i);
       }

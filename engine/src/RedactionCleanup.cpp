@@ -328,10 +328,11 @@ void PushDownInheritedResources(CAcrobatDoc& document) {
 
 std::set<ObjectId> DrawnXObjectIds(CAcrobatPage& page) {
   DrawnXObjects drawn;
+  const bool held = page.ContentAcquired;
   if (!page.AcquireContent()) ASRaise(kASErrUnsupported);
   WalkContentElements(page.Content, CollectDrawnXObject, &drawn,
                       ASFixedMatrix{0x10000, 0, 0, 0x10000, 0, 0});
-  page.ReleaseContent();
+  if (!held) page.ReleaseContent();
   return drawn.ids;
 }
 

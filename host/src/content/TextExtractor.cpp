@@ -1,6 +1,7 @@
 // Text extraction from the element tree.
 #include "content/TextExtractor.h"
 
+#include <algorithm>
 #include <cmath>
 #include <map>
 #include <set>
@@ -62,15 +63,11 @@ class Walk {
       if (e->type == kPDEText) {
         auto& text = static_cast<PDETextRec&>(*e);
         Text(text, toStart);
-        const GraphicsState* last = nullptr;
-        for (const PDETextRec::Run& run : text.runs) {
-          if (last != nullptr && run.gs->fill == last->fill && run.gs->stroke == last->stroke)
-            continue;
-          last = &*run.gs;
-          Painted(*e, *run.gs, toStart);
-        }
+        std::vector<QPDFObjGen> painted;  // each pattern once for the element
+        for (const PDETextRec::Run& run : text.runs) Painted(*e, *run.gs, toStart, painted);
       } else if (e->type == kPDEPath) {
-        if (static_cast<PDEPathRec&>(*e).paint != "n") Painted(*e, *e->gs, toStart);
+        std::vector<QPDFObjGen> painted;
+        if (static_cast<PDEPathRec&>(*e).paint != "n") Painted(*e, *e->gs, toStart, painted);
       } else if (e->type == kPDEForm) {
         Form(static_cast<PDEFormRec&>(*e), toStart);
       } else if (e->type == kPDEContainer) {
@@ -146,10 +143,14 @@ class Walk {
   // kMaxCells places, one at least), in the space the walk started in.
   static constexpr int kMaxCells = 64;
 
-  void Painted(PDEElementRec& element, const GraphicsState& gs, const Matrix& toStart) {
+  void Painted(PDEElementRec& element, const GraphicsState& gs, const Matrix& toStart,
+               std::vector<QPDFObjGen>& painted) {
     for (const ColorState* color : {&gs.fill, &gs.stroke}) {
       if (color->pattern.name.empty() || !color->pattern.object.isStream()) continue;
       QPDFObjectHandle pattern = color->pattern.object;
+      const QPDFObjGen og = pattern.getObjGen();
+      if (std::find(painted.begin(), painted.end(), og) != painted.end()) continue;
+      painted.push_back(og);
       QPDFObjectHandle type = pattern.getDict().getKey("/PatternType");
       if (type.isInteger() && type.getIntValue() == 1) Cells(element, pattern, toStart);
     }
