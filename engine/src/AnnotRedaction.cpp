@@ -206,28 +206,10 @@ void ClearFreeText(PDAnnot annot, char32_t replacement) {
 
 // ---- Widgets ----
 
-// Takes the widget off the page and out of its field; a field left without widgets leaves
-// its parent's /Kids (or /AcroForm /Fields) and /AcroForm /CO, with its value, and so on up
-// the tree. Replies to the widget go with it. A field tree that loops is damaged input:
-// raised.
+// Takes the widget off the page and out of its field (RemoveWidgetFromFieldTree). Replies
+// to the widget go with it.
 void RemoveWidgetAndField(CosDoc cosDoc, PDPage page, PDAnnot widget, const CosObjSet& keep) {
-  const CosObj acroForm = CosDictGet(CosDocGetRoot(cosDoc), Atom("AcroForm"));
-  const CosObj fields = IsDict(acroForm) ? CosDictGet(acroForm, Atom("Fields")) : CosNewNull();
-  const CosObj order = IsDict(acroForm) ? CosDictGet(acroForm, Atom("CO")) : CosNewNull();
-  std::vector<CosObj> seen;
-  CosObj node = PDAnnotGetCosObj(widget);
-  for (;;) {
-    if (Contains(seen, node)) ASRaise(kASErrBadParameter);
-    seen.push_back(node);
-    RemoveFromArray(fields, node);
-    RemoveFromArray(order, node);
-    const CosObj parent = CosDictGet(node, Atom("Parent"));
-    if (!IsDict(parent)) break;
-    const CosObj kids = CosDictGet(parent, Atom("Kids"));
-    RemoveFromArray(kids, node);
-    if (CosObjGetType(kids) == CosArray && CosArrayLength(kids) > 0) break;
-    node = parent;  // no widget left: the field goes too
-  }
+  RemoveWidgetFromFieldTree(cosDoc, PDAnnotGetCosObj(widget));
   RemoveWithPopupsAndReplies(page, {widget}, keep);
 }
 
@@ -315,6 +297,26 @@ CString SubtypeName(ASAtom subtype) {
 
 }  // namespace
 
+void RemoveWidgetFromFieldTree(CosDoc cosDoc, CosObj widget) {
+  const CosObj acroForm = CosDictGet(CosDocGetRoot(cosDoc), Atom("AcroForm"));
+  const CosObj fields = IsDict(acroForm) ? CosDictGet(acroForm, Atom("Fields")) : CosNewNull();
+  const CosObj order = IsDict(acroForm) ? CosDictGet(acroForm, Atom("CO")) : CosNewNull();
+  std::vector<CosObj> seen;
+  CosObj node = widget;
+  for (;;) {
+    if (Contains(seen, node)) ASRaise(kASErrBadParameter);
+    seen.push_back(node);
+    RemoveFromArray(fields, node);
+    RemoveFromArray(order, node);
+    const CosObj parent = CosDictGet(node, Atom("Parent"));
+    if (!IsDict(parent)) break;
+    const CosObj kids = CosDictGet(parent, Atom("Kids"));
+    RemoveFromArray(kids, node);
+    if (CosObjGetType(kids) == CosArray && CosArrayLength(kids) > 0) break;
+    node = parent;  // no widget left: the field goes too
+  }
+}
+
 bool RedactAnnotationsUnderAreas(CRedactingSettings& settings, CAcrobatPage& page,
                                  std::vector<CRedactingArea>& areas) {
   enum class Step { ClearText, RemoveWidget, Remove };
@@ -385,11 +387,18 @@ bool RedactAnnotationsUnderAreas(CRedactingSettings& settings, CAcrobatPage& pag
       continue;
     }
     areas[item.area].AddUse();
+    // Every annotation removed or blanked counts: a field with its widget among the form
+    // fields, any other among the annotations.
     if (item.step == Step::RemoveWidget) {
       ++settings.Log.FormFieldsDeleted;
       settings.LogLine("Redacted text form field: <Deleted widget/form field>, field text: <>.");
     } else if (item.step == Step::Remove) {
+      ++settings.Log.AnnotationsDeleted;
       settings.LogLine("Page " + PageLabel(page) + ", annotation removed under a redacting area (" +
+                       SubtypeName(item.subtype) + ")");
+    } else {
+      ++settings.Log.AnnotationsDeleted;
+      settings.LogLine("Page " + PageLabel(page) + ", annotation blanked under a redacting area (" +
                        SubtypeName(item.subtype) + ")");
     }
   }

@@ -2,6 +2,7 @@
 #include <engine/DocumentCleanup.h>
 
 #include <cstdio>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -9,10 +10,13 @@
 #include <common/HostValues.h>
 #include <docmodel/AcrobatDoc.h>
 #include <docmodel/AcrobatPage.h>
+#include <engine/AnnotRedaction.h>
 #include <engine/MarkupPageRange.h>
 #include <engine/RedactingLog.h>
 #include <engine/RedactingSettings.h>
 #include <host/HostError.h>
+
+#include "RedactionCleanup.h"
 
 namespace {
 
@@ -66,6 +70,7 @@ bool RemoveAnnotations(CRedactingSettings& settings, CAcrobatDoc& document) {
   return RunGuardedPass(
       [&] {
         range.BeginProgress(settings, "Removing annotations...");
+        const std::map<ObjectId, CosObj> before = PageAnnotations(document);
         for (int i = range.First; i <= range.Last; ++i) {
           if (i % 10 == 0) range.ShowProgress(i, "Removing annotations");
           if (!range.Includes(i)) continue;
@@ -74,7 +79,12 @@ bool RemoveAnnotations(CRedactingSettings& settings, CAcrobatDoc& document) {
           int removed = 0;
           for (int k = count - 1; k >= 0; --k) {
             try {
-              if (KeptBySwitches(settings, page.GetAnnot(k))) continue;
+              const PDAnnot annot = page.GetAnnot(k);
+              if (KeptBySwitches(settings, annot)) continue;
+              // A widget leaves its field; a field left without widgets leaves the field
+              // tree with its value, as when a redaction removes it.
+              if (PDAnnotIsValid(annot) && PDAnnotGetSubtype(annot) == Atom("Widget"))
+                RemoveWidgetFromFieldTree(page.GetCosDoc(), PDAnnotGetCosObj(annot));
               if (page.RemoveAnnot(k)) ++removed;
             } catch (const HostError& e) {
               RethrowIfFatal(e);  // one annotation that can't go leaves the others to do
@@ -88,6 +98,9 @@ bool RemoveAnnotations(CRedactingSettings& settings, CAcrobatDoc& document) {
           }
           ++settings.Log.PagesProcessed;
         }
+        // What named the removed annotations (the structure tree, /AcroForm, /AF) lets go of
+        // them, so that none of them, nor a field's value, is written.
+        ForgetRemovedAnnotations(document, before);
       },
       finish);
 }

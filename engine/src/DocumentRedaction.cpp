@@ -198,6 +198,8 @@ bool RedactDocument(CRedactingSettings& settings, CAcrobatDoc& document) {
   if (!range.Begin(settings, document.HostDoc)) return false;
 
   std::vector<ASInt32> redactedPages;
+  std::vector<ASInt32> areaPages;  // the pages with areas
+  std::set<ObjectId> drawnBefore;  // the XObjects those drew before
   std::map<ObjectId, CosObj> annotationsBefore;
   try {
     annotationsBefore = PageAnnotations(document);
@@ -220,8 +222,20 @@ bool RedactDocument(CRedactingSettings& settings, CAcrobatDoc& document) {
       CollectPageRedactingAreas(settings, page, i + 1, areas);
       if (!areas.empty()) {
         const bool markedBefore = page.HasPrivateKey(kRedactedPageMarker);
+        // What the page draws before: what it no longer draws afterwards was redacted (or
+        // removed), and no other page may keep its original by name.
+        // The content read for it stays held for the redaction, which reads it again else.
+        try {
+          page.AcquireContent();
+          const std::set<ObjectId> drawn = DrawnXObjectIds(page);
+          drawnBefore.insert(drawn.begin(), drawn.end());
+        } catch (const HostError& e) {
+          RethrowIfFatal(e);  // unreadable content: the page fails below
+        }
         if (!RedactPage(settings, page, areas)) result = false;
+        if (page.ContentAcquired) page.ReleaseContent();
         if (page.HasPrivateKey(kRedactedPageMarker) && !markedBefore) redactedPages.push_back(i);
+        areaPages.push_back(i);
       }
       ++settings.Log.PagesProcessed;
     }
@@ -236,6 +250,14 @@ bool RedactDocument(CRedactingSettings& settings, CAcrobatDoc& document) {
   try {
     ForgetRemovedAnnotations(document, annotationsBefore);
     if (!redactedPages.empty()) PushDownInheritedResources(document);
+    if (!drawnBefore.empty()) {
+      for (const ASInt32 i : areaPages) {
+        CAcrobatPage page;
+        if (!document.AcquirePage(page, i)) ASRaise(kASErrUnsupported);
+        for (const ObjectId& id : DrawnXObjectIds(page)) drawnBefore.erase(id);
+      }
+      ForgetGivenUpXObjects(document, drawnBefore);
+    }
     RemoveStructureAlternateTexts(document, redactedPages);
     if (settings.DeleteMetadata) RemoveDocumentMetadata(settings, document);
   } catch (const HostError& e) {

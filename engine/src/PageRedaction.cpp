@@ -102,6 +102,63 @@ bool UnreadFormMeetsArea(PDEElement form, const CElementLocation& location,
   return false;
 }
 
+// A marked-content sequence whose replacement text (/ActualText), expansion (/E) or
+// alternate description (/Alt) the searches read in place of what it draws, with the text
+// of what it draws: once a redaction changed that text, the host writes the sequence
+// without those entries, and the log says so.
+struct DescribedSequence {
+  PDEOwner container;
+  CString keys;  // "/E, /Alt"
+  CString text;
+};
+
+bool AppendTextProc(CElementLocation& /*location*/, PDEElement element, int type,
+                    void* clientData) {
+  if (type != kPDEText) return true;
+  auto& out = *static_cast<CString*>(clientData);
+  const ASInt32 count = PDETextGetNumChars(element);
+  out += std::to_string(count) + ":";
+  for (ASInt32 i = 0; i < count; ++i) {
+    ASUns8 bytes[16] = {};
+    const ASInt32 n = PDETextGetText(element, kPDETextChar, i, bytes);
+    out.append(reinterpret_cast<const char*>(bytes), static_cast<size_t>(std::clamp(n, 0, 16)));
+  }
+  return true;
+}
+
+CString DrawnText(PDEContent content) {
+  CString text;
+  WalkContentElements(content, AppendTextProc, &text, ASFixedMatrix{0x10000, 0, 0, 0x10000, 0, 0});
+  return text;
+}
+
+void CollectDescribed(PDEContent content, std::vector<DescribedSequence>& out, int depth) {
+  if (content == nullptr || depth > kPDEMaxFormDepth) return;
+  for (ASInt32 i = 0, n = PDEContentGetNumElems(content); i < n; ++i) {
+    PDEElement element = PDEContentGetElem(content, i);
+    if (element == nullptr) continue;
+    const int type = PDEObjectGetType(element);
+    if (type == kPDEForm) {
+      const PDEOwner inner(PDEFormGetContent(element));
+      CollectDescribed(inner.get(), out, depth + 1);
+    } else if (type == kPDEGroup) {
+      CollectDescribed(PDEGroupGetContent(element), out, depth);
+    } else if (type == kPDEContainer) {
+      CosObj dict{};
+      ASBool isInline = false;
+      CString keys;
+      if (PDEContainerGetDict(element, &dict, &isInline))
+        for (const char* key : {"ActualText", "E", "Alt"})
+          if (CosDictKnown(dict, ASAtomFromString(key)))
+            keys += (keys.empty() ? "/" : ", /") + CString(key);
+      const PDEContent inner = PDEContainerGetContent(element);
+      if (!keys.empty())
+        out.push_back(DescribedSequence{AcquirePDE(element), keys, DrawnText(inner)});
+      CollectDescribed(inner, out, depth);
+    }
+  }
+}
+
 // The page's thumbnail and application data show or hold the page as it was.
 void RemoveOldPageViews(CAcrobatPage& page) {
   const CosObj dict = PDPageGetCosObj(page.HostPage);
@@ -263,7 +320,9 @@ bool RedactPage(CRedactingSettings& settings, CAcrobatPage& page,
                         "; the page is not redacted and its marks stay.");
     return false;
   }
+  std::vector<DescribedSequence> described;
   try {
+    CollectDescribed(page.Content, described, 0);
     page.ContentChanged = WalkContentEdit(page.Content, RedactContentElement, &context,
                                           ASFixedMatrix{0x10000, 0, 0, 0x10000, 0, 0}) ||
                           page.ContentChanged;
@@ -279,6 +338,16 @@ bool RedactPage(CRedactingSettings& settings, CAcrobatPage& page,
                         ": the content could not be walked; its marks stay.");
   }
   if (context.changed) page.ContentChanged = true;
+  for (const DescribedSequence& sequence : described) {
+    try {
+      if (DrawnText(PDEContainerGetContent(sequence.container.get())) == sequence.text) continue;
+    } catch (const HostError& e) {
+      RethrowIfFatal(e);
+    }
+    settings.LogLine("Page " + std::to_string(page.GetPageNumber() + 1) +
+                     ": text redacted in marked content; its " + sequence.keys +
+                     " removed with it.");
+  }
 
   // The annotation steps never keep the content from being written: a failure there fails
   // the page, and what the walk redacted is committed below.

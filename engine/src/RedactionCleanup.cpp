@@ -7,6 +7,7 @@
 #include <vector>
 
 #include <common/HostErrors.h>
+#include <common/HostOwners.h>
 #include <common/HostValues.h>
 #include <docmodel/AcrobatPage.h>
 #include <docmodel/ContentWalks.h>
@@ -110,6 +111,7 @@ bool CollectDrawnXObject(CElementLocation& /*location*/, PDEElement element, int
 struct CopyState {
   CosObj to;
   const DrawnXObjects* drawn;
+  const std::set<ObjectId>* givenUp = nullptr;  // when set, only these may be left out
 };
 // Copies one entry of a resource dictionary; the /XObject entry keeps only what is drawn.
 ASBool CopyResourceEntry(CosObj key, CosObj value, void* clientData) {
@@ -119,9 +121,22 @@ ASBool CopyResourceEntry(CosObj key, CosObj value, void* clientData) {
 }
 ASBool CopyDrawnXObject(CosObj key, CosObj value, void* clientData) {
   auto& state = *static_cast<CopyState*>(clientData);
-  if (!CosObjIsIndirect(value) || state.drawn->all || state.drawn->ids.count(IdOf(value)) != 0)
+  if (!CosObjIsIndirect(value) || state.drawn->all || state.drawn->ids.count(IdOf(value)) != 0 ||
+      (state.givenUp != nullptr && state.givenUp->count(IdOf(value)) == 0))
     CosDictPut(state.to, CosNameValue(key), value);
   return true;
+}
+
+// A copy of `resources` whose /XObject names only what `drawn` holds (of `givenUp`, when
+// given: other names stay).
+CosObj ResourcesKeeping(CosDoc cosDoc, CosObj resources, const DrawnXObjects& drawn,
+                        const std::set<ObjectId>* givenUp) {
+  CopyState copy{CosNewDict(cosDoc, false, 8), &drawn, givenUp};
+  CosObjEnum(resources, CopyResourceEntry, &copy);
+  CopyState kept{CosNewDict(cosDoc, false, 8), &drawn, givenUp};
+  CosObjEnum(CosDictGet(resources, Atom("XObject")), CopyDrawnXObject, &kept);
+  CosDictPut(copy.to, Atom("XObject"), kept.to);
+  return copy.to;
 }
 
 // The resources a page inherits, as its own: the same dictionary when it names no XObject
@@ -141,13 +156,50 @@ CosObj OwnResources(CAcrobatPage& page, CosObj inherited) {
   WalkContentNoForms(page.Content, CollectDrawnXObject, &drawn,
                      ASFixedMatrix{0x10000, 0, 0, 0x10000, 0, 0});
   page.ReleaseContent();
-  const CosDoc cosDoc = page.GetCosDoc();
-  CopyState resources{CosNewDict(cosDoc, false, 8), &drawn};
-  CosObjEnum(inherited, CopyResourceEntry, &resources);
-  CopyState kept{CosNewDict(cosDoc, false, 8), &drawn};
-  CosObjEnum(xobjects, CopyDrawnXObject, &kept);
-  CosDictPut(resources.to, Atom("XObject"), kept.to);
-  return resources.to;
+  return ResourcesKeeping(page.GetCosDoc(), inherited, drawn, nullptr);
+}
+
+// Whether a resource dictionary names one of `ids` in its /XObject, or through the
+// resources of a form it names (bounded; each form looked at once).
+bool NamesAnyOf(CosObj resources, const std::set<ObjectId>& ids, std::set<ObjectId>& seen,
+                int depth) {
+  if (CosObjGetType(resources) != CosDict) return false;
+  const CosObj xobjects = CosDictGet(resources, Atom("XObject"));
+  if (CosObjGetType(xobjects) != CosDict || depth > 32) return false;
+  struct Look {
+    const std::set<ObjectId>* ids;
+    std::set<ObjectId>* seen;
+    int depth;
+    bool found;
+  } look{&ids, &seen, depth, false};
+  CosObjEnum(
+      xobjects,
+      [](CosObj, CosObj value, void* data) -> ASBool {
+        auto& l = *static_cast<Look*>(data);
+        if (!CosObjIsIndirect(value)) return true;
+        const ObjectId id = IdOf(value);
+        if (l.ids->count(id) != 0) {
+          l.found = true;
+          return false;
+        }
+        if (CosObjGetType(value) == CosStream && l.seen->insert(id).second &&
+            NamesAnyOf(CosDictGet(CosStreamDict(value), Atom("Resources")), *l.ids, *l.seen,
+                       l.depth + 1)) {
+          l.found = true;
+          return false;
+        }
+        return true;
+      },
+      &look);
+  return look.found;
+}
+
+// The forms a page draws, at any depth, each once; the page's content stays acquired
+// while they are used.
+bool CollectDrawnForm(CElementLocation& /*location*/, PDEElement element, int type,
+                      void* clientData) {
+  if (type == kPDEForm) static_cast<std::vector<PDEElement>*>(clientData)->push_back(element);
+  return true;
 }
 
 bool Dropped(CosObj obj, const std::set<ObjectId>& drop) {
@@ -271,6 +323,71 @@ void PushDownInheritedResources(CAcrobatDoc& document) {
   for (const CosObj& dict : pages)
     for (const CosObj& node : PageAncestors(dict))
       if (CosDictKnown(node, Atom("Resources"))) CosDictRemove(node, Atom("Resources"));
+  if (unread) ASRaise(kPDErrDamaged);
+}
+
+std::set<ObjectId> DrawnXObjectIds(CAcrobatPage& page) {
+  DrawnXObjects drawn;
+  const bool held = page.ContentAcquired;
+  if (!page.AcquireContent()) ASRaise(kASErrUnsupported);
+  WalkContentElements(page.Content, CollectDrawnXObject, &drawn,
+                      ASFixedMatrix{0x10000, 0, 0, 0x10000, 0, 0});
+  if (!held) page.ReleaseContent();
+  return drawn.ids;
+}
+
+void ForgetGivenUpXObjects(CAcrobatDoc& document, const std::set<ObjectId>& givenUp) {
+  if (givenUp.empty()) return;
+  const ASFixedMatrix identity{0x10000, 0, 0, 0x10000, 0, 0};
+  bool unread = false;
+  std::set<ObjectId> formsDone;
+  for (int i = 0, count = document.GetPageCount(); i < count; ++i) {
+    CAcrobatPage page;
+    if (!document.AcquirePage(page, i)) ASRaise(kASErrUnsupported);
+    const CosObj dict = PDPageGetCosObj(page.HostPage);
+    const CosObj resources = CosDictGet(dict, Atom("Resources"));
+    std::set<ObjectId> seen;
+    if (CosObjGetType(resources) != CosDict || !NamesAnyOf(resources, givenUp, seen, 0)) continue;
+    // A page whose content can't be read keeps every name (it may draw any); the pass is
+    // told.
+    try {
+      if (!page.AcquireContent()) ASRaise(kASErrUnsupported);
+    } catch (const HostError& e) {
+      RethrowIfFatal(e);
+      unread = true;
+      continue;
+    }
+    try {
+      // Names the page draws at any depth stay: a form without resources of its own draws
+      // from the page's.
+      DrawnXObjects drawn;
+      WalkContentElements(page.Content, CollectDrawnXObject, &drawn, identity);
+      if (!drawn.all)
+        CosDictPut(dict, Atom("Resources"),
+                   ResourcesKeeping(page.GetCosDoc(), resources, drawn, &givenUp));
+      // The forms it draws may share that dictionary, or name what was given up in theirs.
+      std::vector<PDEElement> forms;
+      WalkContentElements(page.Content, CollectDrawnForm, &forms, identity);
+      for (PDEElement form : forms) {
+        const CosObj stream = PDEFormGetCosObj(form);
+        if (CosObjGetType(stream) != CosStream || !formsDone.insert(IdOf(stream)).second) continue;
+        const CosObj formDict = CosStreamDict(stream);
+        const CosObj own = CosDictGet(formDict, Atom("Resources"));
+        std::set<ObjectId> formSeen;
+        if (CosObjGetType(own) != CosDict || !NamesAnyOf(own, givenUp, formSeen, 0)) continue;
+        DrawnXObjects inner;
+        const PDEOwner content(PDEFormGetContent(form));
+        WalkContentElements(content.get(), CollectDrawnXObject, &inner, identity);
+        if (!inner.all)
+          CosDictPut(formDict, Atom("Resources"),
+                     ResourcesKeeping(page.GetCosDoc(), own, inner, &givenUp));
+      }
+    } catch (const HostError& e) {
+      RethrowIfFatal(e);
+      unread = true;
+    }
+    page.ReleaseContent();
+  }
   if (unread) ASRaise(kPDErrDamaged);
 }
 

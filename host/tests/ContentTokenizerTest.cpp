@@ -160,7 +160,7 @@ const std::string kWellFormed[] = {
     "/Name /A#20B /#2F /a-b.c_d /\x80\xff /Q#41 Do",
     "(plain) Tj (nested (parens) here) Tj (a\\)b\\(c\\\\d) Tj",
     "(esc \\n\\r\\t\\b\\f \\101\\1\\12a\\9\\q\\0061 \\777) Tj",
-    "(line \\\ncontinued \\\r\nand \\\rthese) Tj (cr\rlf\r\nlf\nend) Tj",
+    "(line \\\ncontinued \\\r\nand \\\rthese) Tj (lf\nend) Tj",
     "<48656C6C6F> Tj <4 1\n4> Tj <ABC> Tj <> Tj <a b c d> Tj",
     "[(A) -120 (B) 3.5 (C)] TJ [[1 2] [] (x)] TJ",
     "/OC << /Type /OCMD /OCGs [/a /b] /N 3 /S (s) /Sub << /K true >> >> BDC EMC",
@@ -196,7 +196,9 @@ TEST(ContentTokenizer, ReadsNumbersNamesAndStringsByTheLexicalRules) {
       {"/A#20B#2f n", "name:(/A B/) n @0-11"},
       {"(a(b)c\\\nd\\053) s", "str:(a(b)cd+) s @0-16"},
       {"<4 1\t4> s", "str:(A@) s @0-9"},
-      {"(x\r\ny) s", "str:(x\\x0ay) s @0-8"},
+      // A raw end of line keeps its bytes, as poppler and MuPDF read them (qpdf reads LF).
+      {"(x\r\ny) s", "str:(x\\x0d\\x0ay) s @0-8"},
+      {"(x\ry\\\rz) s", "str:(x\\x0dyz) s @0-10"},
       {"[1 [(a)] /N] a", "[int:1 [str:(a) ] name:(/N) ] a @0-14"},
       {"  1 % c\n2 z", "int:1 int:2 z @2-11"},
   };

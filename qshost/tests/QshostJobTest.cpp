@@ -48,14 +48,7 @@ class QshostJob : public qs::test::QshostJobRun {
   // Runs the checker; answers its report, `passed` whether it found nothing wrong.
   static std::string Check(const std::string& input, const std::string& output,
                            const std::string& extra, bool& passed) {
-    int status = -1;
-    const std::string report =
-        RunCommand("/usr/bin/python3 " + Quote(kSource + "/qshost/tests/e2e/check_job.py") + " " +
-                       Quote(kSource + "/resources/shipped/Patterns.txt") + " " + Quote(input) +
-                       " " + Quote(output) + " " + extra,
-                   status);
-    passed = status == 0;
-    return report;
+    return CheckJob(input, output, extra, passed);
   }
   static std::string Names() {
     std::string args;

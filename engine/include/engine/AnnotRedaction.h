@@ -26,6 +26,10 @@
 #include <engine/RedactingArea.h>
 #include <engine/RedactingSettings.h>
 
+// Takes the widget out of its field: a field left without widgets leaves its parent's /Kids
+// (or /AcroForm /Fields) and /AcroForm /CO, with its value, and so on up the tree. The
+// widget stays on its page. A field tree that loops is damaged input: raised.
+void RemoveWidgetFromFieldTree(CosDoc cosDoc, CosObj widget);
 // False when an annotation under an area could not be redacted.
 bool RedactAnnotationsUnderAreas(CRedactingSettings& settings, CAcrobatPage& page,
                                  std::vector<CRedactingArea>& areas);

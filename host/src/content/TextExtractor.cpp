@@ -1,7 +1,11 @@
 // Text extraction from the element tree.
 #include "content/TextExtractor.h"
 
+#include <algorithm>
+#include <cmath>
+#include <map>
 #include <set>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -9,20 +13,30 @@
 #include "content/ContentInterpreter.h"
 #include "content/PageContent.h"
 #include "content/TextLayout.h"
+#include "cos/CosValues.h"
+#include "runtime/HostImpl.h"
 
 namespace qs::host::content {
 namespace {
 
-// The /ActualText of a marked-content sequence's properties (given inline or named in the
-// resources), decoded; false when it has none.
-bool ReplacementText(const MarkedEvent& marked, std::u16string& text) {
+// The texts a marked-content sequence's properties (given inline or named in the resources)
+// give for what it draws, decoded and joined by blanks: its replacement text (/ActualText),
+// which readers copy in its place, then its expansion (/E) and its alternate description
+// (/Alt), which screen readers speak; empty when it has none. Without `actualText` the
+// replacement text is left out (inside another one, it is part of that one).
+std::u16string ReplacementText(const MarkedEvent& marked, bool actualText = true) {
   QPDFObjectHandle dict =
       marked.inlineProperties.isDictionary() ? marked.inlineProperties : marked.properties.object;
-  if (!dict.isDictionary()) return false;
-  QPDFObjectHandle value = dict.getKey("/ActualText");
-  if (!value.isString()) return false;
-  text = PDTextToUnicode(value.getStringValue());
-  return true;
+  std::u16string text;
+  if (!dict.isDictionary()) return text;
+  for (const char* key : {"/ActualText", "/E", "/Alt"}) {
+    if (!actualText && std::string_view(key) == "/ActualText") continue;
+    QPDFObjectHandle value = dict.getKey(key);
+    if (!value.isString()) continue;
+    if (!text.empty()) text += u' ';
+    text += PDTextToUnicode(value.getStringValue());
+  }
+  return text;
 }
 
 class Walk {
@@ -47,10 +61,16 @@ class Walk {
   void Content(PDEContentRec& content, const Matrix& toStart) {
     for (PDEElementRec* e : content.elems) {
       if (e->type == kPDEText) {
-        Text(static_cast<PDETextRec&>(*e), toStart);
+        auto& text = static_cast<PDETextRec&>(*e);
+        Text(text, toStart);
+        std::vector<QPDFObjGen> painted;  // each pattern once for the element
+        for (const PDETextRec::Run& run : text.runs) Painted(*e, *run.gs, toStart, painted);
+      } else if (e->type == kPDEPath) {
+        std::vector<QPDFObjGen> painted;
+        if (static_cast<PDEPathRec&>(*e).paint != "n") Painted(*e, *e->gs, toStart, painted);
       } else if (e->type == kPDEForm) {
         Form(static_cast<PDEFormRec&>(*e), toStart);
-      } else if (e->type == kPDEContainer && !inReplacement_) {
+      } else if (e->type == kPDEContainer) {
         Container(static_cast<PDEContainerRec&>(*e), toStart);
       } else if (PDEContentRec* inner = HeldContent(*e)) {
         Content(*inner, toStart);
@@ -60,19 +80,28 @@ class Walk {
 
  private:
   // A sequence with a replacement text stands for everything it draws, nested sequences
-  // and forms included.
+  // and forms included; the texts of sequences nested in it join its own.
   void Container(PDEContainerRec& container, const Matrix& toStart) {
     PDEContentRec* inner = HeldContent(container);
     if (inner == nullptr) return;
-    ReplacementSpan span;
-    if (!ReplacementText(container.marked, span.text)) {
+    std::u16string text = ReplacementText(container.marked, !replacedByActualText_);
+    if (replacement_ != nullptr) {
+      if (!text.empty()) *replacement_ += u' ' + text;
       Content(*inner, toStart);
       return;
     }
+    if (text.empty()) {
+      Content(*inner, toStart);
+      return;
+    }
+    ReplacementSpan span;
+    span.text = std::move(text);
     span.first = out_.chars.size();
-    inReplacement_ = true;
+    replacement_ = &span.text;
+    replacedByActualText_ = ReplacementText(container.marked, false) != span.text;
     Content(*inner, toStart);
-    inReplacement_ = false;
+    replacement_ = nullptr;
+    replacedByActualText_ = false;
     span.end = out_.chars.size();
     if (span.end > span.first) out_.replacements.push_back(std::move(span));
   }
@@ -109,6 +138,102 @@ class Walk {
     }
   }
 
+  // What paints with a tiling pattern shows the text of the pattern's cell where it
+  // paints: that text is read at each place a cell meets the painted box (at most
+  // kMaxCells places, one at least), in the space the walk started in.
+  static constexpr int kMaxCells = 64;
+
+  void Painted(PDEElementRec& element, const GraphicsState& gs, const Matrix& toStart,
+               std::vector<QPDFObjGen>& painted) {
+    for (const ColorState* color : {&gs.fill, &gs.stroke}) {
+      if (color->pattern.name.empty() || !color->pattern.object.isStream()) continue;
+      QPDFObjectHandle pattern = color->pattern.object;
+      const QPDFObjGen og = pattern.getObjGen();
+      if (std::find(painted.begin(), painted.end(), og) != painted.end()) continue;
+      painted.push_back(og);
+      QPDFObjectHandle type = pattern.getDict().getKey("/PatternType");
+      if (type.isInteger() && type.getIntValue() == 1) Cells(element, pattern, toStart);
+    }
+  }
+
+  // The cell's content, read once per pattern; null when it shows no text (nor any form,
+  // which might) or can't be read (a warning says so).
+  PDEContentRec* CellContent(PDEElementRec& element, QPDFObjectHandle pattern) {
+    const QPDFObjGen og = pattern.getObjGen();
+    if (auto found = cells_.find(og); found != cells_.end()) return found->second;
+    PDEContentRec* cell = nullptr;
+    try {
+      if (auto doc = element.doc.lock()) {
+        Ref<PDEContentRec> parsed = doc->Parse(StreamBytes(pattern, "a pattern's cell"),
+                                               pattern.getDict().getKey("/Resources"));
+        if (ShowsText(*parsed)) {
+          cell = parsed.get();
+          out_.cells.push_back(std::move(parsed));
+        }
+      }
+    } catch (...) {
+      RethrowIfFatal();
+      out_.warnings.push_back("the cell of pattern " + og.unparse(' ') +
+                              " could not be read; its text is not read");
+    }
+    cells_.emplace(og, cell);
+    return cell;
+  }
+
+  static bool ShowsText(const PDEContentRec& content) {
+    for (const PDEElementRec* e : content.elems) {
+      if (e->type == kPDEText || e->type == kPDEForm) return true;
+      if (e->type == kPDEContainer || e->type == kPDEGroup)
+        if (const PDEContentRec* inner = HeldContent(*e))
+          if (ShowsText(*inner)) return true;
+    }
+    return false;
+  }
+
+  void Cells(PDEElementRec& element, QPDFObjectHandle pattern, const Matrix& toStart) {
+    const QPDFObjGen og = pattern.getObjGen();
+    if (active_.size() >= static_cast<size_t>(ContentInterpreter::kMaxFormDepth) ||
+        active_.count(og) != 0)
+      return;
+    QPDFObjectHandle dict = pattern.getDict();
+    Matrix matrix;
+    cos::MatrixFromArray(dict.getKey("/Matrix"), matrix);
+    const Matrix toPage = matrix.Then(toStart);
+    const Rect box = ElementBox(element);
+    QPDFObjectHandle bbox = dict.getKey("/BBox");
+    if (!box.valid || !toPage.Invertible() || !bbox.isArray() || bbox.getArrayNItems() < 4) return;
+    double b[4] = {};
+    for (int k = 0; k < 4; ++k) {
+      QPDFObjectHandle v = bbox.getArrayItem(k);
+      if (!v.isNumber()) return;
+      b[k] = v.getNumericValue();
+    }
+    const Rect cellBox = Rect::Of(b[0], b[1], b[2], b[3]);
+    PDEContentRec* cell = CellContent(element, pattern);
+    if (cell == nullptr) return;
+    // The painted box in pattern space, and the cells that meet it.
+    const Rect painted = toPage.Inverse().Apply(toStart.Apply(box));
+    const auto steps = [](QPDFObjectHandle v) {
+      const double step = v.isNumber() ? std::fabs(v.getNumericValue()) : 0;
+      return step > 1e-6 ? step : 0.0;
+    };
+    const double xs = steps(dict.getKey("/XStep")), ys = steps(dict.getKey("/YStep"));
+    const auto range = [](double lo, double hi, double cellLo, double cellHi, double step) {
+      if (step == 0) return std::make_pair(0.0, 0.0);
+      const double first = std::floor((lo - cellHi) / step) + 1;
+      const double last = std::ceil((hi - cellLo) / step) - 1;
+      return last < first ? std::make_pair(first, first) : std::make_pair(first, last);
+    };
+    const auto [i0, i1] = range(painted.left, painted.right, cellBox.left, cellBox.right, xs);
+    const auto [j0, j1] = range(painted.bottom, painted.top, cellBox.bottom, cellBox.top, ys);
+    active_.insert(og);
+    int placed = 0;
+    for (double j = j0; j <= j1 && placed < kMaxCells; ++j)
+      for (double i = i0; i <= i1 && placed < kMaxCells; ++i, ++placed)
+        Content(*cell, Matrix::Translate(i * xs, j * ys).Then(toPage));
+    active_.erase(og);
+  }
+
   void CountUnmapped(const Font* font) {
     for (auto& [known, count] : unmapped_) {
       if (known == font) {
@@ -137,8 +262,10 @@ class Walk {
   }
 
   ExtractedText& out_;
-  std::multiset<QPDFObjGen> active_;
-  bool inReplacement_ = false;
+  std::multiset<QPDFObjGen> active_;            // the forms and patterns being read
+  std::map<QPDFObjGen, PDEContentRec*> cells_;  // the patterns' cells read so far
+  std::u16string* replacement_ = nullptr;       // the text of the replacement span being read
+  bool replacedByActualText_ = false;           // that span has an /ActualText
 
   // Characters whose Unicode value no font says, by font in the order first met.
   std::vector<std::pair<const Font*, int>> unmapped_;

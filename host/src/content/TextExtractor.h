@@ -33,9 +33,11 @@ struct ExtractedChar {
   Matrix toStart;
 };
 
-// A marked-content sequence with a replacement text (/ActualText): what readers copy and
-// extractors print in place of the characters it draws, chars[first] to chars[end - 1].
-// Sequences inside one that has a replacement text are part of it and not listed.
+// A marked-content sequence with a replacement text (/ActualText: what readers copy and
+// extractors print in place of the characters it draws, chars[first] to chars[end - 1]),
+// an expansion (/E) or an alternate description (/Alt), which screen readers speak in their
+// place; the texts it has, in that order, joined by blanks. Sequences inside one that has
+// such a text are part of it and not listed: their texts join its own.
 struct ReplacementSpan {
   std::u16string text;
   size_t first = 0;
@@ -45,12 +47,17 @@ struct ReplacementSpan {
 struct ExtractedText {
   std::vector<ExtractedChar> chars;
   std::vector<ReplacementSpan> replacements;  // in content order, none overlapping
-  // Forms not entered; for each font, how many characters have no known Unicode value.
+  // Forms not entered, patterns' cells not read; for each font, how many characters have
+  // no known Unicode value.
   std::vector<std::string> warnings;
+  // The contents of the tiling patterns' cells whose text was read where they are painted
+  // (their characters' elements): held while the characters are.
+  std::vector<Ref<PDEContentRec>> cells;
 };
 
 // The characters of `content` and of everything inside it: containers, groups and forms,
-// whose content is read on first use (an unreadable form raises). A form that draws itself
+// whose content is read on first use (an unreadable form raises), and the text of the cells
+// of the tiling patterns that paths and text paint with, where they paint. A form that draws itself
 // or nests deeper than ContentInterpreter::kMaxFormDepth is not entered, as when drawing.
 ExtractedText ExtractText(PDEContentRec& content);
 

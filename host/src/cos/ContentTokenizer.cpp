@@ -318,16 +318,18 @@ void ContentTokenizer::LexRegular(Token& token) {
 
 // A literal string: balanced parentheses, backslash escapes (\n \r \t \b \f \( \) \\, up to
 // three octal digits, a backslash before an end of line continues the string, before any
-// other character it is dropped), and every end of line (CR, LF or CR LF) read as LF.
+// other character it is dropped). A raw end of line keeps its bytes: the standard reads it
+// as LF, but viewers (poppler, MuPDF) draw the codes as they stand, and a producer that
+// numbers its codes by first use puts glyphs at 13 and 10; the writer escapes them.
 void ContentTokenizer::LexLiteral(ContentOp& op, Token& token) {
   const char* d = data_.data();
   const size_t n = data_.size();
   size_t p = token.start + 1;
   int depth = 1;
-  // Most strings have neither escapes nor CRs: they are read in place.
+  // Most strings have no escapes: they are read in place.
   for (; p < n; ++p) {
     const char c = d[p];
-    if (c == '\\' || c == '\r') break;
+    if (c == '\\') break;
     if (c == '(') {
       ++depth;
     } else if (c == ')' && --depth == 0) {
@@ -376,9 +378,6 @@ void ContentTokenizer::LexLiteral(ContentOp& op, Token& token) {
             out += e;  // \( \) \\ and any other character stand for themselves
           }
       }
-    } else if (c == '\r') {
-      if (p < n && d[p] == '\n') ++p;
-      out += '\n';
     } else if (c == '(') {
       ++depth;
       out += c;

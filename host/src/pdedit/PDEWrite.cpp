@@ -1,6 +1,7 @@
 // The PDFEditWrite calls on content lists and elements, writing content back, and setting
 // a page's content.
 #include <memory>
+#include <set>
 #include <string>
 #include <utility>
 #include <vector>
@@ -34,6 +35,19 @@ QPDFObjectHandle NewStream(QPDF& qpdf, std::string deflated) {
   return stream;
 }
 
+// The entries of a form's dictionary that its rewritten stream keeps: all but those of the
+// old stream's data and those that describe or hold its old content (application data,
+// metadata, a proxy of it, a reference to an outside copy, data kept in an outside file):
+// they would keep what was edited away. A layer (/OC), the box, the matrix, the group and
+// the structure entries stay, so nothing hidden or clipped comes to light.
+void KeepFormEntries(QPDFObjectHandle old, QPDFObjectHandle dict) {
+  static const std::set<std::string> kDropped = {
+      "/Length",    "/Filter",    "/DecodeParms", "/DL",  "/F",   "/FFilter",     "/FDecodeParms",
+      "/Resources", "/PieceInfo", "/Metadata",    "/OPI", "/Ref", "/LastModified"};
+  for (auto& [key, value] : old.ditems())
+    if (kDropped.count(key) == 0) dict.replaceKey(key, value);
+}
+
 // A form whose content was edited becomes a new form XObject (others keep theirs, so a
 // form drawn on many pages is not copied for each). A form whose content was cut (it closes
 // a cycle) becomes an empty one: the form around it is being rewritten, and the old form
@@ -44,16 +58,7 @@ Resource WriteForm(PDEFormRec& form, CosDocRec& doc) {
   QPDFObjectHandle old = form.xobject.object;
   WrittenContent written = WriteContent(*form.content, doc);
   QPDFObjectHandle dict = written.stream.getDict();
-  // The old form's keys come along, except those that describe or hold its old content
-  // (application data, metadata, a proxy of it, a reference to an outside copy): they would
-  // keep what was edited away.
-  if (old.isStream()) {
-    for (auto& [key, value] : old.getDict().ditems())
-      if (key != "/Length" && key != "/Filter" && key != "/DecodeParms" && key != "/Resources" &&
-          key != "/PieceInfo" && key != "/Metadata" && key != "/OPI" && key != "/Ref" &&
-          key != "/LastModified")
-        dict.replaceKey(key, value);
-  }
+  if (old.isStream()) KeepFormEntries(old.getDict(), dict);
   dict.replaceKey("/Type", QPDFObjectHandle::newName("/XObject"));
   dict.replaceKey("/Subtype", QPDFObjectHandle::newName("/Form"));
   dict.replaceKey("/Resources", written.resources);
@@ -242,7 +247,8 @@ void PDEGroupSetContent(PDEGroup group, PDEContent content) {
 
 // The content as a new content stream of `doc` and its resources (a direct dictionary).
 // With kPDEContentToForm the stream is a form XObject: when the content was read from a
-// form, it keeps that form's /BBox and /Matrix, so nothing the form clipped comes to light.
+// form, it keeps that form's entries as an edited form does (its layer, box, matrix...), so
+// nothing the form hid or clipped comes to light.
 void PDEContentToCosObj(PDEContent content, PDEContentToCosObjFlags flags, CosDoc doc,
                         CosObj* stream, CosObj* resources) {
   PDEContentRec& c = ContentOf(content, "PDEContentToCosObj");
@@ -250,12 +256,9 @@ void PDEContentToCosObj(PDEContent content, PDEContentToCosObjFlags flags, CosDo
   WrittenContent written = WriteContent(c, d);
   if (flags & kPDEContentToForm) {
     QPDFObjectHandle dict = written.stream.getDict();
+    if (c.formDict.isDictionary()) KeepFormEntries(c.formDict, dict);
     dict.replaceKey("/Type", QPDFObjectHandle::newName("/XObject"));
     dict.replaceKey("/Subtype", QPDFObjectHandle::newName("/Form"));
-    if (c.formDict.isDictionary()) {
-      for (const char* key : {"/BBox", "/Matrix", "/Group"})
-        if (c.formDict.hasKey(key)) dict.replaceKey(key, c.formDict.getKey(key));
-    }
     dict.replaceKey("/Resources", written.resources);
   }
   cos::MarkChanged(d);
