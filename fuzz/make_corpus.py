@@ -366,6 +366,7 @@ def main():
     batch_corpus()
     rtf_corpus()
     msgfile_corpus()
+    outline_corpus()
 
 
 # ---- Whole files for qshost batch ----
@@ -452,6 +453,24 @@ def msgfile_corpus():
         for name in sorted(os.listdir(made)):
             if name.endswith(".msg"):
                 shutil.copy(os.path.join(made, name), os.path.join(folder, name))
+
+
+# ---- Outlines and attached files: the toolkit's fixtures with hostile outlines and trees ----
+
+OUTLINE_FILES = ["doctoolkit/tests/data/outline.pdf", "doctoolkit/tests/data/outline-cycle.pdf",
+                 "doctoolkit/tests/data/outline-doubling.pdf",
+                 "doctoolkit/tests/data/outline-titles.pdf",
+                 "doctoolkit/tests/data/attachments.pdf",
+                 "doctoolkit/tests/data/attachment-tree.pdf",
+                 "doctoolkit/tests/data/long-names.pdf"]
+
+
+def outline_corpus():
+    folder = target("outline")
+    for path in OUTLINE_FILES:
+        out = os.path.join(folder, os.path.basename(path))
+        subprocess.run(["qpdf", "--deterministic-id", "--object-streams=disable", source(path), out],
+                       check=True)
 
 
 if __name__ == "__main__":

@@ -511,10 +511,13 @@ namespace {
 
 enum class Order { Pre, Post };
 
-// One walk; `depth` guards against an outline that contains itself.
+// One walk, each item visited once: an item that is its own child, or items listing each
+// other as children, end where they come back (the walk would otherwise double at each
+// level); `depth` still bounds the recursion of a very deep outline.
 bool Walk(PDBookmark start, BookmarkProc proc, BookmarkProc descend, void* userData, bool skipStart,
-          Order order, int depth) {
+          Order order, int depth, Seen& visited) {
   if (proc == nullptr || IsBookmarkCosNull(start)) return false;
+  if (!visited.insert({start.docWord, start.objWord}).second) return true;
   if (order == Order::Pre && !skipStart && !proc(start, userData)) return false;
   if (!IsBookmarkValid(start)) return true;
   if (order == Order::Pre && descend != nullptr && !descend(start, userData)) return true;
@@ -525,7 +528,7 @@ bool Walk(PDBookmark start, BookmarkProc proc, BookmarkProc descend, void* userD
       if (!siblings.insert({child.docWord, child.objWord}).second) break;  // a cyclic list
       // The next sibling is taken first: the visit may unlink or destroy the child.
       const PDBookmark next = PDBookmarkGetNext(child);
-      if (!Walk(child, proc, descend, userData, false, order, depth + 1)) return false;
+      if (!Walk(child, proc, descend, userData, false, order, depth + 1, visited)) return false;
       child = next;
     }
   }
@@ -536,7 +539,8 @@ bool Walk(PDBookmark start, BookmarkProc proc, BookmarkProc descend, void* userD
 bool GuardedWalk(PDBookmark start, BookmarkProc proc, BookmarkProc descend, void* userData,
                  bool skipStart, Order order) {
   try {
-    return Walk(start, proc, descend, userData, skipStart, order, 0);
+    Seen visited;
+    return Walk(start, proc, descend, userData, skipStart, order, 0, visited);
   } catch (const HostError& e) {
     RethrowIfFatal(e);
     return false;

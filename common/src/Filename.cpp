@@ -8,6 +8,10 @@
 namespace {
 
 constexpr size_t kNameLimit = 240;
+// Names made from document data, in UTF-8 bytes: below the file systems' 255, with room for
+// a counter that makes them unique and the marks of a temporary file beside them.
+constexpr size_t kDocumentNameBytes = 200;
+constexpr size_t kExtensionBytes = 32;
 constexpr std::string_view kInvalidFileNameChars = "\"/*?<>:|\t\n\r";
 constexpr std::string_view kReservedPathChars = "<>?*|\"";
 
@@ -327,6 +331,42 @@ bool MakeValidFileNameWith(CStringW& name, char16_t replacement) {
 bool MakeValidPathName(CStringW& path, char16_t replacement) {
   CutWide(path);
   return ReplaceWide(path, kReservedPathChars, replacement);
+}
+
+CString MakeDocumentFileNameA(const CString& text) {
+  // MakeValidFileName's rules, without its cut in UTF-16 units: the cut below is in bytes and
+  // keeps the extension.
+  CStringW name = qs::platform::Utf8ToUtf16(text);
+  ReplaceWide(name, FileNameForbidden(), u'_');
+  CollapseRuns(name, u'_');
+  const auto blank = [](char16_t c) {
+    return c == u' ' || c == u'\t' || c == u'\u00A0' || c == u'\u3000';
+  };
+  size_t first = 0, last = name.size();
+  while (first < last && blank(name[first])) ++first;
+  while (last > first && (blank(name[last - 1]) || name[last - 1] == u'.')) --last;
+  name = name.substr(first, last - first);
+  if (name.empty()) return {};
+  CStringW device = name.substr(0, name.find(u'.'));
+  while (!device.empty() && blank(device.back())) device.pop_back();
+  for (char16_t& c : device)
+    if (c >= u'a' && c <= u'z') c = static_cast<char16_t>(c - u'a' + u'A');
+  const bool numbered = device.size() == 4 && device[3] >= u'1' && device[3] <= u'9' &&
+                        (device.compare(0, 3, u"COM") == 0 || device.compare(0, 3, u"LPT") == 0);
+  if (numbered || device == u"CON" || device == u"PRN" || device == u"AUX" || device == u"NUL")
+    name = u"_" + name;
+  CString narrow = qs::platform::Utf16ToUtf8(name);
+  if (narrow.size() <= kDocumentNameBytes) return narrow;
+  // Too long in bytes: the name before the extension is cut at a character boundary.
+  const size_t dot = narrow.rfind('.');
+  CString extension;
+  if (dot != CString::npos && dot > 0 && narrow.size() - dot <= kExtensionBytes)
+    extension = narrow.substr(dot);
+  size_t cut = kDocumentNameBytes - extension.size();
+  while (cut > 0 && (static_cast<unsigned char>(narrow[cut]) & 0xC0) == 0x80) --cut;
+  CString base = narrow.substr(0, cut);
+  while (!base.empty() && (base.back() == ' ' || base.back() == '.')) base.pop_back();
+  return base + extension;
 }
 
 void CFilename::Split(CString& drive, CString& directory, CString& name, CString& extension) const {

@@ -54,13 +54,18 @@ CString RandomSuffix() {
 
 }  // namespace
 
-bool CReplacementFile::Open(const CString& target, bool keepContent) {
+bool CReplacementFile::Open(const CString& target, bool keepContent, bool followLinks) {
   Discard();
   if (target.empty()) {
     errno = ENOENT;
     return false;
   }
-  const CString path = ResolveLinks(target);
+  struct stat link;
+  if (!followLinks && lstat(target.c_str(), &link) == 0 && S_ISLNK(link.st_mode)) {
+    errno = ELOOP;
+    return false;
+  }
+  const CString path = followLinks ? ResolveLinks(target) : target;
   struct stat st;
   const bool exists = stat(path.c_str(), &st) == 0;
   if (exists && S_ISDIR(st.st_mode)) {

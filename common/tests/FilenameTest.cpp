@@ -220,6 +220,30 @@ TEST(Filename, ValidNames) {
   EXPECT_TRUE(MakeValidPathName(path, u'_'));
 }
 
+// Names made from document data: one name, never "." or "..", never a device name.
+TEST(Filename, DocumentFileNames) {
+  const struct {
+    const char* text;
+    const char* name;
+  } cases[] = {
+      {"Chapter 1", "Chapter 1"},
+      {"../../escaped-by-title", ".._.._escaped-by-title"},
+      {"..", ""},
+      {".", ""},
+      {" . . ", ""},
+      {"a/b\\c", "a_b_c"},
+      {"report. ", "report"},
+      {"tab\there\x01", "tab_here_"},
+      {"CON", "_CON"},
+      {"con.txt", "_con.txt"},
+      {"LPT9.pdf", "_LPT9.pdf"},
+      {"CONSOLE.pdf", "CONSOLE.pdf"},
+      {"COM0", "COM0"},
+      {"\u00A0Entw\u00FCrfe\u3000", "Entw\u00FCrfe"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(MakeDocumentFileNameA(c.text), c.name) << c.text;
+}
+
 TEST(Filename, FilenameObject) {
   struct SplitRow {
     const char* path;

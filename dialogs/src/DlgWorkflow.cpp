@@ -38,6 +38,10 @@ constexpr const char* kStoppedMessage =
     "this wizard.";
 constexpr const char* kNoRedactingWarning =
     "WARNING: Document access permissions do not allow redacting";
+// A refused redaction: the pass's own report says why, page by page.
+constexpr const char* kRedactFailedWarning =
+    "Redaction failed: the document stays in the input folder. Correct its marks and redact "
+    "again, or skip it.";
 constexpr const char* kSkipFailedAlert =
     "Can't move document into a \"Skip\" folder. Please verify that input document is not "
     "write-protected.";
@@ -152,6 +156,7 @@ bool CDlgWorkflow::OpenNextStep() {
   if (opened != WorkflowOpenResult::kOpened) return false;
   CAcrobatDoc doc(true);
   m_strCurrentFile.clear();
+  m_bRedacted = false;
   if (doc.HostDoc != nullptr) doc.GetFilePath(m_strCurrentFile);
   if (m_settings.AutoSetTool && m_callbacks.selectTool) m_callbacks.selectTool();
   if (m_settings.AutoShowComments) ShowCommentsPanel();
@@ -162,17 +167,21 @@ bool CDlgWorkflow::OpenNextStep() {
   return true;
 }
 
-void CDlgWorkflow::RedactStep() {
-  if (!m_callbacks.redact) return;
-  if (m_callbacks.redact() && m_settings.RemoveMarkup && m_callbacks.removeMarkup)
+bool CDlgWorkflow::RedactStep() {
+  if (!m_callbacks.redact) return false;
+  m_bRedacted = m_callbacks.redact();
+  if (m_bRedacted && m_settings.RemoveMarkup && m_callbacks.removeMarkup)
     m_callbacks.removeMarkup(m_settings.RemoveHighlightAfter, m_settings.RemoveCrossoutAfter,
                              m_settings.RemoveUnderlineAfter, m_settings.RemoveRectangleAfter);
+  return m_bRedacted;
 }
 
 bool CDlgWorkflow::FinishStep() {
-  if (!m_callbacks.moveToOutput) return false;
+  // A document whose values may still show never reaches the output folder.
+  if (!m_callbacks.moveToOutput || !m_bRedacted) return false;
   if (!m_callbacks.moveToOutput(m_settings.OutputFolder, m_settings.InputFolder)) return false;
   m_strCurrentFile.clear();
+  m_bRedacted = false;
   return true;
 }
 
@@ -183,8 +192,12 @@ void CDlgWorkflow::OnMainButton() {
       m_step = OpenNextStep() ? kReviewMarkup : kCompleted;
       break;
     case kReviewMarkup:
-      RedactStep();
-      m_step = kReviewResults;
+      if (RedactStep()) {
+        ShowWarning(CString(), false);
+        m_step = kReviewResults;
+      } else {
+        ShowWarning(kRedactFailedWarning, true);
+      }
       break;
     case kReviewResults:
       // A document that could not be moved stays in this step, locked, for another try,

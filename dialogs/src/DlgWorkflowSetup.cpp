@@ -158,6 +158,11 @@ void CDlgWorkflowSetup::OnOK() {
     AfxMessageBox("Please select a \"Skip\" folder to place files for later processing.", MB_OK);
     return;
   }
+  const CString nested = m_settings.FolderProblem();
+  if (!nested.empty()) {
+    AfxMessageBox(nested.c_str(), MB_OK);
+    return;
+  }
   m_settings.RemoveMarkup = Checked(m_hWnd, IDC_REMOVE_MARKUP);
   m_settings.RemoveHighlightAfter = Checked(m_hWnd, IDC_REMOVE_HIGHLIGHT);
   m_settings.RemoveCrossoutAfter = Checked(m_hWnd, IDC_WORKFLOW_REMOVE_CROSSOUT);

@@ -3,6 +3,9 @@
 
 #include <common/HostPaths.h>
 
+#include <climits>
+#include <cstdlib>
+
 namespace {
 
 bool GetFlag(const char* entry, bool defaultValue) {
@@ -19,6 +22,20 @@ CString GetText(const char* entry) {
 
 bool PutText(const char* entry, const CString& value) {
   return WriteAppProfileString(kWorkflowProfileSection, entry, value);
+}
+
+// The folder as the file system resolves it, ending in "/"; empty when it does not resolve.
+CString Resolved(const CString& folder) {
+  if (folder.empty()) return {};
+  char resolved[PATH_MAX];
+  if (realpath(folder.c_str(), resolved) == nullptr) return {};
+  CString path = resolved;
+  if (path.back() != '/') path += '/';
+  return path;
+}
+
+bool Within(const CString& inner, const CString& outer) {
+  return !inner.empty() && !outer.empty() && inner.compare(0, outer.size(), outer) == 0;
 }
 
 }  // namespace
@@ -58,5 +75,22 @@ bool WorkflowSettings::Save() const {
 bool WorkflowSettings::IsValid() const {
   for (const CString* folder : {&InputFolder, &OutputFolder, &SkipFolder})
     if (folder->empty() || !HostFolderExists(*folder)) return false;
+  if (!FolderProblem().empty()) return false;
   return !PerformMarkup || !Dictionary.empty();
+}
+
+CString WorkflowSettings::FolderProblem() const {
+  const CString input = Resolved(InputFolder);
+  const struct {
+    const CString* folder;
+    const char* what;
+  } others[] = {{&OutputFolder, "output folder"}, {&SkipFolder, "\"Skip\" folder"}};
+  for (const auto& other : others) {
+    const CString path = Resolved(*other.folder);
+    if (Within(path, input))
+      return "The " + CString(other.what) + " must not be the input folder or lie inside it.";
+    if (Within(input, path))
+      return "The input folder must not lie inside the " + CString(other.what) + ".";
+  }
+  return {};
 }

@@ -151,6 +151,33 @@ TEST_F(WorkflowWizard, SettingsKeepEveryFieldInTheProfileAndAreValidOnlyWithThei
        false},
       {"mark-up without a dictionary",
        [](WorkflowSettings& s, const std::string&) { s.PerformMarkup = true; }, false},
+      // Folders inside each other: the same documents would come back each round.
+      {"output folder is the input folder",
+       [](WorkflowSettings& s, const std::string&) { s.OutputFolder = s.InputFolder + "/"; },
+       false},
+      {"output folder inside the input folder",
+       [](WorkflowSettings& s, const std::string&) {
+         std::filesystem::create_directories(s.InputFolder + "/done");
+         s.OutputFolder = s.InputFolder + "/done";
+       },
+       false},
+      {"input folder inside the skip folder",
+       [](WorkflowSettings& s, const std::string&) {
+         std::filesystem::create_directories(s.SkipFolder + "/in");
+         s.InputFolder = s.SkipFolder + "/in";
+       },
+       false},
+      {"skip folder inside the input folder through a link",
+       [](WorkflowSettings& s, const std::string&) {
+         std::filesystem::create_directories(s.InputFolder + "/later");
+         std::error_code ignored;
+         std::filesystem::create_directory_symlink(s.InputFolder + "/later",
+                                                   s.OutputFolder + "-later", ignored);
+         s.SkipFolder = s.OutputFolder + "-later";
+       },
+       false},
+      {"output and skip folders the same",
+       [](WorkflowSettings& s, const std::string&) { s.SkipFolder = s.OutputFolder; }, true},
       {"mark-up with a dictionary",
        [](WorkflowSettings& s, const std::string&) {
          s.PerformMarkup = true;
@@ -259,6 +286,31 @@ TEST_F(WorkflowWizard,
   EXPECT_EQ(wizard_->GetStep(), 5);
   EXPECT_EQ(Title(), "Processing Stopped");
   EXPECT_NE(Text(Window(), IDC_WORKFLOW_MESSAGE).find("has not been completed"), std::string::npos);
+}
+
+// A refused redaction keeps the document in step 1 with a warning; Done is never reached, so
+// the document never goes to the output folder, and Skip stays open to it.
+TEST_F(WorkflowWizard, ARefusedRedactionKeepsTheDocumentOutOfTheOutputFolder) {
+  opens_ = {WorkflowOpenResult::kOpened, WorkflowOpenResult::kNoneLeft};
+  Open();
+  Next();
+  TakeLog();
+  redactResult_ = false;
+  Next();
+  EXPECT_EQ(wizard_->GetStep(), 1);
+  EXPECT_EQ(Text(Window(), IDC_WARNING_TEXT).rfind("Redaction failed", 0), 0u);
+  EXPECT_EQ(Text(Window(), IDC_WORKFLOW_NEXT), "Perform Redacting >>");
+  EXPECT_TRUE(Enabled(Window(), IDC_SKIP_FILE));
+  Next();
+  EXPECT_EQ(TakeLog(), (std::vector<std::string>{"redact", "redact"}));
+  // Redacted at last: the warning goes and Done moves it.
+  redactResult_ = true;
+  Next();
+  EXPECT_EQ(wizard_->GetStep(), 2);
+  EXPECT_EQ(Text(Window(), IDC_WARNING_TEXT), "");
+  Next();
+  EXPECT_EQ(TakeLog(), (std::vector<std::string>{"redact", "output out in"}));
+  EXPECT_EQ(wizard_->GetStep(), 4);
 }
 
 TEST_F(WorkflowWizard, CancelUndoesTheLockAndSaysWhenItCannot) {
@@ -422,6 +474,12 @@ TEST_F(WorkflowSetup, OkStaysOpenUntilTheAnswersAreComplete) {
        "Please select an output folder."},
       {"no skip folder", [](WorkflowSettings& s) { s.SkipFolder.clear(); }, false,
        "Please select a \"Skip\" folder to place files for later processing."},
+      {"output folder inside the input folder",
+       [](WorkflowSettings& s) {
+         std::filesystem::create_directories(s.InputFolder + "/out");
+         s.OutputFolder = s.InputFolder + "/out";
+       },
+       false, "The output folder must not be the input folder or lie inside it."},
   };
   for (const auto& c : cases) {
     WorkflowSettings settings = settings_;

@@ -4,8 +4,15 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <cstring>
+#include <memory>
+#include <set>
+#include <string>
+#include <utility>
 
+#include <common/ExtractionLimits.h>
 #include <common/FileOps.h>
 #include <common/Filename.h>
 #include <common/HostErrors.h>
@@ -85,35 +92,139 @@ CStringW NameObjectText(CosObj name) {
   return text;
 }
 
+// An empty file made to claim a unique name, removed unless the extraction fills it.
+class ClaimedName {
+ public:
+  explicit ClaimedName(CStringW path) : m_path(std::move(path)) {}
+  ~ClaimedName() {
+    if (!m_path.empty()) RemoveFile(m_path);
+  }
+  ClaimedName(const ClaimedName&) = delete;
+  ClaimedName& operator=(const ClaimedName&) = delete;
+  void Keep() { m_path.clear(); }
+
+ private:
+  CStringW m_path;
+};
+
+// One run of writing out attached files, nested documents included: the objects written
+// (by the document they came from and their number), the depth and the bytes so far, and
+// what was passed over, for the document the run began with.
+struct ExtractionRun {
+  std::set<std::pair<int, ASUns32>> written;
+  int documents = 0;
+  int document = 0;  // the serial number of the document being written out
+  int depth = 0;
+  std::uint64_t total = 0;
+  std::vector<CStringW> notes;
+  bool failed = false;  // a file could not be written
+};
+
+thread_local ExtractionRun* g_run = nullptr;
+
+// The run in force, made by the outermost scope.
+class RunScope {
+ public:
+  RunScope() {
+    if (g_run == nullptr) {
+      m_own = std::make_unique<ExtractionRun>();
+      g_run = m_own.get();
+    }
+  }
+  ~RunScope() {
+    if (m_own) g_run = nullptr;
+  }
+  RunScope(const RunScope&) = delete;
+  RunScope& operator=(const RunScope&) = delete;
+  ExtractionRun& Run() const { return *g_run; }
+  bool Outermost() const { return m_own != nullptr; }
+
+ private:
+  std::unique_ptr<ExtractionRun> m_own;
+};
+
+// Inside the scope the run writes out the files of a new document, one level deeper.
+class DocumentScope {
+ public:
+  explicit DocumentScope(ExtractionRun& run) : m_run(run), m_document(run.document) {
+    run.document = ++run.documents;
+  }
+  ~DocumentScope() { m_run.document = m_document; }
+  DocumentScope(const DocumentScope&) = delete;
+  DocumentScope& operator=(const DocumentScope&) = delete;
+
+ private:
+  ExtractionRun& m_run;
+  int m_document;
+};
+
+CStringW Number(std::uint64_t value) { return qs::platform::Utf8ToUtf16(std::to_string(value)); }
+
 }  // namespace
 
 bool SaveEmbeddedStreamToFile(CosObj stream, CosObj nameObject, const CString& folder,
                               bool uniqueNames, const CStringW& description,
                               CEmbeddedFileInfo& info, bool recurse) {
+  RunScope scope;
+  ExtractionRun& run = scope.Run();
+  const CExtractionLimits limits = ExtractionLimits();
   return GuardedHostCall([&] {
-    StreamOwner in(CosStreamOpenStm(stream, cosOpenFiltered));
-    if (!in) return false;
-    CStringW fileName = NameObjectText(nameObject);
-    MakeValidFileName(fileName);
-    fileName = TrimBlanks(fileName);
+    CStringW fileName = qs::platform::Utf8ToUtf16(
+        MakeDocumentFileNameA(qs::platform::Utf16ToUtf8(TrimBlanks(NameObjectText(nameObject)))));
     if (fileName.empty()) fileName = u"Doc";
     if (fileName[0] == u'.') fileName = u"Unnamed" + fileName;
+    // Checked before anything is read: an object written already in this run, and the size
+    // the file declares against what the run may still write.
+    if (!run.written.insert({run.document, CosObjGetID(stream)}).second) {
+      run.notes.push_back(
+          u"The attached file " + fileName +
+          u" is the same object as an attached file before it; it was not written again.");
+      return false;
+    }
+    CEmbeddedFileInfo declared;
+    ReadEmbeddedFileParams(stream, declared);
+    if (declared.Size > limits.MaxTotalBytes - std::min(run.total, limits.MaxTotalBytes)) {
+      run.notes.push_back(u"The attached file " + fileName + u" was not written: it would take " +
+                          u"the files written past " + Number(limits.MaxTotalBytes) + u" bytes.");
+      return false;
+    }
+    StreamOwner in(CosStreamOpenStm(stream, cosOpenFiltered));
+    if (!in) return false;
     CStringW path = qs::platform::Utf8ToUtf16(folder) + fileName;
     CreateParentFolder(path);
     info.WrittenName = fileName;
-    if (uniqueNames) MakeUniqueFileName(path);
+    // A file that cannot be written fails the run, with its reason.
+    const auto failed = [&](int error) {
+      run.notes.push_back(u"The attached file " + fileName + u" could not be written to " + path +
+                          u": " + qs::platform::Utf8ToUtf16(std::strerror(error)) + u".");
+      run.failed = true;
+      return false;
+    };
+    // A unique name is claimed by creating it exclusively (anything there, a link to nothing
+    // included, takes the name); the file never writes through a link.
+    if (uniqueNames && !CreateUniqueFile(path)) return failed(errno);
+    ClaimedName claimed(uniqueNames ? path : CStringW());
     // Written beside the target and renamed over it, so that no file is left half-written.
     CReplacementFile out;
-    if (!out.Open(NativePath(path), false)) return false;
+    if (!out.Open(NativePath(path), false, false)) return failed(errno);
     std::uint64_t written = 0;
     char block[4096];
     for (;;) {
       const ASInt32 n = ASStmRead(block, 1, sizeof block, in.get());
       if (n <= 0) break;
-      if (!WriteBytes(out.Fd(), block, static_cast<size_t>(n))) return false;
+      // A stream that decodes to more than it declared stops at the run's limit.
+      if (run.total + written + static_cast<std::uint64_t>(n) > limits.MaxTotalBytes) {
+        run.notes.push_back(u"The attached file " + fileName +
+                            u" was not written: it took the files written past " +
+                            Number(limits.MaxTotalBytes) + u" bytes.");
+        return false;
+      }
+      if (!WriteBytes(out.Fd(), block, static_cast<size_t>(n))) return failed(errno);
       written += static_cast<std::uint64_t>(n);
     }
-    if (!out.Commit()) return false;
+    if (!out.Commit()) return failed(errno);
+    claimed.Keep();
+    run.total += written;
     info.FileName = path;
     info.Description = description;
     info.Size = written;
@@ -121,8 +232,17 @@ bool SaveEmbeddedStreamToFile(CosObj stream, CosObj nameObject, const CString& f
     ReadEmbeddedFileParams(stream, info);
     info.Size = written;
     info.Properties[u"Original Filename"] = GetFileBaseName(fileName);
-    if (recurse) {
+    if (recurse && run.depth >= limits.MaxDepth) {
+      run.notes.push_back(u"The files attached to " + fileName +
+                          u" were not written: it lies deeper than " + Number(limits.MaxDepth) +
+                          u" levels.");
+    } else if (recurse) {
       CAcrobatDoc inner(false);
+      ++run.depth;
+      struct DepthBack {
+        int& depth;
+        ~DepthBack() { --depth; }
+      } back{run.depth};
       try {
         if (inner.Open(path)) {
           info.Properties[u"Number of Pages"] =
@@ -210,6 +330,8 @@ bool ExtractEmbeddedFiles(CAcrobatDoc& doc, const CString& folder, bool recurse,
     GetEmbeddedFiles(doc, attached);
     for (const CEmbeddedFileInfo& info : attached) numbers.push_back(info.ObjectNumber);
   }
+  RunScope scope;
+  DocumentScope document(scope.Run());
   const bool ok = GuardedHostCall([&] {
     CProgressOperation progress;
     progress.Begin(doc.GetProgressMonitor(), doc.ProgressClientData,
@@ -223,7 +345,9 @@ bool ExtractEmbeddedFiles(CAcrobatDoc& doc, const CString& folder, bool recurse,
     return true;
   });
   ApplySchemaFieldNames(doc, files);
-  return ok;
+  if (!scope.Outermost()) return ok;
+  for (const CStringW& note : scope.Run().notes) doc.AddMessage(note);
+  return ok && !scope.Run().failed;
 }
 
 bool ExtractAllEmbeddedFiles(CAcrobatDoc& doc, const CString& folder, bool recurse,

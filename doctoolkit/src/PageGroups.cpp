@@ -97,14 +97,16 @@ bool CollectSections(const CAcrobatDoc& doc, const CString& prefix, PDBookmark b
     path = Trim(parent) + "\\";
   }
   const CString title = BlankedTitle(bookmark);
-  CFilename name(title);
-  name.MakeValid();
-  path = Trim(path + name.GetPath());
+  CString name = MakeDocumentFileNameA(title);
+  if (name.empty() && !title.empty()) name = "_";  // "..", a title of points
+  path = Trim(path + name);
   PlainTitle(info) = title;
   int page = -1;
   if (TargetPage(doc, bookmark, page)) {
     info.FirstPage = page;
-    if (path.empty()) path = "Untitled";
+    // A part without a title is "Untitled", inside its parent's folder too: a path never
+    // names the folder itself.
+    if (path.empty() || path.back() == '\\') path += "Untitled";
     PathName(info) = path;
     list.push_back(info);
   }
@@ -280,9 +282,9 @@ bool AddBookmarkSectionToGroup(const CAcrobatDoc& doc, PDBookmark bookmark,
   try {
     if (!AddSections(bookmark, map, group, seen)) return false;
     // The group is named after the bookmark it was built for, not after a descendant.
-    CFilename name(BlankedTitle(bookmark));
-    name.CleanName();
-    group.Filename = name.GetPath();
+    const CString title = BlankedTitle(bookmark);
+    group.Filename = MakeDocumentFileNameA(title);
+    if (group.Filename.empty() && !title.empty()) group.Filename = "_";
   } catch (const HostError& e) {
     RethrowIfFatal(e);
     return false;

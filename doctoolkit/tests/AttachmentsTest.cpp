@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include <common/ExtractionLimits.h>
 #include <common/HostErrors.h>
 #include <common/HostPaths.h>
 #include <docmodel/AcrobatDoc.h>
@@ -264,6 +265,118 @@ TEST_F(AttachmentsTest, ExtractionWritesCleanUniqueNamesAndRecurses) {
   std::vector<CEmbeddedFileInfo> fused;
   ASSERT_TRUE(ExtractAllEmbeddedFiles(doc, CString(folder.Path() + "/fused"), false, fused));
   EXPECT_EQ(folder.Read("fusednote.txt"), "annotation file\n");
+}
+
+// Links planted in the output folder under the attachments' names (one to a file of the
+// user's, one to nothing) take those names: the files go under free names and nothing is
+// written through a link. Without unique names a link there refuses the file.
+TEST_F(AttachmentsTest, ExtractionNeverWritesThroughALink) {
+  CAcrobatDoc doc(false);
+  ASSERT_TRUE(doc.Open(CString(ToolkitData("attachments.pdf"))));
+  const std::string victim = folder.Write("victim.txt", "the user's own file");
+  fs::create_directories(folder.Path() + "/out");
+  fs::create_symlink(victim, folder.Path() + "/out/note.txt");
+  fs::create_symlink(folder.Path() + "/planted.txt", folder.Path() + "/out/deep.txt");
+  std::vector<CEmbeddedFileInfo> files;
+  ASSERT_TRUE(ExtractAllEmbeddedFiles(doc, CString(folder.Path() + "/out/"), true, files));
+  EXPECT_EQ(folder.Read("victim.txt"), "the user's own file");
+  EXPECT_FALSE(fs::exists(folder.Path() + "/planted.txt"));
+  EXPECT_EQ(folder.Read("out/note_1.txt"), "annotation file\n");
+  EXPECT_EQ(folder.Read("out/deep_1.txt"), "deep inside\n");
+  EXPECT_TRUE(fs::is_symlink(folder.Path() + "/out/note.txt"));
+
+  std::vector<CEmbeddedFileInfo> attached;
+  GetEmbeddedFiles(doc, attached);
+  int refused = 0;
+  for (const CEmbeddedFileInfo& info : attached) {
+    CEmbeddedFileInfo written;
+    if (!ExtractEmbeddedFileByObjectNumber(doc, info.ObjectNumber, CString(folder.Path() + "/out/"),
+                                           false, false, written))
+      ++refused;
+  }
+  EXPECT_EQ(refused, 1);  // note.txt
+  EXPECT_EQ(folder.Read("victim.txt"), "the user's own file");
+}
+
+// Attached files sharing one object, nested: each object is written once in a run (the later
+// references reported to the document), nesting stops at the depth limit and the files at
+// the total size limit, each checked before the file is read.
+TEST_F(AttachmentsTest, ExtractionWritesEachObjectOnceWithinItsLimits) {
+  const CExtractionLimits saved = ExtractionLimits();
+  const auto count = [](const std::string& folder) {
+    size_t n = 0;
+    for (const auto& entry : fs::recursive_directory_iterator(folder)) n += entry.is_regular_file();
+    return n;
+  };
+  const auto notes = [](const CAcrobatDoc& doc, const std::u16string& piece) {
+    size_t n = 0;
+    for (const CStringW& message : doc.Messages) n += message.find(piece) != CStringW::npos;
+    return n;
+  };
+  {
+    CAcrobatDoc doc(false);
+    ASSERT_TRUE(doc.Open(CString(ToolkitData("attachment-tree.pdf"))));
+    std::vector<CEmbeddedFileInfo> files;
+    ASSERT_TRUE(ExtractAllEmbeddedFiles(doc, CString(folder.Path() + "/all/"), true, files));
+    EXPECT_EQ(count(folder.Path() + "/all"), 4u);
+    ASSERT_EQ(files.size(), 1u);
+    ASSERT_EQ(files[0].Children.size(), 1u);
+    ASSERT_EQ(files[0].Children[0].Children.size(), 1u);
+    ASSERT_EQ(files[0].Children[0].Children[0].Children.size(), 1u);
+    EXPECT_EQ(files[0].Children[0].Children[0].Children[0].WrittenName, u"leaf.txt");
+    EXPECT_EQ(folder.Read("all/leaf.txt"), "leaf\n");
+    EXPECT_EQ(notes(doc, u"the same object as an attached file before it"), 27u);
+  }
+  {
+    ExtractionLimits().MaxDepth = 1;
+    CAcrobatDoc doc(false);
+    ASSERT_TRUE(doc.Open(CString(ToolkitData("attachment-tree.pdf"))));
+    std::vector<CEmbeddedFileInfo> files;
+    ASSERT_TRUE(ExtractAllEmbeddedFiles(doc, CString(folder.Path() + "/shallow/"), true, files));
+    EXPECT_EQ(count(folder.Path() + "/shallow"), 2u);
+    EXPECT_EQ(notes(doc, u"levels"), 1u);
+  }
+  {
+    ExtractionLimits() = saved;
+    ExtractionLimits().MaxTotalBytes = 100;
+    CAcrobatDoc doc(false);
+    ASSERT_TRUE(doc.Open(CString(ToolkitData("attachment-tree.pdf"))));
+    std::vector<CEmbeddedFileInfo> files;
+    ASSERT_TRUE(ExtractAllEmbeddedFiles(doc, CString(folder.Path() + "/small/"), true, files));
+    EXPECT_TRUE(files.empty());
+    EXPECT_FALSE(fs::exists(folder.Path() + "/small/copy0.pdf"));
+    EXPECT_EQ(notes(doc, u"past 100 bytes"), 1u);
+  }
+  ExtractionLimits() = saved;
+}
+
+// A name far past the file system's 255 bytes is shortened at a character boundary, keeping
+// its extension; a file that cannot be written fails the call, saying why.
+TEST_F(AttachmentsTest, LongNamesAreShortenedAndAFailedFileFailsTheCall) {
+  CAcrobatDoc doc(false);
+  ASSERT_TRUE(doc.Open(CString(ToolkitData("long-names.pdf"))));
+  std::vector<CEmbeddedFileInfo> files;
+  ASSERT_TRUE(ExtractAllEmbeddedFiles(doc, CString(folder.Path() + "/out/"), false, files));
+  ASSERT_EQ(files.size(), 1u);
+  const std::string written = Utf16ToUtf8(files[0].FileName);
+  EXPECT_EQ(fs::path(written).parent_path(), folder.Path() + "/out");
+  const std::string name = fs::path(written).filename().string();
+  EXPECT_LE(name.size(), 200u);
+  EXPECT_EQ(name.substr(name.size() - 4), ".txt");
+  EXPECT_EQ(name.rfind("\u5831\u544a\u66f8", 0), 0u);
+  EXPECT_EQ(Utf16ToUtf8(Utf8ToUtf16(name)), name);  // whole characters
+  EXPECT_EQ(folder.Read("out/" + name), "long\n");
+
+  // A folder below a regular file cannot be made.
+  folder.Write("blocked", "a file");
+  files.clear();
+  doc.Messages.clear();
+  EXPECT_FALSE(
+      ExtractAllEmbeddedFiles(doc, CString(folder.Path() + "/blocked/out/"), false, files));
+  EXPECT_TRUE(files.empty());
+  ASSERT_EQ(doc.Messages.size(), 1u);
+  EXPECT_NE(Utf16ToUtf8(doc.Messages[0]).find("could not be written"), std::string::npos);
+  EXPECT_NE(Utf16ToUtf8(doc.Messages[0]).find("Not a directory"), std::string::npos);
 }
 
 // The small document queries: the file's size as its file system says, the top-level

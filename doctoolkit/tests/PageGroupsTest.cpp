@@ -4,6 +4,9 @@
 // page set by a script; and an outline whose links loop back on themselves.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <filesystem>
+
 #include <climits>
 #include <string>
 #include <vector>
@@ -184,6 +187,39 @@ TEST_F(PageGroupsTest, GroupsByBookmarkLevel) {
   EXPECT_FALSE(empty.ComputeLastPages(12));
 }
 
+// Titles that name other folders ("../../escaped-by-title", ".."), hold separators, a
+// reserved device name or a control character make names of one component, inside the
+// folder they are written to, by either split.
+TEST_F(PageGroupsTest, TitlesNeverLeadOutOfTheOutputFolder) {
+  CAcrobatDoc doc{false};
+  ASSERT_TRUE(doc.Open(CString(OutlinePdf("outline-titles.pdf"))));
+  std::vector<CGroupOfPageRanges> byLevel;
+  ASSERT_TRUE(GroupPagesByBookmarkLevel(doc, 1, 1, 2, byLevel));
+  EXPECT_EQ(Describe(byLevel),
+            "0..0 .._.._escaped-by-title; 1..1 _; 2..2 a_b_c; 3..3 _CON.txt; 4..4 tab here");
+  std::vector<CGroupOfPageRanges> bySections;
+  ASSERT_TRUE(GroupPagesByBookmarks(doc, 1, 2, bySections));
+  ASSERT_EQ(bySections.size(), 10u);
+  const std::filesystem::path out = "/out";
+  for (const auto* plan : {&byLevel, &bySections}) {
+    for (const CGroupOfPageRanges& group : *plan) {
+      SCOPED_TRACE(group.Filename);
+      // Sections nest as "parent\\child": each name is checked.
+      std::string path = group.Filename;
+      std::replace(path.begin(), path.end(), '\\', '/');
+      if (plan == &byLevel) {
+        EXPECT_EQ(path.find('/'), std::string::npos);
+      }
+      for (const auto& name : std::filesystem::path(path)) {
+        EXPECT_NE(name, "..");
+        EXPECT_NE(name, ".");
+      }
+      const std::filesystem::path written = (out / path).lexically_normal();
+      EXPECT_EQ(written.string().rfind("/out/", 0), 0u);
+    }
+  }
+}
+
 TEST_F(PageGroupsTest, BookmarksInPageRanges) {
   CAcrobatDoc doc{false};
   ASSERT_TRUE(doc.Open(CString(OutlinePdf("outline.pdf"))));
@@ -218,6 +254,37 @@ TEST_F(PageGroupsTest, LoopingOutlinesEnd) {
   CGroupOfPageRanges group;
   group.AddRange(3, 1, 0);
   EXPECT_FALSE(IsBookmarkInPageRanges(doc, Bookmark(doc, u"Loop"), group, true));
+}
+
+// Items that are their own child or each other's: every walk of the toolkit's outline visits
+// each item once, in pre-order (or post-order), however the lists point back.
+TEST_F(PageGroupsTest, OutlineWalksVisitEachItemOnce) {
+  CAcrobatDoc doc{false};
+  ASSERT_TRUE(doc.Open(CString(OutlinePdf("outline-doubling.pdf"))));
+  const auto titles = [](const std::vector<PDBookmark>& items) {
+    std::string text;
+    for (const PDBookmark& item : items) {
+      CStringW title;
+      GetBookmarkTitleW(item, title);
+      text += qs::platform::Utf16ToUtf8(title) + " ";
+    }
+    return text;
+  };
+  std::vector<PDBookmark> items;
+  ASSERT_TRUE(CollectBookmarkDescendants(doc.GetRootBookmark(), items));
+  EXPECT_EQ(titles(items), "Self Pair A B ");
+  items.clear();
+  EnumBookmarkTreePostOrder(
+      doc.GetRootBookmark(),
+      [](PDBookmark b, void* data) {
+        static_cast<std::vector<PDBookmark>*>(data)->push_back(b);
+        return true;
+      },
+      &items, true);
+  EXPECT_EQ(titles(items), "B A Pair Self ");
+  std::vector<CGroupOfPageRanges> plan;
+  EXPECT_TRUE(GroupPagesByBookmarks(doc, 1, 50, plan));
+  EXPECT_EQ(plan.size(), 4u);
 }
 
 }  // namespace page_groups_test

@@ -1,6 +1,8 @@
 // Exporting the words of a document's pages into a text file.
 #include <engine/TextExport.h>
 
+#include <unistd.h>
+
 #include <algorithm>
 #include <cctype>
 #include <filesystem>
@@ -9,6 +11,7 @@
 #include <common/HostErrors.h>
 #include <common/HostOwners.h>
 #include <common/Progress.h>
+#include <common/ReplacementFile.h>
 #include <common/StringTable.h>
 #include <docmodel/AcrobatDoc.h>
 #include <engine/MarkupPageRange.h>
@@ -68,9 +71,14 @@ bool ExportTextToFile(CRedactingSettings& settings, CAcrobatDoc& document) {
   settings.Log.Begin(document, LoadStringResource(3221), settings);
   settings.LogLine(LoadStringFilled(3222, {fileName}));
 
-  // Opening the document's own file for writing would empty it.
+  // Written beside the file and renamed over it when complete, never through a link (a name
+  // beside the document is anyone's to plant). The document's own file is never the target.
+  CReplacementFile out;
   std::FILE* file = nullptr;
-  if (!SameFile(fileName, documentPath)) file = std::fopen(fileName.c_str(), "w");
+  if (!SameFile(fileName, documentPath) && out.Open(fileName, false, false)) {
+    const int fd = dup(out.Fd());
+    if (fd >= 0 && (file = fdopen(fd, "w")) == nullptr) close(fd);
+  }
   if (file == nullptr) {
     settings.LogLine(LoadStringResource(3223));
     WriteOperationLog(settings, document);
@@ -129,6 +137,7 @@ bool ExportTextToFile(CRedactingSettings& settings, CAcrobatDoc& document) {
     }
   }
   if (std::fclose(file) != 0) result = false;
+  if (result && !out.Commit()) result = false;
   PDDocSetFlags(document.HostDoc, PDDocNeedsSave);
   progress.End();
   WriteOperationLog(settings, document);

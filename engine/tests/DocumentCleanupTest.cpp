@@ -385,6 +385,16 @@ TEST_F(Cleanup, TheDefaultExportNameNeverIsTheDocumentItself) {
   settings_->ExportToTextFilename = copy;
   EXPECT_FALSE(ExportTextToFile(*settings_, doc));
   EXPECT_EQ(fs::file_size(copy), size);
+
+  // A link planted under the export's name (to another file of the user's) is never written
+  // through: the export is refused and the file keeps its content.
+  const std::string victim = folder_.Write("victim.txt", "the user's own file");
+  fs::remove(copy + "_Export.txt");
+  fs::create_symlink(victim, copy + "_Export.txt");
+  settings_->ExportToTextFilename.clear();
+  EXPECT_FALSE(ExportTextToFile(*settings_, doc));
+  EXPECT_EQ(folder_.Read("victim.txt"), "the user's own file");
+  EXPECT_TRUE(fs::is_symlink(copy + "_Export.txt"));
 }
 
 TEST_F(Cleanup, TheExportHasEveryPageWithItsWordsAndCount) {

@@ -1,6 +1,7 @@
 // Document scripts and the annotation summary: flattening a filled form (values stay
 // visible, fields leave the form), reading fields, errors and limits, and the summary
 // document read back with pdftotext.
+#include <algorithm>
 #include <chrono>
 
 #include "PdfTestSupport.h"
@@ -135,6 +136,34 @@ TEST(AnnotSummary, ListsEachPagesCommentsInARealDocument) {
   // A folder that can't be written: a host error, and nothing left behind.
   EXPECT_NE(ErrorOf([&] { script::WriteAnnotSummary(Rec(doc), "/proc/no/summary.pdf", -1, -1); }),
             kASErrNone);
+}
+
+// A name planted beside the document (a link to another file of the user's) is never written
+// through, an existing summary is never replaced, and no temporary file is left.
+TEST(AnnotSummary, NeverWritesThroughALinkNorReplacesASummary) {
+  TempFolder folder;
+  const std::string copy = (folder / "form.pdf");
+  fs::copy_file(FormPdf(), copy);
+  const std::string victim = (folder / "victim.txt");
+  std::ofstream(victim) << "the user's own file";
+  fs::create_symlink(victim, folder / "form_summary.pdf");
+  std::ofstream(folder / "form_summary_1.pdf") << "an earlier summary";
+  Doc doc(copy);
+  EXPECT_EQ(script::WriteAnnotSummary(Rec(doc), "", -1, -1), folder / "form_summary_2.pdf");
+  EXPECT_TRUE(PassesQpdfCheck(folder / "form_summary_2.pdf"));
+  EXPECT_EQ(Slurp(victim), "the user's own file");
+  EXPECT_EQ(Slurp(folder / "form_summary_1.pdf"), "an earlier summary");
+  // A link given as the output is refused, its target kept.
+  EXPECT_EQ(
+      ErrorOf([&] { script::WriteAnnotSummary(Rec(doc), folder / "form_summary.pdf", -1, -1); }),
+      kASErrFileWrite);
+  EXPECT_EQ(Slurp(victim), "the user's own file");
+  std::vector<std::string> names;
+  for (const auto& entry : fs::directory_iterator(folder.Path()))
+    names.push_back(entry.path().filename().string());
+  std::sort(names.begin(), names.end());
+  EXPECT_EQ(names, (std::vector<std::string>{"form.pdf", "form_summary.pdf", "form_summary_1.pdf",
+                                             "form_summary_2.pdf", "victim.txt"}));
 }
 
 }  // namespace

@@ -81,6 +81,18 @@ TEST(FieldScripts, PropertiesReadTheForm) {
         << c.expression;
 }
 
+// A character beyond U+FFFF that a script builds from its two halves is stored and printed as
+// the one character it is, never as two broken ones.
+TEST(FieldScripts, CharactersBeyondTheBasicPlaneAreKept) {
+  Doc doc(FormFixture());
+  EXPECT_EQ(RunScript(doc,
+                      "var f = this.addField('smile', 'text', 0, [72, 300, 400, 250]);"
+                      "f.userName = 'a\\uD83D\\uDE00b' + String.fromCharCode(0xD834, 0xDD1E);"
+                      "console.println(f.userName);"
+                      "console.println('\\uD83D\\uDE00', '\\uD83D');"),
+            "a\U0001F600b\U0001D11E\n\U0001F600\n");
+}
+
 TEST(FieldScripts, WidgetsAddedToFieldsShareTheirValue) {
   TempFolder folder;
   Doc doc(FormFixture());

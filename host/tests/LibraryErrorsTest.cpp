@@ -82,6 +82,9 @@ TEST(LibraryErrors, TakeTheClassOfTheirCauseAtTheBoundary) {
       {"out of memory", AtTheBoundary(std::bad_alloc()), kASErrNoMemory, ""},
       {"library misused", AtTheBoundary(std::logic_error("uninitialized handle")), kASErrInternal,
        "uninitialized handle"},
+      // A document whose object numbers reach the library's largest cannot take a new one.
+      {"library limit", AtTheBoundary(std::range_error("max object id is too high")),
+       kASErrUnsupported, "max object id is too high"},
       {"host error", AtTheBoundary(HostError(kASErrCancelled, "stop")), kASErrCancelled, "stop"},
   };
   for (const auto& c : cases) {

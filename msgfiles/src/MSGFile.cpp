@@ -1,9 +1,14 @@
 // Reading message files (see msgfiles/MSGFile.h).
 #include <msgfiles/MSGFile.h>
 
+#include <sys/stat.h>
+
+#include <algorithm>
 #include <ctime>
 #include <memory>
+#include <string>
 
+#include <common/ExtractionLimits.h>
 #include <common/TextEncoding.h>
 #include <platform/CompoundFile.h>
 
@@ -151,9 +156,26 @@ bool CMSGFile::Open(const CString& path, CString& error) {
     error = qs::platform::CompoundErrorText(code);
     return false;
   }
+  // The parts of a message are read within what the file holds (each byte of a sound file
+  // belongs to one part: parts that share their data would take more) and within the
+  // extraction limit, each checked before it is read.
+  struct stat info {};
+  const std::uint64_t fileSize =
+      stat(path.c_str(), &info) == 0 ? static_cast<std::uint64_t>(info.st_size) : 0;
+  const std::uint64_t limit = ExtractionLimits().MaxTotalBytes;
+  CMessageReadBudget reading(std::min(fileSize, limit));
   code = ReadStorage(*root, 0);
   if (code != 0) {
     error = qs::platform::CompoundErrorText(code);
+    return false;
+  }
+  if (reading.Exceeded()) {
+    error = fileSize <= limit
+                ? CString(
+                      "The message's parts would take more than the file holds (parts that "
+                      "share their data); it was not read.")
+                : "The message's parts would take more than " + std::to_string(limit) +
+                      " bytes (the extraction limit); it was not read.";
     return false;
   }
   return true;
@@ -200,7 +222,8 @@ void CMSGFile::ReadSubStorage(const CompoundStorage& parent, const CString& name
         CMSGProperty property;
         if (ReadStreamProperty(*storage, entry.name, property, ignored))
           attachment.SetProperty(property);
-      } else if (entry.name == kEmbeddedMessage && depth < kMaxNesting) {
+      } else if (entry.name == kEmbeddedMessage && depth < kMaxNesting &&
+                 depth < ExtractionLimits().MaxDepth) {
         const std::unique_ptr<CompoundStorage> embedded = storage->OpenStorage(entry.name, code);
         if (embedded == nullptr) continue;
         if (attachment.EmbeddedMessage == nullptr)

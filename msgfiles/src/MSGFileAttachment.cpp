@@ -1,6 +1,9 @@
 // Attachments of message files (see msgfiles/MSGFileAttachment.h).
 #include <msgfiles/MSGFileAttachment.h>
 
+#include <cerrno>
+#include <cstring>
+
 #include <common/Filename.h>
 #include <common/TextEncoding.h>
 
@@ -15,16 +18,6 @@ void CollectPaths(const CMSGOutputFileEntry& entry, std::vector<CStringW>& writt
   if (!entry.Path.empty()) written.push_back(entry.Path);
   for (const CMSGOutputFileEntry& child : entry.Children) CollectPaths(child, written);
 }
-
-// The first `count` units, not cutting a surrogate pair.
-CStringW CutUnits(const CStringW& text, size_t count) {
-  if (text.size() <= count) return text;
-  if (count > 0 && text[count - 1] >= 0xD800 && text[count - 1] <= 0xDBFF) --count;
-  return text.substr(0, count);
-}
-
-// A name of dots (and blanks) alone would name the folder or its parent.
-bool IsDotsOnly(const CStringW& name) { return name.find_first_not_of(u". ") == CStringW::npos; }
 
 }  // namespace
 
@@ -75,23 +68,33 @@ bool CMSGFileAttachment::SetProperty(const CMSGProperty& property) {
   }
 }
 
-void CMSGFileAttachment::Save(const CString& folderPrefix, std::vector<CStringW>& written,
-                              int depth) const {
+bool CMSGFileAttachment::Save(const CString& folderPrefix, std::vector<CStringW>& written,
+                              int depth, std::vector<CString>& messages) const {
   if (EmbeddedMessage != nullptr) {
     CMSGOutputFileEntry entry;
-    std::vector<CString> messages;
-    if (EmbeddedMessage->ExportAt(folderPrefix, entry, messages, false, depth + 1))
-      CollectPaths(entry, written);
-    return;
+    const bool exported =
+        EmbeddedMessage->ExportAt(folderPrefix, entry, messages, false, depth + 1);
+    CollectPaths(entry, written);
+    return exported;
   }
-  if ((LongFileName.empty() && ShortFileName.empty()) || Data.empty()) return;
-  CStringW name = !LongFileName.empty() ? LongFileName : ShortFileName;
-  MakeValidFileName(name);
-  if (name.empty() || IsDotsOnly(name)) name = u"Unknown";
-  name = CutUnits(name, 239);
+  if ((LongFileName.empty() && ShortFileName.empty()) || Data.empty()) return true;
+  CString narrow;
+  WideToAnsi(!LongFileName.empty() ? LongFileName : ShortFileName, narrow);
+  narrow = MakeDocumentFileNameA(narrow);
+  CStringW name;
+  Utf8ToWide(narrow.empty() ? CString("Unknown") : narrow, name);
   CStringW prefix;
   Utf8ToWide(folderPrefix, prefix);
   CStringW path = prefix + name;
-  if (!MakeUniqueFilePath(path)) return;
-  if (WriteBytesFile(path, CString(Data.begin(), Data.end()))) written.push_back(path);
+  const bool named = MakeUniqueFilePath(path);
+  if (named && WriteBytesFile(path, CString(Data.begin(), Data.end()))) {
+    written.push_back(path);
+    return true;
+  }
+  const int error = errno;
+  CString target;
+  WideToAnsi(path, target);
+  messages.push_back("The attachment " + target + " could not be written: " +
+                     (named ? CString(std::strerror(error)) : CString("no free name")) + ".");
+  return false;
 }

@@ -1,6 +1,9 @@
 // The texts of a message file and its export into a folder (see msgfiles/MSGFile.h).
 #include <msgfiles/MSGFile.h>
 
+#include <cerrno>
+#include <cstring>
+
 #include <common/Filename.h>
 #include <common/TextDigest.h>
 #include <common/TextEncoding.h>
@@ -27,13 +30,6 @@ CStringW Widen(const CString& utf8) {
   CStringW text;
   Utf8ToWide(utf8, text);
   return text;
-}
-
-// The first `count` units, not cutting a surrogate pair.
-CStringW CutUnits(const CStringW& text, size_t count) {
-  if (text.size() <= count) return text;
-  if (count > 0 && text[count - 1] >= 0xD800 && text[count - 1] <= 0xDBFF) --count;
-  return text.substr(0, count);
 }
 
 bool EndsWithMsg(const CStringW& path) {
@@ -118,24 +114,27 @@ bool CMSGFile::Export(const CString& folderPrefix, CMSGOutputFileEntry& entry,
 }
 
 bool CMSGFile::SaveAttachments(const CString& folderPrefix, std::vector<CStringW>& written) const {
-  return SaveAttachmentsAt(folderPrefix, written, 0);
+  std::vector<CString> messages;
+  return SaveAttachmentsAt(folderPrefix, written, 0, messages);
 }
 
 bool CMSGFile::SaveAttachmentsAt(const CString& folderPrefix, std::vector<CStringW>& written,
-                                 int depth) const {
+                                 int depth, std::vector<CString>& messages) const {
+  bool all = true;
   for (const CMSGFileAttachment& attachment : m_attachments)
-    attachment.Save(folderPrefix, written, depth);
-  return true;
+    all = attachment.Save(folderPrefix, written, depth, messages) && all;
+  return all;
 }
 
 bool CMSGFile::ExportAt(const CString& folderPrefix, CMSGOutputFileEntry& entry,
                         std::vector<CString>& messages, bool recurse, int depth) const {
   entry.Clear();
   if (depth > kMaxNesting) return false;
-  CStringW base = m_subject;
-  MakeValidFileName(base);
-  if (base.empty() || base.find_first_not_of(u". ") == CStringW::npos) base = u"Unknown";
-  base = CutUnits(base, 224);
+  // One name from the subject, shortened in bytes (the ".rtf" or ".txt" and a counter fit).
+  CString subject;
+  WideToAnsi(m_subject, subject);
+  subject = MakeDocumentFileNameA(subject);
+  CStringW base = subject.empty() ? CStringW(u"Unknown") : Widen(subject);
   const CStringW prefix = Widen(folderPrefix);
 
   bool written = false;
@@ -156,31 +155,30 @@ bool CMSGFile::ExportAt(const CString& folderPrefix, CMSGOutputFileEntry& entry,
         }
       }
       bodyPath = prefix + base + u".rtf";
-      if (MakeUniqueFilePath(bodyPath)) {
-        tried = true;
-        written = WriteBytesFile(bodyPath, text);
-      }
+      tried = true;
+      errno = 0;
+      written = MakeUniqueFilePath(bodyPath) && WriteBytesFile(bodyPath, text);
     }
   } else {
     CStringW text;
     GetHeaderText(text);
     bodyPath = prefix + base + u".txt";
-    if (MakeUniqueFilePath(bodyPath)) {
-      tried = true;
-      written = WriteTextFile(bodyPath, text, true);
-    }
+    tried = true;
+    errno = 0;
+    written = MakeUniqueFilePath(bodyPath) && WriteTextFile(bodyPath, text, true);
   }
   if (written) {
     entry.Path = bodyPath;
   } else if (tried) {
     CString path;
     WideToAnsi(bodyPath, path);
-    messages.push_back("An error occured while saving body of the message " + path + " to a file.");
+    messages.push_back("An error occured while saving body of the message " + path +
+                       " to a file: " + std::strerror(errno != 0 ? errno : EIO) + ".");
     return false;
   }
 
   std::vector<CStringW> attachments;
-  SaveAttachmentsAt(folderPrefix, attachments, depth);
+  const bool attachmentsWritten = SaveAttachmentsAt(folderPrefix, attachments, depth, messages);
   for (const CStringW& path : attachments) {
     if (!recurse || !EndsWithMsg(path)) {
       entry.Children.push_back(CMSGOutputFileEntry{path, {}});
@@ -201,5 +199,5 @@ bool CMSGFile::ExportAt(const CString& folderPrefix, CMSGOutputFileEntry& entry,
       messages.push_back(
           "An error occured while trying to extract content of MSG attachment: " + narrow + ".");
   }
-  return written;
+  return written && attachmentsWritten;
 }

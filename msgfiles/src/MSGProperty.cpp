@@ -1,7 +1,10 @@
 // Properties of message files (see msgfiles/MSGProperty.h).
 #include <msgfiles/MSGProperty.h>
 
+#include <algorithm>
+#include <cerrno>
 #include <cinttypes>
+#include <cstdint>
 #include <cstdio>
 #include <memory>
 
@@ -103,6 +106,15 @@ void ParseStreamName(const CString& name, std::int32_t& id, std::int32_t& type) 
   type = HexValue(name.substr(name.size() - 4));
 }
 
+static thread_local CMessageReadBudget* g_budget = nullptr;
+
+CMessageReadBudget::CMessageReadBudget(std::uint64_t remaining)
+    : m_remaining(remaining), m_outer(g_budget) {
+  g_budget = this;
+}
+
+CMessageReadBudget::~CMessageReadBudget() { g_budget = m_outer; }
+
 bool ReadStreamProperty(const qs::platform::CompoundStorage& storage, const CString& name,
                         CMSGProperty& property, CString& error) {
   property = CMSGProperty();
@@ -137,10 +149,21 @@ bool ReadStreamProperty(const qs::platform::CompoundStorage& storage, const CStr
   }
   std::string bytes;
   int code = 0;
-  if (!storage.ReadStream(name, bytes, code)) {
-    error = qs::platform::CompoundErrorText(code);
+  CMessageReadBudget* budget = g_budget;
+  const std::int64_t limit =
+      budget == nullptr
+          ? -1
+          : static_cast<std::int64_t>(std::min<std::uint64_t>(budget->m_remaining, INT64_MAX));
+  if (!storage.ReadStream(name, bytes, code, limit)) {
+    if (code == EFBIG && budget != nullptr) {
+      budget->m_exceeded = true;
+      error = "the message's parts would take more than its limit";
+    } else {
+      error = qs::platform::CompoundErrorText(code);
+    }
     return false;
   }
+  if (budget != nullptr) budget->m_remaining -= bytes.size();
   CByteArray data(bytes.begin(), bytes.end());
   switch (kind) {
     case kData:

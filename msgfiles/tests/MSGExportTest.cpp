@@ -220,8 +220,31 @@ TEST_F(MSGExportTest, DamagedRtfBodyIsNotSaved) {
   // A body that cannot be written is reported.
   const std::string missing = out / "missing";
   EXPECT_FALSE(msg.Export(missing + "/", entry, messages, false));
-  EXPECT_EQ(messages, std::vector<CString>{"An error occured while saving body of the message " +
-                                           missing + "/Damaged.txt to a file."});
+  EXPECT_EQ(messages,
+            std::vector<CString>{"An error occured while saving body of the message " + missing +
+                                 "/Damaged.txt to a file: No such file or directory."});
+}
+
+// A subject far past a file name's 255 bytes in UTF-8 names the body all the same, shortened
+// at a character boundary with its extension kept.
+TEST_F(MSGExportTest, ALongSubjectNamesTheBodyShortened) {
+  CMSGFile msg(true);
+  CMSGProperty subject;
+  subject.Id = 0x0037;
+  subject.Type = 0x001F;
+  for (int i = 0; i < 150; ++i) subject.Text += u"\u5831\u544a";
+  ASSERT_TRUE(msg.SetProperty(subject));
+  msg.SetPreferRtf(false);
+  TempFolder out;
+  CMSGOutputFileEntry entry;
+  std::vector<CString> messages;
+  ASSERT_TRUE(msg.Export(out.Path() + "/", entry, messages, false));
+  EXPECT_TRUE(messages.empty());
+  const std::string name = std::filesystem::path(U8(entry.Path)).filename().string();
+  EXPECT_LE(name.size(), 204u);
+  EXPECT_EQ(name.substr(name.size() - 4), ".txt");
+  EXPECT_EQ(name.rfind("\u5831\u544a", 0), 0u);
+  EXPECT_EQ(FilesIn(out.Path()).size(), 1u);
 }
 
 TEST_F(MSGExportTest, FileHelpers) {

@@ -9,6 +9,7 @@
 #include <fstream>
 #include <string>
 
+#include <common/ExtractionLimits.h>
 #include <common/TextEncoding.h>
 #include <msgfiles/MSGFile.h>
 #include <msgfiles/MSGProperty.h>
@@ -147,6 +148,26 @@ TEST_F(MSGFileTest, OpenFailures) {
   if (!msg.Open(noise, error)) {
     EXPECT_FALSE(error.empty());
   }
+}
+
+// Attachments whose data all lead to one block would take ten times what the file holds:
+// refused before the parts are read, as a message past the extraction limit is.
+TEST_F(MSGFileTest, PartsPastTheFileOrTheLimitAreNotRead) {
+  QS_MSG_FIXTURE("shared.msg", shared);
+  QS_MSG_FIXTURE("plain.msg", plain);
+  CMSGFile msg(true);
+  CString error;
+  EXPECT_FALSE(msg.Open(shared, error));
+  EXPECT_NE(error.find("share their data"), CString::npos) << error;
+
+  const CExtractionLimits saved = ExtractionLimits();
+  ExtractionLimits().MaxTotalBytes = 200;
+  CMSGFile small(true);
+  EXPECT_FALSE(small.Open(plain, error));
+  EXPECT_NE(error.find("200 bytes"), CString::npos) << error;
+  ExtractionLimits() = saved;
+  CMSGFile again(true);
+  EXPECT_TRUE(again.Open(plain, error)) << error;
 }
 
 TEST_F(MSGFileTest, DatesThatCannotBeReadGiveNoDate) {

@@ -4,6 +4,10 @@
 Each message is laid out as a folder tree (folders are storages, files are streams) and
 packed into a compound file by libgsf's `gsf createole`. Usage: make_msg_fixtures.py OUTDIR.
 Also writes OUTDIR/rtf-body.rtf, the RTF that rtf.msg holds compressed.
+
+shared.msg: ten attachments whose data streams all lead to the first one's 64 KB (their
+directory entries changed after packing to its start sector and size): read blindly its
+parts take ten times what the file holds.
 """
 import os
 import shutil
@@ -233,5 +237,48 @@ def main():
     pack(out, "outer.msg", outer)
 
 
+def share_attachment_data(path, count):
+    """Points the data streams of attachments 1..count-1 at the sectors of attachment 0's."""
+    with open(path, "rb") as f:
+        data = bytearray(f.read())
+    sector = 1 << struct.unpack_from("<H", data, 30)[0]
+    first_dir = struct.unpack_from("<I", data, 48)[0]
+    fat = []  # the FAT from the header's first 109 DIFAT entries
+    for i in range(109):
+        fat_sector = struct.unpack_from("<I", data, 76 + 4 * i)[0]
+        if fat_sector >= 0xFFFFFFFA:
+            break
+        offset = 512 + fat_sector * sector
+        fat += struct.unpack_from("<%dI" % (sector // 4), data, offset)
+    entries = []
+    current = first_dir
+    while current < 0xFFFFFFFA:
+        offset = 512 + current * sector
+        for i in range(sector // 128):
+            entries.append(offset + i * 128)
+        current = fat[current]
+    target = "__substg1.0_37010102".encode("utf-16-le")
+    streams = [e for e in entries if data[e:e + len(target)] == target]
+    assert len(streams) == count, len(streams)
+    # Entries of the same name: ordered by their storages' order in the file they are not, so
+    # the largest is the first attachment's.
+    streams.sort(key=lambda e: -struct.unpack_from("<Q", data, e + 120)[0])
+    start, size = struct.unpack_from("<IQ", data, streams[0] + 116)
+    for e in streams[1:]:
+        struct.pack_into("<IQ", data, e + 116, start, size)
+    with open(path, "wb") as f:
+        f.write(data)
+
+
+def shared_msg(out):
+    attachments = [{0x3707: "big.bin", "data": bytes(range(256)) * 256}]
+    attachments += [{0x3707: "copy%d.bin" % i, "data": b"small"} for i in range(1, 10)]
+    pack(out, "shared.msg", {"streams": [text_prop(0x0037, "Shared"),
+                                         text_prop(0x1000, "Ten attachments.\r\n")],
+                             "attachments": attachments})
+    share_attachment_data(os.path.join(out, "shared.msg"), 10)
+
+
 if __name__ == "__main__":
     main()
+    shared_msg(sys.argv[1])

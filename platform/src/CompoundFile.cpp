@@ -153,7 +153,8 @@ std::unique_ptr<CompoundStorage> CompoundStorage::OpenStorage(const std::string&
   return std::unique_ptr<CompoundStorage>(new CompoundStorage(table_, child, name, fileSize_));
 }
 
-bool CompoundStorage::ReadStream(const std::string& name, std::string& bytes, int& error) const {
+bool CompoundStorage::ReadStream(const std::string& name, std::string& bytes, int& error,
+                                 std::int64_t limit) const {
   bytes.clear();
   const std::int32_t index = Find(name);
   if (index < 0) {
@@ -172,6 +173,8 @@ bool CompoundStorage::ReadStream(const std::string& name, std::string& bytes, in
     const std::int64_t size = table_->streamSize(child);
     if (size < 0 || size > fileSize_) {
       error = kCompoundFileDamaged;
+    } else if (limit >= 0 && size > limit) {
+      error = EFBIG;
     } else {
       try {
         bytes.resize(static_cast<size_t>(size));

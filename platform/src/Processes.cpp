@@ -1,7 +1,9 @@
 #include <platform/Processes.h>
 
 #include <fcntl.h>
+#include <signal.h>
 #include <spawn.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -11,6 +13,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 #include <thread>
 
 extern char** environ;
@@ -30,6 +33,28 @@ void Record(ProgramOutcome& outcome, int status) {
 }
 
 }  // namespace
+
+// The program's path and its argument array (null-terminated, pointing into argv); false,
+// with the failure in `outcome`, when there is no such program.
+static bool Prepare(const std::vector<CString>& argv, ProgramOutcome& outcome, CString& program,
+                    std::vector<char*>& args) {
+  if (argv.empty() || argv[0].empty()) {
+    outcome.failure = "no program was named";
+    return false;
+  }
+  program = FindProgram(argv[0]);
+  if (program.empty()) {
+    outcome.failure = "the program " + argv[0] + " was not found";
+    return false;
+  }
+  for (const CString& arg : argv) args.push_back(const_cast<char*>(arg.c_str()));
+  args.push_back(nullptr);
+  return true;
+}
+
+// Waits for the program as RunProgram says; with `endGroup` its group is ended at the end of
+// the wait.
+static ProgramOutcome Wait(ProgramOutcome outcome, pid_t pid, unsigned timeoutMs, bool endGroup);
 
 CString FindProgram(const CString& name) {
   if (name.empty()) return {};
@@ -54,18 +79,9 @@ CString FindProgram(const CString& name) {
 
 ProgramOutcome RunProgram(const std::vector<CString>& argv, unsigned timeoutMs) {
   ProgramOutcome outcome;
-  if (argv.empty() || argv[0].empty()) {
-    outcome.failure = "no program was named";
-    return outcome;
-  }
-  const CString program = FindProgram(argv[0]);
-  if (program.empty()) {
-    outcome.failure = "the program " + argv[0] + " was not found";
-    return outcome;
-  }
+  CString program;
   std::vector<char*> args;
-  for (const CString& arg : argv) args.push_back(const_cast<char*>(arg.c_str()));
-  args.push_back(nullptr);
+  if (!Prepare(argv, outcome, program, args)) return outcome;
 
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
@@ -79,7 +95,74 @@ ProgramOutcome RunProgram(const std::vector<CString>& argv, unsigned timeoutMs) 
     return outcome;
   }
   outcome.started = true;
+  outcome.pid = pid;
+  return Wait(outcome, pid, timeoutMs, false);
+}
 
+ProgramOutcome RunProgram(const std::vector<CString>& argv, unsigned timeoutMs,
+                          const ProgramLimits& limits) {
+  ProgramOutcome outcome;
+  CString program;
+  std::vector<char*> args;
+  if (!Prepare(argv, outcome, program, args)) return outcome;
+  // Everything the child needs is made before the fork: between fork and exec it calls only
+  // what is safe in a copy of a process with threads.
+  const int input = open("/dev/null", O_RDONLY | O_CLOEXEC);
+  if (input < 0) {
+    outcome.failure = std::string("/dev/null cannot be opened (") + std::strerror(errno) + ")";
+    return outcome;
+  }
+  int report[2];
+  if (pipe2(report, O_CLOEXEC) != 0) {
+    outcome.failure = std::string("no pipe (") + std::strerror(errno) + ")";
+    close(input);
+    return outcome;
+  }
+  struct rlimit memory {};
+  memory.rlim_cur = memory.rlim_max = static_cast<rlim_t>(limits.memoryBytes);
+  const pid_t pid = fork();
+  if (pid == 0) {
+    int failure = 0;
+    if (setpgid(0, 0) != 0 || (limits.memoryBytes != 0 && setrlimit(RLIMIT_AS, &memory) != 0) ||
+        dup2(input, STDIN_FILENO) < 0) {
+      failure = errno;
+    } else {
+      execve(program.c_str(), args.data(), environ);
+      failure = errno;
+    }
+    [[maybe_unused]] const ssize_t told = write(report[1], &failure, sizeof failure);
+    _exit(127);
+  }
+  close(input);
+  close(report[1]);
+  if (pid < 0) {
+    outcome.failure =
+        std::string("the program could not be started (") + std::strerror(errno) + ")";
+    close(report[0]);
+    return outcome;
+  }
+  // The group is set from both sides, so that it exists before the parent may end it.
+  setpgid(pid, pid);
+  int failure = 0;
+  ssize_t got = 0;
+  do {
+    got = read(report[0], &failure, sizeof failure);
+  } while (got < 0 && errno == EINTR);
+  close(report[0]);
+  if (got == static_cast<ssize_t>(sizeof failure)) {
+    int status = 0;
+    while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+    }
+    outcome.failure =
+        "the program " + program + " could not be started (" + std::strerror(failure) + ")";
+    return outcome;
+  }
+  outcome.started = true;
+  outcome.pid = pid;
+  return Wait(outcome, pid, timeoutMs, true);
+}
+
+static ProgramOutcome Wait(ProgramOutcome outcome, pid_t pid, unsigned timeoutMs, bool endGroup) {
   using Clock = std::chrono::steady_clock;
   const auto deadline = Clock::now() + std::chrono::milliseconds(timeoutMs);
   auto pause = std::chrono::milliseconds(1);
@@ -96,6 +179,16 @@ ProgramOutcome RunProgram(const std::vector<CString>& argv, unsigned timeoutMs) 
     if (timeoutMs != kWaitForever && Clock::now() >= deadline) break;
     std::this_thread::sleep_for(pause);
     pause = std::min(pause * 2, std::chrono::milliseconds(50));
+  }
+  if (endGroup) {
+    // The program and all it started end now, and are reaped.
+    kill(-pid, SIGKILL);
+    int status = 0;
+    while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+    }
+    Record(outcome, status);
+    outcome.ended = false;
+    return outcome;
   }
   // Still running: it goes on, and is reaped when it ends so that it leaves no zombie.
   std::thread([pid] {

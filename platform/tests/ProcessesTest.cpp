@@ -1,8 +1,15 @@
 // Programs run from an argument array: exit status, signals, waits, and arguments that reach
 // the program as they are, never through a shell.
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <unistd.h>
 
+#include <cerrno>
+#include <cstdint>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
 #include <string>
 
 #include <platform/Processes.h>
@@ -53,6 +60,52 @@ TEST(Processes, WaitsEndAndMissingProgramsAreReported) {
   EXPECT_NE(outcome.failure.find("could not be started"), std::string::npos) << outcome.failure;
   EXPECT_EQ(qs::platform::FindProgram("sh").substr(0, 1), "/");
   EXPECT_EQ(qs::platform::FindProgram("qs-no-such-program"), "");
+}
+
+// The processes of the group that still run (a killed one may wait as a zombie until its
+// new parent reaps it), from /proc.
+int RunningInGroup(int group) {
+  int running = 0;
+  for (const auto& entry : std::filesystem::directory_iterator("/proc")) {
+    std::ifstream in(entry.path() / "stat");
+    std::string line;
+    if (!std::getline(in, line)) continue;
+    const size_t close = line.rfind(')');
+    if (close == std::string::npos) continue;
+    std::istringstream fields(line.substr(close + 1));
+    std::string state;
+    int parent = 0, pgrp = 0;
+    fields >> state >> parent >> pgrp;
+    if (pgrp == group && state != "Z" && state != "X") ++running;
+  }
+  return running;
+}
+
+// A program run with limits is ended at the end of its wait with everything it started (its
+// process group), and its address space is limited.
+TEST(Processes, ALimitedProgramEndsWithItsGroupAndKeepsToItsMemory) {
+  qs::platform::ProgramLimits limits;
+  limits.memoryBytes = std::uint64_t{256} << 20;
+  // The shell starts a child that would outlive it, then waits.
+  auto outcome = RunProgram({"/bin/sh", "-c", "sleep 30 & sleep 30"}, 200, limits);
+  EXPECT_TRUE(outcome.started);
+  EXPECT_FALSE(outcome.ended);
+  EXPECT_EQ(outcome.signal, 9);
+  ASSERT_GT(outcome.pid, 0);
+  EXPECT_EQ(RunningInGroup(outcome.pid), 0);  // nothing of the group runs on
+
+  // More than the limit cannot be had: the program fails rather than take it.
+  outcome = RunProgram({"/usr/bin/python3", "-c",
+                        "import sys\ntry: bytearray(512 << 20)\nexcept MemoryError: sys.exit(7)"},
+                       kWaitForever, limits);
+  EXPECT_TRUE(outcome.ended);
+  EXPECT_EQ(outcome.exitStatus, 7);
+  outcome = RunProgram({"/bin/sh", "-c", "exit 3"}, kWaitForever, limits);
+  EXPECT_TRUE(outcome.ended);
+  EXPECT_EQ(outcome.exitStatus, 3);
+  outcome = RunProgram({"/etc/hostname"}, kWaitForever, limits);
+  EXPECT_FALSE(outcome.started);
+  EXPECT_NE(outcome.failure.find("could not be started"), std::string::npos) << outcome.failure;
 }
 
 }  // namespace

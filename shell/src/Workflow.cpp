@@ -2,13 +2,14 @@
 
 #include <cstdio>
 #include <memory>
+#include <set>
 
 #include <common/FileOps.h>
-#include <common/FolderList.h>
 #include <common/HostErrors.h>
 #include <common/HostOwners.h>
 #include <common/HostViews.h>
 #include <common/StringTable.h>
+#include <dialogs/AppProfile.h>
 #include <dialogs/DlgWorkflowSetup.h>
 #include <docmodel/AcrobatDoc.h>
 #include <engine/DocumentCleanup.h>
@@ -21,11 +22,27 @@
 #include <shell/DrawAreasTool.h>
 #include <shell/PlugInMain.h>
 #include <shell/Preferences.h>
+#include <shell/WorkflowInput.h>
 
 namespace {
 
 constexpr std::uint32_t kIdsOperationFailed = 3072;
 constexpr int kAllPages = 0;
+// The largest document the workflow opens, in MB, and the age in hours after which a lock
+// whose owner cannot be asked is taken for one left behind (0: never); both can be raised in
+// the profile section of the workflow.
+constexpr int kDefaultMaxDocumentMegabytes = 1024;
+constexpr int kDefaultStaleLockHours = 24;
+
+std::uint64_t MaxDocumentBytes() {
+  const int megabytes = GetAppProfileInt(kWorkflowProfileSection, "MaxDocumentMegabytes",
+                                         kDefaultMaxDocumentMegabytes);
+  return static_cast<std::uint64_t>(megabytes > 0 ? megabytes : kDefaultMaxDocumentMegabytes) << 20;
+}
+
+int StaleLockHours() {
+  return GetAppProfileInt(kWorkflowProfileSection, "StaleLockHours", kDefaultStaleLockHours);
+}
 
 CDlgWorkflow*& Wizard() {
   static CDlgWorkflow* wizard = nullptr;
@@ -116,15 +133,43 @@ AVDoc FindDocumentWindow(const CString& path) {
   return search.found;
 }
 
-// The documents of the input folder and its sub-folders: files named "*.pdf" (a folder named
-// like a document is none).
+// The documents of the input folder and its sub-folders (regular files named "*.pdf", links
+// never followed). What was passed over is reported, each item once in a session.
 CStringArray ListInputDocuments(const CString& inputFolder) {
-  CStringArray files;
-  ListFilesWithExtension(inputFolder.c_str(), "pdf", files, true);
-  std::erase_if(files, [](const CString& file) {
-    return !CanOpenForReading(qs::platform::Utf8ToUtf16(file));
-  });
-  return files;
+  static std::set<CString> reported;
+  WorkflowInputScan scan = ScanWorkflowInput(inputFolder, MaxDocumentBytes());
+  CString told;
+  for (const CString& item : scan.passedOver)
+    if (reported.insert(item).second) told += (told.empty() ? "" : "; ") + item;
+  if (!told.empty()) Alert("Passed over in the input folder: " + told + ".");
+  return scan.documents;
+}
+
+// Locks whose owner is gone (its process ended, or the lock is older than the profile
+// allows) are undone and reported, so that their documents are offered again.
+void ReleaseStaleLocks(const CString& inputFolder) {
+  const int hours = StaleLockHours();
+  for (const CString& lock : ScanWorkflowInput(inputFolder, MaxDocumentBytes()).locks) {
+    const CString reason = WorkflowStaleLockReason(lock, hours);
+    if (reason.empty()) continue;
+    const CString file = WorkflowUnlockedName(lock);
+    int error = 0;
+    if (file == lock || !MoveFileLongPathA(lock, file, error)) continue;
+    RemoveWorkflowLockOwner(lock);
+    Alert("The lock " + lock + " was left behind (" + reason + "); " + file + " is offered again.");
+  }
+}
+
+// Moves the locked file into the folder under its path relative to the input folder; false,
+// with the reason, when it stays.
+bool MoveLockedFile(const CString& lock, const CString& folder, const CString& inputFolder,
+                    CString& problem) {
+  CString target = WorkflowTargetPath(folder, inputFolder, lock);
+  CString root = folder;
+  while (root.size() > 1 && IsSeparator(root.back())) root.pop_back();
+  if (!WorkflowMoveInto(lock, root, target, problem)) return false;
+  RemoveWorkflowLockOwner(lock);
+  return true;
 }
 
 // Runs a step's document work, turning a host error into a report and `failure`.
@@ -224,15 +269,27 @@ CString WorkflowTargetPath(const CString& folder, const CString& inputFolder,
 
 WorkflowOpenResult WorkflowOpenNextDocument(const CString& inputFolder, const CString& skipFolder) {
   if (inputFolder.empty()) return WorkflowOpenResult::kNoneLeft;
+  ReleaseStaleLocks(inputFolder);
   const CStringArray files = ListInputDocuments(inputFolder);
   if (files.empty()) return WorkflowOpenResult::kNoneLeft;
   CloseActiveDocument(false);
+  const std::uint64_t maxBytes = MaxDocumentBytes();
   for (const CString& file : files) {
     // The rename never replaces: a file another worker renamed first (or a lock name taken
     // already) is left to its owner.
     const CString lock = WorkflowLockName(file);
     int error = 0;
     if (!MoveFileLongPathA(file, lock, error)) continue;
+    // What was renamed is checked as it is now, on the open file: a pipe, a device, a link
+    // or a file too large goes back to its name, reported.
+    const CString unfit = WorkflowLockedFileProblem(lock, maxBytes);
+    if (!unfit.empty()) {
+      const bool back = MoveFileLongPathA(lock, file, error);
+      Alert("Passed over in the input folder: " + file + " (" + unfit + ")" +
+            (back ? CString(".") : "; it stays as " + lock + "."));
+      continue;
+    }
+    WriteWorkflowLockOwner(lock);
     CString problem;
     try {
       OpenDocumentWindow(lock);
@@ -242,16 +299,18 @@ WorkflowOpenResult WorkflowOpenNextDocument(const CString& inputFolder, const CS
       problem = HostErrorText(e);
     }
     // The document that cannot be opened goes where the user finds it later.
+    CString notMoved;
     const bool skipped =
-        !skipFolder.empty() &&
-        ShellMoveA(lock.c_str(), WorkflowTargetPath(skipFolder, inputFolder, lock).c_str());
+        !skipFolder.empty() && MoveLockedFile(lock, skipFolder, inputFolder, notMoved);
     CString where;
-    if (skipped)
+    if (skipped) {
       where = "It was moved to the \"Skip\" folder.";
-    else if (MoveFileLongPathA(lock, file, error))
+    } else if (MoveFileLongPathA(lock, file, error)) {
+      RemoveWorkflowLockOwner(lock);
       where = "It was left in the input folder.";
-    else
+    } else {
       where = "It stays locked as " + lock + ".";
+    }
     Alert("The document " + file + " cannot be opened (" + problem + "). " + where);
   }
   return ListInputDocuments(inputFolder).empty() ? WorkflowOpenResult::kNoneLeft
@@ -328,8 +387,9 @@ bool WorkflowMoveDocument(const CString& folder, const CString& inputFolder) {
       return false;
   }
   AVDocClose(view, true);
-  const CString target = WorkflowTargetPath(folder, inputFolder, path);
-  if (ShellMoveA(path.c_str(), target.c_str())) return true;
+  CString problem;
+  if (MoveLockedFile(path, folder, inputFolder, problem)) return true;
+  Alert("The document " + path + " was not moved: " + problem + ".");
   // Still locked: the document comes back for another try, a skip or a cancel.
   Guarded("Opening the document again", [&] {
     OpenDocumentWindow(path);
@@ -345,5 +405,7 @@ bool WorkflowRestoreInputFile(const CString& lockPath) {
     return true;
   });
   int error = 0;
-  return MoveFileLongPathA(lockPath, WorkflowUnlockedName(lockPath), error);
+  if (!MoveFileLongPathA(lockPath, WorkflowUnlockedName(lockPath), error)) return false;
+  RemoveWorkflowLockOwner(lockPath);
+  return true;
 }

@@ -84,6 +84,15 @@ bool MakeValidFileNameWith(CStringW& name, char16_t replacement);
 // < > ? * | and the double quote and non-printable characters become `replacement`; ":" and
 // the separators stay.
 bool MakeValidPathName(CStringW& path, char16_t replacement);
+// The one file name made from what a document holds (a bookmark's title, an attachment's
+// name): MakeValidFileName's rules (both separators, the invalid characters, control and
+// non-printable characters become "_"), then blanks trimmed at both ends and points at the
+// end, so that "." and ".." never come out; a reserved device name (CON, PRN, AUX, NUL,
+// COM1-9, LPT1-9, with any extension) gets "_" in front. A name longer than 200 bytes of
+// UTF-8 is shortened at a character boundary, keeping its extension (up to 32 bytes), so
+// that it fits the file system's 255 with a counter and a temporary file's marks. Empty when
+// nothing is left: the caller names the file itself.
+CString MakeDocumentFileNameA(const CString& text);
 
 // One path, with the operations above as members.
 class CFilename {

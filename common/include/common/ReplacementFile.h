@@ -15,8 +15,10 @@ class CReplacementFile {
 
   // Opens the replacement of `target`. With `keepContent` it starts with the target's content
   // and is positioned at its end. A replaced file keeps its permissions and owner; a symbolic
-  // link is followed and stays. False with errno set when it cannot be opened.
-  bool Open(const CString& target, bool keepContent);
+  // link is followed and stays. Without `followLinks` (for names made from what a document
+  // or a folder holds) a link at the target is refused with ELOOP, whatever it leads to.
+  // False with errno set when it cannot be opened.
+  bool Open(const CString& target, bool keepContent, bool followLinks = true);
   // Takes an already open descriptor (a file opened for reading); closing only closes it.
   void Attach(int fd);
 

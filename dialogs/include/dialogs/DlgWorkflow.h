@@ -6,9 +6,11 @@
 // step callbacks the shell gives it; a missing callback is passed over.
 //
 // Steps: 0 start, 1 review markup, 2 review results, 4 continue, 5 completed (3 is not
-// used). A move that fails keeps the step, and the document stays locked (its lock name in
-// the input folder) until it is moved or the wizard is cancelled; the run ends in step 5
-// telling whether PDF documents remain in the input folder.
+// used). A redaction that fails (refused on a page, or stopped) keeps the document in step 1
+// with a warning that says so: only a document whose redaction succeeded can be moved to the
+// output folder; it can be redacted again or skipped. A move that fails keeps the step, and the
+// document stays locked (its lock name in the input folder) until it is moved or the wizard is
+// cancelled; the run ends in step 5 telling whether PDF documents remain in the input folder.
 
 #include <functional>
 
@@ -73,7 +75,8 @@ class CDlgWorkflow : public CDialog {
   void OnSkipFile();
   void OnSetup();
   bool OpenNextStep();
-  void RedactStep();
+  // True when the redaction succeeded.
+  bool RedactStep();
   bool FinishStep();
   void SetTitleAndMessage(const char* title, const char* message);
   // Undoes the current document's lock; false (the file kept) when that failed.
@@ -82,6 +85,8 @@ class CDlgWorkflow : public CDialog {
   int m_step = kStart;
   CString m_strCurrentFile;
   bool m_bRedactingAllowed = true;
+  // The current document's redaction succeeded: only then can it go to the output folder.
+  bool m_bRedacted = false;
   // Step 5 says so when the last opening left PDF documents in the input folder.
   bool m_bFilesRemain = false;
   HFONT m_titleFont = nullptr;

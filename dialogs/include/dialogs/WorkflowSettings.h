@@ -22,8 +22,13 @@ struct WorkflowSettings {
   void Load();
   // False when the profile refused a value (the others are written all the same).
   bool Save() const;
-  // The three folders name existing folders, and mark-up on opening has a dictionary.
+  // The three folders name existing folders apart from each other (FolderProblem), and
+  // mark-up on opening has a dictionary.
   bool IsValid() const;
+  // Why the folders cannot work together: the output or "Skip" folder is the input folder or
+  // lies inside it (its documents would come back each round, one folder deeper), or the
+  // input folder lies inside one of them. Empty when they are apart (or not all given).
+  CString FolderProblem() const;
 
   bool operator==(const WorkflowSettings&) const = default;
 };

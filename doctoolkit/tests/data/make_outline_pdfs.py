@@ -16,7 +16,17 @@ outline.pdf: twelve pages ("Page 1" ... "Page 12") and a nested outline (pages z
     Appendix -> 11
 
 outline-cycle.pdf: four pages; "Loop" -> 0 whose child "Inner" -> 2 has "Loop" as its next
-sibling and its own first child, so a walk that follows the links blindly never ends."""
+sibling and its own first child, so a walk that follows the links blindly never ends.
+
+outline-titles.pdf: five pages, one top-level bookmark a page, with titles a file name must
+never carry as they are: "../../escaped-by-title" -> 0, ".." -> 1, "a/b\\c" -> 2,
+"CON.txt" -> 3, "tab\\there " (a tab and a trailing blank) -> 4, each with a child
+"../up" on its page.
+
+outline-doubling.pdf: three pages; top level "Self" -> 0 and "Pair" -> 1. "Self" is its own
+first child; "Pair" has the children "A" -> 1 and "B" -> 2, "A" has "B" as its first child
+and "B" has "A": a walk that only stops at loops within one list of siblings doubles at each
+level. Each of the four items once, in pre-order: Self, Pair, A, B."""
 
 import pikepdf
 from pikepdf import Array, Dictionary, Name, String
@@ -92,5 +102,40 @@ def cycle_pdf():
     pdf.save("outline-cycle.pdf", static_id=True)
 
 
+def titles_pdf():
+    pdf = pikepdf.new()
+    make_pages(pdf, 5)
+    root = pdf.make_indirect(Dictionary(Type=Name.Outlines))
+    titles = ["../../escaped-by-title", "..", "a/b\\c", "CON.txt", "tab\there "]
+    items = [item(pdf, title, goto(pdf, i)) for i, title in enumerate(titles)]
+    link(root, items)
+    for i, parent in enumerate(items):
+        link(parent, [item(pdf, "../up", goto(pdf, i))])
+    pdf.Root.Outlines = root
+    pdf.save("outline-titles.pdf", static_id=True)
+
+
+def doubling_pdf():
+    pdf = pikepdf.new()
+    make_pages(pdf, 3)
+    root = pdf.make_indirect(Dictionary(Type=Name.Outlines))
+    self_item = item(pdf, "Self", goto(pdf, 0))
+    pair = item(pdf, "Pair", goto(pdf, 1))
+    a = item(pdf, "A", goto(pdf, 1))
+    b = item(pdf, "B", goto(pdf, 2))
+    link(root, [self_item, pair])
+    link(pair, [a, b])
+    self_item.First = self_item
+    self_item.Last = self_item
+    a.First = b
+    a.Last = b
+    b.First = a
+    b.Last = a
+    pdf.Root.Outlines = root
+    pdf.save("outline-doubling.pdf", static_id=True)
+
+
 outline_pdf()
 cycle_pdf()
+titles_pdf()
+doubling_pdf()

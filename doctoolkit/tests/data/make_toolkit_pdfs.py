@@ -14,6 +14,14 @@ attachments.pdf (pikepdf), one page, a portfolio whose schema maps fld1 to "Comp
   a:b.txt    a name with a colon;
 and page 1 has a FileAttachment annotation of note.txt described by its Contents.
 
+attachment-tree.pdf (pikepdf), a document whose ten attached files ("copy0.pdf" ...
+"copy9.pdf") are one embedded object: the document of the level below, built the same way,
+three levels down to a document that carries "leaf.txt". Written out blindly it gives 2,110
+files; once per object, four (three copies and the leaf).
+
+long-names.pdf (pikepdf), one page carrying "報告書" 100 times + ".txt" (903 bytes of UTF-8,
+far past a file name's 255) holding "long\n".
+
     /usr/bin/python3 doctoolkit/tests/data/make_toolkit_pdfs.py
 """
 import io
@@ -115,6 +123,37 @@ def attachments_pdf():
              object_stream_mode=pikepdf.ObjectStreamMode.disable)
 
 
+def attachment_tree_pdf():
+    data = None
+    for level in range(4):
+        pdf = pikepdf.new()
+        one_page(pdf)
+        if data is None:
+            names = [String("leaf.txt"), filespec(pdf, "leaf.txt", embedded(pdf, b"leaf\n"))]
+        else:
+            shared = embedded(pdf, data)
+            names = []
+            for i in range(10):
+                names += [String(f"copy{i}.pdf"), filespec(pdf, f"copy{i}.pdf", shared)]
+        pdf.Root.Names = Dictionary(EmbeddedFiles=Dictionary(Names=Array(names)))
+        out = io.BytesIO()
+        pdf.save(out, static_id=True)
+        data = out.getvalue()
+    with open(os.path.join(HERE, "attachment-tree.pdf"), "wb") as f:
+        f.write(data)
+
+
+def long_names_pdf():
+    pdf = pikepdf.new()
+    one_page(pdf)
+    name = "\u5831\u544a\u66f8" * 100 + ".txt"
+    pdf.Root.Names = Dictionary(EmbeddedFiles=Dictionary(Names=Array([
+        String(name), filespec(pdf, name, embedded(pdf, b"long\n"))])))
+    pdf.save(os.path.join(HERE, "long-names.pdf"), static_id=True)
+
+
 if __name__ == "__main__":
     compare_pdf()
     attachments_pdf()
+    attachment_tree_pdf()
+    long_names_pdf()

@@ -82,7 +82,7 @@ void OutputFile::Flush() {
   buffer_.clear();
 }
 
-void OutputFile::Commit() {
+void OutputFile::Close() {
   if (fd_ < 0) Refuse("cannot write " + Quoted(path_) + ": the output is closed");
   Flush();
   if (!temporary_.empty()) {
@@ -101,12 +101,29 @@ void OutputFile::Commit() {
     Discard();
     Refuse("cannot write " + Quoted(path_) + ": " + std::strerror(error));
   }
+}
+
+void OutputFile::Commit() {
+  Close();
   if (!temporary_.empty() && rename(temporary_.c_str(), path_.c_str()) != 0) {
     const int error = errno;
     Discard();
     Refuse("cannot replace " + Quoted(path_) + ": " + std::strerror(error));
   }
   temporary_.clear();
+}
+
+bool OutputFile::CommitNew() {
+  Close();
+  if (temporary_.empty()) return true;  // a pipe or a device, written in place
+  if (renameat2(AT_FDCWD, temporary_.c_str(), AT_FDCWD, path_.c_str(), RENAME_NOREPLACE) != 0) {
+    const int error = errno;
+    Discard();
+    if (error == EEXIST) return false;
+    Refuse("cannot write " + Quoted(path_) + ": " + std::strerror(error));
+  }
+  temporary_.clear();
+  return true;
 }
 
 void OutputFile::Discard() noexcept {

@@ -36,6 +36,9 @@ class OutputFile {
   // Writes what is buffered, syncs a temporary file and renames it over the target. Raises
   // kASErrFileWrite, the temporary file then removed and the target as it was.
   void Commit();
+  // As Commit, but a new file only: when something has taken the name meanwhile (a file, a
+  // link), it stays, the temporary file is removed and the answer is false.
+  bool CommitNew();
   // Closes the output and removes the temporary file; the target stays as it was.
   void Discard() noexcept;
 
@@ -45,6 +48,8 @@ class OutputFile {
 
  private:
   void Flush();
+  // Closes the output for the rename: a synced temporary file gets its permissions.
+  void Close();
   [[noreturn]] void Fail(const char* what, int error);
 
   std::string path_;

@@ -42,8 +42,10 @@ constexpr int kLineCharacters = 80;
 constexpr int kPageLines = 62;
 constexpr double kPageWidth = 612;
 constexpr double kPageHeight = 792;
-// A program that takes longer than this is left to finish alone; the conversion fails.
+// A program that takes longer than this is ended, with all it started; the conversion
+// fails. Its address space is limited too: a file from outside must not take the machine.
 constexpr unsigned kProgramTimeoutMs = 120000;
+constexpr std::uint64_t kProgramMemoryBytes = std::uint64_t{4} << 30;
 
 template <typename Rec>
 struct Entry {
@@ -150,12 +152,14 @@ std::string RequireProgram(const char* program, const char* handler) {
 }
 
 void RunOrRaise(const std::vector<CString>& argv, const char* handler) {
-  const platform::ProgramOutcome outcome = platform::RunProgram(argv, kProgramTimeoutMs);
+  platform::ProgramLimits limits;
+  limits.memoryBytes = kProgramMemoryBytes;
+  const platform::ProgramOutcome outcome = platform::RunProgram(argv, kProgramTimeoutMs, limits);
   if (!outcome.started)
     Raise(kASErrUnsupported, std::string("the converter \"") + handler + "\" could not start \"" +
                                  argv[0] + "\": " + outcome.failure);
   if (!outcome.ended || outcome.exitStatus != 0) {
-    const std::string how = !outcome.ended ? "did not finish in time"
+    const std::string how = !outcome.ended ? "did not finish in time and was ended"
                             : outcome.signal
                                 ? "ended by signal " + std::to_string(outcome.signal)
                                 : "failed (exit status " + std::to_string(outcome.exitStatus) + ")";

@@ -90,6 +90,10 @@ HostError CurrentAsHostError() {
                          ? CodeOfSystemError(e.code().value())
                          : kASErrFileRead,
                      e.what());
+  } catch (const std::range_error& e) {
+    // The library's limits reached by what a document holds (an object number past the
+    // largest it can make, an integer out of range): the input's, never the host's fault.
+    return HostError(kASErrUnsupported, e.what());
   } catch (const std::exception& e) {
     // std::logic_error (the library misused) and anything else the host did not foresee.
     return HostError(kASErrInternal, e.what());

@@ -1,18 +1,22 @@
 #include "script/AnnotSummary.h"
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstdio>
 #include <filesystem>
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include <platform/Unicode.h>
+#include <qpdf/Buffer.hh>
 #include <qpdf/QPDF.hh>
 #include <qpdf/QPDFPageDocumentHelper.hh>
 #include <qpdf/QPDFWriter.hh>
 
+#include "as/OutputFile.h"
 #include "cos/CosImpl.h"
 #include "font/FontEncodings.h"
 #include "font/FontGlyphNames.h"
@@ -23,6 +27,7 @@ namespace {
 
 constexpr double kHeight = 792, kMargin = 54, kSize = 10, kLeading = 13;
 constexpr size_t kLineChars = 95;
+constexpr int kMaxSummaryNames = 10000;
 
 // UTF-8 text as a PDF string in WinAnsiEncoding (Helvetica's): a character the encoding
 // lacks prints as "?", a tab as a blank.
@@ -117,13 +122,11 @@ std::string WriteAnnotSummary(PDDocRec& doc, const std::string& outputPath, int 
   const int count = static_cast<int>(pd::Pages(doc).size());
   if (first < 0) first = 0;
   if (last < 0 || last >= count) last = count - 1;
-  std::string target = outputPath;
-  if (target.empty()) {
-    if (doc.path.empty())
-      Raise(kASErrBadParameter, "annotation summary: a new document needs an output path");
-    std::filesystem::path path(doc.path);
-    target = (path.parent_path() / (path.stem().string() + "_summary.pdf")).string();
-  }
+  // The summary beside the document never replaces a file of that name: it takes the first
+  // free "<name>_summary_n.pdf".
+  const bool besideDocument = outputPath.empty();
+  if (besideDocument && doc.path.empty())
+    Raise(kASErrBadParameter, "annotation summary: a new document needs an output path");
   const std::vector<std::string> lines = SummaryLines(doc, first, last);
 
   QPDF summary;
@@ -146,19 +149,37 @@ std::string WriteAnnotSummary(PDDocRec& doc, const std::string& outputPath, int 
     page.replaceKey("/Contents", QPDFObjectHandle::newStream(&summary, content));
     pageHelper.addPage(QPDFPageObjectHelper(summary.makeIndirectObject(page)), false);
   }
-  // Written beside the target and renamed over it, so no half-written summary is left.
-  const std::string temp = target + ".part" + std::to_string(::getpid());
+  std::string bytes;
   try {
-    QPDFWriter writer(summary, temp.c_str());
+    QPDFWriter writer(summary);
+    writer.setOutputMemory();
     writer.setStaticID(false);
     writer.write();
-    std::filesystem::rename(temp, target);
+    std::shared_ptr<Buffer> buffer = writer.getBufferSharedPointer();
+    bytes.assign(reinterpret_cast<const char*>(buffer->getBuffer()), buffer->getSize());
   } catch (...) {
-    std::error_code ignored;
-    std::filesystem::remove(temp, ignored);
     RaiseCurrentException();
   }
-  return target;
+  // Written through the host's output file: beside the target and renamed into place, never
+  // through a link.
+  if (!besideDocument) {
+    OutputFile out(outputPath);
+    out.Write(bytes.data(), bytes.size());
+    out.Commit();
+    return outputPath;
+  }
+  const std::filesystem::path path(doc.path);
+  for (int n = 0; n < kMaxSummaryNames; ++n) {
+    const std::string name =
+        path.stem().string() + "_summary" + (n == 0 ? std::string() : "_" + std::to_string(n));
+    const std::string target = (path.parent_path() / (name + ".pdf")).string();
+    struct stat info {};
+    if (lstat(target.c_str(), &info) == 0) continue;
+    OutputFile out(target);
+    out.Write(bytes.data(), bytes.size());
+    if (out.CommitNew()) return target;
+  }
+  Raise(kASErrFileWrite, "annotation summary: no free name beside " + doc.path);
 }
 
 }  // namespace qs::host::script

@@ -113,7 +113,9 @@ duk_ret_t FlattenPagesCall(duk_context* ctx) {
 duk_ret_t Print(duk_context* ctx) {
   if (duk_get_top(ctx) == 0) return 0;
   ScriptRun& run = RunOf(ctx);
-  run.output += duk_safe_to_string(ctx, 0);
+  duk_size_t length = 0;
+  const char* text = duk_safe_to_lstring(ctx, 0, &length);
+  run.output += qs::host::script::ScriptStringToUtf8(text, length);
   run.output += '\n';
   return 0;
 }

@@ -181,7 +181,7 @@ duk_ret_t SetProperty(duk_context* ctx) {
     return duk_range_error(ctx, "%s: not a value for this property", name.name);
   if (!Guarded(run, [&] {
         PropertyInput input;
-        if (raw.text != nullptr) input.text.assign(raw.text, raw.length);
+        if (raw.text != nullptr) input.text = ScriptStringToUtf8(raw.text, raw.length);
         input.number = raw.number;
         input.flag = raw.flag;
         std::memcpy(input.colour, raw.colour, sizeof raw.colour);

@@ -41,6 +41,38 @@ struct ScriptRun {
   std::vector<std::pair<QPDFObjectHandle, QPDFObjectHandle>> fields;
 };
 
+// A string of the interpreter as UTF-8. The interpreter keeps a character beyond U+FFFF that
+// a script builds from its two halves ("\uD83D\uDE00", String.fromCharCode) as a pair of
+// three-byte surrogates (CESU-8), which UTF-8 readers take for two broken characters: each
+// such pair becomes the one four-byte character it stands for. Lone halves stay as they are.
+inline std::string ScriptStringToUtf8(const char* text, size_t length) {
+  std::string out;
+  out.reserve(length);
+  const auto half = [&](size_t at, unsigned char mark) -> unsigned {
+    if (at + 2 >= length || static_cast<unsigned char>(text[at]) != 0xED ||
+        (static_cast<unsigned char>(text[at + 1]) & 0xF0) != mark ||
+        (static_cast<unsigned char>(text[at + 2]) & 0xC0) != 0x80)
+      return 0;
+    return 0xD000u | (static_cast<unsigned char>(text[at + 1]) & 0x3Fu) << 6 |
+           (static_cast<unsigned char>(text[at + 2]) & 0x3Fu);
+  };
+  for (size_t i = 0; i < length;) {
+    const unsigned high = half(i, 0xA0);
+    const unsigned low = high != 0 ? half(i + 3, 0xB0) : 0;
+    if (high == 0 || low == 0) {
+      out += text[i++];
+      continue;
+    }
+    const unsigned c = 0x10000u + ((high - 0xD800u) << 10) + (low - 0xDC00u);
+    out += static_cast<char>(0xF0 | c >> 18);
+    out += static_cast<char>(0x80 | (c >> 12 & 0x3F));
+    out += static_cast<char>(0x80 | (c >> 6 & 0x3F));
+    out += static_cast<char>(0x80 | (c & 0x3F));
+    i += 6;
+  }
+  return out;
+}
+
 inline ScriptRun& RunOf(duk_context* ctx) {
   duk_memory_functions functions;
   duk_get_memory_functions(ctx, &functions);

@@ -69,10 +69,10 @@ class CMSGFile {
   // Writes the body (RTF when there is one and it is preferred, else text) and the
   // attachments into the folder (`folderPrefix` ends in a separator). `entry` receives the
   // files written; failures go to `messages`. With `recurse`, saved message files are
-  // exported in turn. True when the body was saved.
+  // exported in turn. True when the body and every attachment were saved.
   bool Export(const CString& folderPrefix, CMSGOutputFileEntry& entry,
               std::vector<CString>& messages, bool recurse) const;
-  // Saves every attachment; appends the paths written.
+  // Saves every attachment; appends the paths written. False when one could not be written.
   bool SaveAttachments(const CString& folderPrefix, std::vector<CStringW>& written) const;
 
  private:
@@ -83,8 +83,8 @@ class CMSGFile {
   void SetDateFromFileTime(std::uint64_t fileTime);
   bool ExportAt(const CString& folderPrefix, CMSGOutputFileEntry& entry,
                 std::vector<CString>& messages, bool recurse, int depth) const;
-  bool SaveAttachmentsAt(const CString& folderPrefix, std::vector<CStringW>& written,
-                         int depth) const;
+  bool SaveAttachmentsAt(const CString& folderPrefix, std::vector<CStringW>& written, int depth,
+                         std::vector<CString>& messages) const;
 
   CString m_storageName;
   std::vector<CMSGFileRecipient> m_recipients;

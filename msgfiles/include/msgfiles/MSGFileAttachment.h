@@ -29,7 +29,10 @@ class CMSGFileAttachment {
   bool SetProperty(const CMSGProperty& property);
 
   // Writes the attachment into the folder (`folderPrefix` ends in a separator): an embedded
-  // message is exported, a file saved under its own name made unique. The paths written are
-  // appended to `written`.
-  void Save(const CString& folderPrefix, std::vector<CStringW>& written, int depth) const;
+  // message is exported, a file saved under its own name made unique (made from what the
+  // message holds by MakeDocumentFileNameA: one name, shortened in bytes keeping its
+  // extension). The paths written are appended to `written`. False, with the reason in
+  // `messages`, when a file could not be written.
+  bool Save(const CString& folderPrefix, std::vector<CStringW>& written, int depth,
+            std::vector<CString>& messages) const;
 };

@@ -36,5 +36,24 @@ void ParseStreamName(const CString& name, std::int32_t& id, std::int32_t& type);
 bool ReadStreamProperty(const qs::platform::CompoundStorage& storage, const CString& name,
                         CMSGProperty& property, CString& error);
 
+// While one lives, the streams ReadStreamProperty reads take their size from `remaining`
+// bytes, checked before each stream is read: one past it is not read (its error says so) and
+// Exceeded() turns true. Scopes nest; the innermost counts.
+class CMessageReadBudget {
+ public:
+  explicit CMessageReadBudget(std::uint64_t remaining);
+  ~CMessageReadBudget();
+  CMessageReadBudget(const CMessageReadBudget&) = delete;
+  CMessageReadBudget& operator=(const CMessageReadBudget&) = delete;
+  bool Exceeded() const { return m_exceeded; }
+
+ private:
+  friend bool ReadStreamProperty(const qs::platform::CompoundStorage&, const CString&,
+                                 CMSGProperty&, CString&);
+  std::uint64_t m_remaining;
+  bool m_exceeded = false;
+  CMessageReadBudget* m_outer;
+};
+
 // The 8-bit text in the ANSI code page as UTF-16.
 CStringW AnsiBytesToWide(const CByteArray& bytes);

@@ -73,7 +73,10 @@ class QS_PLATFORM_API CompoundStorage {
   // The sub-storage of that name, or null with the error.
   std::unique_ptr<CompoundStorage> OpenStorage(const std::string& name, int& error) const;
   // All bytes of the stream of that name. A stream larger than the file it is in is damage.
-  bool ReadStream(const std::string& name, std::string& bytes, int& error) const;
+  // A stream larger than `limit` (when not negative) is not read: EFBIG, checked before
+  // anything is allocated.
+  bool ReadStream(const std::string& name, std::string& bytes, int& error,
+                  std::int64_t limit = -1) const;
 
  private:
   CompoundStorage(const CompoundFileTable* table, QsCompoundNode* node, std::string name,

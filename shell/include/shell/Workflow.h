@@ -33,16 +33,19 @@ CString WorkflowTargetPath(const CString& folder, const CString& inputFolder,
                            const CString& lockPath);
 
 // The step callbacks.
-// Closes the active document, then locks and opens the first PDF document of the input
-// folder (sub-folders included) that can be locked. One that fails to open is moved to the
-// skip folder (or, when that fails, renamed back), reported in a host alert, and the next
-// one is tried.
+// Closes the active document, undoes the locks whose owner is gone (reported), then locks
+// and opens the first PDF document of the input folder (sub-folders included, links never
+// followed: see WorkflowInput.h) that can be locked and is a regular file within the size
+// limit, checked on the locked file. What is passed over is reported once. One that fails to
+// open is moved to the skip folder (or, when that fails, renamed back), reported in a host
+// alert, and the next one is tried.
 WorkflowOpenResult WorkflowOpenNextDocument(const CString& inputFolder, const CString& skipFolder);
 // The redaction pass over all pages of the active document with the current settings.
 bool WorkflowRedact();
-// Saves the active document, closes it and moves its file into the folder (replacing a file
-// of that name). When the move fails the document is reported, opened again from its lock
-// name and false is answered.
+// Saves the active document, closes it and moves its file into the folder (a file of that
+// name is kept: the document takes the first free "NAME_n.pdf"; a link on the way refuses
+// the move). When the move fails the reason is reported, the document opened again from its
+// lock name and false is answered.
 bool WorkflowMoveDocument(const CString& folder, const CString& inputFolder);
 // Dictionary mark-up of the active document's text; a pass that failed is reported. Always
 // true.

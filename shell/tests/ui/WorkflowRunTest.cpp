@@ -2,6 +2,10 @@
 // the sample document (two of one name in different sub-folders, names with ".lck" in them),
 // a damaged one and an encrypted one. The wizard is driven through its buttons; the output is
 // checked with qpdf and pdftotext.
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <cstdlib>
 #include <filesystem>
@@ -15,9 +19,11 @@
 #include <engine/MarkupDictionaryWords.h>
 #include <platform/Controls.h>
 #include <platform/MessageBox.h>
+#include <platform/Unicode.h>
 #include <resources/DialogIds.h>
 #include <shell/Preferences.h>
 #include <shell/Workflow.h>
+#include <shell/WorkflowInput.h>
 #include <testsupport/TestFiles.h>
 #include "ShellUiFixture.h"
 
@@ -66,12 +72,14 @@ class WorkflowRun : public ShellUi {
     fs::copy_file(from, In(name), fs::copy_options::overwrite_existing);
   }
   // Every file under the folder, relative to it, sorted; the passes' logs (".htm", beside the
-  // document they worked on) left out unless asked for.
+  // document they worked on) left out unless asked for, and the hidden owner records of locks
+  // always.
   std::vector<std::string> Files(const std::string& name, bool withLogs = false) const {
     std::vector<std::string> files;
     const fs::path root = folder_ / name;
     for (const auto& entry : fs::recursive_directory_iterator(root))
-      if (entry.is_regular_file() && (withLogs || entry.path().extension() != ".htm"))
+      if (entry.is_regular_file() && (withLogs || entry.path().extension() != ".htm") &&
+          entry.path().filename().string().rfind(".", 0) != 0)
         files.push_back(fs::relative(entry.path(), root).string());
     std::sort(files.begin(), files.end());
     return files;
@@ -228,6 +236,7 @@ TEST_F(WorkflowRun, LocksNeverReplaceAndFailuresLeaveNoDocumentBehindALock) {
   // A move that fails (the target's folder is a file) brings the document back, locked.
   folder_.Write("out/sub", "a file in the way");
   EXPECT_FALSE(WorkflowMoveDocument(folder_ / "out/sub/deeper", In("")));
+  EXPECT_EQ(Alerts().size(), 1u);  // the reason
   EXPECT_EQ(ActivePath(), In("a.lck"));
   EXPECT_TRUE(fs::exists(In("a.lck")));
   // Restoring closes it without saving and renames it back, never over another file.
@@ -295,6 +304,180 @@ TEST_F(WorkflowRun, CancelClosesTheDocumentUnsavedAndRenamesItBack) {
   // The plug-in's unload undoes the lock too.
   Quit();
   EXPECT_EQ(Files("in"), std::vector<std::string>{"sub/a.pdf"});
+}
+
+// ---- Hostile folders: the test makes its links, pipes and sparse files itself ----
+
+// Runs the wizard from the menu until it completes; the paths it took, relative to the input
+// folder.
+std::vector<std::string> RunWizardToTheEnd(const std::string& inputFolder) {
+  std::vector<std::string> taken;
+  EXPECT_EQ(qs::host::RunMenuItemByName("KRVN:QuillshadeWorkflow"), qs::host::MenuRunResult::kRan);
+  CDlgWorkflow* wizard = GetWorkflowDialog();
+  if (wizard == nullptr) return taken;
+  for (int presses = 0; presses < 40 && wizard->GetStep() != CDlgWorkflow::kCompleted; ++presses) {
+    SendMessageW(GetDlgItem(wizard->GetSafeHwnd(), IDC_WORKFLOW_NEXT), BM_CLICK, 0, 0);
+    if (wizard->GetStep() == CDlgWorkflow::kReviewMarkup)
+      taken.push_back(fs::relative(wizard->GetCurrentFile().c_str(), inputFolder).string());
+  }
+  EXPECT_EQ(wizard->GetStep(), CDlgWorkflow::kCompleted);
+  return taken;
+}
+
+std::string ItemText(HWND dialog, int id) {
+  HWND item = GetDlgItem(dialog, id);
+  const int length = GetWindowTextLengthW(item);
+  std::u16string text(static_cast<std::size_t>(length) + 1, u'\0');
+  text.resize(static_cast<std::size_t>(GetWindowTextW(item, text.data(), length + 1)));
+  return qs::platform::Utf16ToUtf8(text);
+}
+
+bool Mentions(const std::vector<std::string>& alerts, const std::string& text) {
+  return std::any_of(alerts.begin(), alerts.end(), [&](const std::string& alert) {
+    return alert.find(text) != std::string::npos;
+  });
+}
+
+// A document whose redaction is refused (text in a tiling pattern's cells under its marks)
+// stays in step 1 with a warning; Done is never offered, and Skip takes it to the skip folder.
+TEST_F(WorkflowRun, ARefusedRedactionNeverReachesTheOutputFolder) {
+  Put(std::string(QS_SOURCE_DIR) + "/qshost/tests/data/report/pattern-cell.pdf", "cell.pdf");
+  settings_.PerformMarkup = false;
+  ASSERT_TRUE(settings_.Save());
+  ShowWorkflowDialog();
+  CDlgWorkflow* wizard = GetWorkflowDialog();
+  Press(IDC_WORKFLOW_NEXT);
+  ASSERT_EQ(wizard->GetStep(), CDlgWorkflow::kReviewMarkup);
+  Press(IDC_WORKFLOW_NEXT);
+  EXPECT_EQ(wizard->GetStep(), CDlgWorkflow::kReviewMarkup);
+  EXPECT_NE(ItemText(wizard->GetSafeHwnd(), IDC_WARNING_TEXT).find("Redaction failed"),
+            std::string::npos);
+  Press(IDC_WORKFLOW_NEXT);  // tried again: refused again
+  EXPECT_EQ(wizard->GetStep(), CDlgWorkflow::kReviewMarkup);
+  EXPECT_EQ(Files("out"), std::vector<std::string>{});
+  EXPECT_EQ(Files("in"), std::vector<std::string>{"cell.lck"});
+  Press(IDC_SKIP_FILE);
+  EXPECT_EQ(wizard->GetStep(), CDlgWorkflow::kContinue);
+  EXPECT_EQ(Files("skip"), std::vector<std::string>{"cell.pdf"});
+  EXPECT_EQ(Files("out"), std::vector<std::string>{});
+}
+
+// Links (to folders inside and outside the input folder, and to a document), a pipe and a
+// 4 GB sparse file named like documents: only the regular file is taken, the rest is reported
+// once and left as it was, and nothing outside the folders is touched.
+TEST_F(WorkflowRun, TakesOnlyRegularFilesInsideTheInputFolderAndReportsTheRest) {
+  Put(kSample, "a.pdf");
+  const std::string contracts = folder_ / "contracts";
+  fs::create_directories(contracts);
+  fs::copy_file(kSample, contracts + "/secret.pdf");
+  const std::string secret = qs::test::Slurp(contracts + "/secret.pdf");
+  fs::create_directory_symlink(contracts, In("shared"));
+  fs::create_directory_symlink("..", In("up"));
+  fs::create_symlink(contracts + "/secret.pdf", In("linked.pdf"));
+  ASSERT_EQ(mkfifo(In("pipe.pdf").c_str(), 0600), 0);
+  {
+    const std::string huge = folder_.Write("in/huge.pdf", "%PDF-1.7\n");
+    ASSERT_EQ(truncate(huge.c_str(), std::int64_t{4} << 30), 0);
+  }
+  // Finished documents of an earlier round, reachable through "up".
+  folder_.Write("out/old.pdf", "%PDF-1.7\nan earlier output\n");
+  ASSERT_TRUE(settings_.Save());
+
+  EXPECT_EQ(RunWizardToTheEnd(In("")), std::vector<std::string>{"a.lck"});
+  EXPECT_EQ(Files("out"), (std::vector<std::string>{"a.pdf", "old.pdf"}));
+  EXPECT_EQ(qs::test::Slurp(contracts + "/secret.pdf"), secret);
+  EXPECT_EQ(Files("contracts"), std::vector<std::string>{"secret.pdf"});
+  EXPECT_TRUE(fs::is_symlink(In("shared")));
+  EXPECT_TRUE(fs::is_symlink(In("linked.pdf")));
+  EXPECT_TRUE(fs::is_fifo(In("pipe.pdf")));
+  EXPECT_EQ(fs::file_size(In("huge.pdf")), std::uintmax_t{4} << 30);
+  const std::vector<std::string> alerts = Alerts();
+  for (const char* item : {"shared", "up", "linked.pdf", "pipe.pdf"})
+    EXPECT_TRUE(Mentions(alerts, In(item) + " (")) << item;
+  EXPECT_TRUE(Mentions(alerts, In("huge.pdf") + " (it is larger than 1024 MB)"));
+  // Another round reports nothing again and takes nothing.
+  Press(IDC_WORKFLOW_NEXT);
+  EXPECT_EQ(RunWizardToTheEnd(In("")), std::vector<std::string>{});
+  EXPECT_FALSE(Mentions(Alerts(), "shared"));
+  EXPECT_EQ(Files("out"), (std::vector<std::string>{"a.pdf", "old.pdf"}));
+}
+
+// What the lock holds is checked on the open file: never through a link, never waiting on a
+// pipe, never a file past the size limit.
+TEST_F(WorkflowRun, ALockedFileIsCheckedAsItIsNow) {
+  const std::string file = folder_.Write("f.lck", "%PDF-1.7\n");
+  const std::string target = folder_.Write("target.pdf", "%PDF-1.7\n");
+  fs::create_symlink(target, folder_ / "link.lck");
+  ASSERT_EQ(mkfifo((folder_ / "pipe.lck").c_str(), 0600), 0);
+  const struct {
+    std::string path;
+    std::uint64_t limit;
+    const char* problem;
+  } cases[] = {
+      {file, 1 << 20, ""},
+      {file, 4, "it is larger than 0 MB"},
+      {folder_ / "link.lck", 1 << 20, "it is a symbolic link, not followed"},
+      {folder_ / "pipe.lck", 1 << 20, "it is not a regular file"},
+      {"/dev/null", 1 << 20, "it is not a regular file"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(WorkflowLockedFileProblem(c.path, c.limit), c.problem);
+}
+
+// An existing output keeps its name; a link inside the output folder is never followed.
+TEST_F(WorkflowRun, OutputsNeverReplaceAFileNorFollowALink) {
+  Put(kSample, "a.pdf");
+  Put(kSample, "one/r.pdf");
+  const std::string earlier = folder_.Write("out/a.pdf", "an earlier output");
+  const std::string elsewhere = folder_ / "elsewhere";
+  fs::create_directories(elsewhere);
+  fs::create_directory_symlink(elsewhere, folder_ / "out/one");
+
+  ASSERT_EQ(WorkflowOpenNextDocument(In(""), settings_.SkipFolder), WorkflowOpenResult::kOpened);
+  ASSERT_EQ(ActivePath(), In("a.lck"));
+  EXPECT_TRUE(WorkflowMoveDocument(folder_ / "out", In("")));
+  EXPECT_EQ(qs::test::Slurp(earlier), "an earlier output");
+  EXPECT_TRUE(qs::test::PassesQpdfCheck(folder_ / "out/a_1.pdf"));
+
+  ASSERT_EQ(WorkflowOpenNextDocument(In(""), settings_.SkipFolder), WorkflowOpenResult::kOpened);
+  ASSERT_EQ(ActivePath(), In("one/r.lck"));
+  EXPECT_FALSE(WorkflowMoveDocument(folder_ / "out", In("")));
+  EXPECT_TRUE(Mentions(Alerts(), (folder_ / "out/one") + " is a symbolic link"));
+  EXPECT_EQ(ActivePath(), In("one/r.lck"));  // back for another try, a skip or a cancel
+  EXPECT_TRUE(fs::is_empty(elsewhere));
+  EXPECT_TRUE(WorkflowRestoreInputFile(In("one/r.lck")));
+  EXPECT_EQ(Files("in"), std::vector<std::string>{"one/r.pdf"});
+}
+
+// A lock records its owner; a lock whose process has ended is undone and its document offered
+// again, one of a live process is left alone.
+TEST_F(WorkflowRun, ALockLeftByARunThatEndedIsOfferedAgain) {
+  Put(kSample, "a.pdf");
+  ASSERT_EQ(WorkflowOpenNextDocument(In(""), settings_.SkipFolder), WorkflowOpenResult::kOpened);
+  const std::string owner = WorkflowLockOwnerPath(In("a.lck"));
+  EXPECT_NE(qs::test::Slurp(owner).find("pid=" + std::to_string(getpid()) + "\n"),
+            std::string::npos);
+  // Our own lock is alive: nothing more to take.
+  EXPECT_EQ(WorkflowStaleLockReason(In("a.lck"), 24), "");
+  AVDocClose(AVAppGetActiveDoc(), true);
+
+  // The owner ends (as qsview would, killed with the document open).
+  const pid_t child = fork();
+  if (child == 0) _exit(0);
+  ASSERT_GT(child, 0);
+  waitpid(child, nullptr, 0);
+  std::string record = qs::test::Slurp(owner);
+  const std::string mine = "pid=" + std::to_string(getpid());
+  record.replace(record.find(mine), mine.size(), "pid=" + std::to_string(child));
+  fs::remove(owner);
+  folder_.Write("in/.a.lck.owner", record);
+  EXPECT_NE(WorkflowStaleLockReason(In("a.lck"), 24).find("no longer runs"), std::string::npos);
+
+  ASSERT_EQ(WorkflowOpenNextDocument(In(""), settings_.SkipFolder), WorkflowOpenResult::kOpened);
+  EXPECT_EQ(ActivePath(), In("a.lck"));
+  EXPECT_TRUE(Mentions(Alerts(), "The lock " + In("a.lck") + " was left behind"));
+  EXPECT_TRUE(WorkflowMoveDocument(folder_ / "out", In("")));
+  EXPECT_FALSE(fs::exists(owner));
+  EXPECT_EQ(Files("out"), std::vector<std::string>{"a.pdf"});
 }
 
 }  // namespace

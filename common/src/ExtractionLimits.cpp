@@ -1,0 +1,6 @@
+#include <common/ExtractionLimits.h>
+
+CExtractionLimits& ExtractionLimits() {
+  static CExtractionLimits limits;
+  return limits;
+}
