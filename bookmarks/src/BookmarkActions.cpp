@@ -568,7 +568,9 @@ bool CheckStep(PDBookmark bookmark, void* data) {
     GetBookmarkTitleW(bookmark, title);
     const auto found = context.pages.find(pageText);
     if (found != context.pages.end()) {
-      messages.push_back(u"Bookmark points to a page (" + pageText +
+      // People count pages from 1.
+      messages.push_back(u"Bookmark points to a page (" +
+                         qs::platform::Utf8ToUtf16(std::to_string(page + 1)) +
                          u") that is referenced by another bookmark: " + found->second);
     } else {
       context.pages.emplace(pageText, title);

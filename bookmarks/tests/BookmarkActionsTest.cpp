@@ -252,8 +252,9 @@ TEST_F(BookmarkActionsTest, TreeCheckReportsEachProblem) {
       },
       &visited));
   EXPECT_EQ(visited, 12);
+  // The page is named as people count it: index 4 is the fifth page.
   const std::u16string duplicate =
-      u"Bookmark points to a page (4) that is referenced by another bookmark: Part One";
+      u"Bookmark points to a page (5) that is referenced by another bookmark: Part One";
   const std::vector<std::pair<std::u16string, CStringArrayW>> expected{
       {u"Chapter 1", {duplicate}},
       {u"Third", {duplicate}},

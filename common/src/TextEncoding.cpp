@@ -201,6 +201,12 @@ char WinAnsiCode(char32_t c) {
 
 }  // namespace
 
+bool IsWinAnsiText(std::u16string_view text) {
+  for (const char16_t unit : text)
+    if (unit != u'?' && (qs::platform::IsSurrogate(unit) || WinAnsiCode(unit) == '?')) return false;
+  return true;
+}
+
 std::string UnicodeToWinAnsi(std::u16string_view text) {
   std::string out;
   out.reserve(text.size());

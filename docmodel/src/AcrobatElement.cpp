@@ -156,9 +156,10 @@ bool IsText(PDEElement element) {
 
 bool CAcrobatElement::Translate(ASFixed dx, ASFixed dy) {
   if (IsText(Element)) return CPDEText(Element).Translate(dx, dy);
+  // A large offset holds the element at the edge of the fixed range; it never wraps.
   return EditMatrix(Element, [&](ASFixedMatrix& m) {
-    m.h += dx;
-    m.v += dy;
+    m.h = FixedAddSaturated(m.h, dx);
+    m.v = FixedAddSaturated(m.v, dy);
   });
 }
 
@@ -200,8 +201,8 @@ bool CPDEText::EditRuns(Edit edit) {
 
 bool CPDEText::Translate(ASFixed dx, ASFixed dy) {
   return EditRuns([&](ASFixedMatrix& m) {
-    m.h += dx;
-    m.v += dy;
+    m.h = FixedAddSaturated(m.h, dx);
+    m.v = FixedAddSaturated(m.v, dy);
   });
 }
 

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
+#include <limits>
 #include <utility>
 
 #include <common/HostValues.h>
@@ -140,6 +141,12 @@ void FixedRectSubtractEdges(const ASFixedRect& a, const ASFixedRect& b, ASFixedR
 }
 
 ASFixed ScaleFixed(ASFixed value, double factor) { return ToFixed(FixedToDouble(value) * factor); }
+
+ASFixed FixedAddSaturated(ASFixed a, ASFixed b) {
+  const std::int64_t sum = static_cast<std::int64_t>(a) + b;
+  return static_cast<ASFixed>(std::clamp<std::int64_t>(sum, std::numeric_limits<ASFixed>::min(),
+                                                       std::numeric_limits<ASFixed>::max()));
+}
 
 bool FixedRectScale(ASFixedRect& rect, double sx, double sy) {
   rect.left = ScaleFixed(rect.left, sx);

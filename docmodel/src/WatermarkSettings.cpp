@@ -417,6 +417,24 @@ void CWatermarkSettings::PrepareTextState() {
   TextState.hScale = WholePoints(100);
 }
 
+namespace {
+
+// The system font of the Unicode lines (fallback faces draw what it lacks); null when none.
+PDSysFont UnicodeLineFont(PDEFontAttrs& attrs) {
+  attrs.name = ASAtomFromString("Arial");
+  attrs.type = ASAtomFromString("Type0");
+  return PDFindSysFont(&attrs, sizeof(PDEFontAttrs), kPDSysFontMatchNameAndCharSet);
+}
+
+}  // namespace
+
+bool CWatermarkSettings::CanShowLineW(const CStringW& line) {
+  PDEFontAttrs attrs{};
+  const PDSysFont font = UnicodeLineFont(attrs);
+  return font != nullptr &&
+         PDSysFontCanShowText(font, line.data(), static_cast<ASInt32>(line.size()));
+}
+
 bool CWatermarkSettings::PrepareObjects(PDDoc document, bool unicodeFont) {
   ReleaseObjects();
   Document = document;
@@ -424,10 +442,7 @@ bool CWatermarkSettings::PrepareObjects(PDDoc document, bool unicodeFont) {
   try {
     FontAttrs = PDEFontAttrs{};
     if (unicodeFont) {
-      FontAttrs.name = ASAtomFromString("Arial");
-      FontAttrs.type = ASAtomFromString("Type0");
-      PDSysFont sysFont =
-          PDFindSysFont(&FontAttrs, sizeof(PDEFontAttrs), kPDSysFontMatchNameAndCharSet);
+      PDSysFont sysFont = UnicodeLineFont(FontAttrs);
       if (sysFont == nullptr) return false;
       FontFlags = 0x5C;
       SysEncoding = PDSysEncodingCreateFromCMapName(ASAtomFromString("Identity-H"));

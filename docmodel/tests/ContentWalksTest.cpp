@@ -5,6 +5,7 @@
 
 #include <cmath>
 #include <filesystem>
+#include <limits>
 #include <vector>
 
 #include <docmodel/AcrobatDoc.h>
@@ -302,6 +303,21 @@ TEST_F(AcrobatElementTest, EditsOfContainersTextAndEmptyWrappers) {
   ASSERT_TRUE(image.GetBBox(&after));
   EXPECT_EQ(D(after.left), 410);
   EXPECT_EQ(D(after.bottom), 590);
+  // Offsets beyond the fixed range hold an image or a text at its edge: none wraps round to
+  // the other side.
+  constexpr ASFixed kMost = std::numeric_limits<ASFixed>::max();
+  constexpr ASFixed kLeast = std::numeric_limits<ASFixed>::min();
+  for (CAcrobatElement* element : {&image, &text}) {
+    ASSERT_TRUE(element->Translate(kMost, kLeast));
+    ASSERT_TRUE(element->Translate(kMost, kLeast));
+    ASFixedMatrix m{};
+    if (PDEObjectGetType(element->Element) == kPDEText)
+      PDETextGetMatrix(element->Element, kPDETextRun, 0, &m);
+    else
+      PDEElementGetMatrix(element->Element, &m);
+    EXPECT_EQ(m.h, kMost);
+    EXPECT_EQ(m.v, kLeast);
+  }
   page.ReleaseContent();
 }
 

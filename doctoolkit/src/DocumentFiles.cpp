@@ -15,10 +15,12 @@
 #include <common/HostOwners.h>
 #include <common/HostPaths.h>
 #include <common/HostText.h>
+#include <common/StringUtils.h>
 #include <common/TextCompare.h>
 #include <common/TextEncoding.h>
 #include <common/TextFileRead.h>
 #include <common/UniqueNames.h>
+#include <docmodel/WatermarkSettings.h>
 #include <doctoolkit/PageUtilities.h>
 #include <host/HostError.h>
 #include <platform/Unicode.h>
@@ -76,6 +78,30 @@ void CutLine(const CString& line, size_t width, CStringArray& pieces) {
     pieces.push_back(Utf16ToUtf8(wide.substr(start, end - start)));
     start = end;
   } while (start < wide.size());
+}
+
+// Tabs become blanks to the next multiple of 8 columns, other control characters one blank:
+// no font draws them.
+CString BlankControls(const CString& line) {
+  CString out;
+  size_t column = 0;
+  for (size_t at = 0; at < line.size();) {
+    const size_t start = at;
+    const char32_t c = qs::platform::DecodeUtf8(line, at);
+    if (c == U'\t') {
+      do {
+        out += ' ';
+        ++column;
+      } while (column % 8 != 0);
+      continue;
+    }
+    if (c < 0x20 || c == 0x7F)
+      out += ' ';
+    else
+      out.append(line, start, at - start);
+    ++column;
+  }
+  return out;
 }
 
 }  // namespace
@@ -180,8 +206,10 @@ bool AppendTextFilePages(CAcrobatDoc& doc, const CString& path, const ASFixedRec
   const ASFixed top = rect.top - Points(kTextTopMargin);
   CStringArray buffer;
   CString line;
+  int number = 0;
   try {
     while (file.ReadLine(line)) {
+      ++number;
       // A line end at the very end of the file closes the last line; it opens none.
       if (line.empty() && file.IsEndOfFile()) break;
       ASInt32 length = 0;
@@ -189,6 +217,17 @@ bool AppendTextFilePages(CAcrobatDoc& doc, const CString& path, const ASFixedRec
       // A line the host cannot convert is left out.
       if (converted == nullptr) continue;
       ASfree(converted);
+      line = BlankControls(line);
+      // Each line is drawn with a font that has its characters; one that no installed
+      // font can show is left out rather than drawn with missing glyphs, and said so.
+      const CStringW wide = Utf8ToUtf16(line);
+      if (!IsWinAnsiText(wide) && !CWatermarkSettings::CanShowLineW(wide)) {
+        doc.AddMessage(
+            FormatText("Line %d of %s was left out: no installed font has all of its "
+                       "characters.",
+                       number, path.c_str()));
+        continue;
+      }
       CutLine(line, kTextLineCharacters, buffer);
       while (buffer.size() >= kTextPageLines) {
         const CStringArray page(buffer.begin(), buffer.begin() + kTextPageLines);

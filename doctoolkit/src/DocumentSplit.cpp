@@ -4,7 +4,6 @@
 #include <algorithm>
 #include <cstdint>
 #include <filesystem>
-#include <set>
 #include <string>
 #include <system_error>
 #include <vector>
@@ -31,6 +30,8 @@
 #include <host/HostError.h>
 #include <jobs/FormFieldScripts.h>
 #include <platform/Unicode.h>
+
+#include "SplitPartLinks.h"
 
 namespace {
 
@@ -89,82 +90,6 @@ bool AddPlaceholderPage(const CAcrobatDoc& source, CAcrobatDoc& part, int source
   return CreatePage(part, page, -1, media);
 }
 
-// Moves the page of every "GoToR" that leads by page number into a part file of the plan
-// (the action and what follows it through "Next") by `shift`: the parts gained pages in
-// front of the pages the plan numbers.
-class PartFilePageShift {
- public:
-  PartFilePageShift(CAcrobatDoc& part, const SplitPlan& plan, int groupIndex, int shift)
-      : m_part(part), m_shift(shift) {
-    m_folder = fs::path(plan[static_cast<size_t>(groupIndex)].Filename).parent_path();
-    for (const CGroupOfPageRanges& group : plan)
-      if (!group.Filename.empty()) m_files.insert(fs::path(group.Filename).lexically_normal());
-  }
-
-  // Every annotation's action on every page, and every bookmark's. Host errors rise.
-  void Run() {
-    const int pages = m_part.GetPageCount();
-    for (int p = 0; p < pages; ++p) {
-      CAcrobatPage page;
-      if (!m_part.AcquirePage(page, p)) continue;
-      const int count = page.GetAnnotCount();
-      for (int k = 0; k < count; ++k) {
-        const PDAnnot annot = page.GetAnnot(k);
-        if (PDAnnotIsValid(annot))
-          Shift(CosDictGet(PDAnnotGetCosObj(annot), ASAtomFromString("A")));
-      }
-    }
-    std::vector<PDBookmark> bookmarks;
-    CollectBookmarkDescendants(PDDocGetBookmarkRoot(m_part.HostDoc), bookmarks);
-    for (PDBookmark bookmark : bookmarks) Shift(PDActionGetCosObj(PDBookmarkGetAction(bookmark)));
-  }
-
- private:
-  bool Seen(CosObj object) {
-    for (const CosObj& seen : m_seen)
-      if (CosObjEqual(seen, object)) return true;
-    m_seen.push_back(object);
-    return false;
-  }
-
-  bool LeadsToPart(CosObj action) {
-    CString file;
-    if (!CAcrobatAction(PDActionFromCosObj(action), m_part.HostDoc).GetFileSpecTextA(file) ||
-        file.empty())
-      return false;
-    fs::path path(file);
-    if (path.is_relative()) path = m_folder / path;
-    return m_files.count(path.lexically_normal()) != 0;
-  }
-
-  void Shift(CosObj action) {
-    if (CosObjGetType(action) == CosArray) {
-      const ASTArraySize count = CosArrayLength(action);
-      for (ASTArraySize i = 0; i < count; ++i) Shift(CosArrayGet(action, i));
-      return;
-    }
-    if (CosObjGetType(action) != CosDict || Seen(action)) return;
-    const CosObj subtype = CosDictGet(action, ASAtomFromString("S"));
-    if (CosObjGetType(subtype) == CosName && CosNameValue(subtype) == ASAtomFromString("GoToR") &&
-        LeadsToPart(action)) {
-      const CosObj dest = CosDictGet(action, ASAtomFromString("D"));
-      if (CosObjGetType(dest) == CosArray && CosArrayLength(dest) > 0 && !Seen(dest)) {
-        const CosObj page = CosArrayGet(dest, 0);
-        if (CosObjGetType(page) == CosInteger)
-          CosArrayPut(dest, 0,
-                      CosNewInteger(CosObjGetDoc(dest), false, CosIntegerValue(page) + m_shift));
-      }
-    }
-    Shift(CosDictGet(action, ASAtomFromString("Next")));
-  }
-
-  CAcrobatDoc& m_part;
-  int m_shift;
-  fs::path m_folder;
-  std::set<fs::path> m_files;
-  std::vector<CosObj> m_seen;
-};
-
 // A cover page in front of the part, of the size of its first page, with the title drawn
 // on it (blank for an empty title).
 bool AddCoverPage(CAcrobatDoc& part, const CString& title) {
@@ -219,7 +144,7 @@ void SetPartProperties(CAcrobatDoc& part, const CGroupOfPageRanges& group) {
 // host errors rise.
 bool FinishPart(CAcrobatDoc& doc, CAcrobatDoc& part, int groupIndex, const SplitPlan& plan,
                 const CGroupOfPageRanges& group, const CSplitJobSettings& settings,
-                CString& reason) {
+                const CSplitPartLinks& links, CString& reason) {
   // The bookmark copy addresses each page by its place among the group's pages: it runs
   // before a cover page moves them.
   if (settings.TransferBookmarks) CopyBookmarksFrom(part, doc, groupIndex, plan, true, false);
@@ -228,9 +153,9 @@ bool FinishPart(CAcrobatDoc& doc, CAcrobatDoc& part, int groupIndex, const Split
       reason = "Cannot create the cover page of " + group.Filename + ".";
       return false;
     }
-    // Every part of the job gets its cover page: pages of part files move one down.
-    PartFilePageShift(part, plan, groupIndex, 1).Run();
   }
+  // Links and bookmarks to a page that is deleted below lead to it in the source file.
+  const bool linked = settings.UpdateLinks || settings.TransferBookmarks;
 
   int n = part.GetPageCount();
   if (n <= 0) return true;
@@ -242,15 +167,22 @@ bool FinishPart(CAcrobatDoc& doc, CAcrobatDoc& part, int groupIndex, const Split
     RemovePageLabels(part, seen, removed);
   }
   const CString deleteFailed("An error occured while trying to delete pages from the document.");
+  bool firstGone = false;
   if (settings.DeletFirstPage && n > 1) {
-    if (!DeletePageRange(part, 0, 0)) doc.AddMessage(deleteFailed);
+    if (linked) links.RedirectDeletedPage(part, groupIndex, 0, false);
+    firstGone = DeletePageRange(part, 0, 0);
+    if (!firstGone) doc.AddMessage(deleteFailed);
     n = part.GetPageCount();
   }
   int b = n;
   if (settings.DeleteLastPage && n > 1) {
+    if (linked) links.RedirectDeletedPage(part, groupIndex, n - 1, firstGone);
     if (!DeletePageRange(part, n - 1, n - 1)) doc.AddMessage(deleteFailed);
     b = part.GetPageCount();
   }
+  // The part's front is final but for the cover document, which the layout counts: links
+  // into the part files get their pages there.
+  if (linked) links.RenumberPartFileLinks(part, groupIndex);
   if (settings.InsertCoverDocument) {
     const CString& path = settings.CoverDocumentPath;
     if (!FileExists(path)) {
@@ -352,7 +284,8 @@ bool BuildPart(CAcrobatDoc& doc, int groupIndex, const SplitPlan& plan,
     if (!DeletePageRange(part, 0, 0)) {
       reason = "Cannot remove the placeholder page of " + group.Filename + ".";
     } else {
-      ok = FinishPart(doc, part, groupIndex, plan, group, settings, reason);
+      const CSplitPartLinks links(doc, plan, settings);
+      ok = FinishPart(doc, part, groupIndex, plan, group, settings, links, reason);
     }
   } catch (const HostError& e) {
     RethrowIfFatal(e);

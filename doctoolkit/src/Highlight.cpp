@@ -297,13 +297,19 @@ bool RemoveHighlights(CAcrobatDoc& doc, const CPageRangeSelection& range) {
     if (!pages.GetPageBounds(doc.HostDoc, first, last)) return false;
     const std::set<CStringW> subtypes{u"Highlight"};
     const std::set<CStringW> intents{u"InkHighlight"};
+    // A page that cannot be opened keeps its highlights; the pages after it are still
+    // cleared, and the result says that not every page was.
+    bool every = true;
     for (int i = first; i <= last; ++i) {
       if (!pages.IsPageIncluded(i)) continue;
       CAcrobatPage page;
-      if (!doc.AcquirePage(page, i)) return false;
+      if (!doc.AcquirePage(page, i)) {
+        every = false;
+        continue;
+      }
       RemovePageAnnotsByType(page, subtypes, intents, {}, true);
     }
-    return true;
+    return every;
   } catch (const HostError& e) {
     RethrowIfFatal(e);
     return false;

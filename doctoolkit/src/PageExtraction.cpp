@@ -221,7 +221,7 @@ bool ExtractPagesWithText(CAcrobatDoc& doc, const CExtractByTextSettings& settin
     // A page the host refused fails the whole extraction: nothing is saved or deleted.
     if (run.InsertFailed) return false;
     // A cancel before the first page leaves nothing to save and nothing to delete.
-    if (run.Copied.empty()) return run.Cancelled;
+    if (run.Copied.empty()) return false;
     if (!made) return false;  // the host raised after copying
 
     CExtractByTextSettings naming = settings;
@@ -236,6 +236,13 @@ bool ExtractPagesWithText(CAcrobatDoc& doc, const CExtractByTextSettings& settin
     if (IsSameFile(outputPath, sourcePath)) MakeUniqueFileNameParens(outputPath);
     if (!extracted.SaveAs(outputPath)) return false;
     count = static_cast<int>(run.Copied.size());
+    if (run.Cancelled) {
+      // What was written stays written and is reported; the document keeps every page, so
+      // that no page is lost that the cancelled run never wrote out.
+      doc.AddMessage(FormatText("Extracting pages was canceled: %d pages were saved to %s.", count,
+                                qs::platform::Utf16ToUtf8(outputPath).c_str()));
+      return false;
+    }
     if (!settings.DeleteExtractedPages) return true;
     CDWordArray written;
     for (const auto& entry : run.Copied) written.push_back(static_cast<std::uint32_t>(entry.first));

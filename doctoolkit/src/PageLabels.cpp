@@ -113,9 +113,11 @@ bool LabelPagesFromText(CAcrobatDoc& doc, const CPageLabelTextSettings& settings
       CAcrobatPage page;
       if (!doc.AcquirePage(page, i)) continue;
       CStringW text;
+      // A page whose text cannot be read is passed over: it is neither labelled nor listed
+      // as if it were blank.
       if (!page.GetPageTextInAreasW(finder.get(), settings.Areas, !settings.Areas.empty(), text,
                                     true))
-        text.clear();
+        continue;
       CStringArrayW matches;
       if (pattern.FindAllTextW(text, matches)) {
         CStringW label = settings.Prefix + Trimmed(matches.front()) + settings.Suffix;

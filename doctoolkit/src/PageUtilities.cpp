@@ -11,6 +11,8 @@
 #include <cstdint>
 
 #include <common/HostErrors.h>
+#include <common/TextEncoding.h>
+#include <platform/Unicode.h>
 
 namespace {
 
@@ -80,7 +82,29 @@ bool AppendTextPage(CAcrobatDoc& doc, const CStringArray& lines, const ASFixedRe
   if (doc.HostDoc == nullptr && !doc.CreateNew()) return false;
   CAcrobatPage page;
   if (!CreatePage(doc, page, doc.GetPageCount() - 1, mediaBox)) return false;
-  return page.AddTextLines(Points(10), top, lines);
+  if (lines.empty()) return page.AddTextLines(Points(10), top, lines);
+  // Runs of lines that WinAnsiEncoding holds are drawn in Helvetica; the others in the
+  // Unicode font, whose fallback faces draw what it lacks (each embedded as a subset).
+  bool drawn = true;
+  for (size_t first = 0; first < lines.size();) {
+    const bool plain = IsWinAnsiText(qs::platform::Utf8ToUtf16(lines[first]));
+    size_t end = first + 1;
+    while (end < lines.size() && IsWinAnsiText(qs::platform::Utf8ToUtf16(lines[end])) == plain)
+      ++end;
+    const ASFixed y = static_cast<ASFixed>(std::max<std::int64_t>(
+        static_cast<std::int64_t>(top) - static_cast<std::int64_t>(first) * Points(12), INT32_MIN));
+    if (plain) {
+      drawn = page.AddTextLines(Points(10), y,
+                                CStringArray(lines.begin() + first, lines.begin() + end)) &&
+              drawn;
+    } else {
+      CStringArrayW wide;
+      for (size_t i = first; i < end; ++i) wide.push_back(qs::platform::Utf8ToUtf16(lines[i]));
+      drawn = page.AddTextLinesW(Points(10), y, wide) && drawn;
+    }
+    first = end;
+  }
+  return drawn;
 }
 
 bool AddRuledPage(CAcrobatDoc& doc, int after, const ASFixedRect& mediaBox, double lineWidth,

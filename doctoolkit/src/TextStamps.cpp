@@ -4,12 +4,14 @@
 #include <cmath>
 #include <cstdint>
 
+#include <common/HostAlerts.h>
 #include <common/HostErrors.h>
 #include <common/HostOwners.h>
 #include <common/TextEncoding.h>
 #include <docmodel/AcrobatPage.h>
 #include <host/HostCalls.h>
 #include <host/HostError.h>
+#include <platform/Unicode.h>
 
 namespace {
 
@@ -58,6 +60,24 @@ void MeasureTextOffset(const std::string& codes, PDEFont font, int fontSize, dou
   dx = static_cast<int>(std::cos(theta) * d);
   dy = static_cast<int>(std::sin(theta) * d);
 }
+
+namespace {
+
+// The text of a host error met while stamping (at most 256 characters), in a note alert.
+void ShowStampError(const CString& text) {
+  CStringW shown = qs::platform::Utf8ToUtf16(text);
+  size_t cut = 0;
+  for (int kept = 0; cut < shown.size() && kept < 256; ++kept)
+    cut += qs::platform::IsSurrogatePairAt(shown, cut) ? 2 : 1;
+  shown.resize(cut);
+  try {
+    ShowHostNoteW(shown);
+  } catch (const HostError& e) {
+    RethrowIfFatal(e);
+  }
+}
+
+}  // namespace
 
 bool StampTextOnPages(CAcrobatDoc& doc, bool allPages, int pageIndex, const CString& text,
                       int fontSize, int angle, int color, float opacity, bool behind) {
@@ -141,8 +161,9 @@ bool StampTextOnPages(CAcrobatDoc& doc, bool allPages, int pageIndex, const CStr
       page.CommitContent();
     }
   } catch (const HostError& e) {
-    // Nothing is reported as stamped that was not.
+    // Nothing is reported as stamped that was not; the user is told why.
     RethrowIfFatal(e);
+    ShowStampError(HostErrorText(e));
     return false;
   }
   return true;

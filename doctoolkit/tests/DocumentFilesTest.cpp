@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -195,6 +196,53 @@ TEST_F(DocumentFilesTest, TextPagesTake62LinesOf80Characters) {
   EXPECT_EQ(PageText(out2, 2), std::string(80, 'x'));
   EXPECT_NE(PageText(out2, 1).find(std::string(80, 'x') + "\n" + std::string(80, 'x')),
             std::string::npos);
+}
+
+// Each line is drawn with a font that has its characters (Helvetica, or the Unicode font
+// with the fallback faces, embedded); a line no installed font can show is left out and
+// reported. Read back with pdftotext and pdffonts.
+TEST_F(DocumentFilesTest, TextLinesAreDrawnWithAFontThatHasTheirCharacters) {
+  TempFolder folder;
+  const std::string path = folder.Write(
+      "mixed.txt",
+      "plain line\n\xE4\xB8\xAD\xE6\x96\x87 line\n\xCE\x95\xCE\xBB\xCE\xBB\xCE\xB7\xCE\xBD"
+      "\xCE\xB9\xCE\xBA\xCE\xAC words\ntab\tstop\nunassigned \xCD\xB8 here\nlast line\n");
+  CAcrobatDoc doc(false);
+  ASSERT_TRUE(AppendTextFilePages(doc, CString(path), LetterPageRect()));
+  const std::string out = folder / "mixed.pdf";
+  ASSERT_TRUE(doc.SaveAs(CString(out)));
+  ASSERT_TRUE(PassesQpdfCheck(out));
+  int status = 0;
+  const std::string text = RunCommand("pdftotext -enc UTF-8 " + Quote(out) + " -", status, false);
+  ASSERT_EQ(status, 0);
+  EXPECT_NE(text.find("plain line\n"), std::string::npos) << text;
+  EXPECT_NE(text.find("\xE4\xB8\xAD\xE6\x96\x87 line\n"), std::string::npos) << text;
+  EXPECT_NE(text.find("\xCE\x95\xCE\xBB\xCE\xBB\xCE\xB7\xCE\xBD\xCE\xB9\xCE\xBA\xCE\xAC words"),
+            std::string::npos)
+      << text;
+  EXPECT_NE(text.find("tab"), std::string::npos) << text;
+  EXPECT_NE(text.find("stop"), std::string::npos) << text;
+  EXPECT_EQ(text.find('?'), std::string::npos) << text;
+  // The line no font shows is not there, and the lines keep their order without it.
+  EXPECT_EQ(text.find("unassigned"), std::string::npos) << text;
+  EXPECT_LT(text.find("stop"), text.find("last line"));
+  ASSERT_EQ(doc.Messages.size(), 1u);
+  EXPECT_EQ(qs::platform::Utf16ToUtf8(doc.Messages[0]),
+            "Line 5 of " + path + " was left out: no installed font has all of its characters.");
+  // Every font but Helvetica is embedded, as a subset.
+  const std::string fonts = RunCommand("pdffonts " + Quote(out), status, false);
+  ASSERT_EQ(status, 0);
+  std::istringstream lines(fonts);
+  int embedded = 0;
+  for (std::string line; std::getline(lines, line);) {
+    if (line.rfind("Helvetica", 0) == 0 || line.find("---") != std::string::npos ||
+        line.rfind("name", 0) == 0)
+      continue;
+    EXPECT_NE(line.find(" yes yes "), std::string::npos) << fonts;
+    EXPECT_EQ(line[6], '+') << fonts;  // a subset's tag
+    ++embedded;
+  }
+  EXPECT_GE(embedded, 2) << fonts;  // the Unicode font and a fallback face for the Chinese
 }
 
 TEST_F(DocumentFilesTest, SavesWithTheVersionAskedFor) {

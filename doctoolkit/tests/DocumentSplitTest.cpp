@@ -4,8 +4,10 @@
 // (tests/data/links.py).
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <functional>
+#include <map>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -223,6 +225,131 @@ TEST_F(DocumentSplitTest, LinksAndBookmarksLeadToTheSamePagesWithAndWithoutCover
     }
     EXPECT_EQ(Texts(part2)[static_cast<size_t>(cover)], "Page 5");
   }
+}
+
+// The first line of every page's text as PyMuPDF reads it, each file read once.
+const Lines& FirstLines(const std::string& path) {
+  static std::map<std::string, Lines> read;
+  const auto known = read.find(path);
+  if (known != read.end()) return known->second;
+  EXPECT_TRUE(PassesQpdfCheck(path));
+  int status = 0;
+  const std::string out = RunCommand(
+      "/usr/bin/python3 -c 'import fitz, sys\n"
+      "for page in fitz.open(sys.argv[1]): print(page.get_text().strip().split(\"\\n\")[0])' " +
+          Quote(path),
+      status, false);
+  EXPECT_EQ(status, 0) << out;
+  Lines lines;
+  std::istringstream in(out);
+  for (std::string line; std::getline(in, line);) lines.push_back(line);
+  return read[path] = lines;
+}
+
+// Every link (page order) and outline item (pre-order) of the part, with the pages named by
+// their first line of text: "Page 1|Page 4" is a link on the page "Page 1" that leads to the
+// page "Page 4", of whichever file (a part file or the source). Read with PyMuPDF (links.py)
+// and pdftotext.
+Lines LinkTargets(const fs::path& folder, const std::string& name) {
+  const auto pageText = [&](const std::string& file, const std::string& number) {
+    const Lines& texts = FirstLines((folder / file).string());
+    const size_t n = std::stoul(number);
+    return n >= 1 && n <= texts.size() ? texts[n - 1] : "no page " + number + " in " + file;
+  };
+  // "goto N" and "gotor FILE N" become the target page's text; other targets stay.
+  const auto target = [&](const std::string& what) {
+    std::istringstream in(what);
+    std::string kind, file, number;
+    in >> kind;
+    if (kind == "goto" && in >> number) return "-> " + pageText(name, number);
+    if (kind == "gotor" && in >> file >> number && number[0] != '#')
+      return "-> " + pageText(file, number);
+    return what;
+  };
+  Lines out;
+  for (const std::string& line : ReadBack((folder / name).string())) {
+    const size_t bar = line.find('|');
+    out.push_back(pageText(name, line.substr(0, bar)) + "|" + target(line.substr(bar + 1)));
+  }
+  for (const std::string& line : ReadBack((folder / name).string(), true)) {
+    const size_t bar = line.rfind('|');
+    out.push_back("toc " + line.substr(0, bar) + "|" + target(line.substr(bar + 1)));
+  }
+  return out;
+}
+
+// The options that change the front of the parts (a cover page, a cover document, the first
+// or last page deleted): every link and bookmark of every part leads to the same page as
+// without them, in another part file or, for a page that no part file holds, in the source.
+TEST_F(DocumentSplitTest, LinksAndBookmarksFollowThePartsFinalFront) {
+  settings.UpdateLinks = true;
+  settings.TransferBookmarks = true;
+  const fs::path plainFolder = temp / "plain";
+  fs::create_directories(plainFolder);
+  const auto split = [&](const fs::path& folder, const CSplitJobSettings& options) {
+    SplitPlan plan{Group({{0, 4}}), Group({{4, 4}}), Group({{8, 4}})};
+    for (size_t i = 0; i < plan.size(); ++i)
+      plan[i].Filename = folder / ("part" + std::to_string(i + 1) + ".pdf");
+    source.Messages.clear();
+    EXPECT_TRUE(SplitDocument(source, plan, options)) << AllMessages(source);
+  };
+  // Each folder holds the files the links lead to beside the parts.
+  const auto withTargets = [&](const fs::path& folder) {
+    for (const char* name : {"links.pdf", "other.pdf"}) fs::copy_file(temp / name, folder / name);
+  };
+  split(plainFolder, settings);
+  withTargets(plainFolder);
+  const std::string other = temp / "other.pdf";
+  const struct {
+    const char* name;
+    std::function<void(CSplitJobSettings&)> set;
+  } cases[] = {
+      {"cover page, first page deleted",
+       [](CSplitJobSettings& s) { s.CreateCoverPage = s.DeletFirstPage = true; }},
+      {"first page deleted", [](CSplitJobSettings& s) { s.DeletFirstPage = true; }},
+      {"cover document",
+       [&](CSplitJobSettings& s) {
+         s.InsertCoverDocument = true;
+         s.CoverDocumentPath = other;
+       }},
+      {"cover page and document, last page deleted",
+       [&](CSplitJobSettings& s) {
+         s.CreateCoverPage = s.DeleteLastPage = true;
+         s.InsertCoverDocument = true;
+         s.CoverDocumentPath = other;
+       }},
+      {"first and last page deleted",
+       [](CSplitJobSettings& s) { s.DeletFirstPage = s.DeleteLastPage = true; }},
+  };
+  int run = 0;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const fs::path folder = temp / ("run" + std::to_string(++run));
+    fs::create_directories(folder);
+    withTargets(folder);
+    CSplitJobSettings options = settings;
+    c.set(options);
+    split(folder, options);
+    for (const char* name : {"part1.pdf", "part2.pdf", "part3.pdf"}) {
+      SCOPED_TRACE(name);
+      const Lines& texts = FirstLines((folder / name).string());
+      // The links of the pages the part still holds, each to the same page as before.
+      Lines expected;
+      for (const std::string& line : LinkTargets(plainFolder, name)) {
+        const std::string page = line.substr(0, line.find('|'));
+        if (line.rfind("toc ", 0) == 0 ||
+            std::find(texts.begin(), texts.end(), page) != texts.end())
+          expected.push_back(line);
+      }
+      EXPECT_EQ(LinkTargets(folder, name), expected);
+    }
+  }
+  // A link to a page no part file holds (page 8, deleted from the end of part 2) leads to it
+  // in the source file.
+  const Lines links =
+      ReadBack((fs::path(temp / ("run" + std::to_string(run))) / "part1.pdf").string());
+  EXPECT_NE(std::find(links.begin(), links.end(), "2|gotor links.pdf 8"), links.end())
+      << ::testing::PrintToString(links);
 }
 
 TEST_F(DocumentSplitTest, BookmarksThatLeaveThePartAreRemovedWhenAsked) {

@@ -139,6 +139,8 @@ TEST_F(FormFillingTest, EscapedTextsReachScriptsAsTheyAre) {
   EXPECT_EQ(EscapeScriptString("a\"b\\c\n"), "a\\\"b\\\\c\\n");
   // The XFA script is built from the same literals and is valid without an XFA form.
   EXPECT_TRUE(SetXfaFieldValues(doc.HostDoc, {{u"a\");app.alert(\"x", u"\\\"\n"}}));
+  // A script the host refuses to run (no document) sets nothing.
+  EXPECT_FALSE(SetXfaFieldValues(nullptr, {{u"a", u"b"}}));
   EXPECT_FALSE(ImportButtonIcons(doc.HostDoc, {}, nullptr));  // nothing to import
 }
 

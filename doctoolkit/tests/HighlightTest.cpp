@@ -11,6 +11,7 @@
 #include <docmodel/AcrobatDoc.h>
 #include <doctoolkit/Highlight.h>
 #include <host/HostCalls.h>
+#include <host/HostError.h>
 #include <platform/Unicode.h>
 
 #include "PageTestSupport.h"
@@ -226,6 +227,35 @@ TEST_F(HighlightTest, RemovingHighlightsKeepsOtherPagesAndAnnotations) {
   EXPECT_TRUE(ObjectsOf(objects, "annot").empty());
   CAcrobatDoc none(false);
   EXPECT_FALSE(RemoveAllHighlights(none));
+}
+
+// A page that cannot be opened keeps its highlights; the pages after it are still cleared,
+// and the result says that not every page was.
+TEST_F(HighlightTest, RemovingHighlightsGoesOnPastAPageItCannotOpen) {
+  CAcrobatDoc doc(false);
+  ASSERT_TRUE(doc.Open(CString(WordsPdf())));
+  int count = 0;
+  ASSERT_TRUE(HighlightTexts(doc, {Item(u"Acme", -1, 255, u"n")}, CPageRangeSelection(), false,
+                             true, false, count, false));
+  ASSERT_EQ(count, 3);
+  PDModelHFT refusing = *gPDModelHFT;
+  static decltype(PDModelHFT::PDDocAcquirePage) original = nullptr;
+  original = refusing.PDDocAcquirePage;
+  refusing.PDDocAcquirePage = [](PDDoc d, ASInt32 index) -> PDPage {
+    if (index == 0) throw HostError(kASErrGeneral);
+    return original(d, index);
+  };
+  const PDModelHFT* saved = gPDModelHFT;
+  gPDModelHFT = &refusing;
+  const bool removed = RemoveAllHighlights(doc);
+  gPDModelHFT = saved;
+  EXPECT_FALSE(removed);
+  TempFolder folder;
+  const auto objects = SavedObjects(doc, folder);
+  const Words left = WordsUnder(objects, ObjectsOf(objects, "annot", "Highlight"));
+  // Those of the first page only: the one on the second page went.
+  EXPECT_EQ(left, Words(left.size(), "0 Acme"));
+  EXPECT_EQ(left.size(), 2u);
 }
 
 TEST(TextSelectionQuads, NeighboursOnALineMerge) {

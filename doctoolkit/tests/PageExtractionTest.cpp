@@ -275,15 +275,16 @@ TEST_F(PageExtractionTest, PagesWithTextAreSavedAndOnlyWrittenPagesLeaveTheSourc
        "",
        1,
        Fault::kNone,
-       true,
+       false,
        0,
        nullptr,
        {},
        Numbered({1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12})},
       // Asked before each source page: the sixth ask comes before page 6, after pages 3 and 5.
-      {"a cancel part of the way", "Confidential", false, true, nullptr, "", 6, Fault::kNone, true,
+      // What was written stays and is counted; the document keeps every page.
+      {"a cancel part of the way", "Confidential", false, true, nullptr, "", 6, Fault::kNone, false,
        2, "in/Extracted from report.pdf", Numbered({3, 5}),
-       Numbered({1, 2, 4, 6, 7, 8, 9, 10, 11, 12})},
+       Numbered({1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12})},
       {"a page the host refuses",
        "Confidential",
        false,
@@ -365,6 +366,14 @@ TEST_F(PageExtractionTest, PagesWithTextAreSavedAndOnlyWrittenPagesLeaveTheSourc
     }
     if (c.written != nullptr) {
       EXPECT_EQ(FileTexts(work / c.written), c.writtenPages);
+    }
+    // A cancel that left a file names it.
+    if (c.cancelAt > 0 && c.written != nullptr) {
+      bool named = false;
+      for (const CStringW& message : doc.Messages)
+        named = named || qs::platform::Utf16ToUtf8(message).find(
+                             fs::path(c.written).filename().string()) != std::string::npos;
+      EXPECT_TRUE(named);
     }
     if (!c.overwrite) {
       EXPECT_EQ(work.Read("out/Extracted from report part.pdf"), "old");

@@ -7,6 +7,7 @@
 
 #include <docmodel/AcrobatDoc.h>
 #include <doctoolkit/PageLabels.h>
+#include <host/HostCalls.h>
 #include <platform/Unicode.h>
 
 #include "FormTestSupport.h"
@@ -88,6 +89,29 @@ TEST_F(PageLabelsTest, LabelsFoundInPageText) {
 
   settings.Pattern = u"(";
   EXPECT_FALSE(LabelPagesFromText(doc, settings, unmatched));
+}
+
+// The word finder cannot read page 3: that page is passed over, not labelled or listed as
+// blank; the other pages are labelled as ever.
+TEST_F(PageLabelsTest, APageWhoseTextCannotBeReadIsPassedOver) {
+  PDModelHFT unreadable = *gPDModelHFT;
+  static decltype(PDModelHFT::PDWordFinderEnumWords) original = nullptr;
+  original = unreadable.PDWordFinderEnumWords;
+  unreadable.PDWordFinderEnumWords = [](PDWordFinder finder, ASInt32 page, PDWordProc proc,
+                                        void* data) -> ASBool {
+    return page == 2 ? false : original(finder, page, proc, data);
+  };
+  const PDModelHFT* saved = gPDModelHFT;
+  CPageLabelTextSettings settings;
+  settings.Pattern = u"Page [1-4]";
+  CStringArray unmatched;
+  gPDModelHFT = &unreadable;
+  const bool labelled = LabelPagesFromText(doc, settings, unmatched);
+  gPDModelHFT = saved;
+  ASSERT_TRUE(labelled);
+  EXPECT_EQ(unmatched, (CStringArray{"5", "6"}));
+  // Page 3 carries no label of its own: it stays in the range page 2's label starts.
+  EXPECT_EQ(Saved(), (Labels{"Page 1", "Page 2", "Page 2", "Page 4", "5", "6"}));
 }
 
 TEST_F(PageLabelsTest, OldLabelsGoInFront) {

@@ -12,6 +12,9 @@
 #include <doctoolkit/PageCopying.h>
 #include <doctoolkit/PageUtilities.h>
 #include <doctoolkit/TextStamps.h>
+#include <host/HostCalls.h>
+#include <host/HostError.h>
+#include <host/HostTestHooks.h>
 
 #include "PageTestSupport.h"
 
@@ -197,6 +200,24 @@ TEST_F(PageUtilitiesTest, BoxesAnnotationsAndTheOutline) {
   const std::string flat = folder / "flat.pdf";
   ASSERT_TRUE(form.SaveAs(CString(flat)));
   EXPECT_TRUE(qs::test::PassesQpdfCheck(flat));
+}
+
+// A stamp that meets a host error says so: false, and the error's text in a note alert.
+TEST_F(PageUtilitiesTest, AStampThatFailsShowsTheErrorInAnAlert) {
+  CAcrobatDoc doc(false);
+  ASSERT_TRUE(doc.Open(CString(LettersPdf())));
+  PDFEditWriteHFT refusing = *gPDFEditWriteHFT;
+  refusing.PDETextCreate = []() -> PDEText { throw HostError(kASErrGeneral); };
+  const PDFEditWriteHFT* saved = gPDFEditWriteHFT;
+  qs::host::ClearRecordedAlerts();
+  gPDFEditWriteHFT = &refusing;
+  const bool stamped = StampTextOnPages(doc, true, 0, "REFUSED", 20, 0, 0, 1.0F, false);
+  gPDFEditWriteHFT = saved;
+  EXPECT_FALSE(stamped);
+  const auto& alerts = qs::host::RecordedAlerts();
+  ASSERT_EQ(alerts.size(), 1u);
+  EXPECT_EQ(alerts[0].kind, qs::host::AlertKind::Note);
+  EXPECT_FALSE(alerts[0].text.empty());
 }
 
 TEST_F(PageUtilitiesTest, AStampIsCentredOnTheCropBox) {

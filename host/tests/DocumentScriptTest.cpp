@@ -123,10 +123,16 @@ TEST(AnnotSummary, ListsEachPagesCommentsInARealDocument) {
   for (const char* piece :
        {"Summary of comments on form.pdf", "Page 1", "Type: Text", "Author: Reviewer One",
         "Check the number", "Page 2", "Type: Highlight", "Heading is wrong",
-        // every character WinAnsiEncoding has, the others as "?"
-        "\u2013 caf\u00e9 \u0152uvre ?"})
+        // every character, those WinAnsiEncoding lacks in an embedded system font
+        "\u2013 caf\u00e9 \u0152uvre \u0416"})
     EXPECT_NE(text.find(piece), std::string::npos) << piece << "\n" << text;
   EXPECT_EQ(text.find("Widget"), std::string::npos);
+  EXPECT_EQ(text.find('?'), std::string::npos) << text;
+  int status = 0;
+  const std::string fonts = RunCommand("pdffonts " + Quote(written), status, false);
+  EXPECT_NE(fonts.find("Helvetica"), std::string::npos) << fonts;
+  EXPECT_NE(fonts.find("CID TrueType"), std::string::npos) << fonts;
+  EXPECT_NE(fonts.find(" yes yes "), std::string::npos) << fonts;  // embedded, a subset
   // A range, to a chosen path, through the table call.
   const std::string chosen = (folder / "only-second.pdf");
   impl::AVDocSummarizeAnnots(doc, chosen.c_str(), 1, 1, nullptr);

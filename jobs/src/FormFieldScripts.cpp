@@ -63,6 +63,7 @@ bool SetXfaFieldValues(PDDoc doc, const CMapStringToStringW& values) {
     AFExecuteThisScript(doc, Utf16ToUtf8(script).c_str(), nullptr);
   } catch (const HostError& e) {
     RethrowIfFatal(e);
+    return false;  // the values were not set
   }
   return true;
 }

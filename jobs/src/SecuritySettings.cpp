@@ -32,6 +32,35 @@ void ReadPassword(ASConstCab cab, const char* key, CString& password) {
   TrimLeadingWhiteSpace(password);
 }
 
+// The settings key the per-file passwords are stored under, bound to each protected value.
+constexpr const char* kFileMappingKey = "FileMapping";
+
+// The per-file passwords as stored: keys lower-cased, each password protected. False when
+// the user's key cannot be had.
+bool ProtectFileMapping(const CMapStringToString& mapping, CMapStringToString& stored) {
+  stored.clear();
+  for (const auto& [name, password] : mapping) {
+    CString protectedPassword;
+    if (!ProtectText(password, kFileMappingKey, protectedPassword)) return false;
+    stored[LowerFileName(name)] = protectedPassword;
+  }
+  return true;
+}
+
+// The per-file passwords of a cabinet: protected ones opened, plain ones of an older file
+// taken as they stand, keys lower-cased as SetFileMapping makes them. A password this
+// user's key does not open is left out: its file is looked up in vain rather than
+// secured with a wrong password.
+void ReadFileMapping(ASConstCab cab, CMapStringToString& mapping) {
+  mapping.clear();
+  CMapStringToString stored;
+  CabGetStringMap(kFileMappingKey, cab, stored);
+  for (const auto& [name, value] : stored) {
+    CString password;
+    if (UnprotectText(value, kFileMappingKey, password)) mapping[LowerFileName(name)] = password;
+  }
+}
+
 }  // namespace
 
 CSecuritySettings::CSecuritySettings()
@@ -99,17 +128,29 @@ void CSecuritySettings::SetFileMapping(const CString& fileName, const CString& v
 }
 
 bool CSecuritySettings::LookupFileMapping(const CString& fileName, CString& value) const {
-  const auto found = FileMapping.find(LowerFileName(fileName));
-  if (found == FileMapping.end()) return false;
-  value = found->second;
-  return true;
+  const CString key = LowerFileName(fileName);
+  const auto found = FileMapping.find(key);
+  if (found != FileMapping.end()) {
+    value = found->second;
+    return true;
+  }
+  // An entry put into the map directly may keep the case it was given.
+  for (const auto& [name, password] : FileMapping) {
+    if (LowerFileName(name) == key) {
+      value = password;
+      return true;
+    }
+  }
+  return false;
 }
 
 bool CSecuritySettings::SaveToCab(ASCab cab) const {
   if (cab == nullptr) return false;
   CString password, permPassword;
+  CMapStringToString fileMapping;
   if (!ProtectText(Password, "Password", password) ||
-      !ProtectText(PermPassword, "PermPassword", permPassword))
+      !ProtectText(PermPassword, "PermPassword", permPassword) ||
+      !ProtectFileMapping(FileMapping, fileMapping))
     return false;
   try {
     ASCabMakeEmpty(cab);
@@ -135,7 +176,7 @@ bool CSecuritySettings::SaveToCab(ASCab cab) const {
     ASCabPutBool(cab, "ExtractPasswordFromPage", ExtractPasswordFromPage);
     CabPutRect("ExtractionArea", cab, ExtractionArea);
     ASCabPutBool(cab, "UseFileMapping", UseFileMapping);
-    CabPutStringMap("FileMapping", cab, FileMapping);
+    CabPutStringMap(kFileMappingKey, cab, fileMapping);
     ASCabPutInt(cab, "FirstPageToSearch", FirstPageToSearch);
     ASCabPutInt(cab, "LastPageToSearch", LastPageToSearch);
     ASCabPutInt(cab, "EncryptionMethod", EncryptionMethod);
@@ -174,8 +215,7 @@ bool CSecuritySettings::LoadFromCab(ASConstCab cab) {
     read.ExtractPasswordFromPage = ASCabGetBool(cab, "ExtractPasswordFromPage", false);
     CabGetRect("ExtractionArea", cab, read.ExtractionArea);
     read.UseFileMapping = ASCabGetBool(cab, "UseFileMapping", false);
-    read.FileMapping.clear();
-    CabGetStringMap("FileMapping", cab, read.FileMapping);
+    ReadFileMapping(cab, read.FileMapping);
     read.FirstPageToSearch = ASCabGetInt(cab, "FirstPageToSearch", 0);
     read.LastPageToSearch = ASCabGetInt(cab, "LastPageToSearch", -1);
     read.EncryptionMethod = ASCabGetInt(cab, "EncryptionMethod", 0);

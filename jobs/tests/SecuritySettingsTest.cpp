@@ -97,13 +97,28 @@ TEST_F(SecuritySettingsTest, FileMappingIsKeyedByLowerCaseNames) {
   EXPECT_EQ(value, "umlaut");
   EXPECT_FALSE(s.LookupFileMapping("other.pdf", value));
 
-  // A mixed-case key read from a cabinet is never found.
-  CMapStringToString stored{{"Mixed.pdf", "m"}};
+  // An entry put into the map directly keeps its case and is still found.
+  s.FileMapping["Direct.PDF"] = "d";
+  EXPECT_TRUE(s.LookupFileMapping("direct.pdf", value));
+  EXPECT_EQ(value, "d");
+
+  // An older file's mixed-case keys and plain passwords are found and read as they stand.
+  CMapStringToString stored{{"Mixed.pdf", "m-pass"}};
   CabinetOwner cab(ASCabNew());
   ASSERT_TRUE(CabPutStringMap("FileMapping", cab.get(), stored));
   CSecuritySettings read;
   ASSERT_TRUE(read.LoadFromCab(cab.get()));
-  EXPECT_FALSE(read.LookupFileMapping("Mixed.pdf", value));
+  EXPECT_TRUE(read.LookupFileMapping("Mixed.pdf", value));
+  EXPECT_EQ(value, "m-pass");
+  EXPECT_TRUE(read.LookupFileMapping("MIXED.PDF", value));
+
+  // A per-file password this user's key does not open gives no entry, not a wrong password.
+  CString sealed;
+  ASSERT_TRUE(ProtectText("p", "Password", sealed));  // bound to another key
+  stored = {{"Other.pdf", sealed}};
+  ASSERT_TRUE(CabPutStringMap("FileMapping", cab.get(), stored));
+  ASSERT_TRUE(read.LoadFromCab(cab.get()));
+  EXPECT_FALSE(read.LookupFileMapping("other.pdf", value));
 }
 
 TEST_F(SecuritySettingsTest, TheCabinetFileHoldsNoPasswordInClear) {
@@ -119,7 +134,8 @@ TEST_F(SecuritySettingsTest, TheCabinetFileHoldsNoPasswordInClear) {
   s.CanPrint = false;
   s.HiResPrinting = false;
   s.CanExtractPages = false;
-  s.SetFileMapping("A.pdf", "alpha");
+  s.SetFileMapping("A.pdf", "Mapped-Secret-555");
+  s.FileMapping["Mixed.PDF"] = "Mixed-Secret-446";
   s.UseFileMapping = true;
   s.SearchRegex = "PW: (\\w+)";
   s.SearchForPassword = true;
@@ -138,6 +154,10 @@ TEST_F(SecuritySettingsTest, TheCabinetFileHoldsNoPasswordInClear) {
   const std::string bytes = folder.Read("security.cab");
   EXPECT_EQ(bytes.find("Open-Sesame"), std::string::npos) << bytes;
   EXPECT_EQ(bytes.find("Perm-Secret"), std::string::npos) << bytes;
+  // The per-file passwords are protected like the others; the names stay readable.
+  EXPECT_EQ(bytes.find("Mapped-Secret"), std::string::npos) << bytes;
+  EXPECT_EQ(bytes.find("Mixed-Secret"), std::string::npos) << bytes;
+  EXPECT_NE(bytes.find("mixed.pdf"), std::string::npos) << bytes;
   EXPECT_NE(bytes.find("pwfield"), std::string::npos);
 
   // The key file is the user's alone.
@@ -161,7 +181,9 @@ TEST_F(SecuritySettingsTest, TheCabinetFileHoldsNoPasswordInClear) {
   EXPECT_FALSE(back.CanExtractPages);
   CString value;
   EXPECT_TRUE(back.LookupFileMapping("a.pdf", value));
-  EXPECT_EQ(value, "alpha");
+  EXPECT_EQ(value, "Mapped-Secret-555");
+  EXPECT_TRUE(back.LookupFileMapping("Mixed.pdf", value));
+  EXPECT_EQ(value, "Mixed-Secret-446");
   EXPECT_TRUE(back.UseFileMapping);
   EXPECT_EQ(back.SearchRegex, "PW: (\\w+)");
   EXPECT_TRUE(back.SearchForPassword);

@@ -1,6 +1,11 @@
 #include <msgfiles/TextFingerprint.h>
 
+#include <sys/stat.h>
+
 #include <cmath>
+#include <cstring>
+#include <fstream>
+#include <iterator>
 #include <limits>
 
 #include <common/FileOps.h>
@@ -24,6 +29,44 @@ bool MessageFileText(const CString& path, CStringW& text) {
   message.GetHeaderText(text);
   CStringW digests;
   if (message.GetAttachmentDigests(digests)) text += digests;
+  return true;
+}
+
+// The stamp behind the bits of a side file: which state of the file the fingerprint is of.
+// "QSFPSTMP", then the file's size, its modification time's seconds and nanoseconds
+// (little-endian, 8, 8 and 4 bytes) and 4 zero bytes. A side file is fresh only when its
+// stamp is that of the file as it is now; a side file without one (an older one) never is.
+constexpr char kStampMagic[] = "QSFPSTMP";
+constexpr std::size_t kStampBytes = 32;
+
+void PutLittleEndian(std::vector<std::uint8_t>& out, std::uint64_t value, int bytes) {
+  for (int i = 0; i < bytes; ++i) out.push_back(static_cast<std::uint8_t>(value >> (8 * i)));
+}
+
+// The stamp of the file as it is now; false when it cannot be read.
+bool FileStamp(const CString& path, std::vector<std::uint8_t>& stamp) {
+  struct stat info {};
+  if (::stat(NativePathA(path).c_str(), &info) != 0) return false;
+  stamp.assign(kStampMagic, kStampMagic + 8);
+  PutLittleEndian(stamp, static_cast<std::uint64_t>(info.st_size), 8);
+  PutLittleEndian(stamp, static_cast<std::uint64_t>(info.st_mtim.tv_sec), 8);
+  PutLittleEndian(stamp, static_cast<std::uint64_t>(info.st_mtim.tv_nsec), 4);
+  PutLittleEndian(stamp, 0, 4);
+  return true;
+}
+
+// The bits of a side file whose stamp is the given one; false for any other side file.
+bool LoadFreshSideFile(const CString& sidePath, const std::vector<std::uint8_t>& stamp,
+                       CXBitArray& bits) {
+  std::ifstream in(NativePathA(sidePath), std::ios::binary);
+  if (!in) return false;
+  const std::vector<std::uint8_t> bytes{std::istreambuf_iterator<char>(in),
+                                        std::istreambuf_iterator<char>()};
+  const std::size_t size = CXBitArray::kStandardBytes;
+  if (bytes.size() != size + kStampBytes ||
+      std::memcmp(bytes.data() + size, stamp.data(), kStampBytes) != 0)
+    return false;
+  bits.Assign(bytes.data(), size);
   return true;
 }
 
@@ -112,10 +155,11 @@ bool CTextFingerprint::AddText(const CStringW& text) {
 bool CTextFingerprint::ComputeForFile(const CString& path, bool includeExtras,
                                       FingerprintProgressProc progress, void* user) {
   const CString sidePath = FingerprintSidePath(path);
-  int order = 0;
-  if (FileExistsA(sidePath) && CompareFileModDates(path, sidePath, order) && order != 1 &&
-      Bits.Load(sidePath))
-    return true;
+  // The stamp is taken before the file is read: a change while it is read leaves a side
+  // file that is stale at the next look.
+  std::vector<std::uint8_t> stamp;
+  const bool stamped = FileStamp(path, stamp);
+  if (stamped && LoadFreshSideFile(sidePath, stamp, Bits)) return true;
 
   const CString extension = LowerExtension(path);
   bool made = false;
@@ -127,7 +171,8 @@ bool CTextFingerprint::ComputeForFile(const CString& path, bool includeExtras,
     made = AddTextFile(path);
   else
     made = AddFileDigest(path);
-  if (made) SaveSideFile(sidePath);  // a side file that cannot be written is no failure
+  // A side file that cannot be written is no failure.
+  if (made && stamped) Bits.SaveToFile(sidePath, stamp);
   return made;
 }
 
@@ -166,8 +211,9 @@ bool CTextFingerprint::AddFileDigest(const CString& path) {
       FormatText("Size: %llu MD5: %s", static_cast<unsigned long long>(bytes), digest.c_str())));
 }
 
-bool CTextFingerprint::SaveSideFile(const CString& sidePath) const {
-  return Bits.SaveToFile(sidePath);
+bool CTextFingerprint::SaveSideFile(const CString& sidePath, const CString& path) const {
+  std::vector<std::uint8_t> stamp;
+  return FileStamp(path, stamp) && Bits.SaveToFile(sidePath, stamp);
 }
 
 double CTextFingerprint::Similarity(const CTextFingerprint& a, const CTextFingerprint& b,

@@ -180,13 +180,24 @@ bool CXBitArray::LoadFromRegistry(const CString& key, const CString& valueName,
   return false;
 }
 
-bool CXBitArray::SaveToFile(const CString& path) const {
+bool CXBitArray::SaveToFile(const CString& path) const { return SaveToFile(path, {}); }
+
+bool CXBitArray::SaveToFile(const CString& path, const std::vector<std::uint8_t>& trailer) const {
   if (m_bytes.empty() || path.empty() || m_bytes.size() > std::numeric_limits<std::uint32_t>::max())
     return false;
   CReplacementFile file;
   if (!file.Open(path, false)) return false;
   if (!WriteAll(file.Fd(), m_bytes.data(), m_bytes.size())) return false;  // discarded
+  if (!trailer.empty() && !WriteAll(file.Fd(), trailer.data(), trailer.size())) return false;
   return file.Commit();
+}
+
+void CXBitArray::Assign(const std::uint8_t* bytes, std::size_t count) {
+  if (bytes == nullptr || count == 0) {
+    Resize(kStandardBytes * 8, false);
+    return;
+  }
+  m_bytes.assign(bytes, bytes + count);
 }
 
 bool CXBitArray::SaveToRegistry(const CString& key, const CString& valueName) const {

@@ -136,30 +136,60 @@ TEST_F(TextFingerprintTest, FilesByKindWithTheirSideFiles) {
   EXPECT_TRUE(HoldsPairs(fromText, {u"hello big ", u"big world "}));
   const std::string side = FingerprintSidePath(text);
   EXPECT_EQ(side, text + ".fgprint");
-  ASSERT_EQ(qs::test::Slurp(side).size(), 8192u);
-  EXPECT_EQ(qs::test::Slurp(side),
-            std::string(fromText.Bits.Bytes().begin(), fromText.Bits.Bytes().end()));
+  // The bits, then the stamp of the file they are of: its size and modification time.
+  const std::string bits(fromText.Bits.Bytes().begin(), fromText.Bits.Bytes().end());
+  ASSERT_EQ(qs::test::Slurp(side).size(), 8192u + 32u);
+  EXPECT_TRUE(qs::test::Slurp(side).substr(0, 8192) == bits);
+  EXPECT_EQ(qs::test::Slurp(side).substr(8192, 8), "QSFPSTMP");
 
-  // A side file as new as the document is used as it stands ...
+  // A side file written for the document as it is now is used as it stands ...
   CTextFingerprint other;
   other.AddText(u"cached words kept");
-  ASSERT_TRUE(other.SaveSideFile(side));
-  SetModified(side, text, 0);
+  ASSERT_TRUE(other.SaveSideFile(side, text));
   CTextFingerprint cached;
   ASSERT_TRUE(cached.ComputeForFile(text, false, nullptr, nullptr));
   EXPECT_TRUE(HoldsPairs(cached, {u"cached words ", u"words kept "}));
-  // ... and a document touched after it is fingerprinted again, the side file rewritten.
-  SetModified(text, side, 5);
+  // ... however old the side file itself is; a document touched after it is fingerprinted
+  // again, the side file rewritten.
+  SetModified(side, text, -5);
+  ASSERT_TRUE(cached.ComputeForFile(text, false, nullptr, nullptr));
+  EXPECT_TRUE(HoldsPairs(cached, {u"cached words ", u"words kept "}));
+  SetModified(text, side, 10);
   CTextFingerprint rebuilt;
   ASSERT_TRUE(rebuilt.ComputeForFile(text, false, nullptr, nullptr));
   EXPECT_TRUE(HoldsPairs(rebuilt, {u"hello big ", u"big world "}));
-  // A damaged side file, however new, is not taken for a fingerprint.
-  folder.Write("note.TXT.fgprint", "short");
-  SetModified(side, text, 5);
-  CTextFingerprint repaired;
-  ASSERT_TRUE(repaired.ComputeForFile(text, false, nullptr, nullptr));
-  EXPECT_TRUE(HoldsPairs(repaired, {u"hello big ", u"big world "}));
-  EXPECT_EQ(qs::test::Slurp(side).size(), 8192u);
+  EXPECT_TRUE(qs::test::Slurp(side).substr(0, 8192) == bits);
+
+  // A document rewritten within the same second, to the same size, is fingerprinted anew:
+  // the modification times differ only in their nanoseconds.
+  const std::string plain = folder.Write("same.txt", "alpha beta gamma");
+  const auto written = fs::last_write_time(plain);
+  const auto second = std::chrono::floor<std::chrono::seconds>(written);
+  fs::last_write_time(plain, second + std::chrono::nanoseconds(100));
+  CTextFingerprint first;
+  ASSERT_TRUE(first.ComputeForFile(plain, false, nullptr, nullptr));
+  EXPECT_TRUE(HoldsPairs(first, {u"alpha beta ", u"beta gamma "}));
+  folder.Write("same.txt", "delta epsilon zeta");
+  fs::last_write_time(plain, second + std::chrono::nanoseconds(200));
+  fs::last_write_time(plain + ".fgprint", second + std::chrono::nanoseconds(900));
+  CTextFingerprint rewritten;
+  ASSERT_TRUE(rewritten.ComputeForFile(plain, false, nullptr, nullptr));
+  EXPECT_TRUE(HoldsPairs(rewritten, {u"delta epsilon ", u"epsilon zeta "}));
+  EXPECT_FALSE(HoldsPairs(rewritten, {u"alpha beta "}));
+
+  // A side file without a stamp (an older one) or a damaged one, however new, is not taken
+  // for a fingerprint.
+  CTextFingerprint stale;
+  stale.AddText(u"stale words only");
+  const std::string staleBits(stale.Bits.Bytes().begin(), stale.Bits.Bytes().end());
+  for (const std::string& stored : {staleBits, std::string("short")}) {
+    folder.Write("note.TXT.fgprint", stored);
+    SetModified(side, text, 5);
+    CTextFingerprint repaired;
+    ASSERT_TRUE(repaired.ComputeForFile(text, false, nullptr, nullptr));
+    EXPECT_TRUE(HoldsPairs(repaired, {u"hello big ", u"big world "}));
+    EXPECT_EQ(qs::test::Slurp(side).size(), 8192u + 32u);
+  }
 
   // Any other kind: its size and digest, the digest checked with md5sum.
   const std::string doc = folder.Write("report.doc", "binary\x01\x02 content");

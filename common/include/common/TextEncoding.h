@@ -71,6 +71,9 @@ char* ToUtf16BEWithBOMSized(const char16_t* units, int count, ASInt32& byteLengt
 // or a lone surrogate) becomes one "?". The result holds one byte per character; it is
 // not UTF-8.
 std::string UnicodeToWinAnsi(std::u16string_view text);
+// True when UnicodeToWinAnsi gives every character of the text its own code (no "?" stands
+// for another character).
+bool IsWinAnsiText(std::u16string_view text);
 
 // A new direct Cos string in the document holding the text as FE FF + big-endian UTF-16.
 CosObj MakeCosTextString(CosDoc doc, const CStringW& text);

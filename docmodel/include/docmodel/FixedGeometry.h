@@ -38,6 +38,8 @@ void FixedRectAddEdges(const ASFixedRect& a, const ASFixedRect& b, ASFixedRect& 
 void FixedRectSubtractEdges(const ASFixedRect& a, const ASFixedRect& b, ASFixedRect& out);
 bool FixedRectScale(ASFixedRect& rect, double sx, double sy);
 ASFixed ScaleFixed(ASFixed value, double factor);
+// a + b, held at the largest or smallest fixed value where the sum lies beyond them.
+ASFixed FixedAddSaturated(ASFixed a, ASFixed b);
 void FixedRectCenter(const ASFixedRect& rect, ASFixed& x, ASFixed& y);
 void FixedRectGetExtents(const ASFixedRect& rect, double& xmin, double& xmax, double& ymin,
                          double& ymax);

@@ -84,6 +84,9 @@ class CWatermarkSettings {
   // Unicode font (wide lines); the content is written back into the page.
   bool AddTextLines(PDDoc document, PDPage page, PDEContent content, ASFixed x, ASFixed y,
                     ASFixed lineStep, const CStringArray& lines);
+  // Whether AddTextLinesW shows every character of the line (in the Unicode font or a
+  // fallback face that has it) rather than a missing-glyph box. Host errors rise.
+  static bool CanShowLineW(const CStringW& line);
   bool AddTextLinesW(PDDoc document, PDPage page, PDEContent content, ASFixed x, ASFixed y,
                      ASFixed lineStep, const CStringArrayW& lines);
   // The standard-font text's box with its origin at (x, y).

@@ -118,6 +118,7 @@ bool HighlightTextsFromFile(CAcrobatDoc& doc, const CHighlightListFileSettings& 
                             int& count);
 
 // Removes the highlights (subtype "Highlight" or intent "InkHighlight") of the pages and
-// their pop-ups; false after a host error.
+// their pop-ups; false after a host error. A page that cannot be opened is passed over and
+// the pages after it are still cleared; the result is then false.
 bool RemoveHighlights(CAcrobatDoc& doc, const CPageRangeSelection& range);
 bool RemoveAllHighlights(CAcrobatDoc& doc);

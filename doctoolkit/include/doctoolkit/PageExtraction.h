@@ -68,7 +68,9 @@ bool ExtractBookmarkedPages(CAcrobatDoc& source, CAcrobatDoc& target, bool useTi
 // unique as "NAME (n).pdf" unless OverwriteExistingFiles. With DeleteExtractedPages the pages
 // written out are deleted from the document (or made placeholder pages with ReplaceWithStub),
 // only once the file is saved. `count` is the number of pages saved. True, with nothing saved,
-// when no page holds the texts or a cancel came before any page was copied; a cancel later
-// saves (and deletes) the pages copied until then. False when the search fails, no page
-// could be copied, the file cannot be named or saved, or the host raised.
+// when no page holds the texts. A cancel answers false and leaves the document every page:
+// one before any page was copied saves nothing; a later one saves the pages copied until
+// then, counts them and names the file in a message of the document. False also when the
+// search fails, no page could be copied, the file cannot be named or saved, or the host
+// raised.
 bool ExtractPagesWithText(CAcrobatDoc& doc, const CExtractByTextSettings& settings, int& count);

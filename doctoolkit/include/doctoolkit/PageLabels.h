@@ -24,7 +24,8 @@ struct CPageLabelTextSettings {
 
 // Labels every page with prefix + the first match of the pattern in the page's text (in
 // the areas) + suffix; a page without a match is labelled with its one-based number, which
-// is also listed (with " (search area is blank)" when the area holds no text). False
+// is also listed (with " (search area is blank)" when the area holds no text); a page
+// whose text cannot be read is passed over (no label set, not listed). False
 // without a document, when the pattern does not compile, when the user cancels (the labels
 // set stay) or the host raised.
 bool LabelPagesFromText(CAcrobatDoc& doc, const CPageLabelTextSettings& settings,

@@ -13,7 +13,7 @@
 // `angle` degrees, its box centred on the crop box of page `pageIndex` (also when every page
 // is stamped), with the fill opacity (clamped to 0 .. 1; above 0.999 is 1); `behind` puts
 // it under the content. True for an empty text; false without a document or when the host
-// raised (pages stamped before stay stamped).
+// raised (pages stamped before stay stamped; the error's text is shown in a note alert).
 bool StampTextOnPages(CAcrobatDoc& doc, bool allPages, int pageIndex, const CString& text,
                       int fontSize, int angle, int color, float opacity, bool behind);
 // The offset from a text's origin to the centre of its box, turned by the angle (radians),

@@ -602,4 +602,31 @@ PDSysEncoding PDSysEncodingCreateFromCMapName(ASAtom cmapName) {
   return new PDSysEncodingRec(name);
 }
 
+// Each character in the font's face, else in a fallback face (EmbeddedFont::Map); a lone
+// surrogate shows nothing. The faces found for a character are remembered.
+ASBool PDSysFontCanShowText(PDSysFont font, const ASUTF16Val* text, ASInt32 length) {
+  if (font == nullptr) Raise(kASErrBadParameter, "PDSysFontCanShowText: no system font");
+  if (text == nullptr || length <= 0) return true;
+  const std::shared_ptr<SysFace> face = LoadFace(font->file, font->index);
+  if (!face) return false;
+  static std::map<std::pair<std::string, char32_t>, bool> fallbackHas;
+  const std::u16string_view units(text, static_cast<size_t>(length));
+  for (size_t at = 0; at < units.size();) {
+    const bool lone =
+        qs::platform::IsSurrogate(units[at]) && !qs::platform::IsSurrogatePairAt(units, at);
+    const char32_t c = qs::platform::DecodeUtf16(units, at);
+    if (lone) return false;
+    if (face->Glyph(c) != 0) continue;
+    const auto key = std::make_pair(font->file, c);
+    auto known = fallbackHas.find(key);
+    if (known == fallbackHas.end()) {
+      std::string file;
+      int index = 0;
+      known = fallbackHas.emplace(key, FindFallbackFace(c, font->file, file, index)).first;
+    }
+    if (!known->second) return false;
+  }
+  return true;
+}
+
 }  // namespace qs::host::impl

@@ -20,6 +20,8 @@
 #include "cos/CosImpl.h"
 #include "font/FontEncodings.h"
 #include "font/FontGlyphNames.h"
+#include "pd/PDImpl.h"
+#include "pdedit/SysFonts.h"
 #include "runtime/HostImpl.h"
 
 namespace qs::host::script {
@@ -29,19 +31,87 @@ constexpr double kHeight = 792, kMargin = 54, kSize = 10, kLeading = 13;
 constexpr size_t kLineChars = 95;
 constexpr int kMaxSummaryNames = 10000;
 
-// UTF-8 text as a PDF string in WinAnsiEncoding (Helvetica's): a character the encoding
-// lacks prints as "?", a tab as a blank.
-std::string WinAnsiLiteral(const std::string& utf8) {
+// UTF-8 text as a PDF string in WinAnsiEncoding (Helvetica's), a tab as a blank; false
+// when the encoding lacks a character of it.
+bool WinAnsiLiteral(const std::string& utf8, std::string& literal) {
   const auto& codes = content::WinAnsiCodes();
-  std::string out = "(";
+  literal = "(";
   for (char16_t c : qs::platform::Utf8ToUtf16(utf8)) {
     const auto found = codes.find(c == u'\t' ? u' ' : c);
-    const unsigned char b = found != codes.end() ? found->second : '?';
-    if (b == '(' || b == ')' || b == '\\') out += '\\';
-    out += static_cast<char>(b);
+    if (found == codes.end()) return false;
+    const unsigned char b = found->second;
+    if (b == '(' || b == ')' || b == '\\') literal += '\\';
+    literal += static_cast<char>(b);
   }
-  return out + ")";
+  literal += ")";
+  return true;
 }
+
+// The fonts of the summary's lines: Helvetica for the lines WinAnsiEncoding holds; for the
+// others a system font, each character it lacks in a fallback face that has it (the fonts
+// made from system fonts for new text, embedded as subsets of the glyphs drawn).
+class SummaryFonts {
+ public:
+  explicit SummaryFonts(CosDocRec& doc) : doc_(doc) {}
+
+  // The operators that draw the line at the current text position: "/F 10 Tf" and "Tj" for
+  // each run of one font.
+  std::string Show(const std::string& line) {
+    std::string literal;
+    if (WinAnsiLiteral(line, literal)) return "/F1 " + Size() + " Tf " + literal + " Tj";
+    if (!unicode_) {
+      PDSysFontRec rec;
+      if (content::FindSystemFace("Arial", rec)) unicode_ = content::EmbeddedFont::Create(rec);
+      if (!unicode_) Raise(kASErrGeneral, "annotation summary: no system font for the text");
+    }
+    std::u32string chars;
+    const std::u16string units = qs::platform::Utf8ToUtf16(line);
+    for (size_t at = 0; at < units.size();) {
+      const char32_t c = qs::platform::DecodeUtf16(units, at);
+      chars.push_back(c == U'\t' ? U' ' : c);
+    }
+    std::string out;
+    content::EmbeddedFont* current = nullptr;
+    for (const content::SysGlyph& g : unicode_->Map(chars)) {
+      content::EmbeddedFont* font = content::EmbeddedFont::Of(g.font.get());
+      if (font == nullptr) continue;
+      if (font != current) {
+        if (current != nullptr) out += "> Tj ";
+        out += Name(font) + " " + Size() + " Tf <";
+        current = font;
+      }
+      font->UseIn(doc_, g.ch.cid, g.ch.text);
+      static const char kHex[] = "0123456789ABCDEF";
+      for (int shift = 12; shift >= 0; shift -= 4) out += kHex[(g.ch.cid >> shift) & 0xF];
+    }
+    if (current != nullptr) out += "> Tj";
+    return out;
+  }
+
+  // The font resources of every page (the embedded fonts brought up to date with every
+  // glyph the summary draws).
+  QPDFObjectHandle Resources() {
+    QPDFObjectHandle fonts = QPDFObjectHandle::newDictionary();
+    fonts.replaceKey("/F1", doc_.qpdf->makeIndirectObject(QPDFObjectHandle::parse(
+                                "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica "
+                                "/Encoding /WinAnsiEncoding >>")));
+    for (const auto& [font, name] : names_) fonts.replaceKey(name, font->ObjectFor(doc_));
+    return doc_.qpdf->makeIndirectObject(fonts);
+  }
+
+ private:
+  static std::string Size() { return std::to_string(static_cast<int>(kSize)); }
+  const std::string& Name(content::EmbeddedFont* font) {
+    auto found = names_.find(font);
+    if (found == names_.end())
+      found = names_.emplace(font, "/U" + std::to_string(names_.size() + 1)).first;
+    return found->second;
+  }
+
+  CosDocRec& doc_;
+  std::shared_ptr<content::EmbeddedFont> unicode_;
+  std::map<content::EmbeddedFont*, std::string> names_;
+};
 
 std::string Text(QPDFObjectHandle value) {
   if (value.isString()) return value.getUTF8Value();
@@ -129,25 +199,40 @@ std::string WriteAnnotSummary(PDDocRec& doc, const std::string& outputPath, int 
     Raise(kASErrBadParameter, "annotation summary: a new document needs an output path");
   const std::vector<std::string> lines = SummaryLines(doc, first, last);
 
-  QPDF summary;
-  summary.emptyPDF();
-  QPDFObjectHandle font = summary.makeIndirectObject(QPDFObjectHandle::parse(
-      "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica /Encoding /WinAnsiEncoding >>"));
+  // A document of the host's own, so that the fonts made from system fonts can be embedded
+  // in it; closed on every path.
+  struct Made {
+    PDDoc doc = impl::PDDocCreate();
+    ~Made() {
+      try {
+        impl::PDDocClose(doc);
+      } catch (...) {
+      }
+    }
+  } made;
+  CosDocRec& cosDoc = *pd::Doc(made.doc, "annotation summary").cos;
+  QPDF& summary = *cosDoc.qpdf;
+  SummaryFonts fonts(cosDoc);
   QPDFPageDocumentHelper pageHelper(summary);
+  std::vector<QPDFObjectHandle> pages;
   const size_t perPage = static_cast<size_t>((kHeight - 2 * kMargin) / kLeading);
   for (size_t start = 0; start < lines.size(); start += perPage) {
-    std::string content = "BT /F1 " + std::to_string(static_cast<int>(kSize)) + " Tf " +
-                          std::to_string(static_cast<int>(kLeading)) + " TL " +
+    std::string content = "BT " + std::to_string(static_cast<int>(kLeading)) + " TL " +
                           std::to_string(static_cast<int>(kMargin)) + " " +
                           std::to_string(static_cast<int>(kHeight - kMargin)) + " Td\n";
     for (size_t i = start; i < lines.size() && i < start + perPage; ++i)
-      content += WinAnsiLiteral(lines[i]) + " Tj T*\n";
+      content += fonts.Show(lines[i]) + " T*\n";
     content += "ET\n";
-    QPDFObjectHandle page = QPDFObjectHandle::parse(
-        "<< /Type /Page /MediaBox [0 0 612 792] /Resources << /Font << >> >> >>");
-    page.getKey("/Resources").getKey("/Font").replaceKey("/F1", font);
+    QPDFObjectHandle page =
+        QPDFObjectHandle::parse("<< /Type /Page /MediaBox [0 0 612 792] /Resources << >> >>");
     page.replaceKey("/Contents", QPDFObjectHandle::newStream(&summary, content));
-    pageHelper.addPage(QPDFPageObjectHelper(summary.makeIndirectObject(page)), false);
+    pages.push_back(summary.makeIndirectObject(page));
+  }
+  // The fonts are complete once every line is drawn.
+  const QPDFObjectHandle resources = fonts.Resources();
+  for (QPDFObjectHandle& page : pages) {
+    page.getKey("/Resources").replaceKey("/Font", resources);
+    pageHelper.addPage(QPDFPageObjectHelper(page), false);
   }
   std::string bytes;
   try {

@@ -21,5 +21,6 @@ CAcrobatDoc::CommandStatus RunJavaScriptOnPDDoc(PDDoc doc, const CStringW& scrip
 bool ImportButtonIcons(PDDoc doc, const CMapStringToStringW& icons, const char16_t* baseFile);
 
 // One script that, when the document has an XFA form, sets the raw value of each node of
-// that name; errors of single nodes are caught inside the script. Always true.
+// that name; errors of single nodes are caught inside the script. True when the script
+// ran; false when the host raised (nothing is known to be set).
 bool SetXfaFieldValues(PDDoc doc, const CMapStringToStringW& values);

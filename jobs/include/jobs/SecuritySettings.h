@@ -30,12 +30,15 @@ class CSecuritySettings {
   // data source).
   bool IsSecurityRequested() const;
 
-  // The map's keys are lower-cased file names: both calls lower-case the name first.
+  // The map's keys are lower-cased file names: both calls lower-case the name first (a
+  // look-up also finds an entry put into the map with another case).
   void SetFileMapping(const CString& fileName, const CString& value);
   bool LookupFileMapping(const CString& fileName, CString& value) const;
 
   // The cabinet form; false for a null cabinet or when the host raised (the record is then
-  // unchanged by a load). Saving fails when a password cannot be protected.
+  // unchanged by a load). Saving fails when a password cannot be protected. The per-file
+  // passwords are stored protected like the others, under lower-cased names; plain ones of
+  // an older file are read as they stand, and any key is lower-cased as it is read.
   bool SaveToCab(ASCab cab) const;
   bool LoadFromCab(ASConstCab cab);
 

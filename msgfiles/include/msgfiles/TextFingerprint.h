@@ -41,9 +41,10 @@ class CTextFingerprint {
   // Sets the bits of the text's word pairs; bits already set stay. Always true.
   bool AddText(const CStringW& text);
 
-  // The fingerprint of a file: the side file when it is at least as new as the file and
-  // sound, else built by the file's kind ("pdf", "msg", "txt", any other: its size and
-  // digest) and then written to the side file. True when a fingerprint was had.
+  // The fingerprint of a file: the side file when it was written for the file as it is now
+  // (its size and modification time to the nanosecond recorded behind the bits match), else
+  // built by the file's kind ("pdf", "msg", "txt", any other: its size and digest) and then
+  // written to the side file. True when a fingerprint was had.
   bool ComputeForFile(const CString& path, bool includeExtras, FingerprintProgressProc progress,
                       void* user);
 
@@ -55,8 +56,9 @@ class CTextFingerprint {
   bool AddTextFile(const CString& path);
   // "Size: <bytes> MD5: <digest>" of the file's content.
   bool AddFileDigest(const CString& path);
-  // The bits, raw, into the side file; true when written.
-  bool SaveSideFile(const CString& sidePath) const;
+  // The bits into the side file, followed by the stamp of the file at `path` as it is now
+  // (its size and modification time); true when written.
+  bool SaveSideFile(const CString& sidePath, const CString& path) const;
 
   // The share of the smaller fingerprint's bits (by set bits; A on a tie) that the other also
   // has; the out flags say which one was the smaller. A smaller fingerprint without a set bit

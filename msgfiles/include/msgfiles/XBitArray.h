@@ -70,9 +70,14 @@ class CXBitArray {
   // The same with a REG_BINARY value of HKEY_CURRENT_USER\key.
   bool LoadFromRegistry(const CString& key, const CString& valueName, std::uint64_t requestedBits,
                         bool fill);
-  // The raw bytes, nothing else (the side-file form), written beside the path and renamed
+  // The raw bytes, nothing else, written beside the path and renamed
   // over it; true when they were written completely.
   bool SaveToFile(const CString& path) const;
+  // The raw bytes followed by the trailer, written the same way (a fingerprint side file:
+  // the bits, then the stamp of the file they are of).
+  bool SaveToFile(const CString& path, const std::vector<std::uint8_t>& trailer) const;
+  // The set becomes the given bytes (kept as they are; none clears it to the standard size).
+  void Assign(const std::uint8_t* bytes, std::size_t count);
   // The bytes as a REG_BINARY value of HKEY_CURRENT_USER\key (the key made when missing).
   bool SaveToRegistry(const CString& key, const CString& valueName) const;
 
