@@ -18,7 +18,7 @@
 
 #include "DocTestSupport.h"
 
-namespace {
+namespace content_walks_test {
 
 using qs::test::Fixed;
 
@@ -345,4 +345,4 @@ TEST_F(AcrobatElementTest, RunInfoReadsTextFontSizeAndTrimmedBox) {
   page.ReleaseContent();
 }
 
-}  // namespace
+}  // namespace content_walks_test

@@ -23,7 +23,7 @@
 
 #include "DocTestSupport.h"
 
-namespace {
+namespace attachments_test {
 
 namespace fs = std::filesystem;
 using qs::platform::Utf16ToUtf8;
@@ -301,4 +301,4 @@ TEST_F(AttachmentsTest, RemovingLinkAndAttachmentAnnotations) {
   EXPECT_EQ(files.size(), 4u);  // the tree's entries stay
 }
 
-}  // namespace
+}  // namespace attachments_test

@@ -12,7 +12,7 @@
 #include "FormTestSupport.h"
 #include "PageTestSupport.h"
 
-namespace {
+namespace page_labels_test {
 
 using qs::platform::Utf16ToUtf8;
 using qs::test::NumberedPdf;
@@ -129,4 +129,4 @@ TEST_F(PageLabelsTest, TextRunsSplitPerCharacter) {
   EXPECT_FALSE(SplitTextRunsOnPages(none, 0, 0));
 }
 
-}  // namespace
+}  // namespace page_labels_test

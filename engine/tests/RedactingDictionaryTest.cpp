@@ -13,7 +13,7 @@
 #include <testsupport/PlugInFixture.h>
 #include <testsupport/TestFiles.h>
 
-namespace {
+namespace redacting_dictionary_test {
 
 using qs::platform::Utf8ToUtf16;
 
@@ -251,4 +251,4 @@ TEST(RedactingDictionary, SearchOfATextFoldsCaseOrdersAndExcludes) {
   EXPECT_EQ(run(u""), Found{});
 }
 
-}  // namespace
+}  // namespace redacting_dictionary_test

@@ -7,7 +7,7 @@
 #include "script/AnnotSummary.h"
 #include "script/DocumentScript.h"
 
-namespace {
+namespace document_script_test {
 
 using namespace qs::test::pdf;
 namespace script = qs::host::script;
@@ -137,4 +137,4 @@ TEST(AnnotSummary, ListsEachPagesCommentsInARealDocument) {
             kASErrNone);
 }
 
-}  // namespace
+}  // namespace document_script_test

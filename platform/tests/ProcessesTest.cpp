@@ -7,7 +7,7 @@
 
 #include <platform/Processes.h>
 
-namespace {
+namespace processes_test {
 
 using qs::platform::kWaitForever;
 using qs::platform::RunProgram;
@@ -55,4 +55,4 @@ TEST(Processes, WaitsEndAndMissingProgramsAreReported) {
   EXPECT_EQ(qs::platform::FindProgram("qs-no-such-program"), "");
 }
 
-}  // namespace
+}  // namespace processes_test

@@ -12,7 +12,7 @@
 
 #include "QshostJobRun.h"
 
-namespace {
+namespace qshost_job_test {
 
 namespace fs = std::filesystem;
 using qs::test::Quote;
@@ -245,4 +245,4 @@ TEST_F(QshostJob, TextEasyToMissIsGoneAndItsNeighboursStay) {
   }
 }
 
-}  // namespace
+}  // namespace qshost_job_test

@@ -21,7 +21,7 @@
 #include <testsupport/TestFiles.h>
 #include "ShellUiFixture.h"
 
-namespace {
+namespace workflow_run_test {
 
 namespace fs = std::filesystem;
 
@@ -297,4 +297,4 @@ TEST_F(WorkflowRun, CancelClosesTheDocumentUnsavedAndRenamesItBack) {
   EXPECT_EQ(Files("in"), std::vector<std::string>{"sub/a.pdf"});
 }
 
-}  // namespace
+}  // namespace workflow_run_test
