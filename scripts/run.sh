@@ -13,7 +13,8 @@ export CCACHE_DIR="${CCACHE_DIR:-$HOME/.cache/ccache}"
 # Paths below the checkout are hashed relative to it, so another clone of the same sources
 # (CI's) reuses what this machine has compiled already.
 export CCACHE_BASEDIR="${CCACHE_BASEDIR:-$PWD}" CCACHE_NOHASHDIR="${CCACHE_NOHASHDIR:-1}"
-cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo
+# Configured as scripts/test.sh configures it, so that either command reuses what the other built.
+cmake -S . -B build -G Ninja -DQS_WERROR=ON -DCMAKE_BUILD_TYPE=RelWithDebInfo
 # `bash scripts/run.sh qsview FILE.pdf`: the window host on a document (needs a display).
 if [ "${1:-}" = "qsview" ]; then
   shift

@@ -11,7 +11,7 @@
 #include <platform/Unicode.h>
 #include <testsupport/PlugInFixture.h>
 
-namespace {
+namespace action_descriptions_test {
 
 constexpr ASFixed Fixed(double points) { return static_cast<ASFixed>(points * 65536.0); }
 ASAtom A(const char* name) { return ASAtomFromString(name); }
@@ -210,4 +210,4 @@ TEST_F(ActionDescriptionsTest, ParsedElementsAndViews) {
   }
 }
 
-}  // namespace
+}  // namespace action_descriptions_test

@@ -26,7 +26,7 @@
 #include <testsupport/PlugInFixture.h>
 #include <testsupport/TestFiles.h>
 
-namespace {
+namespace action_validation_test {
 
 using qs::platform::Utf16ToUtf8;
 using qs::platform::Utf8ToUtf16;
@@ -440,4 +440,4 @@ TEST_F(ActionValidationTest, WebLinksAreProbedOnlyWhenAsked) {
   EXPECT_EQ(proxy.Requests().size(), 1u);
 }
 
-}  // namespace
+}  // namespace action_validation_test

@@ -18,7 +18,7 @@
 
 #include "BookmarkTestFiles.h"
 
-namespace {
+namespace bookmark_actions_test {
 
 using qs::test::Find;
 using qs::test::TitleOf;
@@ -293,4 +293,4 @@ TEST_F(BookmarkActionsTest, TreeCheckReportsEachProblem) {
   EXPECT_EQ(messages, CStringArrayW{u"Invalid bookmark object."});
 }
 
-}  // namespace
+}  // namespace bookmark_actions_test

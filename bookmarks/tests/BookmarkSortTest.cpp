@@ -17,7 +17,7 @@
 
 #include "BookmarkTestFiles.h"
 
-namespace {
+namespace bookmark_sort_test {
 
 using qs::test::ChildTitles;
 using qs::test::Find;
@@ -271,4 +271,4 @@ TEST_F(BookmarkSortTest, OptionsRoundTripThroughCabinets) {
   ASCabDestroy(parent);
 }
 
-}  // namespace
+}  // namespace bookmark_sort_test

@@ -16,7 +16,7 @@
 
 #include "BookmarkTestFiles.h"
 
-namespace {
+namespace bookmark_structure_test {
 
 using qs::test::ChildTitles;
 using qs::test::Find;
@@ -176,4 +176,4 @@ TEST_F(BookmarkStructureTest, FileTitlesGiveNamesAndFolders) {
   }
 }
 
-}  // namespace
+}  // namespace bookmark_structure_test

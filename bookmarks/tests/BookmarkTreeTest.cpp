@@ -19,7 +19,7 @@
 
 #include "BookmarkTestFiles.h"
 
-namespace {
+namespace bookmark_tree_test {
 
 using qs::test::ChildTitles;
 using qs::test::Find;
@@ -462,10 +462,6 @@ TEST_F(BookmarkTreeTest, SharedActionsOutliveTheirBookmark) {
   EXPECT_EQ(links, "['https://example.org/shared']\n");
 }
 
-}  // namespace
-
-namespace {
-
 // A damaged outline whose sibling list comes back to its start: walks, counts, finding,
 // sorting and adding all end, each bookmark taken once.
 TEST_F(BookmarkTreeTest, CyclicSiblingListsEndEveryWalk) {
@@ -493,4 +489,4 @@ TEST_F(BookmarkTreeTest, CyclicSiblingListsEndEveryWalk) {
   EXPECT_EQ(PDBookmarkGetCount(root), 3);
 }
 
-}  // namespace
+}  // namespace bookmark_tree_test

@@ -13,7 +13,7 @@
 
 #include "FileTestSupport.h"
 
-namespace {
+namespace bitmap_file_test {
 
 using BitmapFileTest = qs::test::TempHomeTest;
 
@@ -98,4 +98,4 @@ TEST_F(BitmapFileTest, FailedWritesLeaveNothingBehind) {
   EXPECT_EQ(Names(""), (std::vector<std::string>{"home", "kept.bmp", "plain"}));
 }
 
-}  // namespace
+}  // namespace bitmap_file_test

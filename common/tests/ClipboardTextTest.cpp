@@ -11,7 +11,7 @@
 #include <platform/GlobalMemory.h>
 #include <platform/Unicode.h>
 
-namespace {
+namespace clipboard_text_test {
 
 void PutNarrow(UINT format, const std::string& text) {
   ASSERT_TRUE(OpenClipboard(nullptr));
@@ -77,4 +77,4 @@ TEST(ClipboardText, PasteFailsWithoutText) {
   EXPECT_EQ(pasted, u"text");
 }
 
-}  // namespace
+}  // namespace clipboard_text_test

@@ -2,7 +2,7 @@
 #include <common/CodePage.h>
 #include <gtest/gtest.h>
 
-namespace {
+namespace code_page_test {
 
 TEST(CodePage, NumbersReachTheirConverters) {
   struct Row {
@@ -54,4 +54,4 @@ TEST(CodePage, WhatCannotBeHeldIsLostData) {
             u"a\uFFFDb");
 }
 
-}  // namespace
+}  // namespace code_page_test

@@ -10,7 +10,7 @@
 #include <common/CryptString.h>
 #include <platform/Unicode.h>
 
-namespace {
+namespace crypt_string_test {
 
 CString Encoded(const CString& bytes, unsigned options) {
   CString out;
@@ -194,4 +194,4 @@ TEST(CryptString, SelfTestUsesTheConfiguredPassPhrase) {
   EXPECT_TRUE(EnsureCryptKeyContainer());
 }
 
-}  // namespace
+}  // namespace crypt_string_test

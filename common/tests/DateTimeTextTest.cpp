@@ -11,7 +11,7 @@
 
 #include "FixedLocaleTest.h"
 
-namespace {
+namespace date_time_text_test {
 
 class DateTimeTextTest : public qs::test::FixedLocaleTest {};
 
@@ -113,4 +113,4 @@ TEST_F(DateTimeTextTest, MakesPdfDateText) {
   EXPECT_EQ(ClampOrDefault(12, 1, 12, 7), 12);
 }
 
-}  // namespace
+}  // namespace date_time_text_test

@@ -15,7 +15,7 @@
 
 namespace fs = std::filesystem;
 
-namespace {
+namespace debug_log_test {
 
 std::time_t FixedClock() {
   std::tm t{};
@@ -203,4 +203,4 @@ TEST_F(DebugLogTest, LogsThatCannotBeWrittenDoNotOpen) {
   EXPECT_FALSE(IsDebugLogOpen());
 }
 
-}  // namespace
+}  // namespace debug_log_test

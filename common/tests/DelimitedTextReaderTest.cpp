@@ -9,7 +9,7 @@
 
 #include <unistd.h>
 
-namespace {
+namespace delimited_text_reader_test {
 
 const CString kData = QS_COMMON_TEST_DATA;
 
@@ -132,4 +132,4 @@ TEST(DelimitedTextReaderHeaderTest, SmallFiles) {
   std::filesystem::remove_all(dir);
 }
 
-}  // namespace
+}  // namespace delimited_text_reader_test

@@ -5,7 +5,7 @@
 #include <algorithm>
 #include <tuple>
 
-namespace {
+namespace escaping_test {
 
 TEST(EscapingTest, XmlAndStringLiterals) {
   CStringW text = u"a&lt;";
@@ -137,4 +137,4 @@ TEST(EscapingTest, ReadsStringMapsWrittenBefore) {
   EXPECT_TRUE(map.empty());
 }
 
-}  // namespace
+}  // namespace escaping_test

@@ -11,7 +11,7 @@
 
 #include "FileTestSupport.h"
 
-namespace {
+namespace file_ops_test {
 
 using qs::platform::Utf16ToUtf8;
 using qs::platform::Utf8ToUtf16;
@@ -269,4 +269,4 @@ TEST_F(FileOps, ShellCopyMoveAndRename) {
   EXPECT_FALSE(ShellRename(W("s.txt").c_str(), nullptr));
 }
 
-}  // namespace
+}  // namespace file_ops_test

@@ -14,7 +14,7 @@
 
 #include "HostPathTestSupport.h"
 
-namespace {
+namespace file_spec_test {
 
 namespace fs = std::filesystem;
 using qs::platform::Utf16ToUtf8;
@@ -130,4 +130,4 @@ TEST_F(FileSpecTest, CollectorsGatherTextsAndObjects) {
   EXPECT_TRUE(CollectCosObjectsProc(objects[0], CosNewNull(), nullptr));
 }
 
-}  // namespace
+}  // namespace file_spec_test

@@ -6,7 +6,7 @@
 #include <functional>
 #include <string>
 
-namespace {
+namespace filename_test {
 
 using qs::platform::Utf16ToUtf8;
 using qs::platform::Utf8ToUtf16;
@@ -297,4 +297,4 @@ TEST(Filename, FilenameObject) {
   EXPECT_EQ(name.GetPath(), "a_b_c.pdf");
 }
 
-}  // namespace
+}  // namespace filename_test

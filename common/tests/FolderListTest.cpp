@@ -7,7 +7,7 @@
 
 #include "FileTestSupport.h"
 
-namespace {
+namespace folder_list_test {
 
 using qs::platform::Utf8ToUtf16;
 
@@ -98,4 +98,4 @@ TEST(FileMask, WildcardsIgnoreCase) {
   EXPECT_FALSE(MatchesFileMask("readme", "read?"));
 }
 
-}  // namespace
+}  // namespace folder_list_test

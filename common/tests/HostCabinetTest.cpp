@@ -13,7 +13,7 @@
 
 #include "HostPathTestSupport.h"
 
-namespace {
+namespace host_cabinet_test {
 
 using qs::platform::Utf8ToUtf16;
 
@@ -423,4 +423,4 @@ TEST_F(HostCabinetTest, FailuresGiveNullOrFalseAndNoMessage) {
   EXPECT_TRUE(qs::host::RecordedAlerts().empty());
 }
 
-}  // namespace
+}  // namespace host_cabinet_test

@@ -7,7 +7,7 @@
 #include <host/HostCalls.h>
 #include <testsupport/PlugInFixture.h>
 
-namespace {
+namespace host_errors_test {
 
 class HostErrorsTest : public qs::test::PlugInTest {};
 
@@ -44,4 +44,4 @@ TEST_F(HostErrorsTest, OnlyOutOfMemoryAndCancelAreFatal) {
   }
 }
 
-}  // namespace
+}  // namespace host_errors_test

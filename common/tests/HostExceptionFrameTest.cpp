@@ -5,7 +5,7 @@
 #include <host/HostCalls.h>
 #include <testsupport/PlugInFixture.h>
 
-namespace {
+namespace host_exception_frame_test {
 
 class HostExceptionFrame : public qs::test::PlugInTest {};
 
@@ -87,4 +87,4 @@ TEST_F(HostExceptionFrame, NestedBlocksAndReRaise) {
   EXPECT_EQ(live, 0);
 }
 
-}  // namespace
+}  // namespace host_exception_frame_test

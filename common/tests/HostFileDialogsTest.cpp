@@ -16,7 +16,7 @@
 
 #include "HostPathTestSupport.h"
 
-namespace {
+namespace host_file_dialogs_test {
 
 using qs::platform::CommonDialogAnswer;
 using qs::platform::CommonDialogKind;
@@ -214,4 +214,4 @@ TEST(HostWindowTest, MinimisingFindsTheHostWindowByItsClass) {
   UnregisterClassW(u"AcrobatSDIWIndow", nullptr);
 }
 
-}  // namespace
+}  // namespace host_file_dialogs_test

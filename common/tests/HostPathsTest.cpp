@@ -17,7 +17,7 @@
 
 #include "HostPathTestSupport.h"
 
-namespace {
+namespace host_paths_test {
 
 namespace fs = std::filesystem;
 using qs::platform::Utf16ToUtf8;
@@ -261,4 +261,4 @@ TEST_F(HostPathsTest, EmbeddedFileStreamsKeepTheBytesSizeAndDates) {
   check("QSEmpty", "", false);
 }
 
-}  // namespace
+}  // namespace host_paths_test

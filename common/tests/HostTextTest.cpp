@@ -8,7 +8,7 @@
 #include <common/HostText.h>
 #include <testsupport/PlugInFixture.h>
 
-namespace {
+namespace host_text_test {
 
 class HostTextTest : public qs::test::PlugInTest {};
 
@@ -127,4 +127,4 @@ TEST_F(HostTextTest, HostErrorsReachTheCallerAndReleaseTheText) {
   EXPECT_EQ(HostTextToWide(target.Handle()), u"kept");
 }
 
-}  // namespace
+}  // namespace host_text_test

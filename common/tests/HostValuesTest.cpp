@@ -6,7 +6,7 @@
 
 #include <common/HostValues.h>
 
-namespace {
+namespace host_values_test {
 
 TEST(HostValues, FixedNumbersConvertExactly) {
   const struct {
@@ -25,4 +25,4 @@ TEST(HostValues, FixedNumbersConvertExactly) {
   for (const auto& c : cases) EXPECT_EQ(FixedToDouble(c.fixed), c.expected) << c.fixed;
 }
 
-}  // namespace
+}  // namespace host_values_test

@@ -13,7 +13,7 @@
 
 #include "HostPathTestSupport.h"
 
-namespace {
+namespace host_views_test {
 
 // A host callback of the procedure, typed as the procedure.
 template <typename Proc>
@@ -247,4 +247,4 @@ TEST(HostToolButtons, TheLabelIsTheTextGiven) {
   AVToolButtonDestroy(button);
 }
 
-}  // namespace
+}  // namespace host_views_test

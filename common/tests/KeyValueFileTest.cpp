@@ -7,7 +7,7 @@
 
 #include <unistd.h>
 
-namespace {
+namespace key_value_file_test {
 
 const CString kData = QS_COMMON_TEST_DATA;
 
@@ -73,4 +73,4 @@ TEST(KeyValueFileErrorsTest, MessageMapLookups) {
   MessageTextMap().clear();
 }
 
-}  // namespace
+}  // namespace key_value_file_test

@@ -5,7 +5,7 @@
 #include <host/HostTestHooks.h>
 #include <testsupport/PlugInFixture.h>
 
-namespace {
+namespace measure_units_test {
 
 TEST(MeasureUnits, ConvertWithFixedFactorsAndRounding) {
   struct Case {
@@ -81,4 +81,4 @@ TEST_F(HostUnitsTest, FollowTheHostsPreference) {
   EXPECT_DOUBLE_EQ(ConvertHostUnitToPoints(10), 28.35);
 }
 
-}  // namespace
+}  // namespace measure_units_test

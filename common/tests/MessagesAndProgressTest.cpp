@@ -15,7 +15,7 @@
 #include <host/HostTestHooks.h>
 #include <testsupport/PlugInFixture.h>
 
-namespace {
+namespace messages_and_progress_test {
 
 TEST(StringTable, LoadsTextsAndNamesMissingNumbers) {
   EXPECT_EQ(LoadStringResource(3094), "Redacting");
@@ -243,4 +243,4 @@ TEST_F(HostAlertsTest, ListAlertShowsTheFirstLinesAndMarksTheRest) {
                      }));
 }
 
-}  // namespace
+}  // namespace messages_and_progress_test

@@ -11,7 +11,7 @@
 
 #include "FixedLocaleTest.h"
 
-namespace {
+namespace pdf_date_test {
 
 using qs::platform::LocaleItem;
 
@@ -190,4 +190,4 @@ TEST_F(PdfDateTest, ClampingHelpers) {
   EXPECT_DOUBLE_EQ(InRangeOrDefaultDouble(-0.1, 0, 1, 0.5), 0.5);
 }
 
-}  // namespace
+}  // namespace pdf_date_test

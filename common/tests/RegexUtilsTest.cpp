@@ -5,7 +5,7 @@
 #include <common/RegularExpression.h>
 #include <platform/Unicode.h>
 
-namespace {
+namespace regex_utils_test {
 
 TEST(RegexUtils, OneShotPatterns) {
   CStringW name = u"old";
@@ -143,4 +143,4 @@ TEST(RegexUtils, BackslashEscapesAreDecodedInOneScan) {
   }
 }
 
-}  // namespace
+}  // namespace regex_utils_test

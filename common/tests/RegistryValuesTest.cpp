@@ -8,7 +8,7 @@
 
 #include "FileTestSupport.h"
 
-namespace {
+namespace registry_values_test {
 
 using RegistryValuesTest = qs::test::TempHomeTest;
 
@@ -67,4 +67,4 @@ TEST_F(RegistryValuesTest, ValuesAlongKeyPaths) {
   EXPECT_EQ(key, nullptr);
 }
 
-}  // namespace
+}  // namespace registry_values_test

@@ -12,7 +12,7 @@
 #include <platform/Unicode.h>
 #include <testsupport/PlugInFixture.h>
 
-namespace {
+namespace regular_expression_test {
 
 TEST(RegularExpression, NegatedPatternsAnswerTheOppositeOnlyInTheTest) {
   CRegularExpression re;
@@ -544,4 +544,4 @@ TEST_F(RegularExpressionRunsTest, LaterRunsAnswerAsTheFirst) {
   }
 }
 
-}  // namespace
+}  // namespace regular_expression_test

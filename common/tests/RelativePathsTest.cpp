@@ -5,7 +5,7 @@
 #include <common/RelativePaths.h>
 #include <platform/Unicode.h>
 
-namespace {
+namespace relative_paths_test {
 
 using qs::platform::Utf16ToUtf8;
 using qs::platform::Utf8ToUtf16;
@@ -167,4 +167,4 @@ TEST(RelativePaths, DeviceIndependentPathsAsWindowsPaths) {
   EXPECT_EQ(result, u"");
 }
 
-}  // namespace
+}  // namespace relative_paths_test

@@ -12,7 +12,7 @@
 
 #include "FileTestSupport.h"
 
-namespace {
+namespace shell_launch_test {
 
 // A temporary home whose PATH is one folder of stand-in programs (plus the system's own
 // folders where a test asks for real programs).
@@ -171,4 +171,4 @@ TEST(SplitArguments, FollowTheCommandLineRules) {
   for (const auto& [text, args] : cases) EXPECT_EQ(SplitArguments(text), args) << text;
 }
 
-}  // namespace
+}  // namespace shell_launch_test

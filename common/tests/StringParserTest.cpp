@@ -5,7 +5,7 @@
 
 #include <vector>
 
-namespace {
+namespace string_parser_test {
 
 std::vector<CStringW> Fields(const CStringParser& parser) {
   std::vector<CStringW> fields;
@@ -108,4 +108,4 @@ TEST(StringListMapTest, KeysGatherValuesInOrder) {
   EXPECT_TRUE(map.empty());
 }
 
-}  // namespace
+}  // namespace string_parser_test

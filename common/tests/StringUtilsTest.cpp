@@ -4,7 +4,7 @@
 
 #include <algorithm>
 
-namespace {
+namespace string_utils_test {
 
 TEST(StringUtilsTest, NarrowCleanups) {
   struct Case {
@@ -196,4 +196,4 @@ TEST(StringUtilsTest, LogicalOrderIsAStrictWeakOrdering) {
             std::find(first.begin(), first.end(), u"a1") - first.begin());
 }
 
-}  // namespace
+}  // namespace string_utils_test

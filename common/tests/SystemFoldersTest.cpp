@@ -16,7 +16,7 @@
 
 #include "FileTestSupport.h"
 
-namespace {
+namespace system_folders_test {
 
 using SystemFoldersTest = qs::test::TempHomeTest;
 
@@ -93,4 +93,4 @@ TEST(SystemNames, LongUserNamesAreReadWhole) {
   EXPECT_EQ(got, longName);
 }
 
-}  // namespace
+}  // namespace system_folders_test

@@ -5,7 +5,7 @@
 #include <cstdlib>
 #include <cstring>
 
-namespace {
+namespace text_compare_test {
 
 TEST(TextCompareTest, LookAlikeTable) {
   CLookAlikeMap exact;
@@ -136,4 +136,4 @@ TEST(TextCompareTest, WordLists) {
   EXPECT_EQ(prepositions.size(), 71u);
 }
 
-}  // namespace
+}  // namespace text_compare_test

@@ -8,7 +8,7 @@
 #include <host/HostCalls.h>
 #include <testsupport/PlugInFixture.h>
 
-namespace {
+namespace text_encoding_test {
 
 // "a", "é", "€", U+1F600 (a surrogate pair in UTF-16), "b".
 const CString kMixed =
@@ -176,4 +176,4 @@ TEST_F(PdfTextStrings, PdfTextStringsToNarrowText) {
   EXPECT_FALSE(PDTextToNarrow("", out));
 }
 
-}  // namespace
+}  // namespace text_encoding_test

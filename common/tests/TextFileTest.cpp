@@ -13,7 +13,7 @@
 
 #include "FileTestSupport.h"
 
-namespace {
+namespace text_file_test {
 
 using Bytes = std::string;
 
@@ -371,4 +371,4 @@ TEST_F(TextFile, WriteFailuresAreReportedNeverFatal) {
   EXPECT_EQ(Names(""), (std::vector<std::string>{"file", "home"}));
 }
 
-}  // namespace
+}  // namespace text_file_test

@@ -6,7 +6,7 @@
 
 #include "FileTestSupport.h"
 
-namespace {
+namespace unique_names_test {
 
 using qs::platform::Utf16ToUtf8;
 using qs::platform::Utf8ToUtf16;
@@ -144,4 +144,4 @@ TEST_F(UniqueNames, WritableFolderTestLeavesNothingBehind) {
   EXPECT_FALSE(IsFolderWritable(u""));
 }
 
-}  // namespace
+}  // namespace unique_names_test

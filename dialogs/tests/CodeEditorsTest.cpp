@@ -13,7 +13,7 @@
 
 #include "ExemptionCodesTestSupport.h"
 
-namespace {
+namespace code_editors_test {
 
 using qs::test::Click;
 using qs::test::CodesTest;
@@ -336,4 +336,4 @@ TEST_F(CodeGroupsPage, WithoutAFileTheListIsEmptyAndTheFirstGroupMakesIt) {
   EXPECT_EQ(qs::test::ReadCodesFile(codesFile_), std::vector<std::string>{"Default|Description"});
 }
 
-}  // namespace
+}  // namespace code_editors_test

@@ -8,7 +8,7 @@
 
 #include "ExemptionCodesTestSupport.h"
 
-namespace {
+namespace code_palette_test {
 
 using qs::test::CodesTest;
 using qs::test::Node;
@@ -181,10 +181,6 @@ TEST_F(CodePalette, WithoutACodeFileTheListsAreEmptyAndTheCodeIsEmpty) {
   }
 }
 
-}  // namespace
-
-namespace {
-
 // The code selection sheet: a page per group name, each titled with it, over its own node.
 TEST_F(CodesTest, CodeSelectionSheetHasAPagePerGroupName) {
   qs::test::DialogSteps steps;
@@ -208,4 +204,4 @@ TEST_F(CodesTest, CodeSelectionSheetHasAPagePerGroupName) {
   EXPECT_FALSE(SelectExemptionCodeSheet("B6", nullptr, {"FOIA"}));
 }
 
-}  // namespace
+}  // namespace code_palette_test

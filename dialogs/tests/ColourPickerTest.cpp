@@ -12,7 +12,7 @@
 #include <platform/CommonDialogs.h>
 #include <platform/Unicode.h>
 
-namespace {
+namespace colour_picker_test {
 
 constexpr int kPicker = 100;
 constexpr DWORD kChild = WS_CHILD | WS_VISIBLE;
@@ -215,4 +215,4 @@ TEST_F(ColourPickerTest, TheControlPaintsTheSelectedColourThroughThePicker) {
   EXPECT_EQ(RGB(0, 255, 255), GetPixel(surface, client.right / 8, static_cast<int>(field) / 2));
 }
 
-}  // namespace
+}  // namespace colour_picker_test

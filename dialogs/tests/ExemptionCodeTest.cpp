@@ -5,7 +5,7 @@
 
 #include "ExemptionCodesTestSupport.h"
 
-namespace {
+namespace exemption_code_test {
 
 using qs::test::CodesTest;
 using qs::test::Node;
@@ -81,4 +81,4 @@ TEST_F(CodesTest, TheShippedCodesLoad) {
   EXPECT_EQ(groups[1].rfind("Privacy Act|", 0), 0u) << groups[1];
 }
 
-}  // namespace
+}  // namespace exemption_code_test

@@ -12,7 +12,7 @@
 
 #include "DocTestSupport.h"
 
-namespace {
+namespace acrobat_doc_test {
 
 using qs::test::DocRefs;
 using qs::test::NavigationPdf;
@@ -258,4 +258,4 @@ TEST_F(AcrobatDocTest, TheDefaultProgressMonitorLeavesItsClientData) {
   EXPECT_EQ(doc.ProgressClientData, &data);
 }
 
-}  // namespace
+}  // namespace acrobat_doc_test

@@ -10,7 +10,7 @@
 
 #include "DocTestSupport.h"
 
-namespace {
+namespace acrobat_page_test {
 
 using qs::test::Fixed;
 using qs::test::NavigationPdf;
@@ -207,4 +207,4 @@ TEST_F(AcrobatPageTest, AnnotationsAndTheirPopups) {
   EXPECT_EQ(page.GetCosDoc(), PDDocGetCosDoc(doc.HostDoc));
 }
 
-}  // namespace
+}  // namespace acrobat_page_test

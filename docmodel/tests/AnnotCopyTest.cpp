@@ -9,7 +9,7 @@
 #include "DocTestSupport.h"
 #include "PageRender.h"
 
-namespace {
+namespace annot_copy_test {
 
 using qs::test::Fixed;
 
@@ -75,4 +75,4 @@ TEST_F(AnnotCopyTest, OffsetCopiesAndCosChangesRenderAsTheirEntriesSay) {
   EXPECT_TRUE(qs::test::PixelNear(page, 100, 75, 255, 255, 255));  // not where it was
 }
 
-}  // namespace
+}  // namespace annot_copy_test

@@ -12,7 +12,7 @@
 #include "DocTestSupport.h"
 #include "PageRender.h"
 
-namespace {
+namespace annot_transforms_test {
 
 using qs::test::Fixed;
 
@@ -84,4 +84,4 @@ TEST_F(AnnotTransformsTest, MovedHighlightRendersAtItsNewPlace) {
   EXPECT_TRUE(qs::test::PixelNear(image, 100, 75, 0, 0, 255));     // the blue rectangle, bare
 }
 
-}  // namespace
+}  // namespace annot_transforms_test

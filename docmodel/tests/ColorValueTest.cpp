@@ -6,7 +6,7 @@
 #include <host/HostCalls.h>
 #include <testsupport/PlugInFixture.h>
 
-namespace {
+namespace color_value_test {
 
 class ColorValueTest : public qs::test::PlugInTest {};
 
@@ -112,4 +112,4 @@ TEST_F(ColorValueTest, StoredAndLoadedUnderAName) {
   EXPECT_EQ(loaded.component[1], 0);
 }
 
-}  // namespace
+}  // namespace color_value_test

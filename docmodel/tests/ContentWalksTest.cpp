@@ -19,7 +19,7 @@
 
 #include "DocTestSupport.h"
 
-namespace {
+namespace content_walks_test {
 
 using qs::test::Fixed;
 
@@ -361,4 +361,4 @@ TEST_F(AcrobatElementTest, RunInfoReadsTextFontSizeAndTrimmedBox) {
   page.ReleaseContent();
 }
 
-}  // namespace
+}  // namespace content_walks_test

@@ -12,7 +12,7 @@
 
 #include "DocTestSupport.h"
 
-namespace {
+namespace cos_strings_test {
 
 using qs::test::Fixed;
 
@@ -166,4 +166,4 @@ TEST_F(CosStringsTest, HostErrorsAreReportedForRegisteredCodesOnly) {
   EXPECT_EQ(LoadResourceText(0xFFFFFFFEu), "");
 }
 
-}  // namespace
+}  // namespace cos_strings_test

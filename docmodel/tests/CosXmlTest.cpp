@@ -14,7 +14,7 @@
 
 #include "DocTestSupport.h"
 
-namespace {
+namespace cos_xml_test {
 
 std::string PageDrawPdf() { return std::string(QS_DOCMODEL_TEST_DATA) + "/pagedraw.pdf"; }
 
@@ -330,4 +330,4 @@ TEST_F(CosXmlTest, KeyHashAndBase64) {
   EXPECT_EQ(bytes, (CByteArray{0xFE, 0xFF, 0x00, 0x41}));
 }
 
-}  // namespace
+}  // namespace cos_xml_test

@@ -11,7 +11,7 @@
 #include <testsupport/PlugInFixture.h>
 #include <testsupport/TestFiles.h>
 
-namespace {
+namespace doc_commands_test {
 
 const std::string kForm = std::string(QS_SOURCE_DIR) + "/host/tests/data/scripts/form.pdf";
 
@@ -110,4 +110,4 @@ TEST_F(DocCommandsTest, CommandFileInputs) {
   }
 }
 
-}  // namespace
+}  // namespace doc_commands_test

@@ -15,7 +15,7 @@
 
 #include "DocTestSupport.h"
 
-namespace {
+namespace fail_closed_test {
 
 using qs::test::Fixed;
 
@@ -111,4 +111,4 @@ TEST_F(FailClosedTest, TextEditsTheHostRefusesAnswerFalse) {
   EXPECT_TRUE(element.Translate(Fixed(1), Fixed(1)));
 }
 
-}  // namespace
+}  // namespace fail_closed_test

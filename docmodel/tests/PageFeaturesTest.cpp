@@ -11,7 +11,7 @@
 
 #include "DocTestSupport.h"
 
-namespace {
+namespace page_features_test {
 
 std::string FeaturesPdf() { return std::string(QS_DOCMODEL_TEST_DATA) + "/features.pdf"; }
 
@@ -106,4 +106,4 @@ TEST_F(PageFeaturesTest, NamesAndArrayEdges) {
   EXPECT_EQ(GetPageFeatureCount(shortArray, 10), 0u) << "never beyond the array";
 }
 
-}  // namespace
+}  // namespace page_features_test

@@ -8,7 +8,7 @@
 
 #include "DocTestSupport.h"
 
-namespace {
+namespace page_private_data_test {
 
 using qs::test::NavigationPdf;
 
@@ -84,4 +84,4 @@ TEST_F(PagePrivateDataTest, ValuesOfOtherKindsAndOddLengths) {
   EXPECT_FALSE(ReadPagePrivateString(nullptr, "Key", value));
 }
 
-}  // namespace
+}  // namespace page_private_data_test

@@ -18,7 +18,7 @@
 #include "DocTestSupport.h"
 #include "PageRender.h"
 
-namespace {
+namespace page_text_helpers_test {
 
 using qs::test::Fixed;
 
@@ -233,4 +233,4 @@ TEST_F(PageTextHelpersTest, CosStringHelpers) {
   EXPECT_TRUE(CosObjEnum(dict, ReadCosTextValueProc, nullptr)) << "enumerated to the end";
 }
 
-}  // namespace
+}  // namespace page_text_helpers_test

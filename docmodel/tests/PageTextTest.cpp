@@ -22,7 +22,7 @@
 
 #include "DocTestSupport.h"
 
-namespace {
+namespace page_text_test {
 
 using qs::test::Fixed;
 
@@ -343,4 +343,4 @@ TEST_F(PageTextTest, PageMembersForwardToTheWalks) {
   EXPECT_EQ(page.GetElementCount(), 0);
 }
 
-}  // namespace
+}  // namespace page_text_test

@@ -9,7 +9,7 @@
 #include <platform/Controls.h>
 #include <platform/Unicode.h>
 
-namespace {
+namespace standard_font_combo_test {
 
 TEST(StandardFontCombo, ListsTheFourteenFontsWithTheirNumbers) {
   WNDCLASSEXW windowClass{};
@@ -43,4 +43,4 @@ TEST(StandardFontCombo, ListsTheFourteenFontsWithTheirNumbers) {
   qs::platform::DestroyThreadWindows();
 }
 
-}  // namespace
+}  // namespace standard_font_combo_test

@@ -18,7 +18,7 @@
 #include "DocTestSupport.h"
 #include "PageRender.h"
 
-namespace {
+namespace watermark_settings_test {
 
 using qs::test::Fixed;
 using qs::test::Quote;
@@ -668,10 +668,6 @@ TEST_F(RemoveWatermarkTest, NothingMatchingLeavesThePageAlone) {
   EXPECT_TRUE(CosObjEqual(PageContents(page.HostPage), contentsBefore)) << "not written";
 }
 
-}  // namespace
-
-namespace {
-
 // The preview draws the text in the fill colour inside the extent it reports; a bold face
 // darkens more pixels than the regular one; an empty text draws nothing.
 TEST_F(WatermarkTest, DrawPreviewDrawsTheTextInItsColourAndExtent) {
@@ -716,4 +712,4 @@ TEST_F(WatermarkTest, DrawPreviewDrawsTheTextInItsColourAndExtent) {
   DeleteDC(dc);
 }
 
-}  // namespace
+}  // namespace watermark_settings_test

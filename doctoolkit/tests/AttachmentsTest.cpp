@@ -24,7 +24,7 @@
 
 #include "DocTestSupport.h"
 
-namespace {
+namespace attachments_test {
 
 namespace fs = std::filesystem;
 using qs::platform::Utf16ToUtf8;
@@ -414,4 +414,4 @@ TEST_F(AttachmentsTest, RemovingLinkAndAttachmentAnnotations) {
   EXPECT_EQ(files.size(), 4u);  // the tree's entries stay
 }
 
-}  // namespace
+}  // namespace attachments_test

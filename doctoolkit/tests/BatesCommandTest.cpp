@@ -10,7 +10,7 @@
 #include <testsupport/PlugInFixture.h>
 #include <testsupport/TestFiles.h>
 
-namespace {
+namespace bates_command_test {
 
 using qs::test::Quote;
 using qs::test::RunCommand;
@@ -98,4 +98,4 @@ TEST_F(BatesCommandTest, NumbersThePagesOfTheRange) {
   EXPECT_LT(FindWord(PageBoxes(out, 2), "000002/H").xMin, 0);
 }
 
-}  // namespace
+}  // namespace bates_command_test

@@ -9,7 +9,7 @@
 #include <host/HostCalls.h>
 #include <testsupport/PlugInFixture.h>
 
-namespace {
+namespace converter_extensions_test {
 
 using ConverterExtensionsTest = qs::test::PlugInTest;
 
@@ -51,4 +51,4 @@ TEST_F(ConverterExtensionsTest, ListsTheExtensionsOfEveryHandler) {
   AVConversionEnumToPDFConverters(CollectConverterExtensionsProc, nullptr);  // no list: nothing
 }
 
-}  // namespace
+}  // namespace converter_extensions_test

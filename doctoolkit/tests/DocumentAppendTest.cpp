@@ -19,7 +19,7 @@
 
 #include "PageTestSupport.h"
 
-namespace {
+namespace document_append_test {
 
 using qs::platform::Utf16ToUtf8;
 using qs::test::PassesQpdfCheck;
@@ -349,4 +349,4 @@ TEST_F(DocumentAppendTest, MergeLinkedFilesRefusals) {
   }
 }
 
-}  // namespace
+}  // namespace document_append_test

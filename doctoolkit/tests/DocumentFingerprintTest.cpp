@@ -12,7 +12,7 @@
 
 #include "DocTestSupport.h"
 
-namespace {
+namespace document_fingerprint_test {
 
 std::string Fixture(const char* name) { return std::string(QS_DOCTOOLKIT_TEST_DATA) + "/" + name; }
 
@@ -120,4 +120,4 @@ TEST_F(DocumentFingerprintTest, PdfSourceIsInstalledAndRefusesWhatItCannotOpen) 
                                        nullptr, nullptr));
 }
 
-}  // namespace
+}  // namespace document_fingerprint_test

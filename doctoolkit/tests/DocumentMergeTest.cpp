@@ -26,7 +26,7 @@
 
 #include "PageTestSupport.h"
 
-namespace {
+namespace document_merge_test {
 
 using qs::platform::Utf16ToUtf8;
 using qs::platform::Utf8ToUtf16;
@@ -557,4 +557,4 @@ TEST_F(DocumentMergeTest, CancellingBeforeTheSecondInputKeepsTheFirst) {
   EXPECT_EQ(Texts(target), (Lines{"Alpha 1", "Alpha 2", "Alpha 3", "Alpha 4"}));
 }
 
-}  // namespace
+}  // namespace document_merge_test

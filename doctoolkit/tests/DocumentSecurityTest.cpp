@@ -15,7 +15,7 @@
 #include "DocTestSupport.h"
 #include "PageTestSupport.h"
 
-namespace {
+namespace document_security_test {
 
 using qs::test::Quote;
 using qs::test::RunCommand;
@@ -199,4 +199,4 @@ TEST_F(DocumentSecurityTest, SettingsWithoutUsablePasswordsChangeNothing) {
   EXPECT_FALSE(ApplyPasswordSecurity(none, settings));
 }
 
-}  // namespace
+}  // namespace document_security_test

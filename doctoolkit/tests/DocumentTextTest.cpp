@@ -19,7 +19,7 @@
 
 #include "DocTestSupport.h"
 
-namespace {
+namespace document_text_test {
 
 using qs::test::Fixed;
 
@@ -286,4 +286,4 @@ TEST_F(DocumentTextTest, HostErrorsAnswerFalse) {
   }
 }
 
-}  // namespace
+}  // namespace document_text_test

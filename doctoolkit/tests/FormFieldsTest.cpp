@@ -11,7 +11,7 @@
 
 #include "DocTestSupport.h"
 
-namespace {
+namespace form_fields_test {
 
 using qs::test::NavigationPdf;
 
@@ -60,4 +60,4 @@ TEST_F(FormFieldsTest, FormFieldsAreCollectedTerminalFieldsOnly) {
   EXPECT_FALSE(GetFormFields(blank, fields));
 }
 
-}  // namespace
+}  // namespace form_fields_test

@@ -15,7 +15,7 @@
 
 #include "FormTestSupport.h"
 
-namespace {
+namespace form_filling_test {
 
 using qs::platform::Utf16ToUtf8;
 using qs::test::FormsPdf;
@@ -295,4 +295,4 @@ TEST_F(FormFillingTest, RenamesByPrefixMapAndPattern) {
   EXPECT_FALSE(RenameFormFieldsByMap(blank, {}, count));
 }
 
-}  // namespace
+}  // namespace form_filling_test

@@ -13,7 +13,7 @@
 #include "FormTestSupport.h"
 #include "PageTestSupport.h"
 
-namespace {
+namespace form_flattening_test {
 
 using qs::test::FormsPdf;
 using qs::test::Quote;
@@ -172,4 +172,4 @@ TEST_F(FormFlatteningTest, CatalogEntriesAndInformationAreCopied) {
   EXPECT_TRUE(CopyPermsFromFile(plain, FormsPdf().c_str()));  // no "Perms": nothing to copy
 }
 
-}  // namespace
+}  // namespace form_flattening_test

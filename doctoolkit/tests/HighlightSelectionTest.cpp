@@ -15,7 +15,7 @@
 #include "PageTestSupport.h"
 #include "WordObjects.h"
 
-namespace {
+namespace highlight_selection_test {
 
 using qs::test::ObjectsOf;
 using qs::test::PageObject;
@@ -176,4 +176,4 @@ TEST_F(HighlightSelectionTest, NoTextSelectionIsRefused) {
   EXPECT_EQ(PDPageGetNumAnnots(first.HostPage), 0);
 }
 
-}  // namespace
+}  // namespace highlight_selection_test

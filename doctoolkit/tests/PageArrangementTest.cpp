@@ -15,7 +15,7 @@
 
 #include "PageTestSupport.h"
 
-namespace {
+namespace page_arrangement_test {
 
 using qs::test::LettersPdf;
 using qs::test::NumberedPdf;
@@ -267,4 +267,4 @@ TEST_F(PageArrangementTest, OperationNamesAndPageMapHelpers) {
   EXPECT_FALSE(DuplicatePage(none, 0, 0));
 }
 
-}  // namespace
+}  // namespace page_arrangement_test

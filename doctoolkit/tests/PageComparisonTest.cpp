@@ -16,7 +16,7 @@
 
 #include "DocTestSupport.h"
 
-namespace {
+namespace page_comparison_test {
 
 // compare.pdf: 0 a paragraph, 1 another, 2 and 4 the paragraph of 0, 3 and 5 blank, 6 the
 // paragraph of 0 with one word changed ("Tuesday" to "Monday").
@@ -216,4 +216,4 @@ TEST_F(PageComparisonTest, OnePageNoDocumentAndCancel) {
   qs::host::SetHostCancelProc(nullptr, nullptr);
 }
 
-}  // namespace
+}  // namespace page_comparison_test

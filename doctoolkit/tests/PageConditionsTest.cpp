@@ -17,7 +17,7 @@
 
 #include "DocTestSupport.h"
 
-namespace {
+namespace page_conditions_test {
 
 std::string ConditionsPdf() { return std::string(QS_DOCTOOLKIT_TEST_DATA) + "/conditions.pdf"; }
 
@@ -424,4 +424,4 @@ TEST_F(PageConditionsTest, PlansResolveTheirCriteria) {
   EXPECT_FALSE(GroupPagesByText(none, plan, 0, -1));
 }
 
-}  // namespace
+}  // namespace page_conditions_test

@@ -11,7 +11,7 @@
 
 #include "PageTestSupport.h"
 
-namespace {
+namespace page_deletion_by_text_test {
 
 using qs::test::NumberedPdf;
 using qs::test::SavedPageTexts;
@@ -137,4 +137,4 @@ TEST_F(PageDeletionByTextTest, MatchingPagesGoOrBecomePlaceholders) {
   EXPECT_EQ(found, 0);
 }
 
-}  // namespace
+}  // namespace page_deletion_by_text_test

@@ -12,7 +12,7 @@
 
 #include "PageTestSupport.h"
 
-namespace {
+namespace page_deletion_test {
 
 using qs::test::LettersPdf;
 using qs::test::NumberedPdf;
@@ -123,4 +123,4 @@ TEST_F(PageDeletionTest, ASetDeletesItsPagesInAnyOrder) {
   EXPECT_EQ(SavedPageTexts(doc, folder), (Texts{"Page 2", "Page 4", "Page 6"}));
 }
 
-}  // namespace
+}  // namespace page_deletion_test

@@ -15,7 +15,7 @@
 
 #include "DocTestSupport.h"
 
-namespace {
+namespace page_expression_test {
 
 using qs::test::NavigationPdf;
 
@@ -320,4 +320,4 @@ TEST_F(PageExpressionTest, TypedPageNumberChecksShowTheirMessages) {
   EXPECT_FALSE(CheckPageNumberInput(0, false));
 }
 
-}  // namespace
+}  // namespace page_expression_test

@@ -13,7 +13,7 @@
 #include "FormTestSupport.h"
 #include "PageTestSupport.h"
 
-namespace {
+namespace page_labels_test {
 
 using qs::platform::Utf16ToUtf8;
 using qs::test::NumberedPdf;
@@ -153,4 +153,4 @@ TEST_F(PageLabelsTest, TextRunsSplitPerCharacter) {
   EXPECT_FALSE(SplitTextRunsOnPages(none, 0, 0));
 }
 
-}  // namespace
+}  // namespace page_labels_test

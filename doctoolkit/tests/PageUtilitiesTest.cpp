@@ -18,7 +18,7 @@
 
 #include "PageTestSupport.h"
 
-namespace {
+namespace page_utilities_test {
 
 using qs::test::Fixed;
 using qs::test::LettersPdf;
@@ -267,4 +267,4 @@ TEST_F(PageUtilitiesTest, AStampIsCentredOnTheCropBox) {
   EXPECT_NE(qdf.find("\n0 0 0 rg\n"), std::string::npos);
 }
 
-}  // namespace
+}  // namespace page_utilities_test

@@ -15,7 +15,7 @@
 
 #include "DocTestSupport.h"
 
-namespace {
+namespace portfolio_test {
 
 using qs::platform::Utf8ToUtf16;
 using qs::test::Quote;
@@ -120,4 +120,4 @@ TEST_F(PortfolioTest, SchemaDefaultsAndBorrowedDocuments) {
   EXPECT_EQ(files[1].GetProperty(u"Company"), u"");
 }
 
-}  // namespace
+}  // namespace portfolio_test

@@ -18,7 +18,7 @@
 
 #include "DocTestSupport.h"
 
-namespace {
+namespace shared_records_test {
 
 class SharedRecordsTest : public qs::test::PlugInTest {};
 
@@ -158,4 +158,4 @@ TEST_F(SharedRecordsTest, TheBitSetHashesTextsAndPersistsWhenTold) {
   { CXBitArray noTarget; }  // writes nothing
 }
 
-}  // namespace
+}  // namespace shared_records_test

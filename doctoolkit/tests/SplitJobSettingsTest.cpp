@@ -17,7 +17,7 @@
 
 #include "DocTestSupport.h"
 
-namespace {
+namespace split_job_settings_test {
 
 using qs::test::Fixed;
 
@@ -271,4 +271,4 @@ TEST_F(SplitJobSettingsTest, PasswordsTakenFromThePageOrByASearch) {
   EXPECT_FALSE(SearchPasswordInDocument(settings, "/nonexistent/in.pdf", password));
 }
 
-}  // namespace
+}  // namespace split_job_settings_test

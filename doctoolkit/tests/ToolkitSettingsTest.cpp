@@ -15,7 +15,7 @@
 
 #include "PageTestSupport.h"
 
-namespace {
+namespace toolkit_settings_test {
 
 using qs::platform::Utf16ToUtf8;
 using qs::platform::Utf8ToUtf16;
@@ -243,4 +243,4 @@ TEST(PageReferenceLists, PairsAndKeywords) {
   }
 }
 
-}  // namespace
+}  // namespace toolkit_settings_test

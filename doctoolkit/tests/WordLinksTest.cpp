@@ -13,7 +13,7 @@
 #include "PageTestSupport.h"
 #include "WordObjects.h"
 
-namespace {
+namespace word_links_test {
 
 using qs::test::ObjectsOf;
 using qs::test::PageObject;
@@ -181,4 +181,4 @@ TEST_F(WordLinksTest, RefusalsAddNothing) {
                                         u"https://example.org", Look(), false));
 }
 
-}  // namespace
+}  // namespace word_links_test

@@ -20,7 +20,7 @@
 #include <testsupport/PlugInFixture.h>
 #include <testsupport/TestFiles.h>
 
-namespace {
+namespace annot_redaction_test {
 
 using qs::test::Quote;
 using qs::test::RunCommand;
@@ -370,4 +370,4 @@ TEST_F(AnnotRedactionTest, BoxesAndCodesLandWhereTheTableSaysOnPagesTurnedBy0And
             std::string::npos);
 }
 
-}  // namespace
+}  // namespace annot_redaction_test

@@ -7,7 +7,7 @@
 #include <engine/PatternMatchingSettings.h>
 #include <platform/Unicode.h>
 
-namespace {
+namespace built_in_patterns_test {
 
 using qs::platform::Utf16ToUtf8;
 using qs::platform::Utf8ToUtf16;
@@ -155,4 +155,4 @@ TEST(BuiltInPatterns, AllSwitchesTogetherFindEachKind) {
                                  "Nov 23, 2006", "[sealed]"}));
 }
 
-}  // namespace
+}  // namespace built_in_patterns_test

@@ -17,7 +17,7 @@
 #include <testsupport/PlugInFixture.h>
 #include <testsupport/TestFiles.h>
 
-namespace {
+namespace content_conversion_test {
 
 using qs::test::PassesQpdfCheck;
 using qs::test::Quote;
@@ -135,4 +135,4 @@ TEST_F(ContentConversionTest, ARangeOfRenderablePagesSucceeds) {
   EXPECT_FALSE(ConvertContentToImage(settings, doc));
 }
 
-}  // namespace
+}  // namespace content_conversion_test

@@ -20,7 +20,7 @@
 #include <testsupport/PlugInFixture.h>
 #include <testsupport/TestFiles.h>
 
-namespace {
+namespace corpus_redaction_test {
 
 namespace fs = std::filesystem;
 using qs::test::Quote;
@@ -163,4 +163,4 @@ TEST_F(CorpusRedactionTest, ChosenWordsLeaveRealFilesOthersKeepTheirBoxes) {
   }
 }
 
-}  // namespace
+}  // namespace corpus_redaction_test

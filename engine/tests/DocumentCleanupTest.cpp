@@ -23,7 +23,7 @@
 #include <testsupport/PlugInFixture.h>
 #include <testsupport/TestFiles.h>
 
-namespace {
+namespace document_cleanup_test {
 
 namespace fs = std::filesystem;
 using qs::test::Quote;
@@ -425,4 +425,4 @@ TEST_F(Cleanup, TheExportHasEveryPageWithItsWordsAndCount) {
   EXPECT_TRUE(Contains(even, "Delta Epsilon Zeta")) << even;
 }
 
-}  // namespace
+}  // namespace document_cleanup_test

@@ -12,7 +12,7 @@
 #include <host/HostError.h>
 #include <testsupport/PlugInFixture.h>
 
-namespace {
+namespace font_style_filter_test {
 
 CFontStyleFilter NameFilter(const char* name) {
   CFontStyleFilter filter;
@@ -267,4 +267,4 @@ TEST_F(FontStyleFilterWords, StylesOfTheHostAndNoWord) {
   EXPECT_EQ(end, -1);
 }
 
-}  // namespace
+}  // namespace font_style_filter_test

@@ -8,7 +8,7 @@
 
 #include <engine/KeywordTree.h>
 
-namespace {
+namespace keyword_tree_test {
 
 using Found = std::set<std::tuple<int, int, CStringW, std::uintptr_t>>;
 
@@ -108,4 +108,4 @@ TEST(KeywordTree, AgreesWithPlainSearch) {
   }
 }
 
-}  // namespace
+}  // namespace keyword_tree_test

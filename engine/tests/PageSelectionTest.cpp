@@ -28,7 +28,7 @@
 #include <testsupport/PlugInFixture.h>
 #include <testsupport/TestFiles.h>
 
-namespace {
+namespace page_selection_test {
 
 namespace fs = std::filesystem;
 using Pages = std::vector<int>;
@@ -263,4 +263,4 @@ TEST_F(PageSelection, EveryPassCoversTheSelectedPages) {
   }
 }
 
-}  // namespace
+}  // namespace page_selection_test

@@ -7,7 +7,7 @@
 #include <platform/Unicode.h>
 #include <testsupport/PlugInFixture.h>
 
-namespace {
+namespace pattern_matching_settings_test {
 
 using qs::platform::Utf16ToUtf8;
 
@@ -160,4 +160,4 @@ TEST_F(PatternMatchingSettingsCab, StoredFormAndMissingCode) {
   EXPECT_FALSE(loaded.MarkupSSN);
 }
 
-}  // namespace
+}  // namespace pattern_matching_settings_test

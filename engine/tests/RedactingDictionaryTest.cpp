@@ -13,7 +13,7 @@
 #include <testsupport/PlugInFixture.h>
 #include <testsupport/TestFiles.h>
 
-namespace {
+namespace redacting_dictionary_test {
 
 using qs::platform::Utf8ToUtf16;
 
@@ -278,4 +278,4 @@ TEST(RedactingDictionary, SearchComparesComposedAndFoldedText) {
                                           u"\u03BF\u03B4\u03C5\u03C3\u03C3\u03B5\u03C5\u03C2"}));
 }
 
-}  // namespace
+}  // namespace redacting_dictionary_test

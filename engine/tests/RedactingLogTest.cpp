@@ -9,7 +9,7 @@
 #include <testsupport/PlugInFixture.h>
 #include <testsupport/TestFiles.h>
 
-namespace {
+namespace redacting_log_test {
 
 size_t Count(const std::string& text, const std::string& part) {
   size_t n = 0;
@@ -156,4 +156,4 @@ TEST_F(RedactingLogTest, UnwritableFolderFails) {
   EXPECT_FALSE(settings.Log.WriteReport(folder_ / "file/sub.htm"));
 }
 
-}  // namespace
+}  // namespace redacting_log_test

@@ -8,7 +8,7 @@
 #include <testsupport/PlugInFixture.h>
 #include <testsupport/TestFiles.h>
 
-namespace {
+namespace redacting_settings_test {
 
 constexpr ASFixed Fixed(double value) { return static_cast<ASFixed>(value * 65536.0); }
 
@@ -210,8 +210,6 @@ TEST_F(RedactingSettingsTest, ScriptsFromACabinetAreNotArmedSilently) {
   EXPECT_TRUE(foreign.ScriptToRun(true, script));
 }
 
-}  // namespace
-
 // The redacting character is any Unicode character, stored as its own UTF-8 text.
 TEST_F(RedactingSettingsTest, RedactingCharacterKeepsItsUnicodeCharacter) {
   const struct {
@@ -232,3 +230,5 @@ TEST_F(RedactingSettingsTest, RedactingCharacterKeepsItsUnicodeCharacter) {
     EXPECT_EQ(loaded.RedactingChar, c.character) << c.stored;
   }
 }
+
+}  // namespace redacting_settings_test

@@ -23,7 +23,7 @@
 #include <testsupport/PlugInFixture.h>
 #include <testsupport/TestFiles.h>
 
-namespace {
+namespace refusal_causes_test {
 
 namespace fs = std::filesystem;
 
@@ -270,4 +270,4 @@ TEST_F(RefusalCauses, AConversionResolutionOutOfRangeIsNamed) {
   }
 }
 
-}  // namespace
+}  // namespace refusal_causes_test

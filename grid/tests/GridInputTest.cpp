@@ -14,7 +14,7 @@
 #include <platform/GlobalMemory.h>
 #include <platform/WindowView.h>
 
-namespace {
+namespace grid_input_test {
 
 constexpr int kCell = 60, kRow = 20;  // column width and row height of every test grid
 
@@ -430,10 +430,6 @@ TEST_F(GridInput, EditCommandsAreEnabledByTheGridsState) {
   }
 }
 
-}  // namespace
-
-namespace {
-
 TEST_F(GridInput, WindowScrollBarsFollowTheGridAndTheThumbGivesAllBits) {
   // Ten rows fit: no bar.
   Make(8);
@@ -718,4 +714,4 @@ TEST_F(GridInput, DeactivationEndsTheEditAndTheMouseMode) {
   EXPECT_EQ(grid->GetScrollPos32(SB_VERT), 0);
 }
 
-}  // namespace
+}  // namespace grid_input_test

@@ -9,7 +9,7 @@
 
 #include <grid/GridCtrl.h>
 
-namespace {
+namespace grid_model_test {
 
 // A grid of `rows` × `cols` with one fixed row and column and the texts given row by row
 // from (1, 1) on.
@@ -343,4 +343,4 @@ TEST(GridSizing, AutoSizeMeasuresTextAndSkipsHiddenColumns) {
   EXPECT_EQ(grid.GetCell(2, 1)->GetTextExtent(u"").cx, def->GetWidth());
 }
 
-}  // namespace
+}  // namespace grid_model_test

@@ -18,7 +18,7 @@
 #include <platform/MessageBox.h>
 #include <platform/Unicode.h>
 
-namespace {
+namespace grid_output_test {
 
 using qs::platform::Utf16ToUtf8;
 
@@ -277,4 +277,4 @@ TEST(GridOutput, TitleTipShowsOnlyClippedText) {
   qs::platform::DestroyThreadWindows();
 }
 
-}  // namespace
+}  // namespace grid_output_test

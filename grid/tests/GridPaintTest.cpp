@@ -14,7 +14,7 @@
 
 #include <grid/GridCtrl.h>
 
-namespace {
+namespace grid_paint_test {
 
 struct Picture {
   int width = 0, height = 0;
@@ -169,4 +169,4 @@ TEST(GridPaint, SmallGridMatchesItsReference) {
   qs::platform::DestroyThreadWindows();
 }
 
-}  // namespace
+}  // namespace grid_paint_test

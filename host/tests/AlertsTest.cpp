@@ -10,7 +10,7 @@
 
 namespace impl = qs::host::impl;
 
-namespace {
+namespace alerts_test {
 
 class HostAlerts : public ::testing::Test {
  protected:
@@ -73,4 +73,4 @@ TEST_F(HostAlerts, APersonAtTheScreenSeesEachAlertAndAnswersTheQuestions) {
   EXPECT_TRUE(alerts[0].answer);
 }
 
-}  // namespace
+}  // namespace alerts_test

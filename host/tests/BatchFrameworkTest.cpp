@@ -11,7 +11,7 @@
 #include "batch/Sequence.h"
 #include "runtime/Interrupt.h"
 
-namespace {
+namespace batch_framework_test {
 
 using namespace qs::test::pdf;
 namespace batch = qs::host::batch;
@@ -295,4 +295,4 @@ TEST_F(BatchFramework, TheUsersRequestToStopCancelsTheRunAndNothingIsWritten) {
   EXPECT_TRUE(fs::is_empty(temp_.Path()));
 }
 
-}  // namespace
+}  // namespace batch_framework_test

@@ -10,7 +10,7 @@
 
 #include "ContentTestSupport.h"
 
-namespace {
+namespace content_draw_test {
 
 using namespace qs::test::content;
 
@@ -643,4 +643,4 @@ TEST(ContentDraw, PageTransparencyIsFoundWhereverThePageDrawsIt) {
   }
 }
 
-}  // namespace
+}  // namespace content_draw_test

@@ -12,7 +12,7 @@
 
 #include "PdfTestSupport.h"
 
-namespace {
+namespace content_geometry_test {
 
 using namespace qs::test::pdf;
 namespace content = qs::host::content;
@@ -227,4 +227,4 @@ TEST(ContentGeometry, CorpusCharacterBoxesAgreeWithPdftotext) {
   std::printf("[ boxes    ] corpus worst horizontal deviation %.3f pt\n", worst);
 }
 
-}  // namespace
+}  // namespace content_geometry_test

@@ -13,7 +13,7 @@
 
 #include "ContentTestSupport.h"
 
-namespace {
+namespace content_hostile_test {
 
 // Walks every form the interpreter enters, and reads nothing else.
 class FormEnteringConsumer : public qs::host::content::ContentConsumer {
@@ -256,4 +256,4 @@ TEST(ContentHostile, MarkedPointsWithoutAPropertyListBecomeMP) {
   EXPECT_TRUE(model::DocContent::Of(*p.doc->cos)->Warnings().empty());
 }
 
-}  // namespace
+}  // namespace content_hostile_test

@@ -18,7 +18,7 @@
 
 #include "ContentTestSupport.h"
 
-namespace {
+namespace content_model_test {
 
 using namespace qs::test::content;
 namespace model = qs::host::content;
@@ -1157,4 +1157,4 @@ TEST(ContentPage, ImageWithNewSamplesReplacesTheOld) {
             std::vector<double>({0, 100, -200, 0, 300, 400}));
 }
 
-}  // namespace
+}  // namespace content_model_test

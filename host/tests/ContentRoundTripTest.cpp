@@ -10,7 +10,7 @@
 
 #include "ContentTestSupport.h"
 
-namespace {
+namespace content_round_trip_test {
 
 using namespace qs::test::content;
 
@@ -121,4 +121,4 @@ TEST(ContentRoundTrip, CorpusRendersTheSameAfterRewrite) {
   }
 }
 
-}  // namespace
+}  // namespace content_round_trip_test

@@ -14,7 +14,7 @@
 
 #include "ContentTestSupport.h"
 
-namespace {
+namespace content_sharing_test {
 
 using namespace qs::test::content;
 namespace model = qs::host::content;
@@ -218,4 +218,4 @@ TEST(ContentSharing, CopiesAreDeepAndOwnTheirReferences) {
   impl::PDERelease(copy);
 }
 
-}  // namespace
+}  // namespace content_sharing_test

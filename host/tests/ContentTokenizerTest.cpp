@@ -11,7 +11,7 @@
 #include "content/TraceConsumer.h"
 #include "cos/ContentTokenizer.h"
 
-namespace {
+namespace content_tokenizer_test {
 
 namespace model = qs::host::content;
 namespace fs = std::filesystem;
@@ -446,4 +446,4 @@ TEST(ContentTokenizer, AgreesWithQpdfOnTheCorpusStreams) {
   EXPECT_GE(operators, 10000);
 }
 
-}  // namespace
+}  // namespace content_tokenizer_test

@@ -11,7 +11,7 @@
 
 #include "PdfTestSupport.h"
 
-namespace {
+namespace converters_test {
 
 using namespace qs::test::pdf;
 
@@ -358,4 +358,4 @@ TEST(AVDocOpenFromFile, OpensTheFileInAViewDocumentThatHoldsIt) {
             kASErrFileNotFound);
 }
 
-}  // namespace
+}  // namespace converters_test

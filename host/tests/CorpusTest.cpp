@@ -5,7 +5,7 @@
 
 #include "QpdfJsonPages.h"
 
-namespace {
+namespace corpus_test {
 
 using namespace qs::test::pdf;
 
@@ -90,4 +90,4 @@ TEST(Corpus, HostReadsAndWritesTheRealFilesAsOtherToolsDo) {
   }
 }
 
-}  // namespace
+}  // namespace corpus_test

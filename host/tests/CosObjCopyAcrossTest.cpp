@@ -2,7 +2,7 @@
 // the indirect objects they name when asked.
 #include "PdfTestSupport.h"
 
-namespace {
+namespace cos_obj_copy_across_test {
 
 using namespace qs::test::pdf;
 
@@ -56,4 +56,4 @@ TEST(CosCopyAcross, EveryCopyIsNewAndTakesIndirectObjectsOnlyWhenAsked) {
   EXPECT_TRUE(PassesQpdfCheck(temp / "copies.pdf"));
 }
 
-}  // namespace
+}  // namespace cos_obj_copy_across_test

@@ -7,7 +7,7 @@
 
 #include "PdfTestSupport.h"
 
-namespace {
+namespace cos_obj_test {
 
 using namespace qs::test::pdf;
 
@@ -423,4 +423,4 @@ TEST(CosObjects, StringsAreRawBytes) {
   EXPECT_EQ(length, 0);
 }
 
-}  // namespace
+}  // namespace cos_obj_test

@@ -2,7 +2,7 @@
 // data already encoded is kept, and every stream reads back decoded.
 #include "PdfTestSupport.h"
 
-namespace {
+namespace cos_stream_test {
 
 using namespace qs::test::pdf;
 
@@ -104,4 +104,4 @@ TEST(CosStreams, FiltersTheHostCannotWriteOrReadRaise) {
   EXPECT_EQ(ErrorOf([&] { impl::CosStreamOpenStm(unknown, 7); }), kASErrBadParameter);
 }
 
-}  // namespace
+}  // namespace cos_stream_test

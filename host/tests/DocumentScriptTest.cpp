@@ -8,7 +8,7 @@
 #include "script/AnnotSummary.h"
 #include "script/DocumentScript.h"
 
-namespace {
+namespace document_script_test {
 
 using namespace qs::test::pdf;
 namespace script = qs::host::script;
@@ -172,4 +172,4 @@ TEST(AnnotSummary, NeverWritesThroughALinkNorReplacesASummary) {
                                              "form_summary_2.pdf", "victim.txt"}));
 }
 
-}  // namespace
+}  // namespace document_script_test

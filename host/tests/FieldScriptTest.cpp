@@ -8,7 +8,7 @@
 
 #include "PdfTestSupport.h"
 
-namespace {
+namespace field_script_test {
 
 using namespace qs::test::pdf;
 
@@ -268,4 +268,4 @@ TEST(FieldScripts, AFormIsMadeWhereThereIsNone) {
   EXPECT_EQ(Widgets(saved), "first|1|None|72 700 272 720\n");
 }
 
-}  // namespace
+}  // namespace field_script_test

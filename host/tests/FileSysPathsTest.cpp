@@ -15,7 +15,7 @@
 namespace impl = qs::host::impl;
 namespace fs = std::filesystem;
 
-namespace {
+namespace file_sys_paths_test {
 
 class HostFileSysPaths : public ::testing::Test {
  protected:
@@ -223,4 +223,4 @@ TEST_F(HostFileSysPaths, TextsOfPathNames) {
   impl::ASTextDestroy(text);
 }
 
-}  // namespace
+}  // namespace file_sys_paths_test

@@ -15,7 +15,7 @@
 namespace impl = qs::host::impl;
 namespace fs = std::filesystem;
 
-namespace {
+namespace files_test {
 
 class HostFiles : public ::testing::Test {
  protected:
@@ -164,4 +164,4 @@ TEST(HostStreams, MemoryStreams) {
   EXPECT_EQ(sink, "hello");
 }
 
-}  // namespace
+}  // namespace files_test

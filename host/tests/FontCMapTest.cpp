@@ -4,7 +4,7 @@
 
 #include "font/FontCMap.h"
 
-namespace {
+namespace font_c_map_test {
 
 using qs::host::content::CMap;
 
@@ -51,4 +51,4 @@ TEST(FontCMap, CidRangesAreFoundAndLaterRangesWin) {
   EXPECT_FALSE(found);
 }
 
-}  // namespace
+}  // namespace font_c_map_test

@@ -10,7 +10,7 @@
 #include "font/Font.h"
 #include "font/FontCMap.h"
 
-namespace {
+namespace font_numbers_test {
 
 using qs::host::content::CMap;
 using qs::host::content::Font;
@@ -154,4 +154,4 @@ TEST(FontNumbers, CMapCidsPastTheTopMapNothing) {
   }
 }
 
-}  // namespace
+}  // namespace font_numbers_test

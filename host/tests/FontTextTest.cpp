@@ -16,7 +16,7 @@
 
 #include "PdfTestSupport.h"
 
-namespace {
+namespace font_text_test {
 
 using namespace qs::test::pdf;
 namespace content = qs::host::content;
@@ -406,4 +406,4 @@ TEST(FontText, CorpusAgreesWithPdftotext) {
   }
 }
 
-}  // namespace
+}  // namespace font_text_test

@@ -7,7 +7,7 @@
 
 #include "ContentTestSupport.h"
 
-namespace {
+namespace image_parts_test {
 
 using namespace qs::test::content;
 
@@ -218,4 +218,4 @@ TEST(ImageParts, AClipMadeOfPathsClipsToTheirIntersection) {
   EXPECT_EQ(gray(10, 190), 255) << "outside the second";
 }
 
-}  // namespace
+}  // namespace image_parts_test

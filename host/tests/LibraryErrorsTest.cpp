@@ -16,7 +16,7 @@
 #include "PdfTestSupport.h"
 #include "runtime/ExtensionManager.h"
 
-namespace {
+namespace library_errors_test {
 
 using namespace qs::test::pdf;
 using qs::host::ExtensionManager;
@@ -185,4 +185,4 @@ TEST_F(ThroughTheTables, SaveThatCannotWriteIsAFileErrorAndWritesNothing) {
   EXPECT_TRUE(fs::exists(folder / "saved.pdf"));
 }
 
-}  // namespace
+}  // namespace library_errors_test

@@ -10,7 +10,7 @@
 #include "PdfTestSupport.h"
 #include "pd/PDImpl.h"
 
-namespace {
+namespace named_dest_copy_test {
 
 using namespace qs::test::pdf;
 using Lines = std::vector<std::string>;
@@ -128,4 +128,4 @@ TEST(NamedDestCopy, NamesOfPagesLeftBehindAreNotCarried) {
   SavedChecked(target, folder, "behind.pdf");
 }
 
-}  // namespace
+}  // namespace named_dest_copy_test

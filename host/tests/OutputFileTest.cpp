@@ -13,7 +13,7 @@
 #include "as/OutputFile.h"
 #include "runtime/HostImpl.h"
 
-namespace {
+namespace output_file_test {
 
 namespace fs = std::filesystem;
 using qs::host::OutputFile;
@@ -57,4 +57,4 @@ TEST(OutputFile, TheTargetChangesOnlyAtTheCommit) {
   }
 }
 
-}  // namespace
+}  // namespace output_file_test

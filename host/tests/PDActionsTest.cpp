@@ -10,7 +10,7 @@
 
 #include "PdfTestSupport.h"
 
-namespace {
+namespace p_d_actions_test {
 
 using namespace qs::test::pdf;
 namespace cos = qs::host::cos;
@@ -158,4 +158,4 @@ TEST_F(PDActionsTest, ActionsAndTheChangedMark) {
   EXPECT_EQ(ErrorOf([&] { impl::PDActionNew(*doc, ASAtomNull); }), kASErrBadParameter);
 }
 
-}  // namespace
+}  // namespace p_d_actions_test

@@ -8,7 +8,7 @@
 #include "PdfTestSupport.h"
 #include "cos/CosImpl.h"
 
-namespace {
+namespace p_d_annot_test {
 
 using namespace qs::test::pdf;
 
@@ -392,10 +392,6 @@ TEST(PDAnnots, AnAnnotationInAnnotsCannotBeAddedAgainHoweverItGotThere) {
   EXPECT_EQ(impl::PDPageGetNumAnnots(page), 9);
 }
 
-}  // namespace
-
-namespace {
-
 // A link carries an action or a destination, never both: setting an action drops /Dest,
 // removing the action drops both. The title is written as the bytes given.
 TEST(PDAnnots, LinkActionReplacesItsDestinationAndRemovalDropsBoth) {
@@ -448,4 +444,4 @@ TEST(PDAnnots, LinkActionReplacesItsDestinationAndRemovalDropsBoth) {
   }
 }
 
-}  // namespace
+}  // namespace p_d_annot_test

@@ -5,7 +5,7 @@
 
 #include "PdfTestSupport.h"
 
-namespace {
+namespace p_d_doc_info_test {
 
 using namespace qs::test::pdf;
 
@@ -291,4 +291,4 @@ TEST(PDDocInfo, TextTranslations) {
   EXPECT_EQ(impl::PDXlateToPDFDocEncEx(false, "\xD0\x96", 2, nullptr, 0), 4u);
 }
 
-}  // namespace
+}  // namespace p_d_doc_info_test

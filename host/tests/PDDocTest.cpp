@@ -8,7 +8,7 @@
 
 #include "PdfTestSupport.h"
 
-namespace {
+namespace p_d_doc_test {
 
 using namespace qs::test::pdf;
 
@@ -233,4 +233,4 @@ TEST(PDDocSave, EncryptedDocumentsStayEncrypted) {
   EXPECT_STREQ(title, "Still secret");
 }
 
-}  // namespace
+}  // namespace p_d_doc_test

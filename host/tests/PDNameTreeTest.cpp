@@ -10,7 +10,7 @@
 
 #include "PdfTestSupport.h"
 
-namespace {
+namespace p_d_name_tree_test {
 
 using namespace qs::test::pdf;
 
@@ -192,4 +192,4 @@ TEST(PDNameTree, GrowsAndShrinksThroughSplits) {
   EXPECT_TRUE(PassesQpdfCheck(temp / "empty.pdf"));
 }
 
-}  // namespace
+}  // namespace p_d_name_tree_test

@@ -10,7 +10,7 @@
 
 #include "PdfTestSupport.h"
 
-namespace {
+namespace p_d_navigation_test {
 
 using namespace qs::test::pdf;
 
@@ -182,4 +182,4 @@ TEST_F(PDNavigationTest, TheContentsNoticeMarksTheDocumentChanged) {
   EXPECT_NE(impl::PDDocGetFlags(*doc) & PDDocNeedsSave, 0u);
 }
 
-}  // namespace
+}  // namespace p_d_navigation_test

@@ -7,7 +7,7 @@
 #include <platform/Unicode.h>
 #include "PdfTestSupport.h"
 
-namespace {
+namespace p_d_page_labels_test {
 
 using namespace qs::test::pdf;
 
@@ -56,4 +56,4 @@ TEST(PDPageLabels, SetReplaceRemoveAndBadArguments) {
   EXPECT_EQ(AllLabels(saved), "i|ii|iii|iv");
 }
 
-}  // namespace
+}  // namespace p_d_page_labels_test

@@ -2,7 +2,7 @@
 // transition, read as qpdf reads the file and written so that they read back.
 #include "QpdfJsonPages.h"
 
-namespace {
+namespace p_d_page_test {
 
 using namespace qs::test::pdf;
 
@@ -151,4 +151,4 @@ TEST(PDPages, ChangedBoxesAndRotationSurviveASave) {
   ExpectRect(box, Rect(10, 20, 600, 780));
 }
 
-}  // namespace
+}  // namespace p_d_page_test

@@ -3,7 +3,7 @@
 #include "PdfTestSupport.h"
 #include "pd/PDImpl.h"
 
-namespace {
+namespace p_d_page_tree_test {
 
 using namespace qs::test::pdf;
 
@@ -239,4 +239,4 @@ TEST(PDPageTree, PageModeAndVersion) {
   EXPECT_EQ(impl::PDDocGetPageMode(reopened), PDUseBookmarks);
 }
 
-}  // namespace
+}  // namespace p_d_page_tree_test

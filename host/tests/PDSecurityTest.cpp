@@ -7,7 +7,7 @@
 
 #include "PdfTestSupport.h"
 
-namespace {
+namespace p_d_security_test {
 
 using namespace qs::test::pdf;
 
@@ -222,4 +222,4 @@ TEST(PDSecurity, RecordsAndPasswordsTheWriterCannotFollowAreRefused) {
   EXPECT_TRUE(PassesQpdfCheck(folder / "long6.pdf", longer));
 }
 
-}  // namespace
+}  // namespace p_d_security_test

@@ -7,7 +7,7 @@
 
 #include "ContentTestSupport.h"
 
-namespace {
+namespace page_render_test {
 
 using namespace qs::test::content;
 using qs::host::render::PageRender;
@@ -184,4 +184,4 @@ TEST(PageRender, TheAnnotationsAreDrawnFromAFileOfTheirAppearancesAlone) {
   EXPECT_EQ(gray(20, 80), 255);  // the content's square is not in this file
 }
 
-}  // namespace
+}  // namespace page_render_test

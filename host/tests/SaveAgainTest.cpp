@@ -5,7 +5,7 @@
 
 #include "ContentTestSupport.h"
 
-namespace {
+namespace save_again_test {
 
 using namespace qs::test::content;
 
@@ -131,4 +131,4 @@ TEST(SaveAgain, LinearizedSavesKeepTheFilesEncryption) {
   EXPECT_NE(text.find("SecondAddition"), std::string::npos) << text;
 }
 
-}  // namespace
+}  // namespace save_again_test

@@ -9,7 +9,7 @@
 
 #include "ContentTestSupport.h"
 
-namespace {
+namespace sys_font_test {
 
 using namespace qs::test::content;
 
@@ -222,4 +222,4 @@ TEST(SysFont, GlyphsUsedInOneDocumentStayOutOfAnother) {
   EXPECT_EQ(fonts, 1);
 }
 
-}  // namespace
+}  // namespace sys_font_test

@@ -11,7 +11,7 @@
 
 #include "ContentTestSupport.h"
 
-namespace {
+namespace text_extraction_test {
 
 using namespace qs::test::content;
 namespace content = qs::host::content;
@@ -225,4 +225,4 @@ TEST(TextExtraction, AFormThatDrawsItselfIsEnteredOnce) {
   EXPECT_EQ(Interpret(page).size(), 4u);
 }
 
-}  // namespace
+}  // namespace text_extraction_test

@@ -12,7 +12,7 @@
 
 namespace impl = qs::host::impl;
 
-namespace {
+namespace text_test {
 
 struct TextDeleter {
   void operator()(ASText text) const { impl::ASTextDestroy(text); }
@@ -311,4 +311,4 @@ TEST(HostTextOwnership, ReturnedPointersLiveUntilTheTextChanges) {
   EXPECT_STREQ(copy.get(), "tea");
 }
 
-}  // namespace
+}  // namespace text_test

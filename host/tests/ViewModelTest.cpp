@@ -15,7 +15,7 @@
 
 #include "PdfTestSupport.h"
 
-namespace {
+namespace view_model_test {
 
 using namespace qs::test::pdf;
 using qs::host::MenuRunResult;
@@ -491,4 +491,4 @@ TEST_F(PageViewTest, ToolsTakeTurnsAndGetPressesAndDragsInDeviceCoordinates) {
             kASErrBadParameter);
 }
 
-}  // namespace
+}  // namespace view_model_test

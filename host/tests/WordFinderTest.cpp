@@ -13,7 +13,7 @@
 #include "font/FontGlyphNames.h"
 #include "words/PageWords.h"
 
-namespace {
+namespace word_finder_test {
 
 using namespace qs::test::words;
 namespace content = qs::host::content;
@@ -534,10 +534,6 @@ TEST(WordFinder, StyleTransitionsMarkWhereAFontChanges) {
   });
 }
 
-}  // namespace
-
-namespace {
-
 // A font descriptor whose /Descent is 0 (left out by its producer): the characters reach
 // down to the bottom of its /FontBBox, as pdftotext reads them, not only to the baseline.
 TEST(WordFinder, AFontWithoutADescentReachesDownToItsBox) {
@@ -615,10 +611,6 @@ TEST(WordFinder, ReplacementTextsAreReadAtTheirGlyphsPlaces) {
     });
   }
 }
-
-}  // namespace
-
-namespace {
 
 // ---- gaps, spacing, shear and raised marks ----
 
@@ -781,4 +773,4 @@ TEST(WordFinder, QuadsHoldExactlyTheirCharactersOnJobFixtures) {
         100);
 }
 
-}  // namespace
+}  // namespace word_finder_test

@@ -16,7 +16,7 @@
 #include <testsupport/PlugInFixture.h>
 #include <testsupport/TestFiles.h>
 
-namespace {
+namespace barcode_drawing_test {
 
 using qs::test::Quote;
 using qs::test::RunCommand;
@@ -205,4 +205,4 @@ TEST_F(BarcodeDrawingTest, ContainersAndRefusals) {
   }
 }
 
-}  // namespace
+}  // namespace barcode_drawing_test

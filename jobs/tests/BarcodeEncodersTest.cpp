@@ -10,7 +10,7 @@
 #include <jobs/BarcodeDrawer.h>
 #include <testsupport/PlugInFixture.h>
 
-namespace {
+namespace barcode_encoders_test {
 
 class BarcodeEncodersTest : public qs::test::PlugInTest {};
 
@@ -186,4 +186,4 @@ TEST_F(BarcodeEncodersTest, UnknownTypeEncodesNothing) {
   EXPECT_TRUE(d.Modules.empty());
 }
 
-}  // namespace
+}  // namespace barcode_encoders_test

@@ -14,7 +14,7 @@
 #include <jobs/FileNaming.h>
 #include <testsupport/PlugInFixture.h>
 
-namespace {
+namespace file_naming_test {
 
 class FileNamingTest : public qs::test::PlugInTest {};
 
@@ -247,4 +247,4 @@ TEST_F(FileNamingTest, SettingsCabinetDefaultsAndOlderForms) {
   EXPECT_TRUE(parts.empty());
 }
 
-}  // namespace
+}  // namespace file_naming_test

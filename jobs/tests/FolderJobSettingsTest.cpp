@@ -11,7 +11,7 @@
 #include <testsupport/PlugInFixture.h>
 #include <testsupport/TestFiles.h>
 
-namespace {
+namespace folder_job_settings_test {
 
 // The user's protection key is made in a config folder of the test's own.
 class FolderJobSettingsTest : public qs::test::PlugInTestWithOwnConfig {};
@@ -110,4 +110,4 @@ TEST_F(FolderJobSettingsTest, MissingKeysReadAsDefaultsAndMissingPartsFail) {
   EXPECT_FALSE(job.LoadFromCab(nullptr));
 }
 
-}  // namespace
+}  // namespace folder_job_settings_test

@@ -13,7 +13,7 @@
 #include <testsupport/PlugInFixture.h>
 #include <testsupport/TestFiles.h>
 
-namespace {
+namespace merge_input_options_test {
 
 class MergeInputOptionsTest : public qs::test::PlugInTest {};
 
@@ -193,4 +193,4 @@ TEST_F(MergeInputOptionsTest, DamagedCabinetsAreRefusedAndChangeNothing) {
   }
 }
 
-}  // namespace
+}  // namespace merge_input_options_test

@@ -7,7 +7,7 @@
 
 #include <jobs/PDF417Encoder.h>
 
-namespace {
+namespace p_d_f417_encoder_test {
 
 std::string Describe(const std::string& text) {
   PDF417SegmentList segments;
@@ -224,4 +224,4 @@ TEST(PDF417Bitmap, RowsPatternsAndInversion) {
     EXPECT_EQ(encoder.Bitmap[i], static_cast<std::uint8_t>(~plain[i]));
 }
 
-}  // namespace
+}  // namespace p_d_f417_encoder_test

@@ -11,7 +11,7 @@
 #include <platform/Unicode.h>
 #include <testsupport/PlugInFixture.h>
 
-namespace {
+namespace page_range_text_test {
 
 class PageRangeTextTest : public qs::test::PlugInTest {};
 
@@ -183,4 +183,4 @@ TEST_F(PageRangeTextTest, MessageTextsFillOnlyTheirPlaces) {
   EXPECT_EQ(group.Ranges[0].GetDescriptionA(), "All Pages from 4 to 4 (1 page)");
 }
 
-}  // namespace
+}  // namespace page_range_text_test

@@ -15,7 +15,7 @@
 #include <testsupport/PlugInFixture.h>
 #include <testsupport/TestFiles.h>
 
-namespace {
+namespace page_ranges_test {
 
 class PageRangesTest : public qs::test::PlugInTest {};
 
@@ -459,4 +459,4 @@ TEST_F(PageRangesTest, DamagedCabinetsAreRefused) {
   EXPECT_TRUE(read.Ranges.empty());
 }
 
-}  // namespace
+}  // namespace page_ranges_test

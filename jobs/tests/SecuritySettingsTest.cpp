@@ -15,7 +15,7 @@
 #include <testsupport/PlugInFixture.h>
 #include <testsupport/TestFiles.h>
 
-namespace {
+namespace security_settings_test {
 
 // Each test has a config folder of its own, so the user's key is made in it.
 class SecuritySettingsTest : public qs::test::PlugInTestWithOwnConfig {
@@ -240,4 +240,4 @@ TEST_F(SecuritySettingsTest, OlderPlainPasswordsReadAndForeignProtectedOnesDoNot
   EXPECT_FALSE(read.LoadFromCab(nullptr));
 }
 
-}  // namespace
+}  // namespace security_settings_test

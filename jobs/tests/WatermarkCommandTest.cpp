@@ -11,7 +11,7 @@
 #include <testsupport/PlugInFixture.h>
 #include <testsupport/TestFiles.h>
 
-namespace {
+namespace watermark_command_test {
 
 using qs::test::Quote;
 using qs::test::RunCommand;
@@ -116,4 +116,4 @@ TEST_F(WatermarkCommandTest, StampsTheChosenPages) {
   EXPECT_NEAR(std::stod(box.substr(xMin + 6)), 20.0, 1.0);
 }
 
-}  // namespace
+}  // namespace watermark_command_test

@@ -12,7 +12,7 @@
 #include <testsupport/PlugInFixture.h>
 #include <testsupport/TestFiles.h>
 
-namespace {
+namespace document_signature_test {
 
 class DocumentSignatureTest : public qs::test::PlugInTest {};
 
@@ -185,4 +185,4 @@ TEST_F(DocumentSignatureTest, WordPositions) {
   EXPECT_EQ(index.TotalLength(), 0u);
 }
 
-}  // namespace
+}  // namespace document_signature_test

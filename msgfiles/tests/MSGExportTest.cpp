@@ -21,7 +21,7 @@
 
 #include "MsgFixtures.h"
 
-namespace {
+namespace m_s_g_export_test {
 
 namespace fs = std::filesystem;
 using qs::test::Quote;
@@ -402,4 +402,4 @@ TEST_F(MSGExportTest, ExportAgreesWithMsgconvert) {
   }
 }
 
-}  // namespace
+}  // namespace m_s_g_export_test

@@ -6,7 +6,7 @@
 
 #include <msgfiles/RtfDecompress.h>
 
-namespace {
+namespace rtf_decompress_test {
 
 CByteArray Hex(const std::string& hex) {
   CByteArray bytes;
@@ -151,4 +151,4 @@ TEST(RtfDecompress, ChangedBytesGiveTheRawSizeOrNothing) {
   EXPECT_GT(refused, 0);
 }
 
-}  // namespace
+}  // namespace rtf_decompress_test

@@ -16,7 +16,7 @@
 
 #include "MsgFixtures.h"
 
-namespace {
+namespace text_fingerprint_test {
 
 namespace fs = std::filesystem;
 
@@ -337,4 +337,4 @@ TEST_F(TextFingerprintTest, DuplicateAndContainedFiles) {
   EXPECT_FALSE(FindSimilarFiles(d, {a}, containing, contained, 0.0, false, nullptr, nullptr));
 }
 
-}  // namespace
+}  // namespace text_fingerprint_test

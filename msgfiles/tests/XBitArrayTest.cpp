@@ -12,7 +12,7 @@
 #include <testsupport/PlugInFixture.h>
 #include <testsupport/TestFiles.h>
 
-namespace {
+namespace x_bit_array_test {
 
 class XBitArrayTest : public qs::test::PlugInTest {};
 
@@ -215,4 +215,4 @@ TEST_F(XBitArrayTest, RegistryValuesRoundTripAndPersist) {
     unsetenv("XDG_CONFIG_HOME");
 }
 
-}  // namespace
+}  // namespace x_bit_array_test

@@ -9,7 +9,7 @@
 #include <platform/Clipboard.h>
 #include <platform/GlobalMemory.h>
 
-namespace {
+namespace clipboard_test {
 
 HGLOBAL NarrowBlock(const std::string& text) {
   HGLOBAL block = GlobalAlloc(GMEM_MOVEABLE, text.size() + 1);
@@ -172,4 +172,4 @@ TEST(Clipboard, OnlyTheOpenerUsesIt) {
   EXPECT_EQ(GlobalSize(madeUp), 0u);
 }
 
-}  // namespace
+}  // namespace clipboard_test

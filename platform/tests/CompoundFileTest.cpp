@@ -15,7 +15,7 @@
 
 #include <platform/CompoundFile.h>
 
-namespace {
+namespace compound_file_test {
 
 namespace fs = std::filesystem;
 using qs::platform::CompoundEntry;
@@ -130,4 +130,4 @@ TEST_F(CompoundFileTest, FilesThatAreNoCompoundFilesAreRefused) {
             "The file is not a compound file or is damaged.");
 }
 
-}  // namespace
+}  // namespace compound_file_test

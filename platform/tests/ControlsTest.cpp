@@ -9,7 +9,7 @@
 #include <platform/Controls.h>
 #include <platform/Window.h>
 
-namespace {
+namespace controls_test {
 
 // The parent every control here reports to: it writes what it hears and answers what a
 // test set.
@@ -730,4 +730,4 @@ TEST_F(ControlsTest, ListViewItemsKeepStateDataAndTheMarkAsRowsComeAndGo) {
   }
 }
 
-}  // namespace
+}  // namespace controls_test

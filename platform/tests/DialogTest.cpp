@@ -12,7 +12,7 @@
 #include <platform/Gdi.h>
 #include <platform/Unicode.h>
 
-namespace {
+namespace dialog_test {
 
 constexpr int kNumber = 100;
 constexpr int kName = 101;
@@ -331,4 +331,4 @@ TEST_F(DialogTest, SeveralChosenFilesComeAsTheFolderAndEachName) {
   }
 }
 
-}  // namespace
+}  // namespace dialog_test

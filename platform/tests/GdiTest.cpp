@@ -7,7 +7,7 @@
 
 #include <platform/Gdi.h>
 
-namespace {
+namespace gdi_test {
 
 struct MemoryDC {
   HDC dc = CreateCompatibleDC(nullptr);
@@ -137,4 +137,4 @@ TEST(Gdi, TextDrawsInsideItsMeasuredRectangle) {
   DeleteObject(b);
 }
 
-}  // namespace
+}  // namespace gdi_test

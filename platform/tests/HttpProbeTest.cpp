@@ -8,7 +8,7 @@
 
 #include <platform/HttpProbe.h>
 
-namespace {
+namespace http_probe_test {
 
 std::string MappedFiles() {
   std::ifstream in("/proc/self/maps");
@@ -37,4 +37,4 @@ TEST(HttpProbe, ARefusedAddressLoadsNoClient) {
     EXPECT_EQ(maps.find(library), std::string::npos) << library;
 }
 
-}  // namespace
+}  // namespace http_probe_test

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 #include <platform/Locale.h>
 
-namespace {
+namespace locale_test {
 
 using qs::platform::GetUserLocaleInfo;
 using qs::platform::GetUserLocaleInfoA;
@@ -98,4 +98,4 @@ TEST_F(LocaleTest, UnknownLocaleChangesNothing) {
   EXPECT_FALSE(Item(LocaleItem::ShortDatePattern).empty());
 }
 
-}  // namespace
+}  // namespace locale_test

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 #include <platform/MemoryStatus.h>
 
-namespace {
+namespace memory_status_test {
 
 TEST(MemoryStatus, FiguresComeFromMeminfoAndTheProcessStatus) {
   const char* meminfo =
@@ -33,4 +33,4 @@ TEST(MemoryStatus, ThisMachineHasMemory) {
   EXPECT_GT(status.totalVirtual, status.availableVirtual);
 }
 
-}  // namespace
+}  // namespace memory_status_test

@@ -4,7 +4,7 @@
 
 #include <platform/Messages.h>
 
-namespace {
+namespace messages_test {
 
 std::vector<UINT> gSeen;
 
@@ -67,4 +67,4 @@ TEST_F(MessagesTest, DestroyedWindowKeepsItsQueuedMessagesButGetsNoneDispatched)
   DestroyWindow(next);
 }
 
-}  // namespace
+}  // namespace messages_test

@@ -12,7 +12,7 @@
 #include <platform/Modules.h>
 #include <platform/UnicodeModule.h>
 
-namespace {
+namespace modules_test {
 
 namespace fs = std::filesystem;
 
@@ -114,4 +114,4 @@ TEST(Modules, TheUnicodeModuleAnswersThroughItsTable) {
   EXPECT_TRUE(qs::platform::UnicodeFailed(status));
 }
 
-}  // namespace
+}  // namespace modules_test

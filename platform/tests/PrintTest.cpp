@@ -19,7 +19,7 @@
 #include <platform/Gdi.h>
 #include <platform/GdiPrint.h>
 
-namespace {
+namespace print_test {
 
 namespace fs = std::filesystem;
 
@@ -409,4 +409,4 @@ TEST_F(PrintTest, FailedOrAbortedJobsLeaveNothing) {
   EXPECT_FALSE(TextOutA(printer.dc, 0, 0, "x", 1));
 }
 
-}  // namespace
+}  // namespace print_test

@@ -14,7 +14,7 @@
 
 #include <platform/Processes.h>
 
-namespace {
+namespace processes_test {
 
 using qs::platform::kWaitForever;
 using qs::platform::RunProgram;
@@ -108,4 +108,4 @@ TEST(Processes, ALimitedProgramEndsWithItsGroupAndKeepsToItsMemory) {
   EXPECT_NE(outcome.failure.find("could not be started"), std::string::npos) << outcome.failure;
 }
 
-}  // namespace
+}  // namespace processes_test

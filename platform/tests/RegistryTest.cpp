@@ -10,7 +10,7 @@
 
 #include <platform/Registry.h>
 
-namespace {
+namespace registry_test {
 
 namespace fs = std::filesystem;
 
@@ -119,4 +119,4 @@ TEST_F(RegistryTest, MachineStoreIsReadOnlyAndDamagedStoresAreKept) {
   EXPECT_EQ(Read(UserFile()), damaged);
 }
 
-}  // namespace
+}  // namespace registry_test

@@ -7,7 +7,7 @@
 #include <optional>
 #include <string>
 
-namespace {
+namespace user_folders_test {
 
 // Sets an environment variable for one test and restores it afterwards.
 class ScopedEnv {
@@ -71,4 +71,4 @@ TEST(UserFolders, DocumentsFolderFollowsUserDirs) {
   std::filesystem::remove_all(root);
 }
 
-}  // namespace
+}  // namespace user_folders_test

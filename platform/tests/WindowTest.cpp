@@ -11,7 +11,7 @@
 #include <platform/Controls.h>
 #include <platform/Window.h>
 
-namespace {
+namespace window_test {
 
 // Every window of the logging class writes "name:message" for the messages a test watches.
 std::vector<std::string> gLog;
@@ -500,4 +500,4 @@ TEST_F(WindowTest, KeyboardStateCursorAndTranslation) {
   EXPECT_EQ(GetCursor(), wait);
 }
 
-}  // namespace
+}  // namespace window_test

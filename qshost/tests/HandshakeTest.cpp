@@ -6,7 +6,7 @@
 #include "runtime/ExtensionManager.h"
 #include "runtime/PlugInHost.h"
 
-namespace {
+namespace handshake_test {
 
 using qs::host::ExtensionManager;
 using qs::host::PlugIn;
@@ -148,4 +148,4 @@ TEST_F(Handshake, WrongHandshakeVersionsAreRefused) {
   EXPECT_FALSE(OnHandshake(0x30000, &data));
 }
 
-}  // namespace
+}  // namespace handshake_test

@@ -9,7 +9,7 @@
 
 #include <testsupport/TestFiles.h>
 
-namespace {
+namespace qshost_batch_files_test {
 
 namespace fs = std::filesystem;
 using qs::test::Quote;
@@ -155,4 +155,4 @@ TEST_F(QshostBatchFiles, ALogThatCannotBeWrittenIsAWarningInTheSummary) {
   EXPECT_EQ(out.find("log: "), std::string::npos) << out;
 }
 
-}  // namespace
+}  // namespace qshost_batch_files_test

@@ -13,7 +13,7 @@
 
 #include <testsupport/TestFiles.h>
 
-namespace {
+namespace qshost_batch_test {
 
 namespace fs = std::filesystem;
 using qs::test::Quote;
@@ -392,4 +392,4 @@ TEST_F(QshostBatch, TheDefaultWorkersFollowTheProcessorsQshostMayRunOn) {
   if (cpus.size() < 2) GTEST_SKIP() << "the tests may run on one processor only";
 }
 
-}  // namespace
+}  // namespace qshost_batch_test

@@ -15,7 +15,7 @@
 
 namespace fs = std::filesystem;
 
-namespace {
+namespace qshost_content_test {
 
 std::string ContentFixture(const std::string& name) {
   return (fs::path(QS_SOURCE_DIR) / "host" / "tests" / "data" / "content" / name).string();
@@ -167,4 +167,4 @@ TEST(QshostContent, ErrorsAreReported) {
             2);
 }
 
-}  // namespace
+}  // namespace qshost_content_test

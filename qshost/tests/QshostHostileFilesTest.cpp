@@ -12,7 +12,7 @@
 
 #include <testsupport/TestFiles.h>
 
-namespace {
+namespace qshost_hostile_files_test {
 
 namespace fs = std::filesystem;
 using qs::test::Quote;
@@ -181,4 +181,4 @@ TEST_F(QshostHostileFiles, StreamsLongerThanTheirFileFailAsDamaged) {
   EXPECT_EQ(Pixel(png, 140, 60), 0xFFFFFF);  // nothing of what stands after it
 }
 
-}  // namespace
+}  // namespace qshost_hostile_files_test

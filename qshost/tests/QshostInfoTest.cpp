@@ -9,7 +9,7 @@
 
 namespace fs = std::filesystem;
 
-namespace {
+namespace qshost_info_test {
 
 std::string Fixture(const std::string& name) {
   return (fs::path(QS_SOURCE_DIR) / "host" / "tests" / "data" / name).string();
@@ -72,4 +72,4 @@ TEST(QshostInfo, RefusesWhatIsNotAPdf) {
   EXPECT_NE(run.all.find("The file is not a PDF file."), std::string::npos) << run.all;
 }
 
-}  // namespace
+}  // namespace qshost_info_test

@@ -14,7 +14,7 @@
 
 #include <testsupport/TestFiles.h>
 
-namespace {
+namespace qshost_interrupt_test {
 
 namespace fs = std::filesystem;
 using qs::test::Quote;
@@ -163,4 +163,4 @@ TEST_F(QshostInterrupt, ARedactionInterruptedHalfWayWritesNothing) {
   EXPECT_TRUE(Entries(temp_ / "out").empty()) << out;
 }
 
-}  // namespace
+}  // namespace qshost_interrupt_test

@@ -12,7 +12,7 @@
 
 #include "QshostJobRun.h"
 
-namespace {
+namespace qshost_job_leaks_test {
 
 namespace fs = std::filesystem;
 using qs::test::CountOf;
@@ -210,4 +210,4 @@ TEST_F(QshostJobLeaks, TextInAPatternCellIsFoundAndNeverPassesSilently) {
   EXPECT_FALSE(fs::exists(temp_ / "out/cheque.pdf")) << out;
 }
 
-}  // namespace
+}  // namespace qshost_job_leaks_test

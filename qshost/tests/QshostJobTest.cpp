@@ -12,7 +12,7 @@
 
 #include "QshostJobRun.h"
 
-namespace {
+namespace qshost_job_test {
 
 namespace fs = std::filesystem;
 using qs::test::Quote;
@@ -238,4 +238,4 @@ TEST_F(QshostJob, TextEasyToMissIsGoneAndItsNeighboursStay) {
   }
 }
 
-}  // namespace
+}  // namespace qshost_job_test

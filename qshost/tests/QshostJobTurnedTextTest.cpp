@@ -11,7 +11,7 @@
 
 #include "QshostJobRun.h"
 
-namespace {
+namespace qshost_job_turned_text_test {
 
 namespace fs = std::filesystem;
 using qs::test::CountOf;
@@ -78,4 +78,4 @@ TEST_F(QshostJobTurnedText, OneMarkPerValueAndTheValuesLeaveTheFile) {
   }
 }
 
-}  // namespace
+}  // namespace qshost_job_turned_text_test

@@ -13,7 +13,7 @@
 
 namespace fs = std::filesystem;
 
-namespace {
+namespace qshost_menus_test {
 
 // Each line must be in the output, each after the one before it.
 void ExpectLinesInOrder(const std::string& output, const std::vector<std::string>& lines) {
@@ -144,4 +144,4 @@ TEST(QshostMenus, BadHostVersionsAreRefused) {
   EXPECT_NE(none.output.find("--host-version needs a value"), std::string::npos) << none.output;
 }
 
-}  // namespace
+}  // namespace qshost_menus_test

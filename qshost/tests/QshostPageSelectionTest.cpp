@@ -12,7 +12,7 @@
 
 #include "QshostJobRun.h"
 
-namespace {
+namespace qshost_page_selection_test {
 
 namespace fs = std::filesystem;
 using qs::test::Quote;
@@ -124,4 +124,4 @@ TEST_F(QshostPageSelection, ADirectRedactionThatCannotRedactAPageWritesNoOutput)
   EXPECT_NE(log.find("Page 2: Content painted with a pattern"), std::string::npos) << log;
 }
 
-}  // namespace
+}  // namespace qshost_page_selection_test

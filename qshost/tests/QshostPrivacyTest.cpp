@@ -13,7 +13,7 @@
 
 #include "QshostJobRun.h"
 
-namespace {
+namespace qshost_privacy_test {
 
 namespace fs = std::filesystem;
 using qs::test::CountOf;
@@ -191,4 +191,4 @@ TEST_F(QshostPrivacy, DeleteMetadataLeavesAnObjectSharedAsInfoAlone) {
   }
 }
 
-}  // namespace
+}  // namespace qshost_privacy_test

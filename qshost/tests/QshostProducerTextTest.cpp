@@ -15,7 +15,7 @@
 
 #include "QshostJobRun.h"
 
-namespace {
+namespace qshost_producer_text_test {
 
 namespace fs = std::filesystem;
 using qs::test::Quote;
@@ -223,4 +223,4 @@ TEST_F(QshostProducerJob, NamesInOtherScriptsAreGone) {
   }
 }
 
-}  // namespace
+}  // namespace qshost_producer_text_test

@@ -11,7 +11,7 @@
 
 #include "QshostJobRun.h"
 
-namespace {
+namespace qshost_refusal_test {
 
 namespace fs = std::filesystem;
 using qs::test::Quote;
@@ -134,4 +134,4 @@ END
   }
 }
 
-}  // namespace
+}  // namespace qshost_refusal_test

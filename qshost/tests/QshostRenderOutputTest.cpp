@@ -14,7 +14,7 @@
 
 #include <testsupport/TestFiles.h>
 
-namespace {
+namespace qshost_render_output_test {
 
 namespace fs = std::filesystem;
 using qs::test::Quote;
@@ -138,4 +138,4 @@ TEST(QshostRenderOutput, RegularFilesAreReplacedWholeOthersWrittenInPlaceOrRefus
   EXPECT_EQ(Names(dir).find(".part"), std::string::npos) << Names(dir);
 }
 
-}  // namespace
+}  // namespace qshost_render_output_test

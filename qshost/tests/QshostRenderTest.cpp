@@ -20,7 +20,7 @@
 
 namespace fs = std::filesystem;
 
-namespace {
+namespace qshost_render_test {
 
 struct ShellRun {
   int status = -1;
@@ -222,10 +222,6 @@ TEST(QshostRender, RefusesWhatCannotBeDrawn) {
   EXPECT_FALSE(fs::exists(tmp.path / "x.png"));
 }
 
-}  // namespace
-
-namespace {
-
 // The libraries a qshost command loads (its own and those it opens later), as the dynamic
 // loader reports them.
 std::string LoadedLibraries(const std::string& args) {
@@ -293,4 +289,4 @@ TEST(QshostRender, TheRendererIsFoundBesideQshostOnly) {
   EXPECT_FALSE(fs::exists(tmp.path / "p.png"));
 }
 
-}  // namespace
+}  // namespace qshost_render_test

@@ -15,7 +15,7 @@
 
 namespace fs = std::filesystem;
 
-namespace {
+namespace qshost_test {
 
 using qs::test::TempFolder;
 
@@ -99,10 +99,6 @@ TEST(Qshost, BadArgumentsAreRefused) {
   EXPECT_NE(unknown.output.find("unknown option --unknown-option"), std::string::npos);
 }
 
-}  // namespace
-
-namespace {
-
 // Host errors are caught across the module boundary: the probe's init catches one the host
 // raised, and the host catches the one the probe's unload raises.
 TEST(Qshost, HostErrorsCrossTheModuleBoundary) {
@@ -117,4 +113,4 @@ TEST(Qshost, HostErrorsCrossTheModuleBoundary) {
   EXPECT_EQ(run.status, 0);
 }
 
-}  // namespace
+}  // namespace qshost_test

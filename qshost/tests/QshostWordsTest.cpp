@@ -18,7 +18,7 @@
 
 namespace fs = std::filesystem;
 
-namespace {
+namespace qshost_words_test {
 
 std::string WordsFixture() {
   return (fs::path(QS_SOURCE_DIR) / "host" / "tests" / "data" / "words" / "words.pdf").string();
@@ -244,4 +244,4 @@ TEST(QshostWords, ErrorsAreReportedAsForContent) {
   EXPECT_NE(pages.out.find("not in the document"), std::string::npos) << pages.out;
 }
 
-}  // namespace
+}  // namespace qshost_words_test

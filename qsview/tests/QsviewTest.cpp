@@ -15,7 +15,7 @@
 #include <string>
 #include <vector>
 
-namespace {
+namespace qsview_test {
 
 namespace fs = std::filesystem;
 
@@ -351,4 +351,4 @@ TEST_F(Qsview, RefusesBadInputWithAReason) {
   }
 }
 
-}  // namespace
+}  // namespace qsview_test

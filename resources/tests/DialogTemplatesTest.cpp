@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-namespace {
+namespace dialog_templates_test {
 
 enum class Kind {
   kPush,
@@ -463,4 +463,4 @@ TEST(DialogTemplates, DialogUnitsMapWithTheFixedBaseUnits) {
   EXPECT_EQ(DialogUnitsToPixels(7, 7, 50, 14).right, DialogUnitsToPixels(57, 7, 10, 14).left);
 }
 
-}  // namespace
+}  // namespace dialog_templates_test

@@ -26,7 +26,7 @@
 #include <testsupport/PlugInFixture.h>
 #include <testsupport/TestFiles.h>
 
-namespace {
+namespace batch_commands_test {
 
 namespace fs = std::filesystem;
 
@@ -461,4 +461,4 @@ TEST_F(BatchCommands, AnOptionsDialogChangesTheParametersOnlyWhenAccepted) {
   EXPECT_FALSE(shown);
 }
 
-}  // namespace
+}  // namespace batch_commands_test

@@ -34,7 +34,7 @@
 #include <testsupport/PlugInFixture.h>
 #include <testsupport/TestFiles.h>
 
-namespace {
+namespace document_commands_test {
 
 namespace fs = std::filesystem;
 using qs::platform::CommonDialogAnswer;
@@ -757,4 +757,4 @@ TEST_F(DocumentCommands, ManualOpensWithItsBookmarks) {
   theApp.m_strManualFile = saved;
 }
 
-}  // namespace
+}  // namespace document_commands_test

@@ -22,7 +22,7 @@
 #include <testsupport/PlugInFixture.h>
 #include <testsupport/TestFiles.h>
 
-namespace {
+namespace preferences_test {
 
 class Preferences : public qs::test::PlugInTest {
  protected:
@@ -299,4 +299,4 @@ TEST_F(Preferences, ResettingAsksAndKeepsTheColours) {
   EXPECT_EQ(CurrentSettings().Color.ToCOLORREF(), colour);
 }
 
-}  // namespace
+}  // namespace preferences_test

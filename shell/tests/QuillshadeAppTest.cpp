@@ -12,7 +12,7 @@
 #include <testsupport/PlugInFixture.h>
 #include <testsupport/TestFiles.h>
 
-namespace {
+namespace quillshade_app_test {
 
 TEST(QuillshadeApp, DerivedPathsReplaceOnlyTheFileExtension) {
   const struct {
@@ -127,4 +127,4 @@ TEST(QuillshadeApp, BuildInstallsTheShippedFiles) {
   EXPECT_FALSE(folder.Read("Korvane/Quillshade/QuillshadeCodesLocal.cfs").empty());
 }
 
-}  // namespace
+}  // namespace quillshade_app_test

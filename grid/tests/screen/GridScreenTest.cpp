@@ -22,7 +22,7 @@
 #include <platform/GtkModule.h>
 #include <platform/Unicode.h>
 
-namespace {
+namespace grid_screen_test {
 
 namespace fs = std::filesystem;
 using qs::platform::GtkViewTable;
@@ -343,4 +343,4 @@ TEST_F(GridScreen, ComposedLetterStartsTheEdit) {
   EXPECT_EQ(u"жy", Cell(3, 2));
 }
 
-}  // namespace
+}  // namespace grid_screen_test

@@ -27,7 +27,7 @@ using qs::platform::GtkAppMenuRow;
 using qs::platform::GtkAppToolRow;
 
 // "&File" marks F as the access key; GTK marks it with an underscore.
-std::string Mnemonic(const char* text) {
+std::string MenuMnemonic(const char* text) {
   std::string out;
   if (text == nullptr) return out;
   for (const char* c = text; *c != '\0'; ++c) {
@@ -164,7 +164,7 @@ void BuildMenus(AppWindow& app, const GtkAppMenuRow* rows, std::int32_t count) {
       levels.clear();
       GMenu* menu = g_menu_new();
       GtkWidget* button = gtk_menu_button_new();
-      gtk_menu_button_set_label(GTK_MENU_BUTTON(button), Mnemonic(row.title).c_str());
+      gtk_menu_button_set_label(GTK_MENU_BUTTON(button), MenuMnemonic(row.title).c_str());
       gtk_menu_button_set_use_underline(GTK_MENU_BUTTON(button), TRUE);
       gtk_menu_button_set_has_frame(GTK_MENU_BUTTON(button), FALSE);
       gtk_menu_button_set_always_show_arrow(GTK_MENU_BUTTON(button), FALSE);
@@ -199,7 +199,7 @@ void BuildMenus(AppWindow& app, const GtkAppMenuRow* rows, std::int32_t count) {
     }
     if (row.submenu) {
       GMenu* submenu = g_menu_new();
-      g_menu_append_submenu(level.section, Mnemonic(row.title).c_str(), G_MENU_MODEL(submenu));
+      g_menu_append_submenu(level.section, MenuMnemonic(row.title).c_str(), G_MENU_MODEL(submenu));
       levels.push_back({submenu, newSection(submenu)});
       app.submenus[row.id] = {G_MENU_MODEL(submenu), app.menuButtons.back()};
       g_object_unref(submenu);  // the item holds it
@@ -216,7 +216,7 @@ void BuildMenus(AppWindow& app, const GtkAppMenuRow* rows, std::int32_t count) {
       g_object_unref(action);
     }
     SetActionState(app, row.id, row.enabled, row.marked);
-    GMenuItem* item = g_menu_item_new(Mnemonic(row.title).c_str(), ("qs." + name).c_str());
+    GMenuItem* item = g_menu_item_new(MenuMnemonic(row.title).c_str(), ("qs." + name).c_str());
     if (row.accel != nullptr && row.accel[0] != '\0')
       g_menu_item_set_attribute(item, "accel", "s", row.accel);
     g_menu_append_item(level.section, item);

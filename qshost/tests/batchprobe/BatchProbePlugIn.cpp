@@ -21,7 +21,7 @@
 
 #include <host/HostCalls.h>
 
-namespace {
+namespace batch_probe_plug_in_test {
 
 ExtensionID gProbeExtension = nullptr;
 AVCommandHandlerRec gHandler{};
@@ -133,8 +133,6 @@ ASBool ProbeSetup(ASUns32, PISetupData* data) {
          gAcroSupportHFT != nullptr;
 }
 
-}  // namespace
-
 extern "C" __attribute__((visibility("default"))) ASBool PlugInMain(ASUns32,
                                                                     ASUns32* handshakeVersion,
                                                                     PISetupProc* setupProc, void*) {
@@ -142,3 +140,5 @@ extern "C" __attribute__((visibility("default"))) ASBool PlugInMain(ASUns32,
   *setupProc = &ProbeSetup;
   return true;
 }
+
+}  // namespace batch_probe_plug_in_test

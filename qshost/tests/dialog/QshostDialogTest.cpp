@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-namespace {
+namespace qshost_dialog_test {
 
 TEST(QshostDialog, AnswersThePlugInsDialogs) {
   struct Case {
@@ -144,4 +144,4 @@ TEST(QshostDialog, RefusesWhatItCannotDo) {
   }
 }
 
-}  // namespace
+}  // namespace qshost_dialog_test

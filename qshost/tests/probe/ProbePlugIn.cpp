@@ -3,7 +3,7 @@
 // answers whether it saw the right code; its unload raises an error for the host to catch.
 #include <host/HostCalls.h>
 
-namespace {
+namespace probe_plug_in_test {
 
 ASBool ProbeInit() {
   try {
@@ -35,8 +35,6 @@ ASBool ProbeSetup(ASUns32, PISetupData* data) {
   return true;
 }
 
-}  // namespace
-
 extern "C" __attribute__((visibility("default"))) ASBool PlugInMain(ASUns32,
                                                                     ASUns32* handshakeVersion,
                                                                     PISetupProc* setupProc, void*) {
@@ -44,3 +42,5 @@ extern "C" __attribute__((visibility("default"))) ASBool PlugInMain(ASUns32,
   *setupProc = &ProbeSetup;
   return true;
 }
+
+}  // namespace probe_plug_in_test

@@ -24,7 +24,7 @@
 #include "../QshostRun.h"
 #include "runtime/PlugInHost.h"
 
-namespace {
+namespace qshost_screen_test {
 
 using qs::platform::GtkViewTable;
 
@@ -639,4 +639,4 @@ TEST_F(Screen, ThePreferencesColourPickersShowTheirSwatches) {
   DropShot(png);
 }
 
-}  // namespace
+}  // namespace qshost_screen_test

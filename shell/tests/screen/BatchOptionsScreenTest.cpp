@@ -15,7 +15,7 @@
 #include <shell/BatchCommands.h>
 #include <testsupport/PlugInFixture.h>
 
-namespace {
+namespace batch_options_screen_test {
 
 TEST(BatchOptionsOnScreen, TheRedactCommandsOptionsDialogShowsAndItsOkWidgetAnswers) {
   std::string why;
@@ -54,4 +54,4 @@ TEST(BatchOptionsOnScreen, TheRedactCommandsOptionsDialogShowsAndItsOkWidgetAnsw
   std::remove(png.c_str());
 }
 
-}  // namespace
+}  // namespace batch_options_screen_test

@@ -22,7 +22,7 @@
 #include <testsupport/TestFiles.h>
 #include "ShellUiFixture.h"
 
-namespace {
+namespace draw_areas_tool_test {
 
 struct Mark {
   std::string subtype;
@@ -285,4 +285,4 @@ TEST_F(DrawAreasToolTest, ReleaseTakesTheButtonAway) {
             nullptr);
 }
 
-}  // namespace
+}  // namespace draw_areas_tool_test

@@ -8,7 +8,7 @@
 #include <shell/CommandHandlers.h>
 #include "ShellUiFixture.h"
 
-namespace {
+namespace plug_in_menus_test {
 
 struct Entry {
   std::string name;
@@ -243,4 +243,4 @@ TEST_F(ShellUi, DocumentCommandsNeedADocumentAndAnUnblockedHost) {
   PDDocRelease(single);
 }
 
-}  // namespace
+}  // namespace plug_in_menus_test

@@ -27,7 +27,7 @@
 #include <testsupport/TestFiles.h>
 #include "ShellUiFixture.h"
 
-namespace {
+namespace workflow_run_test {
 
 namespace fs = std::filesystem;
 
@@ -480,4 +480,4 @@ TEST_F(WorkflowRun, ALockLeftByARunThatEndedIsOfferedAgain) {
   EXPECT_EQ(Files("out"), std::vector<std::string>{"a.pdf"});
 }
 
-}  // namespace
+}  // namespace workflow_run_test
