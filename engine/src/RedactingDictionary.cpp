@@ -1,8 +1,7 @@
 #include <engine/RedactingDictionary.h>
 
+#include <algorithm>
 #include <cstdio>
-
-#include <unicode/unorm2.h>
 
 #include <common/Base64.h>
 #include <common/CryptString.h>
@@ -14,6 +13,7 @@
 #include <common/TextFileWrite.h>
 #include <engine/WholeWordRule.h>
 #include <platform/Unicode.h>
+#include <platform/UnicodeModule.h>
 
 namespace {
 
@@ -329,24 +329,26 @@ namespace {
 
 // The text composed (NFC), as the host's word finder gives page text: an entry typed or
 // stored with decomposed letters ("Zoe" and a combining dieresis) finds the composed "Zoë".
+// Through the platform's Unicode module, loaded once for the process; the text as it is
+// when the module cannot be loaded.
 CStringW Composed(const CStringW& text) {
-  UErrorCode status = U_ZERO_ERROR;
-  const UNormalizer2* nfc = unorm2_getNFCInstance(&status);
-  if (U_FAILURE(status)) return text;
-  const auto* source = reinterpret_cast<const UChar*>(text.data());
-  const auto length = static_cast<int32_t>(text.size());
-  if (unorm2_isNormalized(nfc, source, length, &status) || U_FAILURE(status)) return text;
-  status = U_ZERO_ERROR;
+  if (std::all_of(text.begin(), text.end(), [](char16_t c) { return c < u'\u0300'; })) return text;
+  std::string error;
+  const qs::platform::UnicodeTable* unicode = qs::platform::LoadUnicodeModule(error);
+  if (unicode == nullptr) return text;
   CStringW out(text.size() + 8, u'\0');
-  int32_t n = unorm2_normalize(nfc, source, length, reinterpret_cast<UChar*>(out.data()),
-                               static_cast<int32_t>(out.size()), &status);
-  if (status == U_BUFFER_OVERFLOW_ERROR) {
-    status = U_ZERO_ERROR;
+  std::int32_t status = 0;
+  std::int32_t n = unicode->normalize(qs::platform::UnicodeForm::NFC, text.data(),
+                                      static_cast<std::int32_t>(text.size()), out.data(),
+                                      static_cast<std::int32_t>(out.size()), &status);
+  if (status == qs::platform::kUnicodeBufferOverflow) {
     out.assign(static_cast<size_t>(n), u'\0');
-    n = unorm2_normalize(nfc, source, length, reinterpret_cast<UChar*>(out.data()),
-                         static_cast<int32_t>(out.size()), &status);
+    status = 0;
+    n = unicode->normalize(qs::platform::UnicodeForm::NFC, text.data(),
+                           static_cast<std::int32_t>(text.size()), out.data(),
+                           static_cast<std::int32_t>(out.size()), &status);
   }
-  if (U_FAILURE(status)) return text;
+  if (qs::platform::UnicodeFailed(status)) return text;
   out.resize(static_cast<size_t>(n));
   return out;
 }
