@@ -118,6 +118,11 @@ function(qs_test name)
     set_target_properties(${name} PROPERTIES CROSSCOMPILING_EMULATOR "${ARG_LAUNCHER}")
   endif()
   target_link_libraries(${name} PRIVATE ${ARG_DEPS} GTest::gtest GTest::gmock GTest::gtest_main)
+  # A test program is started once for each of its tests. Not position independent, it needs
+  # none of the millions of relocations a position-independent one applies at every start
+  # (a third of a second each under the sanitizers).
+  set_target_properties(${name} PROPERTIES POSITION_INDEPENDENT_CODE OFF)
+  target_link_options(${name} PRIVATE -no-pie)
   qs_warnings(${name})
   # Tests find the checkout's fixtures from here, never through __FILE__ (which ccache may
   # make relative).
