@@ -210,4 +210,25 @@ TEST_F(QshostJobLeaks, TextInAPatternCellIsFoundAndNeverPassesSilently) {
   EXPECT_FALSE(fs::exists(temp_ / "out/cheque.pdf")) << out;
 }
 
+// The same band whose cell's data cannot be decoded: the text the cell may show can't be
+// read, so the page's search fails with the reason, as for unreadable page content, both
+// for marking up alone and for the whole job; nothing is written.
+TEST_F(QshostJobLeaks, AnUnreadablePatternCellFailsTheSearch) {
+  const std::string input = Input("damaged-cell.pdf");
+  for (const std::string& job :
+       {std::string(
+            "--command 'Mark Up Text Patterns' --set PatternMatchingSettings/MarkupSSN=true "
+            "--output-folder out "),
+        kJob}) {
+    SCOPED_TRACE(job);
+    int status = -1;
+    const std::string out = Batch(job + Quote(input), status);
+    EXPECT_EQ(status, 1) << out;
+    EXPECT_NE(out.find("Page 1: its words could not be read: the cell of pattern /P1 "),
+              std::string::npos)
+        << out;
+    EXPECT_FALSE(fs::exists(temp_ / "out/damaged-cell.pdf")) << out;
+  }
+}
+
 }  // namespace qshost_job_leaks_test

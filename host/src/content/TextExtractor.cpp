@@ -152,29 +152,27 @@ class Walk {
       if (std::find(painted.begin(), painted.end(), og) != painted.end()) continue;
       painted.push_back(og);
       QPDFObjectHandle type = pattern.getDict().getKey("/PatternType");
-      if (type.isInteger() && type.getIntValue() == 1) Cells(element, pattern, toStart);
+      if (type.isInteger() && type.getIntValue() == 1)
+        Cells(element, pattern, color->pattern.name, toStart);
     }
   }
 
   // The cell's content, read once per pattern; null when it shows no text (nor any form,
-  // which might) or can't be read (a warning says so).
-  PDEContentRec* CellContent(PDEElementRec& element, QPDFObjectHandle pattern) {
+  // which might). A cell that can't be read raises, as a form does: the text it may show
+  // is never taken for no text.
+  PDEContentRec* CellContent(PDEElementRec& element, QPDFObjectHandle pattern,
+                             const std::string& name) {
     const QPDFObjGen og = pattern.getObjGen();
     if (auto found = cells_.find(og); found != cells_.end()) return found->second;
     PDEContentRec* cell = nullptr;
-    try {
-      if (auto doc = element.doc.lock()) {
-        Ref<PDEContentRec> parsed = doc->Parse(StreamBytes(pattern, "a pattern's cell"),
-                                               pattern.getDict().getKey("/Resources"));
-        if (ShowsText(*parsed)) {
-          cell = parsed.get();
-          out_.cells.push_back(std::move(parsed));
-        }
+    if (auto doc = element.doc.lock()) {
+      Ref<PDEContentRec> parsed =
+          doc->Parse(StreamBytes(pattern, "the cell of pattern " + name + " " + og.unparse(' ')),
+                     pattern.getDict().getKey("/Resources"));
+      if (ShowsText(*parsed)) {
+        cell = parsed.get();
+        out_.cells.push_back(std::move(parsed));
       }
-    } catch (...) {
-      RethrowIfFatal();
-      out_.warnings.push_back("the cell of pattern " + og.unparse(' ') +
-                              " could not be read; its text is not read");
     }
     cells_.emplace(og, cell);
     return cell;
@@ -190,7 +188,8 @@ class Walk {
     return false;
   }
 
-  void Cells(PDEElementRec& element, QPDFObjectHandle pattern, const Matrix& toStart) {
+  void Cells(PDEElementRec& element, QPDFObjectHandle pattern, const std::string& name,
+             const Matrix& toStart) {
     const QPDFObjGen og = pattern.getObjGen();
     if (active_.size() >= static_cast<size_t>(ContentInterpreter::kMaxFormDepth) ||
         active_.count(og) != 0)
@@ -209,7 +208,7 @@ class Walk {
       b[k] = v.getNumericValue();
     }
     const Rect cellBox = Rect::Of(b[0], b[1], b[2], b[3]);
-    PDEContentRec* cell = CellContent(element, pattern);
+    PDEContentRec* cell = CellContent(element, pattern, name);
     if (cell == nullptr) return;
     // The painted box in pattern space, and the cells that meet it.
     const Rect painted = toPage.Inverse().Apply(toStart.Apply(box));

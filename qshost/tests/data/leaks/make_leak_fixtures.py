@@ -22,6 +22,8 @@ that word processors do not make. The names are those of the sample dictionary
                     word; the structure element of the first repeats its /E
   cheque.pdf        a cheque's microprint band: a rectangle filled with a tiling pattern
                     whose cell draws a payee's name and number in 4 pt text
+  damaged-cell.pdf  the same band whose cell's data claims to be Flate and is not: what the
+                    cell shows cannot be read
 """
 import os
 
@@ -214,11 +216,13 @@ def alt_text():
     pdf.save(os.path.join(HERE, "alt-text.pdf"), static_id=True)
 
 
-def cheque():
+def cheque(name="cheque.pdf", damaged=False):
     pdf = pikepdf.new()
     page = pdf.add_blank_page(page_size=(612, 792))
     font = pdf.make_indirect(standard_font())
     cell = pdf.make_stream(b"BT /F1 4 Tf 1 2 Td (PAYEE Jordan Whitcombe 231-54-8796) Tj ET\n")
+    if damaged:
+        cell.write(b"not zlib data", filter=Name.FlateDecode)
     cell.Type = Name.Pattern
     cell.PatternType = 1
     cell.PaintType = 1
@@ -233,11 +237,12 @@ def cheque():
         text_stream(pdf, ["Pay to the order of the bearer", "Amount: one thousand two hundred"])
         + b"q /Pattern cs /P1 scn 72 600 300 8 re f Q\n"
         + b"0 G 72 596 300 16 re S\n")
-    pdf.save(os.path.join(HERE, "cheque.pdf"), static_id=True)
+    pdf.save(os.path.join(HERE, name), static_id=True)
 
 
 def main():
     cheque()
+    cheque("damaged-cell.pdf", damaged=True)
     alt_text()
     cr_bytes()
     hidden_note()
