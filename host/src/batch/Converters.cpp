@@ -356,17 +356,31 @@ constexpr const char* kHtmlId = "com.quillshade.html-to-pdf";
 constexpr const char* kHtmlEngine = "weasyprint";
 
 // Run by the engine's own Python interpreter with the input and output paths: renders the
-// page through the engine's library with a fetcher that reads local files and data
-// addresses only, so a page never makes the conversion reach out to the network. The
-// current folder is taken off the module path first, so that nothing there is imported.
+// page through the engine's library with a fetcher that reads only data addresses and
+// regular files in the page's own folder and below (links resolved first, so none leads
+// out): a page never makes the conversion read the user's other files (an attachment of
+// ~/.ssh/id_rsa, a picture of /etc/passwd) or reach out to the network. What it passes
+// over is named on the standard error. The current folder is taken off the module path
+// first, so that nothing there is imported.
 constexpr const char* kHtmlScript =
-    "import sys\n"
+    "import os, sys\n"
     "sys.path[:] = [p for p in sys.path if p not in ('', '.')]\n"
+    "from urllib.parse import unquote, urlsplit\n"
+    "from urllib.request import pathname2url\n"
     "from weasyprint import HTML, default_url_fetcher\n"
+    "folder = os.path.realpath(os.path.dirname(os.path.abspath(sys.argv[1])))\n"
     "def fetch(url, *args, **kwargs):\n"
-    "    if not url.lower().startswith(('file:', 'data:')):\n"
-    "        raise ValueError('only local resources are read: ' + url)\n"
-    "    return default_url_fetcher(url, *args, **kwargs)\n"
+    "    parts = urlsplit(url)\n"
+    "    scheme = parts.scheme.lower()\n"
+    "    if scheme == 'data':\n"
+    "        return default_url_fetcher(url, *args, **kwargs)\n"
+    "    if scheme == 'file' and parts.netloc in ('', 'localhost'):\n"
+    "        path = os.path.realpath(unquote(parts.path))\n"
+    "        if os.path.commonpath([folder, path]) == folder and os.path.isfile(path):\n"
+    "            return default_url_fetcher('file://' + pathname2url(path), *args, **kwargs)\n"
+    "    sys.stderr.write('HTML conversion: \"%s\" is not read (a page reads only files in its '\n"
+    "                     'own folder and data: addresses)\\n' % url)\n"
+    "    raise ValueError('not read: ' + url)\n"
     "HTML(filename=sys.argv[1], url_fetcher=fetch).write_pdf(sys.argv[2])\n";
 
 // The interpreter named by the "#!" line of the engine's program (the packaged engine is a
@@ -402,13 +416,16 @@ AVConversionStatus HtmlToPdf(ASCab, AVConversionFlags, ASPathName inPath, ASFile
     Raise(kASErrUnsupported, std::string("HTML conversion is not available: the converter \"") +
                                  kHtmlId + "\" needs the program \"" + kHtmlEngine +
                                  "\", which is not installed");
-  TemporaryFile output(NewTemporaryFile(".pdf"));
+  // The engine's own command would read whatever the page names: an engine that is not a
+  // Python script is not run.
   const std::string interpreter = EngineInterpreter(program);
-  if (interpreter.empty()) {
-    RunOrRaise({program, "--quiet", path, output.Path()}, kHtmlId);
-  } else {
-    RunOrRaise({interpreter, "-c", kHtmlScript, path, output.Path()}, kHtmlId);
-  }
+  if (interpreter.empty())
+    Raise(kASErrUnsupported, std::string("HTML conversion is not available: the converter \"") +
+                                 kHtmlId + "\" runs \"" + program +
+                                 "\" only as a Python script, so that a page reads no file "
+                                 "outside its own folder, and it is not one");
+  TemporaryFile output(NewTemporaryFile(".pdf"));
+  RunOrRaise({interpreter, "-c", kHtmlScript, path, output.Path()}, kHtmlId);
   *outDoc = OpenConvertedFile(output);
   return kAVConversionSuccess;
 }
