@@ -160,6 +160,23 @@ TEST_F(QshostJobLeaks, APageSharingResourcesKeepsNoUnredactedOriginal) {
   EXPECT_NE(names.find("page 2: /FmB\n"), std::string::npos) << names;
 }
 
+// The shared resources also name a tiling pattern whose cell draws the form the first page
+// redacts; no page paints with it. The pattern goes with the form's original, so the file
+// keeps the values nowhere, and the second page draws as before.
+TEST_F(QshostJobLeaks, APatternInSharedResourcesKeepsNoUnredactedOriginal) {
+  const std::string input = Input("shared-pattern.pdf");
+  int status = -1;
+  const std::string out = Batch(kJob + Quote(input), status);
+  ASSERT_EQ(status, 0) << out;
+  const std::string output = temp_ / "out/shared-pattern.pdf";
+  bool passed = false;
+  const std::string report = CheckJob(
+      input, output, "'Jordan Whitcombe' --keep 'Intake record' --keep 'Second page.'", passed);
+  EXPECT_TRUE(passed) << report << out;
+  EXPECT_NE(report.find("found: (415) 555-0142"), std::string::npos) << report;
+  EXPECT_EQ(Inspect("absent " + Quote(output) + " Whitcombe 555-0142"), "");
+}
+
 // Screen readers speak a span's expansion (/E) and alternate description (/Alt) in place of
 // what it draws: they are searched as the replacement text is, the glyphs they stand for are
 // redacted, and neither the span's entries nor the structure element's copy stay.

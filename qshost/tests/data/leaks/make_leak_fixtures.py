@@ -17,6 +17,10 @@ that word processors do not make. The names are those of the sample dictionary
   shared-resources.pdf  two pages with one /Resources dictionary: the first draws a form
                     with a name and a phone number and a scanned image under an invisible
                     OCR text layer, the second only a harmless form
+  shared-pattern.pdf  two pages with one /Resources dictionary that names a form with a
+                    name and a phone number and a tiling pattern whose cell draws that form:
+                    the first page draws the form, the second only a harmless line and a
+                    band painted in plain grey; neither paints with the pattern
   alt-text.pdf      marked-content spans whose expansion (/E) and alternate description
                     (/Alt) hold a name and a number while their glyphs show initials and a
                     word; the structure element of the first repeats its /E
@@ -189,6 +193,33 @@ def shared_resources():
     pdf.save(os.path.join(HERE, "shared-resources.pdf"), static_id=True)
 
 
+def shared_pattern():
+    pdf = pikepdf.new()
+    font = pdf.make_indirect(standard_font())
+    card = form(pdf, text_stream(pdf, ["Contact Jordan Whitcombe at (415) 555-0142."], x=0, y=40),
+                Dictionary(Font=Dictionary(F1=font)), [0, 0, 400, 40])
+    cell = pdf.make_stream(b"0.5 0 0 0.5 0 0 cm /FmA Do\n")
+    cell.Type = Name.Pattern
+    cell.PatternType = 1
+    cell.PaintType = 1
+    cell.TilingType = 1
+    cell.BBox = [0, 0, 200, 20]
+    cell.XStep = 200
+    cell.YStep = 20
+    cell.Resources = Dictionary(XObject=Dictionary(FmA=card))
+    shared = pdf.make_indirect(Dictionary(Font=Dictionary(F1=font), XObject=Dictionary(FmA=card),
+                                          Pattern=Dictionary(P1=cell)))
+    first = pdf.add_blank_page(page_size=(612, 792))
+    first.Resources = shared
+    first.Contents = pdf.make_stream(text_stream(pdf, ["Intake record, first page."], y=740)
+                                     + b"q 1 0 0 1 72 650 cm /FmA Do Q\n")
+    second = pdf.add_blank_page(page_size=(612, 792))
+    second.Resources = shared
+    second.Contents = pdf.make_stream(text_stream(pdf, ["Second page."], y=740)
+                                      + b"q 0.5 g 72 600 300 20 re f Q\n")
+    pdf.save(os.path.join(HERE, "shared-pattern.pdf"), static_id=True)
+
+
 def alt_text():
     pdf = pikepdf.new()
     page = pdf.add_blank_page(page_size=(612, 792))
@@ -248,6 +279,7 @@ def main():
     hidden_note()
     annotations()
     shared_resources()
+    shared_pattern()
 
 
 main()
