@@ -16,6 +16,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <exception>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -151,10 +152,38 @@ std::string RequireProgram(const char* program, const char* handler) {
   return found;
 }
 
-void RunOrRaise(const std::vector<CString>& argv, const char* handler) {
+// The caller's cancel, asked while a converter's program runs. A cancel procedure that
+// raises ends the program too; its error is raised again once the program is gone.
+struct ConverterCancel {
+  AVStatusMonitorProcs monitor;
+  std::exception_ptr failure;
+
+  static bool Asked(void* data) {
+    auto& self = *static_cast<ConverterCancel*>(data);
+    try {
+      return self.monitor->cancelProc(self.monitor->cancelProcClientData) != 0;
+    } catch (...) {
+      self.failure = std::current_exception();
+      return true;
+    }
+  }
+};
+
+// Runs a converter's program within the limits; a cancel from `monitor` ends it with all it
+// started, and raises the cancel.
+void RunOrRaise(const std::vector<CString>& argv, const char* handler,
+                AVStatusMonitorProcs monitor = nullptr) {
   platform::ProgramLimits limits;
   limits.memoryBytes = kProgramMemoryBytes;
+  ConverterCancel cancel{monitor, nullptr};
+  if (monitor != nullptr && monitor->cancelProc != nullptr) {
+    limits.cancel = ConverterCancel::Asked;
+    limits.cancelData = &cancel;
+  }
   const platform::ProgramOutcome outcome = platform::RunProgram(argv, kProgramTimeoutMs, limits);
+  if (cancel.failure) std::rethrow_exception(cancel.failure);
+  if (outcome.cancelled)
+    Raise(kASErrCancelled, std::string("the converter \"") + handler + "\" was cancelled");
   if (!outcome.started)
     Raise(kASErrUnsupported, std::string("the converter \"") + handler + "\" could not start \"" +
                                  argv[0] + "\": " + outcome.failure);
@@ -341,11 +370,11 @@ AVConversionStatus TextToPdf(ASCab, AVConversionFlags, ASPathName inPath, ASFile
 constexpr const char* kPostScriptId = "com.quillshade.postscript-to-pdf";
 
 AVConversionStatus PostScriptToPdf(ASCab, AVConversionFlags, ASPathName inPath, ASFileSys inFileSys,
-                                   PDDoc* outDoc, AVStatusMonitorProcs, void*) {
+                                   PDDoc* outDoc, AVStatusMonitorProcs monitor, void*) {
   const std::string path = PathOf(inPath, inFileSys, kPostScriptId);
   const std::string program = RequireProgram("ps2pdf", kPostScriptId);
   TemporaryFile output(NewTemporaryFile(".pdf"));
-  RunOrRaise({program, path, output.Path()}, kPostScriptId);
+  RunOrRaise({program, path, output.Path()}, kPostScriptId, monitor);
   *outDoc = OpenConvertedFile(output);
   return kAVConversionSuccess;
 }
@@ -409,7 +438,7 @@ std::string EngineInterpreter(const std::string& program) {
 }
 
 AVConversionStatus HtmlToPdf(ASCab, AVConversionFlags, ASPathName inPath, ASFileSys inFileSys,
-                             PDDoc* outDoc, AVStatusMonitorProcs, void*) {
+                             PDDoc* outDoc, AVStatusMonitorProcs monitor, void*) {
   const std::string path = PathOf(inPath, inFileSys, kHtmlId);
   const std::string program = platform::FindProgram(kHtmlEngine);
   if (program.empty())
@@ -425,7 +454,7 @@ AVConversionStatus HtmlToPdf(ASCab, AVConversionFlags, ASPathName inPath, ASFile
                                  "\" only as a Python script, so that a page reads no file "
                                  "outside its own folder, and it is not one");
   TemporaryFile output(NewTemporaryFile(".pdf"));
-  RunOrRaise({interpreter, "-c", kHtmlScript, path, output.Path()}, kHtmlId);
+  RunOrRaise({interpreter, "-c", kHtmlScript, path, output.Path()}, kHtmlId, monitor);
   *outDoc = OpenConvertedFile(output);
   return kAVConversionSuccess;
 }
@@ -436,7 +465,7 @@ constexpr const char* kPdfToTextId = "com.quillshade.pdf-to-text";
 
 // The text goes to a temporary file beside the target, renamed over it once complete.
 AVConversionStatus PdfToText(ASCab, AVConversionFlags, PDDoc inDoc, ASPathName outPath,
-                             ASFileSys outFileSys, AVStatusMonitorProcs, void*) {
+                             ASFileSys outFileSys, AVStatusMonitorProcs monitor, void*) {
   const std::string target = PathOf(outPath, outFileSys, kPdfToTextId);
   pd::Doc(inDoc, kPdfToTextId);
   const std::string program = RequireProgram("pdftotext", kPdfToTextId);
@@ -454,7 +483,7 @@ AVConversionStatus PdfToText(ASCab, AVConversionFlags, PDDoc inDoc, ASPathName o
   if (fd < 0) Raise(kASErrFileWrite, "cannot write \"" + target + "\": " + std::strerror(errno));
   close(fd);
   TemporaryFile text(written);
-  RunOrRaise({program, "-q", "-enc", "UTF-8", copy.Path(), text.Path()}, kPdfToTextId);
+  RunOrRaise({program, "-q", "-enc", "UTF-8", copy.Path(), text.Path()}, kPdfToTextId, monitor);
   const mode_t mask = umask(0);
   umask(mask);
   chmod(text.Path().c_str(), 0666 & ~mask);
