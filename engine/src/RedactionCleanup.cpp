@@ -138,15 +138,17 @@ ASBool CopyDrawnXObject(CosObj key, CosObj value, void* clientData) {
   return true;
 }
 
-// A pattern stays named unless the owner never paints with it and its cell's resources
-// name (at any depth) one of `givenUp`.
+// A pattern stays named unless the owner never paints with it and it is one of `givenUp`
+// (a redacted page painted with it before, and with a copy of it now) or its cell's
+// resources name (at any depth) one of them.
 ASBool CopyPaintedPattern(CosObj key, CosObj value, void* clientData) {
   auto& state = *static_cast<CopyState*>(clientData);
-  bool keep = !CosObjIsIndirect(value) || state.drawn->all ||
-              state.drawn->patterns.count(IdOf(value)) != 0 || CosObjGetType(value) != CosStream;
-  if (!keep) {
+  bool keep =
+      !CosObjIsIndirect(value) || state.drawn->all || state.drawn->patterns.count(IdOf(value)) != 0;
+  if (!keep && state.givenUp->count(IdOf(value)) == 0) {
     std::set<ObjectId> seen{IdOf(value)};
     keep =
+        CosObjGetType(value) != CosStream ||
         !NamesAnyOf(CosDictGet(CosStreamDict(value), Atom("Resources")), *state.givenUp, seen, 1);
   }
   if (keep) CosDictPut(state.to, CosNameValue(key), value);
@@ -369,6 +371,7 @@ std::set<ObjectId> DrawnXObjectIds(CAcrobatPage& page) {
   WalkContentElements(page.Content, CollectDrawnXObject, &drawn,
                       ASFixedMatrix{0x10000, 0, 0, 0x10000, 0, 0});
   if (!held) page.ReleaseContent();
+  drawn.ids.insert(drawn.patterns.begin(), drawn.patterns.end());
   return drawn.ids;
 }
 

@@ -28,8 +28,8 @@ void ForgetRemovedAnnotations(CAcrobatDoc& document, const std::map<ObjectId, Co
 // text was removed) in the saved file. Other pages keep what they draw.
 void PushDownInheritedResources(CAcrobatDoc& document);
 
-// The XObjects (images and forms) the page's content draws, at any depth. Content the
-// caller holds stays held.
+// The XObjects (images and forms) the page's content draws, at any depth, and the patterns
+// it paints with. Content the caller holds stays held.
 std::set<ObjectId> DrawnXObjectIds(CAcrobatPage& page);
 
 // `givenUp` holds what the redacted pages drew before and no longer draw (the originals of

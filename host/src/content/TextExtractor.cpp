@@ -194,42 +194,12 @@ class Walk {
     if (active_.size() >= static_cast<size_t>(ContentInterpreter::kMaxFormDepth) ||
         active_.count(og) != 0)
       return;
-    QPDFObjectHandle dict = pattern.getDict();
-    Matrix matrix;
-    cos::MatrixFromArray(dict.getKey("/Matrix"), matrix);
-    const Matrix toPage = matrix.Then(toStart);
-    const Rect box = ElementBox(element);
-    QPDFObjectHandle bbox = dict.getKey("/BBox");
-    if (!box.valid || !toPage.Invertible() || !bbox.isArray() || bbox.getArrayNItems() < 4) return;
-    double b[4] = {};
-    for (int k = 0; k < 4; ++k) {
-      QPDFObjectHandle v = bbox.getArrayItem(k);
-      if (!v.isNumber()) return;
-      b[k] = v.getNumericValue();
-    }
-    const Rect cellBox = Rect::Of(b[0], b[1], b[2], b[3]);
+    const std::vector<Matrix> places = CellPlacements(element, pattern, toStart, kMaxCells);
+    if (places.empty()) return;
     PDEContentRec* cell = CellContent(element, pattern, name);
     if (cell == nullptr) return;
-    // The painted box in pattern space, and the cells that meet it.
-    const Rect painted = toPage.Inverse().Apply(toStart.Apply(box));
-    const auto steps = [](QPDFObjectHandle v) {
-      const double step = v.isNumber() ? std::fabs(v.getNumericValue()) : 0;
-      return step > 1e-6 ? step : 0.0;
-    };
-    const double xs = steps(dict.getKey("/XStep")), ys = steps(dict.getKey("/YStep"));
-    const auto range = [](double lo, double hi, double cellLo, double cellHi, double step) {
-      if (step == 0) return std::make_pair(0.0, 0.0);
-      const double first = std::floor((lo - cellHi) / step) + 1;
-      const double last = std::ceil((hi - cellLo) / step) - 1;
-      return last < first ? std::make_pair(first, first) : std::make_pair(first, last);
-    };
-    const auto [i0, i1] = range(painted.left, painted.right, cellBox.left, cellBox.right, xs);
-    const auto [j0, j1] = range(painted.bottom, painted.top, cellBox.bottom, cellBox.top, ys);
     active_.insert(og);
-    int placed = 0;
-    for (double j = j0; j <= j1 && placed < kMaxCells; ++j)
-      for (double i = i0; i <= i1 && placed < kMaxCells; ++i, ++placed)
-        Content(*cell, Matrix::Translate(i * xs, j * ys).Then(toPage));
+    for (const Matrix& place : places) Content(*cell, place);
     active_.erase(og);
   }
 
@@ -271,6 +241,46 @@ class Walk {
 };
 
 }  // namespace
+
+std::vector<Matrix> CellPlacements(PDEElementRec& element, QPDFObjectHandle pattern,
+                                   const Matrix& toStart, int max) {
+  std::vector<Matrix> places;
+  if (!pattern.isStream()) return places;
+  QPDFObjectHandle dict = pattern.getDict();
+  Matrix matrix;
+  cos::MatrixFromArray(dict.getKey("/Matrix"), matrix);
+  const Matrix toPage = matrix.Then(toStart);
+  const Rect box = ElementBox(element);
+  QPDFObjectHandle bbox = dict.getKey("/BBox");
+  if (!box.valid || !toPage.Invertible() || !bbox.isArray() || bbox.getArrayNItems() < 4)
+    return places;
+  double b[4] = {};
+  for (int k = 0; k < 4; ++k) {
+    QPDFObjectHandle v = bbox.getArrayItem(k);
+    if (!v.isNumber()) return places;
+    b[k] = v.getNumericValue();
+  }
+  const Rect cellBox = Rect::Of(b[0], b[1], b[2], b[3]);
+  // The painted box in pattern space, and the cells that meet it.
+  const Rect painted = toPage.Inverse().Apply(toStart.Apply(box));
+  const auto steps = [](QPDFObjectHandle v) {
+    const double step = v.isNumber() ? std::fabs(v.getNumericValue()) : 0;
+    return step > 1e-6 ? step : 0.0;
+  };
+  const double xs = steps(dict.getKey("/XStep")), ys = steps(dict.getKey("/YStep"));
+  const auto range = [](double lo, double hi, double cellLo, double cellHi, double step) {
+    if (step == 0) return std::make_pair(0.0, 0.0);
+    const double first = std::floor((lo - cellHi) / step) + 1;
+    const double last = std::ceil((hi - cellLo) / step) - 1;
+    return last < first ? std::make_pair(first, first) : std::make_pair(first, last);
+  };
+  const auto [i0, i1] = range(painted.left, painted.right, cellBox.left, cellBox.right, xs);
+  const auto [j0, j1] = range(painted.bottom, painted.top, cellBox.bottom, cellBox.top, ys);
+  for (double j = j0; j <= j1 && static_cast<int>(places.size()) < max; ++j)
+    for (double i = i0; i <= i1 && static_cast<int>(places.size()) < max; ++i)
+      places.push_back(Matrix::Translate(i * xs, j * ys).Then(toPage));
+  return places;
+}
 
 namespace {
 

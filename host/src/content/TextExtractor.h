@@ -61,4 +61,11 @@ struct ExtractedText {
 // or nests deeper than ContentInterpreter::kMaxFormDepth is not entered, as when drawing.
 ExtractedText ExtractText(PDEContentRec& content);
 
+// Where a tiling pattern's cell shows when `element` paints with `pattern`: for each cell
+// that meets the box the element paints (at most `max`, one at least), the matrix from the
+// cell's space to the space `toStart` maps the element's user space to. Empty when the
+// pattern's box, matrix or the element's box can't be used.
+std::vector<Matrix> CellPlacements(PDEElementRec& element, QPDFObjectHandle pattern,
+                                   const Matrix& toStart, int max);
+
 }  // namespace qs::host::content

@@ -28,6 +28,7 @@ that word processors do not make. The names are those of the sample dictionary
                     whose cell draws a payee's name and number in 4 pt text
   damaged-cell.pdf  the same band whose cell's data claims to be Flate and is not: what the
                     cell shows cannot be read
+  cell-form.pdf     the same band whose cell draws the payee's line through a form XObject
 """
 import os
 
@@ -247,11 +248,12 @@ def alt_text():
     pdf.save(os.path.join(HERE, "alt-text.pdf"), static_id=True)
 
 
-def cheque(name="cheque.pdf", damaged=False):
+def cheque(name="cheque.pdf", damaged=False, through_form=False):
     pdf = pikepdf.new()
     page = pdf.add_blank_page(page_size=(612, 792))
     font = pdf.make_indirect(standard_font())
-    cell = pdf.make_stream(b"BT /F1 4 Tf 1 2 Td (PAYEE Jordan Whitcombe 231-54-8796) Tj ET\n")
+    line = b"BT /F1 4 Tf 1 2 Td (PAYEE Jordan Whitcombe 231-54-8796) Tj ET\n"
+    cell = pdf.make_stream(b"/Fm1 Do\n" if through_form else line)
     if damaged:
         cell.write(b"not zlib data", filter=Name.FlateDecode)
     cell.Type = Name.Pattern
@@ -263,6 +265,9 @@ def cheque(name="cheque.pdf", damaged=False):
     cell.YStep = 8
     cell.Matrix = [1, 0, 0, 1, 72, 600]
     cell.Resources = Dictionary(Font=Dictionary(F1=font))
+    if through_form:
+        cell.Resources = Dictionary(XObject=Dictionary(
+            Fm1=form(pdf, line, Dictionary(Font=Dictionary(F1=font)), [0, 0, 100, 8])))
     page.Resources = Dictionary(Font=Dictionary(F1=font), Pattern=Dictionary(P1=cell))
     page.Contents = pdf.make_stream(
         text_stream(pdf, ["Pay to the order of the bearer", "Amount: one thousand two hundred"])
@@ -274,6 +279,7 @@ def cheque(name="cheque.pdf", damaged=False):
 def main():
     cheque()
     cheque("damaged-cell.pdf", damaged=True)
+    cheque("cell-form.pdf", through_form=True)
     alt_text()
     cr_bytes()
     hidden_note()
