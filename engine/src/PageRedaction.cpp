@@ -64,6 +64,54 @@ bool PaintedWithPattern(PDEElement element, int type) {
   return PDEElementPaintsWithCellPattern(element);
 }
 
+// The glyphs a tiling pattern's cell shows under an area where the element paints with it
+// are removed, in a copy of the pattern only this element paints with (the host makes it).
+// Answers how many glyphs went (0 when nothing there was covered), or -1 when the host
+// could not remove them (text drawn in the cell through a form, an image in the cell under
+// an area): the caller fails the page then.
+struct CellCoverage {
+  CRedactingSettings* settings;
+  const ASFixedRect* pageBox;
+  std::vector<CRedactingArea>* areas;
+  const CRectGrid* grid;
+  std::vector<int> hits;
+};
+
+int RedactPatternCells(CPageRedactionContext& context, PDEElement element,
+                       CElementLocation& location) {
+  CellCoverage coverage{context.settings, &context.pageBox, context.areas, context.grid, {}};
+  const PDERectCoveredProc covered = [](const ASFixedRect* box, void* data) -> ASBool {
+    auto& c = *static_cast<CellCoverage*>(data);
+    int hit = -1;
+    if (!c.settings->IsUnderRedactingArea(c.pageBox, NormalizedRect(*box), *c.areas, c.grid, &hit))
+      return false;
+    c.hits.push_back(hit);
+    return true;
+  };
+  ASInt32 removed = 0;
+  try {
+    removed = PDEElementRedactPatternCells(element, &location.matrix, covered, &coverage);
+  } catch (const HostError& e) {
+    RethrowIfFatal(e);
+    return -1;
+  }
+  if (removed == 0) return 0;
+  std::vector<CRedactingArea>& areas = *context.areas;
+  for (int hit : coverage.hits)
+    if (hit >= 0) areas[static_cast<size_t>(hit)].AddUse();
+  CRedactingSettings& settings = *context.settings;
+  if (settings.SaveLogFile) {
+    char line[128];
+    std::snprintf(line, sizeof line,
+                  "Number of characters redacted in a pattern's cell: %d (a copy of the "
+                  "pattern for this page).",
+                  static_cast<int>(removed));
+    settings.LogLine(line);
+  }
+  settings.Log.CharactersRedacted += static_cast<std::int32_t>(removed);
+  return static_cast<int>(removed);
+}
+
 bool MeetsAnyArea(PDEElement element, const CElementLocation& location,
                   const std::vector<CRedactingArea>& areas) {
   const CAcrobatElement wrapped(element);
@@ -276,8 +324,13 @@ bool RedactContentElement(CElementLocation& location, PDEElement element, int ty
       return false;
     }
     if ((type == kPDEText || type == kPDEPath) && PaintedWithPattern(element, type) &&
-        MeetsAnyArea(element, location, areas))
-      FailAreasMeeting(context, element, location, "Content painted with a pattern");
+        MeetsAnyArea(element, location, areas)) {
+      const int removed = RedactPatternCells(context, element, location);
+      if (removed < 0)
+        FailAreasMeeting(context, element, location, "Content painted with a pattern");
+      else if (removed > 0)
+        changed = true;
+    }
   } catch (const HostError& e) {
     RethrowIfFatal(e);
     FailAreasMeeting(context, element, location,

@@ -88,10 +88,11 @@ std::vector<CosObj> PageAncestors(CosObj page) {
 }
 
 // The XObjects a page's content draws by name from the page's resources (those its forms
-// draw come from the forms' own). `all` is set when one can't be told (an XObject of an
-// unknown kind).
+// draw come from the forms' own), and the patterns its paths and text paint with. `all` is
+// set when one can't be told (an XObject of an unknown kind).
 struct DrawnXObjects {
   std::set<ObjectId> ids;
+  std::set<ObjectId> patterns;
   bool all = false;
 };
 bool CollectDrawnXObject(CElementLocation& /*location*/, PDEElement element, int type,
@@ -105,8 +106,18 @@ bool CollectDrawnXObject(CElementLocation& /*location*/, PDEElement element, int
   else if (type == kPDEXObject)
     drawn.all = true;
   if (CosObjIsIndirect(object)) drawn.ids.insert(IdOf(object));
+  if (type == kPDEText || type == kPDEPath) {
+    for (ASInt32 i = 0;; ++i) {
+      const CosObj pattern = PDEElementGetPattern(element, i);
+      if (CosObjGetType(pattern) == CosNull) break;
+      if (CosObjIsIndirect(pattern)) drawn.patterns.insert(IdOf(pattern));
+    }
+  }
   return true;
 }
+
+bool NamesAnyOf(CosObj resources, const std::set<ObjectId>& ids, std::set<ObjectId>& seen,
+                int depth);
 
 struct CopyState {
   CosObj to;
@@ -127,8 +138,26 @@ ASBool CopyDrawnXObject(CosObj key, CosObj value, void* clientData) {
   return true;
 }
 
+// A pattern stays named unless the owner never paints with it and it is one of `givenUp`
+// (a redacted page painted with it before, and with a copy of it now) or its cell's
+// resources name (at any depth) one of them.
+ASBool CopyPaintedPattern(CosObj key, CosObj value, void* clientData) {
+  auto& state = *static_cast<CopyState*>(clientData);
+  bool keep =
+      !CosObjIsIndirect(value) || state.drawn->all || state.drawn->patterns.count(IdOf(value)) != 0;
+  if (!keep && state.givenUp->count(IdOf(value)) == 0) {
+    std::set<ObjectId> seen{IdOf(value)};
+    keep =
+        CosObjGetType(value) != CosStream ||
+        !NamesAnyOf(CosDictGet(CosStreamDict(value), Atom("Resources")), *state.givenUp, seen, 1);
+  }
+  if (keep) CosDictPut(state.to, CosNameValue(key), value);
+  return true;
+}
+
 // A copy of `resources` whose /XObject names only what `drawn` holds (of `givenUp`, when
-// given: other names stay).
+// given: other names stay, and /Pattern loses the patterns `drawn` does not paint with
+// whose cells lead to one of `givenUp`).
 CosObj ResourcesKeeping(CosDoc cosDoc, CosObj resources, const DrawnXObjects& drawn,
                         const std::set<ObjectId>* givenUp) {
   CopyState copy{CosNewDict(cosDoc, false, 8), &drawn, givenUp};
@@ -136,6 +165,12 @@ CosObj ResourcesKeeping(CosDoc cosDoc, CosObj resources, const DrawnXObjects& dr
   CopyState kept{CosNewDict(cosDoc, false, 8), &drawn, givenUp};
   CosObjEnum(CosDictGet(resources, Atom("XObject")), CopyDrawnXObject, &kept);
   CosDictPut(copy.to, Atom("XObject"), kept.to);
+  const CosObj patterns = CosDictGet(resources, Atom("Pattern"));
+  if (givenUp != nullptr && CosObjGetType(patterns) == CosDict) {
+    CopyState painted{CosNewDict(cosDoc, false, 8), &drawn, givenUp};
+    CosObjEnum(patterns, CopyPaintedPattern, &painted);
+    CosDictPut(copy.to, Atom("Pattern"), painted.to);
+  }
   return copy.to;
 }
 
@@ -160,38 +195,41 @@ CosObj OwnResources(CAcrobatPage& page, CosObj inherited) {
 }
 
 // Whether a resource dictionary names one of `ids` in its /XObject, or through the
-// resources of a form it names (bounded; each form looked at once).
+// resources of a form or a pattern's cell it names (bounded; each looked at once).
 bool NamesAnyOf(CosObj resources, const std::set<ObjectId>& ids, std::set<ObjectId>& seen,
                 int depth) {
-  if (CosObjGetType(resources) != CosDict) return false;
-  const CosObj xobjects = CosDictGet(resources, Atom("XObject"));
-  if (CosObjGetType(xobjects) != CosDict || depth > 32) return false;
+  if (CosObjGetType(resources) != CosDict || depth > 32) return false;
   struct Look {
     const std::set<ObjectId>* ids;
     std::set<ObjectId>* seen;
     int depth;
     bool found;
   } look{&ids, &seen, depth, false};
-  CosObjEnum(
-      xobjects,
-      [](CosObj, CosObj value, void* data) -> ASBool {
-        auto& l = *static_cast<Look*>(data);
-        if (!CosObjIsIndirect(value)) return true;
-        const ObjectId id = IdOf(value);
-        if (l.ids->count(id) != 0) {
-          l.found = true;
-          return false;
-        }
-        if (CosObjGetType(value) == CosStream && l.seen->insert(id).second &&
-            NamesAnyOf(CosDictGet(CosStreamDict(value), Atom("Resources")), *l.ids, *l.seen,
-                       l.depth + 1)) {
-          l.found = true;
-          return false;
-        }
-        return true;
-      },
-      &look);
-  return look.found;
+  for (const char* kind : {"XObject", "Pattern"}) {
+    const CosObj named = CosDictGet(resources, Atom(kind));
+    if (CosObjGetType(named) != CosDict) continue;
+    CosObjEnum(
+        named,
+        [](CosObj, CosObj value, void* data) -> ASBool {
+          auto& l = *static_cast<Look*>(data);
+          if (!CosObjIsIndirect(value)) return true;
+          const ObjectId id = IdOf(value);
+          if (l.ids->count(id) != 0) {
+            l.found = true;
+            return false;
+          }
+          if (CosObjGetType(value) == CosStream && l.seen->insert(id).second &&
+              NamesAnyOf(CosDictGet(CosStreamDict(value), Atom("Resources")), *l.ids, *l.seen,
+                         l.depth + 1)) {
+            l.found = true;
+            return false;
+          }
+          return true;
+        },
+        &look);
+    if (look.found) return true;
+  }
+  return false;
 }
 
 // The forms a page draws, at any depth, each once; the page's content stays acquired
@@ -333,6 +371,7 @@ std::set<ObjectId> DrawnXObjectIds(CAcrobatPage& page) {
   WalkContentElements(page.Content, CollectDrawnXObject, &drawn,
                       ASFixedMatrix{0x10000, 0, 0, 0x10000, 0, 0});
   if (!held) page.ReleaseContent();
+  drawn.ids.insert(drawn.patterns.begin(), drawn.patterns.end());
   return drawn.ids;
 }
 

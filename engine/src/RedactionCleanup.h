@@ -28,14 +28,15 @@ void ForgetRemovedAnnotations(CAcrobatDoc& document, const std::map<ObjectId, Co
 // text was removed) in the saved file. Other pages keep what they draw.
 void PushDownInheritedResources(CAcrobatDoc& document);
 
-// The XObjects (images and forms) the page's content draws, at any depth. Content the
-// caller holds stays held.
+// The XObjects (images and forms) the page's content draws, at any depth, and the patterns
+// it paints with. Content the caller holds stays held.
 std::set<ObjectId> DrawnXObjectIds(CAcrobatPage& page);
 
 // `givenUp` holds what the redacted pages drew before and no longer draw (the originals of
 // what they redacted): every page's and form's resource dictionary that names one of them
-// without its owner drawing it (at any depth) gets a copy of its own without that name, so
-// that a page sharing its resources with a redacted page keeps no unredacted original (the
-// save drops what nothing names). A page that draws one keeps it. Raised when a page's
+// without its owner drawing it (at any depth) gets a copy of its own without that name, and
+// without the patterns it never paints with whose cells' resources name one, so that a page
+// sharing its resources with a redacted page keeps no unredacted original (the save drops
+// what nothing names). A page that draws one keeps it. Raised when a page's
 // content could not be read (that page keeps its names).
 void ForgetGivenUpXObjects(CAcrobatDoc& document, const std::set<ObjectId>& givenUp);

@@ -237,11 +237,13 @@ TEST_F(PageRedactionTest, UnreadablePageContentIsNeverWrittenOver) {
   EXPECT_NE(text.find("Public words stay but Wolfram goes away"), std::string::npos) << text;
 }
 
-// Content painted with a tiling pattern under an area: the walk does not enter the
-// pattern's cell (here it draws a word), so the page is reported as not fully redacted and
-// its mark stays. The same pattern beside an area keeps nothing from being redacted, and a
-// shading pattern (a gradient, nothing of its own) under an area doesn't either.
-TEST_F(PageRedactionTest, PatternCellsUnderAnAreaFailThePageAndKeepTheMark) {
+// Content painted with a tiling pattern under an area: the word its cell shows there is
+// removed from a copy of the pattern that only that page paints with, and the mark is used;
+// the page painting the same pattern beside its area keeps it whole. A shading pattern (a
+// gradient, nothing of its own) and a cell of lines under an area change nothing. A cell
+// that draws its word through a form can't be redacted there: that page fails and its
+// mark stays.
+TEST_F(PageRedactionTest, PatternCellsUnderAnAreaAreRedactedInACopyOrFailThePage) {
   CRedactingSettings settings;
   settings.SaveLogFile = false;
   CAcrobatDoc doc(false);
@@ -249,24 +251,33 @@ TEST_F(PageRedactionTest, PatternCellsUnderAnAreaFailThePageAndKeepTheMark) {
   EXPECT_FALSE(RedactDocument(settings, doc));
   {
     CAcrobatPage page;
-    ASSERT_TRUE(doc.AcquirePage(page, 0));
-    EXPECT_EQ(page.GetAnnotCount(), 1);  // the mark over the pattern stays
-    ASSERT_TRUE(doc.AcquirePage(page, 1));
-    EXPECT_EQ(page.GetAnnotCount(), 0);
-    ASSERT_TRUE(doc.AcquirePage(page, 2));
-    EXPECT_EQ(page.GetAnnotCount(), 0);
+    for (int i = 0; i < 4; ++i) {
+      ASSERT_TRUE(doc.AcquirePage(page, i));
+      EXPECT_EQ(page.GetAnnotCount(), i == 3 ? 1 : 0) << i;  // only the failed page's stays
+    }
   }
   const std::string out = temp / "pattern.pdf";
   ASSERT_TRUE(doc.SaveAs(CString(out)));
   doc.Close();
   EXPECT_TRUE(qs::test::PassesQpdfCheck(out));
   int status = 0;
-  const std::string page2 = RunCommand("pdftotext -f 2 -l 2 " + Quote(out) + " -", status);
+  // MuPDF reads the text of the cells where they are painted.
+  const auto shown = [&](int page) {
+    return RunCommand(
+        "mutool draw -F txt " + Quote(out) + " " + std::to_string(page) + " 2>/dev/null", status,
+        false);
+  };
+  const std::string page1 = shown(1);
+  EXPECT_EQ(page1.find("Cellword"), std::string::npos) << page1;
+  EXPECT_NE(page1.find("Other words"), std::string::npos) << page1;
+  const std::string page2 = shown(2);
+  EXPECT_NE(page2.find("Cellword"), std::string::npos) << page2;
   EXPECT_EQ(page2.find("Plainword"), std::string::npos) << page2;
   EXPECT_NE(page2.find("stays not"), std::string::npos) << page2;
-  const std::string page3 = RunCommand("pdftotext -f 3 -l 3 " + Quote(out) + " -", status);
+  const std::string page3 = shown(3);
   EXPECT_EQ(page3.find("Gradword"), std::string::npos) << page3;
   EXPECT_NE(page3.find("Kept words"), std::string::npos) << page3;
+  EXPECT_NE(shown(4).find("Formword"), std::string::npos);
 }
 
 TEST_F(PageRedactionTest, AppendHandleCallbackCollects) {

@@ -1,6 +1,9 @@
 // Saving with a version, copying to a file, the conversion handlers (text set on pages,
 // PostScript through ps2pdf, text out through pdftotext) and opening a file in a view
 // document.
+#include <signal.h>
+#include <sys/stat.h>
+
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
@@ -285,6 +288,48 @@ TEST(Converters, TextFillsLetterPagesOf62LinesOf80Characters) {
   EXPECT_EQ(
       ErrorOf([&] { ConvertToPdf("com.quillshade.text-to-pdf", folder / "gone.txt", status); }),
       kASErrFileNotFound);
+}
+
+// A cancel while a converter's program runs ends the program (and what it started) and
+// raises the cancel; a cancel procedure that raises does the same with its own error.
+TEST(Converters, ACancelEndsTheConvertersProgram) {
+  TempFolder folder;
+  const std::string ps = folder.Write("page.ps", "%!\nshowpage\n");
+  const std::string program = folder.Write("ps2pdf",
+                                           "#!/bin/sh\necho $$ > \"$(dirname \"$0\")/started\"\n"
+                                           "sleep 30 & sleep 30\n");
+  chmod(program.c_str(), 0755);
+  const ScopedEnv path("PATH", folder.Path() + ":/usr/bin:/bin");
+  struct Asked {
+    std::string started;
+    bool raise = false;
+  };
+  for (const bool raise : {false, true}) {
+    SCOPED_TRACE(raise);
+    fs::remove(folder / "started");
+    Asked asked{folder / "started", raise};
+    AVStatusMonitorProcsRec monitor{};
+    monitor.size = sizeof monitor;
+    monitor.cancelProc = [](void* data) -> ASBool {
+      const auto& a = *static_cast<Asked*>(data);
+      if (!fs::exists(a.started) || fs::file_size(a.started) == 0) return false;
+      if (a.raise) throw HostError(kASErrFileRead, "the cancel could not be asked");
+      return true;
+    };
+    monitor.cancelProcClientData = &asked;
+    PathName in(ps);
+    PDDoc doc = nullptr;
+    const ASErrorCode error = ErrorOf([&] {
+      impl::AVConversionConvertToPDFWithHandler(FindToPdf("com.quillshade.postscript-to-pdf"),
+                                                nullptr, 0, in, nullptr, &doc, &monitor);
+    });
+    EXPECT_EQ(error, raise ? kASErrFileRead : kASErrCancelled);
+    EXPECT_EQ(doc, nullptr);
+    // The program was ended and reaped.
+    const int pid = std::atoi(folder.Read("started").c_str());
+    ASSERT_GT(pid, 0);
+    EXPECT_NE(kill(pid, 0), 0);
+  }
 }
 
 TEST(Converters, ProgramsRunWhenInstalledAndAreNamedWhenNot) {

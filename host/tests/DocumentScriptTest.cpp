@@ -108,6 +108,28 @@ TEST(DocumentScripts, FailuresAndLimitsRaiseWithTheScriptsMessage) {
   } catch (const HostError& e) {
     EXPECT_NE(std::string(e.what()).find("stopped"), std::string::npos) << e.what();
   }
+  // The time limit holds inside built-ins that run long in one call: walks over the holes of
+  // a huge sparse array or array-like object, a backtracking regular expression, a search
+  // in a long string. Catching the error does not let the script go on.
+  limits.memory = size_t{64} << 20;
+  for (const char* slow : {
+           "var a = []; a.length = 4294967295; a.join('');",
+           "var a = []; a.length = 2147483647; a.indexOf(1);",
+           "var a = []; a.length = 4294967295; a.forEach(function () {});",
+           "Array.prototype.join.call({length: 4294967295}, '');",
+           "var a = []; a.length = 4294967295; try { a.reverse(); } catch (e) {} for (;;) {}",
+           "/^(x+x+)+y$/.test('xxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxx');",
+           "'a'.repeat(1 << 22).indexOf('a'.repeat(1 << 16) + 'b');",
+       }) {
+    SCOPED_TRACE(slow);
+    try {
+      script::RunDocumentScript(Rec(doc), slow, limits);
+      ADD_FAILURE() << "a script past its time ran on";
+    } catch (const HostError& e) {
+      EXPECT_NE(std::string(e.what()).find("ran longer than 200 ms"), std::string::npos)
+          << e.what();
+    }
+  }
 }
 
 TEST(AnnotSummary, ListsEachPagesCommentsInARealDocument) {

@@ -1,10 +1,13 @@
 // The HTML to PDF conversion handler: pages through the weasyprint engine with their links
-// kept as URI links, nothing fetched from the network, nothing imported from the current
-// folder, and a clear "not available" error naming the program when it is not installed.
+// kept as URI links, nothing fetched from the network, nothing read outside the page's own
+// folder, nothing imported from the current folder, and a clear "not available" error
+// naming the program when it is not installed (or could not be run restricted).
 #include <fcntl.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
 #include <unistd.h>
+
+#include <sys/stat.h>
 
 #include <cerrno>
 #include <cstdlib>
@@ -130,6 +133,71 @@ TEST(HtmlConverter, TakesHtmExtensionsAndNamesTheMissingEngine) {
     EXPECT_NE(message.find("not available"), std::string::npos) << message;
     EXPECT_NE(message.find("\"weasyprint\""), std::string::npos) << message;
   }
+}
+
+// An engine that is not a Python script would read whatever a page names: it is not run.
+TEST(HtmlConverter, AnEngineThatCannotBeRestrictedIsNotRun) {
+  TempFolder folder;
+  const std::string page = folder.Write("page.htm", "<html><body>x</body></html>");
+  const std::string engine =
+      folder.Write("weasyprint", "#!/bin/sh\ntouch \"$(dirname \"$0\")/ran\"\nexit 1\n");
+  chmod(engine.c_str(), 0755);
+  const ScopedEnv path("PATH", folder.Path());
+  AVConversionStatus status = kAVConversionFailed;
+  try {
+    Convert(page, status);
+    ADD_FAILURE() << "converted";
+  } catch (const HostError& e) {
+    EXPECT_EQ(e.Code(), kASErrUnsupported);
+    const std::string message = e.what();
+    EXPECT_NE(message.find("not available"), std::string::npos) << message;
+    EXPECT_NE(message.find(engine), std::string::npos) << message;
+  }
+  EXPECT_FALSE(fs::exists(folder / "ran"));
+}
+
+// A received page names files of the user's (in a parent folder, through a link, by an
+// absolute path), a web address and data addresses: only its own folder's file and the
+// data are read (here as attachments, which the engine embeds); the rest stays out.
+TEST(HtmlConverter, ReadsOnlyItsOwnFolderAndDataAddresses) {
+  TempFolder folder;
+  const Listener listener;
+  const std::string web = "http://127.0.0.1:" + std::to_string(listener.Port());
+  folder.Write("secret.txt", "PARENT-SECRET-7f3a");
+  folder.Write("received/own.txt", "OWN-FILE-2c9d");
+  fs::create_symlink("../secret.txt", folder / "received/linked.txt");
+  const std::string html =
+      folder.Write("received/in.html",
+                   "<!DOCTYPE html><html><head>"
+                   "<link rel=\"attachment\" href=\"own.txt\">"
+                   "<link rel=\"attachment\" href=\"../secret.txt\">"
+                   "<link rel=\"attachment\" href=\"linked.txt\">"
+                   "<link rel=\"attachment\" href=\"file:///etc/passwd\">"
+                   "<link rel=\"attachment\" href=\"data:text/plain,DATA-ADDRESS-5e1b\">"
+                   "<link rel=\"attachment\" href=\"" +
+                       web + "/key\"><link rel=\"stylesheet\" href=\"" + web +
+                       "/style.css\"></head><body><p>Received page</p>"
+                       "<img src=\"../secret.txt\"></body></html>");
+  AVConversionStatus status = kAVConversionFailed;
+  PDDoc made = nullptr;
+  try {
+    made = Convert(html, status);
+  } catch (const HostError& e) {
+    ADD_FAILURE() << e.what();
+  }
+  ASSERT_EQ(status, kAVConversionSuccess);
+  ASSERT_NE(made, nullptr);
+  EXPECT_FALSE(listener.Called());
+  Doc converted(made);
+  const std::string out = folder / "out.pdf";
+  SaveDoc(converted, out);
+  EXPECT_TRUE(PassesQpdfCheck(out));
+  const std::string raw = Uncompressed(out);
+  EXPECT_EQ(Count(raw, "OWN-FILE-2c9d"), 1u);
+  EXPECT_GE(Count(raw, "DATA-ADDRESS-5e1b"), 1u);
+  EXPECT_EQ(Count(raw, "PARENT-SECRET-7f3a"), 0u);
+  EXPECT_EQ(Count(raw, "root:"), 0u);
+  EXPECT_EQ(Count(raw, "/Type /EmbeddedFile\n"), 2u) << raw.substr(0, 6000);
 }
 
 TEST(HtmlConverter, KeepsLinksAndReadsNothingFromTheNetworkOrTheCurrentFolder) {

@@ -52,9 +52,10 @@ static bool Prepare(const std::vector<CString>& argv, ProgramOutcome& outcome, C
   return true;
 }
 
-// Waits for the program as RunProgram says; with `endGroup` its group is ended at the end of
-// the wait.
-static ProgramOutcome Wait(ProgramOutcome outcome, pid_t pid, unsigned timeoutMs, bool endGroup);
+// Waits for the program as RunProgram says; with `limits` its group is ended at the end of
+// the wait or when the caller cancels.
+static ProgramOutcome Wait(ProgramOutcome outcome, pid_t pid, unsigned timeoutMs,
+                           const ProgramLimits* limits);
 
 CString FindProgram(const CString& name) {
   if (name.empty()) return {};
@@ -96,7 +97,7 @@ ProgramOutcome RunProgram(const std::vector<CString>& argv, unsigned timeoutMs) 
   }
   outcome.started = true;
   outcome.pid = pid;
-  return Wait(outcome, pid, timeoutMs, false);
+  return Wait(outcome, pid, timeoutMs, nullptr);
 }
 
 ProgramOutcome RunProgram(const std::vector<CString>& argv, unsigned timeoutMs,
@@ -159,10 +160,12 @@ ProgramOutcome RunProgram(const std::vector<CString>& argv, unsigned timeoutMs,
   }
   outcome.started = true;
   outcome.pid = pid;
-  return Wait(outcome, pid, timeoutMs, true);
+  return Wait(outcome, pid, timeoutMs, &limits);
 }
 
-static ProgramOutcome Wait(ProgramOutcome outcome, pid_t pid, unsigned timeoutMs, bool endGroup) {
+static ProgramOutcome Wait(ProgramOutcome outcome, pid_t pid, unsigned timeoutMs,
+                           const ProgramLimits* limits) {
+  const bool endGroup = limits != nullptr;
   using Clock = std::chrono::steady_clock;
   const auto deadline = Clock::now() + std::chrono::milliseconds(timeoutMs);
   auto pause = std::chrono::milliseconds(1);
@@ -177,6 +180,10 @@ static ProgramOutcome Wait(ProgramOutcome outcome, pid_t pid, unsigned timeoutMs
     }
     if (done < 0 && errno != EINTR) return outcome;  // reaped elsewhere
     if (timeoutMs != kWaitForever && Clock::now() >= deadline) break;
+    if (endGroup && limits->cancel != nullptr && limits->cancel(limits->cancelData)) {
+      outcome.cancelled = true;
+      break;
+    }
     std::this_thread::sleep_for(pause);
     pause = std::min(pause * 2, std::chrono::milliseconds(50));
   }

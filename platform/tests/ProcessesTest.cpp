@@ -94,6 +94,20 @@ TEST(Processes, ALimitedProgramEndsWithItsGroupAndKeepsToItsMemory) {
   ASSERT_GT(outcome.pid, 0);
   EXPECT_EQ(RunningInGroup(outcome.pid), 0);  // nothing of the group runs on
 
+  // A cancel ends the group as soon as it is asked for, whatever the wait.
+  int asked = 0;
+  limits.cancel = [](void* data) { return ++*static_cast<int*>(data) >= 3; };
+  limits.cancelData = &asked;
+  outcome = RunProgram({"/bin/sh", "-c", "sleep 30 & sleep 30"}, kWaitForever, limits);
+  EXPECT_TRUE(outcome.started);
+  EXPECT_FALSE(outcome.ended);
+  EXPECT_TRUE(outcome.cancelled);
+  EXPECT_EQ(asked, 3);
+  EXPECT_EQ(outcome.signal, 9);
+  ASSERT_GT(outcome.pid, 0);
+  EXPECT_EQ(RunningInGroup(outcome.pid), 0);
+  limits.cancel = nullptr;
+
   // More than the limit cannot be had: the program fails rather than take it.
   outcome = RunProgram({"/usr/bin/python3", "-c",
                         "import sys\ntry: bytearray(512 << 20)\nexcept MemoryError: sys.exit(7)"},

@@ -160,6 +160,23 @@ TEST_F(QshostJobLeaks, APageSharingResourcesKeepsNoUnredactedOriginal) {
   EXPECT_NE(names.find("page 2: /FmB\n"), std::string::npos) << names;
 }
 
+// The shared resources also name a tiling pattern whose cell draws the form the first page
+// redacts; no page paints with it. The pattern goes with the form's original, so the file
+// keeps the values nowhere, and the second page draws as before.
+TEST_F(QshostJobLeaks, APatternInSharedResourcesKeepsNoUnredactedOriginal) {
+  const std::string input = Input("shared-pattern.pdf");
+  int status = -1;
+  const std::string out = Batch(kJob + Quote(input), status);
+  ASSERT_EQ(status, 0) << out;
+  const std::string output = temp_ / "out/shared-pattern.pdf";
+  bool passed = false;
+  const std::string report = CheckJob(
+      input, output, "'Jordan Whitcombe' --keep 'Intake record' --keep 'Second page.'", passed);
+  EXPECT_TRUE(passed) << report << out;
+  EXPECT_NE(report.find("found: (415) 555-0142"), std::string::npos) << report;
+  EXPECT_EQ(Inspect("absent " + Quote(output) + " Whitcombe 555-0142"), "");
+}
+
 // Screen readers speak a span's expansion (/E) and alternate description (/Alt) in place of
 // what it draws: they are searched as the replacement text is, the glyphs they stand for are
 // redacted, and neither the span's entries nor the structure element's copy stay.
@@ -188,10 +205,12 @@ TEST_F(QshostJobLeaks, ExpansionsAndAlternateDescriptionsAreSearched) {
 
 // A band filled with a tiling pattern whose cell draws a payee's name and number (as
 // MuPDF reads it): the searches read the cell's text where the band paints it, and the
-// page, whose pattern cannot be redacted in place, fails with its reason instead of
-// passing with the values in it.
-TEST_F(QshostJobLeaks, TextInAPatternCellIsFoundAndNeverPassesSilently) {
-  const std::string input = Input("cheque.pdf");
+// redaction removes it from a copy of the pattern that only this page paints with; what
+// the cell shows outside the marks stays ("PAYEE"). When the cell draws its text through a
+// form, which can't be redacted there, the page fails with its reason instead of passing
+// with the values in it.
+TEST_F(QshostJobLeaks, TextInAPatternCellIsRedactedOrNeverPassesSilently) {
+  std::string input = Input("cheque.pdf");
   int status = -1;
   std::string out = Batch(
       "--command 'Mark Up Text Patterns' --set PatternMatchingSettings/MarkupSSN=true "
@@ -202,12 +221,48 @@ TEST_F(QshostJobLeaks, TextInAPatternCellIsFoundAndNeverPassesSilently) {
   // The band paints three cells: each shows the number.
   EXPECT_NE(out.find("marks added 3;"), std::string::npos) << out;
   out = Batch(kJob + Quote(input), status);
+  ASSERT_EQ(status, 0) << out;
+  const std::string output = temp_ / "out/cheque.pdf";
+  bool passed = false;
+  const std::string report = CheckJob(
+      input, output, "--keep 'Pay to the order of the bearer' --keep 'one thousand'", passed);
+  EXPECT_TRUE(passed) << report << out;
+  EXPECT_EQ(Inspect("absent " + Quote(output) + " Whitcombe 231-54-8796"), "") << out;
+  int drawn = -1;
+  const std::string shown =
+      RunCommand("mutool draw -F txt " + Quote(output) + " 2>/dev/null", drawn, false);
+  EXPECT_EQ(CountOf(shown, "PAYEE"), 1u) << shown;
+  EXPECT_EQ(CountOf(shown, "Whitcombe"), 0u) << shown;
+
+  input = Input("cell-form.pdf");
+  out = Batch(kJob + Quote(input), status);
   EXPECT_NE(status, 0) << out;
   EXPECT_NE(out.find("Content painted with a pattern under a redacting area could not be "
                      "redacted"),
             std::string::npos)
       << out;
-  EXPECT_FALSE(fs::exists(temp_ / "out/cheque.pdf")) << out;
+  EXPECT_FALSE(fs::exists(temp_ / "out/cell-form.pdf")) << out;
+}
+
+// The same band whose cell's data cannot be decoded: the text the cell may show can't be
+// read, so the page's search fails with the reason, as for unreadable page content, both
+// for marking up alone and for the whole job; nothing is written.
+TEST_F(QshostJobLeaks, AnUnreadablePatternCellFailsTheSearch) {
+  const std::string input = Input("damaged-cell.pdf");
+  for (const std::string& job :
+       {std::string(
+            "--command 'Mark Up Text Patterns' --set PatternMatchingSettings/MarkupSSN=true "
+            "--output-folder out "),
+        kJob}) {
+    SCOPED_TRACE(job);
+    int status = -1;
+    const std::string out = Batch(job + Quote(input), status);
+    EXPECT_EQ(status, 1) << out;
+    EXPECT_NE(out.find("Page 1: its words could not be read: the cell of pattern /P1 "),
+              std::string::npos)
+        << out;
+    EXPECT_FALSE(fs::exists(temp_ / "out/damaged-cell.pdf")) << out;
+  }
 }
 
 }  // namespace qshost_job_leaks_test

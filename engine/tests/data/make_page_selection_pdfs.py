@@ -7,8 +7,9 @@ emails-3.pdf          three pages, each with one e-mail address (ada@example.com
                       image.
 email-over-pattern.pdf two pages: page 1 holds the address ada@example.com on a plain page;
                       page 2 holds bruno@example.com over a rectangle filled with a tiling
-                      pattern whose cell draws the word Cellword, content the redaction cannot
-                      take apart, so a redaction area over the address fails that page.
+                      pattern whose cell draws the word Cellword through a form XObject,
+                      content the redaction cannot take apart, so a redaction area over the
+                      address fails that page.
 The second file is written by hand and rewritten by qpdf so its cross-reference table is
 exact."""
 import os
@@ -47,8 +48,9 @@ def email_over_pattern():
         2: "<< /Type /Pages /Kids [10 0 R 20 0 R] /Count 2 >>",
         4: "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica /Encoding /WinAnsiEncoding >>",
         5: stream("/Type /Pattern /PatternType 1 /PaintType 1 /TilingType 1 /BBox [0 0 100 20]"
-                  " /XStep 100 /YStep 20 /Resources << /Font << /F1 4 0 R >> >>",
-                  "BT /F1 10 Tf 2 5 Td (Cellword) Tj ET"),
+                  " /XStep 100 /YStep 20 /Resources << /XObject << /Fm1 3 0 R >> >>", "/Fm1 Do"),
+        3: stream("/Type /XObject /Subtype /Form /BBox [0 0 100 20]"
+                  " /Resources << /Font << /F1 4 0 R >> >>", "BT /F1 10 Tf 2 5 Td (Cellword) Tj ET"),
         6: stream("", "BT /F1 12 Tf 72 700 Td (Page 1 asks ada@example.com about the claim) Tj ET"),
         7: stream("", "q /Pattern cs /P1 scn 60 680 400 50 re f Q\n"
                   "BT /F1 12 Tf 72 700 Td (Page 2 asks bruno@example.com about the claim) Tj ET"),

@@ -7,6 +7,8 @@ Page 2: the same rectangle beside the mark; the mark covers the word Plainword.
 Page 3: a rectangle filled with the shading pattern "P2" (a gradient, no content of its
 own) and one with the tiling pattern "P3" (a cell of lines only) under a mark that also
 covers the word Gradword.
+Page 4: a rectangle filled with the tiling pattern "P4", whose cell draws the word Formword
+through a form XObject, under a mark.
 qpdf rewrites the hand-made file so its cross-reference table is exact."""
 import os
 import subprocess
@@ -21,11 +23,12 @@ def stream(dictionary, data):
     return f"<< {dictionary} /Length {len(data.encode('latin-1'))} >>\nstream\n{data}\nendstream"
 
 
-resources = "<< /Font << /F1 4 0 R >> /Pattern << /P1 5 0 R /P2 6 0 R /P3 3 0 R >> >>"
+resources = ("<< /Font << /F1 4 0 R >> /Pattern << /P1 5 0 R /P2 6 0 R /P3 3 0 R /P4 43 0 R >>"
+             " >>")
 filled = "q /Pattern cs /P1 scn 72 600 200 100 re f Q\n"
 objects = {
     1: "<< /Type /Catalog /Pages 2 0 R >>",
-    2: "<< /Type /Pages /Kids [10 0 R 20 0 R 30 0 R] /Count 3 >>",
+    2: "<< /Type /Pages /Kids [10 0 R 20 0 R 30 0 R 40 0 R] /Count 4 >>",
     3: stream("/Type /Pattern /PatternType 1 /PaintType 1 /TilingType 1 /BBox [0 0 10 10]"
               " /XStep 10 /YStep 10 /Resources << >>", "0 0 m 10 10 l S"),
     4: "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica /Encoding /WinAnsiEncoding >>",
@@ -49,6 +52,14 @@ objects = {
     30: ("<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] /Contents 7 0 R"
          f" /Resources {resources} /Annots [31 0 R] >>"),
     31: "<< /Type /Annot /Subtype /Square /Rect [60 590 290 710] /C [1 0 0] /Contents (b\\(6\\)) >>",
+    40: ("<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] /Contents 42 0 R"
+         f" /Resources {resources} /Annots [41 0 R] >>"),
+    41: "<< /Type /Annot /Subtype /Square /Rect [60 590 290 710] /C [1 0 0] /Contents (b\\(6\\)) >>",
+    42: stream("", "q /Pattern cs /P4 scn 72 600 200 100 re f Q\n"),
+    43: stream("/Type /Pattern /PatternType 1 /PaintType 1 /TilingType 1 /BBox [0 0 100 20]"
+               " /XStep 100 /YStep 20 /Resources << /XObject << /Fm1 44 0 R >> >>", "/Fm1 Do"),
+    44: stream("/Type /XObject /Subtype /Form /BBox [0 0 100 20]"
+               " /Resources << /Font << /F1 4 0 R >> >>", "BT /F1 10 Tf 2 5 Td (Formword) Tj ET"),
 }
 
 size = max(objects) + 1

@@ -9,8 +9,8 @@ Wolfram goes away" at y = 650.
        AAA finds nothing left), with a pop-up;
   CCC  a square over the word "Outlier" drawn at y = 740, outside the crop box, with a pop-up;
   DDD  a square over blank paper.
-Page 2: a rectangle filled with a tiling pattern whose cell draws the word "Cellword" (the
-redaction cannot enter it) under the square EEE; the word "Plainword" under the squares FFF
+Page 2: a rectangle filled with a tiling pattern whose cell draws the word "Cellword"
+through a form XObject (the redaction cannot remove it there) under the square EEE; the word "Plainword" under the squares FFF
 and GGG (GGG redacts it, FFF finds nothing left).
 qpdf rewrites the hand-made file so its cross-reference table is exact."""
 import os
@@ -51,8 +51,9 @@ objects = {
     2: "<< /Type /Pages /Kids [10 0 R 30 0 R] /Count 2 >>",
     4: "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica /Encoding /WinAnsiEncoding >>",
     5: stream("/Type /Pattern /PatternType 1 /PaintType 1 /TilingType 1 /BBox [0 0 100 20]"
-              " /XStep 100 /YStep 20 /Resources << /Font << /F1 4 0 R >> >>",
-              "BT /F1 10 Tf 2 5 Td (Cellword) Tj ET"),
+              " /XStep 100 /YStep 20 /Resources << /XObject << /Fm1 6 0 R >> >>", "/Fm1 Do"),
+    6: stream("/Type /XObject /Subtype /Form /BBox [0 0 100 20]"
+              " /Resources << /Font << /F1 4 0 R >> >>", "BT /F1 10 Tf 2 5 Td (Cellword) Tj ET"),
     8: stream("", "BT /F1 12 Tf 72 650 Td (Public words stay but Wolfram goes away) Tj ET\n"
               "BT /F1 12 Tf 72 740 Td (Outlier) Tj ET"),
     9: stream("", "q /Pattern cs /P1 scn 72 600 200 100 re f Q\n"

@@ -33,6 +33,9 @@ using PDSysFont = struct PDSysFontRec*;
 // A visitor of PDEClipFlattenedEnumElems: one element per step of the clip, outermost
 // first; false stops the enumeration.
 using PDEClipEnumProc = ASBool (*)(PDEElement element, void* clientData);
+// Asked by PDEElementRedactPatternCells for the page box of each glyph a tiling pattern's
+// cell shows at each place it is painted: true when that box is to be redacted.
+using PDERectCoveredProc = ASBool (*)(const ASFixedRect* box, void* clientData);
 
 // Object types (PDEObjectGetType).
 using PDEType = ASInt32;

@@ -16,6 +16,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <exception>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -151,10 +152,38 @@ std::string RequireProgram(const char* program, const char* handler) {
   return found;
 }
 
-void RunOrRaise(const std::vector<CString>& argv, const char* handler) {
+// The caller's cancel, asked while a converter's program runs. A cancel procedure that
+// raises ends the program too; its error is raised again once the program is gone.
+struct ConverterCancel {
+  AVStatusMonitorProcs monitor;
+  std::exception_ptr failure;
+
+  static bool Asked(void* data) {
+    auto& self = *static_cast<ConverterCancel*>(data);
+    try {
+      return self.monitor->cancelProc(self.monitor->cancelProcClientData) != 0;
+    } catch (...) {
+      self.failure = std::current_exception();
+      return true;
+    }
+  }
+};
+
+// Runs a converter's program within the limits; a cancel from `monitor` ends it with all it
+// started, and raises the cancel.
+void RunOrRaise(const std::vector<CString>& argv, const char* handler,
+                AVStatusMonitorProcs monitor = nullptr) {
   platform::ProgramLimits limits;
   limits.memoryBytes = kProgramMemoryBytes;
+  ConverterCancel cancel{monitor, nullptr};
+  if (monitor != nullptr && monitor->cancelProc != nullptr) {
+    limits.cancel = ConverterCancel::Asked;
+    limits.cancelData = &cancel;
+  }
   const platform::ProgramOutcome outcome = platform::RunProgram(argv, kProgramTimeoutMs, limits);
+  if (cancel.failure) std::rethrow_exception(cancel.failure);
+  if (outcome.cancelled)
+    Raise(kASErrCancelled, std::string("the converter \"") + handler + "\" was cancelled");
   if (!outcome.started)
     Raise(kASErrUnsupported, std::string("the converter \"") + handler + "\" could not start \"" +
                                  argv[0] + "\": " + outcome.failure);
@@ -341,11 +370,11 @@ AVConversionStatus TextToPdf(ASCab, AVConversionFlags, ASPathName inPath, ASFile
 constexpr const char* kPostScriptId = "com.quillshade.postscript-to-pdf";
 
 AVConversionStatus PostScriptToPdf(ASCab, AVConversionFlags, ASPathName inPath, ASFileSys inFileSys,
-                                   PDDoc* outDoc, AVStatusMonitorProcs, void*) {
+                                   PDDoc* outDoc, AVStatusMonitorProcs monitor, void*) {
   const std::string path = PathOf(inPath, inFileSys, kPostScriptId);
   const std::string program = RequireProgram("ps2pdf", kPostScriptId);
   TemporaryFile output(NewTemporaryFile(".pdf"));
-  RunOrRaise({program, path, output.Path()}, kPostScriptId);
+  RunOrRaise({program, path, output.Path()}, kPostScriptId, monitor);
   *outDoc = OpenConvertedFile(output);
   return kAVConversionSuccess;
 }
@@ -356,17 +385,31 @@ constexpr const char* kHtmlId = "com.quillshade.html-to-pdf";
 constexpr const char* kHtmlEngine = "weasyprint";
 
 // Run by the engine's own Python interpreter with the input and output paths: renders the
-// page through the engine's library with a fetcher that reads local files and data
-// addresses only, so a page never makes the conversion reach out to the network. The
-// current folder is taken off the module path first, so that nothing there is imported.
+// page through the engine's library with a fetcher that reads only data addresses and
+// regular files in the page's own folder and below (links resolved first, so none leads
+// out): a page never makes the conversion read the user's other files (an attachment of
+// ~/.ssh/id_rsa, a picture of /etc/passwd) or reach out to the network. What it passes
+// over is named on the standard error. The current folder is taken off the module path
+// first, so that nothing there is imported.
 constexpr const char* kHtmlScript =
-    "import sys\n"
+    "import os, sys\n"
     "sys.path[:] = [p for p in sys.path if p not in ('', '.')]\n"
+    "from urllib.parse import unquote, urlsplit\n"
+    "from urllib.request import pathname2url\n"
     "from weasyprint import HTML, default_url_fetcher\n"
+    "folder = os.path.realpath(os.path.dirname(os.path.abspath(sys.argv[1])))\n"
     "def fetch(url, *args, **kwargs):\n"
-    "    if not url.lower().startswith(('file:', 'data:')):\n"
-    "        raise ValueError('only local resources are read: ' + url)\n"
-    "    return default_url_fetcher(url, *args, **kwargs)\n"
+    "    parts = urlsplit(url)\n"
+    "    scheme = parts.scheme.lower()\n"
+    "    if scheme == 'data':\n"
+    "        return default_url_fetcher(url, *args, **kwargs)\n"
+    "    if scheme == 'file' and parts.netloc in ('', 'localhost'):\n"
+    "        path = os.path.realpath(unquote(parts.path))\n"
+    "        if os.path.commonpath([folder, path]) == folder and os.path.isfile(path):\n"
+    "            return default_url_fetcher('file://' + pathname2url(path), *args, **kwargs)\n"
+    "    sys.stderr.write('HTML conversion: \"%s\" is not read (a page reads only files in its '\n"
+    "                     'own folder and data: addresses)\\n' % url)\n"
+    "    raise ValueError('not read: ' + url)\n"
     "HTML(filename=sys.argv[1], url_fetcher=fetch).write_pdf(sys.argv[2])\n";
 
 // The interpreter named by the "#!" line of the engine's program (the packaged engine is a
@@ -395,20 +438,23 @@ std::string EngineInterpreter(const std::string& program) {
 }
 
 AVConversionStatus HtmlToPdf(ASCab, AVConversionFlags, ASPathName inPath, ASFileSys inFileSys,
-                             PDDoc* outDoc, AVStatusMonitorProcs, void*) {
+                             PDDoc* outDoc, AVStatusMonitorProcs monitor, void*) {
   const std::string path = PathOf(inPath, inFileSys, kHtmlId);
   const std::string program = platform::FindProgram(kHtmlEngine);
   if (program.empty())
     Raise(kASErrUnsupported, std::string("HTML conversion is not available: the converter \"") +
                                  kHtmlId + "\" needs the program \"" + kHtmlEngine +
                                  "\", which is not installed");
-  TemporaryFile output(NewTemporaryFile(".pdf"));
+  // The engine's own command would read whatever the page names: an engine that is not a
+  // Python script is not run.
   const std::string interpreter = EngineInterpreter(program);
-  if (interpreter.empty()) {
-    RunOrRaise({program, "--quiet", path, output.Path()}, kHtmlId);
-  } else {
-    RunOrRaise({interpreter, "-c", kHtmlScript, path, output.Path()}, kHtmlId);
-  }
+  if (interpreter.empty())
+    Raise(kASErrUnsupported, std::string("HTML conversion is not available: the converter \"") +
+                                 kHtmlId + "\" runs \"" + program +
+                                 "\" only as a Python script, so that a page reads no file "
+                                 "outside its own folder, and it is not one");
+  TemporaryFile output(NewTemporaryFile(".pdf"));
+  RunOrRaise({interpreter, "-c", kHtmlScript, path, output.Path()}, kHtmlId, monitor);
   *outDoc = OpenConvertedFile(output);
   return kAVConversionSuccess;
 }
@@ -419,7 +465,7 @@ constexpr const char* kPdfToTextId = "com.quillshade.pdf-to-text";
 
 // The text goes to a temporary file beside the target, renamed over it once complete.
 AVConversionStatus PdfToText(ASCab, AVConversionFlags, PDDoc inDoc, ASPathName outPath,
-                             ASFileSys outFileSys, AVStatusMonitorProcs, void*) {
+                             ASFileSys outFileSys, AVStatusMonitorProcs monitor, void*) {
   const std::string target = PathOf(outPath, outFileSys, kPdfToTextId);
   pd::Doc(inDoc, kPdfToTextId);
   const std::string program = RequireProgram("pdftotext", kPdfToTextId);
@@ -437,7 +483,7 @@ AVConversionStatus PdfToText(ASCab, AVConversionFlags, PDDoc inDoc, ASPathName o
   if (fd < 0) Raise(kASErrFileWrite, "cannot write \"" + target + "\": " + std::strerror(errno));
   close(fd);
   TemporaryFile text(written);
-  RunOrRaise({program, "-q", "-enc", "UTF-8", copy.Path(), text.Path()}, kPdfToTextId);
+  RunOrRaise({program, "-q", "-enc", "UTF-8", copy.Path(), text.Path()}, kPdfToTextId, monitor);
   const mode_t mask = umask(0);
   umask(mask);
   chmod(text.Path().c_str(), 0666 & ~mask);

@@ -152,29 +152,27 @@ class Walk {
       if (std::find(painted.begin(), painted.end(), og) != painted.end()) continue;
       painted.push_back(og);
       QPDFObjectHandle type = pattern.getDict().getKey("/PatternType");
-      if (type.isInteger() && type.getIntValue() == 1) Cells(element, pattern, toStart);
+      if (type.isInteger() && type.getIntValue() == 1)
+        Cells(element, pattern, color->pattern.name, toStart);
     }
   }
 
   // The cell's content, read once per pattern; null when it shows no text (nor any form,
-  // which might) or can't be read (a warning says so).
-  PDEContentRec* CellContent(PDEElementRec& element, QPDFObjectHandle pattern) {
+  // which might). A cell that can't be read raises, as a form does: the text it may show
+  // is never taken for no text.
+  PDEContentRec* CellContent(PDEElementRec& element, QPDFObjectHandle pattern,
+                             const std::string& name) {
     const QPDFObjGen og = pattern.getObjGen();
     if (auto found = cells_.find(og); found != cells_.end()) return found->second;
     PDEContentRec* cell = nullptr;
-    try {
-      if (auto doc = element.doc.lock()) {
-        Ref<PDEContentRec> parsed = doc->Parse(StreamBytes(pattern, "a pattern's cell"),
-                                               pattern.getDict().getKey("/Resources"));
-        if (ShowsText(*parsed)) {
-          cell = parsed.get();
-          out_.cells.push_back(std::move(parsed));
-        }
+    if (auto doc = element.doc.lock()) {
+      Ref<PDEContentRec> parsed =
+          doc->Parse(StreamBytes(pattern, "the cell of pattern " + name + " " + og.unparse(' ')),
+                     pattern.getDict().getKey("/Resources"));
+      if (ShowsText(*parsed)) {
+        cell = parsed.get();
+        out_.cells.push_back(std::move(parsed));
       }
-    } catch (...) {
-      RethrowIfFatal();
-      out_.warnings.push_back("the cell of pattern " + og.unparse(' ') +
-                              " could not be read; its text is not read");
     }
     cells_.emplace(og, cell);
     return cell;
@@ -190,47 +188,18 @@ class Walk {
     return false;
   }
 
-  void Cells(PDEElementRec& element, QPDFObjectHandle pattern, const Matrix& toStart) {
+  void Cells(PDEElementRec& element, QPDFObjectHandle pattern, const std::string& name,
+             const Matrix& toStart) {
     const QPDFObjGen og = pattern.getObjGen();
     if (active_.size() >= static_cast<size_t>(ContentInterpreter::kMaxFormDepth) ||
         active_.count(og) != 0)
       return;
-    QPDFObjectHandle dict = pattern.getDict();
-    Matrix matrix;
-    cos::MatrixFromArray(dict.getKey("/Matrix"), matrix);
-    const Matrix toPage = matrix.Then(toStart);
-    const Rect box = ElementBox(element);
-    QPDFObjectHandle bbox = dict.getKey("/BBox");
-    if (!box.valid || !toPage.Invertible() || !bbox.isArray() || bbox.getArrayNItems() < 4) return;
-    double b[4] = {};
-    for (int k = 0; k < 4; ++k) {
-      QPDFObjectHandle v = bbox.getArrayItem(k);
-      if (!v.isNumber()) return;
-      b[k] = v.getNumericValue();
-    }
-    const Rect cellBox = Rect::Of(b[0], b[1], b[2], b[3]);
-    PDEContentRec* cell = CellContent(element, pattern);
+    const std::vector<Matrix> places = CellPlacements(element, pattern, toStart, kMaxCells);
+    if (places.empty()) return;
+    PDEContentRec* cell = CellContent(element, pattern, name);
     if (cell == nullptr) return;
-    // The painted box in pattern space, and the cells that meet it.
-    const Rect painted = toPage.Inverse().Apply(toStart.Apply(box));
-    const auto steps = [](QPDFObjectHandle v) {
-      const double step = v.isNumber() ? std::fabs(v.getNumericValue()) : 0;
-      return step > 1e-6 ? step : 0.0;
-    };
-    const double xs = steps(dict.getKey("/XStep")), ys = steps(dict.getKey("/YStep"));
-    const auto range = [](double lo, double hi, double cellLo, double cellHi, double step) {
-      if (step == 0) return std::make_pair(0.0, 0.0);
-      const double first = std::floor((lo - cellHi) / step) + 1;
-      const double last = std::ceil((hi - cellLo) / step) - 1;
-      return last < first ? std::make_pair(first, first) : std::make_pair(first, last);
-    };
-    const auto [i0, i1] = range(painted.left, painted.right, cellBox.left, cellBox.right, xs);
-    const auto [j0, j1] = range(painted.bottom, painted.top, cellBox.bottom, cellBox.top, ys);
     active_.insert(og);
-    int placed = 0;
-    for (double j = j0; j <= j1 && placed < kMaxCells; ++j)
-      for (double i = i0; i <= i1 && placed < kMaxCells; ++i, ++placed)
-        Content(*cell, Matrix::Translate(i * xs, j * ys).Then(toPage));
+    for (const Matrix& place : places) Content(*cell, place);
     active_.erase(og);
   }
 
@@ -272,6 +241,46 @@ class Walk {
 };
 
 }  // namespace
+
+std::vector<Matrix> CellPlacements(PDEElementRec& element, QPDFObjectHandle pattern,
+                                   const Matrix& toStart, int max) {
+  std::vector<Matrix> places;
+  if (!pattern.isStream()) return places;
+  QPDFObjectHandle dict = pattern.getDict();
+  Matrix matrix;
+  cos::MatrixFromArray(dict.getKey("/Matrix"), matrix);
+  const Matrix toPage = matrix.Then(toStart);
+  const Rect box = ElementBox(element);
+  QPDFObjectHandle bbox = dict.getKey("/BBox");
+  if (!box.valid || !toPage.Invertible() || !bbox.isArray() || bbox.getArrayNItems() < 4)
+    return places;
+  double b[4] = {};
+  for (int k = 0; k < 4; ++k) {
+    QPDFObjectHandle v = bbox.getArrayItem(k);
+    if (!v.isNumber()) return places;
+    b[k] = v.getNumericValue();
+  }
+  const Rect cellBox = Rect::Of(b[0], b[1], b[2], b[3]);
+  // The painted box in pattern space, and the cells that meet it.
+  const Rect painted = toPage.Inverse().Apply(toStart.Apply(box));
+  const auto steps = [](QPDFObjectHandle v) {
+    const double step = v.isNumber() ? std::fabs(v.getNumericValue()) : 0;
+    return step > 1e-6 ? step : 0.0;
+  };
+  const double xs = steps(dict.getKey("/XStep")), ys = steps(dict.getKey("/YStep"));
+  const auto range = [](double lo, double hi, double cellLo, double cellHi, double step) {
+    if (step == 0) return std::make_pair(0.0, 0.0);
+    const double first = std::floor((lo - cellHi) / step) + 1;
+    const double last = std::ceil((hi - cellLo) / step) - 1;
+    return last < first ? std::make_pair(first, first) : std::make_pair(first, last);
+  };
+  const auto [i0, i1] = range(painted.left, painted.right, cellBox.left, cellBox.right, xs);
+  const auto [j0, j1] = range(painted.bottom, painted.top, cellBox.bottom, cellBox.top, ys);
+  for (double j = j0; j <= j1 && static_cast<int>(places.size()) < max; ++j)
+    for (double i = i0; i <= i1 && static_cast<int>(places.size()) < max; ++i)
+      places.push_back(Matrix::Translate(i * xs, j * ys).Then(toPage));
+  return places;
+}
 
 namespace {
 

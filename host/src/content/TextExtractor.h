@@ -47,8 +47,7 @@ struct ReplacementSpan {
 struct ExtractedText {
   std::vector<ExtractedChar> chars;
   std::vector<ReplacementSpan> replacements;  // in content order, none overlapping
-  // Forms not entered, patterns' cells not read; for each font, how many characters have
-  // no known Unicode value.
+  // Forms not entered; for each font, how many characters have no known Unicode value.
   std::vector<std::string> warnings;
   // The contents of the tiling patterns' cells whose text was read where they are painted
   // (their characters' elements): held while the characters are.
@@ -57,8 +56,16 @@ struct ExtractedText {
 
 // The characters of `content` and of everything inside it: containers, groups and forms,
 // whose content is read on first use (an unreadable form raises), and the text of the cells
-// of the tiling patterns that paths and text paint with, where they paint. A form that draws itself
+// of the tiling patterns that paths and text paint with, where they paint (an unreadable
+// cell raises too). A form that draws itself
 // or nests deeper than ContentInterpreter::kMaxFormDepth is not entered, as when drawing.
 ExtractedText ExtractText(PDEContentRec& content);
+
+// Where a tiling pattern's cell shows when `element` paints with `pattern`: for each cell
+// that meets the box the element paints (at most `max`, one at least), the matrix from the
+// cell's space to the space `toStart` maps the element's user space to. Empty when the
+// pattern's box, matrix or the element's box can't be used.
+std::vector<Matrix> CellPlacements(PDEElementRec& element, QPDFObjectHandle pattern,
+                                   const Matrix& toStart, int max);
 
 }  // namespace qs::host::content

@@ -246,6 +246,34 @@ ASBool PDEElementPaintsWithCellPattern(PDEElement element) {
   return cells(*e.gs);
 }
 
+// The `index`th of the patterns a path's or a text's fill and stroke (every run's) paint
+// with, each once in the order first met; a null object past the last (and for other
+// elements, which paint with none).
+CosObj PDEElementGetPattern(PDEElement element, ASInt32 index) {
+  PDEElementRec& e = ElementOf(element, "PDEElementGetPattern");
+  if (index < 0) BadRead("PDEElementGetPattern", "a negative index");
+  std::vector<QPDFObjectHandle> found;
+  const auto add = [&](const GraphicsState& gs) {
+    for (const ColorState* c : {&gs.fill, &gs.stroke}) {
+      QPDFObjectHandle pattern = c->pattern.object;
+      if (c->pattern.name.empty() || !(pattern.isStream() || pattern.isDictionary())) continue;
+      const bool known =
+          pattern.isIndirect() && std::any_of(found.begin(), found.end(), [&](QPDFObjectHandle& f) {
+            return f.getObjGen() == pattern.getObjGen();
+          });
+      if (!known) found.push_back(pattern);
+    }
+  };
+  if (e.type == kPDEText) {
+    for (const auto& run : static_cast<PDETextRec&>(e).runs) add(*run.gs);
+  } else if (e.type == kPDEPath) {
+    add(*e.gs);
+  }
+  auto doc = e.doc.lock();
+  if (!doc || static_cast<size_t>(index) >= found.size()) return CosObj{0, 0};
+  return cos::Wrap(doc->Cos(), found[static_cast<size_t>(index)]);
+}
+
 ASInt32 PDETextGetNumRuns(PDEText text) {
   return static_cast<ASInt32>(TextOf(text, "PDETextGetNumRuns").runs.size());
 }

@@ -174,6 +174,18 @@ extern "C" duk_bool_t qs_duk_exec_timeout_check(void* udata) {
   return 1;
 }
 
+// Long built-ins ask this at each property they look up, each step of a regular
+// expression and each place a string search compares: true throws the RangeError the
+// interpreter throws at its own time limit. Only while the script runs: the host reads the
+// error's message afterwards.
+extern "C" duk_bool_t qs_duk_builtin_timeout_check(void* udata) {
+  auto* run = static_cast<ScriptRun*>(udata);
+  if (run == nullptr || !run->running) return 0;
+  if (run->timedOut) return 1;
+  if (++run->builtinAsks % 1024 != 0) return 0;
+  return qs_duk_exec_timeout_check(udata);
+}
+
 namespace qs::host::script {
 
 std::string RunDocumentScript(PDDocRec& doc, const std::string& source,
@@ -189,7 +201,9 @@ std::string RunDocumentScript(PDDocRec& doc, const std::string& source,
   InstallDocumentObject(ctx);
   duk_push_lstring(ctx, source.data(), source.size());
   duk_push_string(ctx, "document script");
+  run.running = true;
   const duk_int_t status = duk_safe_call(ctx, Evaluate, nullptr, 2, 1);
+  run.running = false;
   std::string message;
   if (status != DUK_EXEC_SUCCESS) {
     if (duk_is_error(ctx, -1)) {

@@ -30,6 +30,8 @@ struct ScriptRun {
   std::chrono::steady_clock::time_point deadline;
   size_t memoryLimit = 0;
   size_t memoryUsed = 0;
+  bool running = false;      // the script is running (the built-ins' time check applies)
+  unsigned builtinAsks = 0;  // how often the built-ins asked (the clock is read every 1024th)
   bool timedOut = false;
   bool outOfMemory = false;
   std::string output;

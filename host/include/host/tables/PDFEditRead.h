@@ -83,4 +83,5 @@
   X(T, RAISES, PDEImage, PDEImageGetSMask, (PDEImage image), (image))                              \
   X(T, RAISES, PDEColorSpace, PDEImageGetColorSpace, (PDEImage image), (image))                    \
   X(T, RAISES, PDEImage, PDEImageGetExplicitMask, (PDEImage image), (image))                       \
-  X(T, RAISES, ASBool, PDEElementPaintsWithCellPattern, (PDEElement element), (element))
+  X(T, RAISES, ASBool, PDEElementPaintsWithCellPattern, (PDEElement element), (element))           \
+  X(T, RAISES, CosObj, PDEElementGetPattern, (PDEElement element, ASInt32 index), (element, index))

@@ -94,4 +94,8 @@
   X(T, RAISES, void, PDEImageSetExplicitMask, (PDEImage image, PDEImage mask), (image, mask))      \
   X(T, RAISES, PDEClip, PDEClipCreate, (), ())                                                     \
   X(T, RAISES, void, PDEClipAddElem, (PDEClip clip, ASInt32 addAfterIndex, PDEElement element),    \
-    (clip, addAfterIndex, element))
+    (clip, addAfterIndex, element))                                                                \
+  X(T, RAISES, ASInt32, PDEElementRedactPatternCells,                                              \
+    (PDEElement element, const ASFixedMatrix* toPage, PDERectCoveredProc covered,                  \
+     void* clientData),                                                                            \
+    (element, toPage, covered, clientData))

@@ -17,11 +17,18 @@ that word processors do not make. The names are those of the sample dictionary
   shared-resources.pdf  two pages with one /Resources dictionary: the first draws a form
                     with a name and a phone number and a scanned image under an invisible
                     OCR text layer, the second only a harmless form
+  shared-pattern.pdf  two pages with one /Resources dictionary that names a form with a
+                    name and a phone number and a tiling pattern whose cell draws that form:
+                    the first page draws the form, the second only a harmless line and a
+                    band painted in plain grey; neither paints with the pattern
   alt-text.pdf      marked-content spans whose expansion (/E) and alternate description
                     (/Alt) hold a name and a number while their glyphs show initials and a
                     word; the structure element of the first repeats its /E
   cheque.pdf        a cheque's microprint band: a rectangle filled with a tiling pattern
                     whose cell draws a payee's name and number in 4 pt text
+  damaged-cell.pdf  the same band whose cell's data claims to be Flate and is not: what the
+                    cell shows cannot be read
+  cell-form.pdf     the same band whose cell draws the payee's line through a form XObject
 """
 import os
 
@@ -187,6 +194,33 @@ def shared_resources():
     pdf.save(os.path.join(HERE, "shared-resources.pdf"), static_id=True)
 
 
+def shared_pattern():
+    pdf = pikepdf.new()
+    font = pdf.make_indirect(standard_font())
+    card = form(pdf, text_stream(pdf, ["Contact Jordan Whitcombe at (415) 555-0142."], x=0, y=40),
+                Dictionary(Font=Dictionary(F1=font)), [0, 0, 400, 40])
+    cell = pdf.make_stream(b"0.5 0 0 0.5 0 0 cm /FmA Do\n")
+    cell.Type = Name.Pattern
+    cell.PatternType = 1
+    cell.PaintType = 1
+    cell.TilingType = 1
+    cell.BBox = [0, 0, 200, 20]
+    cell.XStep = 200
+    cell.YStep = 20
+    cell.Resources = Dictionary(XObject=Dictionary(FmA=card))
+    shared = pdf.make_indirect(Dictionary(Font=Dictionary(F1=font), XObject=Dictionary(FmA=card),
+                                          Pattern=Dictionary(P1=cell)))
+    first = pdf.add_blank_page(page_size=(612, 792))
+    first.Resources = shared
+    first.Contents = pdf.make_stream(text_stream(pdf, ["Intake record, first page."], y=740)
+                                     + b"q 1 0 0 1 72 650 cm /FmA Do Q\n")
+    second = pdf.add_blank_page(page_size=(612, 792))
+    second.Resources = shared
+    second.Contents = pdf.make_stream(text_stream(pdf, ["Second page."], y=740)
+                                      + b"q 0.5 g 72 600 300 20 re f Q\n")
+    pdf.save(os.path.join(HERE, "shared-pattern.pdf"), static_id=True)
+
+
 def alt_text():
     pdf = pikepdf.new()
     page = pdf.add_blank_page(page_size=(612, 792))
@@ -214,11 +248,14 @@ def alt_text():
     pdf.save(os.path.join(HERE, "alt-text.pdf"), static_id=True)
 
 
-def cheque():
+def cheque(name="cheque.pdf", damaged=False, through_form=False):
     pdf = pikepdf.new()
     page = pdf.add_blank_page(page_size=(612, 792))
     font = pdf.make_indirect(standard_font())
-    cell = pdf.make_stream(b"BT /F1 4 Tf 1 2 Td (PAYEE Jordan Whitcombe 231-54-8796) Tj ET\n")
+    line = b"BT /F1 4 Tf 1 2 Td (PAYEE Jordan Whitcombe 231-54-8796) Tj ET\n"
+    cell = pdf.make_stream(b"/Fm1 Do\n" if through_form else line)
+    if damaged:
+        cell.write(b"not zlib data", filter=Name.FlateDecode)
     cell.Type = Name.Pattern
     cell.PatternType = 1
     cell.PaintType = 1
@@ -228,21 +265,27 @@ def cheque():
     cell.YStep = 8
     cell.Matrix = [1, 0, 0, 1, 72, 600]
     cell.Resources = Dictionary(Font=Dictionary(F1=font))
+    if through_form:
+        cell.Resources = Dictionary(XObject=Dictionary(
+            Fm1=form(pdf, line, Dictionary(Font=Dictionary(F1=font)), [0, 0, 100, 8])))
     page.Resources = Dictionary(Font=Dictionary(F1=font), Pattern=Dictionary(P1=cell))
     page.Contents = pdf.make_stream(
         text_stream(pdf, ["Pay to the order of the bearer", "Amount: one thousand two hundred"])
         + b"q /Pattern cs /P1 scn 72 600 300 8 re f Q\n"
         + b"0 G 72 596 300 16 re S\n")
-    pdf.save(os.path.join(HERE, "cheque.pdf"), static_id=True)
+    pdf.save(os.path.join(HERE, name), static_id=True)
 
 
 def main():
     cheque()
+    cheque("damaged-cell.pdf", damaged=True)
+    cheque("cell-form.pdf", through_form=True)
     alt_text()
     cr_bytes()
     hidden_note()
     annotations()
     shared_resources()
+    shared_pattern()
 
 
 main()

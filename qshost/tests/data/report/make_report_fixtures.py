@@ -7,8 +7,9 @@
                     page 2
   pattern-cell.pdf  page 1: a word under a square mark, redacted as usual; page 2: two
                     rectangles filled with a tiling pattern whose cell draws the word
-                    Cellsecret, under one square mark; page 3: one such rectangle under a mark.
-                    The pattern's cells cannot be redacted, so redacting the file is refused.
+                    Cellsecret through a form XObject, under one square mark; page 3: one
+                    such rectangle under a mark. Text a cell draws through a form cannot be
+                    redacted there, so redacting the file is refused.
 """
 import os
 import subprocess
@@ -52,7 +53,10 @@ def pattern_cell():
         2: "<< /Type /Pages /Kids [10 0 R 20 0 R 30 0 R] /Count 3 >>",
         4: "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica /Encoding /WinAnsiEncoding >>",
         5: stream("/Type /Pattern /PatternType 1 /PaintType 1 /TilingType 1 /BBox [0 0 100 20]"
-                  " /XStep 100 /YStep 20 /Resources << /Font << /F1 4 0 R >> >>",
+                  " /XStep 100 /YStep 20 /Resources << /XObject << /Fm1 6 0 R >> >>",
+                  "/Fm1 Do"),
+        6: stream("/Type /XObject /Subtype /Form /BBox [0 0 100 20]"
+                  " /Resources << /Font << /F1 4 0 R >> >>",
                   "BT /F1 10 Tf 2 5 Td (Cellsecret) Tj ET"),
         11: stream("", "BT /F1 12 Tf 72 700 Td (Plainsecret and words that stay) Tj ET"),
         12: "<< /Type /Annot /Subtype /Square /Rect [70 695 140 715] /C [1 0 0] /Contents (b\\(6\\)) >>",
