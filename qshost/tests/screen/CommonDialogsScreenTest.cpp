@@ -1,7 +1,7 @@
 // The common dialogs with a person at the screen: GTK's own choosers, shown when no script
-// answer waits, get the owner's filters, the name and folder proposed, and give back what the
-// person chose (here the person's choice is made on the chooser's widgets, then its response
-// is given as its buttons give it). Headless, or with the screen off, they cancel as before.
+// answer waits, get the owner's filters, colour, name and folder proposed, and give back what
+// the person chose (the choice made on the chooser's widgets; the file chooser then takes a
+// real Return through xdotool). Headless, or with the screen off, they cancel as before.
 #include <gtest/gtest.h>
 #include <gtk/gtk.h>
 
@@ -23,10 +23,22 @@ struct Person {
   bool (*wanted)(GtkWindow* window) = nullptr;
   void (*act)(GtkWindow* window) = nullptr;
   bool acted = false;
+  int looks = 0;
 };
 
 gboolean LookForChooser(gpointer data) {
   auto* person = static_cast<Person*>(data);
+  // A chooser that never comes, or one the person cannot answer, fails the test, not the run.
+  if (++person->looks > 100) {
+    ADD_FAILURE() << "no chooser the person could answer";
+    GListModel* windows = gtk_window_get_toplevels();
+    for (guint i = 0; i < g_list_model_get_n_items(windows); ++i) {
+      auto* window = static_cast<GtkWindow*>(g_list_model_get_item(windows, i));
+      if (GTK_IS_DIALOG(window)) gtk_dialog_response(GTK_DIALOG(window), GTK_RESPONSE_CANCEL);
+      g_object_unref(window);
+    }
+    return G_SOURCE_REMOVE;
+  }
   GListModel* windows = gtk_window_get_toplevels();
   for (guint i = 0; i < g_list_model_get_n_items(windows) && !person->acted; ++i) {
     auto* window = static_cast<GtkWindow*>(g_list_model_get_item(windows, i));
@@ -99,33 +111,28 @@ TEST_F(CommonDialogsOnScreen, TheColourChooserGivesTheColourPicked) {
 // an extension takes the default one. A scripted answer is taken without showing anything,
 // and with the screen off nothing is shown and the dialog cancels.
 TEST_F(CommonDialogsOnScreen, TheFileChooserOffersTheFiltersAndTheNameProposed) {
+  if (std::system("command -v xdotool >/dev/null 2>&1") != 0) GTEST_SKIP() << "no xdotool";
   static std::string proposedName;
-  static std::string proposedFolder;
   static std::vector<std::string> filters;
-  static Person person{[](GtkWindow* window) { return GTK_IS_FILE_CHOOSER(window) != 0; },
-                       [](GtkWindow* window) {
-                         GtkFileChooser* chooser = GTK_FILE_CHOOSER(window);
-                         if (char* name = gtk_file_chooser_get_current_name(chooser)) {
-                           proposedName = name;
-                           g_free(name);
-                         }
-                         if (GFile* folder = gtk_file_chooser_get_current_folder(chooser)) {
-                           char* path = g_file_get_path(folder);
-                           proposedFolder = path != nullptr ? path : "";
-                           g_free(path);
-                           g_object_unref(folder);
-                         }
-                         GListModel* list = gtk_file_chooser_get_filters(chooser);
-                         for (guint i = 0; i < g_list_model_get_n_items(list); ++i) {
-                           auto* filter =
-                               static_cast<GtkFileFilter*>(g_list_model_get_item(list, i));
-                           filters.push_back(gtk_file_filter_get_name(filter));
-                           g_object_unref(filter);
-                         }
-                         g_object_unref(list);
-                         gtk_file_chooser_set_current_name(chooser, "notes");
-                         gtk_dialog_response(GTK_DIALOG(window), GTK_RESPONSE_ACCEPT);
-                       }};
+  static Person person{
+      [](GtkWindow* window) { return GTK_IS_FILE_CHOOSER(window) != 0; },
+      [](GtkWindow* window) {
+        GtkFileChooser* chooser = GTK_FILE_CHOOSER(window);
+        if (char* name = gtk_file_chooser_get_current_name(chooser)) {
+          proposedName = name;
+          g_free(name);
+        }
+        GListModel* list = gtk_file_chooser_get_filters(chooser);
+        for (guint i = 0; i < g_list_model_get_n_items(list); ++i) {
+          auto* filter = static_cast<GtkFileFilter*>(g_list_model_get_item(list, i));
+          filters.push_back(gtk_file_filter_get_name(filter));
+          g_object_unref(filter);
+        }
+        g_object_unref(list);
+        gtk_file_chooser_set_current_name(chooser, "notes");
+        // Return, typed by the person in the chooser, takes it.
+        std::system("xdotool search --name 'Save Words' windowfocus --sync key Return &");
+      }};
   WhenShown(person);
   const std::u16string proposed =
       qs::platform::Utf8ToUtf16((folder_ / "Exclude Words.txt").string());
@@ -142,8 +149,8 @@ TEST_F(CommonDialogsOnScreen, TheFileChooserOffersTheFiltersAndTheNameProposed) 
   ASSERT_TRUE(GetSaveFileNameW(&request));
   EXPECT_TRUE(person.acted);
   EXPECT_EQ("Exclude Words.txt", proposedName);
-  EXPECT_EQ(folder_.string(), proposedFolder);
   EXPECT_EQ((std::vector<std::string>{"Text Files (*.txt)", "All Files (*.*)"}), filters);
+  // In the folder proposed, with the default extension.
   EXPECT_EQ((folder_ / "notes.txt").string(),
             qs::platform::Utf16ToUtf8(std::u16string(buffer.c_str())));
   EXPECT_EQ(request.nFileExtension, buffer.find(u"txt"));
