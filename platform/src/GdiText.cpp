@@ -3,9 +3,12 @@
 #include <platform/FontconfigExit.h>
 
 #include <pango/pangocairo.h>
+#include <pango/pangofc-fontmap.h>
 
 #include <cmath>
 #include <mutex>
+#include <set>
+#include <string>
 
 namespace qs::gdi {
 namespace {
@@ -15,15 +18,22 @@ std::mutex& TextLock() {
   return *lock;
 }
 
-// The module's own font map, whoever else (GTK) keeps a map of its own. Pango matches
-// fonts in threads of its own, which may still hold fontconfig's caches at exit: once it
-// is in use, fontconfig is left alone at exit (its caches stay reachable).
+// The module's own font map, whoever else (GTK) keeps a map of its own. It goes back at
+// exit, with the faces and patterns it holds, before fontconfig shuts down.
 PangoFontMap* gFontMap = nullptr;
+
+void ReleaseFontMap() {
+  std::lock_guard<std::mutex> hold(TextLock());
+  if (gFontMap == nullptr) return;
+  pango_fc_font_map_shutdown(PANGO_FC_FONT_MAP(gFontMap));
+  g_object_unref(gFontMap);
+  gFontMap = nullptr;
+}
 
 PangoFontMap* FontMap() {
   if (gFontMap == nullptr) {
-    qs::platform::KeepFontconfigAtExit();
     gFontMap = pango_cairo_font_map_new();
+    qs::platform::ReleaseBeforeFontconfigExit(&ReleaseFontMap);
   }
   return gFontMap;
 }
@@ -40,6 +50,42 @@ PangoFontDescription* Description(const TextFace& face, double size) {
   return description;
 }
 
+// Pango sorts the faces of a set (for a description and a language) in a thread of its own,
+// and the sort holds fontconfig's caches until it ends. Each set is waited for the first
+// time it is used (by asking for its second face), so that no sort still goes on when
+// fontconfig shuts down at exit.
+void AwaitFallbacks(PangoContext* context, const PangoFontDescription* description,
+                    PangoLanguage* language) {
+  static auto* awaited = new std::set<std::string>;  // outlives the exit handlers
+  char* name = pango_font_description_to_string(description);
+  const std::string key =
+      std::string(name) + "|" + (language != nullptr ? pango_language_to_string(language) : "");
+  g_free(name);
+  if (!awaited->insert(key).second) return;
+  PangoFontset* fontset = pango_context_load_fontset(context, description, language);
+  if (fontset == nullptr) return;
+  int seen = 0;
+  pango_fontset_foreach(
+      fontset,
+      [](PangoFontset*, PangoFont*, gpointer data) -> gboolean {
+        return ++*static_cast<int*>(data) >= 2;
+      },
+      &seen);
+  g_object_unref(fontset);
+}
+
+// Every set the layout's runs took their faces from.
+void AwaitLayoutFallbacks(PangoContext* context, const PangoFontDescription* description,
+                          PangoLayout* layout) {
+  AwaitFallbacks(context, description, nullptr);
+  PangoLayoutIter* iter = pango_layout_get_iter(layout);
+  do {
+    if (PangoLayoutRun* run = pango_layout_iter_get_run_readonly(iter))
+      AwaitFallbacks(context, description, run->item->analysis.language);
+  } while (pango_layout_iter_next_run(iter));
+  pango_layout_iter_free(iter);
+}
+
 }  // namespace
 
 TextBox LayOutText(cairo_t* cr, const TextFace& face, const std::string& utf8, bool draw) {
@@ -51,6 +97,7 @@ TextBox LayOutText(cairo_t* cr, const TextFace& face, const std::string& utf8, b
     // The em size whose ascent and descent together make the cell's height.
     PangoFontDescription* probe = Description(face, size);
     PangoFontMetrics* metrics = pango_context_get_metrics(context, probe, nullptr);
+    AwaitFallbacks(context, probe, nullptr);
     const double cell = static_cast<double>(pango_font_metrics_get_ascent(metrics) +
                                             pango_font_metrics_get_descent(metrics)) /
                         PANGO_SCALE;
@@ -63,6 +110,7 @@ TextBox LayOutText(cairo_t* cr, const TextFace& face, const std::string& utf8, b
   pango_layout_set_font_description(layout, description);
   pango_layout_set_single_paragraph_mode(layout, TRUE);
   pango_layout_set_text(layout, utf8.data(), static_cast<int>(utf8.size()));
+  AwaitLayoutFallbacks(context, description, layout);
   PangoRectangle logical{};
   pango_layout_get_extents(layout, nullptr, &logical);
   TextBox box{static_cast<double>(logical.width) / PANGO_SCALE,
