@@ -339,9 +339,23 @@ void TreeRows(HWND tree, HTREEITEM first, int depth, std::vector<TreeRow>& out) 
 }
 
 // Messages after which a window may show something else.
+// A control whose font (WM_SETFONT) is bold shows its text bold.
+void ShowFontWeight(HWND window, GtkWidget* widget) {
+  LOGFONTA font{};
+  const auto handle = reinterpret_cast<HGDIOBJ>(SendMessageW(window, WM_GETFONT, 0, 0));
+  const bool bold = handle != nullptr &&
+                    GetObject(handle, static_cast<int>(sizeof font), &font) != 0 &&
+                    font.lfWeight >= 600;  // semibold and heavier
+  if (bold)
+    gtk_widget_add_css_class(widget, "qs-bold");
+  else
+    gtk_widget_remove_css_class(widget, "qs-bold");
+}
+
 bool MayChange(UINT message) {
   switch (message) {
     case WM_SETTEXT:
+    case WM_SETFONT:
     case WM_ENABLE:
     case WM_SHOWWINDOW:
     case WM_STYLECHANGED:
@@ -425,6 +439,8 @@ const char kCss[] =
     "window.qs-dialog .qs-updown button { padding: 0; min-height: 0; min-width: 0; }\n"
     "window.qs-dialog .qs-updown image { -gtk-icon-size: 10px; }\n"
     "window.qs-dialog .qs-listview-header label { font-weight: bold; }\n"
+    // A control given a bold font (WM_SETFONT): a title, a group's caption.
+    "window.qs-dialog label.qs-bold, window.qs-dialog .qs-bold > label { font-weight: bold; }\n"
     "window.qs-dialog button.qs-owner-drawn { padding: 0; border: none; border-radius: 0;"
     "  background: none;"
     "  box-shadow: none; }\n"
@@ -2020,6 +2036,7 @@ class GtkView final : public qs::platform::WindowView {
     const DWORD style = StyleOf(window);
     GtkWidget* widget = mirror->widget;
     const bool visible = (style & WS_VISIBLE) != 0;
+    if (widget != nullptr && !GTK_IS_WINDOW(widget)) ShowFontWeight(window, widget);
     if (mirror->kind == Kind::Popup) {
       SyncPopup(window, *mirror);
       --syncing_;
