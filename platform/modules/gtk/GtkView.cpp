@@ -2468,6 +2468,9 @@ class GtkView final : public qs::platform::WindowView {
       if (widths.empty()) {
         GtkWidget* label = gtk_label_new(row.c_str());
         gtk_label_set_xalign(GTK_LABEL(label), 0.0f);
+        // A row longer than the list is ends in "..." and shows whole in its tooltip.
+        gtk_label_set_ellipsize(GTK_LABEL(label), PANGO_ELLIPSIZE_END);
+        gtk_widget_set_tooltip_text(label, row.c_str());
         gtk_list_box_append(GTK_LIST_BOX(list), label);
         continue;
       }
