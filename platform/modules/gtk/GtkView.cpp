@@ -871,6 +871,13 @@ class GtkView final : public qs::platform::WindowView {
     return written;
   }
 
+  // The window host's application window, when one is shown.
+  GtkWidget* MainAppWindow() {
+    for (const auto& [hwnd, mirror] : mirrors_)
+      if (mirror.kind == Kind::AppWindow && GTK_IS_WINDOW(mirror.outer)) return mirror.outer;
+    return nullptr;
+  }
+
   void MakeTopLevel(HWND window) {
     Mirror mirror;
     mirror.kind = Kind::Dialog;
@@ -887,7 +894,10 @@ class GtkView final : public qs::platform::WindowView {
     if (Mirror* owner = Find(GetWindow(window, GW_OWNER));
         owner != nullptr && GTK_IS_WINDOW(owner->outer))
       gtk_window_set_transient_for(GTK_WINDOW(top), GTK_WINDOW(owner->outer));
+    else if (GtkWidget* main = MainAppWindow())
+      gtk_window_set_transient_for(GTK_WINDOW(top), GTK_WINDOW(main));  // a dialog of no owner
     if ((StyleOf(window) & DS_MODALFRAME) != 0) gtk_window_set_modal(GTK_WINDOW(top), TRUE);
+    qs::gtkview::PlaceOnScreen(window, top);
     mirror.outer = mirror.widget = top;
     mirror.fixed = fixed;
     mirrors_[window] = mirror;

@@ -53,6 +53,10 @@ GtkWidget* ProgressCancelButton(const AppProgress* progress);
 // Shows the message (null or empty: hides it).
 void ShowMessage(AppProgress* progress, const char* text);
 
+// Where a dialog's top-level window goes on an X11 screen, and its moves back into the
+// model (GtkPlacement.cpp): called once for each top-level window made for `window`.
+void PlaceOnScreen(HWND window, GtkWidget* top);
+
 extern const qs::platform::GtkAppTable kAppTable;
 
 }  // namespace qs::gtkview
