@@ -446,6 +446,10 @@ const char kCss[] =
     "  box-shadow: none; }\n"
     "window.qs-dialog notebook > header tab { min-height: 0; padding: 2px 8px; }\n"
     "popover.qs-popup { padding: 0; margin: 0; }\n"
+    // Without a compositor a popover's shadow and rounded corners would show black.
+    "window.qs-dialog popover > contents { box-shadow: none; border-radius: 0;"
+    "  border: 1px solid alpha(black, 0.3); }\n"
+    "window.qs-dialog popover { margin: 0; padding: 0; }\n"
     "popover.qs-popup > contents { padding: 0; margin: 0; border: none; border-radius: 0;"
     "  box-shadow: none; min-width: 0; min-height: 0; }\n";
 
@@ -1174,7 +1178,11 @@ class GtkView final : public qs::platform::WindowView {
         gtk_drop_down_new(G_LIST_MODEL(g_list_store_new(GDK_TYPE_TEXTURE)), nullptr);
     GtkListItemFactory* items = gtk_signal_list_item_factory_new();
     g_signal_connect(items, "setup", G_CALLBACK(+[](GtkSignalListItemFactory*, GtkListItem* item) {
-                       gtk_list_item_set_child(item, NewPicture());
+                       // At its own size: a row of the popup list gives a picture that may
+                       // shrink no room at all.
+                       GtkWidget* picture = NewPicture();
+                       gtk_picture_set_can_shrink(GTK_PICTURE(picture), FALSE);
+                       gtk_list_item_set_child(item, picture);
                      }),
                      nullptr);
     g_signal_connect(items, "bind", G_CALLBACK(+[](GtkSignalListItemFactory*, GtkListItem* item) {
