@@ -58,6 +58,8 @@ void ProgressStrip::SetText(const std::string& text) {
 }
 
 bool ProgressStrip::StopAsked() {
+  // Work that asks whether to stop between its steps keeps the window drawn too.
+  Show(false);
   if (!stopped_ && gtk_ != nullptr && window_ != nullptr && depth_ > 0)
     stopped_ = gtk_->app->progressCancelled(window_) != 0;
   return stopped_;
