@@ -1,5 +1,7 @@
 // qsview's windows on an X11 screen, moved with real input (xdotool): the code palette of
-// the area tool comes back where the user left it, in the next session too.
+// the area tool comes back where the user left it, in the next session too. And the private
+// display the windows are shown on (scripts/with-display.sh) draws the standard faces in their
+// metric-compatible ones, as a desktop does, and has a face for CJK text.
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 
@@ -52,6 +54,25 @@ TEST(QsviewWindows, ThePaletteComesBackWhereTheUserMovedIt) {
                                     "click 1; wait");
   EXPECT_NE(std::string::npos, second.find("Position: 640,560")) << first << second;
   if (!HasFailure()) fs::remove_all(folder);
+}
+
+TEST(QsviewWindows, ThePrivateDisplayMapsTheStandardFacesAsADesktopDoes) {
+  if (std::getenv("DISPLAY") == nullptr) GTEST_SKIP() << "no display";
+  if (Output("command -v fc-match").empty()) GTEST_SKIP() << "fontconfig's tools are missing";
+  const struct {
+    const char* asked;
+    const char* drawn;
+  } faces[] = {
+      {"Helvetica", "Liberation Sans"},    {"Arial", "Liberation Sans"},
+      {"Times", "Liberation Serif"},       {"Times New Roman", "Liberation Serif"},
+      {"Courier", "Liberation Mono"},      {"Courier New", "Liberation Mono"},
+      {"MS Shell Dlg", "Liberation Sans"}, {"Helvetica:bold", "Liberation Sans"},
+  };
+  for (const auto& face : faces) {
+    const std::string matched = Output("fc-match -f '%{family[0]}' " + QuotedArg(face.asked));
+    EXPECT_EQ(face.drawn, matched) << face.asked;
+  }
+  EXPECT_FALSE(Output("fc-list :lang=ja family").empty()) << "no face for Japanese text";
 }
 
 }  // namespace qsview_windows_test
