@@ -30,6 +30,7 @@
 #include <platform/Window.h>
 
 #include "DocumentFiles.h"
+#include "Progress.h"
 #include "Script.h"
 #include "as/Files.h"
 #include "pd/PDImpl.h"
@@ -116,6 +117,8 @@ class Viewer final : public qs::host::ViewObserver {
   void RefreshMenus(bool withStates);
   void RefreshTools();
   void RefreshStatus();
+  std::string ActiveToolTitle() const;
+  void ShowAlerts();
   void Paint(unsigned char* pixels, int width, int height, int stride);
 
   // ---- What the user does ------------------------------------------------------------
@@ -160,7 +163,10 @@ class Viewer final : public qs::host::ViewObserver {
       what();
       return true;
     } catch (const HostError& e) {
-      Report(std::string(doing) + ": " + ErrorText(e));
+      if (ASErrorClassOf(e.Code()) == kASErrClassCancelled)
+        Report(std::string(doing) + ": stopped before it finished");
+      else
+        Report(std::string(doing) + ": " + ErrorText(e));
     } catch (const std::exception& e) {
       Report(std::string(doing) + ": " + e.what());
     }
@@ -213,6 +219,7 @@ class Viewer final : public qs::host::ViewObserver {
   std::string message_;  // the last alert or error, for the status line
   bool failures_ = false;
   volatile std::int32_t quit_ = 0;
+  ProgressStrip progress_;  // long work in the window
 
   // Scripts: the folder of screenshots, the step count, the answers for dialogs.
   int shots_ = 0;
@@ -266,12 +273,14 @@ bool Viewer::StartScreen() {
       options_.document.empty()
           ? std::string("Quillshade")
           : std::filesystem::path(options_.document).filename().string() + " - Quillshade";
-  const qs::platform::GtkAppCallbacks callbacks = Callbacks(this);
+  const qs::platform::GtkAppCallbacks callbacks = progress_.Guard(Callbacks(this));
   window_ = app_->open(frame_, title.c_str(), options_.width, options_.height, &callbacks);
   if (window_ == nullptr) {
     std::fprintf(stderr, "qsview: cannot open the window\n");
     return false;
   }
+  progress_.Attach(gtk_, window_);
+  qs::host::SetProgressView(&progress_);
   return true;
 }
 
@@ -346,6 +355,7 @@ void Viewer::Finish() {
   // The plug-ins unload while their windows can still go.
   host_.Quit();
   qs::host::RemoveViewObserver(this);
+  qs::host::SetProgressView(nullptr);
   if (app_ != nullptr && window_ != nullptr) app_->close(window_);
   window_ = nullptr;
   if (frame_ != nullptr) DestroyWindow(frame_);
@@ -523,6 +533,14 @@ int Viewer::Run() {
     app_->pageOriginInScreenshot(window_, &shotX, &shotY);
     std::printf("Page area: %d %d (in screenshots: %d %d)\n", x, y, shotX, shotY);
     std::fflush(stdout);
+    // Where Cancel is once long work shows its progress, for whoever sends real input.
+    progress_.OnShown([this] {
+      std::int32_t cancelX = 0;
+      std::int32_t cancelY = 0;
+      if (app_->progressCancelPoint(window_, &cancelX, &cancelY) != 0)
+        std::printf("Progress: Cancel at %d %d: %s\n", cancelX, cancelY, progress_.Text().c_str());
+      std::fflush(stdout);
+    });
     Shot("open");
     for (const ScriptStep& step : steps) {
       failures_ = false;
@@ -547,10 +565,11 @@ int Viewer::Run() {
     // and answered.
     qs::platform::SetMessageBoxesOnScreen(true);
     qs::platform::SetCommonDialogsOnScreen(true);
+    // A question waits for its answer; a note (a command's summary) shows in the window's
+    // message, which the person closes when read.
     qs::host::SetAlertHandler([this](qs::host::AlertKind kind, const std::string& text) {
-      const bool question = kind == qs::host::AlertKind::Confirm;
-      return MessageBoxA(frame_, text.c_str(), "Quillshade",
-                         question ? MB_YESNO | MB_ICONQUESTION : MB_OK | MB_ICONWARNING) == IDYES;
+      if (kind != qs::host::AlertKind::Confirm) return false;
+      return MessageBoxA(frame_, text.c_str(), "Quillshade", MB_YESNO | MB_ICONQUESTION) == IDYES;
     });
     if (passwordWanted_) {
       OpenFile(options_.document, options_.passwordGiven ? &options_.password : nullptr);
@@ -572,6 +591,7 @@ int Viewer::Run() {
 // What the user did may have changed the document (a tool or a command adds, changes or
 // removes marks without telling the view): the page is drawn again, the rest refreshed.
 void Viewer::AfterAction() {
+  progress_.Reset();
   PageChanged(pageView_);
   Refresh();
 }
@@ -618,13 +638,38 @@ void Viewer::Refresh() {
   }
   Guard("the toolbar", [&] { RefreshTools(); });
   toolsStale_ = false;
+  ShowAlerts();
+  RefreshStatus();
+}
+
+// The alerts since the last look (a command's summary, a note) go to the window's message,
+// which the user closes; a question was answered when it was asked.
+void Viewer::ShowAlerts() {
   const auto& alerts = qs::host::RecordedAlerts();
   if (alerts.size() < alertsSeen_) alertsSeen_ = 0;
-  if (alerts.size() > alertsSeen_) {
-    message_ = alerts.back().text;
-    alertsSeen_ = alerts.size();
+  if (alerts.size() == alertsSeen_) return;
+  std::string text;
+  for (std::size_t i = alertsSeen_; i < alerts.size(); ++i) {
+    if (alerts[i].kind == qs::host::AlertKind::Confirm) continue;
+    if (!text.empty()) text += "\n";
+    text += alerts[i].text;
   }
-  RefreshStatus();
+  alertsSeen_ = alerts.size();
+  if (!text.empty()) app_->showMessage(window_, text.c_str());
+}
+
+// The active tool as a person reads it: the title of its pressed-in toolbar button, else the
+// tool's own name.
+std::string Viewer::ActiveToolTitle() const {
+  AVTool tool = impl::AVAppGetActiveTool();
+  if (tool == nullptr || tool->GetType == nullptr) return {};
+  for (const ToolRowView& row : toolRows_) {
+    if (!row.marked || row.separator) continue;
+    const std::string title = Plain(!row.labelText.empty() ? row.labelText : row.helpText);
+    if (!title.empty()) return title;
+  }
+  const std::string type = impl::ASAtomGetString(tool->GetType(tool));
+  return type == "Hand" ? "Hand Tool" : type;
 }
 
 void Viewer::RefreshMenus(bool withStates) {
@@ -683,15 +728,26 @@ void Viewer::RefreshStatus() {
       const int zoom = static_cast<int>(impl::AVPageViewGetZoom(pageView_) * 100.0 / 65536.0 + 0.5);
       text = "Page " + std::to_string(page + 1) + " of " + std::to_string(count) + "   " +
              std::to_string(zoom) + "%";
-      if (AVTool tool = impl::AVAppGetActiveTool(); tool != nullptr && tool->GetType != nullptr)
-        text += std::string("   Tool: ") + impl::ASAtomGetString(tool->GetType(tool));
+      if (const std::string tool = ActiveToolTitle(); !tool.empty()) text += "   " + tool;
     }
   });
-  if (!message_.empty()) text += "   " + message_;
+  // One line: a longer report is on the standard error stream.
+  if (!message_.empty()) text += "   " + message_.substr(0, message_.find('\n'));
   app_->setStatus(window_, text.c_str());
 }
 
 void Viewer::Paint(unsigned char* pixels, int width, int height, int stride) {
+  // While work goes on the document is not read: the page shows as last drawn.
+  if (progress_.Busy()) {
+    for (int row = 0; row < height; ++row) {
+      auto* line = reinterpret_cast<std::uint32_t*>(pixels + row * stride);
+      std::fill_n(line, width, kBlankPixel);
+      if (row < pageHeight_)
+        std::copy_n(page_.data() + static_cast<std::size_t>(row) * pageWidth_,
+                    std::min(width, pageWidth_), line);
+    }
+    return;
+  }
   FollowActiveDocument();
   if (pageView_ == nullptr) {
     for (int row = 0; row < height; ++row)

@@ -12,6 +12,7 @@ packages=(
   fonts-dejavu-core fonts-droid-fallback
   t1utils fontforge-nox lmodern
   libjpeg-dev libopenjp2-7-dev libjbig2dec0-dev libtiff-dev libpoppler-glib-dev libcairo2-dev
+  libpango1.0-dev
   python3-pil python3-fitz
   duktape-dev
   python3-fonttools

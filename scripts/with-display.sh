@@ -39,7 +39,9 @@ trap 'exit 129' HUP
 trap 'exit 130' INT
 trap 'exit 143' TERM
 
-# The fonts: the dialog font's stand-in and a fallback, nothing else.
+# The fonts: the dialog font's stand-in, the faces metric-compatible with the standard PDF
+# and Windows fonts (as a desktop maps them), a face for Chinese, Japanese and Korean text,
+# and a fallback for the other scripts, nothing else.
 mkdir -p "$work/fontcache" "$work/runtime"
 chmod 700 "$work/runtime"
 cat >"$work/fonts.conf" <<CONF
@@ -48,10 +50,21 @@ cat >"$work/fonts.conf" <<CONF
 <fontconfig>
   <dir>/usr/share/fonts/truetype/liberation2</dir>
   <dir>/usr/share/fonts/truetype/dejavu</dir>
+  <dir>/usr/share/fonts/truetype/droid</dir>
   <cachedir>$work/fontcache</cachedir>
-  <alias><family>MS Shell Dlg</family><prefer><family>Liberation Sans</family></prefer></alias>
-  <alias><family>sans-serif</family><prefer><family>Liberation Sans</family></prefer></alias>
-  <alias><family>monospace</family><prefer><family>DejaVu Sans Mono</family></prefer></alias>
+  <alias binding="same"><family>MS Shell Dlg</family><prefer><family>Liberation Sans</family></prefer></alias>
+  <alias binding="same"><family>Helvetica</family><accept><family>Liberation Sans</family></accept></alias>
+  <alias binding="same"><family>Arial</family><accept><family>Liberation Sans</family></accept></alias>
+  <alias binding="same"><family>Times</family><accept><family>Liberation Serif</family></accept></alias>
+  <alias binding="same"><family>Times New Roman</family><accept><family>Liberation Serif</family></accept></alias>
+  <alias binding="same"><family>Courier</family><accept><family>Liberation Mono</family></accept></alias>
+  <alias binding="same"><family>Courier New</family><accept><family>Liberation Mono</family></accept></alias>
+  <alias binding="same"><family>Sans</family><prefer><family>DejaVu Sans</family></prefer></alias>
+  <alias binding="same"><family>Serif</family><prefer><family>DejaVu Serif</family></prefer></alias>
+  <alias binding="same"><family>Monospace</family><prefer><family>DejaVu Sans Mono</family></prefer></alias>
+  <alias binding="same"><family>sans-serif</family><prefer><family>Liberation Sans</family></prefer></alias>
+  <alias binding="same"><family>serif</family><prefer><family>Liberation Serif</family></prefer></alias>
+  <alias binding="same"><family>monospace</family><prefer><family>DejaVu Sans Mono</family></prefer></alias>
 </fontconfig>
 CONF
 

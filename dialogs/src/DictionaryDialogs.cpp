@@ -1,3 +1,4 @@
+#include <common/HostCabinet.h>
 #include <common/HostOwners.h>
 #include <common/StringTable.h>
 #include <dialogs/DictionaryDialogs.h>
@@ -10,11 +11,22 @@ namespace {
 
 constexpr std::uint32_t kIdsPreferencesTitle = 3134;
 
-// The editor over a new dictionary of its own.
-class CDlgEditNewDictionary : public CDlgEditRedactingDictionary {
+// A copy of the user's first dictionary, so that the editor shows entries as the user has
+// them; a new dictionary when the user has none.
+ASCab CopyOfFirstDictionary() {
+  const CString path = CPropPageDictionaries::GetDictionaryFile();
+  CabinetOwner file(path.empty() ? nullptr : CabLoadFromFileA(path.c_str()));
+  if (file.get() != nullptr && ASCabKnown(file.get(), "Dict0") &&
+      ASCabGetType(file.get(), "Dict0") == kASValueCabinet)
+    return ASCabDup(ASCabGetCab(file.get(), "Dict0"));
+  return ASCabNew();
+}
+
+// The editor over a dictionary of its own.
+class CDlgEditOwnDictionary : public CDlgEditRedactingDictionary {
  public:
-  explicit CDlgEditNewDictionary(HWND parent)
-      : CDlgEditRedactingDictionary(parent), m_dictionary(ASCabNew()) {
+  explicit CDlgEditOwnDictionary(HWND parent)
+      : CDlgEditRedactingDictionary(parent), m_dictionary(CopyOfFirstDictionary()) {
     m_pCabinet = m_dictionary.get();
   }
 
@@ -44,7 +56,7 @@ void RegisterDictionaryDialogs() {
   RegisterDialogMaker(kNames[0],
                       [](HWND owner) { return std::make_unique<CDictionariesSheet>(owner); });
   RegisterDialogMaker(kNames[1],
-                      [](HWND owner) { return std::make_unique<CDlgEditNewDictionary>(owner); });
+                      [](HWND owner) { return std::make_unique<CDlgEditOwnDictionary>(owner); });
   RegisterDialogMaker(kNames[2],
                       [](HWND owner) { return std::make_unique<CDlgEnterExemptionCode>(owner); });
 }

@@ -88,6 +88,9 @@ BOOL CDlgEditRedactingDictionary::OnInitDialog() {
   m_pGrid->SetColumnWidth(0, kNumberColumnWidth);
   m_pGrid->SetColumnCount(3);
   m_pGrid->SetRowCount(10);
+  // Row numbers up to 10000 fit their column in the grid's font.
+  m_pGrid->SetColumnWidth(
+      0, std::max<int>(kNumberColumnWidth, m_pGrid->GetTextExtent(1, 0, u"10000").cx));
   m_pGrid->SetGridLines(GVL_BOTH);
   m_pGrid->SetCellTextW(0, kCodeColumn, Utf8ToUtf16(LoadStringResource(kIdsCodeHeader)).c_str());
   m_pGrid->SetCellTextW(0, kTextColumn, Utf8ToUtf16(LoadStringResource(kIdsTextHeader)).c_str());

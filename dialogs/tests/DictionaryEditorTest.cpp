@@ -139,6 +139,8 @@ TEST_F(DictionaryEditor, TypedSortedAndCodedRowsAreSavedOnOk) {
     EXPECT_EQ(qs::test::dialogs::Text(GetDlgItem(window, IDC_MATCH_WHOLE_ENTRY)),
               "Match whole entry");
     EXPECT_EQ(grid.GetCellText(rowsAtStart - 1, 0), std::to_string(rowsAtStart - 1));
+    // The numbers' column has room for five digits.
+    EXPECT_GE(grid.GetColumnWidth(0), grid.GetTextExtent(1, 0, u"10000").cx);
     TypeInCell(grid, 2, 2, u"Мюллер");
     TypeInCell(grid, 3, 2, u"Ærøskøbing");
     TypeInCell(grid, 3, 1, u"b7");

@@ -5,7 +5,6 @@
 #include <platform/GdiCairo.h>
 #include <platform/GdiPrint.h>
 
-#include <cairo-ft.h>
 #include <cairo-pdf.h>
 #include <cairo.h>
 #include <fcntl.h>
@@ -27,6 +26,7 @@
 #include <vector>
 
 #include "GdiTable.h"
+#include "GdiText.h"
 
 struct HGDIOBJ__ {
   enum class Kind { Bitmap, Brush, Font } kind;
@@ -110,12 +110,11 @@ struct Brush : HGDIOBJ__ {
 
 struct Font : HGDIOBJ__ {
   Font() : HGDIOBJ__(Kind::Font) {}
-  ~Font() override {
-    if (face != nullptr) cairo_font_face_destroy(face);
-  }
   double pixelSize = 12;  // the em size
   bool cellHeight = false;
-  cairo_font_face_t* face = nullptr;
+  std::string family;  // the family fontconfig matched
+  bool bold = false;
+  bool italic = false;
   LOGFONTA described{};  // what it was made with
 };
 
@@ -257,18 +256,12 @@ Font* DefaultFont() {
   return font;
 }
 
-// The context's font at its size in device pixels (its height is in logical units).
-void UseFont(cairo_t* cr, HDC dc) {
-  Font* f = dc->font != nullptr ? dc->font : DefaultFont();
-  cairo_set_font_face(cr, f->face);
-  double size = f->pixelSize * std::fabs(dc->ScaleY());
-  if (f->cellHeight) {
-    cairo_set_font_size(cr, size);
-    cairo_font_extents_t e;
-    cairo_font_extents(cr, &e);
-    if (e.ascent + e.descent > 0) size = size * size / (e.ascent + e.descent);
-  }
-  cairo_set_font_size(cr, size);
+// The context's font as the text layout takes it: its size in device pixels (its height is
+// in logical units).
+qs::gdi::TextFace FaceOf(HDC dc) {
+  const Font* f = dc->font != nullptr ? dc->font : DefaultFont();
+  return qs::gdi::TextFace{f->family, f->bold, f->italic, f->pixelSize * std::fabs(dc->ScaleY()),
+                           f->cellHeight};
 }
 
 }  // namespace
@@ -565,8 +558,12 @@ HFONT CreateFontA(int height, int width, int escapement, int orientation, int we
   FcPatternDestroy(pattern);
   if (match == nullptr) return nullptr;
   auto* f = new Font();
-  f->face = cairo_ft_font_face_create_for_pattern(match);
+  FcChar8* family = nullptr;
+  if (FcPatternGetString(match, FC_FAMILY, 0, &family) == FcResultMatch && family != nullptr)
+    f->family = reinterpret_cast<const char*>(family);
   FcPatternDestroy(match);
+  f->bold = weight >= 600;
+  f->italic = italic != 0;
   f->cellHeight = height > 0;
   f->pixelSize = height == 0 ? 16 : std::abs(height);
   LOGFONTA& d = f->described;
@@ -627,13 +624,10 @@ SIZE TextCell(HDC dc, int x, int y, LPCSTR text, int length, bool draw) {
     cr = cairo_create(scratch);
     draw = false;
   }
-  UseFont(cr, dc);
-  cairo_font_extents_t fe;
-  cairo_font_extents(cr, &fe);
-  cairo_text_extents_t te;
-  cairo_text_extents(cr, s.c_str(), &te);
-  const SIZE size{static_cast<LONG>(te.x_advance + 0.5),
-                  static_cast<LONG>(fe.ascent + fe.descent + 0.5)};
+  const qs::gdi::TextFace face = FaceOf(dc);
+  // Measured and drawn from the same layout of the same context.
+  const qs::gdi::TextBox box = qs::gdi::LayOutText(cr, face, s, false);
+  const SIZE size{static_cast<LONG>(box.width + 0.5), static_cast<LONG>(box.height + 0.5)};
   if (draw) {
     const double left = dc->ToDeviceX(x), top = dc->ToDeviceY(y);
     if (dc->bkMode == OPAQUE) {
@@ -642,8 +636,8 @@ SIZE TextCell(HDC dc, int x, int y, LPCSTR text, int length, bool draw) {
       cairo_fill(cr);
     }
     SetColor(cr, dc->textColor);
-    cairo_move_to(cr, left, top + fe.ascent);
-    cairo_show_text(cr, s.c_str());
+    cairo_move_to(cr, left, top);
+    qs::gdi::LayOutText(cr, face, s, true);
     EndCairoDrawing(dc, cr);
   } else {
     cairo_destroy(cr);

@@ -103,9 +103,11 @@ TEST_F(Qsview, AScriptDrawsAreasThroughTheMenusTheToolbarAndThePointer) {
                                    "drag 200 300 400 380\n"
                                    "save\n");
   const std::string out = Path("out.pdf");
-  const Outcome run =
-      Shell(QsviewCommand(Quote(QS_SAMPLE_PDF) + " --run " + Quote(script) + " --save " +
-                          Quote(out) + " --screenshots " + Quote(Path("shots"))));
+  // Per-user files of its own: the tool's palette opens where it always first opens.
+  const Outcome run = Shell(
+      "XDG_CONFIG_HOME=" + Quote(Path("config")) + " XDG_DATA_HOME=" + Quote(Path("data")) + " " +
+      QsviewCommand(Quote(QS_SAMPLE_PDF) + " --run " + Quote(script) + " --save " + Quote(out) +
+                    " --screenshots " + Quote(Path("shots"))));
   ASSERT_EQ(0, run.status) << run.output;
   int x = 0, y = 0, shotX = 0, shotY = 0;
   ASSERT_TRUE(PageOrigin(run.output, x, y, shotX, shotY)) << run.output;
@@ -125,14 +127,15 @@ TEST_F(Qsview, AScriptDrawsAreasThroughTheMenusTheToolbarAndThePointer) {
                                           "03-button.png", "04-click.png", "05-drag.png",
                                           "06-save.png"};
   for (const std::string& name : shots) EXPECT_TRUE(fs::exists(folder_ / "shots" / name)) << name;
-  // The page is shown, and the drag's box appears on it: its left edge (page x 200, 300 to
-  // 380 pixels down) was white before the drag and is drawn after it.
+  // The page is shown, and the drag's box appears on it: its bottom edge (380 pixels down,
+  // page x 200 to 400; below the palette, which opens at the screen's (200, 200)) was white
+  // before the drag and is drawn after it.
   const Png before((folder_ / "shots" / "04-click.png").string());
   const Png after((folder_ / "shots" / "05-drag.png").string());
   ASSERT_TRUE(before.Ok() && after.Ok());
   int changed = 0;
-  for (int v = 310; v < 370; ++v) {
-    for (int u = 199; u <= 202; ++u) {
+  for (int u = 220; u < 380; ++u) {
+    for (int v = 378; v <= 381; ++v) {
       if (before.At(shotX + u, shotY + v) == 0xffffff && after.At(shotX + u, shotY + v) != 0xffffff)
         ++changed;
     }

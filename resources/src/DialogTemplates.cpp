@@ -42,7 +42,7 @@ constexpr DialogControlTemplate kWorkflowSetup[] = {
     {"Static", "IDC_STATIC", -1, "\"Skip\" folder:", 7, 45, 60, 8, 0x50000000u, 0x00000000u, 0},
     {"Edit", "IDC_SKIP_FOLDER", 3126, "", 70, 43, 187, 14, 0x50810880u, 0x00000000u, 0},
     {"Button", "IDC_BROWSE_SKIP", 3128, "Browse...", 263, 43, 50, 14, 0x50010000u, 0x00000000u, 0},
-    {"Button", "IDC_MARKUP_ON_OPENING", 3094, "Perfrom redacting markup on document opening", 7, 63, 306, 10, 0x50010003u, 0x00000000u, 0},
+    {"Button", "IDC_MARKUP_ON_OPENING", 3094, "Perform redacting markup on document opening", 7, 63, 306, 10, 0x50010003u, 0x00000000u, 0},
     {"Static", "IDC_STATIC", -1, "Dictionary:", 19, 79, 48, 8, 0x50000000u, 0x00000000u, 0},
     {"ComboBox", "IDC_WORKFLOW_DICTIONARY", 3123, "", 70, 77, 243, 100, 0x50210003u, 0x00000000u, 0},
     {"Button", "IDC_REMOVE_MARKUP", 3127, "Remove the following redacting markup after redaction is completed:", 7, 97, 306, 10, 0x50010003u, 0x00000000u, 0},
@@ -132,7 +132,7 @@ constexpr DialogControlTemplate kPrefRedacting[] = {
     {"Static", "IDC_STATIC", -1, "(Actual color may vary)", 156, 66, 100, 8, 0x50000000u, 0x00000000u, 0},
     {"Button", "IDC_REDACT_FORM_FIELDS", 3106, "Redact content of the text form fields", 7, 82, 286, 10, 0x50010003u, 0x00000000u, 0},
     {"Button", "IDC_STATIC", -1, "Exemption Codes", 7, 96, 286, 80, 0x50000007u, 0x00000000u, 0},
-    {"Button", "IDC_ADD_EXEMPTION_CODES", 3040, "Add exemption codes to the redacted areas in ouput document", 15, 108, 270, 10, 0x50010003u, 0x00000000u, 0},
+    {"Button", "IDC_ADD_EXEMPTION_CODES", 3040, "Add exemption codes to the redacted areas in output document", 15, 108, 270, 10, 0x50010003u, 0x00000000u, 0},
     {"Static", "IDC_STATIC", -1, "Font style:", 15, 124, 40, 8, 0x50000000u, 0x00000000u, 0},
     {"ComboBox", "IDC_CODE_FONT", 2093, "", 58, 122, 110, 100, 0x50210103u, 0x00000000u, 0},
     {"Static", "IDC_STATIC", -1, "Font size:", 176, 124, 35, 8, 0x50000000u, 0x00000000u, 0},
@@ -394,7 +394,7 @@ constexpr DialogControlTemplate kAdjustPosition[] = {
 
 constexpr DialogControlTemplate kMarkupTextPattern[] = {
     {"Static", "IDC_STATIC", -1, "", 7, 7, 20, 20, 0x5000000Eu, 0x00000000u, 3076},
-    {"Static", "IDC_STATIC", -1, "This dialogs allows you to automatically find and mark up various common types of text information that might be considered confidential. Use custom text patterns to define text that is specific for your document type.", 34, 7, 279, 32, 0x50000000u, 0x00000000u, 0},
+    {"Static", "IDC_STATIC", -1, "This dialog allows you to automatically find and mark up various common types of text information that might be considered confidential. Use custom text patterns to define text that is specific for your document type.", 34, 7, 279, 32, 0x50000000u, 0x00000000u, 0},
     {"Button", "IDC_DIRECT_REDACTING", 3154, "Perform direct redacting of text without creating any markup", 7, 43, 306, 10, 0x50010003u, 0x00000000u, 0},
     {"Button", "IDC_PATTERN_GROUP", 3243, "Text Patterns to Mark Up", 7, 57, 306, 164, 0x50000007u, 0x00000000u, 0},
     {"Static", "IDC_STATIC", -1, "WARNING: Automatic detection does not guarantee 100% accuracy, always verify the results.", 15, 69, 290, 16, 0x50000000u, 0x00000000u, 0},

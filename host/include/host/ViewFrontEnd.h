@@ -128,6 +128,25 @@ std::vector<ToolBarView> NamedToolBars();
 // Runs the button as a click on it does, when it is still alive and enabled; false otherwise.
 bool RunToolButton(AVToolButton button);
 
+// Shows the progress of long work on a screen: the document progress monitor
+// (AVAppGetDocProgressMonitor) reports to it, and it says when the user asked to stop. Each
+// procedure has an empty default.
+class ProgressView {
+ public:
+  virtual ~ProgressView() = default;
+  virtual void Begin() {}
+  virtual void End() {}
+  virtual void SetDuration(ASInt32 /*duration*/) {}
+  virtual void SetValue(ASInt32 /*value*/) {}
+  virtual void SetText(const std::string& /*utf8*/) {}
+  // True once the user asked to stop the work: the monitor's next step raises the host's
+  // cancel error (kASErrCancelled), and the host's cancel procedure (AVAppGetCancelProc)
+  // answers true.
+  virtual bool StopAsked() { return false; }
+};
+// The view the document progress monitor reports to (null: none); it stays the caller's.
+void SetProgressView(ProgressView* view);
+
 // While true, AVAppIsBlocked answers true (the front end shows a modal dialog of its own).
 void SetAppBlocked(bool blocked);
 

@@ -1,10 +1,10 @@
 // The host's view documents. A view document is the record of a document opened for the
 // user, with its title and its page view (PageViews.cpp); the one opened last is the active
 // one. A
-// view document holds one reference on its PD document until it is closed. The default
-// progress monitor of document operations reports to no one; an operation is cancelled once
-// the user asked the command line to stop (SIGINT, SIGTERM), or when a test's cancel test
-// says so.
+// view document holds one reference on its PD document until it is closed. The progress
+// monitor of document operations reports to the front end's progress view (DocProgress.cpp),
+// or to no one; an operation is cancelled once the user asked the command line to stop
+// (SIGINT, SIGTERM) or the progress view to stop, or when a test's cancel test says so.
 #include <algorithm>
 #include <string>
 #include <vector>
@@ -14,6 +14,7 @@
 #include "pd/PDImpl.h"
 #include "runtime/HostImpl.h"
 #include "runtime/Interrupt.h"
+#include "view/DocProgress.h"
 #include "view/ViewModel.h"
 
 namespace qs::host {
@@ -31,23 +32,12 @@ AVDocRec& View(AVDoc doc, const char* call) {
   return *doc;
 }
 
-void NoProgress(void*) {}
-void NoProgressValue(ASInt32, void*) {}
-ASInt32 NoProgressAnswer(void*) { return 0; }
-void NoProgressText(ASText, void*) {}
-
-ASProgressMonitorRec gDocMonitor = {sizeof(ASProgressMonitorRec),
-                                    NoProgress,
-                                    NoProgress,
-                                    NoProgressValue,
-                                    NoProgressValue,
-                                    NoProgressAnswer,
-                                    NoProgressAnswer,
-                                    NoProgressText};
 int gDocMonitorData = 0;
 
 // The user's cancel test: the user's request to stop, unless a test installs its own.
-ASBool UserAskedToStop(void* /*clientData*/) { return InterruptRequested(); }
+ASBool UserAskedToStop(void* /*clientData*/) {
+  return InterruptRequested() || view::ProgressStopAsked();
+}
 
 ASCancelProc gCancelProc = nullptr;
 void* gCancelProcData = nullptr;
@@ -141,7 +131,7 @@ void AVAppEnumDocs(AVDocEnumProc proc, void* clientData) {
 
 ASProgressMonitor AVAppGetDocProgressMonitor(void** clientData) {
   if (clientData != nullptr) *clientData = &gDocMonitorData;
-  return &gDocMonitor;
+  return view::DocProgressMonitor();
 }
 
 ASCancelProc AVAppGetCancelProc(void** cancelProcClientData) {

@@ -141,6 +141,23 @@ struct GtkAppTable {
   void (*pageOriginInScreenshot)(void* window, std::int32_t* x, std::int32_t* y);
   // Runs GLib's main loop until `stop` becomes non-zero.
   void (*runUntil)(const volatile std::int32_t* stop);
+
+  // Long work: a strip above the status line shows the step's text, a progress bar and a
+  // Cancel button; while it shows, the menus, the toolbar and the page take no input (the
+  // host keeps the window drawn by settling the main context from its progress calls).
+  void (*progressBegin)(void* window, const char* text);
+  // `fraction` from 0 to 1, or negative when the length of the work is unknown; `text` null
+  // keeps the text shown.
+  void (*progressUpdate)(void* window, double fraction, const char* text);
+  void (*progressEnd)(void* window);
+  // Non-zero once the user pressed Cancel since progressBegin.
+  std::int32_t (*progressCancelled)(void* window);
+  // Where the middle of the Cancel button is on the screen (for real input); zero when the
+  // strip is not shown.
+  std::int32_t (*progressCancelPoint)(void* window, std::int32_t* x, std::int32_t* y);
+  // A message the user dismisses (a command's outcome), shown above the page until closed
+  // or replaced; null or "" hides it.
+  void (*showMessage)(void* window, const char* text);
 };
 
 // ---- The desktop's choosers and prompts ---------------------------------------------------

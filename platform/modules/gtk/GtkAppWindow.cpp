@@ -89,6 +89,7 @@ struct AppWindow {
   // The drag going on in the page area, in its pixels.
   bool dragging = false;
   double startX = 0, startY = 0, endX = 0, endY = 0;
+  qs::gtkview::AppProgress* progress = nullptr;  // the progress strip and the message
 };
 
 std::uint32_t Modifiers(GdkModifierType state) {
@@ -562,6 +563,8 @@ void* Open(HWND frame, const char* title, std::int32_t width, std::int32_t heigh
   gtk_box_append(GTK_BOX(box), app->area);
   gtk_box_append(GTK_BOX(box), app->status);
   gtk_window_set_child(GTK_WINDOW(app->window), box);
+  app->progress = qs::gtkview::AttachProgress(box, app->toolbar, app->area,
+                                              {app->menubar, app->toolbar, app->area});
   app->actions = g_simple_action_group_new();
   gtk_widget_insert_action_group(app->window, "qs", G_ACTION_GROUP(app->actions));
   g_object_unref(app->actions);
@@ -595,6 +598,7 @@ void Close(void* window) {
   if (app->frame != nullptr) qs::gtkview::ForgetAppWindow(app->frame);
   gtk_window_destroy(GTK_WINDOW(app->window));
   qs::gtkview::SettleFor(50);
+  qs::gtkview::FreeProgress(app->progress);
   delete app;
 }
 
@@ -743,6 +747,44 @@ void RunUntil(const volatile std::int32_t* stop) {
   while (stop != nullptr && *stop == 0) g_main_context_iteration(nullptr, TRUE);
 }
 
+void AppProgressBegin(void* window, const char* text) {
+  if (auto* app = static_cast<AppWindow*>(window)) {
+    PopdownAll(*app);
+    qs::gtkview::BeginProgress(app->progress, text);
+  }
+}
+
+void AppProgressUpdate(void* window, double fraction, const char* text) {
+  if (auto* app = static_cast<AppWindow*>(window))
+    qs::gtkview::UpdateProgress(app->progress, fraction, text);
+}
+
+void AppProgressEnd(void* window) {
+  if (auto* app = static_cast<AppWindow*>(window)) qs::gtkview::EndProgress(app->progress);
+}
+
+std::int32_t AppProgressCancelled(void* window) {
+  auto* app = static_cast<AppWindow*>(window);
+  return app != nullptr && qs::gtkview::ProgressCancelled(app->progress) ? 1 : 0;
+}
+
+std::int32_t AppProgressCancelPoint(void* window, std::int32_t* x, std::int32_t* y) {
+  auto* app = static_cast<AppWindow*>(window);
+  GtkWidget* button = app != nullptr ? qs::gtkview::ProgressCancelButton(app->progress) : nullptr;
+  int left = 0;
+  int top = 0;
+  if (button == nullptr || x == nullptr || y == nullptr ||
+      !qs::gtkview::ScreenPointOf(button, &left, &top))
+    return 0;
+  *x = left + gtk_widget_get_width(button) / 2;
+  *y = top + gtk_widget_get_height(button) / 2;
+  return 1;
+}
+
+void AppShowMessage(void* window, const char* text) {
+  if (auto* app = static_cast<AppWindow*>(window)) qs::gtkview::ShowMessage(app->progress, text);
+}
+
 }  // namespace
 
 namespace qs::gtkview {
@@ -765,6 +807,12 @@ const qs::platform::GtkAppTable kAppTable = {
     &PageOrigin,
     &PageOriginInScreenshot,
     &RunUntil,
+    &AppProgressBegin,
+    &AppProgressUpdate,
+    &AppProgressEnd,
+    &AppProgressCancelled,
+    &AppProgressCancelPoint,
+    &AppShowMessage,
 };
 
 }  // namespace qs::gtkview

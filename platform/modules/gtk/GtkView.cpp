@@ -339,9 +339,23 @@ void TreeRows(HWND tree, HTREEITEM first, int depth, std::vector<TreeRow>& out) 
 }
 
 // Messages after which a window may show something else.
+// A control whose font (WM_SETFONT) is bold shows its text bold.
+void ShowFontWeight(HWND window, GtkWidget* widget) {
+  LOGFONTA font{};
+  const auto handle = reinterpret_cast<HGDIOBJ>(SendMessageW(window, WM_GETFONT, 0, 0));
+  const bool bold = handle != nullptr &&
+                    GetObject(handle, static_cast<int>(sizeof font), &font) != 0 &&
+                    font.lfWeight >= 600;  // semibold and heavier
+  if (bold)
+    gtk_widget_add_css_class(widget, "qs-bold");
+  else
+    gtk_widget_remove_css_class(widget, "qs-bold");
+}
+
 bool MayChange(UINT message) {
   switch (message) {
     case WM_SETTEXT:
+    case WM_SETFONT:
     case WM_ENABLE:
     case WM_SHOWWINDOW:
     case WM_STYLECHANGED:
@@ -425,11 +439,17 @@ const char kCss[] =
     "window.qs-dialog .qs-updown button { padding: 0; min-height: 0; min-width: 0; }\n"
     "window.qs-dialog .qs-updown image { -gtk-icon-size: 10px; }\n"
     "window.qs-dialog .qs-listview-header label { font-weight: bold; }\n"
+    // A control given a bold font (WM_SETFONT): a title, a group's caption.
+    "window.qs-dialog label.qs-bold, window.qs-dialog .qs-bold > label { font-weight: bold; }\n"
     "window.qs-dialog button.qs-owner-drawn { padding: 0; border: none; border-radius: 0;"
     "  background: none;"
     "  box-shadow: none; }\n"
     "window.qs-dialog notebook > header tab { min-height: 0; padding: 2px 8px; }\n"
     "popover.qs-popup { padding: 0; margin: 0; }\n"
+    // Without a compositor a popover's shadow and rounded corners would show black.
+    "window.qs-dialog popover > contents { box-shadow: none; border-radius: 0;"
+    "  border: 1px solid alpha(black, 0.3); }\n"
+    "window.qs-dialog popover { margin: 0; padding: 0; }\n"
     "popover.qs-popup > contents { padding: 0; margin: 0; border: none; border-radius: 0;"
     "  box-shadow: none; min-width: 0; min-height: 0; }\n";
 
@@ -860,6 +880,13 @@ class GtkView final : public qs::platform::WindowView {
     return written;
   }
 
+  // The window host's application window, when one is shown.
+  GtkWidget* MainAppWindow() {
+    for (const auto& [hwnd, mirror] : mirrors_)
+      if (mirror.kind == Kind::AppWindow && GTK_IS_WINDOW(mirror.outer)) return mirror.outer;
+    return nullptr;
+  }
+
   void MakeTopLevel(HWND window) {
     Mirror mirror;
     mirror.kind = Kind::Dialog;
@@ -876,7 +903,10 @@ class GtkView final : public qs::platform::WindowView {
     if (Mirror* owner = Find(GetWindow(window, GW_OWNER));
         owner != nullptr && GTK_IS_WINDOW(owner->outer))
       gtk_window_set_transient_for(GTK_WINDOW(top), GTK_WINDOW(owner->outer));
+    else if (GtkWidget* main = MainAppWindow())
+      gtk_window_set_transient_for(GTK_WINDOW(top), GTK_WINDOW(main));  // a dialog of no owner
     if ((StyleOf(window) & DS_MODALFRAME) != 0) gtk_window_set_modal(GTK_WINDOW(top), TRUE);
+    qs::gtkview::PlaceOnScreen(window, top);
     mirror.outer = mirror.widget = top;
     mirror.fixed = fixed;
     mirrors_[window] = mirror;
@@ -1153,7 +1183,11 @@ class GtkView final : public qs::platform::WindowView {
         gtk_drop_down_new(G_LIST_MODEL(g_list_store_new(GDK_TYPE_TEXTURE)), nullptr);
     GtkListItemFactory* items = gtk_signal_list_item_factory_new();
     g_signal_connect(items, "setup", G_CALLBACK(+[](GtkSignalListItemFactory*, GtkListItem* item) {
-                       gtk_list_item_set_child(item, NewPicture());
+                       // At its own size: a row of the popup list gives a picture that may
+                       // shrink no room at all.
+                       GtkWidget* picture = NewPicture();
+                       gtk_picture_set_can_shrink(GTK_PICTURE(picture), FALSE);
+                       gtk_list_item_set_child(item, picture);
                      }),
                      nullptr);
     g_signal_connect(items, "bind", G_CALLBACK(+[](GtkSignalListItemFactory*, GtkListItem* item) {
@@ -2025,6 +2059,7 @@ class GtkView final : public qs::platform::WindowView {
     const DWORD style = StyleOf(window);
     GtkWidget* widget = mirror->widget;
     const bool visible = (style & WS_VISIBLE) != 0;
+    if (widget != nullptr && !GTK_IS_WINDOW(widget)) ShowFontWeight(window, widget);
     if (mirror->kind == Kind::Popup) {
       SyncPopup(window, *mirror);
       --syncing_;
@@ -2456,6 +2491,9 @@ class GtkView final : public qs::platform::WindowView {
       if (widths.empty()) {
         GtkWidget* label = gtk_label_new(row.c_str());
         gtk_label_set_xalign(GTK_LABEL(label), 0.0f);
+        // A row longer than the list is ends in "..." and shows whole in its tooltip.
+        gtk_label_set_ellipsize(GTK_LABEL(label), PANGO_ELLIPSIZE_END);
+        gtk_widget_set_tooltip_text(label, row.c_str());
         gtk_list_box_append(GTK_LIST_BOX(list), label);
         continue;
       }

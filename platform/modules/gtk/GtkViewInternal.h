@@ -3,6 +3,8 @@
 // application window of a window host (GtkAppWindow.cpp).
 #include <gtk/gtk.h>
 
+#include <vector>
+
 #include <platform/GtkModule.h>
 #include <platform/Window.h>
 
@@ -39,6 +41,28 @@ const char* CursorName(HCURSOR cursor);
 bool WidgetPoint(GtkWidget* widget, GdkEvent* event, double* x, double* y);
 // Where the widget's top-left corner is on the X screen; false off X11 or while unmapped.
 bool ScreenPointOf(GtkWidget* widget, int* x, int* y);
+
+// Long work and messages in the application window (GtkAppProgress.cpp): a dismissable
+// message put after `messageAfter` and a progress strip after `stripAfter` in `box`; while
+// the strip shows, the `blocked` widgets take no input.
+struct AppProgress;
+AppProgress* AttachProgress(GtkWidget* box, GtkWidget* messageAfter, GtkWidget* stripAfter,
+                            std::vector<GtkWidget*> blocked);
+void FreeProgress(AppProgress* progress);
+void BeginProgress(AppProgress* progress, const char* text);
+// `fraction` from 0 to 1, or negative while the length of the work is unknown (the bar
+// pulses); `text` null keeps the text shown.
+void UpdateProgress(AppProgress* progress, double fraction, const char* text);
+void EndProgress(AppProgress* progress);
+bool ProgressCancelled(const AppProgress* progress);
+// The Cancel button while the strip shows; null otherwise.
+GtkWidget* ProgressCancelButton(const AppProgress* progress);
+// Shows the message (null or empty: hides it).
+void ShowMessage(AppProgress* progress, const char* text);
+
+// Where a dialog's top-level window goes on an X11 screen, and its moves back into the
+// model (GtkPlacement.cpp): called once for each top-level window made for `window`.
+void PlaceOnScreen(HWND window, GtkWidget* top);
 
 extern const qs::platform::GtkAppTable kAppTable;
 

@@ -1,0 +1,145 @@
+// Long work and its outcome in the application window of a window host: a strip above the
+// status line with the step's text, a progress bar and a Cancel button, shown while the host
+// works; and a message the user dismisses (a command's summary), shown above the page.
+// While the strip shows, the menus, the toolbar and the page take no input: the host pumps
+// the main context from its progress calls, so only Cancel may act.
+#include <gtk/gtk.h>
+
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
+#include "GtkViewInternal.h"
+
+namespace qs::gtkview {
+
+struct AppProgress {
+  GtkWidget* strip = nullptr;
+  GtkWidget* text = nullptr;
+  GtkWidget* bar = nullptr;
+  GtkWidget* cancel = nullptr;
+  GtkWidget* message = nullptr;
+  GtkWidget* messageText = nullptr;
+  std::vector<GtkWidget*> blocked;
+  bool cancelled = false;
+};
+
+namespace {
+
+const char kProgressCss[] =
+    "window.qs-app .qs-progress { padding: 4px 6px; border-top: 1px solid alpha(currentColor, "
+    "0.15); }\n"
+    "window.qs-app .qs-progress progressbar > trough { min-height: 8px; }\n"
+    "window.qs-app .qs-progress progressbar > trough > progress { min-height: 8px; }\n"
+    "window.qs-app .qs-message { padding: 4px 6px; background: alpha(@theme_selected_bg_color, "
+    "0.15); border-bottom: 1px solid alpha(currentColor, 0.15); }\n";
+
+}  // namespace
+
+AppProgress* AttachProgress(GtkWidget* box, GtkWidget* messageAfter, GtkWidget* stripAfter,
+                            std::vector<GtkWidget*> blocked) {
+  static bool styled = false;
+  if (!styled) {
+    styled = true;
+    GtkCssProvider* css = gtk_css_provider_new();
+    gtk_css_provider_load_from_data(css, kProgressCss, -1);
+    gtk_style_context_add_provider_for_display(gdk_display_get_default(), GTK_STYLE_PROVIDER(css),
+                                               GTK_STYLE_PROVIDER_PRIORITY_APPLICATION);
+    g_object_unref(css);
+  }
+  auto* progress = new AppProgress;
+  progress->blocked = std::move(blocked);
+
+  // The message: its text (which may run to a few lines) and a button that closes it.
+  progress->message = gtk_box_new(GTK_ORIENTATION_HORIZONTAL, 8);
+  gtk_widget_add_css_class(progress->message, "qs-message");
+  progress->messageText = gtk_label_new("");
+  gtk_label_set_xalign(GTK_LABEL(progress->messageText), 0.0f);
+  gtk_label_set_wrap(GTK_LABEL(progress->messageText), TRUE);
+  gtk_label_set_selectable(GTK_LABEL(progress->messageText), TRUE);
+  gtk_widget_set_hexpand(progress->messageText, TRUE);
+  GtkWidget* close = gtk_button_new_from_icon_name("window-close-symbolic");
+  gtk_widget_set_tooltip_text(close, "Close the message");
+  gtk_accessible_update_property(GTK_ACCESSIBLE(close), GTK_ACCESSIBLE_PROPERTY_LABEL,
+                                 "Close the message", -1);
+  gtk_widget_set_valign(close, GTK_ALIGN_START);
+  g_signal_connect(close, "clicked", G_CALLBACK(+[](GtkButton*, AppProgress* p) {
+                     gtk_widget_set_visible(p->message, FALSE);
+                   }),
+                   progress);
+  gtk_box_append(GTK_BOX(progress->message), progress->messageText);
+  gtk_box_append(GTK_BOX(progress->message), close);
+  gtk_widget_set_visible(progress->message, FALSE);
+  gtk_box_insert_child_after(GTK_BOX(box), progress->message, messageAfter);
+
+  // The strip: the step's text, the bar, Cancel.
+  progress->strip = gtk_box_new(GTK_ORIENTATION_HORIZONTAL, 8);
+  gtk_widget_add_css_class(progress->strip, "qs-progress");
+  progress->text = gtk_label_new("");
+  gtk_label_set_xalign(GTK_LABEL(progress->text), 0.0f);
+  gtk_label_set_ellipsize(GTK_LABEL(progress->text), PANGO_ELLIPSIZE_END);
+  gtk_label_set_width_chars(GTK_LABEL(progress->text), 30);
+  progress->bar = gtk_progress_bar_new();
+  gtk_widget_set_hexpand(progress->bar, TRUE);
+  gtk_widget_set_valign(progress->bar, GTK_ALIGN_CENTER);
+  gtk_accessible_update_property(GTK_ACCESSIBLE(progress->bar), GTK_ACCESSIBLE_PROPERTY_LABEL,
+                                 "Progress", -1);
+  progress->cancel = gtk_button_new_with_mnemonic("_Cancel");
+  g_signal_connect(progress->cancel, "clicked", G_CALLBACK(+[](GtkButton* button, AppProgress* p) {
+                     p->cancelled = true;
+                     gtk_widget_set_sensitive(GTK_WIDGET(button), FALSE);
+                     gtk_label_set_text(GTK_LABEL(p->text), "Stopping...");
+                   }),
+                   progress);
+  gtk_box_append(GTK_BOX(progress->strip), progress->text);
+  gtk_box_append(GTK_BOX(progress->strip), progress->bar);
+  gtk_box_append(GTK_BOX(progress->strip), progress->cancel);
+  gtk_widget_set_visible(progress->strip, FALSE);
+  gtk_box_insert_child_after(GTK_BOX(box), progress->strip, stripAfter);
+  return progress;
+}
+
+void FreeProgress(AppProgress* progress) { delete progress; }
+
+void BeginProgress(AppProgress* progress, const char* text) {
+  if (progress == nullptr) return;
+  progress->cancelled = false;
+  gtk_widget_set_sensitive(progress->cancel, TRUE);
+  gtk_label_set_text(GTK_LABEL(progress->text), text != nullptr ? text : "");
+  gtk_progress_bar_set_fraction(GTK_PROGRESS_BAR(progress->bar), 0.0);
+  for (GtkWidget* widget : progress->blocked) gtk_widget_set_sensitive(widget, FALSE);
+  gtk_widget_set_visible(progress->strip, TRUE);
+}
+
+void UpdateProgress(AppProgress* progress, double fraction, const char* text) {
+  if (progress == nullptr || !gtk_widget_get_visible(progress->strip)) return;
+  if (fraction < 0 || std::isnan(fraction))
+    gtk_progress_bar_pulse(GTK_PROGRESS_BAR(progress->bar));
+  else
+    gtk_progress_bar_set_fraction(GTK_PROGRESS_BAR(progress->bar), std::min(fraction, 1.0));
+  if (text != nullptr && !progress->cancelled) gtk_label_set_text(GTK_LABEL(progress->text), text);
+}
+
+void EndProgress(AppProgress* progress) {
+  if (progress == nullptr) return;
+  gtk_widget_set_visible(progress->strip, FALSE);
+  for (GtkWidget* widget : progress->blocked) gtk_widget_set_sensitive(widget, TRUE);
+}
+
+bool ProgressCancelled(const AppProgress* progress) {
+  return progress != nullptr && progress->cancelled;
+}
+
+GtkWidget* ProgressCancelButton(const AppProgress* progress) {
+  return progress != nullptr && gtk_widget_get_visible(progress->strip) ? progress->cancel
+                                                                        : nullptr;
+}
+
+void ShowMessage(AppProgress* progress, const char* text) {
+  if (progress == nullptr) return;
+  const bool shown = text != nullptr && *text != '\0';
+  gtk_label_set_text(GTK_LABEL(progress->messageText), shown ? text : "");
+  gtk_widget_set_visible(progress->message, shown);
+}
+
+}  // namespace qs::gtkview

@@ -1,0 +1,131 @@
+// Where a dialog's window goes on an X11 screen (GTK 4 places no window itself): a modal
+// dialog (DS_MODALFRAME or DS_CENTER) over the middle of the window it is transient for; any
+// other at the position its model holds (a tool palette where the user last left it). A tool
+// window (WS_EX_TOOLWINDOW) is a utility window to the window manager, kept above the window
+// it belongs to. Once shown, a move of the window by the user (or the window manager) goes
+// back into the model, so that the model's rectangle is where the window is.
+#include <X11/Xatom.h>
+#include <X11/Xlib.h>
+#include <gdk/x11/gdkx.h>
+#include <gtk/gtk.h>
+
+#include <algorithm>
+#include <map>
+
+#include "GtkViewInternal.h"
+
+namespace qs::gtkview {
+namespace {
+
+struct Placed {
+  HWND window = nullptr;
+  bool centred = false;
+};
+
+// The shown windows whose moves go back to their models, by X window.
+std::map<Window, HWND>& Tracked() {
+  static auto* tracked = new std::map<Window, HWND>;
+  return *tracked;
+}
+
+bool XWindowOf(GtkWidget* top, Display*& display, Window& xid) {
+  GdkSurface* surface = gtk_native_get_surface(GTK_NATIVE(top));
+  if (surface == nullptr || !GDK_IS_X11_SURFACE(surface)) return false;
+  display = gdk_x11_display_get_xdisplay(gdk_surface_get_display(surface));
+  xid = gdk_x11_surface_get_xid(surface);
+  return xid != 0;
+}
+
+// The window's top-left corner on the screen and its size.
+bool ScreenRect(Display* display, Window xid, int& x, int& y, int& width, int& height) {
+  XWindowAttributes attributes{};
+  if (XGetWindowAttributes(display, xid, &attributes) == 0) return false;
+  Window child = 0;
+  if (XTranslateCoordinates(display, xid, DefaultRootWindow(display), 0, 0, &x, &y, &child) == 0)
+    return false;
+  width = attributes.width;
+  height = attributes.height;
+  return true;
+}
+
+gboolean OnXEvent(GdkX11Display*, gpointer event, gpointer) {
+  const auto* xevent = static_cast<const XEvent*>(event);
+  if (xevent->type != ConfigureNotify) return FALSE;
+  const auto found = Tracked().find(xevent->xconfigure.window);
+  if (found == Tracked().end() || !IsWindow(found->second)) return FALSE;
+  int x = 0, y = 0, width = 0, height = 0;
+  if (!ScreenRect(xevent->xconfigure.display, found->first, x, y, width, height)) return FALSE;
+  RECT now{};
+  GetWindowRect(found->second, &now);
+  if (now.left != x || now.top != y)
+    SetWindowPos(found->second, nullptr, x, y, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+  return FALSE;
+}
+
+void OnRealize(GtkWidget* top, Placed* placed) {
+  Display* display = nullptr;
+  Window xid = 0;
+  if (!XWindowOf(top, display, xid)) return;
+  if ((GetWindowLongW(placed->window, GWL_EXSTYLE) & WS_EX_TOOLWINDOW) != 0) {
+    const Atom type = XInternAtom(display, "_NET_WM_WINDOW_TYPE", False);
+    const Atom utility = XInternAtom(display, "_NET_WM_WINDOW_TYPE_UTILITY", False);
+    XChangeProperty(display, xid, type, XA_ATOM, 32, PropModeReplace,
+                    reinterpret_cast<const unsigned char*>(&utility), 1);
+  }
+  static const bool listening = [] {
+    g_signal_connect(gdk_display_get_default(), "xevent", G_CALLBACK(&OnXEvent), nullptr);
+    return true;
+  }();
+  (void)listening;
+}
+
+void OnMap(GtkWidget* top, Placed* placed) {
+  Display* display = nullptr;
+  Window xid = 0;
+  if (!XWindowOf(top, display, xid)) return;
+  int x = 0, y = 0;
+  GtkWindow* parent = gtk_window_get_transient_for(GTK_WINDOW(top));
+  Display* parentDisplay = nullptr;
+  Window parentXid = 0;
+  int px = 0, py = 0, pw = 0, ph = 0;
+  if (placed->centred && parent != nullptr &&
+      XWindowOf(GTK_WIDGET(parent), parentDisplay, parentXid) &&
+      ScreenRect(display, parentXid, px, py, pw, ph)) {
+    int width = gtk_widget_get_width(top);
+    int height = gtk_widget_get_height(top);
+    int ignoredX = 0, ignoredY = 0;
+    ScreenRect(display, xid, ignoredX, ignoredY, width, height);
+    x = std::max(0, px + (pw - width) / 2);
+    y = std::max(0, py + (ph - height) / 2);
+  } else {
+    RECT rect{};
+    GetWindowRect(placed->window, &rect);
+    x = std::max<int>(0, rect.left);
+    y = std::max<int>(0, rect.top);
+  }
+  XMoveWindow(display, xid, x, y);
+  XFlush(display);
+  Tracked()[xid] = placed->window;
+  SetWindowPos(placed->window, nullptr, x, y, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+}
+
+void OnUnrealize(GtkWidget* top, Placed*) {
+  Display* display = nullptr;
+  Window xid = 0;
+  if (XWindowOf(top, display, xid)) Tracked().erase(xid);
+}
+
+}  // namespace
+
+void PlaceOnScreen(HWND window, GtkWidget* top) {
+  const auto style = static_cast<DWORD>(GetWindowLongW(window, GWL_STYLE));
+  auto* placed = new Placed{window, (style & (DS_MODALFRAME | DS_CENTER)) != 0};
+  g_signal_connect(top, "realize", G_CALLBACK(&OnRealize), placed);
+  g_signal_connect(top, "map", G_CALLBACK(&OnMap), placed);
+  g_signal_connect(top, "unrealize", G_CALLBACK(&OnUnrealize), placed);
+  g_object_set_data_full(
+      G_OBJECT(top), "qs-placed", placed,
+      +[](gpointer data) { delete static_cast<Placed*>(data); });
+}
+
+}  // namespace qs::gtkview

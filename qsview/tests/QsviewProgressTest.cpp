@@ -1,0 +1,137 @@
+// Long work in qsview's window, driven with the real pointer: a redaction of a 1,000-page
+// document shows its progress strip (the step's text, a bar, Cancel) while it runs, the
+// window keeps being drawn, and a click on Cancel stops it with nothing written: no saved
+// file, the document's own file as it was, no temporary file left behind.
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+#include <cairo-pdf.h>
+#include <cairo.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+
+namespace qsview_progress_test {
+
+namespace fs = std::filesystem;
+
+std::string Quoted(const std::string& text) { return "'" + text + "'"; }
+
+int RunShell(const std::string& command) {
+  const int status = std::system((command + " >/dev/null 2>&1").c_str());
+  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+std::string Bytes(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+// A document of `pages` pages, each with a few lines of text for the mark-up to find.
+void WriteLongDocument(const fs::path& path, int pages) {
+  cairo_surface_t* surface = cairo_pdf_surface_create(path.c_str(), 612, 792);
+  cairo_t* cr = cairo_create(surface);
+  cairo_select_font_face(cr, "Helvetica", CAIRO_FONT_SLANT_NORMAL, CAIRO_FONT_WEIGHT_NORMAL);
+  cairo_set_font_size(cr, 12);
+  for (int page = 1; page <= pages; ++page) {
+    for (int line = 0; line < 6; ++line) {
+      cairo_move_to(cr, 72, 100 + 20 * line);
+      const std::string text = "Claim " + std::to_string(page) + " line " + std::to_string(line) +
+                               ": reviewed by Amelia Hartsfield of Northgate Mutual";
+      cairo_show_text(cr, text.c_str());
+    }
+    cairo_show_page(cr);
+  }
+  cairo_destroy(cr);
+  cairo_surface_destroy(surface);
+}
+
+// What the X screen shows, as a PNG.
+bool CaptureScreen(const fs::path& path) {
+  Display* display = XOpenDisplay(nullptr);
+  if (display == nullptr) return false;
+  const Window root = DefaultRootWindow(display);
+  XWindowAttributes attributes{};
+  XGetWindowAttributes(display, root, &attributes);
+  XImage* image =
+      XGetImage(display, root, 0, 0, attributes.width, attributes.height, AllPlanes, ZPixmap);
+  bool written = false;
+  if (image != nullptr) {
+    cairo_surface_t* out =
+        cairo_image_surface_create(CAIRO_FORMAT_RGB24, attributes.width, attributes.height);
+    unsigned char* data = cairo_image_surface_get_data(out);
+    const int stride = cairo_image_surface_get_stride(out);
+    for (int y = 0; y < attributes.height; ++y)
+      for (int x = 0; x < attributes.width; ++x)
+        reinterpret_cast<std::uint32_t*>(data + y * stride)[x] =
+            static_cast<std::uint32_t>(XGetPixel(image, x, y) & 0xffffff);
+    cairo_surface_mark_dirty(out);
+    written = cairo_surface_write_to_png(out, path.c_str()) == CAIRO_STATUS_SUCCESS;
+    cairo_surface_destroy(out);
+    XDestroyImage(image);
+  }
+  XCloseDisplay(display);
+  return written;
+}
+
+TEST(QsviewProgress, CancelStopsALongRedactionWithNothingWritten) {
+  if (std::getenv("DISPLAY") == nullptr) GTEST_SKIP() << "no display";
+  if (RunShell("command -v xdotool") != 0) GTEST_SKIP() << "xdotool is not installed";
+  const fs::path folder =
+      fs::temp_directory_path() / ("qsview-progress-" + std::to_string(getpid()));
+  fs::remove_all(folder);
+  for (const char* sub : {"tmp", "config", "data"}) fs::create_directories(folder / sub);
+  const fs::path document = folder / "long.pdf";
+  WriteLongDocument(document, 1000);
+  const std::string before = Bytes(document);
+  // Every word marked on every page, then the marks redacted (each pass asks its pages first).
+  const fs::path script = folder / "redact.txt";
+  std::ofstream(script) << "answer OK\nitem KRVN:QuillshadeMarkupAllText\n"
+                           "answer OK\nitem KRVN:QuillshadeExecute\n";
+  const fs::path saved = folder / "saved.pdf";
+  const std::string command = "TMPDIR=" + Quoted((folder / "tmp").string()) +
+                              " XDG_CONFIG_HOME=" + Quoted((folder / "config").string()) +
+                              " XDG_DATA_HOME=" + Quoted((folder / "data").string()) + " " +
+                              Quoted(QS_QSVIEW_PATH) + " " + Quoted(document.string()) + " --run " +
+                              Quoted(script.string()) + " --save " + Quoted(saved.string()) +
+                              " 2>&1";
+  FILE* viewer = popen(command.c_str(), "r");
+  ASSERT_NE(nullptr, viewer);
+  std::string output;
+  char line[4096];
+  int x = 0;
+  int y = 0;
+  bool redacting = false;
+  while (!redacting && std::fgets(line, sizeof line, viewer) != nullptr) {
+    output += line;
+    const std::string text = line;
+    redacting = text.rfind("Progress: Cancel at ", 0) == 0 &&
+                text.find("Redacting") != std::string::npos &&
+                std::sscanf(line, "Progress: Cancel at %d %d", &x, &y) == 2;
+  }
+  // The strip shows while the redaction runs: a picture of the screen for whoever looks.
+  const bool captured = redacting && CaptureScreen(folder / "progress.png");
+  if (redacting)
+    RunShell("xdotool mousemove " + std::to_string(x) + " " + std::to_string(y) + " click 1");
+  while (std::fgets(line, sizeof line, viewer) != nullptr) output += line;
+  const int status = pclose(viewer);
+  ASSERT_TRUE(redacting) << output;
+  EXPECT_TRUE(captured);
+  // The redaction stopped: it reported no outcome, the run failed at its step, and nothing
+  // was saved.
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 1) << output;
+  EXPECT_NE(std::string::npos, output.find("stopped before it finished")) << output;
+  EXPECT_EQ(std::string::npos, output.find("Number of characters redacted")) << output;
+  EXPECT_FALSE(fs::exists(saved));
+  EXPECT_TRUE(Bytes(document) == before) << "the document's file changed";
+  EXPECT_TRUE(fs::is_empty(folder / "tmp")) << "a temporary file was left";
+  if (!HasFailure()) fs::remove_all(folder);
+}
+
+}  // namespace qsview_progress_test
