@@ -57,18 +57,15 @@ void FailAreasMeeting(CPageRedactionContext& context, PDEElement element,
 }
 
 // True when the element is painted with a pattern that draws content of its own (a
-// tiling pattern's cells, which the walk does not enter). A shading pattern draws a
-// gradient only: the element itself is redacted as any other.
+// tiling pattern's cells, which the walk does not enter: RedactPatternCells takes them). A shading
+// pattern draws a gradient only: the element itself is redacted as any other.
 bool PaintedWithPattern(PDEElement element, int type) {
   if (type != kPDEText && type != kPDEPath) return false;
   return PDEElementPaintsWithCellPattern(element);
 }
 
-// The glyphs a tiling pattern's cell shows under an area where the element paints with it
-// are removed, in a copy of the pattern only this element paints with (the host makes it).
-// Answers how many glyphs went (0 when nothing there was covered), or -1 when the host
-// could not remove them (text drawn in the cell through a form, an image in the cell under
-// an area): the caller fails the page then.
+// What the host asks about the page boxes of a cell's glyphs: the areas, and those that
+// covered one.
 struct CellCoverage {
   CRedactingSettings* settings;
   const ASFixedRect* pageBox;
@@ -77,6 +74,11 @@ struct CellCoverage {
   std::vector<int> hits;
 };
 
+// The glyphs a tiling pattern's cell shows under an area where the element paints with it
+// are removed, in a copy of the pattern only this element paints with (the host makes it).
+// Answers how many glyphs went (0 when nothing there was covered), or -1 when the host
+// could not remove them (text drawn in the cell through a form, an image in the cell under
+// an area): the caller fails the page then.
 int RedactPatternCells(CPageRedactionContext& context, PDEElement element,
                        CElementLocation& location) {
   CellCoverage coverage{context.settings, &context.pageBox, context.areas, context.grid, {}};
