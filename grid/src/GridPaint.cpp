@@ -2,10 +2,12 @@
 
 #include <algorithm>
 #include <ctime>
+#include <string>
 
 #include <grid/GridCtrl.h>
 #include <grid/GridGdi.h>
 #include <platform/CommonDialogs.h>
+#include <platform/Desktop.h>
 #include <platform/GdiPrint.h>
 #include <platform/Unicode.h>
 
@@ -230,7 +232,12 @@ bool CGridCtrl::Print(HDC printerDc) {
     OnEndPrinting(dc, &info);
     good = good ? EndDoc(dc) > 0 : (AbortDoc(dc), false);
   }
-  if (printerDc == nullptr) DeleteDC(dc);
+  if (printerDc == nullptr) {
+    // The desktop's printer takes the job now (a job printed to a file is done).
+    std::string failure;
+    good = qs::platform::FinishPrintJob(dc, good, failure) && good;
+    DeleteDC(dc);
+  }
   return good;
 }
 

@@ -28,6 +28,7 @@
 #include <platform/Unicode.h>
 #include <platform/WindowView.h>
 
+#include "GtkDesktopInternal.h"
 #include "GtkViewInternal.h"
 
 namespace {
@@ -2609,6 +2610,7 @@ std::int32_t Start(char* error, std::size_t errorSize) {
       return 0;
     }
     gView = view;
+    qs::gtkview::LendDesktop();
   }
   return 1;
 }
@@ -2668,6 +2670,20 @@ void ForgetAppWindow(HWND frame) {
   if (gView != nullptr) gView->ForgetAppWindow(frame);
 }
 void SettleFor(int milliseconds) { Settle(milliseconds); }
+GtkWindow* WindowForOwner(HWND owner) {
+  for (HWND at = owner; at != nullptr; at = GetParent(at)) {
+    auto* widget = static_cast<GtkWidget*>(WidgetOf(at));
+    GtkRoot* root = widget != nullptr ? gtk_widget_get_root(widget) : nullptr;
+    if (root != nullptr && GTK_IS_WINDOW(root)) return GTK_WINDOW(root);
+  }
+  GListModel* windows = gtk_window_get_toplevels();
+  for (guint i = 0; i < g_list_model_get_n_items(windows); ++i) {
+    auto* window = static_cast<GtkWindow*>(g_list_model_get_item(windows, i));
+    g_object_unref(window);
+    if (gtk_window_is_active(window)) return window;
+  }
+  return nullptr;
+}
 
 }  // namespace qs::gtkview
 

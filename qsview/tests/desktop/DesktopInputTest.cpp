@@ -57,7 +57,8 @@ class DesktopInput : public ::testing::Test {
   }
 
   // Runs `body` (bash) with the per-user folders in the test's folder, a window manager
-  // running, and these names: $QSHOST, $QSVIEW, $SAMPLE, $DIR (the test's folder), $SHOTS,
+  // running, in the test's folder, and these names: $QSHOST, $QSVIEW, $SAMPLE, $DIR (the
+  // test's folder), $SHOTS,
   // and the function `shot NAME` (a PNG of the screen into $SHOTS).
   Outcome Scenario(const std::string& body) {
     const fs::path script = folder_ / "scenario.sh";
@@ -71,6 +72,7 @@ class DesktopInput : public ::testing::Test {
                           << "DIR=" << Quoted(folder_.string()) << "\n"
                           << "SHOTS=" << Quoted(shots_.string()) << "\n"
                           << "shot() { scrot -o \"$SHOTS/$1.png\"; }\n"
+                          << "cd \"$DIR\"\n"
                           << "openbox >/dev/null 2>&1 & wm=$!\n"
                           << "trap 'kill $wm 2>/dev/null' EXIT\n"
                           << "sleep 0.5\n"
@@ -105,6 +107,101 @@ TEST_F(DesktopInput, AClickOrAnArrowKeySelectsTheDictionaryAndEnablesOK) {
                                                                             << run.output;
     EXPECT_NE(std::string::npos, run.output.find("status 0")) << pick << "\n" << run.output;
   }
+}
+
+// The dictionary editor's grid, opened by qshost on the screen; `body` goes on with $w (its
+// window) and $X, $Y (its top-left corner on the screen). Cell centres from there: the code
+// column at x 131, the text column at x 262; row 1 at y 206, a row every 19 pixels.
+std::string WithDictionaryEditor(const std::string& body) {
+  return "\"$QSHOST\" dialog EDIT_DICTIONARY --screen --set IDC_DICTIONARY_NAME=Test "
+         ">\"$DIR/out.txt\" 2>&1 & app=$!\n"
+         "w=$(xdotool search --sync --name 'Edit Redacting Dictionary' | head -1)\n"
+         "sleep 1\n"
+         "eval $(xdotool getwindowgeometry --shell $w)\n"
+         "xdotool windowactivate --sync $w; sleep 0.3\n" +
+         body +
+         "\nfor i in $(seq 50); do kill -0 $app 2>/dev/null || break; sleep 0.1; done\n"
+         "kill $app 2>/dev/null; wait $app; echo status $?\n"
+         "cat \"$DIR/out.txt\"\n";
+}
+
+// Typed into a cell, "(b)(6)" keeps its "(" (the code of the Down key), and Return ends the
+// edit only: the dialog stays open through two of them, and closes with OK when OK is
+// clicked.
+TEST_F(DesktopInput, ACellKeepsEveryTypedCharacterAndReturnEndsTheEditOnly) {
+  const Outcome run = Scenario(WithDictionaryEditor(
+      "xdotool mousemove $((X+262)) $((Y+206)) click 1; sleep 0.3\n"
+      "xdotool type --delay 60 -- '(b)(6)'; sleep 0.2\n"
+      "xdotool key Return; sleep 0.3; xdotool key Return; sleep 0.3; xdotool key Escape\n"
+      "sleep 0.5; shot cell-typed\n"
+      "kill -0 $app && echo still open after Return\n"
+      // What the cell holds, through the clipboard: its row selected and copied.
+      "xdotool mousemove $((X+262)) $((Y+225)) click 1; sleep 0.2; xdotool key Up ctrl+c\n"
+      "sleep 0.5; echo \"cell: [$(xclip -o -selection clipboard)]\"\n"
+      "xdotool mousemove $((X+416)) $((Y+547)) click 1\n"));
+  EXPECT_NE(std::string::npos, run.output.find("still open after Return")) << run.output;
+  EXPECT_NE(std::string::npos, run.output.find("(b)(6)]")) << run.output;
+  EXPECT_NE(std::string::npos, run.output.find("Result: closed with OK")) << run.output;
+}
+
+// Text another program copied (xclip) is pasted into the grid, split into cells at its lines
+// and (with no tab in it) its commas; what the grid copies reaches the other program as
+// tab-separated rows. Both ways in Unicode.
+TEST_F(DesktopInput, TheGridSharesTheDesktopsClipboardBothWays) {
+  if (RunShell("command -v xclip").status != 0) GTEST_SKIP() << "xclip is not installed";
+  const Outcome run = Scenario(WithDictionaryEditor(
+      "printf 'Zoë, (b)(6)\\nÅsa,ß' | xclip -selection clipboard\n"
+      "xdotool mousemove $((X+262)) $((Y+225)) click 1; sleep 0.3; xdotool key Left\n"
+      "xdotool key ctrl+v; sleep 0.5; shot grid-pasted\n"
+      "xdotool key ctrl+c; sleep 0.5\n"
+      "echo \"copied: [$(xclip -o -selection clipboard | tr '\\t\\r\\n' 'TRN')]\"\n"
+      "xdotool mousemove $((X+497)) $((Y+547)) click 1\n"));
+  EXPECT_NE(std::string::npos, run.output.find("copied: [ZoëT(b)(6)RNÅsaTß]")) << run.output;
+}
+
+// The grid's Print button shows the desktop's print dialog; "Print to File" writes a PDF of
+// the grid where the dialog proposes (output.pdf in the working folder).
+TEST_F(DesktopInput, TheGridPrintsToAFileThroughThePrintDialog) {
+  if (RunShell("command -v pdftotext").status != 0) GTEST_SKIP() << "pdftotext is not installed";
+  const Outcome run = Scenario(WithDictionaryEditor(
+      "xdotool mousemove $((X+262)) $((Y+206)) click 1; sleep 0.3\n"
+      "xdotool type --delay 60 -- 'Zoë (b)(6)'; xdotool key Return; sleep 0.3\n"
+      "xdotool mousemove $((X+483)) $((Y+122)) click 1\n"
+      "p=$(xdotool search --sync --name '^Print$' | head -1); sleep 1.5\n"
+      "eval $(xdotool getwindowgeometry --shell --prefix P $p); echo print at $PX $PY $PWIDTH "
+      "$PHEIGHT\n"
+      "shot print-dialog\n"
+      // "Print to File", then Print (its place from the dialog's bottom-right corner).
+      "xdotool mousemove $((PX+90)) $((PY+70)) click 1; sleep 0.5\n"
+      "shot print-to-file\n"
+      "xdotool mousemove $((PX+PWIDTH-46)) $((PY+PHEIGHT-49)) click 1; sleep 1.5\n"
+      "xdotool mousemove $((X+497)) $((Y+547)) click 1\n"));
+  const fs::path printed = folder_ / "output.pdf";
+  ASSERT_TRUE(fs::exists(printed)) << run.output;
+  EXPECT_EQ(0, RunShell("qpdf --check " + Quoted(printed.string())).status);
+  const Outcome text = RunShell("pdftotext " + Quoted(printed.string()) + " -");
+  EXPECT_NE(std::string::npos, text.output.find("Zoë (b)(6)")) << text.output;
+  EXPECT_NE(std::string::npos, text.output.find("Redacting Text")) << text.output;
+}
+
+// "View Log File..." opens the log beside the document: with no program on the desktop for
+// it, in a window of its own that shows its text.
+TEST_F(DesktopInput, TheLogOpensBesideTheDocument) {
+  fs::create_directories(folder_ / "doc");
+  fs::copy_file(QS_SAMPLE_PDF, folder_ / "doc" / "sample.pdf");
+  const Outcome run = Scenario(
+      "\"$QSHOST\" batch --command 'Mark Up Text Patterns' --set "
+      "PatternMatchingSettings/MarkupEmails=true --output-folder \"$DIR/out\" "
+      "\"$DIR/doc/sample.pdf\" >/dev/null 2>&1\n"
+      "printf 'item KRVN:QuillshadeViewLogFile\\nwait 3000\\n' > \"$DIR/log.txt\"\n"
+      "\"$QSVIEW\" \"$DIR/doc/sample.pdf\" --run \"$DIR/log.txt\" >\"$DIR/out.txt\" 2>&1 & app=$!\n"
+      "if timeout 20 xdotool search --sync --name '^sample.htm$' >/dev/null; then\n"
+      "  echo log window shown; sleep 0.5; shot log-window\n"
+      "fi\n"
+      "wait $app; echo status $?; cat \"$DIR/out.txt\"\n");
+  EXPECT_NE(std::string::npos, run.output.find("log window shown")) << run.output;
+  EXPECT_NE(std::string::npos, run.output.find("status 0")) << run.output;
+  EXPECT_EQ(std::string::npos, run.output.find("Error opening log file")) << run.output;
 }
 
 }  // namespace desktop_input_test
