@@ -204,4 +204,19 @@ TEST_F(DesktopInput, TheLogOpensBesideTheDocument) {
   EXPECT_EQ(std::string::npos, run.output.find("Error opening log file")) << run.output;
 }
 
+// Both help items open the user's manual (built beside the plug-in) as a document of its own.
+TEST_F(DesktopInput, BothHelpItemsOpenTheManual) {
+  for (const std::string item : {"KRVN:QuillshadeTutorial", "KRVN:QuillshadeMainHelp"}) {
+    const Outcome run = Scenario(
+        "printf 'item " + item + "\\nwait 3000\\n' > \"$DIR/help.txt\"\n" +
+        "\"$QSVIEW\" \"$SAMPLE\" --run \"$DIR/help.txt\" >\"$DIR/out.txt\" 2>&1 & app=$!\n"
+        "if timeout 20 xdotool search --sync --name '^QuillshadeManual.PDF' >/dev/null; then\n"
+        "  echo manual shown; shot manual\n"
+        "fi\n"
+        "wait $app; echo status $?; cat \"$DIR/out.txt\"\n");
+    EXPECT_NE(std::string::npos, run.output.find("manual shown")) << item << "\n" << run.output;
+    EXPECT_NE(std::string::npos, run.output.find("status 0")) << item << "\n" << run.output;
+  }
+}
+
 }  // namespace desktop_input_test
