@@ -219,4 +219,40 @@ TEST_F(DesktopInput, BothHelpItemsOpenTheManual) {
   }
 }
 
+// "Print Redacted Pages", chosen from the menus of a redacted document: after the question
+// (Yes) the print dialog asks where; "Print to File" writes the redacted pages, both of them,
+// in one PDF. The menus are worked with the pointer, at their places in the window.
+TEST_F(DesktopInput, RedactedPagesPrintThroughThePrintDialog) {
+  if (RunShell("command -v pdftotext").status != 0) GTEST_SKIP() << "pdftotext is not installed";
+  const Outcome run = Scenario(
+      "\"$QSHOST\" batch --command 'Mark Up Text Patterns' --command 'Redact Document' --set "
+      "PatternMatchingSettings/MarkupEmails=true --output \"$DIR/redacted.pdf\" \"$SAMPLE\" "
+      ">/dev/null 2>&1\n"
+      "\"$QSVIEW\" \"$DIR/redacted.pdf\" --size 1000x760 >\"$DIR/out.txt\" 2>&1 & app=$!\n"
+      "w=$(xdotool search --sync --name 'redacted.pdf' | head -1); sleep 1\n"
+      "eval $(xdotool getwindowgeometry --shell $w)\n"
+      // Extensions, Redacting, Redacted Pages, Print Redacted Pages.
+      "xdotool mousemove $((X+253)) $((Y+61)) click 1; sleep 0.7\n"
+      "xdotool mousemove $((X+163)) $((Y+93)) click 1; sleep 0.7\n"
+      "xdotool mousemove $((X+203)) $((Y+569)) click 1; sleep 0.7; shot redacted-pages-menu\n"
+      "xdotool mousemove $((X+200)) $((Y+123)) click 1; sleep 1\n"
+      "m=$(timeout 10 xdotool search --sync --name '^Quillshade$' | head -1)\n"
+      "eval $(xdotool getwindowgeometry --shell --prefix M $m); shot print-question\n"
+      "xdotool mousemove $((MX+MWIDTH-61)) $((MY+MHEIGHT-19)) click 1\n"
+      "p=$(timeout 10 xdotool search --sync --name '^Print$' | head -1); sleep 1.5\n"
+      "eval $(xdotool getwindowgeometry --shell --prefix P $p)\n"
+      "xdotool mousemove $((PX+90)) $((PY+70)) click 1; sleep 0.5; shot print-pages-dialog\n"
+      "xdotool mousemove $((PX+PWIDTH-46)) $((PY+PHEIGHT-49)) click 1\n"
+      "for i in $(seq 50); do [ -s \"$DIR/output.pdf\" ] && break; sleep 0.1; done; sleep 0.5\n"
+      "kill $app; wait $app; cat \"$DIR/out.txt\"\n");
+  const fs::path printed = folder_ / "output.pdf";
+  ASSERT_TRUE(fs::exists(printed)) << run.output;
+  EXPECT_EQ(0, RunShell("qpdf --check " + Quoted(printed.string())).status);
+  EXPECT_NE(std::string::npos,
+            RunShell("pdfinfo " + Quoted(printed.string())).output.find("Pages:           2"));
+  const Outcome text = RunShell("pdftotext " + Quoted(printed.string()) + " -");
+  EXPECT_NE(std::string::npos, text.output.find("Claim review")) << text.output;
+  EXPECT_EQ(std::string::npos, text.output.find("@northgate.example.com")) << text.output;
+}
+
 }  // namespace desktop_input_test
