@@ -6,6 +6,7 @@
 
 #include <cstring>
 #include <string>
+#include <thread>
 
 #include "GtkDesktopInternal.h"
 #include "GtkViewInternal.h"
@@ -13,7 +14,14 @@
 namespace qs::gtkview {
 namespace {
 
+// The thread that runs GTK: the desktop answers there alone (another thread keeps to the
+// window layer's own clipboard, xdg-open and the scripted print dialog).
+std::thread::id gGtkThread;
+
+bool OnGtkThread() { return std::this_thread::get_id() == gGtkThread; }
+
 GdkClipboard* DisplayClipboard() {
+  if (!OnGtkThread()) return nullptr;
   GdkDisplay* display = gdk_display_get_default();
   return display != nullptr ? gdk_display_get_clipboard(display) : nullptr;
 }
@@ -178,6 +186,7 @@ class GtkDesktop final : public qs::platform::Desktop {
   }
 
   bool Open(const std::string& target, std::string& failure) override {
+    if (!OnGtkThread()) return false;
     const bool isFile = !target.empty() && target[0] == '/';
     gchar* uri =
         isFile ? g_filename_to_uri(target.c_str(), nullptr, nullptr) : g_strdup(target.c_str());
@@ -202,9 +211,14 @@ class GtkDesktop final : public qs::platform::Desktop {
   }
 
   bool ChoosePrinter(PRINTDLGW& request, qs::platform::DesktopPrintJob& job) override {
-    return qs::gtkview::ChoosePrinter(request, job);
+    return OnGtkThread() && qs::gtkview::ChoosePrinter(request, job);
   }
   bool SendPrintJob(qs::platform::DesktopPrintJob& job, std::string& failure) override {
+    if (!OnGtkThread()) {
+      failure = "the printer can only be reached from the window's thread";
+      DropPrintJob(job);
+      return false;
+    }
     return qs::gtkview::SendPrintJob(job, failure);
   }
   void DropPrintJob(qs::platform::DesktopPrintJob& job) override { qs::gtkview::DropPrintJob(job); }
@@ -213,6 +227,7 @@ class GtkDesktop final : public qs::platform::Desktop {
 }  // namespace
 
 void LendDesktop() {
+  gGtkThread = std::this_thread::get_id();
   static GtkDesktop* desktop = new GtkDesktop;  // lives as long as the process
   qs::platform::SetDesktop(desktop);
 }
