@@ -72,12 +72,19 @@ class DesktopInput : public ::testing::Test {
                           << "DIR=" << Quoted(folder_.string()) << "\n"
                           << "SHOTS=" << Quoted(shots_.string()) << "\n"
                           << "shot() { scrot -o \"$SHOTS/$1.png\"; }\n"
+                          // Waits (at most 10 s) until the command succeeds.
+                          << "await() { for i in $(seq 100); do eval \"$1\" && return 0; "
+                             "sleep 0.1; done; return 1; }\n"
                           << "cd \"$DIR\"\n"
                           << "openbox >/dev/null 2>&1 & wm=$!\n"
                           << "trap 'kill $wm 2>/dev/null' EXIT\n"
                           << "sleep 0.5\n"
                           << body << "\n";
-    return RunShell("timeout 120 bash " + Quoted(script.string()));
+    // Its output goes through a file: a program it leaves running (xclip keeps the
+    // clipboard) must not hold the pipe open.
+    const std::string log = Quoted((folder_ / "scenario.log").string());
+    return RunShell("timeout 120 bash " + Quoted(script.string()) + " >" + log +
+                    " 2>&1; s=$?; cat " + log + "; exit $s");
   }
 
   fs::path folder_;
@@ -129,6 +136,7 @@ std::string WithDictionaryEditor(const std::string& body) {
 // edit only: the dialog stays open through two of them, and closes with OK when OK is
 // clicked.
 TEST_F(DesktopInput, ACellKeepsEveryTypedCharacterAndReturnEndsTheEditOnly) {
+  if (RunShell("command -v xclip").status != 0) GTEST_SKIP() << "xclip is not installed";
   const Outcome run = Scenario(WithDictionaryEditor(
       "xdotool mousemove $((X+262)) $((Y+206)) click 1; sleep 0.3\n"
       "xdotool type --delay 60 -- '(b)(6)'; sleep 0.2\n"
@@ -137,7 +145,8 @@ TEST_F(DesktopInput, ACellKeepsEveryTypedCharacterAndReturnEndsTheEditOnly) {
       "kill -0 $app && echo still open after Return\n"
       // What the cell holds, through the clipboard: its row selected and copied.
       "xdotool mousemove $((X+262)) $((Y+225)) click 1; sleep 0.2; xdotool key Up ctrl+c\n"
-      "sleep 0.5; echo \"cell: [$(xclip -o -selection clipboard)]\"\n"
+      "await 'xclip -o -selection clipboard 2>/dev/null | grep -q b'\n"
+      "echo \"cell: [$(xclip -o -selection clipboard)]\"\n"
       "xdotool mousemove $((X+416)) $((Y+547)) click 1\n"));
   EXPECT_NE(std::string::npos, run.output.find("still open after Return")) << run.output;
   EXPECT_NE(std::string::npos, run.output.find("(b)(6)]")) << run.output;
@@ -150,10 +159,11 @@ TEST_F(DesktopInput, ACellKeepsEveryTypedCharacterAndReturnEndsTheEditOnly) {
 TEST_F(DesktopInput, TheGridSharesTheDesktopsClipboardBothWays) {
   if (RunShell("command -v xclip").status != 0) GTEST_SKIP() << "xclip is not installed";
   const Outcome run = Scenario(WithDictionaryEditor(
-      "printf 'Zoë, (b)(6)\\nÅsa,ß' | xclip -selection clipboard\n"
-      "xdotool mousemove $((X+262)) $((Y+225)) click 1; sleep 0.3; xdotool key Left\n"
-      "xdotool key ctrl+v; sleep 0.5; shot grid-pasted\n"
-      "xdotool key ctrl+c; sleep 0.5\n"
+      "printf 'Zoë, (b)(6)\\nÅsa,ß' | xclip -selection clipboard >/dev/null 2>&1\n"
+      "xdotool mousemove $((X+262)) $((Y+225)) click 1; sleep 0.5; xdotool key Left\n"
+      "sleep 0.3; xdotool key ctrl+v; sleep 0.5; shot grid-pasted\n"
+      "xdotool key ctrl+c\n"
+      "await 'xclip -o -selection clipboard 2>/dev/null | grep -q \"$(printf \"\\t\")\"'\n"
       "echo \"copied: [$(xclip -o -selection clipboard | tr '\\t\\r\\n' 'TRN')]\"\n"
       "xdotool mousemove $((X+497)) $((Y+547)) click 1\n"));
   EXPECT_NE(std::string::npos, run.output.find("copied: [ZoëT(b)(6)RNÅsaTß]")) << run.output;
@@ -174,7 +184,8 @@ TEST_F(DesktopInput, TheGridPrintsToAFileThroughThePrintDialog) {
       // "Print to File", then Print (its place from the dialog's bottom-right corner).
       "xdotool mousemove $((PX+90)) $((PY+70)) click 1; sleep 0.5\n"
       "shot print-to-file\n"
-      "xdotool mousemove $((PX+PWIDTH-46)) $((PY+PHEIGHT-49)) click 1; sleep 1.5\n"
+      "xdotool mousemove $((PX+PWIDTH-46)) $((PY+PHEIGHT-49)) click 1\n"
+      "await '[ -s \"$DIR/output.pdf\" ]'; sleep 0.5\n"
       "xdotool mousemove $((X+497)) $((Y+547)) click 1\n"));
   const fs::path printed = folder_ / "output.pdf";
   ASSERT_TRUE(fs::exists(printed)) << run.output;
@@ -243,7 +254,7 @@ TEST_F(DesktopInput, RedactedPagesPrintThroughThePrintDialog) {
       "eval $(xdotool getwindowgeometry --shell --prefix P $p)\n"
       "xdotool mousemove $((PX+90)) $((PY+70)) click 1; sleep 0.5; shot print-pages-dialog\n"
       "xdotool mousemove $((PX+PWIDTH-46)) $((PY+PHEIGHT-49)) click 1\n"
-      "for i in $(seq 50); do [ -s \"$DIR/output.pdf\" ] && break; sleep 0.1; done; sleep 0.5\n"
+      "await '[ -s \"$DIR/output.pdf\" ]'; sleep 0.5\n"
       "kill $app; wait $app; cat \"$DIR/out.txt\"\n");
   const fs::path printed = folder_ / "output.pdf";
   ASSERT_TRUE(fs::exists(printed)) << run.output;
