@@ -1698,8 +1698,18 @@ class GtkView final : public qs::platform::WindowView {
               units += static_cast<char16_t>(0xD800 + ((c - 0x10000) >> 10));
               units += static_cast<char16_t>(0xDC00 + ((c - 0x10000) & 0x3FF));
             }
+            // The character goes with the keys its own event held: what the key's message
+            // did may have run GLib's loop (a paste reading another program's clipboard), in
+            // which the keys' releases were already taken. Then the keys as they are now.
+            const int keys[] = {VK_SHIFT, VK_CONTROL, VK_MENU, key};
+            bool now[4] = {};
+            for (int i = 0; i < 4; ++i) now[i] = keys[i] != 0 && GetKeyState(keys[i]) < 0;
+            qs::gtkview::KeyStateFrom(state);
+            if (key != 0) qs::platform::SetKeyState(key, true);
             for (char16_t unit : units)
               if (IsWindow(target)) SendMessageW(target, WM_CHAR, unit, 1);
+            for (int i = 0; i < 4; ++i)
+              if (keys[i] != 0) qs::platform::SetKeyState(keys[i], now[i]);
           }
         }
         view->AfterInput(window);
