@@ -107,6 +107,33 @@ function(qs_plugin_library name)
   qs_warnings(${name})
 endfunction()
 
+# CTest runs each test suite of a test program as one test (the suite's tests in one process):
+# starting a program once for each of 1,500 tests cost more than most of the tests.
+# QS_CTEST_PER_TEST=ON registers every test on its own instead (`ctest -R Suite.Test`).
+option(QS_CTEST_PER_TEST "Register each GoogleTest test with CTest on its own, not each suite" OFF)
+
+# Registers the test program NAME with CTest, one test for each of its suites (see
+# QsTestSuites.cmake): the list is written after each link and read when CTest starts.
+function(qs_register_test_suites name)
+  cmake_parse_arguments(ARG "" "" "LABELS;LAUNCHER" ${ARGN})
+  set(list_file "${CMAKE_CURRENT_BINARY_DIR}/${name}_suites.cmake")
+  set(include_file "${CMAKE_CURRENT_BINARY_DIR}/${name}_include.cmake")
+  add_custom_command(
+    TARGET ${name} POST_BUILD BYPRODUCTS "${list_file}"
+    COMMAND "${CMAKE_COMMAND}" "-DTEST_EXECUTABLE=$<TARGET_FILE:${name}>"
+            "-DTEST_EXECUTOR=${ARG_LAUNCHER}" "-DCTEST_FILE=${list_file}"
+            "-DTEST_LABELS=${ARG_LABELS}" "-DTEST_ENVIRONMENT=QS_TEST=1"
+            -P "${PROJECT_SOURCE_DIR}/cmake/QsTestSuites.cmake"
+    VERBATIM)
+  file(WRITE "${include_file}"
+       "if(EXISTS \"${list_file}\")\n"
+       "  include(\"${list_file}\")\n"
+       "else()\n"
+       "  add_test(${name}_NOT_BUILT ${name}_NOT_BUILT)\n"
+       "endif()\n")
+  set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES "${include_file}")
+endfunction()
+
 # A test executable registered with CTest.
 # LABELS: the CTest labels of the program's tests (e.g. "window" for `ctest -L window`).
 # LAUNCHER: a command (a list) the program runs under, for listing its tests and running
@@ -127,10 +154,12 @@ function(qs_test name)
   # Tests find the checkout's fixtures from here, never through __FILE__ (which ccache may
   # make relative).
   target_compile_definitions(${name} PRIVATE QS_SOURCE_DIR="${PROJECT_SOURCE_DIR}")
-  if(ARG_LABELS)
+  if(QS_CTEST_PER_TEST AND ARG_LABELS)
     gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60
                          PROPERTIES ENVIRONMENT "QS_TEST=1" LABELS "${ARG_LABELS}")
-  else()
+  elseif(QS_CTEST_PER_TEST)
     gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 PROPERTIES ENVIRONMENT "QS_TEST=1")
+  else()
+    qs_register_test_suites(${name} LABELS "${ARG_LABELS}" LAUNCHER ${ARG_LAUNCHER})
   endif()
 endfunction()

@@ -1,0 +1,60 @@
+# Registers a GoogleTest program's tests with CTest, one CTest test for each test suite.
+#
+# Run after each link of the program (cmake -P). It lists the program's tests and writes
+# CTEST_FILE, which CTest reads before it runs: an add_test() for each suite, running the
+# program with --gtest_filter=SUITE.*. The suite's tests then share one process; started once
+# for each test, the programs spent more time starting (and, under the sanitizers, registering
+# their globals and scanning for leaks at exit) than in most of their tests.
+#
+# Variables: TEST_EXECUTABLE, TEST_EXECUTOR (a list, may be empty), CTEST_FILE, TEST_LABELS,
+# TEST_ENVIRONMENT, TEST_PREFIX (prefixed to each suite's name, e.g. for the fuzz targets).
+
+cmake_minimum_required(VERSION 3.20)
+
+execute_process(
+  COMMAND ${TEST_EXECUTOR} "${TEST_EXECUTABLE}" --gtest_list_tests
+  OUTPUT_VARIABLE listing
+  ERROR_VARIABLE errors
+  RESULT_VARIABLE status
+  TIMEOUT 120)
+if(NOT status EQUAL 0)
+  file(REMOVE "${CTEST_FILE}")
+  message(FATAL_ERROR "Listing the tests of ${TEST_EXECUTABLE} failed (${status}):\n"
+                      "${listing}\n${errors}")
+endif()
+
+# The listing: "Suite." on its own line (a typed suite adds "  # TypeParam = ..."), then one
+# indented line for each test of the suite.
+string(REPLACE ";" "\\;" listing "${listing}")
+string(REPLACE "\n" ";" lines "${listing}")
+set(suites "")
+set(current "")
+foreach(line IN LISTS lines)
+  if(line MATCHES "^([^ #][^ ]*)\\.( |$)")
+    set(current "${CMAKE_MATCH_1}")
+    list(APPEND suites "${current}")
+    set(count_${current} 0)
+  elseif(line MATCHES "^  [^ ]" AND NOT current STREQUAL "")
+    math(EXPR count_${current} "${count_${current}} + 1")
+  endif()
+endforeach()
+
+set(launch "")
+foreach(part IN LISTS TEST_EXECUTOR ITEMS "${TEST_EXECUTABLE}")
+  string(APPEND launch " [==[${part}]==]")
+endforeach()
+
+set(out "# Written by QsTestSuites.cmake from ${TEST_EXECUTABLE}; do not edit.\n")
+foreach(suite IN LISTS suites)
+  set(name "${TEST_PREFIX}${suite}")
+  string(APPEND out "add_test([==[${name}]==]${launch} [==[--gtest_filter=${suite}.*]==])\n")
+  # The suites with more tests start first, so that a long one does not run alone at the end.
+  string(APPEND out "set_tests_properties([==[${name}]==] PROPERTIES"
+                    " ENVIRONMENT [==[${TEST_ENVIRONMENT}]==] COST ${count_${suite}}")
+  if(NOT TEST_LABELS STREQUAL "")
+    string(APPEND out " LABELS [==[${TEST_LABELS}]==]")
+  endif()
+  string(APPEND out ")\n")
+endforeach()
+file(WRITE "${CTEST_FILE}.new" "${out}")
+file(RENAME "${CTEST_FILE}.new" "${CTEST_FILE}")
