@@ -3,12 +3,14 @@
 #include <common/TextFileWrite.h>
 #include <common/UniqueNames.h>
 
+#include <platform/Desktop.h>
 #include <platform/Unicode.h>
 
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cctype>
+#include <cstdlib>
 #include <mutex>
 #include <string>
 #include <utility>
@@ -92,7 +94,30 @@ bool CommandFor(const CString& path, const CString& verb, const CString& paramet
   return true;
 }
 
+// A document or an address opened while a screen lends its desktop: the desktop's launcher
+// (or a window of its own) opens it, xdg-open only when it cannot.
+bool OpenedOnDesktop(const CString& path, const CString& verb) {
+  const CString how = Lower(verb);
+  if (path.empty() || (!how.empty() && how != "open")) return false;
+  CString target = path;
+  if (!IsUrl(path)) {
+    if (path[0] != '/') {
+      char* here = getcwd(nullptr, 0);
+      if (here == nullptr) return false;
+      target = CString(here) + "/" + path;
+      std::free(here);
+    }
+    struct stat st;
+    if (stat(target.c_str(), &st) != 0 ||
+        (S_ISREG(st.st_mode) && access(target.c_str(), X_OK) == 0))
+      return false;
+  }
+  std::string failure;
+  return qs::platform::OpenOnDesktop(target, failure);
+}
+
 bool Start(const CString& path, const CString& verb, const CString& parameters) {
+  if (OpenedOnDesktop(path, verb)) return Succeed();
   std::vector<CString> argv;
   if (!CommandFor(path, verb, parameters, argv)) return false;
   const auto outcome = Run(argv, 0);

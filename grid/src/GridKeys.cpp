@@ -81,7 +81,7 @@ bool CGridCtrl::OnInputMessage(UINT message, WPARAM wParam, LPARAM lParam, LRESU
       OnImeChar(static_cast<UINT>(wParam));
       return true;
     case WM_GETDLGCODE:
-      result = OnGetDlgCode();
+      result = OnGetDlgCode(static_cast<UINT>(wParam));
       return true;
     case WM_MOUSEWHEEL:
       OnMouseWheel(LOWORD(static_cast<DWORD>(wParam)),
@@ -406,18 +406,23 @@ void CGridCtrl::EditWithCharacter(UINT character, UINT message) {
   const UINT lead = m_nLeadSurrogate;
   m_nLeadSurrogate = 0;
   if (lead != 0 && character >= 0xDC00 && character <= 0xDFFF) {
-    OnEditCell(m_idCurrentCell.row, m_idCurrentCell.col, POINT{-1, -1}, lead);
+    OnEditCell(m_idCurrentCell.row, m_idCurrentCell.col, POINT{-1, -1},
+               lead | CInPlaceEdit::kTypedCharacter);
     const HWND editor = GetFocus();
     if (editor != nullptr && IsWindow() && ::IsChild(m_hWnd, editor))
       PostMessageW(editor, message, character, 0);
     return;
   }
-  OnEditCell(m_idCurrentCell.row, m_idCurrentCell.col, POINT{-1, -1}, character);
+  OnEditCell(m_idCurrentCell.row, m_idCurrentCell.col, POINT{-1, -1},
+             character | CInPlaceEdit::kTypedCharacter);
 }
 
-UINT CGridCtrl::OnGetDlgCode() {
+UINT CGridCtrl::OnGetDlgCode(UINT key) {
   UINT code = DLGC_WANTARROWS | DLGC_WANTCHARS;
   if (m_bHandleTabKey && !KeyDown(VK_CONTROL)) code |= DLGC_WANTTAB;
+  // Return on an editable grid opens the focus cell's editor: a person ending one cell's
+  // edit with Return and pressing it again must not close the dialog around the grid.
+  if (key == VK_RETURN && m_bEditable && IsValid(m_idCurrentCell)) code |= DLGC_WANTALLKEYS;
   return code;
 }
 
@@ -575,7 +580,8 @@ static_assert(CInPlaceEdit::kEndEditCode == GVN_ENDLABELEDIT);
 
 bool CGridCell::Edit(int row, int col, RECT rect, POINT, UINT id, UINT character) {
   if (m_bEditing) {
-    if (m_pEditWnd != nullptr) SendMessageW(m_pEditWnd, WM_CHAR, character, 0);
+    if (m_pEditWnd != nullptr)
+      SendMessageW(m_pEditWnd, WM_CHAR, character & ~CInPlaceEdit::kTypedCharacter, 0);
     return true;
   }
   CGridCtrl* grid = GetGrid();

@@ -2,11 +2,14 @@
 
 #include <algorithm>
 #include <ctime>
+#include <string>
 
 #include <grid/GridCtrl.h>
 #include <grid/GridGdi.h>
 #include <platform/CommonDialogs.h>
+#include <platform/Desktop.h>
 #include <platform/GdiPrint.h>
+#include <platform/MessageBox.h>
 #include <platform/Unicode.h>
 
 using namespace qs::grid;
@@ -230,7 +233,19 @@ bool CGridCtrl::Print(HDC printerDc) {
     OnEndPrinting(dc, &info);
     good = good ? EndDoc(dc) > 0 : (AbortDoc(dc), false);
   }
-  if (printerDc == nullptr) DeleteDC(dc);
+  if (printerDc == nullptr) {
+    // The desktop's printer takes the job now (a job printed to a file is done). A job the
+    // person asked for that printed nothing is said.
+    std::string failure;
+    const bool sent = qs::platform::FinishPrintJob(dc, good, failure);
+    DeleteDC(dc);
+    if (!good || !sent) {
+      const std::string why = !sent ? failure : std::string("the pages could not be written");
+      MessageBoxA(m_hWnd, ("Nothing was printed: " + why + ".").c_str(), nullptr,
+                  MB_OK | MB_ICONWARNING);
+      good = false;
+    }
+  }
   return good;
 }
 

@@ -63,6 +63,16 @@ CInPlaceEdit::CInPlaceEdit(HWND parent, const RECT& rect, DWORD style, UINT id, 
   SetFocus(window);
 
   CHARRANGE all{0, -1};
+  // A typed character is typed into the editor, whatever key shares its code; the control
+  // characters a key types (Return, Backspace, Tab) start the edit as their keys do.
+  if ((firstChar & kTypedCharacter) != 0) {
+    firstChar &= ~kTypedCharacter;
+    if (firstChar >= 0x20) {
+      SendMessageW(window, EM_EXSETSEL, 0, reinterpret_cast<LPARAM>(&all));
+      PostMessageW(window, firstChar >= 128 ? WM_IME_CHAR : WM_CHAR, firstChar, 0);
+      return;
+    }
+  }
   switch (firstChar) {
     case VK_LBUTTON:
     case VK_RETURN:

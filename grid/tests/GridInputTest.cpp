@@ -12,6 +12,7 @@
 #include <grid/GridCtrl.h>
 #include <platform/Clipboard.h>
 #include <platform/GlobalMemory.h>
+#include <platform/Unicode.h>
 #include <platform/WindowView.h>
 
 namespace grid_input_test {
@@ -342,6 +343,31 @@ TEST_F(GridInput, EditorStartsAndEndsByItsKey) {
   SendMessageW(Hwnd(), WM_CHAR, u'q', 0);
   qs::platform::ResetKeyState();
   EXPECT_FALSE(grid->GetItemEditing(1, 1));
+}
+
+// A typed first character is kept whatever key shares its code: "(" is VK_DOWN's code, "%"
+// VK_LEFT's, "&" VK_UP's, "'" VK_RIGHT's, "!" VK_PRIOR's, "$" VK_HOME's, "-" VK_INSERT's and
+// "." VK_DELETE's. Return on the editable grid opens the editor instead of leaving the key to
+// the dialog (which would press its default button).
+TEST_F(GridInput, ATypedFirstCharacterIsKeptWhateverKeySharesItsCode) {
+  for (const char16_t* typed :
+       {u"(b)(6)", u"(555) 123-4567", u"%x", u"&co", u"'quoted'", u"!a", u"$5", u"-12", u".5"}) {
+    SCOPED_TRACE(qs::platform::Utf16ToUtf8(typed));
+    Make(5);
+    grid->SetCellTextW(1, 1, u"old");
+    grid->SetFocusCell(1, 1);
+    SetFocus(Hwnd());
+    for (const char16_t* c = typed; *c != 0; ++c) Type(*c);
+    Type(VK_RETURN);
+    EXPECT_FALSE(grid->GetItemEditing(1, 1));
+    EXPECT_EQ(grid->GetCellTextW(1, 1), typed);
+  }
+  Make(5);
+  grid->SetFocusCell(1, 1);
+  EXPECT_NE(0, SendMessageW(Hwnd(), WM_GETDLGCODE, VK_RETURN, 0) & DLGC_WANTALLKEYS);
+  EXPECT_EQ(0, SendMessageW(Hwnd(), WM_GETDLGCODE, VK_ESCAPE, 0) & DLGC_WANTALLKEYS);
+  grid->SetEditable(false);
+  EXPECT_EQ(0, SendMessageW(Hwnd(), WM_GETDLGCODE, VK_RETURN, 0) & DLGC_WANTALLKEYS);
 }
 
 TEST_F(GridInput, LongCyrillicAndCjkEditIsReadBackWhole) {

@@ -8,12 +8,14 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include <grid/GridCtrl.h>
 #include <platform/Clipboard.h>
+#include <platform/CommonDialogs.h>
 #include <platform/GdiPrint.h>
 #include <platform/MessageBox.h>
 #include <platform/Unicode.h>
@@ -215,6 +217,40 @@ std::string Output(const std::string& command) {
     pclose(pipe);
   }
   return out;
+}
+
+// Printing through the print dialog: a cancel prints nothing and says nothing; a job whose
+// file cannot be written says that nothing was printed.
+TEST(GridOutput, PrintingThroughTheDialogSaysWhenNothingWasPrinted) {
+  using qs::platform::CommonDialogAnswer;
+  using qs::platform::CommonDialogKind;
+  CGridCtrl grid(3, 2, 1, 1);
+  grid.SetCellTextW(1, 1, u"Zoë");
+  qs::platform::ResetCommonDialogs();
+  qs::platform::ResetMessageBoxes();
+  const auto good = TempPath("dialog.pdf");
+  struct Case {
+    std::optional<CommonDialogAnswer> answer;
+    bool printed;
+    const char* says;  // the message box shown, if any
+  };
+  const Case cases[] = {
+      {std::nullopt, false, nullptr},
+      {CommonDialogAnswer{u"/nonexistent-folder/x.pdf", {}}, false, "Nothing was printed: "},
+      {CommonDialogAnswer{qs::platform::Utf8ToUtf16(good.string()), {}}, true, nullptr},
+  };
+  for (const Case& c : cases) {
+    qs::platform::ScriptCommonDialog(CommonDialogKind::kPrint, c.answer);
+    EXPECT_EQ(c.printed, grid.Print());
+    const auto boxes = qs::platform::TakeMessageBoxes();
+    if (c.says == nullptr) {
+      EXPECT_TRUE(boxes.empty());
+    } else {
+      ASSERT_EQ(1u, boxes.size());
+      EXPECT_EQ(0u, boxes[0].text.find(c.says)) << boxes[0].text;
+    }
+  }
+  EXPECT_TRUE(std::filesystem::exists(good));
 }
 
 // A 100-row grid prints over several pages, each with the column headings, its rows and the

@@ -1,4 +1,5 @@
 #include <platform/Clipboard.h>
+#include <platform/Desktop.h>
 #include <platform/Unicode.h>
 
 #include <cstring>
@@ -21,6 +22,9 @@ struct ClipboardState {
   HWND openerWindow = nullptr;
   HWND owner = nullptr;
   std::map<UINT, Entry> formats;
+  bool changed = false;  // emptied or set since it was opened: the desktop hears at the close
+  bool fetched = false;  // the desktop's text was taken since it was opened (blocks handed out
+                         // stay valid until the close)
 };
 
 ClipboardState& State() {
@@ -84,6 +88,45 @@ HGLOBAL Convert(HGLOBAL from, UINT to) {
   return result;
 }
 
+// The text a block of the format holds, as UTF-8.
+std::string TextOfBlock(HGLOBAL block, UINT format) {
+  const std::size_t size = GlobalSize(block);
+  const auto* bytes = static_cast<const unsigned char*>(GlobalLock(block));
+  if (bytes == nullptr) return {};
+  std::string text;
+  if (format == CF_UNICODETEXT) {
+    std::u16string wide;
+    for (std::size_t i = 0; i + 1 < size; i += 2) {
+      const auto unit = static_cast<char16_t>(bytes[i] | (bytes[i + 1] << 8));
+      if (unit == 0) break;
+      wide.push_back(unit);
+    }
+    text = qs::platform::Utf16ToUtf8(wide);
+  } else {
+    const auto* narrow = reinterpret_cast<const char*>(bytes);
+    text.assign(narrow, strnlen(narrow, size));
+  }
+  GlobalUnlock(block);
+  return text;
+}
+
+// While a screen lends its desktop, text another program put on the display's clipboard
+// replaces what the process held (read before the lock is taken: reading runs the display's
+// loop, which may come back here).
+void TakeDesktopText(ClipboardState& state) {
+  qs::platform::Desktop* desktop = qs::platform::GetDesktop();
+  if (desktop == nullptr || desktop->OwnsClipboard()) return;
+  std::string text;
+  const bool read = desktop->ReadClipboardText(text);
+  std::lock_guard<std::mutex> guard(state.lock);
+  for (auto& [format, entry] : state.formats) FreeEntry(entry);
+  state.formats.clear();
+  state.owner = nullptr;
+  if (!read) return;
+  if (HGLOBAL block = BlockOf(text.c_str(), text.size() + 1))
+    state.formats[CF_TEXT] = Entry{block, false};
+}
+
 }  // namespace
 
 BOOL OpenClipboard(HWND owner) {
@@ -92,15 +135,32 @@ BOOL OpenClipboard(HWND owner) {
   if (state.opener.has_value() && !OpenedByCaller(state)) return 0;
   state.opener = std::this_thread::get_id();
   state.openerWindow = owner;
+  state.changed = false;
+  state.fetched = false;
   return 1;
 }
 
 BOOL CloseClipboard() {
   ClipboardState& state = State();
-  std::lock_guard<std::mutex> guard(state.lock);
-  if (!OpenedByCaller(state)) return 0;
-  state.opener.reset();
-  state.openerWindow = nullptr;
+  std::string text;
+  bool offer = false;
+  {
+    std::lock_guard<std::mutex> guard(state.lock);
+    if (!OpenedByCaller(state)) return 0;
+    state.opener.reset();
+    state.openerWindow = nullptr;
+    // What the process put there is offered to other programs as text.
+    for (const UINT format : {CF_UNICODETEXT, CF_TEXT}) {
+      const auto found = state.formats.find(format);
+      if (!state.changed || offer || found == state.formats.end() || found->second.synthesised)
+        continue;
+      text = TextOfBlock(found->second.data, format);
+      offer = true;
+    }
+    state.changed = false;
+  }
+  if (qs::platform::Desktop* desktop = qs::platform::GetDesktop(); desktop != nullptr && offer)
+    desktop->WriteClipboardText(text);
   return 1;
 }
 
@@ -111,6 +171,7 @@ BOOL EmptyClipboard() {
   for (auto& [format, entry] : state.formats) FreeEntry(entry);
   state.formats.clear();
   state.owner = state.openerWindow;
+  state.changed = true;
   return 1;
 }
 
@@ -129,11 +190,20 @@ HGLOBAL SetClipboardData(UINT format, HGLOBAL data) {
     }
   }
   state.formats[format] = Entry{data, false};
+  state.changed = true;
   return data;
 }
 
 HGLOBAL GetClipboardData(UINT format) {
   ClipboardState& state = State();
+  bool fetch = false;
+  {
+    std::lock_guard<std::mutex> guard(state.lock);
+    if (!OpenedByCaller(state)) return nullptr;
+    fetch = (format == CF_TEXT || format == CF_UNICODETEXT) && !state.changed && !state.fetched;
+    if (fetch) state.fetched = true;
+  }
+  if (fetch) TakeDesktopText(state);
   std::lock_guard<std::mutex> guard(state.lock);
   if (!OpenedByCaller(state)) return nullptr;
   const auto found = state.formats.find(format);
@@ -149,6 +219,10 @@ HGLOBAL GetClipboardData(UINT format) {
 
 BOOL IsClipboardFormatAvailable(UINT format) {
   ClipboardState& state = State();
+  if (qs::platform::Desktop* desktop = qs::platform::GetDesktop();
+      desktop != nullptr && !desktop->OwnsClipboard() &&
+      (format == CF_TEXT || format == CF_UNICODETEXT))
+    return desktop->ClipboardHasText() ? 1 : 0;
   std::lock_guard<std::mutex> guard(state.lock);
   if (state.formats.count(format) != 0) return 1;
   const UINT source = SourceOf(format);

@@ -1,4 +1,5 @@
 #include <platform/CommonDialogs.h>
+#include <platform/Desktop.h>
 #include <platform/GdiPrint.h>
 #include <platform/GtkModule.h>
 #include <platform/Strings.h>
@@ -238,8 +239,42 @@ BOOL ChooseColorW(CHOOSECOLORW* request) {
   return TRUE;
 }
 
+namespace {
+
+// A person answers in the desktop's print dialog: the printer context writes the PDF the job
+// takes to its printer (qs::platform::FinishPrintJob) or the file the person named.
+BOOL DesktopPrintDlg(qs::platform::Desktop& desktop, PRINTDLGW* request) {
+  gRequests.push_back({CommonDialogKind::kPrint, "", false});
+  gLastError = 0;
+  qs::platform::DesktopPrintJob job;
+  if (!desktop.ChoosePrinter(*request, job)) return FALSE;
+  gRequests.back().answered = true;
+  if ((request->Flags & PD_RETURNDC) == 0) {
+    desktop.DropPrintJob(job);
+    return TRUE;
+  }
+  DEVMODEA mode{};
+  if (job.paperWidth > 0 && job.paperLength > 0) {
+    mode.dmFields = DM_PAPERWIDTH | DM_PAPERLENGTH;
+    mode.dmPaperWidth = static_cast<short>(job.paperWidth);
+    mode.dmPaperLength = static_cast<short>(job.paperLength);
+  }
+  request->hDC = CreateDCA(nullptr, "PDF", job.output.c_str(), &mode);
+  if (request->hDC == nullptr) {
+    desktop.DropPrintJob(job);
+    return FALSE;
+  }
+  qs::platform::KeepPrintJob(request->hDC, job);
+  return TRUE;
+}
+
+}  // namespace
+
 BOOL PrintDlgW(PRINTDLGW* request) {
   if (request == nullptr) return FALSE;
+  if (qs::platform::Desktop* desktop = qs::platform::GetDesktop();
+      desktop != nullptr && gScripts[CommonDialogKind::kPrint].empty())
+    return DesktopPrintDlg(*desktop, request);
   const auto answer = Next(CommonDialogKind::kPrint, nullptr);
   if (!answer) return FALSE;
   request->nCopies = static_cast<WORD>(answer->copies);

@@ -552,7 +552,7 @@ class CGridCtrl {
   void OnKeyDown(UINT key, UINT repeat, UINT flags);
   void OnChar(UINT character, UINT repeat, UINT flags);
   void OnImeChar(UINT character);
-  UINT OnGetDlgCode();
+  UINT OnGetDlgCode(UINT key);
   void OnMouseWheel(UINT flags, short delta, POINT point);
   void OnVScroll(UINT code, UINT position);
   void OnHScroll(UINT code, UINT position);

@@ -13,6 +13,8 @@ class CInPlaceEdit {
   // The end-of-edit record: the notification header (code kEndEditCode, the grid's
   // GVN_ENDLABELEDIT) and the cell's row, column, final text and, in lParam, the exit key.
   static constexpr int kEndEditCode = -106;
+  // Marks a first character that was typed (WM_CHAR, WM_IME_CHAR) rather than a key.
+  static constexpr UINT kTypedCharacter = 0x80000000u;
   struct EndEditRecord {
     NMHDR hdr;
     GV_ITEM item;
@@ -20,8 +22,10 @@ class CInPlaceEdit {
 
   // Creates and shows the editor over `rect` (the grid's client coordinates) as a child of
   // `parent` with the given alignment style (ES_LEFT, ES_CENTER or ES_RIGHT) and id.
-  // `firstChar` is what started the edit: a typed character, VK_RETURN, or VK_LBUTTON for
-  // a mouse click. Without a window (creation failed) the object shows nothing.
+  // `firstChar` is what started the edit: a key (VK_RETURN, an arrow key, VK_LBUTTON for a
+  // mouse click), or a typed character marked with kTypedCharacter, which the editor always
+  // types (a typed "(" is a character, never the key VK_DOWN that has its code). Without a
+  // window (creation failed) the object shows nothing.
   CInPlaceEdit(HWND parent, const RECT& rect, DWORD style, UINT id, int row, int col,
                const CStringW& initText, UINT firstChar);
   CInPlaceEdit(const CInPlaceEdit&) = delete;

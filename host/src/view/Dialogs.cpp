@@ -4,11 +4,13 @@
 // (platform/GdiPrint.h), drawn through the page renderer.
 #include <algorithm>
 #include <cstring>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
 #include <host/HostTestHooks.h>
 #include <platform/CommonDialogs.h>
+#include <platform/Desktop.h>
 #include <platform/GdiPrint.h>
 #include <platform/Unicode.h>
 
@@ -26,6 +28,106 @@ constexpr DWORD kOpenBufferUnits = 1 << 16;
 
 std::string gPrinterOutput;
 std::vector<RecordedPrint> gPrints;
+
+// Pages a command asked to print without a dialog while a person is at the screen: they are
+// printed together once the command is over, through one print dialog (the desktop has no
+// default printer the host could pick for the person).
+struct PendingPrint {
+  AVDoc doc = nullptr;
+  std::vector<ASInt32> pages;
+};
+std::vector<PendingPrint> gPending;
+UINT_PTR gPendingTimer = 0;
+
+// Prints the pages into the printer context in one job; false with the reason.
+bool PrintPagesInto(HDC dc, AVDocRec& view, const std::vector<ASInt32>& pages, std::string& why) {
+  const std::string name = platform::Utf16ToUtf8(view.title);
+  const DOCINFOA info{sizeof(DOCINFOA), name.c_str(), nullptr, nullptr, 0};
+  if (StartDocA(dc, &info) <= 0) {
+    why = "the print job cannot start";
+    return false;
+  }
+  for (const ASInt32 index : pages) {
+    PDPage page = impl::PDDocAcquirePage(view.pdDoc, index);
+    try {
+      if (StartPage(dc) <= 0) throw std::runtime_error("the printer refused a page");
+      render::PageRender::PrintPage(page, dc);
+      EndPage(dc);
+    } catch (const std::exception& e) {
+      impl::PDPageRelease(page);
+      AbortDoc(dc);
+      why = e.what();
+      return false;
+    }
+    impl::PDPageRelease(page);
+  }
+  if (EndDoc(dc) <= 0) {
+    why = "the printed file cannot be written";
+    return false;
+  }
+  return true;
+}
+
+// The person picks the printer (or a PDF file) for the pages waiting, and they are printed;
+// what could not be printed is said.
+void PrintPendingPages(HWND, UINT, UINT_PTR, DWORD) {
+  KillTimer(nullptr, gPendingTimer);
+  gPendingTimer = 0;
+  std::vector<PendingPrint> pending;
+  pending.swap(gPending);
+  for (PendingPrint& job : pending) {
+    AVDocRec* view = nullptr;
+    try {
+      view = &view::CheckedDoc(job.doc, "AVDocPrintPagesWithParams");
+    } catch (const HostError&) {
+      continue;  // closed meanwhile
+    }
+    std::sort(job.pages.begin(), job.pages.end());
+    job.pages.erase(std::unique(job.pages.begin(), job.pages.end()), job.pages.end());
+    PRINTDLGW request{};
+    request.lStructSize = sizeof request;
+    request.Flags = PD_ALLPAGES | PD_RETURNDC;
+    request.nMinPage = 1;
+    request.nMaxPage =
+        static_cast<WORD>(std::min<ASInt32>(impl::PDDocGetNumPages(view->pdDoc), 0xFFFF));
+    if (!PrintDlgW(&request) || request.hDC == nullptr) {
+      gPrints.push_back({"", job.pages.front(), job.pages.back(), false});
+      continue;  // the person cancelled
+    }
+    // A range chosen in the dialog keeps the waiting pages inside it.
+    std::vector<ASInt32> pages;
+    for (const ASInt32 page : job.pages)
+      if ((request.Flags & PD_PAGENUMS) == 0 ||
+          (page + 1 >= request.nFromPage && page + 1 <= request.nToPage))
+        pages.push_back(page);
+    std::string why;
+    bool printed = false;
+    if (pages.empty()) {
+      AbortDoc(request.hDC);
+      why = "none of the pages to print is in the range chosen";
+    } else {
+      try {
+        printed = PrintPagesInto(request.hDC, *view, pages, why);
+      } catch (const HostError& e) {
+        why = e.what();
+      }
+    }
+    std::string failure;
+    if (!platform::FinishPrintJob(request.hDC, printed, failure) && printed) {
+      printed = false;
+      why = failure;
+    }
+    DeleteDC(request.hDC);
+    gPrints.push_back({"", job.pages.front(), job.pages.back(), printed});
+    if (!printed) {
+      const std::string message = "Nothing was printed: " + why + ".";
+      try {
+        impl::AVAlertNote(message.c_str());
+      } catch (const HostError&) {
+      }
+    }
+  }
+}
 
 const AVOpenSaveDialogParamsRec& Params(AVOpenSaveDialogParams params, const char* call) {
   if (params == nullptr || params->size < sizeof(AVOpenSaveDialogParamsRec))
@@ -170,6 +272,16 @@ void AVDocPrintPagesWithParams(AVDoc doc, AVDocPrintParams params) {
       params->lastPage < 0 || params->lastPage >= count ? count - 1 : params->lastPage;
   RecordedPrint record{params->outputFile != nullptr ? params->outputFile : gPrinterOutput, first,
                        last, false};
+  if (record.output.empty() && first <= last && platform::GetDesktop() != nullptr) {
+    // A person is at the screen: the pages wait for the print dialog shown once the
+    // command is over.
+    auto waiting = std::find_if(gPending.begin(), gPending.end(),
+                                [&](const PendingPrint& p) { return p.doc == doc; });
+    if (waiting == gPending.end()) waiting = gPending.insert(gPending.end(), PendingPrint{doc, {}});
+    for (ASInt32 page = first; page <= last; ++page) waiting->pages.push_back(page);
+    if (gPendingTimer == 0) gPendingTimer = SetTimer(nullptr, 0, 0, &PrintPendingPages);
+    return;
+  }
   if (record.output.empty() || first > last) {
     gPrints.push_back(record);
     return;
@@ -187,10 +299,10 @@ void AVDocPrintPagesWithParams(AVDoc doc, AVDocPrintParams params) {
         render::PageRender::PrintPage(page, dc);
         EndPage(dc);
       } catch (...) {
-        PDPageRelease(page);
+        impl::PDPageRelease(page);
         throw;
       }
-      PDPageRelease(page);
+      impl::PDPageRelease(page);
     }
     if (EndDoc(dc) <= 0) Raise(kASErrFileWrite, "the printed file cannot be written");
   } catch (...) {

@@ -8,6 +8,11 @@
 // zero, in the ANSI code page, which is UTF-8 here), and the other way round; the converted
 // block is made on the first GetClipboardData. CF_OEMTEXT is kept as it was given and not
 // converted (there is no OEM code page).
+//
+// While a screen lends its desktop (platform/Desktop.h), the text formats are the display's
+// clipboard's too: text set here is offered to other programs when the clipboard is closed,
+// and text another program copied is what GetClipboardData and IsClipboardFormatAvailable
+// find (read once per opening).
 
 #include <platform/Export.h>
 #include <platform/GlobalMemory.h>

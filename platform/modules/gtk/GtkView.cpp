@@ -28,6 +28,7 @@
 #include <platform/Unicode.h>
 #include <platform/WindowView.h>
 
+#include "GtkDesktopInternal.h"
 #include "GtkViewInternal.h"
 
 namespace {
@@ -1736,8 +1737,18 @@ class GtkView final : public qs::platform::WindowView {
               units += static_cast<char16_t>(0xD800 + ((c - 0x10000) >> 10));
               units += static_cast<char16_t>(0xDC00 + ((c - 0x10000) & 0x3FF));
             }
+            // The character goes with the keys its own event held: what the key's message
+            // did may have run GLib's loop (a paste reading another program's clipboard), in
+            // which the keys' releases were already taken. Then the keys as they are now.
+            const int keys[] = {VK_SHIFT, VK_CONTROL, VK_MENU, key};
+            bool now[4] = {};
+            for (int i = 0; i < 4; ++i) now[i] = keys[i] != 0 && GetKeyState(keys[i]) < 0;
+            qs::gtkview::KeyStateFrom(state);
+            if (key != 0) qs::platform::SetKeyState(key, true);
             for (char16_t unit : units)
               if (IsWindow(target)) SendMessageW(target, WM_CHAR, unit, 1);
+            for (int i = 0; i < 4; ++i)
+              if (keys[i] != 0) qs::platform::SetKeyState(keys[i], now[i]);
           }
         }
         view->AfterInput(window);
@@ -1784,6 +1795,38 @@ class GtkView final : public qs::platform::WindowView {
                        return ends || !IsWindow(control);
                      }),
                      this);
+    gtk_widget_add_controller(widget, keys);
+  }
+
+  // A single-selection list box moves its selection with the arrow keys, Home and End as the
+  // model does (from no selection Down picks the first item), not as GTK moves its focus row
+  // (which selects nothing when the focus row is the only one).
+  void ForwardListKeys(GtkWidget* widget) {
+    GtkEventController* keys = gtk_event_controller_key_new();
+    gtk_event_controller_set_propagation_phase(keys, GTK_PHASE_CAPTURE);
+    g_signal_connect(
+        keys, "key-pressed",
+        G_CALLBACK(+[](GtkEventControllerKey* c, guint keyval, guint, GdkModifierType state,
+                       GtkView* view) -> gboolean {
+          GtkWidget* list = gtk_event_controller_get_widget(GTK_EVENT_CONTROLLER(c));
+          const HWND control = HandleOf(list);
+          const int key = qs::gtkview::VirtualKeyOf(keyval);
+          if ((key != VK_UP && key != VK_DOWN && key != VK_HOME && key != VK_END) ||
+              (state & (GDK_CONTROL_MASK | GDK_SHIFT_MASK | GDK_ALT_MASK)) != 0 ||
+              !IsWindow(control))
+            return FALSE;
+          view->FromView(control,
+                         [&] { SendMessageW(control, WM_KEYDOWN, static_cast<WPARAM>(key), 1); });
+          // The focus row follows the selection.
+          const auto selected = static_cast<int>(SendMessageW(control, LB_GETCURSEL, 0, 0));
+          if (GtkListBoxRow* row = selected >= 0
+                                       ? gtk_list_box_get_row_at_index(GTK_LIST_BOX(list), selected)
+                                       : nullptr)
+            gtk_widget_grab_focus(GTK_WIDGET(row));
+          view->AfterInput(GetParent(control));
+          return TRUE;
+        }),
+        this);
     gtk_widget_add_controller(widget, keys);
   }
 
@@ -1894,7 +1937,7 @@ class GtkView final : public qs::platform::WindowView {
       case Kind::ListBox:
         g_signal_connect(
             mirror->widget, "selected-rows-changed", G_CALLBACK(+[](GtkListBox* l, GtkView* view) {
-              if (view->syncing_ > 0) return;
+              if (view->syncing_ > 0) return view->KeepModelSelection(HandleOf(l));
               const HWND control = HandleOf(l);
               view->FromView(control, [&] {
                 // Each row whose state differs from the model's is picked (a
@@ -1912,11 +1955,13 @@ class GtkView final : public qs::platform::WindowView {
               });
             }),
             this);
+        if (gtk_list_box_get_selection_mode(GTK_LIST_BOX(mirror->widget)) == GTK_SELECTION_SINGLE)
+          ForwardListKeys(mirror->widget);
         break;
       case Kind::ListView:
         g_signal_connect(
             mirror->widget, "selected-rows-changed", G_CALLBACK(+[](GtkListBox* l, GtkView* view) {
-              if (view->syncing_ > 0) return;
+              if (view->syncing_ > 0) return view->KeepModelSelection(HandleOf(l));
               const HWND control = HandleOf(l);
               view->FromView(control, [&] {
                 const LRESULT count = SendMessageW(control, LVM_GETITEMCOUNT, 0, 0);
@@ -1980,6 +2025,14 @@ class GtkView final : public qs::platform::WindowView {
     }
   }
 
+  // GTK changed a list's or a tree's selection by itself while the view was bringing the
+  // widget in line with the model (a list box selects the row its focus lands on, say): the
+  // widget shows the model's selection again once that is over, so that nothing looks
+  // selected that the model does not hold and a click on such a row still selects it.
+  void KeepModelSelection(HWND control) {
+    if (control != nullptr && control != fromView_) SyncLater(control);
+  }
+
   // The tree's item on a row of its store.
   static HTREEITEM TreeItemAt(GtkTreeModel* store, GtkTreeIter* iter) {
     gpointer item = nullptr;
@@ -2021,7 +2074,7 @@ class GtkView final : public qs::platform::WindowView {
     GtkTreeSelection* selection = gtk_tree_view_get_selection(GTK_TREE_VIEW(mirror.widget));
     g_object_set_data(G_OBJECT(selection), "qs-hwnd", window);
     g_signal_connect(selection, "changed", G_CALLBACK(+[](GtkTreeSelection* s, GtkView* view) {
-                       if (view->syncing_ > 0) return;
+                       if (view->syncing_ > 0) return view->KeepModelSelection(HandleOf(s));
                        const HWND control = HandleOf(s);
                        GtkTreeModel* store = nullptr;
                        GtkTreeIter iter;
@@ -2610,6 +2663,7 @@ std::int32_t Start(char* error, std::size_t errorSize) {
       return 0;
     }
     gView = view;
+    qs::gtkview::LendDesktop();
   }
   return 1;
 }
