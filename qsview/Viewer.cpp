@@ -4,6 +4,7 @@
 #include <cctype>
 #include <charconv>
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <exception>
@@ -28,6 +29,7 @@
 #include <platform/Window.h>
 
 #include "Script.h"
+#include "ZoomMemory.h"
 #include "as/Files.h"
 #include "pd/PDImpl.h"
 #include "runtime/HostImpl.h"
@@ -53,6 +55,14 @@ constexpr std::uint32_t kKeyHome = 0xff50;
 constexpr std::uint32_t kKeyEnd = 0xff57;
 constexpr std::uint32_t kKeyEscape = 0xff1b;
 constexpr std::uint32_t kKeyReturn = 0xff0d;
+constexpr std::uint32_t kKeyLeft = 0xff51;
+constexpr std::uint32_t kKeyUp = 0xff52;
+constexpr std::uint32_t kKeyRight = 0xff53;
+constexpr std::uint32_t kKeyDown = 0xff54;
+constexpr std::uint32_t kKeyPadAdd = 0xffab;
+constexpr std::uint32_t kKeyPadSubtract = 0xffad;
+// How far an arrow key or a step of the wheel scrolls, in pixels.
+constexpr int kScrollStep = 48;
 
 // The neutral colour of a page area that could not be drawn.
 constexpr std::uint32_t kBlankPixel = 0xff808080;
@@ -87,7 +97,10 @@ class Viewer final : public qs::host::ViewObserver {
     PageChanged(pageView);
   }
   void PageViewDrawNow(AVPageView pageView) override { PageChanged(pageView); }
-  void PageViewMoved(AVPageView pageView) override { PageChanged(pageView); }
+  void PageViewMoved(AVPageView pageView) override {
+    PageChanged(pageView);
+    if (pageView == pageView_ && app_ != nullptr && window_ != nullptr) UpdateScrollBars();
+  }
   void ActiveToolChanged(AVTool) override { toolsStale_ = true; }
 
  private:
@@ -121,6 +134,15 @@ class Viewer final : public qs::host::ViewObserver {
   void Scroll(double dx, double dy);
   void GoToPage(int page);
   void Zoom(double factor);
+  // How the zoom follows the window: kept, or fitting the pages' width or the page whole.
+  enum class Fit { kNone, kWidth, kPage };
+  void SetUpView();
+  void ZoomTo(double zoom, Fit fit);
+  void ApplyFit();
+  void UpdateScrollBars();
+  void ScrollBy(int dx, int dy);
+  // The window's point of the top-left corner of the page shown (where scripts count from).
+  void PageCorner(int& x, int& y);
   void Save(const std::string& path);
 
   // Runs `what`, reporting a host error or an exception in the status line and on stderr:
@@ -168,6 +190,8 @@ class Viewer final : public qs::host::ViewObserver {
   PDDoc pdDoc_ = nullptr;
   AVDoc doc_ = nullptr;
   AVPageView pageView_ = nullptr;
+  Fit fit_ = Fit::kWidth;
+  std::string viewedPath_;  // the document whose zoom is kept
   std::vector<AVMenuItem> hostItems_;
   // What the viewer's own menu items run (their execute procedures' data).
   std::vector<std::unique_ptr<std::pair<Viewer*, const void*>>> commands_;
@@ -251,12 +275,23 @@ void Viewer::MakeHostItems() {
       {"File", "&Save", "Save", 'S', [](Viewer& v) { v.Save(v.options_.save); }},
       {"File", "-", "QsViewFileSep", 0, nullptr},
       {"File", "E&xit", "Quit", 'Q', [](Viewer& v) { v.quit_ = 1; }},
-      {"View", "&Previous Page", "PrevPage", 0, [](Viewer& v) { v.Key(kKeyPageUp, 0, 0); }},
-      {"View", "&Next Page", "NextPage", 0, [](Viewer& v) { v.Key(kKeyPageDown, 0, 0); }},
+      {"View", "&Previous Page", "PrevPage", 0,
+       [](Viewer& v) {
+         if (v.pageView_ != nullptr)
+           v.GoToPage(std::max(1, impl::AVPageViewGetPageNum(v.pageView_)));
+       }},
+      {"View", "&Next Page", "NextPage", 0,
+       [](Viewer& v) {
+         if (v.pageView_ != nullptr)
+           v.GoToPage(std::min(impl::PDDocGetNumPages(impl::AVDocGetPDDoc(v.doc_)),
+                               impl::AVPageViewGetPageNum(v.pageView_) + 2));
+       }},
       {"View", "-", "QsViewViewSep", 0, nullptr},
       {"View", "Zoom &In", "ZoomIn", 0, [](Viewer& v) { v.Zoom(1.25); }},
       {"View", "Zoom &Out", "ZoomOut", 0, [](Viewer& v) { v.Zoom(0.8); }},
       {"View", "&Actual Size", "ActualSize", 0, [](Viewer& v) { v.Zoom(0); }},
+      {"View", "Fit &Width", "FitWidth", 0, [](Viewer& v) { v.ZoomTo(0, Fit::kWidth); }},
+      {"View", "Fit &Page", "FitPage", 0, [](Viewer& v) { v.ZoomTo(0, Fit::kPage); }},
   };
   AVMenubar bar = impl::AVAppGetMenubar();
   for (const Spec& spec : kSpecs) {
@@ -394,6 +429,7 @@ int Viewer::Run() {
     Finish();
     return 1;
   }
+  SetUpView();
   Refresh();
   gtk_->settle(100);
 
@@ -440,6 +476,8 @@ int Viewer::Run() {
     });
   }
   if (scripted) {
+    // The scroll bars the document needs take their room first.
+    Pump(300, [] { return false; });
     // Where the page area is on the screen, for whoever sends real input.
     std::int32_t x = 0;
     std::int32_t y = 0;
@@ -447,6 +485,12 @@ int Viewer::Run() {
     std::int32_t shotX = 0;
     std::int32_t shotY = 0;
     app_->pageOriginInScreenshot(window_, &shotX, &shotY);
+    // Scripts count from the page's top-left corner.
+    int cornerX = 0;
+    int cornerY = 0;
+    PageCorner(cornerX, cornerY);
+    x += cornerX, shotX += cornerX;
+    y += cornerY, shotY += cornerY;
     std::printf("Page area: %d %d (in screenshots: %d %d)\n", x, y, shotX, shotY);
     std::fflush(stdout);
     Shot("open");
@@ -506,6 +550,7 @@ void Viewer::FollowActiveDocument() {
   pageStale_ = true;
   if (app_ != nullptr && window_ != nullptr) {
     app_->setTitle(window_, title.c_str());
+    SetUpView();
     app_->invalidatePage(window_);
   }
 }
@@ -607,8 +652,10 @@ void Viewer::Paint(unsigned char* pixels, int width, int height, int stride) {
     Guard("drawing the page", [&] {
       AVDevRect aperture{};
       impl::AVPageViewGetAperture(pageView_, &aperture);
-      if (aperture.right != width || aperture.bottom != height)
+      if (aperture.right != width || aperture.bottom != height) {
         qs::host::SetPageViewWindowSize(pageView_, width, height);
+        ApplyFit();
+      }
       // Sizing the view invalidated it: this drawing is the one that was asked for.
       pageStale_ = false;
       HDC screen = GetDC(nullptr);
@@ -700,6 +747,18 @@ bool Viewer::Key(std::uint32_t key, std::uint32_t character, std::uint32_t modif
   bool used = false;
   Guard("the key", [&] {
     if (pageView_ == nullptr) return;
+    // Zooming: Ctrl with plus (or equals, on the same key), minus and 0 (the real size).
+    if ((modifiers & kAVModifierControl) != 0) {
+      const double factor = key == kKeyPadAdd || character == '+' || character == '=' ? 1.25
+                            : key == kKeyPadSubtract || character == '-'              ? 0.8
+                            : character == '0'                                        ? 0
+                                                                                      : -1;
+      if (factor >= 0) {
+        Zoom(factor);
+        used = true;
+        return;
+      }
+    }
     // Keys with the control key are the menus' shortcuts.
     if ((modifiers & kAVModifierControl) != 0 && character != 0) {
       const char wanted = static_cast<char>(std::toupper(static_cast<int>(character & 0x7f)));
@@ -717,26 +776,40 @@ bool Viewer::Key(std::uint32_t key, std::uint32_t character, std::uint32_t modif
       used = true;
       return;
     }
-    const ASInt32 page = impl::AVPageViewGetPageNum(pageView_);
     const ASInt32 count = impl::PDDocGetNumPages(impl::AVDocGetPDDoc(doc_));
+    AVDevRect window{};
+    impl::AVPageViewGetAperture(pageView_, &window);
+    // A screenful less a little, so that a line cut at the bottom shows again at the top.
+    const int screenful = std::max(kScrollStep, window.bottom - window.top - kScrollStep);
+    used = true;
     switch (key) {
       case kKeyPageDown:
-        if (page + 1 < count) impl::AVPageViewGoTo(pageView_, page + 1);
-        used = true;
+        ScrollBy(0, screenful);
         break;
       case kKeyPageUp:
-        if (page > 0) impl::AVPageViewGoTo(pageView_, page - 1);
-        used = true;
+        ScrollBy(0, -screenful);
+        break;
+      case kKeyDown:
+        ScrollBy(0, kScrollStep);
+        break;
+      case kKeyUp:
+        ScrollBy(0, -kScrollStep);
+        break;
+      case kKeyRight:
+        ScrollBy(kScrollStep, 0);
+        break;
+      case kKeyLeft:
+        ScrollBy(-kScrollStep, 0);
         break;
       case kKeyHome:
         impl::AVPageViewGoTo(pageView_, 0);
-        used = true;
         break;
       case kKeyEnd:
         impl::AVPageViewGoTo(pageView_, count - 1);
-        used = true;
+        ScrollBy(0, 1 << 30);
         break;
       default:
+        used = false;
         break;
     }
   });
@@ -750,9 +823,10 @@ void Viewer::Scroll(double dx, double dy) {
     AVDevCoord x = 0;
     AVDevCoord y = 0;
     qs::host::GetPageViewScroll(pageView_, x, y);
-    qs::host::ScrollPageView(pageView_, x + static_cast<AVDevCoord>(dx * 48),
-                             y + static_cast<AVDevCoord>(dy * 48));
+    qs::host::ScrollPageView(pageView_, x + static_cast<AVDevCoord>(dx * kScrollStep),
+                             y + static_cast<AVDevCoord>(dy * kScrollStep));
   });
+  RefreshStatus();
 }
 
 void Viewer::GoToPage(int page) {
@@ -763,12 +837,87 @@ void Viewer::GoToPage(int page) {
 
 void Viewer::Zoom(double factor) {
   if (pageView_ == nullptr) return;
-  Guard("zooming", [&] {
-    const double now = impl::AVPageViewGetZoom(pageView_) / 65536.0;
-    const double wanted = factor <= 0 ? 1.0 : std::clamp(now * factor, 0.1, 16.0);
-    impl::AVPageViewZoomTo(pageView_, static_cast<ASFixed>(wanted * 65536.0 + 0.5));
+  const double now = impl::AVPageViewGetZoom(pageView_) / 65536.0;
+  ZoomTo(factor <= 0 ? 1.0 : std::clamp(now * factor, 0.1, 16.0), Fit::kNone);
+}
+
+// A document shown anew: its pages one under the other, at the screen's real size, at the
+// zoom it was left at (or as --zoom says, or fitting the width).
+void Viewer::SetUpView() {
+  if (pageView_ == nullptr) return;
+  const std::string path = impl::AVDocGetPDDoc(doc_)->path;
+  if (!viewedPath_.empty() && path == viewedPath_) return;
+  viewedPath_ = path;
+  Guard("showing the document", [&] {
+    qs::host::SetPageViewContinuous(pageView_, true);
+    const double dpi = options_.resolution > 0 ? options_.resolution : app_->resolution(window_);
+    qs::host::SetPageViewResolution(pageView_, std::clamp(dpi, 36.0, 480.0) / 72);
   });
+  std::string zoom = !options_.zoom.empty() ? options_.zoom : ZoomMemory::Recall(path);
+  if (zoom == "page") {
+    ZoomTo(0, Fit::kPage);
+  } else if (const double percent = std::atof(zoom.c_str()); percent >= 1 && percent <= 6400) {
+    ZoomTo(percent / 100, Fit::kNone);
+  } else {
+    ZoomTo(0, Fit::kWidth);
+  }
+  Guard("showing the document", [&] { impl::AVPageViewGoTo(pageView_, 0); });
+}
+
+// Zooms to `zoom` (kNone) or to fit; the document keeps it for next time.
+void Viewer::ZoomTo(double zoom, Fit fit) {
+  if (pageView_ == nullptr) return;
+  fit_ = fit;
+  if (fit != Fit::kNone) {
+    ApplyFit();
+  } else {
+    Guard("zooming",
+          [&] { impl::AVPageViewZoomTo(pageView_, static_cast<ASFixed>(zoom * 65536.0 + 0.5)); });
+  }
+  char percent[32];
+  std::snprintf(percent, sizeof percent, "%.6g",
+                impl::AVPageViewGetZoom(pageView_) * 100.0 / 65536.0);
+  ZoomMemory::Keep(viewedPath_, fit == Fit::kWidth  ? "width"
+                                : fit == Fit::kPage ? "page"
+                                                    : std::string(percent));
   Refresh();
+}
+
+void Viewer::ApplyFit() {
+  if (pageView_ == nullptr || fit_ == Fit::kNone) return;
+  Guard("zooming", [&] {
+    impl::AVPageViewZoomTo(pageView_, qs::host::PageViewFitZoom(pageView_, fit_ == Fit::kPage));
+  });
+  RefreshStatus();
+}
+
+void Viewer::UpdateScrollBars() {
+  Guard("the scroll bars", [&] {
+    AVDevCoord x = 0, y = 0, width = 0, height = 0;
+    qs::host::GetPageViewScroll(pageView_, x, y);
+    qs::host::GetPageViewExtent(pageView_, width, height);
+    app_->setScroll(window_, x, y, width, height);
+  });
+}
+
+void Viewer::ScrollBy(int dx, int dy) {
+  AVDevCoord x = 0;
+  AVDevCoord y = 0;
+  qs::host::GetPageViewScroll(pageView_, x, y);
+  qs::host::ScrollPageView(pageView_, x + dx, y + dy);
+}
+
+void Viewer::PageCorner(int& x, int& y) {
+  x = y = 0;
+  if (pageView_ == nullptr) return;
+  Guard("the page", [&] {
+    ASFixedRect box{};
+    impl::PDPageGetCropBox(impl::AVPageViewGetPage(pageView_), &box);
+    AVDevRect device{};
+    impl::AVPageViewRectToDevice(pageView_, &box, &device);
+    x = device.left;
+    y = device.top;
+  });
 }
 
 // Saves a full copy to `path` (or over the document's own file), the file replaced whole or
@@ -998,14 +1147,20 @@ void Viewer::Step(const ScriptStep& step) {
       Report("no button \"" + word + "\" to click");
   } else if (step.verb == "click" || step.verb == "drag") {
     app_->openMenu(window_, -1);
+    // Pixels from the top-left corner of the page shown.
+    int x = 0;
+    int y = 0;
+    PageCorner(x, y);
     const std::vector<int>& n = step.numbers;
     const bool drag = step.verb == "drag";
-    if (app_->press(window_, n[0], n[1], drag ? n[2] : n[0], drag ? n[3] : n[1], 0) == 0)
+    if (app_->press(window_, x + n[0], y + n[1], x + (drag ? n[2] : n[0]), y + (drag ? n[3] : n[1]),
+                    0) == 0)
       Report("the page takes no input now");
   } else if (step.verb == "key") {
     static const std::pair<const char*, std::uint32_t> kKeys[] = {
-        {"PageDown", kKeyPageDown}, {"PageUp", kKeyPageUp}, {"Home", kKeyHome},
-        {"End", kKeyEnd},           {"Escape", kKeyEscape}, {"Return", kKeyReturn}};
+        {"PageDown", kKeyPageDown}, {"PageUp", kKeyPageUp}, {"Home", kKeyHome}, {"End", kKeyEnd},
+        {"Escape", kKeyEscape},     {"Return", kKeyReturn}, {"Up", kKeyUp},     {"Down", kKeyDown},
+        {"Left", kKeyLeft},         {"Right", kKeyRight}};
     std::uint32_t key = 0;
     std::uint32_t character = 0;
     for (const auto& [name, value] : kKeys)
@@ -1065,8 +1220,10 @@ qs::platform::GtkAppCallbacks Viewer::Callbacks(Viewer* viewer) {
   callbacks.pageResized = [](void* data, std::int32_t width, std::int32_t height) {
     auto* v = static_cast<Viewer*>(data);
     if (v->pageView_ != nullptr)
-      v->Guard("sizing the page",
-               [&] { qs::host::SetPageViewWindowSize(v->pageView_, width, height); });
+      v->Guard("sizing the page", [&] {
+        qs::host::SetPageViewWindowSize(v->pageView_, width, height);
+        v->ApplyFit();
+      });
   };
   callbacks.pagePaint = [](void* data, unsigned char* pixels, std::int32_t width,
                            std::int32_t height, std::int32_t stride) {
@@ -1089,6 +1246,15 @@ qs::platform::GtkAppCallbacks Viewer::Callbacks(Viewer* viewer) {
     return static_cast<Viewer*>(data)->Key(key, character, modifiers) ? 1 : 0;
   };
   callbacks.closeRequested = [](void* data) { static_cast<Viewer*>(data)->quit_ = 1; };
+  callbacks.pageScrollTo = [](void* data, std::int32_t x, std::int32_t y) {
+    auto* v = static_cast<Viewer*>(data);
+    if (v->pageView_ != nullptr)
+      v->Guard("scrolling", [&] { qs::host::ScrollPageView(v->pageView_, x, y); });
+    v->RefreshStatus();
+  };
+  callbacks.pageZoom = [](void* data, double steps) {
+    if (steps != 0) static_cast<Viewer*>(data)->Zoom(std::pow(1.1, -steps));
+  };
   return callbacks;
 }
 

@@ -39,7 +39,10 @@ Outcome Shell(const std::string& command) {
 
 std::string Quote(const std::string& text) { return "'" + text + "'"; }
 
-std::string QsviewCommand(const std::string& args) { return Quote(QS_QSVIEW_PATH) + " " + args; }
+// At 100 per cent on a screen of 72 dots an inch a pixel is a point, which the tests count in.
+std::string QsviewCommand(const std::string& args) {
+  return Quote(QS_QSVIEW_PATH) + " --zoom 100 --resolution 72 " + args;
+}
 
 bool HaveDisplay() { return std::getenv("DISPLAY") != nullptr; }
 

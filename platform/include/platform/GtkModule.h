@@ -98,6 +98,10 @@ struct GtkAppCallbacks {
                       std::uint32_t modifiers);
   // The user closed the window.
   void (*closeRequested)(void* data);
+  // The user moved a scroll bar of the page area: the scroll position wanted, in pixels.
+  void (*pageScrollTo)(void* data, std::int32_t x, std::int32_t y);
+  // The wheel turned over the page area with the control key held (steps, positive down).
+  void (*pageZoom)(void* data, double steps);
 };
 
 // Modifier bits of pagePress, pageMove and key.
@@ -138,6 +142,12 @@ struct GtkAppTable {
   void (*pageOriginInScreenshot)(void* window, std::int32_t* x, std::int32_t* y);
   // Runs GLib's main loop until `stop` becomes non-zero.
   void (*runUntil)(const volatile std::int32_t* stop);
+  // Sets the page area's scroll bars: the scroll position and the size of what it scrolls
+  // over, in pixels (a bar is hidden while everything fits).
+  void (*setScroll)(void* window, std::int32_t x, std::int32_t y, std::int32_t width,
+                    std::int32_t height);
+  // The screen's resolution in dots an inch, as text and other viewers take it.
+  double (*resolution)(void* window);
 };
 
 // The module's table, loaded on the first call (once for the process); null when it cannot be
