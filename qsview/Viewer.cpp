@@ -206,6 +206,7 @@ class Viewer final : public qs::host::ViewObserver {
   int pageHeight_ = 0;
   std::size_t alertsSeen_ = 0;
   std::string message_;  // the last alert or error, for the status line
+  std::string status_;   // the status line as last shown
   bool failures_ = false;
   volatile std::int32_t quit_ = 0;
 
@@ -492,6 +493,18 @@ int Viewer::Run() {
     x += cornerX, shotX += cornerX;
     y += cornerY, shotY += cornerY;
     std::printf("Page area: %d %d (in screenshots: %d %d)\n", x, y, shotX, shotY);
+    // And the toolbar's first button (real input clicks it).
+    Refresh();
+    std::int32_t buttonX = 0;
+    std::int32_t buttonY = 0;
+    for (std::size_t i = 0; i < toolRows_.size(); ++i) {
+      const ToolRowView& row = toolRows_[i];
+      if (row.depth == 0 && !row.separator && !row.flyout && row.enabled &&
+          app_->buttonCentre(window_, static_cast<std::int32_t>(i), &buttonX, &buttonY)) {
+        std::printf("Button \"%s\": %d %d\n", row.name.c_str(), buttonX, buttonY);
+        break;
+      }
+    }
     std::fflush(stdout);
     Shot("open");
     for (const ScriptStep& step : steps) {
@@ -634,6 +647,7 @@ void Viewer::RefreshStatus() {
     }
   });
   if (!message_.empty()) text += "   " + message_;
+  status_ = text;
   app_->setStatus(window_, text.c_str());
 }
 
@@ -1194,6 +1208,16 @@ void Viewer::Step(const ScriptStep& step) {
     Pump(std::max(0, step.numbers[0]), [] { return false; });
   } else if (step.verb == "choose") {
     Choose(step.words[0], step.words[1], step.words[2]);
+  } else if (step.verb == "await" && word == "change") {
+    // What a person does next changes the status line (the page, the zoom, a mark).
+    const std::string before = status_;
+    Pump(30000, [&] { return status_ != before; });
+    if (status_ == before) Report("the status line did not change");
+  } else if (step.verb == "await" && word == "status") {
+    const std::string wanted = step.words.size() > 1 ? step.words[1] : std::string();
+    Pump(30000, [&] { return status_.find(wanted) != std::string::npos; });
+    if (status_.find(wanted) == std::string::npos)
+      Report("the status line never showed \"" + wanted + "\" (it shows \"" + status_ + "\")");
   } else if (step.verb == "await") {
     const int before = presses_;
     Pump(30000, [&] { return presses_ != before; });

@@ -354,4 +354,95 @@ TEST_F(Qsview, RefusesBadInputWithAReason) {
   }
 }
 
+// The length of the run of `colour` at (x, y) going in the direction (dx, dy).
+int RunOf(const Png& png, int x, int y, int dx, int dy, unsigned colour) {
+  int length = 0;
+  while (x >= 0 && y >= 0 && x < png.Width() && y < png.Height() && png.At(x, y) == colour) {
+    ++length;
+    x += dx;
+    y += dy;
+  }
+  return length;
+}
+
+// Real input over the pages, under a window manager (keys go where the focus is): the view
+// opens fitting the width, the wheel goes on from page 1 into page 2 with the gap between
+// them in sight, Ctrl+plus zooms in, and after a click on the toolbar Page Down still moves
+// through the document. The zoom is kept: the document opens at it again.
+TEST_F(Qsview, TheRealWheelKeysAndToolbarMoveThroughThePagesAndZoom) {
+  if (!HaveDisplay()) GTEST_SKIP() << "no display";
+  if (Shell("command -v xdotool && command -v openbox").status != 0)
+    GTEST_SKIP() << "xdotool or openbox is not installed";
+  const Outcome manager = Shell("openbox --sm-disable >/dev/null 2>&1 & echo $!; sleep 0.5");
+  const int managerPid = std::atoi(manager.output.c_str());
+  ASSERT_GT(managerPid, 0) << manager.output;
+  struct StopManager {
+    int pid;
+    ~StopManager() { Shell("kill " + std::to_string(pid)); }
+  } stop{managerPid};
+  const std::string script = Write("pages.txt",
+                                   "await status \"Page 2 of 3\"\n"
+                                   "await change\n"
+                                   "await status \"Page 3 of 3\"\n");
+  const std::string user =
+      "XDG_DATA_HOME=" + Quote(Path("data")) + " XDG_CONFIG_HOME=" + Quote(Path("config")) + " ";
+  FILE* viewer =
+      popen((user + Quote(QS_QSVIEW_PATH) + " --size 900x800 " + Quote(QS_SAMPLE_PDF) + " --run " +
+             Quote(script) + " --screenshots " + Quote(Path("shots")) + " 2>&1")
+                .c_str(),
+            "r");
+  ASSERT_NE(nullptr, viewer);
+  std::string output;
+  char line[1024];
+  int x = 0, y = 0, shotX = 0, shotY = 0, buttonX = 0, buttonY = 0;
+  while (std::fgets(line, sizeof line, viewer) != nullptr) {
+    output += line;
+    if (std::sscanf(line, "Button \"%*[^\"]\": %d %d", &buttonX, &buttonY) == 2) break;
+  }
+  ASSERT_TRUE(PageOrigin(output, x, y, shotX, shotY)) << output;
+  const std::string to = std::to_string(x + 200) + " " + std::to_string(y + 200);
+  const Outcome input = Shell(
+      // The wheel, a notch at a time, over the page.
+      "xdotool mousemove " + to + " && sleep 0.2 && xdotool click --repeat 22 --delay 40 5" +
+      " && sleep 0.5 && xdotool key ctrl+plus && sleep 0.5" +
+      // A toolbar button, then Page Down with the pointer off the page.
+      " && xdotool mousemove " + std::to_string(buttonX) + " " + std::to_string(buttonY) +
+      " click 1 && sleep 0.3 && xdotool key --delay 100 Next Next Next Next Next Next");
+  while (std::fgets(line, sizeof line, viewer) != nullptr) output += line;
+  const int status = pclose(viewer);
+  ASSERT_EQ(0, input.status) << input.output;
+  ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << output;
+
+  constexpr unsigned kWhite = 0xffffff;
+  constexpr unsigned kGrey = 0x808080;
+  // Fit width: the page spans the area with the margin of 8 pixels on either side.
+  const Png open(Path("shots/00-open.png"));
+  ASSERT_TRUE(open.Ok());
+  EXPECT_EQ(8, RunOf(open, shotX - 1, shotY + 5, -1, 0, kGrey));
+  const int width = RunOf(open, shotX, shotY + 5, 1, 0, kWhite);
+  EXPECT_EQ(8, RunOf(open, shotX + width, shotY + 5, 1, 0, kGrey)) << width;
+  EXPECT_GT(width, 800);
+  // After the wheel: the bottom of page 1, the gap, the top of page 2 down one column.
+  const Png wheel(Path("shots/01-await.png"));
+  ASSERT_TRUE(wheel.Ok());
+  int gaps = 0;
+  for (int v = shotY; v < wheel.Height() - 40; ++v) {
+    if (wheel.At(shotX + 2, v) == kWhite && wheel.At(shotX + 2, v + 1) == kGrey &&
+        RunOf(wheel, shotX + 2, v + 1, 0, 1, kGrey) == 8 && wheel.At(shotX + 2, v + 9) == kWhite)
+      ++gaps;
+  }
+  EXPECT_EQ(1, gaps) << "no gap between two pages in sight";
+
+  // Opened again, the document is at the zoom Ctrl+plus left it at: more than fitting.
+  const std::string again = Write("again.txt", "await status \"Page 1 of 3\"\nshot\n");
+  const Outcome reopened =
+      Shell(user + Quote(QS_QSVIEW_PATH) + " --size 900x800 " + Quote(QS_SAMPLE_PDF) + " --run " +
+            Quote(again) + " --screenshots " + Quote(Path("again")));
+  ASSERT_EQ(0, reopened.status) << reopened.output;
+  const Png zoomed(Path("again/02-shot.png"));
+  ASSERT_TRUE(zoomed.Ok());
+  int left = 0, top = 0, zoomedX = 0, zoomedY = 0;
+  ASSERT_TRUE(PageOrigin(reopened.output, left, top, zoomedX, zoomedY)) << reopened.output;
+  EXPECT_LT(zoomedX, shotX - 8) << "the page is no wider than the window";
+}
 }  // namespace qsview_test

@@ -148,6 +148,9 @@ struct GtkAppTable {
                     std::int32_t height);
   // The screen's resolution in dots an inch, as text and other viewers take it.
   double (*resolution)(void* window);
+  // Where the middle of the toolbar's button `id` is on the screen (for real input); false
+  // when it is not shown.
+  bool (*buttonCentre)(void* window, std::int32_t id, std::int32_t* x, std::int32_t* y);
 };
 
 // The module's table, loaded on the first call (once for the process); null when it cannot be

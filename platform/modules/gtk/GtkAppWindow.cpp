@@ -828,6 +828,23 @@ void SetScroll(void* window, std::int32_t x, std::int32_t y, std::int32_t width,
       app);
 }
 
+bool ButtonCentre(void* window, std::int32_t id, std::int32_t* x, std::int32_t* y) {
+  auto* app = static_cast<AppWindow*>(window);
+  if (app == nullptr || x == nullptr || y == nullptr) return false;
+  const auto found = app->tools.find(id);
+  if (found == app->tools.end() || !gtk_widget_is_drawable(found->second)) return false;
+  std::int32_t areaX = 0;
+  std::int32_t areaY = 0;
+  PageOrigin(window, &areaX, &areaY);
+  const graphene_point_t middle = GRAPHENE_POINT_INIT(gtk_widget_get_width(found->second) / 2.0f,
+                                                      gtk_widget_get_height(found->second) / 2.0f);
+  graphene_point_t at{};
+  if (!gtk_widget_compute_point(found->second, app->area, &middle, &at)) return false;
+  *x = areaX + static_cast<std::int32_t>(std::lround(at.x));
+  *y = areaY + static_cast<std::int32_t>(std::lround(at.y));
+  return true;
+}
+
 // GTK's text resolution (Xft/DPI of the desktop's settings), 96 when it has none.
 double Resolution(void* window) {
   auto* app = static_cast<AppWindow*>(window);
@@ -862,6 +879,7 @@ const qs::platform::GtkAppTable kAppTable = {
     &RunUntil,
     &SetScroll,
     &Resolution,
+    &ButtonCentre,
 };
 
 }  // namespace qs::gtkview
