@@ -28,6 +28,7 @@
 #include <platform/Unicode.h>
 #include <platform/Window.h>
 
+#include "MarkSelection.h"
 #include "Script.h"
 #include "ZoomMemory.h"
 #include "as/Files.h"
@@ -59,6 +60,7 @@ constexpr std::uint32_t kKeyLeft = 0xff51;
 constexpr std::uint32_t kKeyUp = 0xff52;
 constexpr std::uint32_t kKeyRight = 0xff53;
 constexpr std::uint32_t kKeyDown = 0xff54;
+constexpr std::uint32_t kKeyDelete = 0xffff;
 constexpr std::uint32_t kKeyPadAdd = 0xffab;
 constexpr std::uint32_t kKeyPadSubtract = 0xffad;
 // How far an arrow key or a step of the wheel scrolls, in pixels.
@@ -191,6 +193,7 @@ class Viewer final : public qs::host::ViewObserver {
   AVDoc doc_ = nullptr;
   AVPageView pageView_ = nullptr;
   Fit fit_ = Fit::kWidth;
+  MarkSelection mark_;      // the mark picked with the hand
   std::string viewedPath_;  // the document whose zoom is kept
   std::vector<AVMenuItem> hostItems_;
   // What the viewer's own menu items run (their execute procedures' data).
@@ -553,6 +556,7 @@ void Viewer::FollowActiveDocument() {
   if (active == doc_) return;
   doc_ = active;
   pageView_ = nullptr;
+  mark_.Clear();
   std::string title = "Quillshade";
   Guard("the active document", [&] {
     if (doc_ == nullptr) return;
@@ -644,6 +648,8 @@ void Viewer::RefreshStatus() {
              std::to_string(zoom) + "%";
       if (AVTool tool = impl::AVAppGetActiveTool(); tool != nullptr && tool->GetType != nullptr)
         text += std::string("   Tool: ") + impl::ASAtomGetString(tool->GetType(tool));
+      if (const std::string mark = mark_.Describe(pageView_); !mark.empty())
+        text += "   Selected: " + mark;
     }
   });
   if (!message_.empty()) text += "   " + message_;
@@ -715,6 +721,7 @@ void Viewer::Paint(unsigned char* pixels, int width, int height, int stride) {
   for (int row = 0; row < height; ++row)
     std::memcpy(pixels + row * stride, page_.data() + static_cast<std::size_t>(row) * width,
                 static_cast<std::size_t>(width) * 4);
+  Guard("the selected mark", [&] { mark_.DrawHandles(pageView_, pixels, width, height, stride); });
 }
 
 // ---- What the user does --------------------------------------------------------------
@@ -745,14 +752,22 @@ void Viewer::Press(int x, int y, int endX, int endY, std::uint32_t modifiers) {
   ++presses_;
   message_.clear();
   Guard("the tool", [&] {
-    const bool handled = qs::host::DeliverPointerPress(pageView_, x, y, endX, endY, modifiers, 1);
-    // The hand moves the page.
-    if (!handled && (x != endX || y != endY)) {
-      AVDevCoord scrollX = 0;
-      AVDevCoord scrollY = 0;
-      qs::host::GetPageViewScroll(pageView_, scrollX, scrollY);
-      qs::host::ScrollPageView(pageView_, scrollX - (endX - x), scrollY - (endY - y));
+    // The hand picks a mark with a click and moves the one picked by dragging it; elsewhere
+    // it moves the pages.
+    if (impl::AVAppGetActiveTool() == impl::AVAppGetDefaultTool()) {
+      qs::host::ShowPageAt(pageView_, y);
+      if (x == endX && y == endY) {
+        mark_.SelectAt(pageView_, x, y);
+        impl::AVPageViewInvalidateRect(pageView_, nullptr);
+      } else if (mark_.Contains(pageView_, x, y)) {
+        mark_.MoveBy(pageView_, endX - x, endY - y);
+      } else {
+        ScrollBy(x - endX, y - endY);
+      }
+      return;
     }
+    const bool handled = qs::host::DeliverPointerPress(pageView_, x, y, endX, endY, modifiers, 1);
+    if (!handled && (x != endX || y != endY)) ScrollBy(x - endX, y - endY);
   });
   AfterAction();
 }
@@ -787,6 +802,17 @@ bool Viewer::Key(std::uint32_t key, std::uint32_t character, std::uint32_t modif
       }
     }
     if (qs::host::DeliverKey(character != 0 ? character : key + 0x10000u, modifiers)) {
+      used = true;
+      return;
+    }
+    if (key == kKeyDelete && mark_.Has()) {
+      mark_.Delete(pageView_);
+      used = true;
+      return;
+    }
+    if (key == kKeyEscape && mark_.Has()) {
+      mark_.Clear();
+      impl::AVPageViewInvalidateRect(pageView_, nullptr);
       used = true;
       return;
     }
@@ -1171,10 +1197,17 @@ void Viewer::Step(const ScriptStep& step) {
                     0) == 0)
       Report("the page takes no input now");
   } else if (step.verb == "key") {
-    static const std::pair<const char*, std::uint32_t> kKeys[] = {
-        {"PageDown", kKeyPageDown}, {"PageUp", kKeyPageUp}, {"Home", kKeyHome}, {"End", kKeyEnd},
-        {"Escape", kKeyEscape},     {"Return", kKeyReturn}, {"Up", kKeyUp},     {"Down", kKeyDown},
-        {"Left", kKeyLeft},         {"Right", kKeyRight}};
+    static const std::pair<const char*, std::uint32_t> kKeys[] = {{"PageDown", kKeyPageDown},
+                                                                  {"PageUp", kKeyPageUp},
+                                                                  {"Home", kKeyHome},
+                                                                  {"End", kKeyEnd},
+                                                                  {"Escape", kKeyEscape},
+                                                                  {"Return", kKeyReturn},
+                                                                  {"Up", kKeyUp},
+                                                                  {"Down", kKeyDown},
+                                                                  {"Left", kKeyLeft},
+                                                                  {"Right", kKeyRight},
+                                                                  {"Delete", kKeyDelete}};
     std::uint32_t key = 0;
     std::uint32_t character = 0;
     for (const auto& [name, value] : kKeys)

@@ -445,4 +445,73 @@ TEST_F(Qsview, TheRealWheelKeysAndToolbarMoveThroughThePagesAndZoom) {
   ASSERT_TRUE(PageOrigin(reopened.output, left, top, zoomedX, zoomedY)) << reopened.output;
   EXPECT_LT(zoomedX, shotX - 8) << "the page is no wider than the window";
 }
+
+// Real input on marks: a click with the hand picks a mark (the status line names it), a drag
+// moves it, Delete removes another one; the saved file has what the window showed.
+TEST_F(Qsview, TheHandPicksMovesAndDeletesMarks) {
+  if (!HaveDisplay()) GTEST_SKIP() << "no display";
+  if (Shell("command -v xdotool && command -v openbox").status != 0)
+    GTEST_SKIP() << "xdotool or openbox is not installed";
+  const Outcome manager = Shell("openbox --sm-disable >/dev/null 2>&1 & echo $!; sleep 0.5");
+  const int managerPid = std::atoi(manager.output.c_str());
+  ASSERT_GT(managerPid, 0) << manager.output;
+  struct StopManager {
+    int pid;
+    ~StopManager() { Shell("kill " + std::to_string(pid)); }
+  } stop{managerPid};
+  const std::string script = Write("marks.txt",
+                                   "button \"Draw Redacting Areas\"\n"
+                                   "drag 200 300 400 380\n"
+                                   "drag 100 500 200 560\n"
+                                   "button \"Hand Tool\"\n"
+                                   "await status \"Selected: Page 1, Square\"\n"
+                                   "await click\n"
+                                   "await click\n"
+                                   "await change\n"
+                                   "save\n");
+  const std::string user =
+      "XDG_DATA_HOME=" + Quote(Path("data")) + " XDG_CONFIG_HOME=" + Quote(Path("config")) + " ";
+  const std::string out = Path("out.pdf");
+  FILE* viewer =
+      popen((user +
+             QsviewCommand(Quote(QS_SAMPLE_PDF) + " --run " + Quote(script) + " --save " +
+                           Quote(out) + " --screenshots " + Quote(Path("shots"))) +
+             " 2>&1")
+                .c_str(),
+            "r");
+  ASSERT_NE(nullptr, viewer);
+  std::string output;
+  char line[1024];
+  int x = 0, y = 0, shotX = 0, shotY = 0;
+  while (std::fgets(line, sizeof line, viewer) != nullptr) {
+    output += line;
+    if (PageOrigin(output, x, y, shotX, shotY)) break;
+  }
+  const auto at = [&](int u, int v) { return std::to_string(x + u) + " " + std::to_string(y + v); };
+  // The tool's palette goes out of the way first.
+  const Outcome input = Shell(
+      "(timeout 5 xdotool search --sync --name 'Redacting Tool - Exemption Codes' windowmove "
+      "850 650; sleep 1.5)"
+      // Pick the second mark and drag it 50 right and 20 down.
+      " && xdotool mousemove " +
+      at(150, 530) + " && sleep 0.2 && xdotool click 1 && sleep 0.5" +
+      " && xdotool mousedown 1 && sleep 0.1 && xdotool mousemove " + at(175, 540) +
+      " && sleep 0.1 && xdotool mousemove " + at(200, 550) + " && sleep 0.1 && xdotool mouseup 1" +
+      // Pick the first one and delete it.
+      " && sleep 0.5 && xdotool mousemove " + at(300, 340) + " click 1 && sleep 0.5" +
+      " && xdotool key Delete");
+  while (std::fgets(line, sizeof line, viewer) != nullptr) output += line;
+  const int status = pclose(viewer);
+  ASSERT_EQ(0, input.status) << input.output;
+  ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << output;
+  const Outcome info = Shell(Quote(QS_QSHOST_PATH) + " info " + Quote(out));
+  EXPECT_NE(std::string::npos, info.output.find("Annotations 1\n")) << info.output;
+  EXPECT_NE(std::string::npos, info.output.find("Annotation 1: Square [150 212 250 272]"))
+      << info.output;
+  EXPECT_EQ(0, Shell("qpdf --check " + Quote(out)).status);
+  // While picked the mark showed its handles: the accent blue at its top-left corner.
+  const Png picked(Path("shots/05-await.png"));
+  ASSERT_TRUE(picked.Ok());
+  EXPECT_EQ(0x3584e4u, picked.At(shotX + 99, shotY + 499));
+}
 }  // namespace qsview_test

@@ -55,6 +55,9 @@ void SetPageViewContinuous(AVPageView pageView, bool continuous);
 void SetPageViewResolution(AVPageView pageView, double pixelsPerPoint);
 // The size of what the window scrolls over (the page, or all pages with their margins).
 void GetPageViewExtent(AVPageView pageView, AVDevCoord& width, AVDevCoord& height);
+// Makes the page under the window's row `y` the page shown (a continuous view; a press
+// delivered to the tool does the same).
+void ShowPageAt(AVPageView pageView, AVDevCoord y);
 // The zoom that shows the pages across the window (the widest one of a continuous view), or
 // the page shown whole.
 ASFixed PageViewFitZoom(AVPageView pageView, bool wholePage);

@@ -334,6 +334,10 @@ void SetPageViewContinuous(AVPageView pageView, bool continuous) {
   Moved(view);
 }
 
+void ShowPageAt(AVPageView pageView, AVDevCoord y) {
+  ShowPageUnder(CheckedView(pageView, "ShowPageAt"), y);
+}
+
 void SetPageViewResolution(AVPageView pageView, double pixelsPerPoint) {
   AVPageViewRec& view = CheckedView(pageView, "SetPageViewResolution");
   if (!(pixelsPerPoint >= 0.25 && pixelsPerPoint <= 8))
