@@ -36,6 +36,7 @@
 #include "runtime/HostImpl.h"
 #include "runtime/PlugInHost.h"
 #include "view/Alerts.h"
+#include "view/AnnotHistory.h"
 
 namespace qs::host {
 void DrawPageView(AVPageView pageView, HDC dc);
@@ -193,7 +194,13 @@ class Viewer final : public qs::host::ViewObserver {
   AVDoc doc_ = nullptr;
   AVPageView pageView_ = nullptr;
   Fit fit_ = Fit::kWidth;
-  MarkSelection mark_;      // the mark picked with the hand
+  MarkSelection mark_;  // the mark picked with the hand
+  // The undo and redo steps of the document's annotations: a step after each user action.
+  std::unique_ptr<qs::host::view::AnnotHistory> history_;
+  void RecordStep();
+  // Before the user's action: what changed since the last one belongs to it.
+  void AbsorbStep();
+  void UndoStep(bool redo);
   std::string viewedPath_;  // the document whose zoom is kept
   std::vector<AVMenuItem> hostItems_;
   // What the viewer's own menu items run (their execute procedures' data).
@@ -294,6 +301,8 @@ void Viewer::MakeHostItems() {
       {"View", "Zoom &In", "ZoomIn", 0, [](Viewer& v) { v.Zoom(1.25); }},
       {"View", "Zoom &Out", "ZoomOut", 0, [](Viewer& v) { v.Zoom(0.8); }},
       {"View", "&Actual Size", "ActualSize", 0, [](Viewer& v) { v.Zoom(0); }},
+      {"Edit", "&Undo", "Undo", 'Z', [](Viewer& v) { v.UndoStep(false); }},
+      {"Edit", "&Redo", "Redo", 0, [](Viewer& v) { v.UndoStep(true); }},
       {"View", "Fit &Width", "FitWidth", 0, [](Viewer& v) { v.ZoomTo(0, Fit::kWidth); }},
       {"View", "Fit &Page", "FitPage", 0, [](Viewer& v) { v.ZoomTo(0, Fit::kPage); }},
   };
@@ -547,6 +556,36 @@ int Viewer::Run() {
 // What the user did may have changed the document (a tool or a command adds, changes or
 // removes marks without telling the view): the page is drawn again, the rest refreshed.
 void Viewer::AfterAction() {
+  RecordStep();
+  PageChanged(pageView_);
+  Refresh();
+}
+
+void Viewer::RecordStep() {
+  // A plug-in may have closed the document (the workflow does): its steps go with it.
+  FollowActiveDocument();
+  Guard("the undo steps", [&] {
+    if (history_ != nullptr) history_->Record();
+  });
+}
+
+void Viewer::AbsorbStep() {
+  FollowActiveDocument();
+  Guard("the undo steps", [&] {
+    if (history_ != nullptr) history_->Absorb();
+  });
+}
+
+// Puts the document's annotations back as they were before the last step (redo: after the
+// last step undone).
+void Viewer::UndoStep(bool redo) {
+  if (history_ == nullptr) return;
+  bool done = false;
+  Guard(redo ? "redoing" : "undoing", [&] {
+    done = redo ? history_->Redo() : history_->Undo();
+    if (done && pageView_ != nullptr) impl::AVPageViewInvalidateRect(pageView_, nullptr);
+  });
+  message_ = done ? (redo ? "Redone" : "Undone") : redo ? "Nothing to redo" : "Nothing to undo";
   PageChanged(pageView_);
   Refresh();
 }
@@ -557,6 +596,7 @@ void Viewer::FollowActiveDocument() {
   doc_ = active;
   pageView_ = nullptr;
   mark_.Clear();
+  history_.reset();
   std::string title = "Quillshade";
   Guard("the active document", [&] {
     if (doc_ == nullptr) return;
@@ -731,6 +771,7 @@ void Viewer::PickMenu(std::int32_t id) {
   AVMenuItem item = menuRows_[static_cast<std::size_t>(id)].item;
   const std::string title = Plain(menuRows_[static_cast<std::size_t>(id)].title);
   message_.clear();
+  AbsorbStep();
   Guard(title.c_str(), [&] {
     if (qs::host::RunMenuItem(item) == qs::host::MenuRunResult::kDisabled)
       Report("\"" + title + "\" is not available now");
@@ -742,6 +783,7 @@ void Viewer::ClickTool(std::int32_t id) {
   if (id < 0 || static_cast<std::size_t>(id) >= toolRows_.size()) return;
   const ToolRowView row = toolRows_[static_cast<std::size_t>(id)];
   message_.clear();
+  AbsorbStep();
   Guard(row.helpText.empty() ? row.name.c_str() : row.helpText.c_str(),
         [&] { qs::host::RunToolButton(row.button); });
   AfterAction();
@@ -751,6 +793,7 @@ void Viewer::Press(int x, int y, int endX, int endY, std::uint32_t modifiers) {
   if (pageView_ == nullptr) return;
   ++presses_;
   message_.clear();
+  AbsorbStep();
   Guard("the tool", [&] {
     // The hand picks a mark with a click and moves the one picked by dragging it; elsewhere
     // it moves the pages.
@@ -774,6 +817,7 @@ void Viewer::Press(int x, int y, int endX, int endY, std::uint32_t modifiers) {
 
 bool Viewer::Key(std::uint32_t key, std::uint32_t character, std::uint32_t modifiers) {
   bool used = false;
+  AbsorbStep();
   Guard("the key", [&] {
     if (pageView_ == nullptr) return;
     // Zooming: Ctrl with plus (or equals, on the same key), minus and 0 (the real size).
@@ -787,6 +831,14 @@ bool Viewer::Key(std::uint32_t key, std::uint32_t character, std::uint32_t modif
         used = true;
         return;
       }
+    }
+    // Redo: Ctrl+Shift+Z (and Ctrl+Y).
+    if ((modifiers & kAVModifierControl) != 0 &&
+        (((modifiers & kAVModifierShift) != 0 && (character == 'z' || character == 'Z')) ||
+         character == 'y' || character == 'Y')) {
+      UndoStep(true);
+      used = true;
+      return;
     }
     // Keys with the control key are the menus' shortcuts.
     if ((modifiers & kAVModifierControl) != 0 && character != 0) {
@@ -853,6 +905,7 @@ bool Viewer::Key(std::uint32_t key, std::uint32_t character, std::uint32_t modif
         break;
     }
   });
+  RecordStep();
   Refresh();
   return used;
 }
@@ -888,6 +941,9 @@ void Viewer::SetUpView() {
   const std::string path = impl::AVDocGetPDDoc(doc_)->path;
   if (!viewedPath_.empty() && path == viewedPath_) return;
   viewedPath_ = path;
+  Guard("the undo steps", [&] {
+    history_ = std::make_unique<qs::host::view::AnnotHistory>(impl::AVDocGetPDDoc(doc_));
+  });
   Guard("showing the document", [&] {
     qs::host::SetPageViewContinuous(pageView_, true);
     const double dpi = options_.resolution > 0 ? options_.resolution : app_->resolution(window_);

@@ -514,4 +514,76 @@ TEST_F(Qsview, TheHandPicksMovesAndDeletesMarks) {
   ASSERT_TRUE(picked.Ok());
   EXPECT_EQ(0x3584e4u, picked.At(shotX + 99, shotY + 499));
 }
+
+// Undo with real keys: Ctrl+Z brings back a mark deleted with the Delete key, and takes back
+// a whole mark-up pass in one step; the saved file has the one mark drawn.
+TEST_F(Qsview, CtrlZUndoesADeleteAndAWholeMarkUpPass) {
+  if (!HaveDisplay()) GTEST_SKIP() << "no display";
+  if (Shell("command -v xdotool && command -v openbox").status != 0)
+    GTEST_SKIP() << "xdotool or openbox is not installed";
+  const Outcome manager = Shell("openbox --sm-disable >/dev/null 2>&1 & echo $!; sleep 0.5");
+  const int managerPid = std::atoi(manager.output.c_str());
+  ASSERT_GT(managerPid, 0) << manager.output;
+  struct StopManager {
+    int pid;
+    ~StopManager() { Shell("kill " + std::to_string(pid)); }
+  } stop{managerPid};
+  const std::string script = Write("undo.txt",
+                                   "button \"Draw Redacting Areas\"\n"
+                                   "drag 200 300 400 380\n"
+                                   "button \"Hand Tool\"\n"
+                                   "await status \"Selected: Page 1, Square\"\n"
+                                   "await status Undone\n"
+                                   "answer OK\n"
+                                   "button \"Mark Up All Text...\"\n"
+                                   "await status Undone\n"
+                                   "save\n");
+  const std::string user =
+      "XDG_DATA_HOME=" + Quote(Path("data")) + " XDG_CONFIG_HOME=" + Quote(Path("config")) + " ";
+  const std::string out = Path("out.pdf");
+  FILE* viewer =
+      popen((user +
+             QsviewCommand(Quote(QS_SAMPLE_PDF) + " --run " + Quote(script) + " --save " +
+                           Quote(out) + " --screenshots " + Quote(Path("shots"))) +
+             " 2>&1")
+                .c_str(),
+            "r");
+  ASSERT_NE(nullptr, viewer);
+  std::string output;
+  char line[1024];
+  int x = 0, y = 0, shotX = 0, shotY = 0;
+  while (std::fgets(line, sizeof line, viewer) != nullptr) {
+    output += line;
+    if (PageOrigin(output, x, y, shotX, shotY)) break;
+  }
+  // Pick the mark, delete it, undo.
+  const Outcome first = Shell(
+      "(timeout 5 xdotool search --sync --name 'Redacting Tool - Exemption Codes' windowmove "
+      "850 650; sleep 1.5) && xdotool mousemove " +
+      std::to_string(x + 300) + " " + std::to_string(y + 340) +
+      " click 1 && sleep 0.5 && xdotool key Delete && sleep 0.3 && xdotool key ctrl+z");
+  ASSERT_EQ(0, first.status) << first.output;
+  // Once the pass is done (the third button's step has its screenshot), undo it.
+  const auto buttonSteps = [&] {
+    int count = 0;
+    std::error_code error;
+    for (const auto& entry : fs::directory_iterator(folder_ / "shots", error))
+      if (entry.path().string().find("-button.png") != std::string::npos) ++count;
+    return count;
+  };
+  for (int i = 0; i < 300 && buttonSteps() < 3; ++i) Shell("sleep 0.1");
+  const Outcome second = Shell("sleep 0.3 && xdotool key ctrl+z");
+  while (std::fgets(line, sizeof line, viewer) != nullptr) output += line;
+  const int status = pclose(viewer);
+  ASSERT_EQ(0, second.status) << second.output;
+  ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << output;
+  const Outcome info = Shell(Quote(QS_QSHOST_PATH) + " info " + Quote(out));
+  EXPECT_NE(std::string::npos, info.output.find("Annotations 1\n")) << info.output;
+  EXPECT_NE(std::string::npos, info.output.find("Annotation 1: Square [200 412 400 492]"))
+      << info.output;
+  EXPECT_NE(std::string::npos, info.output.find("Page 2: MediaBox [0 0 612 792] CropBox [0 0 612 "
+                                                "792] Rotate 0 Annotations 0"))
+      << info.output;
+  EXPECT_EQ(0, Shell("qpdf --check " + Quote(out)).status);
+}
 }  // namespace qsview_test
