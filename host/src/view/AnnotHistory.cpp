@@ -122,6 +122,8 @@ bool AnnotHistory::Absorb() {
   State state = Take();
   if (state.text == now_->text) return false;
   *now_ = std::move(state);
+  // What was undone cannot be redone over a change made since.
+  redo_.clear();
   return true;
 }
 
@@ -140,7 +142,7 @@ bool AnnotHistory::Undo() {
 
 bool AnnotHistory::Redo() {
   // Changes since the last step leave nothing to redo.
-  if (Absorb()) redo_.clear();
+  Absorb();
   if (redo_.empty()) return false;
   Restore(redo_.back());
   undo_.push_back(std::move(*now_));
