@@ -41,6 +41,9 @@ std::string ContentsText(const std::string& bytes) {
 
 }  // namespace
 
+// "Page 2, Square, (b)(6) ...": the mark's page, kind and code (its contents), on one line.
+static std::string Description(ASInt32 pageNum, PDAnnot annot);
+
 ASInt32 MarkSelection::IndexOn(PDPage page) const {
   const ASInt32 count = impl::PDPageGetNumAnnots(page);
   for (ASInt32 i = 0; i < count; ++i)
@@ -114,14 +117,36 @@ void MarkSelection::MoveBy(AVPageView view, int dx, int dy) {
   impl::AVPageViewInvalidateRect(view, nullptr);
 }
 
+std::vector<MarkSelection::Listed> MarkSelection::ListAll(PDDoc doc) {
+  std::vector<Listed> marks;
+  const ASInt32 count = impl::PDDocGetNumPages(doc);
+  for (ASInt32 p = 0; p < count; ++p) {
+    PDPage page = impl::PDDocAcquirePage(doc, p);
+    struct Release {
+      PDPage page;
+      ~Release() { impl::PDPageRelease(page); }
+    } release{page};
+    for (ASInt32 i = 0; i < impl::PDPageGetNumAnnots(page); ++i) {
+      const PDAnnot annot = impl::PDPageGetAnnot(page, i);
+      if (std::string(impl::ASAtomGetString(impl::PDAnnotGetSubtype(annot))) == "Popup") continue;
+      marks.push_back({p, annot, Description(p, annot)});
+    }
+  }
+  return marks;
+}
+
 std::string MarkSelection::Describe(AVPageView view) const {
   PDPage page = ShownPage(view, page_);
   if (page == nullptr || IndexOn(page) < 0) return {};
-  std::string text = "Page " + std::to_string(page_ + 1) + ", " +
-                     impl::ASAtomGetString(impl::PDAnnotGetSubtype(annot_));
-  const ASInt32 length = std::max<ASInt32>(0, impl::PDTextAnnotGetContents(annot_, nullptr, 0));
+  return Description(page_, annot_);
+}
+
+static std::string Description(ASInt32 pageNum, PDAnnot annot) {
+  std::string text = "Page " + std::to_string(pageNum + 1) + ", " +
+                     impl::ASAtomGetString(impl::PDAnnotGetSubtype(annot));
+  const ASInt32 length = std::max<ASInt32>(0, impl::PDTextAnnotGetContents(annot, nullptr, 0));
   std::vector<char> contents(static_cast<std::size_t>(length) + 1);
-  impl::PDTextAnnotGetContents(annot_, contents.data(), static_cast<ASInt32>(contents.size()));
+  impl::PDTextAnnotGetContents(annot, contents.data(), static_cast<ASInt32>(contents.size()));
   const std::string code =
       ContentsText(std::string(contents.data(), static_cast<std::size_t>(length)));
   if (!code.empty()) text += ", " + code;

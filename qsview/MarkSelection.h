@@ -5,6 +5,7 @@
 // writes them as shown.
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include <host/HostTables.h>
 
@@ -16,6 +17,18 @@ class MarkSelection {
   // hidden ones left out); true when there is one. A click beside every mark picks none.
   bool SelectAt(AVPageView view, int x, int y);
   void Clear() { page_ = -1; }
+  void Select(ASInt32 page, PDAnnot annot) {
+    page_ = page;
+    annot_ = annot;
+  }
+  // Every mark and annotation of the document (pop-ups left out), page by page, each with a
+  // line that names its page, kind, code and text.
+  struct Listed {
+    ASInt32 page;
+    PDAnnot annot;
+    std::string line;
+  };
+  static std::vector<Listed> ListAll(PDDoc doc);
   bool Has() const { return page_ >= 0; }
   // The mark's device rectangle in the page view; false when there is no mark, or it is not
   // on the page shown.

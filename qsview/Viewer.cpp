@@ -198,6 +198,12 @@ class Viewer final : public qs::host::ViewObserver {
   // The undo and redo steps of the document's annotations: a step after each user action.
   std::unique_ptr<qs::host::view::AnnotHistory> history_;
   void RecordStep();
+  // The side panel of marks: shown or not, and the marks its rows stand for.
+  bool marksShown_ = false;
+  std::vector<MarkSelection::Listed> panelMarks_;
+  unsigned long panelStamp_ = 0;
+  void RefreshMarksPanel(bool force);
+  void PickListedMark(std::int32_t index);
   // Before the user's action: what changed since the last one belongs to it.
   void AbsorbStep();
   void UndoStep(bool redo);
@@ -301,6 +307,12 @@ void Viewer::MakeHostItems() {
       {"View", "Zoom &In", "ZoomIn", 0, [](Viewer& v) { v.Zoom(1.25); }},
       {"View", "Zoom &Out", "ZoomOut", 0, [](Viewer& v) { v.Zoom(0.8); }},
       {"View", "&Actual Size", "ActualSize", 0, [](Viewer& v) { v.Zoom(0); }},
+      {"View", "-", "QsViewMarksSep", 0, nullptr},
+      {"View", "&Marks", "ShowHideAnnotManager", 0,
+       [](Viewer& v) {
+         v.marksShown_ = !v.marksShown_;
+         v.RefreshMarksPanel(true);
+       }},
       {"Edit", "&Undo", "Undo", 'Z', [](Viewer& v) { v.UndoStep(false); }},
       {"Edit", "&Redo", "Redo", 0, [](Viewer& v) { v.UndoStep(true); }},
       {"View", "Fit &Width", "FitWidth", 0, [](Viewer& v) { v.ZoomTo(0, Fit::kWidth); }},
@@ -561,6 +573,49 @@ void Viewer::AfterAction() {
   Refresh();
 }
 
+// Lists the document's marks in the side panel when it is shown and the document changed
+// since it was last listed (or `force`).
+void Viewer::RefreshMarksPanel(bool force) {
+  if (app_ == nullptr || window_ == nullptr) return;
+  if (!marksShown_ || doc_ == nullptr) {
+    panelMarks_.clear();
+    app_->setMarksPanel(window_, false, nullptr, nullptr, 0);
+    return;
+  }
+  Guard("the marks", [&] {
+    PDDoc doc = impl::AVDocGetPDDoc(doc_);
+    const unsigned long stamp = doc->cos->changes + 1;
+    if (!force && stamp == panelStamp_) return;
+    panelStamp_ = stamp;
+    panelMarks_ = MarkSelection::ListAll(doc);
+    std::vector<const char*> rows;
+    for (const MarkSelection::Listed& mark : panelMarks_) rows.push_back(mark.line.c_str());
+    const std::string heading =
+        std::to_string(panelMarks_.size()) + (panelMarks_.size() == 1 ? " mark" : " marks");
+    app_->setMarksPanel(window_, true, heading.c_str(), rows.data(),
+                        static_cast<std::int32_t>(rows.size()));
+  });
+}
+
+// Goes to the mark of the panel's row and picks it.
+void Viewer::PickListedMark(std::int32_t index) {
+  if (pageView_ == nullptr || index < 0 || static_cast<std::size_t>(index) >= panelMarks_.size())
+    return;
+  const MarkSelection::Listed mark = panelMarks_[static_cast<std::size_t>(index)];
+  Guard("going to the mark", [&] {
+    impl::AVPageViewGoTo(pageView_, mark.page);
+    ASFixedRect box{};
+    impl::PDAnnotGetRect(mark.annot, &box);
+    AVDevRect device{};
+    impl::AVPageViewRectToDevice(pageView_, &box, &device);
+    impl::AVPageViewScrollToRect(pageView_, &device, false, false, 48);
+    mark_.Select(mark.page, mark.annot);
+    impl::AVPageViewInvalidateRect(pageView_, nullptr);
+  });
+  PageChanged(pageView_);
+  Refresh();
+}
+
 void Viewer::RecordStep() {
   // A plug-in may have closed the document (the workflow does): its steps go with it.
   FollowActiveDocument();
@@ -621,6 +676,7 @@ void Viewer::Refresh() {
   }
   Guard("the toolbar", [&] { RefreshTools(); });
   toolsStale_ = false;
+  RefreshMarksPanel(false);
   const auto& alerts = qs::host::RecordedAlerts();
   if (alerts.size() < alertsSeen_) alertsSeen_ = 0;
   if (alerts.size() > alertsSeen_) {
@@ -1364,6 +1420,9 @@ qs::platform::GtkAppCallbacks Viewer::Callbacks(Viewer* viewer) {
     if (v->pageView_ != nullptr)
       v->Guard("scrolling", [&] { qs::host::ScrollPageView(v->pageView_, x, y); });
     v->RefreshStatus();
+  };
+  callbacks.markPicked = [](void* data, std::int32_t index) {
+    static_cast<Viewer*>(data)->PickListedMark(index);
   };
   callbacks.pageZoom = [](void* data, double steps) {
     if (steps != 0) static_cast<Viewer*>(data)->Zoom(std::pow(1.1, -steps));

@@ -586,4 +586,42 @@ TEST_F(Qsview, CtrlZUndoesADeleteAndAWholeMarkUpPass) {
       << info.output;
   EXPECT_EQ(0, Shell("qpdf --check " + Quote(out)).status);
 }
+
+// The side panel of marks (View > Marks, the item the plug-in calls "ShowHideAnnotManager")
+// lists the marks of a mark-up pass; a real click on a row goes to that mark and picks it.
+TEST_F(Qsview, TheMarksPanelGoesToTheMarkClicked) {
+  if (!HaveDisplay()) GTEST_SKIP() << "no display";
+  if (Shell("command -v xdotool").status != 0) GTEST_SKIP() << "xdotool is not installed";
+  const std::string script = Write("panel.txt",
+                                   "answer OK\n"
+                                   "button \"Mark Up All Text...\"\n"
+                                   "item ShowHideAnnotManager\n"
+                                   "await status \"Selected: Page 1, Square\"\n");
+  const std::string user =
+      "XDG_DATA_HOME=" + Quote(Path("data")) + " XDG_CONFIG_HOME=" + Quote(Path("config")) + " ";
+  FILE* viewer =
+      popen((user +
+             QsviewCommand(Quote(QS_SAMPLE_PDF) + " --run " + Quote(script) + " --save " +
+                           Quote(Path("out.pdf")) + " --screenshots " + Quote(Path("shots"))) +
+             " 2>&1")
+                .c_str(),
+            "r");
+  ASSERT_NE(nullptr, viewer);
+  std::string output;
+  char line[1024];
+  int x = 0, y = 0, shotX = 0, shotY = 0;
+  while (std::fgets(line, sizeof line, viewer) != nullptr) {
+    output += line;
+    if (PageOrigin(output, x, y, shotX, shotY)) break;
+  }
+  // The panel's first row: under its heading, at the window's left edge beside the page area
+  // (whose top lies a margin above the page's).
+  const std::string row = std::to_string(x - shotX + 40) + " " + std::to_string(y - 8 + 36);
+  const Outcome input = Shell("sleep 2 && xdotool mousemove " + row + " click 1");
+  while (std::fgets(line, sizeof line, viewer) != nullptr) output += line;
+  const int status = pclose(viewer);
+  ASSERT_EQ(0, input.status) << input.output;
+  // The run ends well only once the status line named the mark the row picked.
+  ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << output;
+}
 }  // namespace qsview_test

@@ -102,6 +102,8 @@ struct GtkAppCallbacks {
   void (*pageScrollTo)(void* data, std::int32_t x, std::int32_t y);
   // The wheel turned over the page area with the control key held (steps, positive down).
   void (*pageZoom)(void* data, double steps);
+  // The user picked the row `index` of the side panel of marks.
+  void (*markPicked)(void* data, std::int32_t index);
 };
 
 // Modifier bits of pagePress, pageMove and key.
@@ -151,6 +153,10 @@ struct GtkAppTable {
   // Where the middle of the toolbar's button `id` is on the screen (for real input); false
   // when it is not shown.
   bool (*buttonCentre)(void* window, std::int32_t id, std::int32_t* x, std::int32_t* y);
+  // Shows the side panel of marks beside the page area with its heading and one row a mark
+  // (UTF-8), or hides it (`shown` false).
+  void (*setMarksPanel)(void* window, bool shown, const char* heading, const char* const* rows,
+                        std::int32_t count);
 };
 
 // The module's table, loaded on the first call (once for the process); null when it cannot be

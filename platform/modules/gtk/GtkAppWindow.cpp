@@ -82,6 +82,10 @@ struct AppWindow {
   // The host's scroll position and extent, applied once GTK is idle (it may be laying out).
   std::int32_t scroll[4] = {0, 0, 0, 0};
   guint scrollIdle = 0;
+  // The side panel of marks: a heading with the count and a list, one row a mark.
+  GtkWidget* marksPanel = nullptr;
+  GtkWidget* marksHeading = nullptr;
+  GtkWidget* marksList = nullptr;
   GSimpleActionGroup* actions = nullptr;
   std::vector<GtkWidget*> menuButtons;
   // Rows that open a menu: a menu of the bar (its button) or a submenu (its model, and the
@@ -464,6 +468,37 @@ GtkWidget* MakeScrolledPage(AppWindow& app) {
   return grid;
 }
 
+// The side panel of marks, hidden until the host shows it; a row picked (clicked, or Enter)
+// is told to the host by its index.
+GtkWidget* MakeMarksPanel(AppWindow& app) {
+  app.marksPanel = gtk_box_new(GTK_ORIENTATION_VERTICAL, 4);
+  gtk_widget_add_css_class(app.marksPanel, "qs-marks");
+  gtk_widget_set_size_request(app.marksPanel, 260, -1);
+  app.marksHeading = gtk_label_new("");
+  gtk_label_set_xalign(GTK_LABEL(app.marksHeading), 0.0f);
+  gtk_widget_add_css_class(app.marksHeading, "heading");
+  app.marksList = gtk_list_box_new();
+  gtk_list_box_set_selection_mode(GTK_LIST_BOX(app.marksList), GTK_SELECTION_SINGLE);
+  gtk_accessible_update_property(GTK_ACCESSIBLE(app.marksList), GTK_ACCESSIBLE_PROPERTY_LABEL,
+                                 "Marks", -1);
+  g_signal_connect(app.marksList, "row-activated",
+                   G_CALLBACK(+[](GtkListBox*, GtkListBoxRow* row, AppWindow* a) {
+                     if (a->callbacks.markPicked != nullptr)
+                       a->callbacks.markPicked(a->callbacks.data, gtk_list_box_row_get_index(row));
+                     gtk_widget_grab_focus(a->area);
+                   }),
+                   &app);
+  GtkWidget* scrolled = gtk_scrolled_window_new();
+  gtk_scrolled_window_set_policy(GTK_SCROLLED_WINDOW(scrolled), GTK_POLICY_NEVER,
+                                 GTK_POLICY_AUTOMATIC);
+  gtk_scrolled_window_set_child(GTK_SCROLLED_WINDOW(scrolled), app.marksList);
+  gtk_widget_set_vexpand(scrolled, TRUE);
+  gtk_box_append(GTK_BOX(app.marksPanel), app.marksHeading);
+  gtk_box_append(GTK_BOX(app.marksPanel), scrolled);
+  gtk_widget_set_visible(app.marksPanel, FALSE);
+  return app.marksPanel;
+}
+
 // ---- The screen ---------------------------------------------------------------------------
 
 // Waits until the window drew the frame that follows now (at most a few seconds).
@@ -554,6 +589,8 @@ const char kAppCss[] =
     "0.15); }\n"
     "window.qs-app button.qs-tool, window.qs-app .qs-tool > button { padding: 2px 8px; "
     "min-height: 0; }\n"
+    "window.qs-app .qs-marks { padding: 4px; border-right: 1px solid alpha(currentColor, "
+    "0.15); }\n"
     "window.qs-app .qs-status { padding: 2px 6px; border-top: 1px solid alpha(currentColor, "
     "0.15); }\n"
     // Without a compositor a popover's shadow and rounded corners would show black.
@@ -610,7 +647,10 @@ void* Open(HWND frame, const char* title, std::int32_t width, std::int32_t heigh
   gtk_widget_add_css_class(app->status, "qs-status");
   gtk_box_append(GTK_BOX(box), app->menubar);
   gtk_box_append(GTK_BOX(box), app->toolbar);
-  gtk_box_append(GTK_BOX(box), MakeScrolledPage(*app));
+  GtkWidget* middle = gtk_box_new(GTK_ORIENTATION_HORIZONTAL, 0);
+  gtk_box_append(GTK_BOX(middle), MakeMarksPanel(*app));
+  gtk_box_append(GTK_BOX(middle), MakeScrolledPage(*app));
+  gtk_box_append(GTK_BOX(box), middle);
   gtk_box_append(GTK_BOX(box), app->status);
   gtk_window_set_child(GTK_WINDOW(app->window), box);
   app->actions = g_simple_action_group_new();
@@ -845,6 +885,24 @@ bool ButtonCentre(void* window, std::int32_t id, std::int32_t* x, std::int32_t* 
   return true;
 }
 
+void SetMarksPanel(void* window, bool shown, const char* heading, const char* const* rows,
+                   std::int32_t count) {
+  auto* app = static_cast<AppWindow*>(window);
+  if (app == nullptr) return;
+  gtk_widget_set_visible(app->marksPanel, shown);
+  if (!shown) return;
+  gtk_label_set_text(GTK_LABEL(app->marksHeading), heading != nullptr ? heading : "");
+  while (GtkWidget* child = gtk_widget_get_first_child(app->marksList))
+    gtk_list_box_remove(GTK_LIST_BOX(app->marksList), child);
+  for (std::int32_t i = 0; i < count; ++i) {
+    GtkWidget* label = gtk_label_new(rows[i] != nullptr ? rows[i] : "");
+    gtk_label_set_xalign(GTK_LABEL(label), 0.0f);
+    gtk_label_set_ellipsize(GTK_LABEL(label), PANGO_ELLIPSIZE_END);
+    gtk_widget_set_tooltip_text(label, rows[i]);
+    gtk_list_box_append(GTK_LIST_BOX(app->marksList), label);
+  }
+}
+
 // GTK's text resolution (Xft/DPI of the desktop's settings), 96 when it has none.
 double Resolution(void* window) {
   auto* app = static_cast<AppWindow*>(window);
@@ -880,6 +938,7 @@ const qs::platform::GtkAppTable kAppTable = {
     &SetScroll,
     &Resolution,
     &ButtonCentre,
+    &SetMarksPanel,
 };
 
 }  // namespace qs::gtkview
