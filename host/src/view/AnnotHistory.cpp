@@ -52,7 +52,14 @@ struct AnnotHistory::State {
   std::string text;
 };
 
-AnnotHistory::AnnotHistory(PDDoc doc) : doc_(doc) { now_ = std::make_unique<State>(Take()); }
+AnnotHistory::AnnotHistory(PDDoc doc) : doc_(doc) {
+  now_ = std::make_unique<State>(Take());
+  stamp_ = Changes();
+}
+
+// The document's count of changes: while it stays, nothing changed (the annotations are not
+// compared, which takes long in a document of many marks).
+unsigned long AnnotHistory::Changes() const { return pd::Doc(doc_, "AnnotHistory").cos->changes; }
 
 AnnotHistory::~AnnotHistory() = default;
 
@@ -107,9 +114,12 @@ void AnnotHistory::Restore(const State& state) {
   }
   doc.drawnAnnots = state.drawn;
   cos::MarkChanged(*doc.cos);
+  stamp_ = doc.cos->changes;
 }
 
 bool AnnotHistory::Record() {
+  if (Changes() == stamp_) return false;
+  stamp_ = Changes();
   State state = Take();
   if (state.text == now_->text) return false;
   undo_.push_back(std::move(*now_));
@@ -119,6 +129,8 @@ bool AnnotHistory::Record() {
 }
 
 bool AnnotHistory::Absorb() {
+  if (Changes() == stamp_) return false;
+  stamp_ = Changes();
   State state = Take();
   if (state.text == now_->text) return false;
   *now_ = std::move(state);

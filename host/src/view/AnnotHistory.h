@@ -32,9 +32,11 @@ class AnnotHistory {
  private:
   struct State;
   State Take() const;
+  unsigned long Changes() const;
   void Restore(const State& state);
 
   PDDoc doc_;
+  unsigned long stamp_ = 0;  // the document's count of changes when last compared
   std::unique_ptr<State> now_;
   std::vector<State> undo_;
   std::vector<State> redo_;
