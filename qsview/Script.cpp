@@ -20,7 +20,7 @@ const std::map<std::string, Shape>& Verbs() {
       {"click", {2, 2, true}},   {"drag", {4, 4, true}},    {"key", {1, 1, false}},
       {"page", {1, 1, true}},    {"zoom", {1, 1, true}},    {"answer", {1, 8, false}},
       {"save", {0, 1, false}},   {"wait", {1, 1, true}},    {"shot", {0, 0, false}},
-      {"await", {1, 1, false}},  {"choose", {3, 3, false}}, {"press", {2, 2, false}},
+      {"await", {1, 2, false}},  {"choose", {3, 3, false}}, {"press", {2, 2, false}},
       {"folder", {1, 1, false}}, {"file", {2, 2, false}},   {"choosers", {1, 1, false}},
   };
   return verbs;
@@ -78,8 +78,11 @@ std::vector<ScriptStep> ParseScript(const std::string& text) {
           where + step.verb + " takes " + std::to_string(shape.least) +
           (shape.most != shape.least ? " or " + std::to_string(shape.most) : std::string()) +
           (shape.most == 1 ? " word" : " words"));
-    if (step.verb == "await" && step.words[0] != "click")
-      throw std::runtime_error(where + "await takes \"click\"");
+    const std::string what = step.verb == "await" ? step.words[0] : std::string();
+    if (step.verb == "await" && ((what != "click" && what != "change" && what != "status") ||
+                                 step.words.size() != (what == "status" ? 2u : 1u)))
+      throw std::runtime_error(where +
+                               "await takes \"click\", \"change\" or \"status\" and a text");
     if (shape.numbers) {
       for (const std::string& word : step.words) {
         int value = 0;

@@ -4,6 +4,7 @@
 #include <cctype>
 #include <charconv>
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <exception>
@@ -30,13 +31,16 @@
 #include <platform/Window.h>
 
 #include "DocumentFiles.h"
+#include "MarkSelection.h"
 #include "Progress.h"
 #include "Script.h"
+#include "ZoomMemory.h"
 #include "as/Files.h"
 #include "pd/PDImpl.h"
 #include "runtime/HostImpl.h"
 #include "runtime/PlugInHost.h"
 #include "view/Alerts.h"
+#include "view/AnnotHistory.h"
 #include "view/ViewModel.h"
 
 namespace qs::host {
@@ -58,6 +62,15 @@ constexpr std::uint32_t kKeyHome = 0xff50;
 constexpr std::uint32_t kKeyEnd = 0xff57;
 constexpr std::uint32_t kKeyEscape = 0xff1b;
 constexpr std::uint32_t kKeyReturn = 0xff0d;
+constexpr std::uint32_t kKeyLeft = 0xff51;
+constexpr std::uint32_t kKeyUp = 0xff52;
+constexpr std::uint32_t kKeyRight = 0xff53;
+constexpr std::uint32_t kKeyDown = 0xff54;
+constexpr std::uint32_t kKeyDelete = 0xffff;
+constexpr std::uint32_t kKeyPadAdd = 0xffab;
+constexpr std::uint32_t kKeyPadSubtract = 0xffad;
+// How far an arrow key or a step of the wheel scrolls, in pixels.
+constexpr int kScrollStep = 48;
 
 // The neutral colour of a page area that could not be drawn.
 constexpr std::uint32_t kBlankPixel = 0xff808080;
@@ -92,7 +105,10 @@ class Viewer final : public qs::host::ViewObserver {
     PageChanged(pageView);
   }
   void PageViewDrawNow(AVPageView pageView) override { PageChanged(pageView); }
-  void PageViewMoved(AVPageView pageView) override { PageChanged(pageView); }
+  void PageViewMoved(AVPageView pageView) override {
+    PageChanged(pageView);
+    if (pageView == pageView_ && app_ != nullptr && window_ != nullptr) UpdateScrollBars();
+  }
   void ActiveToolChanged(AVTool) override { toolsStale_ = true; }
 
  private:
@@ -129,6 +145,15 @@ class Viewer final : public qs::host::ViewObserver {
   void Scroll(double dx, double dy);
   void GoToPage(int page);
   void Zoom(double factor);
+  // How the zoom follows the window: kept, or fitting the pages' width or the page whole.
+  enum class Fit { kNone, kWidth, kPage };
+  void SetUpView();
+  void ZoomTo(double zoom, Fit fit);
+  void ApplyFit();
+  void UpdateScrollBars();
+  void ScrollBy(int dx, int dy);
+  // The window's point of the top-left corner of the page shown (where scripts count from).
+  void PageCorner(int& x, int& y);
   void Save(const std::string& path);
 
   // ---- The File menu's documents (DocumentFiles.h) -----------------------------------
@@ -203,6 +228,21 @@ class Viewer final : public qs::host::ViewObserver {
   PDDoc pdDoc_ = nullptr;
   AVDoc doc_ = nullptr;
   AVPageView pageView_ = nullptr;
+  Fit fit_ = Fit::kWidth;
+  MarkSelection mark_;  // the mark picked with the hand
+  // The undo and redo steps of the document's annotations: a step after each user action.
+  std::unique_ptr<qs::host::view::AnnotHistory> history_;
+  void RecordStep();
+  // The side panel of marks: shown or not, and the marks its rows stand for.
+  bool marksShown_ = false;
+  std::vector<MarkSelection::Listed> panelMarks_;
+  unsigned long panelStamp_ = 0;
+  void RefreshMarksPanel(bool force);
+  void PickListedMark(std::int32_t index);
+  // Before the user's action: what changed since the last one belongs to it.
+  void AbsorbStep();
+  void UndoStep(bool redo);
+  std::string viewedPath_;  // the document whose zoom is kept
   std::vector<AVMenuItem> hostItems_;
   // What the viewer's own menu items run (their execute procedures' data).
   std::vector<std::unique_ptr<std::pair<Viewer*, const void*>>> commands_;
@@ -217,6 +257,7 @@ class Viewer final : public qs::host::ViewObserver {
   int pageHeight_ = 0;
   std::size_t alertsSeen_ = 0;
   std::string message_;  // the last alert or error, for the status line
+  std::string status_;   // the status line as last shown
   bool failures_ = false;
   volatile std::int32_t quit_ = 0;
   ProgressStrip progress_;  // long work in the window
@@ -298,12 +339,31 @@ void Viewer::MakeHostItems() {
       {"File", "&Save", "Save", 'S', [](Viewer& v) { v.Save(v.options_.save); }},
       {"File", "-", "QsViewFileSep", 0, nullptr},
       {"File", "E&xit", "Quit", 'Q', [](Viewer& v) { v.RequestQuit(); }},
-      {"View", "&Previous Page", "PrevPage", 0, [](Viewer& v) { v.Key(kKeyPageUp, 0, 0); }},
-      {"View", "&Next Page", "NextPage", 0, [](Viewer& v) { v.Key(kKeyPageDown, 0, 0); }},
+      {"View", "&Previous Page", "PrevPage", 0,
+       [](Viewer& v) {
+         if (v.pageView_ != nullptr)
+           v.GoToPage(std::max(1, impl::AVPageViewGetPageNum(v.pageView_)));
+       }},
+      {"View", "&Next Page", "NextPage", 0,
+       [](Viewer& v) {
+         if (v.pageView_ != nullptr)
+           v.GoToPage(std::min(impl::PDDocGetNumPages(impl::AVDocGetPDDoc(v.doc_)),
+                               impl::AVPageViewGetPageNum(v.pageView_) + 2));
+       }},
       {"View", "-", "QsViewViewSep", 0, nullptr},
       {"View", "Zoom &In", "ZoomIn", 0, [](Viewer& v) { v.Zoom(1.25); }},
       {"View", "Zoom &Out", "ZoomOut", 0, [](Viewer& v) { v.Zoom(0.8); }},
       {"View", "&Actual Size", "ActualSize", 0, [](Viewer& v) { v.Zoom(0); }},
+      {"View", "-", "QsViewMarksSep", 0, nullptr},
+      {"View", "&Marks", "ShowHideAnnotManager", 0,
+       [](Viewer& v) {
+         v.marksShown_ = !v.marksShown_;
+         v.RefreshMarksPanel(true);
+       }},
+      {"Edit", "&Undo", "Undo", 'Z', [](Viewer& v) { v.UndoStep(false); }},
+      {"Edit", "&Redo", "Redo", 0, [](Viewer& v) { v.UndoStep(true); }},
+      {"View", "Fit &Width", "FitWidth", 0, [](Viewer& v) { v.ZoomTo(0, Fit::kWidth); }},
+      {"View", "Fit &Page", "FitPage", 0, [](Viewer& v) { v.ZoomTo(0, Fit::kPage); }},
   };
   AVMenubar bar = impl::AVAppGetMenubar();
   for (const Spec& spec : kSpecs) {
@@ -450,6 +510,7 @@ int Viewer::Run() {
     Finish();
     return 1;
   }
+  SetUpView();
   Refresh();
   gtk_->settle(100);
 
@@ -524,6 +585,8 @@ int Viewer::Run() {
       const int answer = ScriptedQuestionAnswer(false);
       return answer != 0 ? answer == IDYES : qs::host::AlertAnswer();
     });
+    // The scroll bars the document needs take their room first.
+    Pump(300, [] { return false; });
     // Where the page area is on the screen, for whoever sends real input.
     std::int32_t x = 0;
     std::int32_t y = 0;
@@ -531,7 +594,25 @@ int Viewer::Run() {
     std::int32_t shotX = 0;
     std::int32_t shotY = 0;
     app_->pageOriginInScreenshot(window_, &shotX, &shotY);
+    // Scripts count from the page's top-left corner.
+    int cornerX = 0;
+    int cornerY = 0;
+    PageCorner(cornerX, cornerY);
+    x += cornerX, shotX += cornerX;
+    y += cornerY, shotY += cornerY;
     std::printf("Page area: %d %d (in screenshots: %d %d)\n", x, y, shotX, shotY);
+    // And the toolbar's first button (real input clicks it).
+    Refresh();
+    std::int32_t buttonX = 0;
+    std::int32_t buttonY = 0;
+    for (std::size_t i = 0; i < toolRows_.size(); ++i) {
+      const ToolRowView& row = toolRows_[i];
+      if (row.depth == 0 && !row.separator && !row.flyout && row.enabled &&
+          app_->buttonCentre(window_, static_cast<std::int32_t>(i), &buttonX, &buttonY)) {
+        std::printf("Button \"%s\": %d %d\n", row.name.c_str(), buttonX, buttonY);
+        break;
+      }
+    }
     std::fflush(stdout);
     // Where Cancel is once long work shows its progress, for whoever sends real input.
     progress_.OnShown([this] {
@@ -592,6 +673,79 @@ int Viewer::Run() {
 // removes marks without telling the view): the page is drawn again, the rest refreshed.
 void Viewer::AfterAction() {
   progress_.Reset();
+  RecordStep();
+  PageChanged(pageView_);
+  Refresh();
+}
+
+// Lists the document's marks in the side panel when it is shown and the document changed
+// since it was last listed (or `force`).
+void Viewer::RefreshMarksPanel(bool force) {
+  if (app_ == nullptr || window_ == nullptr) return;
+  if (!marksShown_ || doc_ == nullptr) {
+    panelMarks_.clear();
+    app_->setMarksPanel(window_, false, nullptr, nullptr, 0);
+    return;
+  }
+  Guard("the marks", [&] {
+    PDDoc doc = impl::AVDocGetPDDoc(doc_);
+    const unsigned long stamp = doc->cos->changes + 1;
+    if (!force && stamp == panelStamp_) return;
+    panelStamp_ = stamp;
+    panelMarks_ = MarkSelection::ListAll(doc);
+    std::vector<const char*> rows;
+    for (const MarkSelection::Listed& mark : panelMarks_) rows.push_back(mark.line.c_str());
+    const std::string heading =
+        std::to_string(panelMarks_.size()) + (panelMarks_.size() == 1 ? " mark" : " marks");
+    app_->setMarksPanel(window_, true, heading.c_str(), rows.data(),
+                        static_cast<std::int32_t>(rows.size()));
+  });
+}
+
+// Goes to the mark of the panel's row and picks it.
+void Viewer::PickListedMark(std::int32_t index) {
+  if (pageView_ == nullptr || index < 0 || static_cast<std::size_t>(index) >= panelMarks_.size())
+    return;
+  const MarkSelection::Listed mark = panelMarks_[static_cast<std::size_t>(index)];
+  Guard("going to the mark", [&] {
+    impl::AVPageViewGoTo(pageView_, mark.page);
+    ASFixedRect box{};
+    impl::PDAnnotGetRect(mark.annot, &box);
+    AVDevRect device{};
+    impl::AVPageViewRectToDevice(pageView_, &box, &device);
+    impl::AVPageViewScrollToRect(pageView_, &device, false, false, 48);
+    mark_.Select(mark.page, mark.annot);
+    impl::AVPageViewInvalidateRect(pageView_, nullptr);
+  });
+  PageChanged(pageView_);
+  Refresh();
+}
+
+void Viewer::RecordStep() {
+  // A plug-in may have closed the document (the workflow does): its steps go with it.
+  FollowActiveDocument();
+  Guard("the undo steps", [&] {
+    if (history_ != nullptr) history_->Record();
+  });
+}
+
+void Viewer::AbsorbStep() {
+  FollowActiveDocument();
+  Guard("the undo steps", [&] {
+    if (history_ != nullptr) history_->Absorb();
+  });
+}
+
+// Puts the document's annotations back as they were before the last step (redo: after the
+// last step undone).
+void Viewer::UndoStep(bool redo) {
+  if (history_ == nullptr) return;
+  bool done = false;
+  Guard(redo ? "redoing" : "undoing", [&] {
+    done = redo ? history_->Redo() : history_->Undo();
+    if (done && pageView_ != nullptr) impl::AVPageViewInvalidateRect(pageView_, nullptr);
+  });
+  message_ = done ? (redo ? "Redone" : "Undone") : redo ? "Nothing to redo" : "Nothing to undo";
   PageChanged(pageView_);
   Refresh();
 }
@@ -612,12 +766,17 @@ void Viewer::FollowActiveDocument() {
   }
   doc_ = active;
   pageView_ = nullptr;
+  mark_.Clear();
+  history_.reset();
   Guard("the active document", [&] {
     if (doc_ != nullptr) pageView_ = impl::AVDocGetPageView(doc_);
   });
   pageStale_ = true;
   ShowTitle();
-  if (app_ != nullptr && window_ != nullptr) app_->invalidatePage(window_);
+  if (app_ != nullptr && window_ != nullptr) {
+    SetUpView();
+    app_->invalidatePage(window_);
+  }
 }
 
 void Viewer::ShowTitle() {
@@ -638,6 +797,7 @@ void Viewer::Refresh() {
   }
   Guard("the toolbar", [&] { RefreshTools(); });
   toolsStale_ = false;
+  RefreshMarksPanel(false);
   ShowAlerts();
   RefreshStatus();
 }
@@ -729,10 +889,13 @@ void Viewer::RefreshStatus() {
       text = "Page " + std::to_string(page + 1) + " of " + std::to_string(count) + "   " +
              std::to_string(zoom) + "%";
       if (const std::string tool = ActiveToolTitle(); !tool.empty()) text += "   " + tool;
+      if (const std::string mark = mark_.Describe(pageView_); !mark.empty())
+        text += "   Selected: " + mark;
     }
   });
   // One line: a longer report is on the standard error stream.
   if (!message_.empty()) text += "   " + message_.substr(0, message_.find('\n'));
+  status_ = text;
   app_->setStatus(window_, text.c_str());
 }
 
@@ -762,8 +925,10 @@ void Viewer::Paint(unsigned char* pixels, int width, int height, int stride) {
     Guard("drawing the page", [&] {
       AVDevRect aperture{};
       impl::AVPageViewGetAperture(pageView_, &aperture);
-      if (aperture.right != width || aperture.bottom != height)
+      if (aperture.right != width || aperture.bottom != height) {
         qs::host::SetPageViewWindowSize(pageView_, width, height);
+        ApplyFit();
+      }
       // Sizing the view invalidated it: this drawing is the one that was asked for.
       pageStale_ = false;
       HDC screen = GetDC(nullptr);
@@ -809,6 +974,7 @@ void Viewer::Paint(unsigned char* pixels, int width, int height, int stride) {
   for (int row = 0; row < height; ++row)
     std::memcpy(pixels + row * stride, page_.data() + static_cast<std::size_t>(row) * width,
                 static_cast<std::size_t>(width) * 4);
+  Guard("the selected mark", [&] { mark_.DrawHandles(pageView_, pixels, width, height, stride); });
 }
 
 // ---- What the user does --------------------------------------------------------------
@@ -818,6 +984,7 @@ void Viewer::PickMenu(std::int32_t id) {
   AVMenuItem item = menuRows_[static_cast<std::size_t>(id)].item;
   const std::string title = Plain(menuRows_[static_cast<std::size_t>(id)].title);
   message_.clear();
+  AbsorbStep();
   Guard(title.c_str(), [&] {
     if (qs::host::RunMenuItem(item) == qs::host::MenuRunResult::kDisabled)
       Report("\"" + title + "\" is not available now");
@@ -829,6 +996,7 @@ void Viewer::ClickTool(std::int32_t id) {
   if (id < 0 || static_cast<std::size_t>(id) >= toolRows_.size()) return;
   const ToolRowView row = toolRows_[static_cast<std::size_t>(id)];
   message_.clear();
+  AbsorbStep();
   Guard(row.helpText.empty() ? row.name.c_str() : row.helpText.c_str(),
         [&] { qs::host::RunToolButton(row.button); });
   AfterAction();
@@ -838,22 +1006,52 @@ void Viewer::Press(int x, int y, int endX, int endY, std::uint32_t modifiers) {
   if (pageView_ == nullptr) return;
   ++presses_;
   message_.clear();
+  AbsorbStep();
   Guard("the tool", [&] {
-    const bool handled = qs::host::DeliverPointerPress(pageView_, x, y, endX, endY, modifiers, 1);
-    // The hand moves the page.
-    if (!handled && (x != endX || y != endY)) {
-      AVDevCoord scrollX = 0;
-      AVDevCoord scrollY = 0;
-      qs::host::GetPageViewScroll(pageView_, scrollX, scrollY);
-      qs::host::ScrollPageView(pageView_, scrollX - (endX - x), scrollY - (endY - y));
+    // The hand picks a mark with a click and moves the one picked by dragging it; elsewhere
+    // it moves the pages.
+    if (impl::AVAppGetActiveTool() == impl::AVAppGetDefaultTool()) {
+      qs::host::ShowPageAt(pageView_, y);
+      if (x == endX && y == endY) {
+        mark_.SelectAt(pageView_, x, y);
+        impl::AVPageViewInvalidateRect(pageView_, nullptr);
+      } else if (mark_.Contains(pageView_, x, y)) {
+        mark_.MoveBy(pageView_, endX - x, endY - y);
+      } else {
+        ScrollBy(x - endX, y - endY);
+      }
+      return;
     }
+    const bool handled = qs::host::DeliverPointerPress(pageView_, x, y, endX, endY, modifiers, 1);
+    if (!handled && (x != endX || y != endY)) ScrollBy(x - endX, y - endY);
   });
   AfterAction();
 }
 
 bool Viewer::Key(std::uint32_t key, std::uint32_t character, std::uint32_t modifiers) {
   bool used = false;
+  AbsorbStep();
   Guard("the key", [&] {
+    // Zooming: Ctrl with plus (or equals, on the same key), minus and 0 (the real size).
+    if (pageView_ != nullptr && (modifiers & kAVModifierControl) != 0) {
+      const double factor = key == kKeyPadAdd || character == '+' || character == '=' ? 1.25
+                            : key == kKeyPadSubtract || character == '-'              ? 0.8
+                            : character == '0'                                        ? 0
+                                                                                      : -1;
+      if (factor >= 0) {
+        Zoom(factor);
+        used = true;
+        return;
+      }
+    }
+    // Redo: Ctrl+Shift+Z (and Ctrl+Y).
+    if ((modifiers & kAVModifierControl) != 0 &&
+        (((modifiers & kAVModifierShift) != 0 && (character == 'z' || character == 'Z')) ||
+         character == 'y' || character == 'Y')) {
+      UndoStep(true);
+      used = true;
+      return;
+    }
     // Keys with the control key are the menus' shortcuts (with the shift key where the
     // shortcut has it), with or without a document.
     if ((modifiers & kAVModifierControl) != 0 && character != 0) {
@@ -875,29 +1073,55 @@ bool Viewer::Key(std::uint32_t key, std::uint32_t character, std::uint32_t modif
       used = true;
       return;
     }
-    const ASInt32 page = impl::AVPageViewGetPageNum(pageView_);
+    if (key == kKeyDelete && mark_.Has()) {
+      mark_.Delete(pageView_);
+      used = true;
+      return;
+    }
+    if (key == kKeyEscape && mark_.Has()) {
+      mark_.Clear();
+      impl::AVPageViewInvalidateRect(pageView_, nullptr);
+      used = true;
+      return;
+    }
     const ASInt32 count = impl::PDDocGetNumPages(impl::AVDocGetPDDoc(doc_));
+    AVDevRect window{};
+    impl::AVPageViewGetAperture(pageView_, &window);
+    // A screenful less a little, so that a line cut at the bottom shows again at the top.
+    const int screenful = std::max(kScrollStep, window.bottom - window.top - kScrollStep);
+    used = true;
     switch (key) {
       case kKeyPageDown:
-        if (page + 1 < count) impl::AVPageViewGoTo(pageView_, page + 1);
-        used = true;
+        ScrollBy(0, screenful);
         break;
       case kKeyPageUp:
-        if (page > 0) impl::AVPageViewGoTo(pageView_, page - 1);
-        used = true;
+        ScrollBy(0, -screenful);
+        break;
+      case kKeyDown:
+        ScrollBy(0, kScrollStep);
+        break;
+      case kKeyUp:
+        ScrollBy(0, -kScrollStep);
+        break;
+      case kKeyRight:
+        ScrollBy(kScrollStep, 0);
+        break;
+      case kKeyLeft:
+        ScrollBy(-kScrollStep, 0);
         break;
       case kKeyHome:
         impl::AVPageViewGoTo(pageView_, 0);
-        used = true;
         break;
       case kKeyEnd:
         impl::AVPageViewGoTo(pageView_, count - 1);
-        used = true;
+        ScrollBy(0, 1 << 30);
         break;
       default:
+        used = false;
         break;
     }
   });
+  RecordStep();
   Refresh();
   return used;
 }
@@ -908,9 +1132,10 @@ void Viewer::Scroll(double dx, double dy) {
     AVDevCoord x = 0;
     AVDevCoord y = 0;
     qs::host::GetPageViewScroll(pageView_, x, y);
-    qs::host::ScrollPageView(pageView_, x + static_cast<AVDevCoord>(dx * 48),
-                             y + static_cast<AVDevCoord>(dy * 48));
+    qs::host::ScrollPageView(pageView_, x + static_cast<AVDevCoord>(dx * kScrollStep),
+                             y + static_cast<AVDevCoord>(dy * kScrollStep));
   });
+  RefreshStatus();
 }
 
 void Viewer::GoToPage(int page) {
@@ -921,12 +1146,90 @@ void Viewer::GoToPage(int page) {
 
 void Viewer::Zoom(double factor) {
   if (pageView_ == nullptr) return;
-  Guard("zooming", [&] {
-    const double now = impl::AVPageViewGetZoom(pageView_) / 65536.0;
-    const double wanted = factor <= 0 ? 1.0 : std::clamp(now * factor, 0.1, 16.0);
-    impl::AVPageViewZoomTo(pageView_, static_cast<ASFixed>(wanted * 65536.0 + 0.5));
+  const double now = impl::AVPageViewGetZoom(pageView_) / 65536.0;
+  ZoomTo(factor <= 0 ? 1.0 : std::clamp(now * factor, 0.1, 16.0), Fit::kNone);
+}
+
+// A document shown anew: its pages one under the other, at the screen's real size, at the
+// zoom it was left at (or as --zoom says, or fitting the width).
+void Viewer::SetUpView() {
+  if (pageView_ == nullptr) return;
+  const std::string path = impl::AVDocGetPDDoc(doc_)->path;
+  if (!viewedPath_.empty() && path == viewedPath_) return;
+  viewedPath_ = path;
+  Guard("the undo steps", [&] {
+    history_ = std::make_unique<qs::host::view::AnnotHistory>(impl::AVDocGetPDDoc(doc_));
   });
+  Guard("showing the document", [&] {
+    qs::host::SetPageViewContinuous(pageView_, true);
+    const double dpi = options_.resolution > 0 ? options_.resolution : app_->resolution(window_);
+    qs::host::SetPageViewResolution(pageView_, std::clamp(dpi, 36.0, 480.0) / 72);
+  });
+  std::string zoom = !options_.zoom.empty() ? options_.zoom : ZoomMemory::Recall(path);
+  if (zoom == "page") {
+    ZoomTo(0, Fit::kPage);
+  } else if (const double percent = std::atof(zoom.c_str()); percent >= 1 && percent <= 6400) {
+    ZoomTo(percent / 100, Fit::kNone);
+  } else {
+    ZoomTo(0, Fit::kWidth);
+  }
+  Guard("showing the document", [&] { impl::AVPageViewGoTo(pageView_, 0); });
+}
+
+// Zooms to `zoom` (kNone) or to fit; the document keeps it for next time.
+void Viewer::ZoomTo(double zoom, Fit fit) {
+  if (pageView_ == nullptr) return;
+  fit_ = fit;
+  if (fit != Fit::kNone) {
+    ApplyFit();
+  } else {
+    Guard("zooming",
+          [&] { impl::AVPageViewZoomTo(pageView_, static_cast<ASFixed>(zoom * 65536.0 + 0.5)); });
+  }
+  char percent[32];
+  std::snprintf(percent, sizeof percent, "%.6g",
+                impl::AVPageViewGetZoom(pageView_) * 100.0 / 65536.0);
+  ZoomMemory::Keep(viewedPath_, fit == Fit::kWidth  ? "width"
+                                : fit == Fit::kPage ? "page"
+                                                    : std::string(percent));
   Refresh();
+}
+
+void Viewer::ApplyFit() {
+  if (pageView_ == nullptr || fit_ == Fit::kNone) return;
+  Guard("zooming", [&] {
+    impl::AVPageViewZoomTo(pageView_, qs::host::PageViewFitZoom(pageView_, fit_ == Fit::kPage));
+  });
+  RefreshStatus();
+}
+
+void Viewer::UpdateScrollBars() {
+  Guard("the scroll bars", [&] {
+    AVDevCoord x = 0, y = 0, width = 0, height = 0;
+    qs::host::GetPageViewScroll(pageView_, x, y);
+    qs::host::GetPageViewExtent(pageView_, width, height);
+    app_->setScroll(window_, x, y, width, height);
+  });
+}
+
+void Viewer::ScrollBy(int dx, int dy) {
+  AVDevCoord x = 0;
+  AVDevCoord y = 0;
+  qs::host::GetPageViewScroll(pageView_, x, y);
+  qs::host::ScrollPageView(pageView_, x + dx, y + dy);
+}
+
+void Viewer::PageCorner(int& x, int& y) {
+  x = y = 0;
+  if (pageView_ == nullptr) return;
+  Guard("the page", [&] {
+    ASFixedRect box{};
+    impl::PDPageGetCropBox(impl::AVPageViewGetPage(pageView_), &box);
+    AVDevRect device{};
+    impl::AVPageViewRectToDevice(pageView_, &box, &device);
+    x = device.left;
+    y = device.top;
+  });
 }
 
 // Saves a full copy to `path` (or over the document's own file), the file replaced whole or
@@ -1409,14 +1712,27 @@ void Viewer::Step(const ScriptStep& step) {
       Report("no button \"" + word + "\" to click");
   } else if (step.verb == "click" || step.verb == "drag") {
     app_->openMenu(window_, -1);
+    // Pixels from the top-left corner of the page shown.
+    int x = 0;
+    int y = 0;
+    PageCorner(x, y);
     const std::vector<int>& n = step.numbers;
     const bool drag = step.verb == "drag";
-    if (app_->press(window_, n[0], n[1], drag ? n[2] : n[0], drag ? n[3] : n[1], 0) == 0)
+    if (app_->press(window_, x + n[0], y + n[1], x + (drag ? n[2] : n[0]), y + (drag ? n[3] : n[1]),
+                    0) == 0)
       Report("the page takes no input now");
   } else if (step.verb == "key") {
-    static const std::pair<const char*, std::uint32_t> kKeys[] = {
-        {"PageDown", kKeyPageDown}, {"PageUp", kKeyPageUp}, {"Home", kKeyHome},
-        {"End", kKeyEnd},           {"Escape", kKeyEscape}, {"Return", kKeyReturn}};
+    static const std::pair<const char*, std::uint32_t> kKeys[] = {{"PageDown", kKeyPageDown},
+                                                                  {"PageUp", kKeyPageUp},
+                                                                  {"Home", kKeyHome},
+                                                                  {"End", kKeyEnd},
+                                                                  {"Escape", kKeyEscape},
+                                                                  {"Return", kKeyReturn},
+                                                                  {"Up", kKeyUp},
+                                                                  {"Down", kKeyDown},
+                                                                  {"Left", kKeyLeft},
+                                                                  {"Right", kKeyRight},
+                                                                  {"Delete", kKeyDelete}};
     std::uint32_t key = 0;
     std::uint32_t character = 0;
     for (const auto& [name, value] : kKeys)
@@ -1461,6 +1777,16 @@ void Viewer::Step(const ScriptStep& step) {
     Pump(std::max(0, step.numbers[0]), [] { return false; });
   } else if (step.verb == "choose") {
     Choose(step.words[0], step.words[1], step.words[2]);
+  } else if (step.verb == "await" && word == "change") {
+    // What a person does next changes the status line (the page, the zoom, a mark).
+    const std::string before = status_;
+    Pump(30000, [&] { return status_ != before; });
+    if (status_ == before) Report("the status line did not change");
+  } else if (step.verb == "await" && word == "status") {
+    const std::string wanted = step.words.size() > 1 ? step.words[1] : std::string();
+    Pump(30000, [&] { return status_.find(wanted) != std::string::npos; });
+    if (status_.find(wanted) == std::string::npos)
+      Report("the status line never showed \"" + wanted + "\" (it shows \"" + status_ + "\")");
   } else if (step.verb == "await") {
     const int before = presses_;
     Pump(30000, [&] { return presses_ != before; });
@@ -1487,8 +1813,10 @@ qs::platform::GtkAppCallbacks Viewer::Callbacks(Viewer* viewer) {
   callbacks.pageResized = [](void* data, std::int32_t width, std::int32_t height) {
     auto* v = static_cast<Viewer*>(data);
     if (v->pageView_ != nullptr)
-      v->Guard("sizing the page",
-               [&] { qs::host::SetPageViewWindowSize(v->pageView_, width, height); });
+      v->Guard("sizing the page", [&] {
+        qs::host::SetPageViewWindowSize(v->pageView_, width, height);
+        v->ApplyFit();
+      });
   };
   callbacks.pagePaint = [](void* data, unsigned char* pixels, std::int32_t width,
                            std::int32_t height, std::int32_t stride) {
@@ -1511,6 +1839,18 @@ qs::platform::GtkAppCallbacks Viewer::Callbacks(Viewer* viewer) {
     return static_cast<Viewer*>(data)->Key(key, character, modifiers) ? 1 : 0;
   };
   callbacks.closeRequested = [](void* data) { static_cast<Viewer*>(data)->RequestQuit(); };
+  callbacks.pageScrollTo = [](void* data, std::int32_t x, std::int32_t y) {
+    auto* v = static_cast<Viewer*>(data);
+    if (v->pageView_ != nullptr)
+      v->Guard("scrolling", [&] { qs::host::ScrollPageView(v->pageView_, x, y); });
+    v->RefreshStatus();
+  };
+  callbacks.markPicked = [](void* data, std::int32_t index) {
+    static_cast<Viewer*>(data)->PickListedMark(index);
+  };
+  callbacks.pageZoom = [](void* data, double steps) {
+    if (steps != 0) static_cast<Viewer*>(data)->Zoom(std::pow(1.1, -steps));
+  };
   return callbacks;
 }
 

@@ -20,6 +20,8 @@ struct ViewerOptions {
   int hostVersion = 0;      // 0: the host's own
   int width = 1000;
   int height = 900;
+  std::string zoom;       // --zoom: "width", "page" or a percentage (default: as last left)
+  double resolution = 0;  // --resolution: the screen's dots an inch (0: the screen's own)
 };
 
 // Runs the viewer; gives the process's exit status (0 done, 1 failed, 3 no screen).

@@ -28,6 +28,10 @@ constexpr const char* kUsage =
     "  --password TEXT       the document's password\n"
     "  --host-version N      the host's major version the plug-ins see (default: the host's)\n"
     "  --size WxH            the window's size in pixels (default 1000x900)\n"
+    "  --zoom Z              open at Z: width (fit the width), page (fit the page) or a\n"
+    "                        percentage (default: as the document was left, else width)\n"
+    "  --resolution DPI      the screen's dots an inch, for 100 per cent (default: the\n"
+    "                        screen's own)\n"
     "  --run SCRIPT          replay the user actions of SCRIPT, then quit (one action a line:\n"
     "                        menu TITLE, item NAME, button NAME, click X Y, drag X1 Y1 X2 Y2,\n"
     "                        key NAME, page N, zoom PERCENT, answer BUTTON..., save [FILE],\n"
@@ -36,7 +40,9 @@ constexpr const char* kUsage =
     "                        choosers on|off (show the choosers no answer waits for),\n"
     "                        press WINDOW ID (a button of an open window), folder PATH (the\n"
     "                        next choose-folder answer);\n"
-    "                        wait MS, shot; X and Y are pixels of the page area)\n"
+    "                        wait MS, shot, await click, await change (of the status\n"
+    "                        line), await status TEXT; X and Y are pixels from the\n"
+    "                        top-left corner of the page shown)\n"
     "  --save OUT.pdf        where File > Save and a script's save write (default: over\n"
     "                        FILE.pdf); a script that did not save saves there at its end\n"
     "  --screenshots DIR     with --run: a PNG of the window after each step (NN-ACTION.png);\n"
@@ -81,7 +87,8 @@ int main(int argc, char** argv) {
     }
     const bool takesValue = arg == "--plugins" || arg == "--password" || arg == "--run" ||
                             arg == "--save" || arg == "--screenshots" || arg == "--size" ||
-                            arg == "--host-version" || arg == "--dialogs";
+                            arg == "--host-version" || arg == "--dialogs" || arg == "--zoom" ||
+                            arg == "--resolution";
     if (takesValue && i + 1 >= argc) return Fail(arg + " needs a value");
     if (arg == "--plugins") {
       options.plugInFolder = argv[++i];
@@ -99,6 +106,17 @@ int main(int argc, char** argv) {
     } else if (arg == "--host-version") {
       if (!ParseNumber(argv[++i], 1, 99, options.hostVersion))
         return Fail("--host-version takes a major version from 1 to 99");
+    } else if (arg == "--zoom") {
+      options.zoom = argv[++i];
+      int percent = 0;
+      if (options.zoom != "width" && options.zoom != "page" &&
+          !ParseNumber(options.zoom, 1, 6400, percent))
+        return Fail("--zoom takes width, page or a percentage from 1 to 6400");
+    } else if (arg == "--resolution") {
+      int dpi = 0;
+      if (!ParseNumber(argv[++i], 36, 480, dpi))
+        return Fail("--resolution takes the screen's dots an inch, from 36 to 480");
+      options.resolution = dpi;
     } else if (arg == "--size") {
       const std::string size = argv[++i];
       const auto x = size.find('x');

@@ -39,7 +39,10 @@ Outcome Shell(const std::string& command) {
 
 std::string Quote(const std::string& text) { return "'" + text + "'"; }
 
-std::string QsviewCommand(const std::string& args) { return Quote(QS_QSVIEW_PATH) + " " + args; }
+// At 100 per cent on a screen of 72 dots an inch a pixel is a point, which the tests count in.
+std::string QsviewCommand(const std::string& args) {
+  return Quote(QS_QSVIEW_PATH) + " --zoom 100 --resolution 72 " + args;
+}
 
 bool HaveDisplay() { return std::getenv("DISPLAY") != nullptr; }
 
@@ -357,4 +360,274 @@ TEST_F(Qsview, RefusesBadInputWithAReason) {
   }
 }
 
+// The length of the run of `colour` at (x, y) going in the direction (dx, dy).
+int RunOf(const Png& png, int x, int y, int dx, int dy, unsigned colour) {
+  int length = 0;
+  while (x >= 0 && y >= 0 && x < png.Width() && y < png.Height() && png.At(x, y) == colour) {
+    ++length;
+    x += dx;
+    y += dy;
+  }
+  return length;
+}
+
+// Real input over the pages, under a window manager (keys go where the focus is): the view
+// opens fitting the width, the wheel goes on from page 1 into page 2 with the gap between
+// them in sight, Ctrl+plus zooms in, and after a click on the toolbar Page Down still moves
+// through the document. The zoom is kept: the document opens at it again.
+TEST_F(Qsview, TheRealWheelKeysAndToolbarMoveThroughThePagesAndZoom) {
+  if (!HaveDisplay()) GTEST_SKIP() << "no display";
+  if (Shell("command -v xdotool && command -v openbox").status != 0)
+    GTEST_SKIP() << "xdotool or openbox is not installed";
+  const Outcome manager = Shell("openbox --sm-disable >/dev/null 2>&1 & echo $!; sleep 0.5");
+  const int managerPid = std::atoi(manager.output.c_str());
+  ASSERT_GT(managerPid, 0) << manager.output;
+  struct StopManager {
+    int pid;
+    ~StopManager() { Shell("kill " + std::to_string(pid)); }
+  } stop{managerPid};
+  const std::string script = Write("pages.txt",
+                                   "await status \"Page 2 of 3\"\n"
+                                   "await change\n"
+                                   "await status \"Page 3 of 3\"\n");
+  const std::string user =
+      "XDG_DATA_HOME=" + Quote(Path("data")) + " XDG_CONFIG_HOME=" + Quote(Path("config")) + " ";
+  FILE* viewer =
+      popen((user + Quote(QS_QSVIEW_PATH) + " --size 900x800 " + Quote(QS_SAMPLE_PDF) + " --run " +
+             Quote(script) + " --screenshots " + Quote(Path("shots")) + " 2>&1")
+                .c_str(),
+            "r");
+  ASSERT_NE(nullptr, viewer);
+  std::string output;
+  char line[1024];
+  int x = 0, y = 0, shotX = 0, shotY = 0, buttonX = 0, buttonY = 0;
+  while (std::fgets(line, sizeof line, viewer) != nullptr) {
+    output += line;
+    if (std::sscanf(line, "Button \"%*[^\"]\": %d %d", &buttonX, &buttonY) == 2) break;
+  }
+  ASSERT_TRUE(PageOrigin(output, x, y, shotX, shotY)) << output;
+  const std::string to = std::to_string(x + 200) + " " + std::to_string(y + 200);
+  const Outcome input = Shell(
+      // The wheel, a notch at a time, over the page.
+      "xdotool mousemove " + to + " && sleep 0.2 && xdotool click --repeat 22 --delay 40 5" +
+      " && sleep 0.5 && xdotool key ctrl+plus && sleep 0.5" +
+      // A toolbar button, then Page Down with the pointer off the page.
+      " && xdotool mousemove " + std::to_string(buttonX) + " " + std::to_string(buttonY) +
+      " click 1 && sleep 0.3 && xdotool key --delay 100 Next Next Next Next Next Next");
+  while (std::fgets(line, sizeof line, viewer) != nullptr) output += line;
+  const int status = pclose(viewer);
+  ASSERT_EQ(0, input.status) << input.output;
+  ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << output;
+
+  constexpr unsigned kWhite = 0xffffff;
+  constexpr unsigned kGrey = 0x808080;
+  // Fit width: the page spans the area with the margin of 8 pixels on either side.
+  const Png open(Path("shots/00-open.png"));
+  ASSERT_TRUE(open.Ok());
+  EXPECT_EQ(8, RunOf(open, shotX - 1, shotY + 5, -1, 0, kGrey));
+  const int width = RunOf(open, shotX, shotY + 5, 1, 0, kWhite);
+  EXPECT_EQ(8, RunOf(open, shotX + width, shotY + 5, 1, 0, kGrey)) << width;
+  EXPECT_GT(width, 800);
+  // After the wheel: the bottom of page 1, the gap, the top of page 2 down one column.
+  const Png wheel(Path("shots/01-await.png"));
+  ASSERT_TRUE(wheel.Ok());
+  int gaps = 0;
+  for (int v = shotY; v < wheel.Height() - 40; ++v) {
+    if (wheel.At(shotX + 2, v) == kWhite && wheel.At(shotX + 2, v + 1) == kGrey &&
+        RunOf(wheel, shotX + 2, v + 1, 0, 1, kGrey) == 8 && wheel.At(shotX + 2, v + 9) == kWhite)
+      ++gaps;
+  }
+  EXPECT_EQ(1, gaps) << "no gap between two pages in sight";
+
+  // Opened again, the document is at the zoom Ctrl+plus left it at: more than fitting.
+  const std::string again = Write("again.txt", "await status \"Page 1 of 3\"\nshot\n");
+  const Outcome reopened =
+      Shell(user + Quote(QS_QSVIEW_PATH) + " --size 900x800 " + Quote(QS_SAMPLE_PDF) + " --run " +
+            Quote(again) + " --screenshots " + Quote(Path("again")));
+  ASSERT_EQ(0, reopened.status) << reopened.output;
+  const Png zoomed(Path("again/02-shot.png"));
+  ASSERT_TRUE(zoomed.Ok());
+  int left = 0, top = 0, zoomedX = 0, zoomedY = 0;
+  ASSERT_TRUE(PageOrigin(reopened.output, left, top, zoomedX, zoomedY)) << reopened.output;
+  EXPECT_LT(zoomedX, shotX - 8) << "the page is no wider than the window";
+}
+
+// Real input on marks: a click with the hand picks a mark (the status line names it), a drag
+// moves it, Delete removes another one; the saved file has what the window showed.
+TEST_F(Qsview, TheHandPicksMovesAndDeletesMarks) {
+  if (!HaveDisplay()) GTEST_SKIP() << "no display";
+  if (Shell("command -v xdotool && command -v openbox").status != 0)
+    GTEST_SKIP() << "xdotool or openbox is not installed";
+  const Outcome manager = Shell("openbox --sm-disable >/dev/null 2>&1 & echo $!; sleep 0.5");
+  const int managerPid = std::atoi(manager.output.c_str());
+  ASSERT_GT(managerPid, 0) << manager.output;
+  struct StopManager {
+    int pid;
+    ~StopManager() { Shell("kill " + std::to_string(pid)); }
+  } stop{managerPid};
+  const std::string script = Write("marks.txt",
+                                   "button \"Draw Redacting Areas\"\n"
+                                   "drag 200 300 400 380\n"
+                                   "drag 100 500 200 560\n"
+                                   "button \"Hand Tool\"\n"
+                                   "await status \"Selected: Page 1, Square\"\n"
+                                   "await click\n"
+                                   "await click\n"
+                                   "await change\n"
+                                   "save\n");
+  const std::string user =
+      "XDG_DATA_HOME=" + Quote(Path("data")) + " XDG_CONFIG_HOME=" + Quote(Path("config")) + " ";
+  const std::string out = Path("out.pdf");
+  FILE* viewer =
+      popen((user +
+             QsviewCommand(Quote(QS_SAMPLE_PDF) + " --run " + Quote(script) + " --save " +
+                           Quote(out) + " --screenshots " + Quote(Path("shots"))) +
+             " 2>&1")
+                .c_str(),
+            "r");
+  ASSERT_NE(nullptr, viewer);
+  std::string output;
+  char line[1024];
+  int x = 0, y = 0, shotX = 0, shotY = 0;
+  while (std::fgets(line, sizeof line, viewer) != nullptr) {
+    output += line;
+    if (PageOrigin(output, x, y, shotX, shotY)) break;
+  }
+  const auto at = [&](int u, int v) { return std::to_string(x + u) + " " + std::to_string(y + v); };
+  // The tool's palette goes out of the way first.
+  const Outcome input = Shell(
+      "(timeout 5 xdotool search --sync --name 'Redacting Tool - Exemption Codes' windowmove "
+      "850 650; sleep 1.5)"
+      // Pick the second mark and drag it 50 right and 20 down.
+      " && xdotool mousemove " +
+      at(150, 530) + " && sleep 0.2 && xdotool click 1 && sleep 0.5" +
+      " && xdotool mousedown 1 && sleep 0.1 && xdotool mousemove " + at(175, 540) +
+      " && sleep 0.1 && xdotool mousemove " + at(200, 550) + " && sleep 0.1 && xdotool mouseup 1" +
+      // Pick the first one and delete it.
+      " && sleep 0.5 && xdotool mousemove " + at(300, 340) + " click 1 && sleep 0.5" +
+      " && xdotool key Delete");
+  while (std::fgets(line, sizeof line, viewer) != nullptr) output += line;
+  const int status = pclose(viewer);
+  ASSERT_EQ(0, input.status) << input.output;
+  ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << output;
+  const Outcome info = Shell(Quote(QS_QSHOST_PATH) + " info " + Quote(out));
+  EXPECT_NE(std::string::npos, info.output.find("Annotations 1\n")) << info.output;
+  EXPECT_NE(std::string::npos, info.output.find("Annotation 1: Square [150 212 250 272]"))
+      << info.output;
+  EXPECT_EQ(0, Shell("qpdf --check " + Quote(out)).status);
+  // While picked the mark showed its handles: the accent blue at its top-left corner.
+  const Png picked(Path("shots/05-await.png"));
+  ASSERT_TRUE(picked.Ok());
+  EXPECT_EQ(0x3584e4u, picked.At(shotX + 99, shotY + 499));
+}
+
+// Undo with real keys: Ctrl+Z brings back a mark deleted with the Delete key, and takes back
+// a whole mark-up pass in one step; the saved file has the one mark drawn.
+TEST_F(Qsview, CtrlZUndoesADeleteAndAWholeMarkUpPass) {
+  if (!HaveDisplay()) GTEST_SKIP() << "no display";
+  if (Shell("command -v xdotool && command -v openbox").status != 0)
+    GTEST_SKIP() << "xdotool or openbox is not installed";
+  const Outcome manager = Shell("openbox --sm-disable >/dev/null 2>&1 & echo $!; sleep 0.5");
+  const int managerPid = std::atoi(manager.output.c_str());
+  ASSERT_GT(managerPid, 0) << manager.output;
+  struct StopManager {
+    int pid;
+    ~StopManager() { Shell("kill " + std::to_string(pid)); }
+  } stop{managerPid};
+  const std::string script = Write("undo.txt",
+                                   "button \"Draw Redacting Areas\"\n"
+                                   "drag 200 300 400 380\n"
+                                   "button \"Hand Tool\"\n"
+                                   "await status \"Selected: Page 1, Square\"\n"
+                                   "await status Undone\n"
+                                   "answer OK\n"
+                                   "button \"Mark Up All Text...\"\n"
+                                   "await status Undone\n"
+                                   "save\n");
+  const std::string user =
+      "XDG_DATA_HOME=" + Quote(Path("data")) + " XDG_CONFIG_HOME=" + Quote(Path("config")) + " ";
+  const std::string out = Path("out.pdf");
+  FILE* viewer =
+      popen((user +
+             QsviewCommand(Quote(QS_SAMPLE_PDF) + " --run " + Quote(script) + " --save " +
+                           Quote(out) + " --screenshots " + Quote(Path("shots"))) +
+             " 2>&1")
+                .c_str(),
+            "r");
+  ASSERT_NE(nullptr, viewer);
+  std::string output;
+  char line[1024];
+  int x = 0, y = 0, shotX = 0, shotY = 0;
+  while (std::fgets(line, sizeof line, viewer) != nullptr) {
+    output += line;
+    if (PageOrigin(output, x, y, shotX, shotY)) break;
+  }
+  // Pick the mark, delete it, undo.
+  const Outcome first = Shell(
+      "(timeout 5 xdotool search --sync --name 'Redacting Tool - Exemption Codes' windowmove "
+      "850 650; sleep 1.5) && xdotool mousemove " +
+      std::to_string(x + 300) + " " + std::to_string(y + 340) +
+      " click 1 && sleep 0.5 && xdotool key Delete && sleep 0.3 && xdotool key ctrl+z");
+  ASSERT_EQ(0, first.status) << first.output;
+  // Once the pass is done (the third button's step has its screenshot), undo it.
+  const auto buttonSteps = [&] {
+    int count = 0;
+    std::error_code error;
+    for (const auto& entry : fs::directory_iterator(folder_ / "shots", error))
+      if (entry.path().string().find("-button.png") != std::string::npos) ++count;
+    return count;
+  };
+  for (int i = 0; i < 300 && buttonSteps() < 3; ++i) Shell("sleep 0.1");
+  const Outcome second = Shell("sleep 0.3 && xdotool key ctrl+z");
+  while (std::fgets(line, sizeof line, viewer) != nullptr) output += line;
+  const int status = pclose(viewer);
+  ASSERT_EQ(0, second.status) << second.output;
+  ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << output;
+  const Outcome info = Shell(Quote(QS_QSHOST_PATH) + " info " + Quote(out));
+  EXPECT_NE(std::string::npos, info.output.find("Annotations 1\n")) << info.output;
+  EXPECT_NE(std::string::npos, info.output.find("Annotation 1: Square [200 412 400 492]"))
+      << info.output;
+  EXPECT_NE(std::string::npos, info.output.find("Page 2: MediaBox [0 0 612 792] CropBox [0 0 612 "
+                                                "792] Rotate 0 Annotations 0"))
+      << info.output;
+  EXPECT_EQ(0, Shell("qpdf --check " + Quote(out)).status);
+}
+
+// The side panel of marks (View > Marks, the item the plug-in calls "ShowHideAnnotManager")
+// lists the marks of a mark-up pass; a real click on a row goes to that mark and picks it.
+TEST_F(Qsview, TheMarksPanelGoesToTheMarkClicked) {
+  if (!HaveDisplay()) GTEST_SKIP() << "no display";
+  if (Shell("command -v xdotool").status != 0) GTEST_SKIP() << "xdotool is not installed";
+  const std::string script = Write("panel.txt",
+                                   "answer OK\n"
+                                   "button \"Mark Up All Text...\"\n"
+                                   "item ShowHideAnnotManager\n"
+                                   "await status \"Selected: Page 1, Square\"\n");
+  const std::string user =
+      "XDG_DATA_HOME=" + Quote(Path("data")) + " XDG_CONFIG_HOME=" + Quote(Path("config")) + " ";
+  FILE* viewer =
+      popen((user +
+             QsviewCommand(Quote(QS_SAMPLE_PDF) + " --run " + Quote(script) + " --save " +
+                           Quote(Path("out.pdf")) + " --screenshots " + Quote(Path("shots"))) +
+             " 2>&1")
+                .c_str(),
+            "r");
+  ASSERT_NE(nullptr, viewer);
+  std::string output;
+  char line[1024];
+  int x = 0, y = 0, shotX = 0, shotY = 0;
+  while (std::fgets(line, sizeof line, viewer) != nullptr) {
+    output += line;
+    if (PageOrigin(output, x, y, shotX, shotY)) break;
+  }
+  // The panel's first row: under its heading, at the window's left edge beside the page area
+  // (whose top lies a margin above the page's).
+  const std::string row = std::to_string(x - shotX + 40) + " " + std::to_string(y - 8 + 36);
+  const Outcome input = Shell("sleep 2 && xdotool mousemove " + row + " click 1");
+  while (std::fgets(line, sizeof line, viewer) != nullptr) output += line;
+  const int status = pclose(viewer);
+  ASSERT_EQ(0, input.status) << input.output;
+  // The run ends well only once the status line named the mark the row picked.
+  ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << output;
+}
 }  // namespace qsview_test

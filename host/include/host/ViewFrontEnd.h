@@ -45,6 +45,22 @@ void GetPageViewScroll(AVPageView pageView, AVDevCoord& x, AVDevCoord& y);
 // Scrolls the window to that position (the user moved a scroll bar or turned the wheel);
 // the window stays over the page.
 void ScrollPageView(AVPageView pageView, AVDevCoord x, AVDevCoord y);
+// A continuous view shows every page one under the other, a gap between them, centred
+// across the window (as document viewers scroll): the scroll position is within all the
+// pages, the page shown is the one that covers most of the window (or the one gone to or
+// pressed on last), and its device space lies where it is in the window. A new view shows
+// one page.
+void SetPageViewContinuous(AVPageView pageView, bool continuous);
+// The screen's pixels a point at 100 per cent (its dots an inch / 72); a new view has 1.
+void SetPageViewResolution(AVPageView pageView, double pixelsPerPoint);
+// The size of what the window scrolls over (the page, or all pages with their margins).
+void GetPageViewExtent(AVPageView pageView, AVDevCoord& width, AVDevCoord& height);
+// Makes the page under the window's row `y` the page shown (a continuous view; a press
+// delivered to the tool does the same).
+void ShowPageAt(AVPageView pageView, AVDevCoord y);
+// The zoom that shows the pages across the window (the widest one of a continuous view), or
+// the page shown whole.
+ASFixed PageViewFitZoom(AVPageView pageView, bool wholePage);
 // The invalid area since the last drawing (empty: left == right), and a count of the
 // drawings asked for (AVPageViewDrawNow).
 AVDevRect PageViewInvalidArea(AVPageView pageView);

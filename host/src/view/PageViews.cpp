@@ -4,9 +4,11 @@
 // graphics selections.
 //
 // Device space: the page's crop box, turned by the page's rotation, is laid out at the zoom
-// (one point per pixel at 100 per cent) with its top-left corner at device (0, 0) when the
-// window is not scrolled; scrolling moves the window over it. Device coordinates are whole
-// pixels, rounded to the nearest.
+// (one point per pixel at 100 per cent, unless the front end gave the screen's resolution)
+// with its top-left corner at device (0, 0) when the window is not scrolled; scrolling moves
+// the window over it. A continuous view lays every page out one under the other
+// (view/PageStrip.h) and the page shown lies where the strip puts it. Device coordinates are
+// whole pixels, rounded to the nearest.
 #include <cmath>
 
 #include <platform/Unicode.h>
@@ -49,6 +51,7 @@ struct Layout {
   int rotation;  // 0, 90, 180 or 270, clockwise
   double zoom;
   double scrollX, scrollY;
+  double offsetX = 0, offsetY = 0;  // where the page lies in a continuous view's strip
 
   // The page as shown, in device units.
   double Width() const { return (rotation % 180 == 0 ? right - left : top - bottom) * zoom; }
@@ -69,12 +72,12 @@ struct Layout {
         u = (x - left) * zoom, v = (top - y) * zoom;
         break;
     }
-    u -= scrollX;
-    v -= scrollY;
+    u += offsetX - scrollX;
+    v += offsetY - scrollY;
   }
   void ToPage(double u, double v, double& x, double& y) const {
-    u = (u + scrollX) / zoom;
-    v = (v + scrollY) / zoom;
+    u = (u + scrollX - offsetX) / zoom;
+    v = (v + scrollY - offsetY) / zoom;
     switch (rotation) {
       case 90:
         x = left + v, y = bottom + u;
@@ -92,21 +95,9 @@ struct Layout {
   }
 };
 
-Layout LayoutOf(const AVPageViewRec& view, const char* call) {
-  if (view.pageNum < 0) Raise(kASErrBadParameter, std::string(call) + ": the view shows no page");
-  // The page is read each time: a plug-in may turn it or change its crop box.
-  const bool borrowed = view.page == nullptr;
-  PDPage page = borrowed ? impl::PDDocAcquirePage(view.doc->pdDoc, view.pageNum) : view.page;
-  struct Release {
-    PDPage page;
-    bool owned;
-    ~Release() {
-      try {
-        if (owned) impl::PDPageRelease(page);
-      } catch (const HostError&) {
-      }
-    }
-  } release{page, borrowed};
+// The crop box and rotation of a page, read each time: a plug-in may turn it or change its
+// crop box.
+Layout PageLayout(PDPage page, double zoom) {
   ASFixedRect box{};
   impl::PDPageGetCropBox(page, &box);
   Layout layout{};
@@ -116,10 +107,71 @@ Layout LayoutOf(const AVPageViewRec& view, const char* call) {
   layout.top = ToDouble(std::max(box.bottom, box.top));
   const ASInt32 rotate = impl::PDPageGetRotate(page);
   layout.rotation = ((rotate / 90 % 4) + 4) % 4 * 90;
-  layout.zoom = ToDouble(view.zoom);
+  layout.zoom = zoom;
+  return layout;
+}
+
+// Holds a page of the view's document for a while: the view's own, or one acquired.
+class HeldPage {
+ public:
+  HeldPage(const AVPageViewRec& view, ASInt32 pageNum)
+      : owned_(view.page == nullptr || pageNum != view.pageNum),
+        page_(owned_ ? impl::PDDocAcquirePage(view.doc->pdDoc, pageNum) : view.page) {}
+  ~HeldPage() {
+    try {
+      if (owned_) impl::PDPageRelease(page_);
+    } catch (const HostError&) {
+    }
+  }
+  HeldPage(const HeldPage&) = delete;
+  HeldPage& operator=(const HeldPage&) = delete;
+  PDPage Get() const { return page_; }
+
+ private:
+  bool owned_;
+  PDPage page_;
+};
+
+// A continuous view's strip, with every page's size as shown (read once for the document's
+// pages; a page laid out again updates its own) and the view's scale and window.
+PageStrip& StripOf(AVPageViewRec& view) {
+  PageStrip& strip = view.strip;
+  const ASInt32 count = impl::PDDocGetNumPages(view.doc->pdDoc);
+  if (strip.PageCount() != static_cast<std::size_t>(std::max(0, count))) {
+    std::vector<double> widths, heights;
+    for (ASInt32 i = 0; i < count; ++i) {
+      const HeldPage page(view, i);
+      const Layout layout = PageLayout(page.Get(), 1);
+      widths.push_back(layout.Width());
+      heights.push_back(layout.Height());
+    }
+    strip.SetPageSizes(std::move(widths), std::move(heights));
+  }
+  strip.SetScale(ToDouble(view.zoom) * view.resolution, view.width, view.height);
+  return strip;
+}
+
+Layout LayoutOfPage(AVPageViewRec& view, ASInt32 pageNum) {
+  const HeldPage page(view, pageNum);
+  Layout layout = PageLayout(page.Get(), ToDouble(view.zoom) * view.resolution);
   layout.scrollX = view.scrollX;
   layout.scrollY = view.scrollY;
+  if (view.continuous) {
+    PageStrip& strip = StripOf(view);
+    strip.SetPageSize(static_cast<std::size_t>(pageNum), layout.Width() / layout.zoom,
+                      layout.Height() / layout.zoom);
+    layout.offsetX = strip.PageLeft(static_cast<std::size_t>(pageNum));
+    layout.offsetY = strip.PageTop(static_cast<std::size_t>(pageNum));
+  }
   return layout;
+}
+
+Layout LayoutOf(const AVPageViewRec& constView, const char* call) {
+  if (constView.pageNum < 0)
+    Raise(kASErrBadParameter, std::string(call) + ": the view shows no page");
+  // The strip is a cache of the view's own.
+  auto& view = const_cast<AVPageViewRec&>(constView);
+  return LayoutOfPage(view, view.pageNum);
 }
 
 AVDevRect WholeWindow(const AVPageViewRec& view) {
@@ -147,12 +199,37 @@ void ClampScroll(AVPageViewRec& view) {
     view.scrollX = view.scrollY = 0;
     return;
   }
-  const Layout layout = LayoutOf(view, "scroll");
   const auto limit = [](double page, AVDevCoord window) {
     return std::max<AVDevCoord>(0, ToDevice(page) - window);
   };
-  view.scrollX = std::clamp<AVDevCoord>(view.scrollX, 0, limit(layout.Width(), view.width));
-  view.scrollY = std::clamp<AVDevCoord>(view.scrollY, 0, limit(layout.Height(), view.height));
+  double width = 0;
+  double height = 0;
+  if (view.continuous) {
+    const PageStrip& strip = StripOf(view);
+    width = strip.ContentWidth();
+    height = strip.ContentHeight();
+  } else {
+    const Layout layout = LayoutOf(view, "scroll");
+    width = layout.Width();
+    height = layout.Height();
+  }
+  view.scrollX = std::clamp<AVDevCoord>(view.scrollX, 0, limit(width, view.width));
+  view.scrollY = std::clamp<AVDevCoord>(view.scrollY, 0, limit(height, view.height));
+}
+
+// Makes the page the one shown; the page held for the one shown before is let go.
+void SetShownPage(AVPageViewRec& view, ASInt32 pageNum) {
+  if (pageNum == view.pageNum) return;
+  PDPage old = view.page;
+  view.page = nullptr;
+  view.pageNum = pageNum;
+  if (old != nullptr) impl::PDPageRelease(old);
+}
+
+// A continuous view shows the page that covers most of the window after the user scrolled.
+void FollowScroll(AVPageViewRec& view) {
+  if (!view.continuous || view.pageNum < 0) return;
+  SetShownPage(view, static_cast<ASInt32>(StripOf(view).PageAt(view.scrollY)));
 }
 
 void Moved(AVPageViewRec& view) {
@@ -191,6 +268,11 @@ void DestroyPageView(AVPageViewRec* view) {
   PDPage page = view->page;
   delete view;
   if (page != nullptr) impl::PDPageRelease(page);
+}
+
+void ShowPageUnder(AVPageViewRec& view, AVDevCoord y) {
+  if (!view.continuous || view.pageNum < 0) return;
+  SetShownPage(view, static_cast<ASInt32>(StripOf(view).PageUnder(view.scrollY + y)));
 }
 
 void DropSelection(AVDocRec& doc) {
@@ -233,7 +315,71 @@ void ScrollPageView(AVPageView pageView, AVDevCoord x, AVDevCoord y) {
   view.scrollX = x;
   view.scrollY = y;
   ClampScroll(view);
-  if (view.scrollX != oldX || view.scrollY != oldY) Moved(view);
+  if (view.scrollX != oldX || view.scrollY != oldY) {
+    FollowScroll(view);
+    Moved(view);
+  }
+}
+
+void SetPageViewContinuous(AVPageView pageView, bool continuous) {
+  AVPageViewRec& view = CheckedView(pageView, "SetPageViewContinuous");
+  if (view.continuous == continuous) return;
+  const ASInt32 page = view.pageNum;
+  view.continuous = continuous;
+  view.scrollX = view.scrollY = 0;
+  if (continuous && page >= 0)
+    view.scrollY =
+        ToDevice(StripOf(view).PageTop(static_cast<std::size_t>(page)) - PageStrip::kMargin);
+  ClampScroll(view);
+  Moved(view);
+}
+
+void ShowPageAt(AVPageView pageView, AVDevCoord y) {
+  ShowPageUnder(CheckedView(pageView, "ShowPageAt"), y);
+}
+
+void SetPageViewResolution(AVPageView pageView, double pixelsPerPoint) {
+  AVPageViewRec& view = CheckedView(pageView, "SetPageViewResolution");
+  if (!(pixelsPerPoint >= 0.25 && pixelsPerPoint <= 8))
+    Raise(kASErrBadParameter, "SetPageViewResolution: not a screen's resolution");
+  if (view.resolution == pixelsPerPoint) return;
+  view.resolution = pixelsPerPoint;
+  ClampScroll(view);
+  Moved(view);
+}
+
+void GetPageViewExtent(AVPageView pageView, AVDevCoord& width, AVDevCoord& height) {
+  AVPageViewRec& view = CheckedView(pageView, "GetPageViewExtent");
+  width = height = 0;
+  if (view.pageNum < 0) return;
+  if (view.continuous) {
+    const PageStrip& strip = StripOf(view);
+    width = ToDevice(strip.ContentWidth());
+    height = ToDevice(strip.ContentHeight());
+  } else {
+    const Layout layout = LayoutOf(view, "GetPageViewExtent");
+    width = ToDevice(layout.Width());
+    height = ToDevice(layout.Height());
+  }
+}
+
+ASFixed PageViewFitZoom(AVPageView pageView, bool wholePage) {
+  AVPageViewRec& view = CheckedView(pageView, "PageViewFitZoom");
+  if (view.pageNum < 0) return fixedOne;
+  PageStrip single;
+  const PageStrip* strip = &single;
+  std::size_t page = 0;
+  if (view.continuous) {
+    strip = &StripOf(view);
+    page = static_cast<std::size_t>(view.pageNum);
+  } else {
+    const Layout layout = LayoutOf(view, "PageViewFitZoom");
+    single.SetPageSizes({layout.Width() / layout.zoom}, {layout.Height() / layout.zoom});
+    single.SetScale(1, view.width, view.height);
+  }
+  const double zoom =
+      wholePage ? strip->FitPageZoom(page, view.resolution) : strip->FitWidthZoom(view.resolution);
+  return ToFixed(std::clamp(zoom, 0.01, 64.0));
 }
 
 AVDevRect PageViewInvalidArea(AVPageView pageView) {
@@ -248,6 +394,38 @@ void PageViewDrawn(AVPageView pageView) {
   CheckedView(pageView, "PageViewDrawn").invalid = AVDevRect{0, 0, 0, 0};
 }
 
+namespace view {
+namespace {
+
+// Draws one page of the view where its layout puts it in the window.
+void DrawOnePage(const AVPageViewRec& view, const Layout& layout, PDPage page, HDC dc) {
+  // User space to the window's pixels, the same mapping as the page <-> device calls.
+  double m[6];
+  layout.ToDevice(0, 0, m[4], m[5]);
+  layout.ToDevice(1, 0, m[0], m[1]);
+  layout.ToDevice(0, 1, m[2], m[3]);
+  m[0] -= m[4], m[1] -= m[5], m[2] -= m[4], m[3] -= m[5];
+  // The part of the window the page covers, rounded as AVPageViewRectToDevice rounds.
+  double u1 = 0, v1 = 0, u2 = 0, v2 = 0;
+  layout.ToDevice(layout.left, layout.top, u1, v1);
+  layout.ToDevice(layout.right, layout.bottom, u2, v2);
+  const RECT shown{std::max<LONG>(0, ToDevice(std::min(u1, u2))),
+                   std::max<LONG>(0, ToDevice(std::min(v1, v2))),
+                   std::min<LONG>(view.width, ToDevice(std::max(u1, u2))),
+                   std::min<LONG>(view.height, ToDevice(std::max(v1, v2)))};
+  if (shown.left >= shown.right || shown.top >= shown.bottom) return;
+  FillRect(dc, &shown, GetStockObject(WHITE_BRUSH));
+  // Content and annotations are kept to that part: the page's user-space rectangle of it.
+  double x1 = 0, y1 = 0, x2 = 0, y2 = 0;
+  layout.ToPage(shown.left, shown.top, x1, y1);
+  layout.ToPage(shown.right, shown.bottom, x2, y2);
+  const double clip[4] = {std::min(x1, x2), std::max(y1, y2), std::max(x1, x2), std::min(y1, y2)};
+  render::PageRender::DrawAsShown(page, dc, m, clip);
+}
+
+}  // namespace
+}  // namespace view
+
 void DrawPageView(AVPageView pageView, HDC dc) {
   AVPageViewRec& view = CheckedView(pageView, "DrawPageView");
   if (dc == nullptr) Raise(kASErrBadParameter, "DrawPageView: no device context");
@@ -255,31 +433,22 @@ void DrawPageView(AVPageView pageView, HDC dc) {
   HBRUSH grey = CreateSolidBrush(kPageViewBackground);
   FillRect(dc, &window, grey);
   DeleteObject(grey);
-  if (view.pageNum >= 0) {
-    const Layout layout = LayoutOf(view, "DrawPageView");
-    // User space to the window's pixels, the same mapping as the page <-> device calls.
-    double m[6];
-    layout.ToDevice(0, 0, m[4], m[5]);
-    layout.ToDevice(1, 0, m[0], m[1]);
-    layout.ToDevice(0, 1, m[2], m[3]);
-    m[0] -= m[4], m[1] -= m[5], m[2] -= m[4], m[3] -= m[5];
-    // The part of the window the page covers, rounded as AVPageViewRectToDevice rounds.
-    double u1 = 0, v1 = 0, u2 = 0, v2 = 0;
-    layout.ToDevice(layout.left, layout.top, u1, v1);
-    layout.ToDevice(layout.right, layout.bottom, u2, v2);
-    const RECT shown{std::max<LONG>(0, ToDevice(std::min(u1, u2))),
-                     std::max<LONG>(0, ToDevice(std::min(v1, v2))),
-                     std::min<LONG>(view.width, ToDevice(std::max(u1, u2))),
-                     std::min<LONG>(view.height, ToDevice(std::max(v1, v2)))};
-    if (shown.left < shown.right && shown.top < shown.bottom) {
-      FillRect(dc, &shown, GetStockObject(WHITE_BRUSH));
-      // Content and annotations are kept to that part: the page's user-space rectangle of it.
-      double x1 = 0, y1 = 0, x2 = 0, y2 = 0;
-      layout.ToPage(shown.left, shown.top, x1, y1);
-      layout.ToPage(shown.right, shown.bottom, x2, y2);
-      const double clip[4] = {std::min(x1, x2), std::max(y1, y2), std::max(x1, x2),
-                              std::min(y1, y2)};
-      render::PageRender::DrawAsShown(impl::AVPageViewGetPage(pageView), dc, m, clip);
+  if (view.pageNum >= 0 && !view.continuous) {
+    DrawOnePage(view, LayoutOf(view, "DrawPageView"), impl::AVPageViewGetPage(pageView), dc);
+  } else if (view.pageNum >= 0) {
+    // Every page the window shows, from the one at its top edge down.
+    const PageStrip& strip = StripOf(view);
+    const double bottom = view.scrollY + static_cast<double>(view.height);
+    for (std::size_t page = strip.PageUnder(view.scrollY);
+         page < strip.PageCount() && strip.PageTop(page) < bottom; ++page) {
+      const auto pageNum = static_cast<ASInt32>(page);
+      const Layout layout = LayoutOfPage(view, pageNum);
+      if (pageNum == view.pageNum) {
+        DrawOnePage(view, layout, impl::AVPageViewGetPage(pageView), dc);
+      } else {
+        const HeldPage held(view, pageNum);
+        DrawOnePage(view, layout, held.Get(), dc);
+      }
     }
   }
   PageViewDrawn(pageView);
@@ -313,12 +482,18 @@ void AVPageViewGoTo(AVPageView pageView, ASInt32 pageNum) {
   if (pageNum < 0 || pageNum >= count)
     Raise(kASErrBadParameter, "AVPageViewGoTo: page " + std::to_string(pageNum) +
                                   " of a document of " + std::to_string(count) + " pages");
+  if (view.continuous) {
+    // The page's top at the window's top, as far as the strip goes.
+    SetShownPage(view, pageNum);
+    view.scrollY =
+        ToDevice(StripOf(view).PageTop(static_cast<std::size_t>(pageNum)) - PageStrip::kMargin);
+    ClampScroll(view);
+    Moved(view);
+    return;
+  }
   if (pageNum == view.pageNum) return;
-  PDPage old = view.page;
-  view.page = nullptr;
-  view.pageNum = pageNum;
+  SetShownPage(view, pageNum);
   view.scrollX = view.scrollY = 0;
-  if (old != nullptr) PDPageRelease(old);
   Moved(view);
 }
 
@@ -332,7 +507,19 @@ void AVPageViewZoomTo(AVPageView pageView, ASFixed zoom) {
   if (zoom < fixedOne / 100 || zoom > 64 * fixedOne)
     Raise(kASErrBadParameter, "AVPageViewZoomTo: the zoom is not between 1 and 6400 per cent");
   if (zoom == view.zoom) return;
-  view.zoom = zoom;
+  if (view.continuous && view.pageNum >= 0) {
+    // The point of the page at the window's top and the middle across stays where it was.
+    const auto page = static_cast<std::size_t>(view.pageNum);
+    PageStrip& strip = StripOf(view);
+    const double down = (view.scrollY - strip.PageTop(page)) / strip.Scale();
+    const double across = (view.scrollX + view.width / 2.0) / strip.ContentWidth();
+    view.zoom = zoom;
+    StripOf(view);
+    view.scrollY = ToDevice(strip.PageTop(page) + down * strip.Scale());
+    view.scrollX = ToDevice(across * strip.ContentWidth() - view.width / 2.0);
+  } else {
+    view.zoom = zoom;
+  }
   ClampScroll(view);
   Moved(view);
 }

@@ -146,7 +146,8 @@ void SetAppBlocked(bool blocked) { Tools().blocked = blocked; }
 
 bool DeliverPointerPress(AVPageView pageView, AVDevCoord x, AVDevCoord y, AVDevCoord endX,
                          AVDevCoord endY, ASUns32 modifiers, ASInt32 clickCount) {
-  impl::AVPageViewGetPageNum(pageView);  // checks the handle
+  // A press on a page of a continuous view makes it the page shown: the tool works on it.
+  ShowPageUnder(PageViews().Check(pageView, "DeliverPointerPress", "page view"), y);
   AVTool tool = Tools().active;
   if (tool->DoClick == nullptr) return false;
   PendingPress& press = CurrentPress();

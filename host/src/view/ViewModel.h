@@ -12,6 +12,7 @@
 #include <host/ViewFrontEnd.h>
 
 #include "runtime/HostImpl.h"
+#include "view/PageStrip.h"
 
 struct AVMenuItemRec;
 struct AVToolBarRec;
@@ -89,6 +90,12 @@ struct AVPageViewRec {
   AVDevRect invalid{0, 0, 0, 0};
   int draws = 0;
   int operations = 0;
+  // A continuous view shows every page one under the other (view/PageStrip.h): the scroll
+  // position is within the whole strip, and the page shown is the one that covers most of
+  // the window (or the one gone to, or pressed on, last).
+  bool continuous = false;
+  double resolution = 1;  // the screen's pixels a point at 100 per cent
+  qs::host::view::PageStrip strip;
 };
 
 struct AVGrafSelectRec {
@@ -142,6 +149,8 @@ AVDocRec& CheckedDoc(AVDoc doc, const char* call);
 // Page views of view documents (PageViews.cpp).
 AVPageViewRec* NewPageView(AVDocRec& doc);
 void DestroyPageView(AVPageViewRec* view);
+// Makes the page under the window's row `y` the page shown, when the view is continuous.
+void ShowPageUnder(AVPageViewRec& view, AVDevCoord y);
 // Gives up the document's selection (a graphics or text selection is destroyed).
 void DropSelection(AVDocRec& doc);
 

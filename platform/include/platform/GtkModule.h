@@ -101,6 +101,12 @@ struct GtkAppCallbacks {
                       std::uint32_t modifiers);
   // The user closed the window.
   void (*closeRequested)(void* data);
+  // The user moved a scroll bar of the page area: the scroll position wanted, in pixels.
+  void (*pageScrollTo)(void* data, std::int32_t x, std::int32_t y);
+  // The wheel turned over the page area with the control key held (steps, positive down).
+  void (*pageZoom)(void* data, double steps);
+  // The user picked the row `index` of the side panel of marks.
+  void (*markPicked)(void* data, std::int32_t index);
 };
 
 // Modifier bits of pagePress, pageMove and key.
@@ -158,6 +164,19 @@ struct GtkAppTable {
   // A message the user dismisses (a command's outcome), shown above the page until closed
   // or replaced; null or "" hides it.
   void (*showMessage)(void* window, const char* text);
+  // Sets the page area's scroll bars: the scroll position and the size of what it scrolls
+  // over, in pixels (a bar is hidden while everything fits).
+  void (*setScroll)(void* window, std::int32_t x, std::int32_t y, std::int32_t width,
+                    std::int32_t height);
+  // The screen's resolution in dots an inch, as text and other viewers take it.
+  double (*resolution)(void* window);
+  // Where the middle of the toolbar's button `id` is on the screen (for real input); false
+  // when it is not shown.
+  bool (*buttonCentre)(void* window, std::int32_t id, std::int32_t* x, std::int32_t* y);
+  // Shows the side panel of marks beside the page area with its heading and one row a mark
+  // (UTF-8), or hides it (`shown` false).
+  void (*setMarksPanel)(void* window, bool shown, const char* heading, const char* const* rows,
+                        std::int32_t count);
 };
 
 // ---- The desktop's choosers and prompts ---------------------------------------------------

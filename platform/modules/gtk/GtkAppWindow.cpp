@@ -75,6 +75,17 @@ struct AppWindow {
   GtkWidget* toolbar = nullptr;
   GtkWidget* area = nullptr;
   GtkWidget* status = nullptr;
+  // The page area's scroll bars; `scrolling` stops the host's own changes coming back.
+  GtkWidget* hscroll = nullptr;
+  GtkWidget* vscroll = nullptr;
+  int scrolling = 0;
+  // The host's scroll position and extent, applied once GTK is idle (it may be laying out).
+  std::int32_t scroll[4] = {0, 0, 0, 0};
+  guint scrollIdle = 0;
+  // The side panel of marks: a heading with the count and a list, one row a mark.
+  GtkWidget* marksPanel = nullptr;
+  GtkWidget* marksHeading = nullptr;
+  GtkWidget* marksList = nullptr;
   GSimpleActionGroup* actions = nullptr;
   std::vector<GtkWidget*> menuButtons;
   // Rows that open a menu: a menu of the bar (its button) or a submenu (its model, and the
@@ -133,6 +144,8 @@ void OnAction(GSimpleAction* action, GVariant*, gpointer data) {
   PopdownAll(*app);
   if (app->callbacks.menuActivated != nullptr)
     app->callbacks.menuActivated(app->callbacks.data, id);
+  // The keys go to the page again.
+  gtk_widget_grab_focus(app->area);
 }
 
 void BuildMenus(AppWindow& app, const GtkAppMenuRow* rows, std::int32_t count) {
@@ -266,6 +279,8 @@ GtkWidget* MakeToolButton(AppWindow& app, const GtkAppToolRow& row) {
           gtk_popover_popdown(GTK_POPOVER(popover));
         if (owner->callbacks.buttonClicked != nullptr)
           owner->callbacks.buttonClicked(owner->callbacks.data, id);
+        // The keys go to the page again.
+        gtk_widget_grab_focus(owner->area);
       }),
       &app);
   app.tools[row.id] = button;
@@ -363,6 +378,7 @@ void ConnectPageArea(AppWindow& app) {
   gtk_gesture_single_set_button(GTK_GESTURE_SINGLE(drag), GDK_BUTTON_PRIMARY);
   g_signal_connect(drag, "drag-begin",
                    G_CALLBACK(+[](GtkGestureDrag*, double x, double y, AppWindow* a) {
+                     gtk_widget_grab_focus(a->area);
                      a->dragging = true;
                      a->startX = a->endX = x;
                      a->startY = a->endY = y;
@@ -403,15 +419,85 @@ void ConnectPageArea(AppWindow& app) {
   GtkEventController* scroll =
       gtk_event_controller_scroll_new(static_cast<GtkEventControllerScrollFlags>(
           GTK_EVENT_CONTROLLER_SCROLL_BOTH_AXES | GTK_EVENT_CONTROLLER_SCROLL_DISCRETE));
-  g_signal_connect(
-      scroll, "scroll",
-      G_CALLBACK(+[](GtkEventControllerScroll*, double dx, double dy, AppWindow* a) -> gboolean {
-        if (a->callbacks.pageScroll == nullptr) return FALSE;
-        a->callbacks.pageScroll(a->callbacks.data, dx, dy);
-        return TRUE;
-      }),
-      &app);
+  g_signal_connect(scroll, "scroll",
+                   G_CALLBACK(+[](GtkEventControllerScroll* controller, double dx, double dy,
+                                  AppWindow* a) -> gboolean {
+                     // With the control key the wheel zooms.
+                     if ((CurrentModifiers(GTK_EVENT_CONTROLLER(controller)) &
+                          qs::platform::kGtkAppControl) != 0) {
+                       if (a->callbacks.pageZoom == nullptr) return FALSE;
+                       a->callbacks.pageZoom(a->callbacks.data, dy);
+                       return TRUE;
+                     }
+                     if (a->callbacks.pageScroll == nullptr) return FALSE;
+                     a->callbacks.pageScroll(a->callbacks.data, dx, dy);
+                     return TRUE;
+                   }),
+                   &app);
   gtk_widget_add_controller(area, scroll);
+}
+
+// The page area with its scroll bars beside and under it; moving a bar asks the host to
+// scroll there.
+GtkWidget* MakeScrolledPage(AppWindow& app) {
+  GtkWidget* grid = gtk_grid_new();
+  const auto bar = [&app](GtkOrientation orientation) {
+    GtkAdjustment* adjustment = gtk_adjustment_new(0, 0, 1, 48, 1, 1);
+    GtkWidget* scrollbar = gtk_scrollbar_new(orientation, adjustment);
+    g_signal_connect(adjustment, "value-changed", G_CALLBACK(+[](GtkAdjustment*, AppWindow* a) {
+                       if (a->scrolling > 0 || a->callbacks.pageScrollTo == nullptr) return;
+                       a->callbacks.pageScrollTo(
+                           a->callbacks.data,
+                           Pixel(gtk_adjustment_get_value(
+                               gtk_scrollbar_get_adjustment(GTK_SCROLLBAR(a->hscroll)))),
+                           Pixel(gtk_adjustment_get_value(
+                               gtk_scrollbar_get_adjustment(GTK_SCROLLBAR(a->vscroll)))));
+                     }),
+                     &app);
+    gtk_widget_set_visible(scrollbar, FALSE);
+    return scrollbar;
+  };
+  app.hscroll = bar(GTK_ORIENTATION_HORIZONTAL);
+  app.vscroll = bar(GTK_ORIENTATION_VERTICAL);
+  gtk_accessible_update_property(GTK_ACCESSIBLE(app.vscroll), GTK_ACCESSIBLE_PROPERTY_LABEL,
+                                 "Scroll down the pages", -1);
+  gtk_accessible_update_property(GTK_ACCESSIBLE(app.hscroll), GTK_ACCESSIBLE_PROPERTY_LABEL,
+                                 "Scroll across the pages", -1);
+  gtk_grid_attach(GTK_GRID(grid), app.area, 0, 0, 1, 1);
+  gtk_grid_attach(GTK_GRID(grid), app.vscroll, 1, 0, 1, 1);
+  gtk_grid_attach(GTK_GRID(grid), app.hscroll, 0, 1, 1, 1);
+  return grid;
+}
+
+// The side panel of marks, hidden until the host shows it; a row picked (clicked, or Enter)
+// is told to the host by its index.
+GtkWidget* MakeMarksPanel(AppWindow& app) {
+  app.marksPanel = gtk_box_new(GTK_ORIENTATION_VERTICAL, 4);
+  gtk_widget_add_css_class(app.marksPanel, "qs-marks");
+  gtk_widget_set_size_request(app.marksPanel, 260, -1);
+  app.marksHeading = gtk_label_new("");
+  gtk_label_set_xalign(GTK_LABEL(app.marksHeading), 0.0f);
+  gtk_widget_add_css_class(app.marksHeading, "heading");
+  app.marksList = gtk_list_box_new();
+  gtk_list_box_set_selection_mode(GTK_LIST_BOX(app.marksList), GTK_SELECTION_SINGLE);
+  gtk_accessible_update_property(GTK_ACCESSIBLE(app.marksList), GTK_ACCESSIBLE_PROPERTY_LABEL,
+                                 "Marks", -1);
+  g_signal_connect(app.marksList, "row-activated",
+                   G_CALLBACK(+[](GtkListBox*, GtkListBoxRow* row, AppWindow* a) {
+                     if (a->callbacks.markPicked != nullptr)
+                       a->callbacks.markPicked(a->callbacks.data, gtk_list_box_row_get_index(row));
+                     gtk_widget_grab_focus(a->area);
+                   }),
+                   &app);
+  GtkWidget* scrolled = gtk_scrolled_window_new();
+  gtk_scrolled_window_set_policy(GTK_SCROLLED_WINDOW(scrolled), GTK_POLICY_NEVER,
+                                 GTK_POLICY_AUTOMATIC);
+  gtk_scrolled_window_set_child(GTK_SCROLLED_WINDOW(scrolled), app.marksList);
+  gtk_widget_set_vexpand(scrolled, TRUE);
+  gtk_box_append(GTK_BOX(app.marksPanel), app.marksHeading);
+  gtk_box_append(GTK_BOX(app.marksPanel), scrolled);
+  gtk_widget_set_visible(app.marksPanel, FALSE);
+  return app.marksPanel;
 }
 
 // ---- The screen ---------------------------------------------------------------------------
@@ -504,6 +590,8 @@ const char kAppCss[] =
     "0.15); }\n"
     "window.qs-app button.qs-tool, window.qs-app .qs-tool > button { padding: 2px 8px; "
     "min-height: 0; }\n"
+    "window.qs-app .qs-marks { padding: 4px; border-right: 1px solid alpha(currentColor, "
+    "0.15); }\n"
     "window.qs-app .qs-status { padding: 2px 6px; border-top: 1px solid alpha(currentColor, "
     "0.15); }\n"
     // Without a compositor a popover's shadow and rounded corners would show black.
@@ -560,11 +648,14 @@ void* Open(HWND frame, const char* title, std::int32_t width, std::int32_t heigh
   gtk_widget_add_css_class(app->status, "qs-status");
   gtk_box_append(GTK_BOX(box), app->menubar);
   gtk_box_append(GTK_BOX(box), app->toolbar);
-  gtk_box_append(GTK_BOX(box), app->area);
+  GtkWidget* middle = gtk_box_new(GTK_ORIENTATION_HORIZONTAL, 0);
+  gtk_box_append(GTK_BOX(middle), MakeMarksPanel(*app));
+  gtk_box_append(GTK_BOX(middle), MakeScrolledPage(*app));
+  gtk_box_append(GTK_BOX(box), middle);
   gtk_box_append(GTK_BOX(box), app->status);
   gtk_window_set_child(GTK_WINDOW(app->window), box);
-  app->progress = qs::gtkview::AttachProgress(box, app->toolbar, app->area,
-                                              {app->menubar, app->toolbar, app->area});
+  app->progress =
+      qs::gtkview::AttachProgress(box, app->toolbar, middle, {app->menubar, app->toolbar, middle});
   app->actions = g_simple_action_group_new();
   gtk_widget_insert_action_group(app->window, "qs", G_ACTION_GROUP(app->actions));
   g_object_unref(app->actions);
@@ -580,6 +671,7 @@ void* Open(HWND frame, const char* title, std::int32_t width, std::int32_t heigh
                    }),
                    app);
   gtk_widget_add_controller(app->window, keys);
+  gtk_window_set_focus(GTK_WINDOW(app->window), app->area);
   g_signal_connect(app->window, "close-request", G_CALLBACK(+[](GtkWindow*, AppWindow* a) {
                      if (a->callbacks.closeRequested != nullptr)
                        a->callbacks.closeRequested(a->callbacks.data);
@@ -595,6 +687,7 @@ void Close(void* window) {
   auto* app = static_cast<AppWindow*>(window);
   if (app == nullptr) return;
   PopdownAll(*app);
+  if (app->scrollIdle != 0) g_source_remove(app->scrollIdle);
   if (app->frame != nullptr) qs::gtkview::ForgetAppWindow(app->frame);
   gtk_window_destroy(GTK_WINDOW(app->window));
   qs::gtkview::SettleFor(50);
@@ -785,6 +878,83 @@ void AppShowMessage(void* window, const char* text) {
   if (auto* app = static_cast<AppWindow*>(window)) qs::gtkview::ShowMessage(app->progress, text);
 }
 
+void ApplyScroll(AppWindow& app) {
+  const int areaWidth = gtk_widget_get_width(app.area);
+  const int areaHeight = gtk_widget_get_height(app.area);
+  ++app.scrolling;
+  const auto set = [](GtkWidget* scrollbar, double value, double upper, double page) {
+    GtkAdjustment* adjustment = gtk_scrollbar_get_adjustment(GTK_SCROLLBAR(scrollbar));
+    gtk_adjustment_configure(adjustment, value, 0, std::max(upper, page), 48,
+                             std::max(1.0, page - 48), page);
+    if (gtk_widget_get_visible(scrollbar) != (upper > page))
+      gtk_widget_set_visible(scrollbar, upper > page);
+  };
+  set(app.hscroll, app.scroll[0], app.scroll[2], areaWidth);
+  set(app.vscroll, app.scroll[1], app.scroll[3], areaHeight);
+  --app.scrolling;
+}
+
+void SetScroll(void* window, std::int32_t x, std::int32_t y, std::int32_t width,
+               std::int32_t height) {
+  auto* app = static_cast<AppWindow*>(window);
+  if (app == nullptr) return;
+  app->scroll[0] = x, app->scroll[1] = y, app->scroll[2] = width, app->scroll[3] = height;
+  if (app->scrollIdle != 0) return;
+  app->scrollIdle = g_idle_add(
+      +[](gpointer data) -> gboolean {
+        auto* a = static_cast<AppWindow*>(data);
+        a->scrollIdle = 0;
+        ApplyScroll(*a);
+        return G_SOURCE_REMOVE;
+      },
+      app);
+}
+
+bool ButtonCentre(void* window, std::int32_t id, std::int32_t* x, std::int32_t* y) {
+  auto* app = static_cast<AppWindow*>(window);
+  if (app == nullptr || x == nullptr || y == nullptr) return false;
+  const auto found = app->tools.find(id);
+  if (found == app->tools.end() || !gtk_widget_is_drawable(found->second)) return false;
+  std::int32_t areaX = 0;
+  std::int32_t areaY = 0;
+  PageOrigin(window, &areaX, &areaY);
+  const graphene_point_t middle = GRAPHENE_POINT_INIT(gtk_widget_get_width(found->second) / 2.0f,
+                                                      gtk_widget_get_height(found->second) / 2.0f);
+  graphene_point_t at{};
+  if (!gtk_widget_compute_point(found->second, app->area, &middle, &at)) return false;
+  *x = areaX + static_cast<std::int32_t>(std::lround(at.x));
+  *y = areaY + static_cast<std::int32_t>(std::lround(at.y));
+  return true;
+}
+
+void SetMarksPanel(void* window, bool shown, const char* heading, const char* const* rows,
+                   std::int32_t count) {
+  auto* app = static_cast<AppWindow*>(window);
+  if (app == nullptr) return;
+  gtk_widget_set_visible(app->marksPanel, shown);
+  if (!shown) return;
+  gtk_label_set_text(GTK_LABEL(app->marksHeading), heading != nullptr ? heading : "");
+  while (GtkWidget* child = gtk_widget_get_first_child(app->marksList))
+    gtk_list_box_remove(GTK_LIST_BOX(app->marksList), child);
+  for (std::int32_t i = 0; i < count; ++i) {
+    GtkWidget* label = gtk_label_new(rows[i] != nullptr ? rows[i] : "");
+    gtk_label_set_xalign(GTK_LABEL(label), 0.0f);
+    gtk_label_set_ellipsize(GTK_LABEL(label), PANGO_ELLIPSIZE_END);
+    gtk_widget_set_tooltip_text(label, rows[i]);
+    gtk_list_box_append(GTK_LIST_BOX(app->marksList), label);
+  }
+}
+
+// GTK's text resolution (Xft/DPI of the desktop's settings), 96 when it has none.
+double Resolution(void* window) {
+  auto* app = static_cast<AppWindow*>(window);
+  GtkSettings* settings =
+      app != nullptr ? gtk_settings_get_for_display(gtk_widget_get_display(app->window)) : nullptr;
+  int dpi = -1;
+  if (settings != nullptr) g_object_get(settings, "gtk-xft-dpi", &dpi, nullptr);
+  return dpi > 0 ? dpi / 1024.0 : 96.0;
+}
+
 }  // namespace
 
 namespace qs::gtkview {
@@ -813,6 +983,10 @@ const qs::platform::GtkAppTable kAppTable = {
     &AppProgressCancelled,
     &AppProgressCancelPoint,
     &AppShowMessage,
+    &SetScroll,
+    &Resolution,
+    &ButtonCentre,
+    &SetMarksPanel,
 };
 
 }  // namespace qs::gtkview

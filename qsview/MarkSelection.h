@@ -1,0 +1,53 @@
+#pragma once
+// The mark (an annotation of a page) the user picked with the hand: found under a click on the
+// page view, outlined with handles, described in the status line, deleted with the Delete key
+// and moved by a drag. What it changes are the document's annotations themselves, so a save
+// writes them as shown.
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include <host/HostTables.h>
+
+namespace qs::view {
+
+class MarkSelection {
+ public:
+  // Picks the topmost mark under the device point of the page view's page shown (pop-ups and
+  // hidden ones left out); true when there is one. A click beside every mark picks none.
+  bool SelectAt(AVPageView view, int x, int y);
+  void Clear() { page_ = -1; }
+  void Select(ASInt32 page, PDAnnot annot) {
+    page_ = page;
+    annot_ = annot;
+  }
+  // Every mark and annotation of the document (pop-ups left out), page by page, each with a
+  // line that names its page, kind, code and text.
+  struct Listed {
+    ASInt32 page;
+    PDAnnot annot;
+    std::string line;
+  };
+  static std::vector<Listed> ListAll(PDDoc doc);
+  bool Has() const { return page_ >= 0; }
+  // The mark's device rectangle in the page view; false when there is no mark, or it is not
+  // on the page shown.
+  bool DeviceRect(AVPageView view, AVDevRect& rect) const;
+  bool Contains(AVPageView view, int x, int y) const;
+  // Removes the mark from its page; the selection is empty afterwards.
+  void Delete(AVPageView view);
+  // Moves the mark by (dx, dy) device pixels.
+  void MoveBy(AVPageView view, int dx, int dy);
+  // "Page 2, Square, (b)(6)": its page, kind and code (its contents).
+  std::string Describe(AVPageView view) const;
+  // Draws the outline and the eight handles over the page's pixels (ARGB, `stride` bytes a row).
+  void DrawHandles(AVPageView view, unsigned char* pixels, int width, int height, int stride) const;
+
+ private:
+  // The index of the mark on its page, or -1 when it is gone.
+  ASInt32 IndexOn(PDPage page) const;
+  ASInt32 page_ = -1;
+  PDAnnot annot_{};
+};
+
+}  // namespace qs::view
