@@ -113,6 +113,8 @@ class Viewer final : public qs::host::ViewObserver {
   void RefreshTools();
   void RefreshStatus();
   std::string ActiveToolTitle() const;
+  // The toolbar as the window shows it (GtkAppTable's describeToolBar).
+  std::string ToolBarText() const;
   void ShowAlerts();
   void Paint(unsigned char* pixels, int width, int height, int stride);
 
@@ -573,6 +575,12 @@ std::string Viewer::ActiveToolTitle() const {
   return type == "Hand" ? "Hand Tool" : type;
 }
 
+std::string Viewer::ToolBarText() const {
+  std::string text(static_cast<std::size_t>(app_->describeToolBar(window_, nullptr, 0)) + 1, '\0');
+  text.resize(static_cast<std::size_t>(app_->describeToolBar(window_, text.data(), text.size())));
+  return text;
+}
+
 void Viewer::RefreshMenus(bool withStates) {
   menuRows_ = qs::host::MenuBarRows(withStates);
   std::vector<GtkAppMenuRow> rows;
@@ -604,7 +612,8 @@ void Viewer::RefreshTools() {
   labels.reserve(toolRows_.size());
   std::vector<GtkAppToolRow> rows;
   for (const ToolRowView& row : toolRows_) {
-    // Buttons have no pictures here: a button shows its label, or its tooltip's text.
+    // A button shows its icon, with its label where the plug-in gave one; without an icon it
+    // shows its label, or its tooltip's text.
     labels.push_back(!row.labelText.empty()  ? row.labelText
                      : !row.helpText.empty() ? row.helpText
                                              : row.name);
@@ -613,7 +622,8 @@ void Viewer::RefreshTools() {
     const ToolRowView& row = toolRows_[i];
     rows.push_back(GtkAppToolRow{row.depth, labels[i].c_str(), row.helpText.c_str(),
                                  static_cast<std::int32_t>(i), row.separator, row.flyout,
-                                 row.enabled, row.marked});
+                                 row.enabled, row.marked, row.iconFile.c_str(),
+                                 !row.labelText.empty()});
   }
   app_->setToolBar(window_, rows.data(), static_cast<std::int32_t>(rows.size()));
 }
@@ -1095,10 +1105,27 @@ void Viewer::Step(const ScriptStep& step) {
     Pump(std::max(0, step.numbers[0]), [] { return false; });
   } else if (step.verb == "choose") {
     Choose(step.words[0], step.words[1], step.words[2]);
+  } else if (step.verb == "await" && word == "overflow") {
+    Pump(30000, [&] { return ToolBarText().find("menu\topen") != std::string::npos; });
+    if (ToolBarText().find("menu\topen") == std::string::npos)
+      Report("nobody opened the toolbar's overflow menu");
   } else if (step.verb == "await") {
     const int before = presses_;
     Pump(30000, [&] { return presses_ != before; });
     if (presses_ == before) Report("nobody clicked in the page area");
+  } else if (step.verb == "toolbar") {
+    // The toolbar as shown, and where its overflow button is, for whoever sends real input.
+    const std::string text = ToolBarText();
+    for (std::size_t at = 0; at < text.size();) {
+      const std::size_t end = text.find('\n', at);
+      std::printf("Toolbar: %s\n", text.substr(at, end - at).c_str());
+      at = end == std::string::npos ? text.size() : end + 1;
+    }
+    std::int32_t x = 0;
+    std::int32_t y = 0;
+    if (app_->toolBarOverflowPoint(window_, &x, &y) != 0)
+      std::printf("Toolbar overflow button: %d %d\n", x, y);
+    std::fflush(stdout);
   }
   gtk_->settle(50);
 }

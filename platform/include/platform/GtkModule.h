@@ -72,6 +72,10 @@ struct GtkAppToolRow {
   bool flyout;
   bool enabled;
   bool marked;  // shown pressed in
+  // The SVG file of its icon; null or "": none. A button with an icon shows the icon, and
+  // beside it the label only when `showLabel`; one without shows its label.
+  const char* icon;
+  bool showLabel;
 };
 
 struct GtkAppCallbacks {
@@ -155,6 +159,16 @@ struct GtkAppTable {
   // A message the user dismisses (a command's outcome), shown above the page until closed
   // or replaced; null or "" hides it.
   void (*showMessage)(void* window, const char* text);
+
+  // The toolbar as it shows now, into `out` (of `outSize` bytes, cut short when too small):
+  // a line "button\tTIP\tSHOWS\tPLACE" for each button of the bar in order (SHOWS "icon" or
+  // "text", PLACE "row" or "overflow"), then "menu\topen" or "menu\tclosed" for the overflow
+  // menu and, while it is open, a line "entry\tTIP" for each button it lists. Gives the
+  // length of the whole text.
+  std::int32_t (*describeToolBar)(void* window, char* out, std::size_t outSize);
+  // Where the middle of the toolbar's overflow button is on the screen (for real input);
+  // zero when every button fits and it is not shown.
+  std::int32_t (*toolBarOverflowPoint)(void* window, std::int32_t* x, std::int32_t* y);
 };
 
 // The module's table, loaded on the first call (once for the process); null when it cannot be
