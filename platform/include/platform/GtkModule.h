@@ -161,10 +161,10 @@ struct GtkAppTable {
   void (*showMessage)(void* window, const char* text);
 
   // The toolbar as it shows now, into `out` (of `outSize` bytes, cut short when too small):
-  // a line "button\tTIP\tSHOWS\tPLACE" for each button of the bar in order (SHOWS "icon" or
-  // "text", PLACE "row" or "overflow"), then "menu\topen" or "menu\tclosed" for the overflow
-  // menu and, while it is open, a line "entry\tTIP" for each button it lists. Gives the
-  // length of the whole text.
+  // a line "button\tTOOLTIP\tSHOWS\tPLACE" for each button of the bar in order (SHOWS "icon",
+  // "icon+label" or "label", PLACE "row" or "overflow"), then "menu\topen" or "menu\tclosed" for
+  // the overflow menu and, while it is open, a line "entry\tTIP" for each button it lists. Gives
+  // the length of the whole text.
   std::int32_t (*describeToolBar)(void* window, char* out, std::size_t outSize);
   // Where the middle of the toolbar's overflow button is on the screen (for real input);
   // zero when every button fits and it is not shown.

@@ -253,9 +253,17 @@ std::string ToolStripDescribe(GtkWidget* widget) {
     if (!gtk_widget_get_visible(child) || (!GTK_IS_BUTTON(child) && !GTK_IS_MENU_BUTTON(child)))
       continue;
     const auto* icon = static_cast<const char*>(g_object_get_data(G_OBJECT(child), "qs-icon"));
-    out += "button\t" + textOf(child) + "\t" +
-           (icon != nullptr && icon[0] != '\0' ? "icon" : "text") + "\t" +
-           (gtk_widget_get_child_visible(child) ? "row" : "overflow") + "\n";
+    const bool hasIcon = icon != nullptr && icon[0] != '\0';
+    // A button shows a label when its child is one, or holds one beside the icon.
+    GtkWidget* shown = GTK_IS_MENU_BUTTON(child) ? gtk_menu_button_get_child(GTK_MENU_BUTTON(child))
+                                                 : gtk_button_get_child(GTK_BUTTON(child));
+    const bool hasLabel = shown != nullptr && (GTK_IS_LABEL(shown) || GTK_IS_BOX(shown));
+    const char* tip = gtk_widget_get_tooltip_text(child);
+    out += std::string("button\t") + (tip != nullptr ? tip : "") + "\t" +
+           (hasIcon && hasLabel ? "icon+label"
+            : hasIcon           ? "icon"
+                                : "label") +
+           "\t" + (gtk_widget_get_child_visible(child) ? "row" : "overflow") + "\n";
   }
   GtkPopover* popover = gtk_menu_button_get_popover(GTK_MENU_BUTTON(strip->overflow));
   const bool open = popover != nullptr && gtk_widget_get_mapped(GTK_WIDGET(popover));
