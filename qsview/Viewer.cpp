@@ -23,6 +23,7 @@
 #include <platform/DialogRegistry.h>
 #include <platform/Gdi.h>
 #include <platform/GtkModule.h>
+#include <platform/ImageResources.h>
 #include <platform/MessageBox.h>
 #include <platform/Unicode.h>
 #include <platform/Window.h>
@@ -30,6 +31,7 @@
 #include "Progress.h"
 #include "Script.h"
 #include "as/Files.h"
+#include "batch/Commands.h"
 #include "pd/PDImpl.h"
 #include "runtime/HostImpl.h"
 #include "runtime/PlugInHost.h"
@@ -113,6 +115,8 @@ class Viewer final : public qs::host::ViewObserver {
   void RefreshTools();
   void RefreshStatus();
   std::string ActiveToolTitle() const;
+  // Shows the host's cursor of that number over the page (0: the arrow).
+  void ShowPointer(ASInt32 cursor);
   // The toolbar as the window shows it (GtkAppTable's describeToolBar).
   std::string ToolBarText() const;
   void ShowAlerts();
@@ -190,6 +194,7 @@ class Viewer final : public qs::host::ViewObserver {
   int pageHeight_ = 0;
   std::size_t alertsSeen_ = 0;
   std::string message_;  // the last alert or error, for the status line
+  std::string pointer_;  // the pointer shown over the page (ShowPointer)
   bool failures_ = false;
   volatile std::int32_t quit_ = 0;
   ProgressStrip progress_;  // long work in the window
@@ -573,6 +578,24 @@ std::string Viewer::ActiveToolTitle() const {
   }
   const std::string type = impl::ASAtomGetString(tool->GetType(tool));
   return type == "Hand" ? "Hand Tool" : type;
+}
+
+void Viewer::ShowPointer(ASInt32 cursor) {
+  // A tool's own cursors are pictures of the system ("cursor-N.svg"); the host's wait cursor
+  // is the desktop's.
+  constexpr ASInt32 kWaitCursor = 1112;
+  std::string shape = cursor == 0 ? "default"
+                      : cursor == kWaitCursor
+                          ? "wait"
+                          : qs::platform::ImageFile("cursor-" + std::to_string(cursor));
+  if (shape.empty()) shape = "crosshair";
+  if (shape == pointer_) return;
+  pointer_ = shape;
+  app_->setPageCursor(window_, shape.c_str());
+  if (!options_.script.empty()) {
+    std::printf("Page pointer: %s\n", shape.c_str());
+    std::fflush(stdout);
+  }
 }
 
 std::string Viewer::ToolBarText() const {
@@ -1162,7 +1185,10 @@ qs::platform::GtkAppCallbacks Viewer::Callbacks(Viewer* viewer) {
   callbacks.pageMove = [](void* data, std::int32_t x, std::int32_t y, std::uint32_t modifiers) {
     auto* v = static_cast<Viewer*>(data);
     if (v->pageView_ != nullptr)
-      v->Guard("the tool", [&] { qs::host::DeliverPointerMove(v->pageView_, x, y, modifiers); });
+      v->Guard("the tool", [&] {
+        const bool shaped = qs::host::DeliverPointerMove(v->pageView_, x, y, modifiers);
+        v->ShowPointer(shaped ? qs::host::batch::CursorNumber(impl::AVSysGetCursor()) : 0);
+      });
   };
   callbacks.pageScroll = [](void* data, double dx, double dy) {
     static_cast<Viewer*>(data)->Scroll(dx, dy);

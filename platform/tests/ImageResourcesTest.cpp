@@ -14,7 +14,7 @@ namespace image_resources_test {
 namespace fs = std::filesystem;
 
 TEST(ImageResources, FindsEachPictureByItsNameAsAnSvgFile) {
-  for (const char* name : {"3037", "3035", "hand", "crosshair", "overflow"}) {
+  for (const char* name : {"3037", "3035", "hand", "cursor-3009", "overflow"}) {
     SCOPED_TRACE(name);
     const std::string file = qs::platform::ImageFile(name);
     ASSERT_FALSE(file.empty());

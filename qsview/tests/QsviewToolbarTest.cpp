@@ -1,9 +1,12 @@
 // qsview's toolbar: one row of icon buttons whose tooltips are the buttons' texts (with
 // labels only on hosts that ask for them); at a narrow width the buttons that do not fit
 // leave the row for the overflow menu, which a real click (xdotool) opens and which lists
-// exactly those buttons.
+// exactly those buttons. The area tool's pointer is the system's own crosshair picture.
 #include <gtest/gtest.h>
 #include <sys/wait.h>
+
+#include <X11/Xlib.h>
+#include <X11/extensions/Xfixes.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -189,6 +192,62 @@ TEST_F(QsviewToolbar, ANarrowWindowListsTheButtonsThatDoNotFitInTheOverflowMenu)
   EXPECT_EQ(hidden.back(), "Preferences...");
   EXPECT_EQ(hidden, seen[1].entries) << output;
   EXPECT_TRUE(fs::exists(folder_ / "shots" / "04-shot.png"));
+}
+
+// The pointer X shows now: its size and hot spot ("W x H at X, Y"), or empty.
+std::string PointerShape() {
+  Display* display = XOpenDisplay(nullptr);
+  if (display == nullptr) return {};
+  std::string shape;
+  if (XFixesCursorImage* image = XFixesGetCursorImage(display)) {
+    shape = std::to_string(image->width) + " x " + std::to_string(image->height) + " at " +
+            std::to_string(image->xhot) + ", " + std::to_string(image->yhot);
+    XFree(image);
+  }
+  XCloseDisplay(display);
+  return shape;
+}
+
+// Real input: with the area tool the pointer over the page is the tool's crosshair, and over
+// a mark the crosshair that adds a code to it; X shows the 24 x 24 picture with its hot spot
+// in the middle.
+TEST_F(QsviewToolbar, TheAreaToolShowsItsOwnPointers) {
+  if (std::getenv("DISPLAY") == nullptr) GTEST_SKIP() << "no display";
+  if (std::system("command -v xdotool >/dev/null 2>&1") != 0) GTEST_SKIP() << "no xdotool";
+  std::vector<std::string> pointers;
+  std::string xShape;
+  int x = 0;
+  int y = 0;
+  const auto move = [&](int dx, int dy) {
+    return std::system(
+        ("xdotool mousemove " + std::to_string(x + dx) + " " + std::to_string(y + dy)).c_str());
+  };
+  int status = -1;
+  const std::string output =
+      Run("", "button \"Draw Redacting Areas\"\nawait click\nwait 3000\n", status,
+          [&](const std::string& line) {
+            if (std::sscanf(line.c_str(), "Page area: %d %d", &x, &y) == 2) {
+              // The tool's palette opens over the screen's top-left: moved out of the way first.
+              EXPECT_EQ(0, std::system("xdotool search --sync --name 'Redacting Tool - Exemption "
+                                       "Codes' windowmove 850 650 >/dev/null"));
+              EXPECT_EQ(0, move(300, 300));
+            }
+            if (line.rfind("Page pointer: ", 0) != 0) return;
+            pointers.push_back(line.substr(14, line.size() - 15));
+            if (pointers.size() == 1) {
+              xShape = PointerShape();
+              // A click draws a mark whose top-left corner is the click; the pointer then moves
+              // onto it.
+              EXPECT_EQ(0, std::system("sleep 0.2; xdotool click 1"));
+              EXPECT_EQ(0, std::system("sleep 0.3"));
+              EXPECT_EQ(0, move(320, 310));
+            }
+          });
+  ASSERT_EQ(0, status) << output;
+  ASSERT_EQ(2u, pointers.size()) << output;
+  EXPECT_EQ("cursor-3009.svg", fs::path(pointers[0]).filename());
+  EXPECT_EQ("cursor-3045.svg", fs::path(pointers[1]).filename());
+  EXPECT_EQ("24 x 24 at 12, 12", xShape);
 }
 
 }  // namespace qsview_toolbar_test

@@ -169,6 +169,9 @@ struct GtkAppTable {
   // Where the middle of the toolbar's overflow button is on the screen (for real input);
   // zero when every button fits and it is not shown.
   std::int32_t (*toolBarOverflowPoint)(void* window, std::int32_t* x, std::int32_t* y);
+  // The pointer over the page area: the absolute path of an SVG picture (its middle the hot
+  // spot) or a CSS cursor name ("default", "crosshair", "wait"); null or "" the window's.
+  void (*setPageCursor)(void* window, const char* cursor);
 };
 
 // The module's table, loaded on the first call (once for the process); null when it cannot be

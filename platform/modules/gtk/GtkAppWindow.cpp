@@ -18,6 +18,7 @@
 #include <string>
 #include <vector>
 
+#include "GtkPictures.h"
 #include "GtkToolStrip.h"
 #include "GtkViewInternal.h"
 
@@ -830,6 +831,11 @@ std::int32_t DescribeToolBar(void* window, char* out, std::size_t outSize) {
   return static_cast<std::int32_t>(text.size());
 }
 
+void SetPageCursor(void* window, const char* cursor) {
+  if (auto* app = static_cast<AppWindow*>(window))
+    gtk_widget_set_cursor(app->area, qs::gtkview::CursorFor(cursor));
+}
+
 std::int32_t ToolBarOverflowPoint(void* window, std::int32_t* x, std::int32_t* y) {
   auto* app = static_cast<AppWindow*>(window);
   GtkWidget* button = app != nullptr ? qs::gtkview::ToolStripOverflowButton(app->toolbar) : nullptr;
@@ -873,6 +879,7 @@ const qs::platform::GtkAppTable kAppTable = {
     &AppShowMessage,
     &DescribeToolBar,
     &ToolBarOverflowPoint,
+    &SetPageCursor,
 };
 
 }  // namespace qs::gtkview
