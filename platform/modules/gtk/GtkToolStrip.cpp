@@ -235,9 +235,14 @@ void ToolStripAppend(GtkWidget* strip, GtkWidget* child) {
   gtk_widget_insert_before(child, strip, AsStrip(strip)->overflow);
 }
 
-void ToolStripClear(GtkWidget* strip) {
-  for (GtkWidget* child : RowChildren(AsStrip(strip))) gtk_widget_unparent(child);
-  gtk_widget_queue_resize(strip);
+void ToolStripClear(GtkWidget* widget) {
+  QsToolStrip* strip = AsStrip(widget);
+  // The overflow list's entries point at the buttons that go now.
+  gtk_menu_button_popdown(GTK_MENU_BUTTON(strip->overflow));
+  while (GtkWidget* entry = gtk_widget_get_first_child(strip->list))
+    gtk_box_remove(GTK_BOX(strip->list), entry);
+  for (GtkWidget* child : RowChildren(strip)) gtk_widget_unparent(child);
+  gtk_widget_queue_resize(widget);
 }
 
 GtkWidget* ToolStripOverflowButton(GtkWidget* strip) { return AsStrip(strip)->overflow; }
