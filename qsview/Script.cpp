@@ -16,12 +16,13 @@ struct Shape {
 
 const std::map<std::string, Shape>& Verbs() {
   static const std::map<std::string, Shape> verbs = {
-      {"menu", {1, 1, false}},   {"item", {1, 1, false}},   {"button", {1, 1, false}},
-      {"click", {2, 2, true}},   {"drag", {4, 4, true}},    {"key", {1, 1, false}},
-      {"page", {1, 1, true}},    {"zoom", {1, 1, true}},    {"answer", {1, 8, false}},
-      {"save", {0, 1, false}},   {"wait", {1, 1, true}},    {"shot", {0, 0, false}},
-      {"await", {1, 2, false}},  {"choose", {3, 3, false}}, {"press", {2, 2, false}},
-      {"folder", {1, 1, false}}, {"file", {2, 2, false}},   {"choosers", {1, 1, false}},
+      {"menu", {1, 1, false}},    {"item", {1, 1, false}},   {"button", {1, 1, false}},
+      {"click", {2, 2, true}},    {"drag", {4, 4, true}},    {"key", {1, 1, false}},
+      {"page", {1, 1, true}},     {"zoom", {1, 1, true}},    {"answer", {1, 8, false}},
+      {"save", {0, 1, false}},    {"wait", {1, 1, true}},    {"shot", {0, 0, false}},
+      {"await", {1, 2, false}},   {"choose", {3, 3, false}}, {"press", {2, 2, false}},
+      {"folder", {1, 1, false}},  {"file", {2, 2, false}},   {"choosers", {1, 1, false}},
+      {"toolbar", {0, 0, false}},
   };
   return verbs;
 }
@@ -79,10 +80,11 @@ std::vector<ScriptStep> ParseScript(const std::string& text) {
           (shape.most != shape.least ? " or " + std::to_string(shape.most) : std::string()) +
           (shape.most == 1 ? " word" : " words"));
     const std::string what = step.verb == "await" ? step.words[0] : std::string();
-    if (step.verb == "await" && ((what != "click" && what != "change" && what != "status") ||
-                                 step.words.size() != (what == "status" ? 2u : 1u)))
-      throw std::runtime_error(where +
-                               "await takes \"click\", \"change\" or \"status\" and a text");
+    if (step.verb == "await" &&
+        ((what != "click" && what != "change" && what != "status" && what != "overflow") ||
+         step.words.size() != (what == "status" ? 2u : 1u)))
+      throw std::runtime_error(
+          where + "await takes \"click\", \"change\", \"overflow\" or \"status\" and a text");
     if (shape.numbers) {
       for (const std::string& word : step.words) {
         int value = 0;

@@ -26,6 +26,7 @@
 #include <platform/DialogRegistry.h>
 #include <platform/Gdi.h>
 #include <platform/GtkModule.h>
+#include <platform/ImageResources.h>
 #include <platform/MessageBox.h>
 #include <platform/Unicode.h>
 #include <platform/Window.h>
@@ -36,6 +37,7 @@
 #include "Script.h"
 #include "ZoomMemory.h"
 #include "as/Files.h"
+#include "batch/Commands.h"
 #include "pd/PDImpl.h"
 #include "runtime/HostImpl.h"
 #include "runtime/PlugInHost.h"
@@ -134,6 +136,10 @@ class Viewer final : public qs::host::ViewObserver {
   void RefreshTools();
   void RefreshStatus();
   std::string ActiveToolTitle() const;
+  // Shows the host's cursor of that number over the page (0: the arrow).
+  void ShowPointer(ASInt32 cursor);
+  // The toolbar as the window shows it (GtkAppTable's describeToolBar).
+  std::string ToolBarText() const;
   void ShowAlerts();
   void Paint(unsigned char* pixels, int width, int height, int stride);
 
@@ -258,6 +264,7 @@ class Viewer final : public qs::host::ViewObserver {
   std::size_t alertsSeen_ = 0;
   std::string message_;  // the last alert or error, for the status line
   std::string status_;   // the status line as last shown
+  std::string pointer_;  // the pointer shown over the page (ShowPointer)
   bool failures_ = false;
   volatile std::int32_t quit_ = 0;
   ProgressStrip progress_;  // long work in the window
@@ -832,6 +839,30 @@ std::string Viewer::ActiveToolTitle() const {
   return type == "Hand" ? "Hand Tool" : type;
 }
 
+void Viewer::ShowPointer(ASInt32 cursor) {
+  // A tool's own cursors are pictures of the system ("cursor-N.svg"); the host's wait cursor
+  // is the desktop's.
+  constexpr ASInt32 kWaitCursor = 1112;
+  std::string shape = cursor == 0 ? "default"
+                      : cursor == kWaitCursor
+                          ? "wait"
+                          : qs::platform::ImageFile("cursor-" + std::to_string(cursor));
+  if (shape.empty()) shape = "crosshair";
+  if (shape == pointer_) return;
+  pointer_ = shape;
+  app_->setPageCursor(window_, shape.c_str());
+  if (!options_.script.empty()) {
+    std::printf("Page pointer: %s\n", shape.c_str());
+    std::fflush(stdout);
+  }
+}
+
+std::string Viewer::ToolBarText() const {
+  std::string text(static_cast<std::size_t>(app_->describeToolBar(window_, nullptr, 0)) + 1, '\0');
+  text.resize(static_cast<std::size_t>(app_->describeToolBar(window_, text.data(), text.size())));
+  return text;
+}
+
 void Viewer::RefreshMenus(bool withStates) {
   menuRows_ = qs::host::MenuBarRows(withStates);
   std::vector<GtkAppMenuRow> rows;
@@ -863,7 +894,8 @@ void Viewer::RefreshTools() {
   labels.reserve(toolRows_.size());
   std::vector<GtkAppToolRow> rows;
   for (const ToolRowView& row : toolRows_) {
-    // Buttons have no pictures here: a button shows its label, or its tooltip's text.
+    // A button shows its icon, with its label where the plug-in gave one; without an icon it
+    // shows its label, or its tooltip's text.
     labels.push_back(!row.labelText.empty()  ? row.labelText
                      : !row.helpText.empty() ? row.helpText
                                              : row.name);
@@ -872,7 +904,8 @@ void Viewer::RefreshTools() {
     const ToolRowView& row = toolRows_[i];
     rows.push_back(GtkAppToolRow{row.depth, labels[i].c_str(), row.helpText.c_str(),
                                  static_cast<std::int32_t>(i), row.separator, row.flyout,
-                                 row.enabled, row.marked});
+                                 row.enabled, row.marked, row.iconFile.c_str(),
+                                 !row.labelText.empty()});
   }
   app_->setToolBar(window_, rows.data(), static_cast<std::int32_t>(rows.size()));
 }
@@ -1787,10 +1820,27 @@ void Viewer::Step(const ScriptStep& step) {
     Pump(30000, [&] { return status_.find(wanted) != std::string::npos; });
     if (status_.find(wanted) == std::string::npos)
       Report("the status line never showed \"" + wanted + "\" (it shows \"" + status_ + "\")");
+  } else if (step.verb == "await" && word == "overflow") {
+    Pump(30000, [&] { return ToolBarText().find("menu\topen") != std::string::npos; });
+    if (ToolBarText().find("menu\topen") == std::string::npos)
+      Report("nobody opened the toolbar's overflow menu");
   } else if (step.verb == "await") {
     const int before = presses_;
     Pump(30000, [&] { return presses_ != before; });
     if (presses_ == before) Report("nobody clicked in the page area");
+  } else if (step.verb == "toolbar") {
+    // The toolbar as shown, and where its overflow button is, for whoever sends real input.
+    const std::string text = ToolBarText();
+    for (std::size_t at = 0; at < text.size();) {
+      const std::size_t end = text.find('\n', at);
+      std::printf("Toolbar: %s\n", text.substr(at, end - at).c_str());
+      at = end == std::string::npos ? text.size() : end + 1;
+    }
+    std::int32_t x = 0;
+    std::int32_t y = 0;
+    if (app_->toolBarOverflowPoint(window_, &x, &y) != 0)
+      std::printf("Toolbar overflow button: %d %d\n", x, y);
+    std::fflush(stdout);
   }
   gtk_->settle(50);
 }
@@ -1829,7 +1879,10 @@ qs::platform::GtkAppCallbacks Viewer::Callbacks(Viewer* viewer) {
   callbacks.pageMove = [](void* data, std::int32_t x, std::int32_t y, std::uint32_t modifiers) {
     auto* v = static_cast<Viewer*>(data);
     if (v->pageView_ != nullptr)
-      v->Guard("the tool", [&] { qs::host::DeliverPointerMove(v->pageView_, x, y, modifiers); });
+      v->Guard("the tool", [&] {
+        const bool shaped = qs::host::DeliverPointerMove(v->pageView_, x, y, modifiers);
+        v->ShowPointer(shaped ? qs::host::batch::CursorNumber(impl::AVSysGetCursor()) : 0);
+      });
   };
   callbacks.pageScroll = [](void* data, double dx, double dy) {
     static_cast<Viewer*>(data)->Scroll(dx, dy);

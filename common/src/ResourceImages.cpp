@@ -1,6 +1,12 @@
 #include <common/ResourceImages.h>
 
-HBITMAP LoadBitmapResource(int) { return nullptr; }
+#include <platform/ImageResources.h>
+
+#include <string>
+
+HBITMAP LoadBitmapResource(int resourceId) {
+  return resourceId > 0 ? qs::platform::ImageHandle(std::to_string(resourceId)) : nullptr;
+}
 
 HICON LoadIconResource(int, int) { return nullptr; }
 

@@ -1,11 +1,13 @@
 #include <platform/Controls.h>
 #include <platform/Dialog.h>
 #include <platform/Gdi.h>
+#include <platform/ImageResources.h>
 #include <platform/Unicode.h>
 #include <platform/WindowView.h>
 
 #include <map>
 #include <mutex>
+#include <string>
 #include <string_view>
 
 namespace {
@@ -128,6 +130,11 @@ HWND CreateDialogIndirectParamW(HINSTANCE instance, const DialogTemplate* dialog
       return nullptr;
     }
     if (font != nullptr) SendMessageW(made, WM_SETFONT, reinterpret_cast<WPARAM>(font), FALSE);
+    // A picture the template names is the system's picture of that number.
+    if (picture && control.image != 0) {
+      if (HBITMAP image = qs::platform::ImageHandle(std::to_string(control.image)))
+        SendMessageW(made, STM_SETIMAGE, 0, reinterpret_cast<LPARAM>(image));
+    }
   }
   HWND first = GetNextDlgTabItem(window, nullptr, FALSE);
   if (SendMessageW(window, WM_INITDIALOG, reinterpret_cast<WPARAM>(first), param) != 0 &&

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <filesystem>
 #include <string>
 
 #include <platform/AfxDialog.h>
@@ -10,6 +11,7 @@
 #include <platform/Controls.h>
 #include <platform/Dialog.h>
 #include <platform/Gdi.h>
+#include <platform/ImageResources.h>
 #include <platform/Unicode.h>
 
 namespace dialog_test {
@@ -157,6 +159,31 @@ TEST_F(DialogTest, TheDialogAndItsControlsAnswerTheTemplatesFont) {
         << control.name;
   }
   dialog.DestroyWindow();
+}
+
+// A picture the template names holds the system's picture of that number; one whose number
+// has no picture holds none, and a static with text holds no picture whatever its number.
+TEST_F(DialogTest, APictureOfTheTemplateHoldsTheSystemsPictureOfItsNumber) {
+  constexpr DWORD kPicture = kChild | SS_BITMAP;
+  const std::array<DialogControlTemplate, 3> controls = {{
+      {"Static", "IDC_BANNER", 201, "", 7, 7, 60, 115, kPicture, 0, 3071},
+      {"Static", "IDC_MISSING", 202, "", 70, 7, 20, 20, kPicture, 0, 64999},
+      {"Static", "IDC_TEXT", 203, "Text", 70, 30, 40, 8, kChild, 0, 3076},
+  }};
+  const DialogTemplate pictures = {
+      "IDD_PICTURES",        901, "Pictures", 160, 130, "MS Shell Dlg", 8,
+      WS_POPUP | WS_CAPTION, 0,   controls};
+  HWND dialog = CreateDialogIndirectParamW(nullptr, &pictures, nullptr, nullptr, 0);
+  ASSERT_NE(nullptr, dialog);
+  const auto pictureOf = [&](int id) {
+    return qs::platform::ImageFileOf(
+        reinterpret_cast<const void*>(SendMessageW(GetDlgItem(dialog, id), STM_GETIMAGE, 0, 0)));
+  };
+  EXPECT_EQ("3071.svg", std::filesystem::path(pictureOf(201)).filename());
+  EXPECT_TRUE(std::filesystem::is_regular_file(pictureOf(201)));
+  EXPECT_EQ(0, SendMessageW(GetDlgItem(dialog, 202), STM_GETIMAGE, 0, 0));
+  EXPECT_EQ(0, SendMessageW(GetDlgItem(dialog, 203), STM_GETIMAGE, 0, 0));
+  DestroyWindow(dialog);
 }
 
 // OnInitDialog answering TRUE gives the focus to the first control that takes it; FALSE says

@@ -103,7 +103,7 @@ TEST_F(Qsview, AScriptDrawsAreasThroughTheMenusTheToolbarAndThePointer) {
                                    "menu Redacting\n"
                                    "button \"Draw Redacting Areas\"\n"
                                    "click 100 100\n"
-                                   "drag 200 300 400 380\n"
+                                   "drag 200 450 400 530\n"
                                    "save\n");
   const std::string out = Path("out.pdf");
   // Per-user files of its own: the tool's palette opens where it always first opens.
@@ -121,7 +121,7 @@ TEST_F(Qsview, AScriptDrawsAreasThroughTheMenusTheToolbarAndThePointer) {
   EXPECT_NE(std::string::npos, info.output.find("Annotations 2\n")) << info.output;
   EXPECT_NE(std::string::npos, info.output.find("Annotation 1: Square [100 660 200 692] 100 x 32"))
       << info.output;
-  EXPECT_NE(std::string::npos, info.output.find("Annotation 2: Square [200 412 400 492] 200 x 80"))
+  EXPECT_NE(std::string::npos, info.output.find("Annotation 2: Square [200 262 400 342] 200 x 80"))
       << info.output;
   EXPECT_EQ(0, Shell("qpdf --check " + Quote(out)).status);
 
@@ -130,7 +130,7 @@ TEST_F(Qsview, AScriptDrawsAreasThroughTheMenusTheToolbarAndThePointer) {
                                           "03-button.png", "04-click.png", "05-drag.png",
                                           "06-save.png"};
   for (const std::string& name : shots) EXPECT_TRUE(fs::exists(folder_ / "shots" / name)) << name;
-  // The page is shown, and the drag's box appears on it: its bottom edge (380 pixels down,
+  // The page is shown, and the drag's box appears on it: its bottom edge (530 pixels down,
   // page x 200 to 400; below the palette, which opens at the screen's (200, 200)) was white
   // before the drag and is drawn after it.
   const Png before((folder_ / "shots" / "04-click.png").string());
@@ -138,7 +138,7 @@ TEST_F(Qsview, AScriptDrawsAreasThroughTheMenusTheToolbarAndThePointer) {
   ASSERT_TRUE(before.Ok() && after.Ok());
   int changed = 0;
   for (int u = 220; u < 380; ++u) {
-    for (int v = 378; v <= 381; ++v) {
+    for (int v = 528; v <= 531; ++v) {
       if (before.At(shotX + u, shotY + v) == 0xffffff && after.At(shotX + u, shotY + v) != 0xffffff)
         ++changed;
     }

@@ -1,15 +1,16 @@
 #pragma once
-// Bitmaps and icons by resource number, and the shell's file icons. The plug-in carries no
-// image resources (its texts and dialogs are its only resources, see resources/), and the
-// desktop offers no system image list of file icons: these calls give their failure results,
-// so a caller keeps its text-only path.
+// Bitmaps and icons by resource number, and the shell's file icons. The plug-in's bitmaps are
+// the SVG pictures of resources/icons, one file a resource number, which the screen draws
+// (platform/ImageResources.h); the desktop offers no system image list of file icons: those
+// calls give their failure results, so a caller keeps its text-only path.
 
 #include <platform/Strings.h>
 #include <platform/Window.h>
 
 using HIMAGELIST = struct HIMAGELIST__*;
 
-// The plug-in's bitmap resource of that number at its own size: null, there are none.
+// The picture handle of the plug-in's bitmap of that number (a button's or menu item's icon,
+// drawn by the screen only, never selected into a context); null when there is no picture.
 HBITMAP LoadBitmapResource(int resourceId);
 // The plug-in's icon resource of that number at size × size: null, there are none.
 HICON LoadIconResource(int resourceId, int size);

@@ -127,6 +127,7 @@ struct ToolRowView {
   std::string name;
   std::string helpText;
   std::string labelText;
+  std::string iconFile;  // the SVG file of its icon (platform/ImageResources.h); empty: none
   AVToolButton button = nullptr;
   bool separator = false;
   bool flyout = false;

@@ -311,3 +311,9 @@ AVCursor AVSysGetStandardCursor(ASInt32 cursorID) {
 }
 
 }  // namespace qs::host::impl
+
+namespace qs::host::batch {
+
+ASInt32 CursorNumber(AVCursor cursor) { return cursor != nullptr ? cursor->id : 0; }
+
+}  // namespace qs::host::batch

@@ -51,6 +51,9 @@ using CommandPtr = std::unique_ptr<AVCommandRec, CommandDelete>;
 // it quits, before the plug-ins are unloaded.
 void TerminateHandlers();
 
+// The number a cursor was asked for by (AVSysGetStandardCursor); 0 for the arrow and null.
+ASInt32 CursorNumber(AVCursor cursor);
+
 // The properties of a command: GetProps with an empty cabinet. The caller owns the result.
 ASCab CommandProps(AVCommand cmd);
 // A text property of a command ("Title", "GenericTitle"); empty when it has none.

@@ -4,6 +4,7 @@
 // as long as the host; a button belongs to its toolbar once added (host/ViewTypes.h).
 #include <cstring>
 
+#include <platform/ImageResources.h>
 #include <platform/Unicode.h>
 
 #include "view/ViewModel.h"
@@ -71,6 +72,7 @@ void BuildHostToolBar() {
   auto* hand = new AVToolButtonRec;
   hand->name = impl::ASAtomFromString("Hand");
   hand->helpText = "Hand Tool";
+  hand->icon = reinterpret_cast<AVIcon>(qs::platform::ImageHandle("hand"));
   hand->execute = &SelectDefaultTool;
   hand->marked = &DefaultToolIsActive;
   hand->toolBar = bar;
@@ -120,6 +122,7 @@ std::vector<ToolRowView> ToolBarRows() {
     row.name = button.name != ASAtomNull ? impl::ASAtomGetString(button.name) : "";
     row.helpText = button.helpText;
     row.labelText = button.labelText;
+    row.iconFile = qs::platform::ImageFileOf(button.icon);
     row.button = const_cast<AVToolButtonRec*>(&button);
     row.separator = button.separator;
     row.flyout = button.flyout != nullptr;

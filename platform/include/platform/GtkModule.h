@@ -75,6 +75,10 @@ struct GtkAppToolRow {
   bool flyout;
   bool enabled;
   bool marked;  // shown pressed in
+  // The SVG file of its icon; null or "": none. A button with an icon shows the icon, and
+  // beside it the label only when `showLabel`; one without shows its label.
+  const char* icon;
+  bool showLabel;
 };
 
 struct GtkAppCallbacks {
@@ -177,6 +181,18 @@ struct GtkAppTable {
   // (UTF-8), or hides it (`shown` false).
   void (*setMarksPanel)(void* window, bool shown, const char* heading, const char* const* rows,
                         std::int32_t count);
+  // The toolbar as it shows now, into `out` (of `outSize` bytes, cut short when too small):
+  // a line "button\tTOOLTIP\tSHOWS\tPLACE" for each button of the bar in order (SHOWS "icon",
+  // "icon+label" or "label", PLACE "row" or "overflow"), then "menu\topen" or "menu\tclosed" for
+  // the overflow menu and, while it is open, a line "entry\tTIP" for each button it lists. Gives
+  // the length of the whole text.
+  std::int32_t (*describeToolBar)(void* window, char* out, std::size_t outSize);
+  // Where the middle of the toolbar's overflow button is on the screen (for real input);
+  // zero when every button fits and it is not shown.
+  std::int32_t (*toolBarOverflowPoint)(void* window, std::int32_t* x, std::int32_t* y);
+  // The pointer over the page area: the absolute path of an SVG picture (its middle the hot
+  // spot) or a CSS cursor name ("default", "crosshair", "wait"); null or "" the window's.
+  void (*setPageCursor)(void* window, const char* cursor);
 };
 
 // ---- The desktop's choosers and prompts ---------------------------------------------------

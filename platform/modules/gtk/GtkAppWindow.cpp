@@ -18,6 +18,8 @@
 #include <string>
 #include <vector>
 
+#include "GtkPictures.h"
+#include "GtkToolStrip.h"
 #include "GtkViewInternal.h"
 
 namespace {
@@ -64,6 +66,8 @@ struct ToolShape {
   std::int32_t id;
   bool separator;
   bool flyout;
+  std::string icon;
+  bool showLabel;
   bool operator==(const ToolShape&) const = default;
 };
 
@@ -259,10 +263,43 @@ void SetToolState(AppWindow& app, GtkWidget* button, bool enabled, bool marked) 
   --app.syncing;
 }
 
-GtkWidget* MakeToolButton(AppWindow& app, const GtkAppToolRow& row) {
-  GtkWidget* button = gtk_toggle_button_new_with_label(row.label != nullptr ? row.label : "");
-  if (row.tip != nullptr && row.tip[0] != '\0') gtk_widget_set_tooltip_text(button, row.tip);
+// What a tool button shows: its icon, with its label beside it when the row asks for one, or
+// its label alone without an icon. Its tooltip is its tip (its label when it has none); the
+// overflow list shows the icon and the tooltip's text.
+void DressToolButton(GtkWidget* button, const GtkAppToolRow& row) {
+  const char* label = row.label != nullptr ? row.label : "";
+  const char* tip = row.tip != nullptr && row.tip[0] != '\0' ? row.tip : label;
+  const bool hasIcon = row.icon != nullptr && row.icon[0] != '\0';
+  GtkWidget* child = nullptr;
+  if (hasIcon) {
+    GtkWidget* image = gtk_image_new_from_file(row.icon);
+    gtk_widget_set_size_request(image, 24, 24);
+    if (row.showLabel && label[0] != '\0') {
+      child = gtk_box_new(GTK_ORIENTATION_HORIZONTAL, 4);
+      gtk_box_append(GTK_BOX(child), image);
+      gtk_box_append(GTK_BOX(child), gtk_label_new(label));
+    } else {
+      child = image;
+      gtk_widget_add_css_class(button, "qs-icon-only");
+    }
+  } else {
+    child = gtk_label_new(label);
+  }
+  if (GTK_IS_MENU_BUTTON(button))
+    gtk_menu_button_set_child(GTK_MENU_BUTTON(button), child);
+  else
+    gtk_button_set_child(GTK_BUTTON(button), child);
+  if (tip[0] != '\0') gtk_widget_set_tooltip_text(button, tip);
+  // A button shown as a picture alone is still named for assistive tools.
+  gtk_accessible_update_property(GTK_ACCESSIBLE(button), GTK_ACCESSIBLE_PROPERTY_LABEL, tip, -1);
+  g_object_set_data_full(G_OBJECT(button), "qs-text", g_strdup(tip), g_free);
+  g_object_set_data_full(G_OBJECT(button), "qs-icon", g_strdup(hasIcon ? row.icon : ""), g_free);
   gtk_widget_add_css_class(button, "qs-tool");
+}
+
+GtkWidget* MakeToolButton(AppWindow& app, const GtkAppToolRow& row) {
+  GtkWidget* button = gtk_toggle_button_new();
+  DressToolButton(button, row);
   g_object_set_data(G_OBJECT(button), "qs-id", GINT_TO_POINTER(row.id));
   g_signal_connect(
       button, "clicked", G_CALLBACK(+[](GtkButton* clicked, AppWindow* owner) {
@@ -289,8 +326,7 @@ GtkWidget* MakeToolButton(AppWindow& app, const GtkAppToolRow& row) {
 }
 
 void BuildToolBar(AppWindow& app, const GtkAppToolRow* rows, std::int32_t count) {
-  while (GtkWidget* child = gtk_widget_get_first_child(app.toolbar))
-    gtk_flow_box_remove(GTK_FLOW_BOX(app.toolbar), child);
+  qs::gtkview::ToolStripClear(app.toolbar);
   app.tools.clear();
   GtkWidget* flyoutBox = nullptr;
   for (std::int32_t i = 0; i < count; ++i) {
@@ -302,17 +338,15 @@ void BuildToolBar(AppWindow& app, const GtkAppToolRow* rows, std::int32_t count)
     }
     flyoutBox = nullptr;
     if (row.separator) {
-      gtk_flow_box_append(GTK_FLOW_BOX(app.toolbar), gtk_separator_new(GTK_ORIENTATION_VERTICAL));
+      qs::gtkview::ToolStripAppend(app.toolbar, gtk_separator_new(GTK_ORIENTATION_VERTICAL));
       continue;
     }
     if (!row.flyout) {
-      gtk_flow_box_append(GTK_FLOW_BOX(app.toolbar), MakeToolButton(app, row));
+      qs::gtkview::ToolStripAppend(app.toolbar, MakeToolButton(app, row));
       continue;
     }
     GtkWidget* button = gtk_menu_button_new();
-    gtk_menu_button_set_label(GTK_MENU_BUTTON(button), row.label != nullptr ? row.label : "");
-    if (row.tip != nullptr && row.tip[0] != '\0') gtk_widget_set_tooltip_text(button, row.tip);
-    gtk_widget_add_css_class(button, "qs-tool");
+    DressToolButton(button, row);
     GtkWidget* popover = gtk_popover_new();
     gtk_popover_set_has_arrow(GTK_POPOVER(popover), FALSE);
     flyoutBox = gtk_box_new(GTK_ORIENTATION_VERTICAL, 2);
@@ -320,7 +354,7 @@ void BuildToolBar(AppWindow& app, const GtkAppToolRow* rows, std::int32_t count)
     gtk_menu_button_set_popover(GTK_MENU_BUTTON(button), popover);
     gtk_widget_set_sensitive(button, row.enabled);
     app.tools[row.id] = button;
-    gtk_flow_box_append(GTK_FLOW_BOX(app.toolbar), button);
+    qs::gtkview::ToolStripAppend(app.toolbar, button);
   }
 }
 
@@ -329,7 +363,8 @@ std::vector<ToolShape> ShapeOf(const GtkAppToolRow* rows, std::int32_t count) {
   for (std::int32_t i = 0; i < count; ++i) {
     const GtkAppToolRow& row = rows[i];
     shape.push_back({row.depth, row.label != nullptr ? row.label : "",
-                     row.tip != nullptr ? row.tip : "", row.id, row.separator, row.flyout});
+                     row.tip != nullptr ? row.tip : "", row.id, row.separator, row.flyout,
+                     row.icon != nullptr ? row.icon : "", row.showLabel});
   }
   return shape;
 }
@@ -592,6 +627,9 @@ const char kAppCss[] =
     "min-height: 0; }\n"
     "window.qs-app .qs-marks { padding: 4px; border-right: 1px solid alpha(currentColor, "
     "0.15); }\n"
+    "window.qs-app button.qs-tool.qs-icon-only, window.qs-app .qs-tool.qs-icon-only > button, "
+    "window.qs-app .qs-overflow > button { padding: 3px; min-width: 0; }\n"
+    "window.qs-app button.qs-overflow-item.qs-marked { font-weight: bold; }\n"
     "window.qs-app .qs-status { padding: 2px 6px; border-top: 1px solid alpha(currentColor, "
     "0.15); }\n"
     // Without a compositor a popover's shadow and rounded corners would show black.
@@ -627,12 +665,8 @@ void* Open(HWND frame, const char* title, std::int32_t width, std::int32_t heigh
   gtk_widget_add_css_class(app->menubar, "qs-menubar");
   gtk_accessible_update_property(GTK_ACCESSIBLE(app->menubar), GTK_ACCESSIBLE_PROPERTY_LABEL,
                                  "Menu bar", -1);
-  // Buttons that do not fit the window's width go on the next row.
-  app->toolbar = gtk_flow_box_new();
-  gtk_flow_box_set_selection_mode(GTK_FLOW_BOX(app->toolbar), GTK_SELECTION_NONE);
-  gtk_flow_box_set_homogeneous(GTK_FLOW_BOX(app->toolbar), FALSE);
-  gtk_flow_box_set_max_children_per_line(GTK_FLOW_BOX(app->toolbar), 64);
-  gtk_flow_box_set_column_spacing(GTK_FLOW_BOX(app->toolbar), 4);
+  // One row: buttons that do not fit the window's width go into its overflow menu.
+  app->toolbar = qs::gtkview::ToolStripNew();
   gtk_widget_add_css_class(app->toolbar, "qs-toolbar");
   gtk_accessible_update_property(GTK_ACCESSIBLE(app->toolbar), GTK_ACCESSIBLE_PROPERTY_LABEL,
                                  "Toolbar", -1);
@@ -955,6 +989,36 @@ double Resolution(void* window) {
   return dpi > 0 ? dpi / 1024.0 : 96.0;
 }
 
+std::int32_t DescribeToolBar(void* window, char* out, std::size_t outSize) {
+  auto* app = static_cast<AppWindow*>(window);
+  if (app == nullptr) return 0;
+  const std::string text = qs::gtkview::ToolStripDescribe(app->toolbar);
+  if (out != nullptr && outSize > 0) {
+    const std::size_t n = std::min(text.size(), outSize - 1);
+    std::memcpy(out, text.data(), n);
+    out[n] = '\0';
+  }
+  return static_cast<std::int32_t>(text.size());
+}
+
+void SetPageCursor(void* window, const char* cursor) {
+  if (auto* app = static_cast<AppWindow*>(window))
+    gtk_widget_set_cursor(app->area, qs::gtkview::CursorFor(cursor));
+}
+
+std::int32_t ToolBarOverflowPoint(void* window, std::int32_t* x, std::int32_t* y) {
+  auto* app = static_cast<AppWindow*>(window);
+  GtkWidget* button = app != nullptr ? qs::gtkview::ToolStripOverflowButton(app->toolbar) : nullptr;
+  int left = 0;
+  int top = 0;
+  if (button == nullptr || x == nullptr || y == nullptr || !gtk_widget_get_child_visible(button) ||
+      !qs::gtkview::ScreenPointOf(button, &left, &top))
+    return 0;
+  *x = left + gtk_widget_get_width(button) / 2;
+  *y = top + gtk_widget_get_height(button) / 2;
+  return 1;
+}
+
 }  // namespace
 
 namespace qs::gtkview {
@@ -987,6 +1051,9 @@ const qs::platform::GtkAppTable kAppTable = {
     &Resolution,
     &ButtonCentre,
     &SetMarksPanel,
+    &DescribeToolBar,
+    &ToolBarOverflowPoint,
+    &SetPageCursor,
 };
 
 }  // namespace qs::gtkview

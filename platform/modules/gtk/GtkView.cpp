@@ -24,6 +24,7 @@
 #include <platform/Dialog.h>
 #include <platform/DragDrop.h>
 #include <platform/GtkModule.h>
+#include <platform/ImageResources.h>
 #include <platform/MessageBox.h>
 #include <platform/Unicode.h>
 #include <platform/WindowView.h>
@@ -532,8 +533,39 @@ class GtkView final : public qs::platform::WindowView {
     }
   }
 
+  // Shows in `frame` (a picture's box) the system's picture the static holds, or a generic
+  // image when it holds none.
+  static void ShowPicture(HWND window, GtkWidget* frame) {
+    while (GtkWidget* child = gtk_widget_get_first_child(frame))
+      gtk_box_remove(GTK_BOX(frame), child);
+    const std::string file = qs::platform::ImageFileOf(
+        reinterpret_cast<const void*>(SendMessageW(window, STM_GETIMAGE, 0, 0)));
+    if (file.empty()) {
+      gtk_box_append(GTK_BOX(frame),
+                     GTK_WIDGET(g_object_new(
+                         GTK_TYPE_IMAGE, "accessible-role", GTK_ACCESSIBLE_ROLE_PRESENTATION,
+                         "icon-name", "image-x-generic-symbolic", "hexpand", TRUE, nullptr)));
+      gtk_widget_add_css_class(frame, "qs-placeholder");
+      return;
+    }
+    GFile* picture = g_file_new_for_path(file.c_str());
+    gtk_box_append(GTK_BOX(frame),
+                   GTK_WIDGET(g_object_new(GTK_TYPE_PICTURE, "accessible-role",
+                                           GTK_ACCESSIBLE_ROLE_PRESENTATION, "file", picture,
+                                           "keep-aspect-ratio", TRUE, "can-shrink", TRUE, "hexpand",
+                                           TRUE, "vexpand", TRUE, nullptr)));
+    g_object_unref(picture);
+    gtk_widget_remove_css_class(frame, "qs-placeholder");
+  }
+
   void Changed(HWND window, UINT message, WPARAM wParam, LPARAM lParam) override {
     if (syncing_ > 0) return;
+    if (message == STM_SETIMAGE || message == STM_SETICON) {
+      if (Mirror* mirror = Find(window);
+          mirror != nullptr && mirror->kind == Kind::Placeholder && GTK_IS_BOX(mirror->widget))
+        ShowPicture(window, mirror->widget);
+      return;
+    }
     if (message == WM_COMMAND && lParam != 0) {
       Sync(reinterpret_cast<HWND>(lParam));
     } else if (message == WM_NOTIFY && lParam != 0) {
@@ -1122,15 +1154,17 @@ class GtkView final : public qs::platform::WindowView {
       // The picture only decorates: assistive tools leave it out, as a screen reader does a
       // static picture on Windows.
       if (cls == "static") {
-        mirror.widget = GTK_WIDGET(g_object_new(GTK_TYPE_IMAGE, "accessible-role",
-                                                GTK_ACCESSIBLE_ROLE_PRESENTATION, "icon-name",
-                                                "image-x-generic-symbolic", nullptr));
+        // A frame for the picture: the system's picture it is given, or a generic image.
+        mirror.widget = GTK_WIDGET(g_object_new(GTK_TYPE_BOX, "accessible-role",
+                                                GTK_ACCESSIBLE_ROLE_PRESENTATION, "homogeneous",
+                                                TRUE, nullptr));
+        ShowPicture(window, mirror.widget);
       } else {
         const std::string what = cls + (Text(window).empty() ? "" : ": " + Text(window));
         mirror.widget = gtk_label_new(what.c_str());
         gtk_label_set_ellipsize(GTK_LABEL(mirror.widget), PANGO_ELLIPSIZE_END);
+        gtk_widget_add_css_class(mirror.widget, "qs-placeholder");
       }
-      gtk_widget_add_css_class(mirror.widget, "qs-placeholder");
     }
     if (mirror.outer == nullptr) mirror.outer = mirror.widget;
     gtk_widget_set_size_request(mirror.outer, rect.right, height);

@@ -2,8 +2,12 @@
 // enable states of their items and buttons.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <set>
 #include <string>
 #include <vector>
+
+#include <platform/ImageResources.h>
 
 #include <shell/CommandHandlers.h>
 #include "ShellUiFixture.h"
@@ -193,6 +197,47 @@ TEST_F(ShellUi, ToolbarFlyoutAndLabelsFollowTheHostVersion) {
     char label[256] = {};
     AVToolButtonGetLabelText(tool, label, sizeof label, nullptr);
     EXPECT_STREQ(label, c.labels ? "Draw Redacting Areas" : "");
+  }
+}
+
+// Each button the plug-in adds, on its toolbar and the host's, shows a picture of its own, an
+// SVG file beside the platform; menu items show their command's picture, or none.
+TEST_F(ShellUi, ButtonsAndMenuItemsShowPicturesOfTheirOwn) {
+  Load();
+  std::set<std::string> files;
+  const auto pictureOf = [](AVIcon icon) { return qs::platform::ImageFileOf(icon); };
+  AVToolBar bar = AVAppGetToolBarByName("KRVN:RedactingToolbar");
+  ASSERT_NE(bar, nullptr);
+  std::vector<AVToolButton> buttons;
+  for (ASInt32 i = 0; i < AVToolBarGetNumButtons(bar); ++i)
+    buttons.push_back(AVToolBarGetButtonByIndex(bar, i));
+  buttons.push_back(
+      AVToolBarGetButtonByName(AVAppGetToolBar(), ASAtomFromString("KRVN:QuillshadeToolButton")));
+  for (AVToolButton button : buttons) {
+    ASSERT_NE(button, nullptr);
+    const std::string file = pictureOf(AVToolButtonGetIcon(button));
+    EXPECT_TRUE(std::filesystem::is_regular_file(file)) << AtomName(AVToolButtonGetName(button));
+    files.insert(file);
+  }
+  EXPECT_EQ(files.size(), buttons.size()) << "two buttons share a picture";
+  // Each item with the picture of the button of the same command, or none.
+  const struct {
+    const char* item;
+    AVToolButton button;
+  } items[] = {
+      {"KRVN:QuillshadeExecute", Button("KRVN:QuillshadeButton")},
+      {"KRVN:QuillshadeHighlight", Button("KRVN:QuillshadeHighlight")},
+      {"KRVN:QuillshadeDrawAreas", buttons.back()},
+      {"KRVN:QuillshadeSaveTemplate", nullptr},
+      {"KRVN:QuillshadeExportText", nullptr},
+  };
+  for (const auto& c : items) {
+    SCOPED_TRACE(c.item);
+    AVMenuItem item = AVMenubarAcquireMenuItemByName(AVAppGetMenubar(), c.item);
+    ASSERT_NE(item, nullptr);
+    EXPECT_EQ(pictureOf(AVMenuItemGetIcon(item)),
+              c.button != nullptr ? pictureOf(AVToolButtonGetIcon(c.button)) : "");
+    AVMenuItemRelease(item);
   }
 }
 
