@@ -50,12 +50,46 @@ std::string ReadFile(const fs::path& path) {
 bool Xdo(const std::string& arguments) {
   return RunCommand("timeout 20 xdotool " + arguments).status == 0;
 }
-bool WaitForWindow(const std::string& title) {
-  return Xdo("search --sync --name " + Quoted(title));
+// A window that comes after a slow step (a redaction under the sanitizers) gets `seconds`.
+bool WaitForWindow(const std::string& title, int seconds = 20) {
+  return RunCommand("timeout " + std::to_string(seconds) + " xdotool search --sync --name " +
+                    Quoted(title))
+             .status == 0;
 }
 // Types the text where the focus is, then Return.
 bool TypeAndReturn(const std::string& text) {
   return Xdo("type --delay 15 " + Quoted(text)) && Xdo("key Return");
+}
+// Activates the window and presses the keys until a window titled `title` shows (the window
+// may not take keys yet when it has just opened); false after five tries.
+bool KeysUntilShown(const std::string& window, const std::string& keys, const std::string& title) {
+  for (int attempt = 0; attempt < 5; ++attempt) {
+    Xdo("search --name " + Quoted(window) + " windowactivate --sync");
+    Xdo("key " + keys);
+    if (RunCommand("timeout 6 xdotool search --sync --name " + Quoted(title)).status == 0)
+      return true;
+  }
+  return false;
+}
+// Quits with Ctrl+Q in the window, again until the window is gone; false when it stays, or
+// was not there.
+bool QuitWith(const std::string& window) {
+  if (!WaitForWindow(window)) return false;
+  for (int attempt = 0; attempt < 10; ++attempt) {
+    Xdo("search --name " + Quoted(window) + " windowactivate --sync");
+    Xdo("key ctrl+q");
+    usleep(1500 * 1000);
+    if (RunCommand("xdotool search --name " + Quoted(window)).status != 0) return true;
+  }
+  return false;
+}
+// Types a path into the chooser's location (Ctrl+L, its text replaced), then Return, each
+// step given time: the location completes names as they are typed.
+bool ChoosePath(const std::string& path) {
+  const bool typed = Xdo("key ctrl+l") && usleep(700 * 1000) == 0 && Xdo("key ctrl+a") &&
+                     Xdo("type --delay 15 " + Quoted(path));
+  usleep(700 * 1000);
+  return typed && Xdo("key Return");
 }
 
 // openbox on the test's X server, so that each chooser and prompt gets the keyboard's focus
@@ -106,14 +140,23 @@ class QsviewChoosers : public ::testing::Test {
     return Path(name);
   }
   // qsview with the user's folders in the test's folder (its settings, its recent files and
-  // the desktop's).
-  std::string Qsview(const std::string& args) const {
-    return "XDG_CONFIG_HOME=" + Quoted(Path("config")) + " XDG_DATA_HOME=" + Quoted(Path("data")) +
-           " " + Quoted(QS_QSVIEW_PATH) + " " + args;
+  // the desktop's). With `choosers` (GTK's file chooser will open) the leak checker unwinds
+  // slowly, so that what the chooser keeps for the process is told by its frames
+  // (choosers-lsan.supp).
+  std::string Qsview(const std::string& args, bool choosers = false) const {
+    std::string command = "XDG_CONFIG_HOME=" + Quoted(Path("config")) +
+                          " XDG_DATA_HOME=" + Quoted(Path("data")) + " ";
+    if (choosers)
+      command +=
+          "ASAN_OPTIONS=\"${ASAN_OPTIONS:+$ASAN_OPTIONS:}fast_unwind_on_malloc=0:"
+          "malloc_context_size=64\" LSAN_OPTIONS=suppressions=" +
+          Quoted(std::string(QS_SOURCE_DIR) + "/qsview/tests/choosers-lsan.supp") + " ";
+    return command + Quoted(QS_QSVIEW_PATH) + " " + args;
   }
   // Starts qsview in the background; Finish gives its status and output.
   void Start(const std::string& args) {
-    viewer_ = popen((Qsview(args) + " 2>&1").c_str(), "r");
+    // A run the person's input lost its way in ends all the same.
+    viewer_ = popen(("timeout 180 env " + Qsview(args, true) + " 2>&1").c_str(), "r");
     ASSERT_NE(nullptr, viewer_);
   }
   Outcome Finish() {
@@ -148,17 +191,16 @@ TEST_F(QsviewChoosers, TheFileChoosersTakeTypedPaths) {
   Start(Quoted(Path("first.pdf")) + " --screenshots " + Quoted(Path("shots")));
   EXPECT_TRUE(WaitForWindow("first.pdf - Quillshade"));
   usleep(500 * 1000);
-  EXPECT_TRUE(Xdo("key ctrl+o") && WaitForWindow("Open Document"));
-  usleep(500 * 1000);
-  EXPECT_TRUE(TypeAndReturn(Path("second.pdf")));
+  EXPECT_TRUE(KeysUntilShown("first.pdf - Quillshade", "ctrl+o", "Open Document"));
+  usleep(1500 * 1000);
+  EXPECT_TRUE(ChoosePath(Path("second.pdf")));
   EXPECT_TRUE(WaitForWindow("second.pdf - Quillshade"));
   usleep(300 * 1000);
-  EXPECT_TRUE(Xdo("key ctrl+shift+s") && WaitForWindow("Save Document As"));
-  usleep(500 * 1000);
-  // The name proposed is the document's own, selected: typing replaces it.
-  EXPECT_TRUE(Xdo("key ctrl+a") && TypeAndReturn(Path("copy.pdf")));
+  EXPECT_TRUE(KeysUntilShown("second.pdf - Quillshade", "ctrl+shift+s", "Save Document As"));
+  usleep(1500 * 1000);
+  EXPECT_TRUE(ChoosePath(Path("copy.pdf")));
   EXPECT_TRUE(WaitForWindow("copy.pdf - Quillshade"));
-  Xdo("key ctrl+q");
+  EXPECT_TRUE(QuitWith("copy.pdf - Quillshade"));
   const Outcome run = Finish();
   ASSERT_EQ(0, run.status) << run.output;
   EXPECT_NE(std::string::npos, run.output.find("Saved: " + Path("copy.pdf"))) << run.output;
@@ -181,11 +223,17 @@ TEST_F(QsviewChoosers, TheFolderChooserSetsTheWorkflowFolders) {
                                    "press \"\\\"Review and Redact\\\" Workflow\" 3118\n");
   WindowManager manager;
   Start("--run " + Quoted(script) + " --screenshots " + Quoted(Path("shots")));
-  for (const char* name : {"in", "out", "skip"}) {
-    EXPECT_TRUE(WaitForWindow("folder")) << name;
-    usleep(800 * 1000);
-    EXPECT_TRUE(TypeAndReturn(Path(name))) << name;
-    usleep(800 * 1000);
+  const struct {
+    const char* name;
+    const char* title;
+  } folders[] = {{"in", "Select input folder"},
+                 {"out", "Select output folder"},
+                 {"skip", "folder where to move"}};
+  for (const auto& [name, title] : folders) {
+    EXPECT_TRUE(WaitForWindow(title)) << name;
+    usleep(1500 * 1000);
+    EXPECT_TRUE(ChoosePath(Path(name))) << name;
+    usleep(1500 * 1000);
   }
   const Outcome run = Finish();
   ASSERT_EQ(0, run.status) << run.output;
@@ -213,8 +261,8 @@ TEST_F(QsviewChoosers, ARedactedCopyIsSavedUnderTheNameProposed) {
                                    "save\n");
   WindowManager manager;
   Start(Quoted(Path("claim.pdf")) + " --run " + Quoted(script));
-  EXPECT_TRUE(WaitForWindow("Save Document As"));
-  usleep(800 * 1000);
+  EXPECT_TRUE(WaitForWindow("Save Document As", 120));
+  usleep(1500 * 1000);
   EXPECT_TRUE(Xdo("key Return"));
   const Outcome run = Finish();
   ASSERT_EQ(0, run.status) << run.output;
@@ -239,18 +287,17 @@ TEST_F(QsviewChoosers, AProtectedDocumentAsksForItsPassword) {
   WindowManager manager;
   Start(Quoted(Path("locked.pdf")) + " --screenshots " + Quoted(Path("shots")));
   EXPECT_TRUE(WaitForWindow("Password Required"));
-  usleep(800 * 1000);
+  usleep(1500 * 1000);
   EXPECT_TRUE(TypeAndReturn("wrong"));
   usleep(1500 * 1000);
   EXPECT_TRUE(WaitForWindow("Password Required"));
   EXPECT_TRUE(TypeAndReturn("secret"));
   usleep(1000 * 1000);
   // The document is open: its page count is in the status line, and Save writes it.
-  EXPECT_TRUE(Xdo("key ctrl+shift+s") && WaitForWindow("Save Document As"));
-  usleep(800 * 1000);
-  EXPECT_TRUE(Xdo("key ctrl+a") && TypeAndReturn(Path("opened.pdf")));
-  usleep(800 * 1000);
-  Xdo("key ctrl+q");
+  EXPECT_TRUE(KeysUntilShown("locked.pdf - Quillshade", "ctrl+shift+s", "Save Document As"));
+  usleep(1500 * 1000);
+  EXPECT_TRUE(ChoosePath(Path("opened.pdf")));
+  EXPECT_TRUE(QuitWith(" - Quillshade$"));
   const Outcome run = Finish();
   ASSERT_EQ(0, run.status) << run.output;
   EXPECT_EQ(0, RunCommand("qpdf --check --password=secret " + Quoted(Path("opened.pdf"))).status)
