@@ -21,7 +21,7 @@ const std::map<std::string, Shape>& Verbs() {
       {"page", {1, 1, true}},    {"zoom", {1, 1, true}},    {"answer", {1, 8, false}},
       {"save", {0, 1, false}},   {"wait", {1, 1, true}},    {"shot", {0, 0, false}},
       {"await", {1, 1, false}},  {"choose", {3, 3, false}}, {"press", {2, 2, false}},
-      {"folder", {1, 1, false}},
+      {"folder", {1, 1, false}}, {"file", {2, 2, false}},   {"choosers", {1, 1, false}},
   };
   return verbs;
 }

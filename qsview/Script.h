@@ -11,10 +11,16 @@
 //   page N                show page N (from 1)
 //   zoom PERCENT          show the page at that zoom
 //   answer BUTTON...      the next dialog that opens is answered with those buttons, pressed
-//                         in order (at most eight: OK, Cancel, or a control's id)
+//                         in order (at most eight: OK, Cancel, or a control's id); a button
+//                         that is not available, or a dialog left open, fails the step.
+//                         "answer Yes" or "answer No" answers the next question (the host's
+//                         yes/no alerts, saving changes before a document closes; Cancel too)
 //   press WINDOW ID       click the button ID of the open window of that title (a modeless
 //                         wizard or palette)
 //   folder PATH           the next choose-folder dialog answers PATH
+//   file open|save PATH   the next open (save) file dialog answers PATH
+//   choosers on|off       on: a chooser no script answer waits for is shown to the person at
+//                         the screen (off, as at the start: it is cancelled)
 //   save [FILE]           save the document (to FILE; otherwise as --save, or over its file)
 //   wait MILLISECONDS     let the screen catch up
 //   await click           wait (at most 30 seconds) until someone clicks or drags in the page

@@ -9,6 +9,8 @@
 #include <exception>
 #include <filesystem>
 #include <fstream>
+#include <functional>
+#include <map>
 #include <memory>
 #include <sstream>
 #include <stdexcept>
@@ -27,12 +29,14 @@
 #include <platform/Unicode.h>
 #include <platform/Window.h>
 
+#include "DocumentFiles.h"
 #include "Script.h"
 #include "as/Files.h"
 #include "pd/PDImpl.h"
 #include "runtime/HostImpl.h"
 #include "runtime/PlugInHost.h"
 #include "view/Alerts.h"
+#include "view/ViewModel.h"
 
 namespace qs::host {
 void DrawPageView(AVPageView pageView, HDC dc);
@@ -101,6 +105,7 @@ class Viewer final : public qs::host::ViewObserver {
   // The window shows the host's active document: a plug-in may close it and open another
   // (the workflow does), or leave none.
   void FollowActiveDocument();
+  void ShowTitle();
   void PageChanged(AVPageView pageView) {
     if (pageView != pageView_) return;
     pageStale_ = true;
@@ -122,6 +127,30 @@ class Viewer final : public qs::host::ViewObserver {
   void GoToPage(int page);
   void Zoom(double factor);
   void Save(const std::string& path);
+
+  // ---- The File menu's documents (DocumentFiles.h) -----------------------------------
+  void MakeFileItems();
+  void RefreshRecentItems();
+  // Opens the file in a view of its own and shows it; asks the person for its password when
+  // it has one and none was given (again after a wrong one). False when it was not opened.
+  bool OpenFile(const std::string& path, const std::string* password);
+  PDDoc OpenPdf(const std::string& path, const std::string* password);
+  void OpenChosen();
+  // Saves under a name the person chooses; false when they cancelled or it failed.
+  bool SaveAs();
+  // Closes the active document, asking first when it has changes not saved; false when the
+  // person kept it open.
+  bool CloseActive();
+  void RequestQuit();
+  // A document made here (a redacted copy) that has no file of its own yet.
+  bool Untitled(AVDoc doc) const;
+  bool Unsaved(AVDoc doc) const;
+  // The name the window shows for the document.
+  std::string DocumentName(AVDoc doc) const;
+  // Save, discard or keep (IDYES, IDNO, IDCANCEL) the changes of the document about to close.
+  int AskSaveChanges(AVDoc doc);
+  // A script's answer Yes or No (or Cancel, with `cancel`) waiting first; 0 when none.
+  int ScriptedQuestionAnswer(bool cancel);
 
   // Runs `what`, reporting a host error or an exception in the status line and on stderr:
   // nothing thrown crosses into GTK.
@@ -190,6 +219,15 @@ class Viewer final : public qs::host::ViewObserver {
   std::vector<std::vector<std::string>> answers_;  // the buttons pressed in each next dialog
   bool saved_ = false;
   int presses_ = 0;
+
+  // The File menu: the recent files and their items, the document each redacted copy was made
+  // from (the name proposed when it is saved), the document shown before the active one.
+  RecentFiles recent_{RecentFiles::DefaultStore()};
+  std::vector<AVMenuItem> recentItems_;
+  std::vector<std::unique_ptr<std::function<void()>>> fileCommands_;
+  std::vector<std::unique_ptr<std::function<bool()>>> fileVisible_;
+  std::map<AVDoc, std::string> origins_;
+  bool passwordWanted_ = false;  // the document named at start waits for its password
 };
 
 // ---- Start and end -------------------------------------------------------------------
@@ -250,7 +288,7 @@ void Viewer::MakeHostItems() {
   static const Spec kSpecs[] = {
       {"File", "&Save", "Save", 'S', [](Viewer& v) { v.Save(v.options_.save); }},
       {"File", "-", "QsViewFileSep", 0, nullptr},
-      {"File", "E&xit", "Quit", 'Q', [](Viewer& v) { v.quit_ = 1; }},
+      {"File", "E&xit", "Quit", 'Q', [](Viewer& v) { v.RequestQuit(); }},
       {"View", "&Previous Page", "PrevPage", 0, [](Viewer& v) { v.Key(kKeyPageUp, 0, 0); }},
       {"View", "&Next Page", "NextPage", 0, [](Viewer& v) { v.Key(kKeyPageDown, 0, 0); }},
       {"View", "-", "QsViewViewSep", 0, nullptr},
@@ -319,8 +357,13 @@ int Viewer::Run() {
   try {
     if (!options_.document.empty()) OpenDocument();
   } catch (const HostError& e) {
-    std::fprintf(stderr, "qsview: %s: %s\n", options_.document.c_str(), ErrorText(e).c_str());
-    return 1;
+    // A protected document: a person at the screen is asked for its password.
+    passwordWanted_ =
+        e.Code() == kPDErrNeedPassword && options_.script.empty() && options_.dialogs.empty();
+    if (!passwordWanted_) {
+      std::fprintf(stderr, "qsview: %s: %s\n", options_.document.c_str(), ErrorText(e).c_str());
+      return 1;
+    }
   }
   std::vector<ScriptStep> steps;
   if (!options_.script.empty()) {
@@ -361,7 +404,10 @@ int Viewer::Run() {
   if (options_.hostVersion > 0)
     qs::host::SetHostVersion(static_cast<ASInt16>(options_.hostVersion), 0);
 
-  if (!Guard("the viewer's menus", [&] { MakeHostItems(); })) {
+  if (!Guard("the viewer's menus", [&] {
+        MakeHostItems();
+        MakeFileItems();
+      })) {
     Finish();
     return 1;
   }
@@ -425,6 +471,12 @@ int Viewer::Run() {
         }
         int id = answer == "OK" ? IDOK : answer == "Cancel" ? IDCANCEL : std::atoi(answer.c_str());
         HWND button = id != 0 ? GetDlgItem(dialog, id) : nullptr;
+        // A button that cannot be pressed now fails the step (a person could not press it).
+        if (button != nullptr && (!IsWindowEnabled(button) || !IsWindowVisible(button))) {
+          Report("the dialog's button " + answer + " is not available now");
+          EndDialog(dialog, IDCANCEL);
+          return;
+        }
         if (button != nullptr && gtk_->press(button) != 0) {
           gtk_->settle(50);
           continue;
@@ -437,9 +489,31 @@ int Viewer::Run() {
         EndDialog(dialog, IDCANCEL);
         return;
       }
+      // A dialog its answers did not close would wait for ever: the step fails.
+      gtk_->settle(100);
+      if (IsWindow(dialog) && !qs::platform::DialogHasEnded(dialog)) {
+        Report("the dialog stayed open after the answers " + [&] {
+          std::string all;
+          for (const std::string& answer : buttons) all += (all.empty() ? "" : " ") + answer;
+          return all;
+        }());
+        EndDialog(dialog, IDCANCEL);
+      }
     });
   }
+  // Each chooser and prompt shown is one more screenshot.
+  if (!options_.screenshots.empty() && gtk_->choosers != nullptr &&
+      gtk_->choosers->size == sizeof(qs::platform::GtkChooserTable))
+    gtk_->choosers->whenShown([](void* data) { static_cast<Viewer*>(data)->Shot("chooser"); },
+                              this);
   if (scripted) {
+    // The host's questions take the script's "answer Yes" or "answer No" waiting first; with
+    // none, the host's own answer.
+    qs::host::SetAlertHandler([this](qs::host::AlertKind kind, const std::string&) {
+      if (kind != qs::host::AlertKind::Confirm) return false;
+      const int answer = ScriptedQuestionAnswer(false);
+      return answer != 0 ? answer == IDYES : qs::host::AlertAnswer();
+    });
     // Where the page area is on the screen, for whoever sends real input.
     std::int32_t x = 0;
     std::int32_t y = 0;
@@ -466,16 +540,25 @@ int Viewer::Run() {
       Save(options_.save);
       if (failures_) status = 1;
     }
+    qs::host::SetAlertHandler({});
+    qs::platform::SetCommonDialogsOnScreen(false);
   } else {
-    // A person is at the screen: message boxes and the host's alerts are shown and answered.
+    // A person is at the screen: message boxes, the host's alerts and the choosers are shown
+    // and answered.
     qs::platform::SetMessageBoxesOnScreen(true);
+    qs::platform::SetCommonDialogsOnScreen(true);
     qs::host::SetAlertHandler([this](qs::host::AlertKind kind, const std::string& text) {
       const bool question = kind == qs::host::AlertKind::Confirm;
       return MessageBoxA(frame_, text.c_str(), "Quillshade",
                          question ? MB_YESNO | MB_ICONQUESTION : MB_OK | MB_ICONWARNING) == IDYES;
     });
+    if (passwordWanted_) {
+      OpenFile(options_.document, options_.passwordGiven ? &options_.password : nullptr);
+      failures_ = false;
+    }
     app_->runUntil(&quit_);
     qs::host::SetAlertHandler({});
+    qs::platform::SetCommonDialogsOnScreen(false);
     qs::platform::SetMessageBoxesOnScreen(false);
   }
   Finish();
@@ -494,20 +577,34 @@ void Viewer::AfterAction() {
 void Viewer::FollowActiveDocument() {
   AVDoc active = impl::AVAppGetActiveDoc();
   if (active == doc_) return;
+  // A redacted copy made from the document shown is saved beside it.
+  try {
+    if (active != nullptr && doc_ != nullptr && origins_.count(active) == 0 && Untitled(active)) {
+      if (!Untitled(doc_))
+        origins_[active] = impl::AVDocGetPDDoc(doc_)->path;
+      else if (const auto origin = origins_.find(doc_); origin != origins_.end())
+        origins_[active] = origin->second;
+    }
+  } catch (const HostError&) {
+    // The document shown before is gone: the copy has no origin.
+  }
   doc_ = active;
   pageView_ = nullptr;
-  std::string title = "Quillshade";
   Guard("the active document", [&] {
-    if (doc_ == nullptr) return;
-    pageView_ = impl::AVDocGetPageView(doc_);
-    const std::string& path = impl::AVDocGetPDDoc(doc_)->path;
-    if (!path.empty()) title = std::filesystem::path(path).filename().string() + " - Quillshade";
+    if (doc_ != nullptr) pageView_ = impl::AVDocGetPageView(doc_);
   });
   pageStale_ = true;
-  if (app_ != nullptr && window_ != nullptr) {
-    app_->setTitle(window_, title.c_str());
-    app_->invalidatePage(window_);
-  }
+  ShowTitle();
+  if (app_ != nullptr && window_ != nullptr) app_->invalidatePage(window_);
+}
+
+void Viewer::ShowTitle() {
+  std::string title = "Quillshade";
+  Guard("the active document", [&] {
+    const std::string name = DocumentName(doc_);
+    if (!name.empty()) title = name + " - Quillshade";
+  });
+  if (app_ != nullptr && window_ != nullptr) app_->setTitle(window_, title.c_str());
 }
 
 void Viewer::Refresh() {
@@ -699,20 +796,23 @@ void Viewer::Press(int x, int y, int endX, int endY, std::uint32_t modifiers) {
 bool Viewer::Key(std::uint32_t key, std::uint32_t character, std::uint32_t modifiers) {
   bool used = false;
   Guard("the key", [&] {
-    if (pageView_ == nullptr) return;
-    // Keys with the control key are the menus' shortcuts.
+    // Keys with the control key are the menus' shortcuts (with the shift key where the
+    // shortcut has it), with or without a document.
     if ((modifiers & kAVModifierControl) != 0 && character != 0) {
       const char wanted = static_cast<char>(std::toupper(static_cast<int>(character & 0x7f)));
+      const bool shift = (modifiers & kAVModifierShift) != 0;
       for (std::size_t i = 0; i < menuRows_.size(); ++i) {
         const MenuRowView& row = menuRows_[i];
         if (row.item != nullptr && row.shortcut == wanted &&
-            (row.shortcutModifiers & kAVModifierControl) != 0) {
+            (row.shortcutModifiers & kAVModifierControl) != 0 &&
+            ((row.shortcutModifiers & kAVModifierShift) != 0) == shift) {
           PickMenu(static_cast<std::int32_t>(i));
           used = true;
           return;
         }
       }
     }
+    if (pageView_ == nullptr) return;
     if (qs::host::DeliverKey(character != 0 ? character : key + 0x10000u, modifiers)) {
       used = true;
       return;
@@ -779,6 +879,12 @@ void Viewer::Save(const std::string& path) {
     Report("no document to save");
     return;
   }
+  // A document made here (a redacted copy) has no file of its own yet: the person names one.
+  if (path.empty() && Untitled(doc_)) {
+    SaveAs();
+    return;
+  }
+  std::string written = path;
   if (Guard("saving", [&] {
         PDDoc doc = impl::AVDocGetPDDoc(doc_);
         if (path.empty()) {
@@ -793,13 +899,259 @@ void Viewer::Save(const std::string& path) {
           }
           impl::ASFileSysReleasePath(nullptr, name);
         }
+        written = doc->path;
       })) {
     saved_ = true;
-    message_ = "Saved " + (path.empty() ? options_.document : path);
-    std::printf("Saved: %s\n", (path.empty() ? options_.document : path).c_str());
+    message_ = "Saved " + written;
+    std::printf("Saved: %s\n", written.c_str());
     std::fflush(stdout);
+    ShowTitle();
   }
   Refresh();
+}
+
+// ---- The File menu's documents -------------------------------------------------------
+
+// Open (Ctrl+O) before Save; Save As (Ctrl+Shift+S) and Close (Ctrl+W) after it; the files
+// opened last before Exit, each with its number as its access key.
+void Viewer::MakeFileItems() {
+  if (hostItems_.size() < 3) return;
+  AVMenuItem save = hostItems_[0];
+  AVMenuItem exit = hostItems_[2];
+  AVMenu menu = impl::AVMenuItemGetParentMenu(save);
+  if (menu == nullptr) return;
+  const auto add = [&](const std::string& title, const std::string& name, char shortcut,
+                       ASUns32 modifiers, AVMenuIndex at, std::function<void()> run,
+                       std::function<bool()> visible) {
+    AVMenuItem item = impl::AVMenuItemNew(title.c_str(), name.c_str(), nullptr, false, shortcut,
+                                          modifiers, nullptr, nullptr);
+    if (run) {
+      fileCommands_.push_back(std::make_unique<std::function<void()>>(std::move(run)));
+      impl::AVMenuItemSetExecuteProc(
+          item, [](void* data) { (*static_cast<std::function<void()>*>(data))(); },
+          fileCommands_.back().get());
+    }
+    if (visible) {
+      fileVisible_.push_back(std::make_unique<std::function<bool()>>(std::move(visible)));
+      impl::AVMenuItemSetComputeVisibleProc(
+          item, [](void* data) -> ASBool { return (*static_cast<std::function<bool()>*>(data))(); },
+          fileVisible_.back().get());
+    }
+    impl::AVMenuAddMenuItem(menu, item, at);
+    hostItems_.push_back(item);
+    return item;
+  };
+  add("&Open...", "Open", 'O', kAVModifierControl, impl::AVMenuGetMenuItemIndex(menu, save),
+      [this] { OpenChosen(); }, {});
+  AVMenuItem saveAs = add("Save &As...", "SaveAs", 'S', kAVModifierControl | kAVModifierShift,
+                          impl::AVMenuGetMenuItemIndex(menu, save) + 1, [this] { SaveAs(); }, {});
+  add("&Close", "Close", 'W', kAVModifierControl, impl::AVMenuGetMenuItemIndex(menu, saveAs) + 1,
+      [this] { CloseActive(); }, {});
+  for (std::size_t i = 0; i < RecentFiles::kMost; ++i) {
+    recentItems_.push_back(add(
+        "-", "QsViewRecent" + std::to_string(i + 1), 0, 0, impl::AVMenuGetMenuItemIndex(menu, exit),
+        [this, i] {
+          if (i >= recent_.Paths().size()) return;
+          const std::string path = recent_.Paths()[i];
+          if (!OpenFile(path, nullptr) && !std::filesystem::exists(path)) {
+            recent_.Remove(path);
+            RefreshRecentItems();
+          }
+        },
+        [this, i] { return i < recent_.Paths().size(); }));
+  }
+  add("-", "QsViewRecentSep", 0, 0, impl::AVMenuGetMenuItemIndex(menu, exit), {},
+      [this] { return !recent_.Paths().empty(); });
+  RefreshRecentItems();
+}
+
+void Viewer::RefreshRecentItems() {
+  for (std::size_t i = 0; i < recentItems_.size(); ++i) {
+    std::string title = "&" + std::to_string(i + 1) + " ";
+    if (i < recent_.Paths().size()) {
+      for (char c : std::filesystem::path(recent_.Paths()[i]).filename().string())
+        title += c == '&' ? std::string("&&") : std::string(1, c);
+    }
+    impl::AVMenuItemSetTitle(recentItems_[i], title.c_str());
+  }
+  menusStale_ = true;
+}
+
+PDDoc Viewer::OpenPdf(const std::string& path, const std::string* password) {
+  ASPathName name = qs::host::NewPathName(path);
+  PDDoc doc = nullptr;
+  try {
+    doc = impl::PDDocOpen(name, nullptr, password != nullptr ? password->c_str() : nullptr, true);
+  } catch (...) {
+    impl::ASFileSysReleasePath(nullptr, name);
+    throw;
+  }
+  impl::ASFileSysReleasePath(nullptr, name);
+  return doc;
+}
+
+bool Viewer::OpenFile(const std::string& path, const std::string* password) {
+  message_.clear();
+  PDDoc pdDoc = nullptr;
+  std::string given = password != nullptr ? *password : std::string();
+  bool asked = password != nullptr;
+  for (;;) {
+    try {
+      pdDoc = OpenPdf(path, asked ? &given : nullptr);
+      break;
+    } catch (const HostError& e) {
+      // A protected document: the person is asked, again after a wrong password.
+      if (e.Code() != kPDErrNeedPassword || !options_.script.empty() ||
+          !AskDocumentPassword(gtk_, frame_, path, asked, given)) {
+        Report(path + ": " + ErrorText(e));
+        return false;
+      }
+      asked = true;
+    }
+  }
+  const bool opened = Guard("opening the document", [&] {
+    AVDoc view = nullptr;
+    try {
+      view = impl::AVDocOpenFromPDDoc(pdDoc, nullptr);
+    } catch (...) {
+      impl::PDDocRelease(pdDoc);
+      throw;
+    }
+    // The view holds the document now.
+    impl::PDDocRelease(pdDoc);
+    (void)view;
+  });
+  if (opened && recent_.Add(path)) RefreshRecentItems();
+  AfterAction();
+  return opened;
+}
+
+void Viewer::OpenChosen() {
+  // The chooser starts in the folder of the document shown.
+  std::string folder;
+  if (doc_ != nullptr && !Untitled(doc_))
+    folder = std::filesystem::path(impl::AVDocGetPDDoc(doc_)->path).parent_path().string();
+  const std::string path = ChooseFileToOpen(frame_, folder);
+  if (!path.empty()) OpenFile(path, nullptr);
+}
+
+bool Viewer::Untitled(AVDoc doc) const {
+  if (doc == nullptr) return false;
+  const PDDocRec& rec = *impl::AVDocGetPDDoc(doc);
+  return rec.path.empty() || qs::host::pd::RemovedWhenClosed(rec, rec.path);
+}
+
+bool Viewer::Unsaved(AVDoc doc) const {
+  return doc != nullptr &&
+         (Untitled(doc) || (impl::PDDocGetFlags(impl::AVDocGetPDDoc(doc)) & PDDocNeedsSave) != 0);
+}
+
+std::string Viewer::DocumentName(AVDoc doc) const {
+  if (doc == nullptr) return {};
+  if (Untitled(doc) && !doc->title.empty()) return qs::platform::Utf16ToUtf8(doc->title);
+  return std::filesystem::path(impl::AVDocGetPDDoc(doc)->path).filename().string();
+}
+
+bool Viewer::SaveAs() {
+  message_.clear();
+  if (doc_ == nullptr) {
+    Report("no document to save");
+    return false;
+  }
+  // A redacted copy is proposed beside the document it was made from.
+  std::string proposed;
+  if (const auto origin = origins_.find(doc_); origin != origins_.end()) {
+    proposed = RedactedCopyName(origin->second);
+  } else if (Untitled(doc_)) {
+    proposed = RedactedCopyName(options_.document.empty() ? DocumentName(doc_) + ".pdf"
+                                                          : options_.document);
+  } else {
+    proposed = impl::AVDocGetPDDoc(doc_)->path;
+  }
+  const std::string path = ChooseFileToSave(frame_, proposed);
+  if (path.empty()) {
+    message_ = "Not saved";
+    RefreshStatus();
+    return false;
+  }
+  const bool before = failures_;
+  failures_ = false;
+  Save(path);
+  const bool saved = !failures_;
+  failures_ = failures_ || before;
+  if (saved && recent_.Add(path)) RefreshRecentItems();
+  return saved;
+}
+
+int Viewer::ScriptedQuestionAnswer(bool cancel) {
+  if (answers_.empty() || answers_.front().size() != 1) return 0;
+  const std::string& word = answers_.front()[0];
+  const int answer = word == "Yes"                ? IDYES
+                     : word == "No"               ? IDNO
+                     : cancel && word == "Cancel" ? IDCANCEL
+                                                  : 0;
+  if (answer != 0) answers_.erase(answers_.begin());
+  return answer;
+}
+
+int Viewer::AskSaveChanges(AVDoc doc) {
+  const std::string question = "Save the changes to \u201c" + DocumentName(doc) +
+                               "\u201d before closing?\n\nIf you do not save, they are lost.";
+  if (!options_.script.empty()) {
+    const int answer = ScriptedQuestionAnswer(true);
+    if (answer == 0)
+      Report("the script does not answer: " + question.substr(0, question.find('\n')));
+    return answer != 0 ? answer : IDCANCEL;
+  }
+  return MessageBoxA(frame_, question.c_str(), "Quillshade", MB_YESNOCANCEL | MB_ICONWARNING);
+}
+
+bool Viewer::CloseActive() {
+  FollowActiveDocument();
+  if (doc_ == nullptr) return true;
+  AVDoc closing = doc_;
+  if (Unsaved(closing)) {
+    const int answer = AskSaveChanges(closing);
+    if (answer == IDCANCEL) return false;
+    if (answer == IDYES) {
+      const bool before = failures_;
+      failures_ = false;
+      if (Untitled(closing)) {
+        if (!SaveAs()) return false;
+      } else {
+        Save({});
+      }
+      const bool saved = !failures_;
+      failures_ = failures_ || before;
+      if (!saved) return false;
+    }
+  }
+  Guard("closing the document", [&] { impl::AVDocClose(closing, true); });
+  origins_.erase(closing);
+  if (doc_ == closing) {
+    doc_ = nullptr;
+    pageView_ = nullptr;
+  }
+  AfterAction();
+  return true;
+}
+
+// Each open document with changes not saved is asked about in turn (the views over one are
+// closed to show it); Cancel keeps it and the rest open.
+void Viewer::RequestQuit() {
+  for (;;) {
+    std::vector<AVDoc> docs;
+    impl::AVAppEnumDocs(
+        [](AVDoc doc, void* data) -> ASBool {
+          static_cast<std::vector<AVDoc>*>(data)->push_back(doc);
+          return true;
+        },
+        &docs);
+    if (std::none_of(docs.begin(), docs.end(), [&](AVDoc doc) { return Unsaved(doc); })) break;
+    FollowActiveDocument();
+    if (doc_ == nullptr || !CloseActive()) return;
+  }
+  quit_ = 1;
 }
 
 // ---- Scripts -------------------------------------------------------------------------
@@ -1031,6 +1383,17 @@ void Viewer::Step(const ScriptStep& step) {
         qs::platform::CommonDialogKind::kFolder,
         qs::platform::CommonDialogAnswer{
             qs::platform::Utf8ToUtf16(std::filesystem::absolute(word).string()), {}});
+  } else if (step.verb == "file") {
+    if (step.words[0] != "open" && step.words[0] != "save")
+      return Report("file takes open or save");
+    qs::platform::ScriptCommonDialog(
+        step.words[0] == "open" ? qs::platform::CommonDialogKind::kOpenFile
+                                : qs::platform::CommonDialogKind::kSaveFile,
+        qs::platform::CommonDialogAnswer{
+            qs::platform::Utf8ToUtf16(std::filesystem::absolute(step.words[1]).string()), {}});
+  } else if (step.verb == "choosers") {
+    if (word != "on" && word != "off") return Report("choosers takes on or off");
+    qs::platform::SetCommonDialogsOnScreen(word == "on");
   } else if (step.verb == "press") {
     PressButton(step.words[0], step.words[1]);
   } else if (step.verb == "save") {
@@ -1088,7 +1451,7 @@ qs::platform::GtkAppCallbacks Viewer::Callbacks(Viewer* viewer) {
                      std::uint32_t modifiers) -> std::int32_t {
     return static_cast<Viewer*>(data)->Key(key, character, modifiers) ? 1 : 0;
   };
-  callbacks.closeRequested = [](void* data) { static_cast<Viewer*>(data)->quit_ = 1; };
+  callbacks.closeRequested = [](void* data) { static_cast<Viewer*>(data)->RequestQuit(); };
   return callbacks;
 }
 

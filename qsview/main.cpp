@@ -15,12 +15,13 @@
 namespace {
 
 constexpr const char* kUsage =
-    "Usage: qsview [options] FILE.pdf\n"
+    "Usage: qsview [options] [FILE.pdf]\n"
     "       qsview --run SCRIPT [options] [FILE.pdf]\n"
     "       qsview --dialogs DIR [options] [FILE.pdf]\n"
     "\n"
     "Shows the document in a window with the host's menus and toolbar and the plug-ins'\n"
-    "menus, buttons and tools. Needs a display (DISPLAY).\n"
+    "menus, buttons and tools (File > Open opens another). A protected document without\n"
+    "its password asks for it. Needs a display (DISPLAY).\n"
     "\n"
     "Options:\n"
     "  --plugins DIR         load the plug-ins of DIR (default: plug_ins beside qsview)\n"
@@ -31,12 +32,15 @@ constexpr const char* kUsage =
     "                        menu TITLE, item NAME, button NAME, click X Y, drag X1 Y1 X2 Y2,\n"
     "                        key NAME, page N, zoom PERCENT, answer BUTTON..., save [FILE],\n"
     "                        choose WINDOW ID ITEM (an item of a list in an open window),\n"
+    "                        file open|save PATH (the next file dialog's answer),\n"
+    "                        choosers on|off (show the choosers no answer waits for),\n"
     "                        press WINDOW ID (a button of an open window), folder PATH (the\n"
     "                        next choose-folder answer);\n"
     "                        wait MS, shot; X and Y are pixels of the page area)\n"
     "  --save OUT.pdf        where File > Save and a script's save write (default: over\n"
     "                        FILE.pdf); a script that did not save saves there at its end\n"
-    "  --screenshots DIR     with --run: a PNG of the window after each step (NN-ACTION.png)\n"
+    "  --screenshots DIR     with --run: a PNG of the window after each step (NN-ACTION.png);\n"
+    "                        and one of each chooser or prompt shown (NN-chooser.png)\n"
     "  --dialogs DIR         write a PNG of each dialog the plug-ins offer (NAME.png) to DIR,\n"
     "                        naming controls whose text does not fit, then quit (FILE.pdf,\n"
     "                        if given, is the active document while they are shown)\n"
@@ -109,12 +113,11 @@ int main(int argc, char** argv) {
       return Fail("one document at a time (" + arg + ")");
     }
   }
-  // A script may start without a document (a plug-in opens them, as the workflow does).
-  if (options.document.empty() && options.dialogs.empty() && options.script.empty())
-    return Fail("which document? (see qsview --help)");
+  // Without a document the window opens empty (File > Open), and a script may start so (a
+  // plug-in opens them, as the workflow does).
   if (!options.dialogs.empty() && !options.script.empty())
     return Fail("--dialogs and --run are two different runs");
-  if (!options.screenshots.empty() && options.script.empty())
-    return Fail("--screenshots needs --run");
+  if (!options.screenshots.empty() && !options.dialogs.empty())
+    return Fail("--screenshots and --dialogs are two different runs");
   return qs::view::RunViewer(options);
 }

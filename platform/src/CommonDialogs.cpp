@@ -1,8 +1,10 @@
 #include <platform/CommonDialogs.h>
 #include <platform/GdiPrint.h>
+#include <platform/GtkModule.h>
 #include <platform/Strings.h>
 #include <platform/Unicode.h>
 
+#include <atomic>
 #include <cstdlib>
 #include <cstring>
 #include <deque>
@@ -17,17 +19,116 @@ std::map<CommonDialogKind, std::deque<std::optional<CommonDialogAnswer>>> gScrip
 std::vector<qs::platform::CommonDialogRecord> gRequests;
 DWORD gLastError = 0;
 
-// The next answer of the kind (nullopt: cancel), recorded with the request's title.
-std::optional<CommonDialogAnswer> Next(CommonDialogKind kind, LPCWSTR title) {
-  std::optional<CommonDialogAnswer> answer;
+std::atomic<bool> gChoosersOnScreen{false};
+
+// The screen's choosers, when a person may be asked.
+const qs::platform::GtkChooserTable* Choosers() {
+  if (!gChoosersOnScreen) return nullptr;
+  const qs::platform::GtkViewTable* gtk = qs::platform::LoadedGtkModule();
+  if (gtk == nullptr || gtk->choosers == nullptr ||
+      gtk->choosers->size != sizeof(qs::platform::GtkChooserTable))
+    return nullptr;
+  return gtk->choosers;
+}
+
+// The answer the script holds for the next dialog of the kind (a nullopt in it: cancel);
+// false when the script holds none.
+bool Scripted(CommonDialogKind kind, std::optional<CommonDialogAnswer>& answer) {
   auto& script = gScripts[kind];
-  if (!script.empty()) {
-    answer = script.front();
-    script.pop_front();
-  }
-  gRequests.push_back(
-      {kind, title != nullptr ? qs::platform::Utf16ToUtf8(title) : "", answer.has_value()});
+  if (script.empty()) return false;
+  answer = script.front();
+  script.pop_front();
+  return true;
+}
+
+void Record(CommonDialogKind kind, LPCWSTR title, bool answered) {
+  gRequests.push_back({kind, title != nullptr ? qs::platform::Utf16ToUtf8(title) : "", answered});
   gLastError = 0;
+}
+
+// The next answer of the kind (nullopt: cancel), recorded with the request's title; with no
+// script answer, `ask` asks the person when there is one to ask.
+template <typename Ask>
+std::optional<CommonDialogAnswer> Next(CommonDialogKind kind, LPCWSTR title, Ask ask) {
+  std::optional<CommonDialogAnswer> answer;
+  if (!Scripted(kind, answer)) {
+    if (const qs::platform::GtkChooserTable* choosers = Choosers()) answer = ask(*choosers);
+  }
+  Record(kind, title, answer.has_value());
+  return answer;
+}
+
+std::optional<CommonDialogAnswer> Next(CommonDialogKind kind, LPCWSTR title) {
+  return Next(kind, title, [](const qs::platform::GtkChooserTable&) {
+    return std::optional<CommonDialogAnswer>();
+  });
+}
+
+std::string Utf8OrEmpty(LPCWSTR text) {
+  return text != nullptr ? qs::platform::Utf16ToUtf8(text) : std::string();
+}
+
+// Asks the person for a file, files or a folder; nullopt when they cancelled.
+std::optional<CommonDialogAnswer> AskPath(const qs::platform::GtkChooserTable& choosers,
+                                          qs::platform::GtkFileRequest request) {
+  std::vector<CStringW> chosen;
+  const qs::platform::GtkChosenProc take = [](void* data, const char* path) {
+    static_cast<std::vector<CStringW>*>(data)->push_back(qs::platform::Utf8ToUtf16(path));
+  };
+  if (choosers.chooseFiles(&request, take, &chosen) != 1 || chosen.empty()) return std::nullopt;
+  CommonDialogAnswer answer;
+  answer.path = chosen.front();
+  if (chosen.size() > 1) answer.paths = std::move(chosen);
+  return answer;
+}
+
+// A save dialog's answer without an extension takes the default one ("txt", "*.txt").
+void AddDefaultExtension(CStringW& path, LPCWSTR extension) {
+  if (extension == nullptr) return;
+  CStringW wanted(extension);
+  while (!wanted.empty() && (wanted.front() == u'*' || wanted.front() == u'.'))
+    wanted.erase(wanted.begin());
+  const std::size_t slash = path.find_last_of(u'/');
+  const std::size_t name = slash == CStringW::npos ? 0 : slash + 1;
+  if (wanted.empty() || path.find(u'.', name) != CStringW::npos) return;
+  path += u'.' + wanted;
+}
+
+// Asks the person for the file or files of an open or save request.
+std::optional<CommonDialogAnswer> AskFile(const qs::platform::GtkChooserTable& choosers,
+                                          CommonDialogKind kind, const OPENFILENAMEW& request) {
+  // The filter: pairs of a name and patterns, each ending in a zero, then one more zero.
+  std::vector<std::string> texts;
+  for (LPCWSTR at = request.lpstrFilter; at != nullptr && *at != 0;) {
+    const std::u16string_view text(at);
+    texts.push_back(qs::platform::Utf16ToUtf8(std::u16string(text)));
+    at += text.size() + 1;
+  }
+  std::vector<qs::platform::GtkFileFilterRow> filters;
+  for (std::size_t i = 0; i + 1 < texts.size(); i += 2)
+    filters.push_back({texts[i].c_str(), texts[i + 1].c_str()});
+  // The initial name may carry its folder.
+  std::string name = request.lpstrFile != nullptr ? Utf8OrEmpty(request.lpstrFile) : "";
+  std::string folder = Utf8OrEmpty(request.lpstrInitialDir);
+  if (const std::size_t slash = name.find_last_of('/'); slash != std::string::npos) {
+    if (folder.empty()) folder = slash == 0 ? "/" : name.substr(0, slash);
+    name.erase(0, slash + 1);
+  }
+  // A name that is only a pattern ("*.txt") proposes nothing.
+  if (name.find_first_of("*?") != std::string::npos) name.clear();
+  const std::string title = Utf8OrEmpty(request.lpstrTitle);
+  const bool save = kind == CommonDialogKind::kSaveFile;
+  qs::platform::GtkFileRequest ask{
+      request.hwndOwner,
+      save ? qs::platform::kGtkChooseSave : qs::platform::kGtkChooseOpen,
+      title.empty() ? nullptr : title.c_str(),
+      filters.data(),
+      static_cast<std::int32_t>(filters.size()),
+      folder.empty() ? nullptr : folder.c_str(),
+      name.empty() ? nullptr : name.c_str(),
+      !save && (request.Flags & OFN_ALLOWMULTISELECT) != 0};
+  auto answer = AskPath(choosers, ask);
+  if (answer && save) AddDefaultExtension(answer->path, request.lpstrDefExt);
   return answer;
 }
 
@@ -48,7 +149,10 @@ std::size_t NameAt(const CStringW& path) {
 
 BOOL AnswerFile(CommonDialogKind kind, OPENFILENAMEW* request) {
   if (request == nullptr) return FALSE;
-  const auto answer = Next(kind, request->lpstrTitle);
+  const auto answer =
+      Next(kind, request->lpstrTitle, [&](const qs::platform::GtkChooserTable& choosers) {
+        return AskFile(choosers, kind, *request);
+      });
   if (!answer) return FALSE;
   const bool several = kind == CommonDialogKind::kOpenFile &&
                        (request->Flags & OFN_ALLOWMULTISELECT) != 0 && answer->paths.size() > 1;
@@ -89,8 +193,15 @@ BOOL GetSaveFileNameW(OPENFILENAMEW* request) {
 DWORD CommDlgExtendedError() { return gLastError; }
 
 PIDLIST_ABSOLUTE SHBrowseForFolderW(const BROWSEINFOW* request) {
+  const LPCWSTR title = request != nullptr ? request->lpszTitle : nullptr;
   const auto answer =
-      Next(CommonDialogKind::kFolder, request != nullptr ? request->lpszTitle : nullptr);
+      Next(CommonDialogKind::kFolder, title, [&](const qs::platform::GtkChooserTable& choosers) {
+        const std::string text = Utf8OrEmpty(title);
+        return AskPath(
+            choosers,
+            {request != nullptr ? request->hwndOwner : nullptr, qs::platform::kGtkChooseFolder,
+             text.empty() ? nullptr : text.c_str(), nullptr, 0, nullptr, nullptr, false});
+      });
   if (!answer) return nullptr;
   const std::size_t bytes = (answer->path.size() + 1) * sizeof(char16_t);
   auto* copy = static_cast<char16_t*>(std::malloc(bytes));
@@ -112,7 +223,16 @@ void CoTaskMemFree(void* memory) { std::free(memory); }
 
 BOOL ChooseColorW(CHOOSECOLORW* request) {
   if (request == nullptr) return FALSE;
-  const auto answer = Next(CommonDialogKind::kColor, nullptr);
+  const auto answer =
+      Next(CommonDialogKind::kColor, nullptr, [&](const qs::platform::GtkChooserTable& choosers) {
+        std::uint32_t color = (request->Flags & CC_RGBINIT) != 0 ? request->rgbResult : 0;
+        std::optional<CommonDialogAnswer> chosen;
+        if (choosers.chooseColor(request->hwndOwner, nullptr, &color) == 1) {
+          chosen.emplace();
+          chosen->color = color;
+        }
+        return chosen;
+      });
   if (!answer) return FALSE;
   request->rgbResult = answer->color;
   return TRUE;
@@ -148,6 +268,8 @@ std::vector<qs::platform::CommonDialogRecord> qs::platform::TakeCommonDialogs() 
   requests.swap(gRequests);
   return requests;
 }
+
+void qs::platform::SetCommonDialogsOnScreen(bool onScreen) { gChoosersOnScreen = onScreen; }
 
 void qs::platform::ResetCommonDialogs() {
   gScripts.clear();

@@ -3,11 +3,15 @@
 
 #include <dlfcn.h>
 
+#include <atomic>
+
 #include <platform/FontconfigExit.h>
 #include <platform/Modules.h>
 
 namespace qs::platform {
 namespace {
+
+std::atomic<const GtkViewTable*> gLoadedTable{nullptr};
 
 struct Loaded {
   const GtkViewTable* table = nullptr;
@@ -36,7 +40,10 @@ Loaded Load() {
 const GtkViewTable* LoadGtkModule(std::string& error) {
   static const Loaded loaded = Load();
   if (loaded.table == nullptr) error = loaded.error;
+  gLoadedTable = loaded.table;
   return loaded.table;
 }
+
+const GtkViewTable* LoadedGtkModule() { return gLoadedTable; }
 
 }  // namespace qs::platform

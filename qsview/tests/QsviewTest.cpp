@@ -334,8 +334,11 @@ TEST_F(Qsview, RefusesBadInputWithAReason) {
       {Quote(QS_SAMPLE_PDF) + " --run " + Quote(script), 1,
        "line 2: \"ten\" is not a whole number"},
       {Quote(QS_SAMPLE_PDF) + " --run " + Quote(Path("nothing.txt")), 1, "cannot be read"},
-      {Quote(QS_SAMPLE_PDF) + " --screenshots " + Quote(Path("s")), 2, "--screenshots needs --run"},
-      {"", 2, "which document?"},
+      {Quote(QS_SAMPLE_PDF) + " --screenshots " + Quote(Path("s")) + " --dialogs " +
+           Quote(Path("d")),
+       2, "--screenshots and --dialogs are two different runs"},
+      {Quote(QS_SAMPLE_PDF) + " --run " + Quote(Write("file.txt", "file load x.pdf\n")), 1,
+       "file takes open or save"},
       {Quote(QS_SAMPLE_PDF) + " --run " + Quote(Write("press.txt", "press \"\\\"A\\\" B\"\n")), 1,
        "line 1: press takes 2 words"},
       {Quote(QS_SAMPLE_PDF) + " --run " + Quote(Write("quote.txt", "press \"A\\\" 1\n")), 1,

@@ -10,6 +10,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -250,6 +251,12 @@ void WriteDocument(QPDF& qpdf, PDSaveFlags flags, const std::string& target,
 }  // namespace
 
 namespace pd {
+
+bool RemovedWhenClosed(const PDDocRec& doc, const std::string& path) {
+  const auto found = FilesToRemove().find(&doc);
+  return !path.empty() && found != FilesToRemove().end() &&
+         std::find(found->second.begin(), found->second.end(), path) != found->second.end();
+}
 
 PDDocRec& Doc(PDDoc doc, const char* call) {
   if (doc == nullptr) cos::BadParameter(call, "no document");

@@ -49,6 +49,10 @@ const std::vector<QPDFObjectHandle>& Pages(PDDocRec& doc);
 // The index of a page in Pages, or -1 when it is no page of the document.
 ASInt32 PageNumber(PDDocRec& doc, const QPDFObjectHandle& page);
 
+// True when `path` is one of the files removed when the document goes (a temporary copy's
+// file, PDDocRemoveFileWhenClosed).
+bool RemovedWhenClosed(const PDDocRec& doc, const std::string& path);
+
 // The catalog of a document.
 QPDFObjectHandle Root(PDDocRec& doc);
 

@@ -2,6 +2,10 @@
 // The common dialogs (open and save file, browse for folder, colour, print), headless: each
 // is answered from a script of answers of its kind (first in, first out); with none left it
 // is cancelled (FALSE, or a null folder). Each request is recorded with its title.
+//
+// With a person at the screen (SetCommonDialogsOnScreen) a file, folder or colour dialog that
+// no script answers is the desktop's own chooser (the GTK view's, platform/GtkModule.h, when
+// its module is loaded), modal to its owner, and answers what the person chose.
 
 #include <optional>
 #include <string>
@@ -109,5 +113,8 @@ struct CommonDialogRecord {
 QS_PLATFORM_API std::vector<CommonDialogRecord> TakeCommonDialogs();
 // Forgets the record and the scripts.
 QS_PLATFORM_API void ResetCommonDialogs();
+// While on (off at start), a dialog with no scripted answer left is shown to the person when
+// the screen's module is loaded and started; otherwise, or with no screen, it is cancelled.
+QS_PLATFORM_API void SetCommonDialogsOnScreen(bool onScreen);
 
 }  // namespace qs::platform

@@ -15,6 +15,7 @@
 namespace qs::platform {
 
 struct GtkAppTable;
+struct GtkChooserTable;
 
 struct GtkViewTable {
   std::uint32_t size;  // sizeof(GtkViewTable) of the module's build
@@ -42,6 +43,8 @@ struct GtkViewTable {
   // Where the window's client origin is on the X screen, for real input (xdotool); zero
   // when the window is not shown or the display is not X11.
   std::int32_t (*screenOrigin)(HWND window, std::int32_t* x, std::int32_t* y);
+  // The desktop's own choosers and prompts (below).
+  const GtkChooserTable* choosers;
 };
 
 // ---- The application window of a window host ------------------------------------------
@@ -140,10 +143,51 @@ struct GtkAppTable {
   void (*runUntil)(const volatile std::int32_t* stop);
 };
 
+// ---- The desktop's choosers and prompts ---------------------------------------------------
+// GTK's own file, folder and colour choosers and a password prompt, each modal to the window
+// of its owner (a window of the layer; null: the dialog in front, or the application window).
+// Each answers 1 when the person chose, 0 when they cancelled, -1 when nothing could be shown
+// (no screen). Texts are UTF-8.
+
+// What a file chooser offers: a filter's name and its patterns ("*.pdf;*.txt").
+struct GtkFileFilterRow {
+  const char* name;
+  const char* patterns;
+};
+enum : std::int32_t { kGtkChooseOpen = 0, kGtkChooseSave = 1, kGtkChooseFolder = 2 };
+struct GtkFileRequest {
+  HWND owner;
+  std::int32_t action;  // kGtkChooseOpen, kGtkChooseSave or kGtkChooseFolder
+  const char* title;    // null: the chooser's own
+  const GtkFileFilterRow* filters;
+  std::int32_t filterCount;
+  const char* folder;  // where the chooser starts; may be null
+  const char* name;    // save: the name proposed; may be null
+  bool multiple;       // open: several files may be chosen
+};
+// Receives each path chosen, in order.
+using GtkChosenProc = void (*)(void* data, const char* path);
+
+struct GtkChooserTable {
+  std::uint32_t size;  // sizeof(GtkChooserTable) of the module's build
+  std::int32_t (*chooseFiles)(const GtkFileRequest* request, GtkChosenProc chosen, void* data);
+  // `color` in and out: 0x00BBGGRR.
+  std::int32_t (*chooseColor)(HWND owner, const char* title, std::uint32_t* color);
+  // Asks for a password: `text` says what for, `reason` (may be null) why it is asked again.
+  // The password given goes to `given`.
+  std::int32_t (*askPassword)(HWND owner, const char* title, const char* text, const char* reason,
+                              GtkChosenProc given, void* data);
+  // `shown` is called once each chooser or prompt is on the screen (for a screenshot); null:
+  // not called.
+  void (*whenShown)(void (*shown)(void* data), void* data);
+};
+
 // The module's table, loaded on the first call (once for the process); null when it cannot be
 // loaded (or was built without GTK), with the reason in `error`. Loading it keeps cairo and
 // fontconfig alive at exit (KeepFontconfigAtExit).
 QS_PLATFORM_API const GtkViewTable* LoadGtkModule(std::string& error);
+// The module's table when it was loaded already (never loads it); otherwise null.
+QS_PLATFORM_API const GtkViewTable* LoadedGtkModule();
 
 }  // namespace qs::platform
 

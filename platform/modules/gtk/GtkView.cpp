@@ -579,6 +579,18 @@ class GtkView final : public qs::platform::WindowView {
     return true;
   }
 
+  // The window showing the owner or its nearest ancestor shown, else the application's.
+  GtkWidget* WindowOver(HWND owner) {
+    for (HWND at = owner; at != nullptr; at = GetParent(at)) {
+      if (Mirror* mirror = Find(at); mirror != nullptr && GTK_IS_WINDOW(mirror->outer))
+        return mirror->outer;
+    }
+    for (auto& [handle, mirror] : mirrors_) {
+      if (mirror.kind == Kind::AppWindow) return mirror.outer;
+    }
+    return nullptr;
+  }
+
   int ShowMessageBox(HWND owner, const std::string& text, const std::string& caption,
                      UINT type) override {
     struct Box {
@@ -592,15 +604,8 @@ class GtkView final : public qs::platform::WindowView {
     gtk_window_set_modal(GTK_WINDOW(window), TRUE);
     gtk_window_set_resizable(GTK_WINDOW(window), FALSE);
     // Over its owner's window, or over the application's.
-    GtkWidget* over = nullptr;
-    for (HWND at = owner; at != nullptr && over == nullptr; at = GetParent(at)) {
-      if (Mirror* mirror = Find(at); mirror != nullptr && GTK_IS_WINDOW(mirror->outer))
-        over = mirror->outer;
-    }
-    for (auto& [handle, mirror] : mirrors_) {
-      if (over == nullptr && mirror.kind == Kind::AppWindow) over = mirror.outer;
-    }
-    if (over != nullptr) gtk_window_set_transient_for(GTK_WINDOW(window), GTK_WINDOW(over));
+    if (GtkWidget* over = WindowOver(owner))
+      gtk_window_set_transient_for(GTK_WINDOW(window), GTK_WINDOW(over));
     GtkWidget* content = gtk_box_new(GTK_ORIENTATION_VERTICAL, 12);
     gtk_widget_set_margin_start(content, 16);
     gtk_widget_set_margin_end(content, 16);
@@ -2613,6 +2618,7 @@ const qs::platform::GtkViewTable kTable = {
     &Cramped,
     &qs::gtkview::kAppTable,
     &ScreenOrigin,
+    &qs::gtkview::kChooserTable,
 };
 
 }  // namespace
@@ -2626,6 +2632,11 @@ void ForgetAppWindow(HWND frame) {
   if (gView != nullptr) gView->ForgetAppWindow(frame);
 }
 void SettleFor(int milliseconds) { Settle(milliseconds); }
+GtkWindow* WindowOver(HWND owner) {
+  if (gView == nullptr) return nullptr;
+  GtkWidget* over = gView->WindowOver(owner != nullptr ? owner : GetFocus());
+  return over != nullptr ? GTK_WINDOW(over) : nullptr;
+}
 
 }  // namespace qs::gtkview
 

@@ -16,6 +16,13 @@ void AdoptAppWindow(HWND frame, GtkWidget* window);
 void ForgetAppWindow(HWND frame);
 // Runs GLib's main context until nothing is pending (at most `milliseconds`).
 void SettleFor(int milliseconds);
+// The GTK window a dialog of `owner` stays over: the window showing the owner or its nearest
+// ancestor shown (null owner: the one holding the focus), else the application window; null
+// when none is shown.
+GtkWindow* WindowOver(HWND owner);
+
+// The desktop's choosers and prompts (GtkChoosers.cpp).
+extern const qs::platform::GtkChooserTable kChooserTable;
 
 // Windows that draw themselves (GtkDrawn.cpp).
 // Paints the window's drawing surface (what its WM_PAINT drew) at the origin of `cr`.
