@@ -555,6 +555,8 @@ int Viewer::Run() {
     if (passwordWanted_) {
       OpenFile(options_.document, options_.passwordGiven ? &options_.password : nullptr);
       failures_ = false;
+    } else if (doc_ != nullptr && !options_.document.empty() && recent_.Add(options_.document)) {
+      RefreshRecentItems();
     }
     app_->runUntil(&quit_);
     qs::host::SetAlertHandler({});
@@ -1021,7 +1023,8 @@ bool Viewer::OpenFile(const std::string& path, const std::string* password) {
     impl::PDDocRelease(pdDoc);
     (void)view;
   });
-  if (opened && recent_.Add(path)) RefreshRecentItems();
+  // What a person opens is remembered (a script's documents are not).
+  if (opened && options_.script.empty() && recent_.Add(path)) RefreshRecentItems();
   AfterAction();
   return opened;
 }
@@ -1079,7 +1082,7 @@ bool Viewer::SaveAs() {
   Save(path);
   const bool saved = !failures_;
   failures_ = failures_ || before;
-  if (saved && recent_.Add(path)) RefreshRecentItems();
+  if (saved && options_.script.empty() && recent_.Add(path)) RefreshRecentItems();
   return saved;
 }
 

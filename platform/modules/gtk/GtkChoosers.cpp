@@ -1,6 +1,8 @@
 // The desktop's own choosers and prompts (platform/GtkModule.h, GtkChooserTable): GTK's file
 // chooser for files and folders, its colour chooser and a password prompt, each modal to the
 // window of its owner and run in a nested loop of GLib's main context until answered.
+#include <errno.h>
+
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
@@ -89,7 +91,9 @@ std::int32_t ChooseFiles(const GtkFileRequest* request, GtkChosenProc chosen, vo
     accept = "_Select";
   }
   if (request->title != nullptr && request->title[0] != '\0') title = request->title;
-  // The chooser notes the files chosen among the desktop's recent files, under a name.
+  // The chooser notes the files chosen among the desktop's recent files, under the program's
+  // name and command; without them GLib writes an entry it cannot read back (and crashes).
+  if (g_get_prgname() == nullptr) g_set_prgname(program_invocation_short_name);
   if (g_get_application_name() == nullptr) g_set_application_name("Quillshade");
   GtkWindow* over = qs::gtkview::WindowOver(request->owner);
   GtkFileChooserNative* native =

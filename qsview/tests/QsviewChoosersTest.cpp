@@ -1,0 +1,326 @@
+// qsview with a person at the screen: the desktop's file and folder choosers answered by
+// typing a path and Return (xdotool, under a window manager that gives them the focus), the
+// password prompt of a protected document, saving a redacted copy under a new name, and the
+// questions a script answers (or fails on) instead of a person. The program runs under a
+// private X server (scripts/with-display.sh); without a display or xdotool the tests skip.
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+namespace qsview_choosers_test {
+
+namespace fs = std::filesystem;
+
+struct Outcome {
+  int status = -1;
+  std::string output;
+};
+
+// Runs a command through the shell; its exit status and what it printed (both streams).
+Outcome RunCommand(const std::string& command) {
+  Outcome run;
+  FILE* pipe = popen((command + " 2>&1").c_str(), "r");
+  if (pipe == nullptr) return run;
+  char buffer[4096];
+  std::size_t n = 0;
+  while ((n = fread(buffer, 1, sizeof buffer, pipe)) > 0) run.output.append(buffer, n);
+  const int status = pclose(pipe);
+  run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  return run;
+}
+
+std::string Quoted(const std::string& text) { return "'" + text + "'"; }
+
+std::string ReadFile(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::stringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+// xdotool, given at most 20 seconds (a window that never comes fails the step, not the run).
+bool Xdo(const std::string& arguments) {
+  return RunCommand("timeout 20 xdotool " + arguments).status == 0;
+}
+bool WaitForWindow(const std::string& title) {
+  return Xdo("search --sync --name " + Quoted(title));
+}
+// Types the text where the focus is, then Return.
+bool TypeAndReturn(const std::string& text) {
+  return Xdo("type --delay 15 " + Quoted(text)) && Xdo("key Return");
+}
+
+// openbox on the test's X server, so that each chooser and prompt gets the keyboard's focus
+// as it opens; ended when the test ends.
+class WindowManager {
+ public:
+  WindowManager() {
+    pid_ = fork();
+    if (pid_ == 0) {
+      std::freopen("/dev/null", "w", stdout);
+      std::freopen("/dev/null", "w", stderr);
+      execlp("openbox", "openbox", static_cast<char*>(nullptr));
+      _exit(127);
+    }
+    usleep(500 * 1000);
+  }
+  ~WindowManager() {
+    if (pid_ > 0) {
+      kill(pid_, SIGTERM);
+      waitpid(pid_, nullptr, 0);
+    }
+  }
+  WindowManager(const WindowManager&) = delete;
+  WindowManager& operator=(const WindowManager&) = delete;
+
+ private:
+  pid_t pid_ = -1;
+};
+
+class QsviewChoosers : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (std::getenv("DISPLAY") == nullptr) GTEST_SKIP() << "no display";
+    if (RunCommand("command -v xdotool && command -v openbox").status != 0)
+      GTEST_SKIP() << "xdotool or openbox is not installed";
+    folder_ = fs::temp_directory_path() /
+              ("qsview-choosers-" + std::to_string(::getpid()) + "-" +
+               ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    fs::remove_all(folder_);
+    fs::create_directories(folder_);
+  }
+  void TearDown() override {
+    if (!HasFailure() && !folder_.empty()) fs::remove_all(folder_);
+  }
+  std::string Path(const std::string& name) const { return (folder_ / name).string(); }
+  std::string Write(const std::string& name, const std::string& text) {
+    std::ofstream(Path(name), std::ios::binary) << text;
+    return Path(name);
+  }
+  // qsview with the user's folders in the test's folder (its settings, its recent files and
+  // the desktop's).
+  std::string Qsview(const std::string& args) const {
+    return "XDG_CONFIG_HOME=" + Quoted(Path("config")) + " XDG_DATA_HOME=" + Quoted(Path("data")) +
+           " " + Quoted(QS_QSVIEW_PATH) + " " + args;
+  }
+  // Starts qsview in the background; Finish gives its status and output.
+  void Start(const std::string& args) {
+    viewer_ = popen((Qsview(args) + " 2>&1").c_str(), "r");
+    ASSERT_NE(nullptr, viewer_);
+  }
+  Outcome Finish() {
+    Outcome run;
+    if (viewer_ == nullptr) return run;
+    char buffer[4096];
+    std::size_t n = 0;
+    while ((n = fread(buffer, 1, sizeof buffer, viewer_)) > 0) run.output.append(buffer, n);
+    const int status = pclose(viewer_);
+    viewer_ = nullptr;
+    run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    return run;
+  }
+  int Pictures(const std::string& name) const {
+    int count = 0;
+    std::error_code error;
+    for (const auto& entry : fs::directory_iterator(Path(name), error))
+      if (entry.path().extension() == ".png") ++count;
+    return count;
+  }
+
+  fs::path folder_;
+  FILE* viewer_ = nullptr;
+};
+
+// File > Open (Ctrl+O) and Save As (Ctrl+Shift+S), each answered in GTK's chooser by typing
+// a path and Return; both files are the recent files then, the last first.
+TEST_F(QsviewChoosers, TheFileChoosersTakeTypedPaths) {
+  fs::copy_file(QS_SAMPLE_PDF, Path("first.pdf"));
+  fs::copy_file(QS_SAMPLE_PDF, Path("second.pdf"));
+  WindowManager manager;
+  Start(Quoted(Path("first.pdf")) + " --screenshots " + Quoted(Path("shots")));
+  EXPECT_TRUE(WaitForWindow("first.pdf - Quillshade"));
+  usleep(500 * 1000);
+  EXPECT_TRUE(Xdo("key ctrl+o") && WaitForWindow("Open Document"));
+  usleep(500 * 1000);
+  EXPECT_TRUE(TypeAndReturn(Path("second.pdf")));
+  EXPECT_TRUE(WaitForWindow("second.pdf - Quillshade"));
+  usleep(300 * 1000);
+  EXPECT_TRUE(Xdo("key ctrl+shift+s") && WaitForWindow("Save Document As"));
+  usleep(500 * 1000);
+  // The name proposed is the document's own, selected: typing replaces it.
+  EXPECT_TRUE(Xdo("key ctrl+a") && TypeAndReturn(Path("copy.pdf")));
+  EXPECT_TRUE(WaitForWindow("copy.pdf - Quillshade"));
+  Xdo("key ctrl+q");
+  const Outcome run = Finish();
+  ASSERT_EQ(0, run.status) << run.output;
+  EXPECT_NE(std::string::npos, run.output.find("Saved: " + Path("copy.pdf"))) << run.output;
+  EXPECT_EQ(0, RunCommand("qpdf --check " + Quoted(Path("copy.pdf"))).status);
+  EXPECT_EQ(Path("copy.pdf") + "\n" + Path("second.pdf") + "\n" + Path("first.pdf") + "\n",
+            ReadFile(Path("config/Quillshade/qsview-recent.txt")));
+  // A picture of each chooser as it was shown.
+  EXPECT_EQ(2, Pictures("shots"));
+}
+
+// The workflow's setup: each "Browse..." opens GTK's folder chooser, answered by typing the
+// folder and Return; the setup keeps the three folders.
+TEST_F(QsviewChoosers, TheFolderChooserSetsTheWorkflowFolders) {
+  for (const char* name : {"in", "out", "skip"}) fs::create_directories(Path(name));
+  fs::copy_file(QS_SAMPLE_PDF, Path("in/first.pdf"));
+  const std::string script = Write("setup.txt",
+                                   "item KRVN:QuillshadeWorkflow\n"
+                                   "choosers on\n"
+                                   "answer 3120 3122 3128 OK\n"
+                                   "press \"\\\"Review and Redact\\\" Workflow\" 3118\n");
+  WindowManager manager;
+  Start("--run " + Quoted(script) + " --screenshots " + Quoted(Path("shots")));
+  for (const char* name : {"in", "out", "skip"}) {
+    EXPECT_TRUE(WaitForWindow("folder")) << name;
+    usleep(800 * 1000);
+    EXPECT_TRUE(TypeAndReturn(Path(name))) << name;
+    usleep(800 * 1000);
+  }
+  const Outcome run = Finish();
+  ASSERT_EQ(0, run.status) << run.output;
+  const std::string settings = ReadFile(Path("config/qsplatform/registry.txt"));
+  EXPECT_NE(std::string::npos, settings.find("\"InputFolder\"=\"" + Path("in") + "\"")) << settings;
+  EXPECT_NE(std::string::npos, settings.find("\"OutputFolder\"=\"" + Path("out") + "\""))
+      << settings;
+  EXPECT_NE(std::string::npos, settings.find("\"SkipFolder\"=\"" + Path("skip") + "\""))
+      << settings;
+  EXPECT_EQ(3, Pictures("shots") - 6) << "one picture a chooser besides the steps'";
+}
+
+// "Redact Marked Content..." makes a new, untitled copy: Save asks for a name, proposing
+// "IN (redacted).pdf" beside the input; Return takes it. The file written is the one named,
+// and no value is left in it; the input keeps its text.
+TEST_F(QsviewChoosers, ARedactedCopyIsSavedUnderTheNameProposed) {
+  fs::copy_file(QS_SAMPLE_PDF, Path("claim.pdf"));
+  // "Amelia Hartsfield" on the first page.
+  const std::string script = Write("redact.txt",
+                                   "button \"Draw Redacting Areas\"\n"
+                                   "drag 68 258 158 276\n"
+                                   "answer OK\n"
+                                   "item \"Redact Marked Content\"\n"
+                                   "choosers on\n"
+                                   "save\n");
+  WindowManager manager;
+  Start(Quoted(Path("claim.pdf")) + " --run " + Quoted(script));
+  EXPECT_TRUE(WaitForWindow("Save Document As"));
+  usleep(800 * 1000);
+  EXPECT_TRUE(Xdo("key Return"));
+  const Outcome run = Finish();
+  ASSERT_EQ(0, run.status) << run.output;
+  const std::string saved = Path("claim (redacted).pdf");
+  EXPECT_NE(std::string::npos, run.output.find("Saved: " + saved + "\n")) << run.output;
+  ASSERT_TRUE(fs::exists(saved)) << run.output;
+  EXPECT_EQ(0, RunCommand("qpdf --check " + Quoted(saved)).status);
+  const Outcome text = RunCommand("pdftotext " + Quoted(saved) + " -");
+  EXPECT_EQ(std::string::npos, text.output.find("Amelia")) << text.output;
+  EXPECT_NE(std::string::npos, text.output.find("Claim review")) << text.output;
+  EXPECT_NE(
+      std::string::npos,
+      RunCommand("pdftotext " + Quoted(Path("claim.pdf")) + " -").output.find("Amelia Hartsfield"));
+}
+
+// A protected document opened without its password asks for it, again after a wrong one
+// (saying so), and opens with the right one.
+TEST_F(QsviewChoosers, AProtectedDocumentAsksForItsPassword) {
+  ASSERT_EQ(0, RunCommand("qpdf --encrypt secret owner 256 -- " + Quoted(QS_SAMPLE_PDF) + " " +
+                          Quoted(Path("locked.pdf")))
+                   .status);
+  WindowManager manager;
+  Start(Quoted(Path("locked.pdf")) + " --screenshots " + Quoted(Path("shots")));
+  EXPECT_TRUE(WaitForWindow("Password Required"));
+  usleep(800 * 1000);
+  EXPECT_TRUE(TypeAndReturn("wrong"));
+  usleep(1500 * 1000);
+  EXPECT_TRUE(WaitForWindow("Password Required"));
+  EXPECT_TRUE(TypeAndReturn("secret"));
+  usleep(1000 * 1000);
+  // The document is open: its page count is in the status line, and Save writes it.
+  EXPECT_TRUE(Xdo("key ctrl+shift+s") && WaitForWindow("Save Document As"));
+  usleep(800 * 1000);
+  EXPECT_TRUE(Xdo("key ctrl+a") && TypeAndReturn(Path("opened.pdf")));
+  usleep(800 * 1000);
+  Xdo("key ctrl+q");
+  const Outcome run = Finish();
+  ASSERT_EQ(0, run.status) << run.output;
+  EXPECT_EQ(0, RunCommand("qpdf --check --password=secret " + Quoted(Path("opened.pdf"))).status)
+      << run.output;
+  // The prompt twice (the second saying the first password was wrong), then the chooser.
+  EXPECT_EQ(3, Pictures("shots"));
+}
+
+// Closing a document with changes not saved asks to save, discard or keep it; a script
+// answers Yes, No or Cancel, and a question it does not answer fails the run.
+TEST_F(QsviewChoosers, ClosingAsksToSaveDiscardOrKeepTheChanges) {
+  fs::copy_file(QS_SAMPLE_PDF, Path("claim.pdf"));
+  const std::string redact =
+      "button \"Draw Redacting Areas\"\ndrag 68 258 158 276\nanswer OK\n"
+      "item \"Redact Marked Content\"\n";
+  const struct {
+    std::string steps;
+    int status;
+    const char* says;
+    bool written;
+  } cases[] = {
+      // Yes: the copy is saved under the name the save dialog gives, then closed.
+      {"file save " + Path("kept.pdf") + "\nanswer Yes\nitem Close\n", 0, "Saved: ", true},
+      // No: the copy goes unsaved; then the input (its area not saved) asks too.
+      {"answer No\nitem Close\nanswer No\nitem Close\n", 0, "", false},
+      // Cancel keeps the copy open: saving it later asks for a name.
+      {"answer Cancel\nitem Close\nfile save " + Path("kept.pdf") + "\nsave\n", 0, "Saved: ", true},
+      {"item Close\n", 1, "the script does not answer: Save the changes to", false},
+  };
+  for (const auto& c : cases) {
+    fs::remove(Path("kept.pdf"));
+    const std::string script = Write("close.txt", redact + c.steps);
+    const Outcome run = RunCommand(Qsview(Quoted(Path("claim.pdf")) + " --run " + Quoted(script)));
+    EXPECT_EQ(c.status, run.status) << c.steps << run.output;
+    EXPECT_NE(std::string::npos, run.output.find(c.says)) << c.steps << run.output;
+    EXPECT_EQ(c.written, fs::exists(Path("kept.pdf"))) << c.steps << run.output;
+    if (c.written) {
+      EXPECT_EQ(std::string::npos,
+                RunCommand("pdftotext " + Quoted(Path("kept.pdf")) + " -").output.find("Amelia"));
+    }
+    // The input itself is never written over.
+    EXPECT_NE(std::string::npos, RunCommand("pdftotext " + Quoted(Path("claim.pdf")) + " -")
+                                     .output.find("Amelia Hartsfield"));
+  }
+}
+
+// A script answers the host's yes/no questions with "answer Yes" or "answer No"; a step
+// that cannot run (OK pressed while it is disabled) fails with a reason instead of waiting.
+TEST_F(QsviewChoosers, AScriptAnswersQuestionsAndFailsStepsThatCannotRun) {
+  const struct {
+    const char* script;
+    int status;
+    const char* says;
+  } cases[] = {
+      {"answer Yes\nitem KRVN:QuillshadeRemoveAttachments\n", 0,
+       "attachments from this document? [answered yes]"},
+      {"answer No\nitem KRVN:QuillshadeRemoveAttachments\n", 0,
+       "attachments from this document? [answered no]"},
+      // A fresh user has no dictionary chosen: OK stays disabled.
+      {"answer OK\nitem \"Mark Up Text From Dictionary\"\n", 1,
+       "the dialog's button OK is not available now"},
+  };
+  for (const auto& c : cases) {
+    fs::remove_all(Path("config"));
+    const std::string script = Write("questions.txt", c.script);
+    const Outcome run =
+        RunCommand("timeout 60 env " + Qsview(Quoted(QS_SAMPLE_PDF) + " --run " + Quoted(script)));
+    EXPECT_EQ(c.status, run.status) << c.script << run.output;
+    EXPECT_NE(std::string::npos, run.output.find(c.says)) << c.script << run.output;
+  }
+}
+
+}  // namespace qsview_choosers_test
