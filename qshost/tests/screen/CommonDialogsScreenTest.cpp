@@ -1,0 +1,173 @@
+// The common dialogs with a person at the screen: GTK's own choosers, shown when no script
+// answer waits, get the owner's filters, colour, name and folder proposed, and give back what
+// the person chose (the choice made on the chooser's widgets; the file chooser then takes a
+// real Return through xdotool). Headless, or with the screen off, they cancel as before.
+#include <gtest/gtest.h>
+#include <gtk/gtk.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include <platform/CommonDialogs.h>
+#include <platform/GtkModule.h>
+#include <platform/Unicode.h>
+
+namespace common_dialogs_screen_test {
+
+namespace fs = std::filesystem;
+
+// What the person does once the chooser is on the screen (`act` gets its window).
+struct Person {
+  bool (*wanted)(GtkWindow* window) = nullptr;
+  void (*act)(GtkWindow* window) = nullptr;
+  bool acted = false;
+  int looks = 0;
+};
+
+gboolean LookForChooser(gpointer data) {
+  auto* person = static_cast<Person*>(data);
+  // A chooser that never comes, or one the person cannot answer, fails the test, not the run.
+  if (++person->looks > 100) {
+    ADD_FAILURE() << "no chooser the person could answer";
+    GListModel* windows = gtk_window_get_toplevels();
+    for (guint i = 0; i < g_list_model_get_n_items(windows); ++i) {
+      auto* window = static_cast<GtkWindow*>(g_list_model_get_item(windows, i));
+      if (GTK_IS_DIALOG(window)) gtk_dialog_response(GTK_DIALOG(window), GTK_RESPONSE_CANCEL);
+      g_object_unref(window);
+    }
+    return G_SOURCE_REMOVE;
+  }
+  GListModel* windows = gtk_window_get_toplevels();
+  for (guint i = 0; i < g_list_model_get_n_items(windows) && !person->acted; ++i) {
+    auto* window = static_cast<GtkWindow*>(g_list_model_get_item(windows, i));
+    if (gtk_widget_get_mapped(GTK_WIDGET(window)) && person->wanted(window)) {
+      person->act(window);
+      person->acted = true;
+    }
+    g_object_unref(window);
+  }
+  return person->acted ? G_SOURCE_REMOVE : G_SOURCE_CONTINUE;
+}
+
+class CommonDialogsOnScreen : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (std::getenv("DISPLAY") == nullptr) GTEST_SKIP() << "no display";
+    std::string why;
+    const qs::platform::GtkViewTable* gtk = qs::platform::LoadGtkModule(why);
+    ASSERT_NE(nullptr, gtk) << why;
+    char error[256] = {};
+    ASSERT_NE(0, gtk->start(error, sizeof error)) << error;
+    folder_ = fs::temp_directory_path() / ("qs-choosers-" + std::to_string(::getpid()));
+    fs::create_directories(folder_);
+    setenv("XDG_DATA_HOME", folder_.c_str(), 1);
+    qs::platform::ResetCommonDialogs();
+    qs::platform::SetCommonDialogsOnScreen(true);
+  }
+  void TearDown() override {
+    qs::platform::SetCommonDialogsOnScreen(false);
+    qs::platform::ResetCommonDialogs();
+    if (!folder_.empty()) fs::remove_all(folder_);
+  }
+  // The person acts on the first chooser shown from now on.
+  void WhenShown(Person& person) { g_timeout_add(100, &LookForChooser, &person); }
+
+  fs::path folder_;
+};
+
+TEST_F(CommonDialogsOnScreen, TheColourChooserGivesTheColourPicked) {
+  static Person pick{[](GtkWindow* window) { return GTK_IS_COLOR_CHOOSER_DIALOG(window) != 0; },
+                     [](GtkWindow* window) {
+                       // The chooser starts at the caller's colour.
+                       GdkRGBA shown{};
+                       gtk_color_chooser_get_rgba(GTK_COLOR_CHOOSER(window), &shown);
+                       EXPECT_NEAR(0x10 / 255.0, shown.red, 0.002);
+                       EXPECT_NEAR(0x80 / 255.0, shown.blue, 0.002);
+                       const GdkRGBA chosen{0x20 / 255.0f, 0x40 / 255.0f, 0xc0 / 255.0f, 1.0f};
+                       gtk_color_chooser_set_rgba(GTK_COLOR_CHOOSER(window), &chosen);
+                       gtk_dialog_response(GTK_DIALOG(window), GTK_RESPONSE_OK);
+                     }};
+  WhenShown(pick);
+  CHOOSECOLORW request{};
+  request.lStructSize = sizeof request;
+  request.rgbResult = RGB(0x10, 0x00, 0x80);
+  request.Flags = CC_RGBINIT;
+  ASSERT_TRUE(ChooseColorW(&request));
+  EXPECT_TRUE(pick.acted);
+  EXPECT_EQ(RGB(0x20, 0x40, 0xc0), request.rgbResult);
+
+  // Cancel leaves the colour as it was.
+  static Person cancel{
+      [](GtkWindow* window) { return GTK_IS_COLOR_CHOOSER_DIALOG(window) != 0; },
+      [](GtkWindow* window) { gtk_dialog_response(GTK_DIALOG(window), GTK_RESPONSE_CANCEL); }};
+  WhenShown(cancel);
+  EXPECT_FALSE(ChooseColorW(&request));
+  EXPECT_EQ(RGB(0x20, 0x40, 0xc0), request.rgbResult);
+}
+
+// A save dialog proposes its name in its folder and offers its filters; a name typed without
+// an extension takes the default one. A scripted answer is taken without showing anything,
+// and with the screen off nothing is shown and the dialog cancels.
+TEST_F(CommonDialogsOnScreen, TheFileChooserOffersTheFiltersAndTheNameProposed) {
+  if (std::system("command -v xdotool >/dev/null 2>&1") != 0) GTEST_SKIP() << "no xdotool";
+  static std::string proposedName;
+  static std::vector<std::string> filters;
+  static Person person{
+      [](GtkWindow* window) { return GTK_IS_FILE_CHOOSER(window) != 0; },
+      [](GtkWindow* window) {
+        GtkFileChooser* chooser = GTK_FILE_CHOOSER(window);
+        if (char* name = gtk_file_chooser_get_current_name(chooser)) {
+          proposedName = name;
+          g_free(name);
+        }
+        GListModel* list = gtk_file_chooser_get_filters(chooser);
+        for (guint i = 0; i < g_list_model_get_n_items(list); ++i) {
+          auto* filter = static_cast<GtkFileFilter*>(g_list_model_get_item(list, i));
+          filters.push_back(gtk_file_filter_get_name(filter));
+          g_object_unref(filter);
+        }
+        g_object_unref(list);
+        gtk_file_chooser_set_current_name(chooser, "notes");
+        // Return, typed by the person in the chooser, takes it.
+        std::system("xdotool search --name 'Save Words' windowfocus --sync key Return &");
+      }};
+  WhenShown(person);
+  const std::u16string proposed =
+      qs::platform::Utf8ToUtf16((folder_ / "Exclude Words.txt").string());
+  std::u16string buffer(1024, u'\0');
+  std::copy(proposed.begin(), proposed.end(), buffer.begin());
+  OPENFILENAMEW request{};
+  request.lStructSize = sizeof request;
+  request.lpstrFilter = u"Text Files (*.txt)\0*.txt\0All Files (*.*)\0*.*\0";
+  request.lpstrFile = buffer.data();
+  request.nMaxFile = static_cast<DWORD>(buffer.size());
+  request.lpstrDefExt = u"*.txt";
+  request.lpstrTitle = u"Save Words";
+  request.Flags = OFN_OVERWRITEPROMPT | OFN_EXPLORER;
+  ASSERT_TRUE(GetSaveFileNameW(&request));
+  EXPECT_TRUE(person.acted);
+  EXPECT_EQ("Exclude Words.txt", proposedName);
+  EXPECT_EQ((std::vector<std::string>{"Text Files (*.txt)", "All Files (*.*)"}), filters);
+  // In the folder proposed, with the default extension.
+  EXPECT_EQ((folder_ / "notes.txt").string(),
+            qs::platform::Utf16ToUtf8(std::u16string(buffer.c_str())));
+  EXPECT_EQ(request.nFileExtension, buffer.find(u"txt"));
+
+  // A script's answer waits: nothing is shown.
+  qs::platform::ScriptCommonDialog(qs::platform::CommonDialogKind::kSaveFile,
+                                   qs::platform::CommonDialogAnswer{u"/tmp/scripted.txt", {}});
+  ASSERT_TRUE(GetSaveFileNameW(&request));
+  EXPECT_EQ(u"/tmp/scripted.txt", std::u16string(buffer.c_str()));
+  // The screen off: cancelled, nothing shown.
+  qs::platform::SetCommonDialogsOnScreen(false);
+  EXPECT_FALSE(GetSaveFileNameW(&request));
+  const auto records = qs::platform::TakeCommonDialogs();
+  ASSERT_EQ(3u, records.size());
+  EXPECT_EQ("Save Words", records[0].title);
+  EXPECT_TRUE(records[0].answered && records[1].answered);
+  EXPECT_FALSE(records[2].answered);
+}
+
+}  // namespace common_dialogs_screen_test
