@@ -57,6 +57,14 @@ bool WaitForWindow(const std::string& title) {
 bool TypeAndReturn(const std::string& text) {
   return Xdo("type --delay 15 " + Quoted(text)) && Xdo("key Return");
 }
+// Types a path into the chooser's location (Ctrl+L, its text replaced), then Return, each
+// step given time: the location completes names as they are typed.
+bool ChoosePath(const std::string& path) {
+  const bool typed = Xdo("key ctrl+l") && usleep(700 * 1000) == 0 && Xdo("key ctrl+a") &&
+                     Xdo("type --delay 15 " + Quoted(path));
+  usleep(700 * 1000);
+  return typed && Xdo("key Return");
+}
 
 // openbox on the test's X server, so that each chooser and prompt gets the keyboard's focus
 // as it opens; ended when the test ends.
@@ -106,14 +114,23 @@ class QsviewChoosers : public ::testing::Test {
     return Path(name);
   }
   // qsview with the user's folders in the test's folder (its settings, its recent files and
-  // the desktop's).
-  std::string Qsview(const std::string& args) const {
-    return "XDG_CONFIG_HOME=" + Quoted(Path("config")) + " XDG_DATA_HOME=" + Quoted(Path("data")) +
-           " " + Quoted(QS_QSVIEW_PATH) + " " + args;
+  // the desktop's). With `choosers` (GTK's file chooser will open) the leak checker unwinds
+  // slowly, so that what the chooser keeps for the process is told by its frames
+  // (choosers-lsan.supp).
+  std::string Qsview(const std::string& args, bool choosers = false) const {
+    std::string command = "XDG_CONFIG_HOME=" + Quoted(Path("config")) +
+                          " XDG_DATA_HOME=" + Quoted(Path("data")) + " ";
+    if (choosers)
+      command +=
+          "ASAN_OPTIONS=\"${ASAN_OPTIONS:+$ASAN_OPTIONS:}fast_unwind_on_malloc=0:"
+          "malloc_context_size=64\" LSAN_OPTIONS=suppressions=" +
+          Quoted(std::string(QS_SOURCE_DIR) + "/qsview/tests/choosers-lsan.supp") + " ";
+    return command + Quoted(QS_QSVIEW_PATH) + " " + args;
   }
   // Starts qsview in the background; Finish gives its status and output.
   void Start(const std::string& args) {
-    viewer_ = popen((Qsview(args) + " 2>&1").c_str(), "r");
+    // A run the person's input lost its way in ends all the same.
+    viewer_ = popen(("timeout 180 env " + Qsview(args, true) + " 2>&1").c_str(), "r");
     ASSERT_NE(nullptr, viewer_);
   }
   Outcome Finish() {
@@ -149,14 +166,13 @@ TEST_F(QsviewChoosers, TheFileChoosersTakeTypedPaths) {
   EXPECT_TRUE(WaitForWindow("first.pdf - Quillshade"));
   usleep(500 * 1000);
   EXPECT_TRUE(Xdo("key ctrl+o") && WaitForWindow("Open Document"));
-  usleep(500 * 1000);
-  EXPECT_TRUE(TypeAndReturn(Path("second.pdf")));
+  usleep(1500 * 1000);
+  EXPECT_TRUE(ChoosePath(Path("second.pdf")));
   EXPECT_TRUE(WaitForWindow("second.pdf - Quillshade"));
   usleep(300 * 1000);
   EXPECT_TRUE(Xdo("key ctrl+shift+s") && WaitForWindow("Save Document As"));
-  usleep(500 * 1000);
-  // The name proposed is the document's own, selected: typing replaces it.
-  EXPECT_TRUE(Xdo("key ctrl+a") && TypeAndReturn(Path("copy.pdf")));
+  usleep(1500 * 1000);
+  EXPECT_TRUE(ChoosePath(Path("copy.pdf")));
   EXPECT_TRUE(WaitForWindow("copy.pdf - Quillshade"));
   Xdo("key ctrl+q");
   const Outcome run = Finish();
@@ -183,9 +199,9 @@ TEST_F(QsviewChoosers, TheFolderChooserSetsTheWorkflowFolders) {
   Start("--run " + Quoted(script) + " --screenshots " + Quoted(Path("shots")));
   for (const char* name : {"in", "out", "skip"}) {
     EXPECT_TRUE(WaitForWindow("folder")) << name;
-    usleep(800 * 1000);
-    EXPECT_TRUE(TypeAndReturn(Path(name))) << name;
-    usleep(800 * 1000);
+    usleep(1500 * 1000);
+    EXPECT_TRUE(ChoosePath(Path(name))) << name;
+    usleep(1500 * 1000);
   }
   const Outcome run = Finish();
   ASSERT_EQ(0, run.status) << run.output;
@@ -214,7 +230,7 @@ TEST_F(QsviewChoosers, ARedactedCopyIsSavedUnderTheNameProposed) {
   WindowManager manager;
   Start(Quoted(Path("claim.pdf")) + " --run " + Quoted(script));
   EXPECT_TRUE(WaitForWindow("Save Document As"));
-  usleep(800 * 1000);
+  usleep(1500 * 1000);
   EXPECT_TRUE(Xdo("key Return"));
   const Outcome run = Finish();
   ASSERT_EQ(0, run.status) << run.output;
@@ -239,7 +255,7 @@ TEST_F(QsviewChoosers, AProtectedDocumentAsksForItsPassword) {
   WindowManager manager;
   Start(Quoted(Path("locked.pdf")) + " --screenshots " + Quoted(Path("shots")));
   EXPECT_TRUE(WaitForWindow("Password Required"));
-  usleep(800 * 1000);
+  usleep(1500 * 1000);
   EXPECT_TRUE(TypeAndReturn("wrong"));
   usleep(1500 * 1000);
   EXPECT_TRUE(WaitForWindow("Password Required"));
@@ -247,9 +263,9 @@ TEST_F(QsviewChoosers, AProtectedDocumentAsksForItsPassword) {
   usleep(1000 * 1000);
   // The document is open: its page count is in the status line, and Save writes it.
   EXPECT_TRUE(Xdo("key ctrl+shift+s") && WaitForWindow("Save Document As"));
-  usleep(800 * 1000);
-  EXPECT_TRUE(Xdo("key ctrl+a") && TypeAndReturn(Path("opened.pdf")));
-  usleep(800 * 1000);
+  usleep(1500 * 1000);
+  EXPECT_TRUE(ChoosePath(Path("opened.pdf")));
+  usleep(1500 * 1000);
   Xdo("key ctrl+q");
   const Outcome run = Finish();
   ASSERT_EQ(0, run.status) << run.output;
