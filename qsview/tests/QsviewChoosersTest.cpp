@@ -57,6 +57,27 @@ bool WaitForWindow(const std::string& title) {
 bool TypeAndReturn(const std::string& text) {
   return Xdo("type --delay 15 " + Quoted(text)) && Xdo("key Return");
 }
+// Activates the window and presses the keys until a window titled `title` shows (the window
+// may not take keys yet when it has just opened); false after five tries.
+bool KeysUntilShown(const std::string& window, const std::string& keys, const std::string& title) {
+  for (int attempt = 0; attempt < 5; ++attempt) {
+    Xdo("search --name " + Quoted(window) + " windowactivate --sync");
+    Xdo("key " + keys);
+    if (RunCommand("timeout 6 xdotool search --sync --name " + Quoted(title)).status == 0)
+      return true;
+  }
+  return false;
+}
+// Quits with Ctrl+Q in the window, again until the window is gone; false when it stays.
+bool QuitWith(const std::string& window) {
+  for (int attempt = 0; attempt < 10; ++attempt) {
+    Xdo("search --name " + Quoted(window) + " windowactivate --sync");
+    Xdo("key ctrl+q");
+    usleep(1500 * 1000);
+    if (RunCommand("xdotool search --name " + Quoted(window)).status != 0) return true;
+  }
+  return false;
+}
 // Types a path into the chooser's location (Ctrl+L, its text replaced), then Return, each
 // step given time: the location completes names as they are typed.
 bool ChoosePath(const std::string& path) {
@@ -165,16 +186,16 @@ TEST_F(QsviewChoosers, TheFileChoosersTakeTypedPaths) {
   Start(Quoted(Path("first.pdf")) + " --screenshots " + Quoted(Path("shots")));
   EXPECT_TRUE(WaitForWindow("first.pdf - Quillshade"));
   usleep(500 * 1000);
-  EXPECT_TRUE(Xdo("key ctrl+o") && WaitForWindow("Open Document"));
+  EXPECT_TRUE(KeysUntilShown("first.pdf - Quillshade", "ctrl+o", "Open Document"));
   usleep(1500 * 1000);
   EXPECT_TRUE(ChoosePath(Path("second.pdf")));
   EXPECT_TRUE(WaitForWindow("second.pdf - Quillshade"));
   usleep(300 * 1000);
-  EXPECT_TRUE(Xdo("key ctrl+shift+s") && WaitForWindow("Save Document As"));
+  EXPECT_TRUE(KeysUntilShown("second.pdf - Quillshade", "ctrl+shift+s", "Save Document As"));
   usleep(1500 * 1000);
   EXPECT_TRUE(ChoosePath(Path("copy.pdf")));
   EXPECT_TRUE(WaitForWindow("copy.pdf - Quillshade"));
-  Xdo("key ctrl+q");
+  EXPECT_TRUE(QuitWith("copy.pdf - Quillshade"));
   const Outcome run = Finish();
   ASSERT_EQ(0, run.status) << run.output;
   EXPECT_NE(std::string::npos, run.output.find("Saved: " + Path("copy.pdf"))) << run.output;
@@ -197,8 +218,14 @@ TEST_F(QsviewChoosers, TheFolderChooserSetsTheWorkflowFolders) {
                                    "press \"\\\"Review and Redact\\\" Workflow\" 3118\n");
   WindowManager manager;
   Start("--run " + Quoted(script) + " --screenshots " + Quoted(Path("shots")));
-  for (const char* name : {"in", "out", "skip"}) {
-    EXPECT_TRUE(WaitForWindow("folder")) << name;
+  const struct {
+    const char* name;
+    const char* title;
+  } folders[] = {{"in", "Select input folder"},
+                 {"out", "Select output folder"},
+                 {"skip", "folder where to move"}};
+  for (const auto& [name, title] : folders) {
+    EXPECT_TRUE(WaitForWindow(title)) << name;
     usleep(1500 * 1000);
     EXPECT_TRUE(ChoosePath(Path(name))) << name;
     usleep(1500 * 1000);
@@ -262,11 +289,11 @@ TEST_F(QsviewChoosers, AProtectedDocumentAsksForItsPassword) {
   EXPECT_TRUE(TypeAndReturn("secret"));
   usleep(1000 * 1000);
   // The document is open: its page count is in the status line, and Save writes it.
-  EXPECT_TRUE(Xdo("key ctrl+shift+s") && WaitForWindow("Save Document As"));
+  EXPECT_TRUE(KeysUntilShown("locked.pdf - Quillshade", "ctrl+shift+s", "Save Document As"));
   usleep(1500 * 1000);
   EXPECT_TRUE(ChoosePath(Path("opened.pdf")));
-  usleep(1500 * 1000);
-  Xdo("key ctrl+q");
+  EXPECT_TRUE(WaitForWindow("opened.pdf - Quillshade"));
+  EXPECT_TRUE(QuitWith("opened.pdf - Quillshade"));
   const Outcome run = Finish();
   ASSERT_EQ(0, run.status) << run.output;
   EXPECT_EQ(0, RunCommand("qpdf --check --password=secret " + Quoted(Path("opened.pdf"))).status)
