@@ -50,8 +50,11 @@ std::string ReadFile(const fs::path& path) {
 bool Xdo(const std::string& arguments) {
   return RunCommand("timeout 20 xdotool " + arguments).status == 0;
 }
-bool WaitForWindow(const std::string& title) {
-  return Xdo("search --sync --name " + Quoted(title));
+// A window that comes after a slow step (a redaction under the sanitizers) gets `seconds`.
+bool WaitForWindow(const std::string& title, int seconds = 20) {
+  return RunCommand("timeout " + std::to_string(seconds) + " xdotool search --sync --name " +
+                    Quoted(title))
+             .status == 0;
 }
 // Types the text where the focus is, then Return.
 bool TypeAndReturn(const std::string& text) {
@@ -256,7 +259,7 @@ TEST_F(QsviewChoosers, ARedactedCopyIsSavedUnderTheNameProposed) {
                                    "save\n");
   WindowManager manager;
   Start(Quoted(Path("claim.pdf")) + " --run " + Quoted(script));
-  EXPECT_TRUE(WaitForWindow("Save Document As"));
+  EXPECT_TRUE(WaitForWindow("Save Document As", 120));
   usleep(1500 * 1000);
   EXPECT_TRUE(Xdo("key Return"));
   const Outcome run = Finish();
