@@ -55,14 +55,16 @@ class CommonDialogsOnScreen : public ::testing::Test {
  protected:
   void SetUp() override {
     if (std::getenv("DISPLAY") == nullptr) GTEST_SKIP() << "no display";
+    // The desktop's recent files go to the test's folder: GLib reads the folder once, so it
+    // is set before GTK starts.
+    folder_ = fs::temp_directory_path() / ("qs-choosers-" + std::to_string(::getpid()));
+    fs::create_directories(folder_);
+    setenv("XDG_DATA_HOME", folder_.c_str(), 1);
     std::string why;
     const qs::platform::GtkViewTable* gtk = qs::platform::LoadGtkModule(why);
     ASSERT_NE(nullptr, gtk) << why;
     char error[256] = {};
     ASSERT_NE(0, gtk->start(error, sizeof error)) << error;
-    folder_ = fs::temp_directory_path() / ("qs-choosers-" + std::to_string(::getpid()));
-    fs::create_directories(folder_);
-    setenv("XDG_DATA_HOME", folder_.c_str(), 1);
     qs::platform::ResetCommonDialogs();
     qs::platform::SetCommonDialogsOnScreen(true);
   }
