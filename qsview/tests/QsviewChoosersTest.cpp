@@ -151,7 +151,8 @@ class QsviewChoosers : public ::testing::Test {
           "ASAN_OPTIONS=\"${ASAN_OPTIONS:+$ASAN_OPTIONS:}fast_unwind_on_malloc=0:"
           "malloc_context_size=64\" LSAN_OPTIONS=suppressions=" +
           Quoted(std::string(QS_SOURCE_DIR) + "/qsview/tests/choosers-lsan.supp") + " ";
-    return command + Quoted(QS_QSVIEW_PATH) + " " + args;
+    // Pages at their real size at 72 dpi: a pixel of the page is a point, as scripts count.
+    return command + Quoted(QS_QSVIEW_PATH) + " --zoom 100 --resolution 72 " + args;
   }
   // Starts qsview in the background; Finish gives its status and output.
   void Start(const std::string& args) {
