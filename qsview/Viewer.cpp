@@ -664,6 +664,7 @@ int Viewer::Run() {
       failures_ = false;
     } else if (doc_ != nullptr && !options_.document.empty() && recent_.Add(options_.document)) {
       RefreshRecentItems();
+      Refresh();  // the menus show the file now, not once one is opened
     }
     app_->runUntil(&quit_);
     qs::host::SetAlertHandler({});
@@ -1524,8 +1525,12 @@ bool Viewer::CloseActive() {
   Guard("closing the document", [&] { impl::AVDocClose(closing, true); });
   origins_.erase(closing);
   if (doc_ == closing) {
+    // Its marks and undo steps go with it.
     doc_ = nullptr;
     pageView_ = nullptr;
+    mark_.Clear();
+    history_.reset();
+    viewedPath_.clear();
   }
   AfterAction();
   return true;

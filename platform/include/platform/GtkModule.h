@@ -165,7 +165,7 @@ struct GtkAppTable {
   // Where the middle of the Cancel button is on the screen (for real input); zero when the
   // strip is not shown.
   std::int32_t (*progressCancelPoint)(void* window, std::int32_t* x, std::int32_t* y);
-  // A message the user dismisses (a command's outcome), shown above the page until closed
+  // A message the user dismisses (a command's outcome), shown under the pages until closed
   // or replaced; null or "" hides it.
   void (*showMessage)(void* window, const char* text);
   // Sets the page area's scroll bars: the scroll position and the size of what it scrolls

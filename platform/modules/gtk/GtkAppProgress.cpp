@@ -1,6 +1,6 @@
 // Long work and its outcome in the application window of a window host: a strip above the
 // status line with the step's text, a progress bar and a Cancel button, shown while the host
-// works; and a message the user dismisses (a command's summary), shown above the page.
+// works; and a message the user dismisses (a command's summary), shown under the pages.
 // While the strip shows, the menus, the toolbar and the page take no input: the host pumps
 // the main context from its progress calls, so only Cancel may act.
 #include <gtk/gtk.h>
@@ -32,7 +32,7 @@ const char kProgressCss[] =
     "window.qs-app .qs-progress progressbar > trough { min-height: 8px; }\n"
     "window.qs-app .qs-progress progressbar > trough > progress { min-height: 8px; }\n"
     "window.qs-app .qs-message { padding: 4px 6px; background: alpha(@theme_selected_bg_color, "
-    "0.15); border-bottom: 1px solid alpha(currentColor, 0.15); }\n";
+    "0.15); border-top: 1px solid alpha(currentColor, 0.15); }\n";
 
 }  // namespace
 

@@ -15,6 +15,7 @@
 #include <cmath>
 #include <cstring>
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -73,6 +74,14 @@ struct ToolShape {
 
 struct AppWindow {
   HWND frame = nullptr;
+  // Set while a menu of the bar is being opened (its button asks the host for the menus'
+  // states): menus changed then are built again once GTK is idle, since the button opening
+  // its menu must outlive the call. `pendingMenus` holds those rows (their texts in
+  // `pendingTexts`).
+  int openingMenu = 0;
+  guint menusIdle = 0;
+  std::vector<GtkAppMenuRow> pendingMenus;
+  std::vector<std::unique_ptr<std::string>> pendingTexts;
   GtkAppCallbacks callbacks{};
   GtkWidget* window = nullptr;
   GtkWidget* menubar = nullptr;
@@ -195,8 +204,10 @@ void BuildMenus(AppWindow& app, const GtkAppMenuRow* rows, std::int32_t count) {
           GTK_MENU_BUTTON(button),
           +[](GtkMenuButton*, gpointer data) {
             auto* opening = static_cast<AppWindow*>(data);
+            ++opening->openingMenu;
             if (opening->callbacks.menuOpening != nullptr)
               opening->callbacks.menuOpening(opening->callbacks.data);
+            --opening->openingMenu;
           },
           &app, nullptr);
       gtk_box_append(GTK_BOX(app.menubar), button);
@@ -688,8 +699,10 @@ void* Open(HWND frame, const char* title, std::int32_t width, std::int32_t heigh
   gtk_box_append(GTK_BOX(box), middle);
   gtk_box_append(GTK_BOX(box), app->status);
   gtk_window_set_child(GTK_WINDOW(app->window), box);
+  // The message and the progress strip show under the pages, above the status line: what
+  // is under the pointer does not move when one comes or goes.
   app->progress =
-      qs::gtkview::AttachProgress(box, app->toolbar, middle, {app->menubar, app->toolbar, middle});
+      qs::gtkview::AttachProgress(box, middle, middle, {app->menubar, app->toolbar, middle});
   app->actions = g_simple_action_group_new();
   gtk_widget_insert_action_group(app->window, "qs", G_ACTION_GROUP(app->actions));
   g_object_unref(app->actions);
@@ -722,6 +735,7 @@ void Close(void* window) {
   if (app == nullptr) return;
   PopdownAll(*app);
   if (app->scrollIdle != 0) g_source_remove(app->scrollIdle);
+  if (app->menusIdle != 0) g_source_remove(app->menusIdle);
   if (app->frame != nullptr) qs::gtkview::ForgetAppWindow(app->frame);
   gtk_window_destroy(GTK_WINDOW(app->window));
   qs::gtkview::SettleFor(50);
@@ -742,6 +756,29 @@ void SetMenus(void* window, const GtkAppMenuRow* rows, std::int32_t count) {
     for (std::int32_t i = 0; i < count; ++i)
       if (rows[i].title != nullptr && !rows[i].submenu && rows[i].depth > 0)
         SetActionState(*app, rows[i].id, rows[i].enabled, rows[i].marked);
+    return;
+  }
+  if (app->openingMenu > 0) {
+    // Not now: the bar's buttons go with the menus, and one of them is opening its menu.
+    app->pendingTexts.clear();
+    app->pendingMenus.assign(rows, rows + count);
+    const auto keep = [app](const char*& text) {
+      if (text == nullptr) return;
+      app->pendingTexts.push_back(std::make_unique<std::string>(text));
+      text = app->pendingTexts.back()->c_str();
+    };
+    for (GtkAppMenuRow& row : app->pendingMenus) keep(row.title), keep(row.accel);
+    if (app->menusIdle == 0)
+      app->menusIdle = g_idle_add(
+          +[](gpointer data) -> gboolean {
+            auto* a = static_cast<AppWindow*>(data);
+            a->menusIdle = 0;
+            std::vector<GtkAppMenuRow> pending = std::move(a->pendingMenus);
+            std::vector<std::unique_ptr<std::string>> texts = std::move(a->pendingTexts);
+            SetMenus(a, pending.data(), static_cast<std::int32_t>(pending.size()));
+            return G_SOURCE_REMOVE;
+          },
+          app);
     return;
   }
   BuildMenus(*app, rows, count);
