@@ -82,6 +82,11 @@ void ProgressStrip::Show(bool always) {
   }
 }
 
+// Every callback is passed on below with the inner one's data: a callback added to the window
+// without a line here would get this strip as its data.
+static_assert(sizeof(qs::platform::GtkAppCallbacks) == 14 * sizeof(void*),
+              "pass the window's new callback on in ProgressStrip::Guard");
+
 qs::platform::GtkAppCallbacks ProgressStrip::Guard(const qs::platform::GtkAppCallbacks& inner) {
   inner_ = inner;
   qs::platform::GtkAppCallbacks out = inner;
@@ -132,6 +137,18 @@ qs::platform::GtkAppCallbacks ProgressStrip::Guard(const qs::platform::GtkAppCal
       return 1;
     }
     return s->inner_.key ? s->inner_.key(s->inner_.data, key, character, modifiers) : 0;
+  };
+  out.pageScrollTo = [](void* data, std::int32_t x, std::int32_t y) {
+    auto* s = static_cast<ProgressStrip*>(data);
+    if (!s->Busy() && s->inner_.pageScrollTo) s->inner_.pageScrollTo(s->inner_.data, x, y);
+  };
+  out.pageZoom = [](void* data, double steps) {
+    auto* s = static_cast<ProgressStrip*>(data);
+    if (!s->Busy() && s->inner_.pageZoom) s->inner_.pageZoom(s->inner_.data, steps);
+  };
+  out.markPicked = [](void* data, std::int32_t index) {
+    auto* s = static_cast<ProgressStrip*>(data);
+    if (!s->Busy() && s->inner_.markPicked) s->inner_.markPicked(s->inner_.data, index);
   };
   // Closing the window stops the work first; the viewer ends once it stopped.
   out.closeRequested = [](void* data) {

@@ -20,7 +20,7 @@ packages=(
   mupdf-tools python3-pikepdf bsdutils
   libgtk-4-dev xvfb xauth
   zxing-cpp-tools zbar-tools
-  python3-gi gir1.2-atspi-2.0 at-spi2-core dbus xdotool openbox xclip
+  python3-gi gir1.2-atspi-2.0 at-spi2-core dbus xdotool openbox xclip scrot libxfixes-dev
   libgsf-1-dev libgsf-bin libemail-outlook-message-perl libemail-address-perl
   libcurl4-openssl-dev libcpp-httplib-dev util-linux iproute2
   weasyprint libxml2-utils
