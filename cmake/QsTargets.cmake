@@ -117,12 +117,19 @@ option(QS_CTEST_PER_TEST "Register each GoogleTest test with CTest on its own, n
 function(qs_register_test_suites name)
   cmake_parse_arguments(ARG "" "" "LABELS;LAUNCHER" ${ARGN})
   set(list_file "${CMAKE_CURRENT_BINARY_DIR}/${name}_suites.cmake")
+  # A suite driven with real input (label "gui") waits for windows and keys with time-outs: it
+  # takes three CTest slots, so that a parallel run never starves it of the processor.
+  set(processors "")
+  if("gui" IN_LIST ARG_LABELS)
+    set(processors 3)
+  endif()
   set(include_file "${CMAKE_CURRENT_BINARY_DIR}/${name}_include.cmake")
   add_custom_command(
     TARGET ${name} POST_BUILD BYPRODUCTS "${list_file}"
     COMMAND "${CMAKE_COMMAND}" "-DTEST_EXECUTABLE=$<TARGET_FILE:${name}>"
             "-DTEST_EXECUTOR=${ARG_LAUNCHER}" "-DCTEST_FILE=${list_file}"
             "-DTEST_LABELS=${ARG_LABELS}" "-DTEST_ENVIRONMENT=QS_TEST=1"
+            "-DTEST_PROCESSORS=${processors}"
             -P "${PROJECT_SOURCE_DIR}/cmake/QsTestSuites.cmake"
     VERBATIM)
   file(WRITE "${include_file}"

@@ -7,7 +7,8 @@
 # their globals and scanning for leaks at exit) than in most of their tests.
 #
 # Variables: TEST_EXECUTABLE, TEST_EXECUTOR (a list, may be empty), CTEST_FILE, TEST_LABELS,
-# TEST_ENVIRONMENT, TEST_PREFIX (prefixed to each suite's name, e.g. for the fuzz targets).
+# TEST_ENVIRONMENT, TEST_PREFIX (prefixed to each suite's name, e.g. for the fuzz targets),
+# TEST_PROCESSORS (the CTest slots each suite takes; empty: one).
 
 cmake_minimum_required(VERSION 3.20)
 
@@ -53,6 +54,9 @@ foreach(suite IN LISTS suites)
                     " ENVIRONMENT [==[${TEST_ENVIRONMENT}]==] COST ${count_${suite}}")
   if(NOT TEST_LABELS STREQUAL "")
     string(APPEND out " LABELS [==[${TEST_LABELS}]==]")
+  endif()
+  if(NOT TEST_PROCESSORS STREQUAL "")
+    string(APPEND out " PROCESSORS ${TEST_PROCESSORS}")
   endif()
   string(APPEND out ")\n")
 endforeach()

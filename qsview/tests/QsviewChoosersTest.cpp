@@ -51,7 +51,7 @@ bool Xdo(const std::string& arguments) {
   return RunCommand("timeout 20 xdotool " + arguments).status == 0;
 }
 // A window that comes after a slow step (a redaction under the sanitizers) gets `seconds`.
-bool WaitForWindow(const std::string& title, int seconds = 20) {
+bool WaitForWindow(const std::string& title, int seconds = 45) {
   return RunCommand("timeout " + std::to_string(seconds) + " xdotool search --sync --name " +
                     Quoted(title))
              .status == 0;
@@ -66,7 +66,9 @@ bool KeysUntilShown(const std::string& window, const std::string& keys, const st
   for (int attempt = 0; attempt < 5; ++attempt) {
     Xdo("search --name " + Quoted(window) + " windowactivate --sync");
     Xdo("key " + keys);
-    if (RunCommand("timeout 6 xdotool search --sync --name " + Quoted(title)).status == 0)
+    // A chooser opens slowly under the sanitizers: a key pressed again too soon would open
+    // a second one once the first is answered.
+    if (RunCommand("timeout 20 xdotool search --sync --name " + Quoted(title)).status == 0)
       return true;
   }
   return false;
