@@ -109,6 +109,12 @@ void PrintPendingPages(HWND, UINT, UINT_PTR, DWORD) {
       try {
         printed = PrintPagesInto(request.hDC, *view, pages, why);
       } catch (const HostError& e) {
+        // Out of memory or cancelled: the job is dropped and the caller told.
+        if (IsOutOfMemoryOrCancel(e.Code())) {
+          AbortDoc(request.hDC);
+          DeleteDC(request.hDC);
+          throw;
+        }
         why = e.what();
       }
     }
