@@ -130,6 +130,8 @@ function(qs_register_test_suites name)
             "-DTEST_EXECUTOR=${ARG_LAUNCHER}" "-DCTEST_FILE=${list_file}"
             "-DTEST_LABELS=${ARG_LABELS}" "-DTEST_ENVIRONMENT=QS_TEST=1"
             "-DTEST_PROCESSORS=${processors}"
+            "-DTEST_SECONDS=${PROJECT_SOURCE_DIR}/cmake/test-seconds.txt"
+            "-DTEST_SECONDS_COLUMN=$<IF:$<BOOL:${QS_SANITIZE}>,2,1>"
             -P "${PROJECT_SOURCE_DIR}/cmake/QsTestSuites.cmake"
     VERBATIM)
   file(WRITE "${include_file}"

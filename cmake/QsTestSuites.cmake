@@ -8,7 +8,9 @@
 #
 # Variables: TEST_EXECUTABLE, TEST_EXECUTOR (a list, may be empty), CTEST_FILE, TEST_LABELS,
 # TEST_ENVIRONMENT, TEST_PREFIX (prefixed to each suite's name, e.g. for the fuzz targets),
-# TEST_PROCESSORS (the CTest slots each suite takes; empty: one).
+# TEST_PROCESSORS (the CTest slots each suite takes; empty: one), TEST_SECONDS (a file of
+# suites' measured times, see below) and TEST_SECONDS_COLUMN (the field to read: 1 for the
+# ordinary build, 2 under the sanitizers).
 
 cmake_minimum_required(VERSION 3.20)
 
@@ -45,13 +47,36 @@ foreach(part IN LISTS TEST_EXECUTOR ITEMS "${TEST_EXECUTABLE}")
   string(APPEND launch " [==[${part}]==]")
 endforeach()
 
+# How long each suite took in a parallel run (cmake/test-seconds.txt: "NAME PLAIN SANITIZED"
+# per line). On a fresh clone ctest knows no times yet; starting the longest suites first keeps
+# one from running alone at the end. A suite not listed is judged by its number of tests.
+set(seconds_lines "")
+if(NOT TEST_SECONDS STREQUAL "" AND EXISTS "${TEST_SECONDS}")
+  file(STRINGS "${TEST_SECONDS}" seconds_lines REGEX "^[^# ]+ [0-9]+ [0-9]+$")
+endif()
+foreach(line IN LISTS seconds_lines)
+  string(REPLACE " " ";" fields "${line}")
+  list(GET fields 0 listed)
+  list(GET fields ${TEST_SECONDS_COLUMN} listed_seconds)
+  set(seconds_${listed} ${listed_seconds})
+endforeach()
+
 set(out "# Written by QsTestSuites.cmake from ${TEST_EXECUTABLE}; do not edit.\n")
 foreach(suite IN LISTS suites)
   set(name "${TEST_PREFIX}${suite}")
   string(APPEND out "add_test([==[${name}]==]${launch} [==[--gtest_filter=${suite}.*]==])\n")
   # The suites with more tests start first, so that a long one does not run alone at the end.
+  # A suite that takes several slots starts before all others: once the one-slot suites have
+  # started, several slots are seldom free at once, and it would wait for the end of the run.
+  set(cost ${count_${suite}})
+  if(DEFINED seconds_${name})
+    set(cost ${seconds_${name}})
+  endif()
+  if(NOT TEST_PROCESSORS STREQUAL "")
+    math(EXPR cost "${cost} + 100000")
+  endif()
   string(APPEND out "set_tests_properties([==[${name}]==] PROPERTIES"
-                    " ENVIRONMENT [==[${TEST_ENVIRONMENT}]==] COST ${count_${suite}}")
+                    " ENVIRONMENT [==[${TEST_ENVIRONMENT}]==] COST ${cost}")
   if(NOT TEST_LABELS STREQUAL "")
     string(APPEND out " LABELS [==[${TEST_LABELS}]==]")
   endif()

@@ -22,9 +22,26 @@ phase() {
 
 phase configure cmake -S . -B build -G Ninja -DQS_WERROR=ON -DCMAKE_BUILD_TYPE=RelWithDebInfo
 phase build cmake --build build -j "$jobs"
-phase ctest ctest --test-dir build --output-on-failure -j "$jobs"
-
 phase configure-asan cmake -S . -B build-asan -G Ninja -DQS_WERROR=ON -DQS_SANITIZE=ON -DCMAKE_BUILD_TYPE=Debug
-phase build-asan cmake --build build-asan -j "$jobs"
+
+# The ordinary build's tests run while the sanitizer build compiles at the lowest priority:
+# the tests wait for windows, files and other programs much of the time, and the compiler
+# fills those gaps without taking the processor from a test that is waiting for it. The
+# tests' output is shown once both are done, so that it does not mix with the compiler's.
+tests_log=build/ctest.log
+set -m # the tests in a process group of their own, to stop them all if the build fails
+(phase ctest ctest --test-dir build --output-on-failure -j "$jobs") >"$tests_log" 2>&1 &
+tests=$!
+set +m
+trap 'kill -- -"$tests" 2>/dev/null || true' EXIT
+phase build-asan nice -n 19 cmake --build build-asan -j "$jobs"
+status=0
+wait "$tests" || status=$?
+trap - EXIT
+cat "$tests_log"
+if [ "$status" != 0 ]; then
+  echo "The tests of the ordinary build failed (exit $status)." >&2
+  exit "$status"
+fi
 ASAN_OPTIONS="detect_leaks=1:abort_on_error=1" UBSAN_OPTIONS="print_stacktrace=1" \
   phase ctest-asan ctest --test-dir build-asan --output-on-failure -j "$jobs"
