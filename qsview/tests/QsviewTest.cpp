@@ -3,14 +3,19 @@
 // the window showed is checked in its screenshots. The program runs under a private X server
 // (scripts/with-display.sh); without a display the tests that need one skip.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <cairo.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <initializer_list>
+#include <iterator>
 #include <memory>
 #include <string>
 #include <vector>
@@ -305,6 +310,144 @@ TEST_F(Qsview, AScriptTakesTheWorkflowThroughTwoDocuments) {
     ++shots;
   }
   EXPECT_EQ(shots, 1 + 6 + 8 + 2 + 1);
+}
+
+// ---- The workflow over hostile folders, on the screen ----
+
+// The wizard as a script names it, with a button id after it.
+const std::string kWizard = "\"\\\"Review and Redact\\\" Workflow\" ";
+
+// The script's start: the wizard opened from its menu item and its setup answered with the
+// three folders.
+std::string WorkflowSetup(const std::string& in, const std::string& out, const std::string& skip) {
+  return "item KRVN:QuillshadeWorkflow\nfolder " + in + "\nfolder " + out + "\nfolder " + skip +
+         "\nanswer 3120 3122 3128 OK\npress " + kWizard + "3118\n";
+}
+
+// Presses of the wizard's buttons, in order: 3116 its main button (Start, Perform Redacting,
+// Done, Next Document), 3124 "Skip This File".
+std::string WizardPresses(std::initializer_list<int> ids) {
+  std::string text;
+  for (int id : ids) text += "press " + kWizard + std::to_string(id) + "\n";
+  return text;
+}
+
+// Every regular file under the test's folder `name`, relative to it, sorted; the passes' logs
+// (".htm") and the hidden owner records of locks left out.
+std::vector<std::string> FilesUnder(const fs::path& root) {
+  std::vector<std::string> files;
+  for (const auto& entry : fs::recursive_directory_iterator(root))
+    if (entry.is_regular_file() && !entry.is_symlink() && entry.path().extension() != ".htm" &&
+        entry.path().filename().string().rfind(".", 0) != 0)
+      files.push_back(fs::relative(entry.path(), root).string());
+  std::sort(files.begin(), files.end());
+  return files;
+}
+
+// Runs the workflow script under qsview with per-user files of the test's own, one PNG a step
+// into `shots`. A pipe that blocked would hold the run: it is ended after five minutes.
+Outcome RunWorkflowScript(const fs::path& folder, const std::string& script,
+                          const std::string& shots) {
+  return Shell("XDG_CONFIG_HOME=" + Quote((folder / "config").string()) + " timeout -s KILL 300 " +
+               QsviewCommand("--run " + Quote(script) + " --screenshots " +
+                             Quote((folder / shots).string())));
+}
+
+// A redaction the engine refuses (text a tiling pattern's cell draws under a mark) keeps the
+// document in the review step with the wizard's warning; trying again changes nothing, and
+// "Skip This File" takes it to the skip folder. The document before it goes to the output
+// folder as usual.
+TEST_F(Qsview, TheWorkflowKeepsARefusedRedactionOutOfTheOutputFolder) {
+  if (!HaveDisplay()) GTEST_SKIP() << "no display";
+  for (const char* name : {"in", "out", "skip", "config"}) fs::create_directories(Path(name));
+  fs::copy_file(QS_SAMPLE_PDF, Path("in/a.pdf"));
+  fs::copy_file(std::string(QS_SOURCE_DIR) + "/qshost/tests/data/report/pattern-cell.pdf",
+                Path("in/cell.pdf"));
+  const std::string script =
+      Write("workflow.txt",
+            WorkflowSetup(Path("in"), Path("out"), Path("skip")) + WizardPresses({3116}) +
+                "drag 68 258 158 276\n" + WizardPresses({3116, 3116, 3116}) +
+                // cell.pdf: redacting is refused twice, then the file is skipped.
+                WizardPresses({3116, 3116}) + "shot\n" + WizardPresses({3116, 3124, 3116}));
+  const Outcome run = RunWorkflowScript(folder_, script, "shots");
+  ASSERT_EQ(0, run.status) << run.output;
+
+  EXPECT_EQ(FilesUnder(Path("out")), std::vector<std::string>{"a.pdf"});
+  EXPECT_EQ(FilesUnder(Path("skip")), std::vector<std::string>{"cell.pdf"});
+  EXPECT_EQ(FilesUnder(Path("in")), std::vector<std::string>{});
+  const Outcome page = Shell("pdftotext " + Quote(Path("out/a.pdf")) + " -");
+  EXPECT_EQ(std::string::npos, page.output.find("Amelia")) << page.output;
+  for (const char* file : {"out/a.pdf", "skip/cell.pdf"})
+    EXPECT_EQ(0, Shell("qpdf --check " + Quote(Path(file))).status) << file;
+  // The wizard, still at the review of cell.pdf after two tries, shows why it stays there.
+  EXPECT_TRUE(Png(Path("shots/15-shot.png")).Ok());
+}
+
+// Links out of the input folder (to a folder elsewhere, to its parent, to a document
+// elsewhere), a pipe and a 4 GB sparse file named like documents: the workflow takes the one
+// regular document, says what it passed over and why, and leaves the rest as it was. Nothing
+// outside its folders is rewritten or moved, and nothing linked lands in the output folder.
+TEST_F(Qsview, TheWorkflowPassesOverLinksPipesAndOversizeFiles) {
+  if (!HaveDisplay()) GTEST_SKIP() << "no display";
+  for (const char* name : {"in", "out", "skip", "config", "contracts"})
+    fs::create_directories(Path(name));
+  fs::copy_file(QS_SAMPLE_PDF, Path("in/a.pdf"));
+  fs::copy_file(QS_SAMPLE_PDF, Path("contracts/secret.pdf"));
+  const std::string earlier = Write("out/old.pdf", "%PDF-1.7\nan earlier output\n");
+  fs::create_directory_symlink(Path("contracts"), Path("in/shared"));
+  fs::create_directory_symlink("..", Path("in/up"));
+  fs::create_symlink(Path("contracts/secret.pdf"), Path("in/linked.pdf"));
+  ASSERT_EQ(0, mkfifo(Path("in/pipe.pdf").c_str(), 0600));
+  Write("in/huge.pdf", "%PDF-1.7\n");
+  ASSERT_EQ(0, truncate(Path("in/huge.pdf").c_str(), std::int64_t{4} << 30));
+  const Outcome before = Shell("cksum " + Quote(Path("contracts/secret.pdf")));
+
+  const std::string script = Write(
+      "workflow.txt", WorkflowSetup(Path("in"), Path("out"), Path("skip")) + WizardPresses({3116}) +
+                          "drag 68 258 158 276\n" + WizardPresses({3116, 3116, 3116}));
+  const Outcome run = RunWorkflowScript(folder_, script, "shots");
+  ASSERT_EQ(0, run.status) << run.output;
+
+  // Each item passed over is named once, with its reason (in the window's message too).
+  const struct {
+    const char* item;
+    const char* reason;
+  } passed[] = {
+      {"in/shared", "it is a symbolic link, not followed"},
+      {"in/up", "it is a symbolic link, not followed"},
+      {"in/linked.pdf", "it is a symbolic link, not followed"},
+      {"in/pipe.pdf", "it is not a regular file"},
+      {"in/huge.pdf", "it is larger than 1024 MB"},
+  };
+  EXPECT_NE(std::string::npos, run.output.find("Alert: Passed over in the input folder: "))
+      << run.output;
+  for (const auto& p : passed) {
+    const std::string said = Path(p.item) + " (" + p.reason + ")";
+    const auto at = run.output.find(said);
+    EXPECT_NE(std::string::npos, at) << said << "\n" << run.output;
+    EXPECT_EQ(std::string::npos, run.output.find(said, at + 1)) << said << " said twice";
+  }
+  // The one document, redacted; the earlier output as it was; nothing else.
+  EXPECT_EQ(FilesUnder(Path("out")), (std::vector<std::string>{"a.pdf", "old.pdf"}));
+  EXPECT_FALSE(fs::exists(Path("out/shared")));
+  EXPECT_EQ(0, Shell("qpdf --check " + Quote(Path("out/a.pdf"))).status);
+  const Outcome page = Shell("pdftotext " + Quote(Path("out/a.pdf")) + " -");
+  EXPECT_EQ(std::string::npos, page.output.find("Amelia")) << page.output;
+  EXPECT_NE(std::string::npos, page.output.find("Claim review"));
+  std::ifstream old(earlier, std::ios::binary);
+  EXPECT_EQ(std::string(std::istreambuf_iterator<char>(old), {}), "%PDF-1.7\nan earlier output\n");
+  // Outside the workflow's folders and in the input folder, all is as the test made it.
+  EXPECT_EQ(FilesUnder(Path("contracts")), std::vector<std::string>{"secret.pdf"});
+  EXPECT_EQ(before.output, Shell("cksum " + Quote(Path("contracts/secret.pdf"))).output);
+  EXPECT_EQ(FilesUnder(Path("skip")), std::vector<std::string>{});
+  EXPECT_TRUE(fs::is_symlink(Path("in/shared")));
+  EXPECT_TRUE(fs::is_symlink(Path("in/up")));
+  EXPECT_TRUE(fs::is_symlink(Path("in/linked.pdf")));
+  EXPECT_TRUE(fs::is_fifo(Path("in/pipe.pdf")));
+  EXPECT_EQ(fs::file_size(Path("in/huge.pdf")), std::uintmax_t{4} << 30);
+  EXPECT_EQ(FilesUnder(Path("in")), std::vector<std::string>{"huge.pdf"});
+  // The report in the window's message while a.pdf is reviewed.
+  EXPECT_TRUE(Png(Path("shots/08-press.png")).Ok());
 }
 
 // Every dialog the plug-in offers is shown on the screen and written as a PNG, and none has a
