@@ -450,6 +450,56 @@ TEST_F(Qsview, TheWorkflowPassesOverLinksPipesAndOversizeFiles) {
   EXPECT_TRUE(Png(Path("shots/08-press.png")).Ok());
 }
 
+// qsview killed while a document of the workflow is open leaves its lock behind; the next
+// run says so, offers the document again and takes it to the output folder, where a file of
+// its name from an earlier round is kept and the new one takes a name of its own.
+TEST_F(Qsview, TheWorkflowOffersAgainADocumentWhoseRunWasKilled) {
+  if (!HaveDisplay()) GTEST_SKIP() << "no display";
+  for (const char* name : {"in", "out", "skip", "config"}) fs::create_directories(Path(name));
+  fs::copy_file(QS_SAMPLE_PDF, Path("in/a.pdf"));
+  const std::string earlier = Write("out/a.pdf", "%PDF-1.7\nan earlier output\n");
+
+  // The first run locks a.pdf and is killed once the lock records its owner.
+  const std::string first =
+      Write("first.txt", WorkflowSetup(Path("in"), Path("out"), Path("skip")) +
+                             WizardPresses({3116}) + "wait 30000\n");
+  const Outcome killed = Shell(
+      "XDG_CONFIG_HOME=" + Quote(Path("config")) + " " + QsviewCommand("--run " + Quote(first)) +
+      " >/dev/null 2>&1 & viewer=$!; for i in $(seq 300); do [ -s " +
+      Quote(Path("in/.a.lck.owner")) + " ] && break; sleep 0.1; done; kill -KILL $viewer; " +
+      "wait $viewer 2>/dev/null; echo \"pid=$viewer\"");
+  const auto pidAt = killed.output.find("pid=");
+  ASSERT_NE(std::string::npos, pidAt) << killed.output;
+  const std::string pid =
+      killed.output.substr(pidAt + 4, killed.output.find('\n', pidAt) - pidAt - 4);
+  ASSERT_TRUE(fs::exists(Path("in/a.lck")));
+  ASSERT_FALSE(fs::exists(Path("in/a.pdf")));
+
+  // The next run, on the settings the first one saved.
+  const std::string second =
+      Write("second.txt", "item KRVN:QuillshadeWorkflow\n" + WizardPresses({3116}) +
+                              "drag 68 258 158 276\n" + WizardPresses({3116, 3116, 3116}));
+  const Outcome run = RunWorkflowScript(folder_, second, "shots");
+  ASSERT_EQ(0, run.status) << run.output;
+
+  EXPECT_NE(std::string::npos, run.output.find("Alert: The lock " + Path("in/a.lck") +
+                                               " was left behind (the process " + pid +
+                                               " that locked it no longer runs); " +
+                                               Path("in/a.pdf") + " is offered again."))
+      << run.output;
+  EXPECT_EQ(FilesUnder(Path("out")), (std::vector<std::string>{"a.pdf", "a_1.pdf"}));
+  std::ifstream kept(earlier, std::ios::binary);
+  EXPECT_EQ(std::string(std::istreambuf_iterator<char>(kept), {}), "%PDF-1.7\nan earlier output\n");
+  EXPECT_EQ(0, Shell("qpdf --check " + Quote(Path("out/a_1.pdf"))).status);
+  const Outcome page = Shell("pdftotext " + Quote(Path("out/a_1.pdf")) + " -");
+  EXPECT_EQ(std::string::npos, page.output.find("Amelia")) << page.output;
+  EXPECT_NE(std::string::npos, page.output.find("Claim review"));
+  // Nothing of the lock is left: no lock name, no owner record.
+  EXPECT_FALSE(fs::exists(Path("in/a.lck")));
+  EXPECT_FALSE(fs::exists(Path("in/.a.lck.owner")));
+  EXPECT_EQ(FilesUnder(Path("in")), std::vector<std::string>{});
+}
+
 // Every dialog the plug-in offers is shown on the screen and written as a PNG, and none has a
 // control whose text does not fit.
 TEST_F(Qsview, WritesAPictureOfEachDialog) {
