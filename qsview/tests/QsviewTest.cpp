@@ -500,6 +500,41 @@ TEST_F(Qsview, TheWorkflowOffersAgainADocumentWhoseRunWasKilled) {
   EXPECT_EQ(FilesUnder(Path("in")), std::vector<std::string>{});
 }
 
+// The setup refuses an output or skip folder that is the input folder or lies inside it, and
+// an input folder inside either: it says why, stays open until cancelled, and the workflow
+// cannot start; nothing of the input folder moves.
+TEST_F(Qsview, TheWorkflowSetupRefusesNestedFolders) {
+  if (!HaveDisplay()) GTEST_SKIP() << "no display";
+  const struct {
+    const char* in;
+    const char* out;
+    const char* skip;
+    const char* says;
+  } cases[] = {
+      {"in", "in/out", "skip", "The output folder must not be the input folder or lie inside it."},
+      {"in", "out", "in", "The \"Skip\" folder must not be the input folder or lie inside it."},
+      {"out/in", "out", "skip", "The input folder must not lie inside the output folder."},
+  };
+  for (const auto& c : cases) {
+    fs::remove_all(folder_);
+    for (const char* name : {c.in, c.out, c.skip, "config"}) fs::create_directories(Path(name));
+    fs::copy_file(QS_SAMPLE_PDF, Path(std::string(c.in) + "/a.pdf"));
+    const std::string script =
+        Write("workflow.txt", "item KRVN:QuillshadeWorkflow\nfolder " + Path(c.in) + "\nfolder " +
+                                  Path(c.out) + "\nfolder " + Path(c.skip) +
+                                  "\nanswer 3120 3122 3128 OK Cancel\npress " + kWizard + "3118\n" +
+                                  WizardPresses({3116}));
+    const Outcome run = RunWorkflowScript(folder_, script, "shots");
+    EXPECT_EQ(1, run.status) << c.says << "\n" << run.output;
+    EXPECT_NE(std::string::npos, run.output.find(std::string("Message box: ") + c.says))
+        << run.output;
+    EXPECT_NE(std::string::npos, run.output.find("control 3116 of \"\"Review and Redact\" "
+                                                 "Workflow\" is not available now"))
+        << run.output;
+    EXPECT_EQ(FilesUnder(Path(c.in)), std::vector<std::string>{"a.pdf"}) << c.says;
+  }
+}
+
 // Every dialog the plug-in offers is shown on the screen and written as a PNG, and none has a
 // control whose text does not fit.
 TEST_F(Qsview, WritesAPictureOfEachDialog) {
