@@ -379,7 +379,16 @@ TEST_F(Qsview, TheWorkflowKeepsARefusedRedactionOutOfTheOutputFolder) {
   EXPECT_EQ(std::string::npos, page.output.find("Amelia")) << page.output;
   for (const char* file : {"out/a.pdf", "skip/cell.pdf"})
     EXPECT_EQ(0, Shell("qpdf --check " + Quote(Path(file))).status) << file;
-  // The wizard, still at the review of cell.pdf after two tries, shows why it stays there.
+  // Each try says what it could not redact, page by page; the wizard, still at the review of
+  // cell.pdf after two tries, shows that the document stays.
+  const std::string refused =
+      "Alert: Operation did not complete successfully. Page 2: Content painted with a pattern "
+      "under a redacting area could not be redacted; its mark stays. Page 3: ";
+  int tries = 0;
+  for (auto at = run.output.find(refused); at != std::string::npos;
+       at = run.output.find(refused, at + 1))
+    ++tries;
+  EXPECT_EQ(3, tries) << run.output;
   EXPECT_TRUE(Png(Path("shots/15-shot.png")).Ok());
 }
 
