@@ -332,14 +332,15 @@ std::string WizardPresses(std::initializer_list<int> ids) {
   return text;
 }
 
-// Every regular file under the test's folder `name`, relative to it, sorted; the passes' logs
-// (".htm") and the hidden owner records of locks left out.
+// Every entry under the folder that is not a folder (files, links, pipes; links never
+// followed), relative to it, sorted; the passes' logs (".htm") and the hidden owner records
+// of locks left out.
 std::vector<std::string> FilesUnder(const fs::path& root) {
   std::vector<std::string> files;
   for (const auto& entry : fs::recursive_directory_iterator(root))
-    if (entry.is_regular_file() && !entry.is_symlink() && entry.path().extension() != ".htm" &&
+    if (!fs::is_directory(entry.symlink_status()) && entry.path().extension() != ".htm" &&
         entry.path().filename().string().rfind(".", 0) != 0)
-      files.push_back(fs::relative(entry.path(), root).string());
+      files.push_back(entry.path().lexically_relative(root).string());
   std::sort(files.begin(), files.end());
   return files;
 }
@@ -449,12 +450,13 @@ TEST_F(Qsview, TheWorkflowPassesOverLinksPipesAndOversizeFiles) {
   EXPECT_EQ(FilesUnder(Path("contracts")), std::vector<std::string>{"secret.pdf"});
   EXPECT_EQ(before.output, Shell("cksum " + Quote(Path("contracts/secret.pdf"))).output);
   EXPECT_EQ(FilesUnder(Path("skip")), std::vector<std::string>{});
+  EXPECT_EQ(FilesUnder(Path("in")),
+            (std::vector<std::string>{"huge.pdf", "linked.pdf", "pipe.pdf", "shared", "up"}));
   EXPECT_TRUE(fs::is_symlink(Path("in/shared")));
   EXPECT_TRUE(fs::is_symlink(Path("in/up")));
   EXPECT_TRUE(fs::is_symlink(Path("in/linked.pdf")));
   EXPECT_TRUE(fs::is_fifo(Path("in/pipe.pdf")));
   EXPECT_EQ(fs::file_size(Path("in/huge.pdf")), std::uintmax_t{4} << 30);
-  EXPECT_EQ(FilesUnder(Path("in")), std::vector<std::string>{"huge.pdf"});
   // The report in the window's message while a.pdf is reviewed.
   EXPECT_TRUE(Png(Path("shots/08-press.png")).Ok());
 }
