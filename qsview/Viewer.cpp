@@ -633,6 +633,11 @@ int Viewer::Run() {
     for (const ScriptStep& step : steps) {
       failures_ = false;
       Step(step);
+      // A script's run shows no message box (each takes the script's answer or its default):
+      // what they said is printed, as the host's alerts are.
+      for (const qs::platform::MessageBoxRecord& box : qs::platform::TakeMessageBoxes())
+        std::printf("Message box: %s\n", box.text.c_str());
+      std::fflush(stdout);
       if (failures_) {
         std::fprintf(stderr, "qsview: %s: line %d: %s failed\n", options_.script.c_str(), step.line,
                      step.verb.c_str());

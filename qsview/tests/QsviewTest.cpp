@@ -3,14 +3,19 @@
 // the window showed is checked in its screenshots. The program runs under a private X server
 // (scripts/with-display.sh); without a display the tests that need one skip.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <cairo.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <initializer_list>
+#include <iterator>
 #include <memory>
 #include <string>
 #include <vector>
@@ -305,6 +310,240 @@ TEST_F(Qsview, AScriptTakesTheWorkflowThroughTwoDocuments) {
     ++shots;
   }
   EXPECT_EQ(shots, 1 + 6 + 8 + 2 + 1);
+}
+
+// ---- The workflow over hostile folders, on the screen ----
+
+// The wizard as a script names it, with a button id after it.
+const std::string kWizard = "\"\\\"Review and Redact\\\" Workflow\" ";
+
+// The script's start: the wizard opened from its menu item and its setup answered with the
+// three folders.
+std::string WorkflowSetup(const std::string& in, const std::string& out, const std::string& skip) {
+  return "item KRVN:QuillshadeWorkflow\nfolder " + in + "\nfolder " + out + "\nfolder " + skip +
+         "\nanswer 3120 3122 3128 OK\npress " + kWizard + "3118\n";
+}
+
+// Presses of the wizard's buttons, in order: 3116 its main button (Start, Perform Redacting,
+// Done, Next Document), 3124 "Skip This File".
+std::string WizardPresses(std::initializer_list<int> ids) {
+  std::string text;
+  for (int id : ids) text += "press " + kWizard + std::to_string(id) + "\n";
+  return text;
+}
+
+// Every entry under the folder that is not a folder (files, links, pipes; links never
+// followed), relative to it, sorted; the passes' logs (".htm") and the hidden owner records
+// of locks left out.
+std::vector<std::string> FilesUnder(const fs::path& root) {
+  std::vector<std::string> files;
+  for (const auto& entry : fs::recursive_directory_iterator(root))
+    if (!fs::is_directory(entry.symlink_status()) && entry.path().extension() != ".htm" &&
+        entry.path().filename().string().rfind(".", 0) != 0)
+      files.push_back(entry.path().lexically_relative(root).string());
+  std::sort(files.begin(), files.end());
+  return files;
+}
+
+// Runs the workflow script under qsview with per-user files of the test's own, one PNG a step
+// into `shots`. A pipe that blocked would hold the run: it is ended after five minutes.
+Outcome RunWorkflowScript(const fs::path& folder, const std::string& script,
+                          const std::string& shots) {
+  return Shell("XDG_CONFIG_HOME=" + Quote((folder / "config").string()) + " timeout -s KILL 300 " +
+               QsviewCommand("--run " + Quote(script) + " --screenshots " +
+                             Quote((folder / shots).string())));
+}
+
+// A redaction the engine refuses (text a tiling pattern's cell draws under a mark) keeps the
+// document in the review step with the wizard's warning; trying again changes nothing, and
+// "Skip This File" takes it to the skip folder. The document before it goes to the output
+// folder as usual.
+TEST_F(Qsview, TheWorkflowKeepsARefusedRedactionOutOfTheOutputFolder) {
+  if (!HaveDisplay()) GTEST_SKIP() << "no display";
+  for (const char* name : {"in", "out", "skip", "config"}) fs::create_directories(Path(name));
+  fs::copy_file(QS_SAMPLE_PDF, Path("in/a.pdf"));
+  fs::copy_file(std::string(QS_SOURCE_DIR) + "/qshost/tests/data/report/pattern-cell.pdf",
+                Path("in/cell.pdf"));
+  const std::string script =
+      Write("workflow.txt",
+            WorkflowSetup(Path("in"), Path("out"), Path("skip")) + WizardPresses({3116}) +
+                "drag 68 258 158 276\n" + WizardPresses({3116, 3116, 3116}) +
+                // cell.pdf: redacting is refused twice, then the file is skipped.
+                WizardPresses({3116, 3116}) + "shot\n" + WizardPresses({3116, 3124, 3116}));
+  const Outcome run = RunWorkflowScript(folder_, script, "shots");
+  ASSERT_EQ(0, run.status) << run.output;
+
+  EXPECT_EQ(FilesUnder(Path("out")), std::vector<std::string>{"a.pdf"});
+  EXPECT_EQ(FilesUnder(Path("skip")), std::vector<std::string>{"cell.pdf"});
+  EXPECT_EQ(FilesUnder(Path("in")), std::vector<std::string>{});
+  const Outcome page = Shell("pdftotext " + Quote(Path("out/a.pdf")) + " -");
+  EXPECT_EQ(std::string::npos, page.output.find("Amelia")) << page.output;
+  for (const char* file : {"out/a.pdf", "skip/cell.pdf"})
+    EXPECT_EQ(0, Shell("qpdf --check " + Quote(Path(file))).status) << file;
+  // Each try says what it could not redact, page by page; the wizard, still at the review of
+  // cell.pdf after two tries, shows that the document stays.
+  const std::string refused =
+      "Alert: Operation did not complete successfully. Page 2: Content painted with a pattern "
+      "under a redacting area could not be redacted; its mark stays. Page 3: ";
+  int tries = 0;
+  for (auto at = run.output.find(refused); at != std::string::npos;
+       at = run.output.find(refused, at + 1))
+    ++tries;
+  EXPECT_EQ(3, tries) << run.output;
+  EXPECT_TRUE(Png(Path("shots/15-shot.png")).Ok());
+}
+
+// Links out of the input folder (to a folder elsewhere, to its parent, to a document
+// elsewhere), a pipe and a 4 GB sparse file named like documents: the workflow takes the one
+// regular document, says what it passed over and why, and leaves the rest as it was. Nothing
+// outside its folders is rewritten or moved, and nothing linked lands in the output folder.
+TEST_F(Qsview, TheWorkflowPassesOverLinksPipesAndOversizeFiles) {
+  if (!HaveDisplay()) GTEST_SKIP() << "no display";
+  for (const char* name : {"in", "out", "skip", "config", "contracts"})
+    fs::create_directories(Path(name));
+  fs::copy_file(QS_SAMPLE_PDF, Path("in/a.pdf"));
+  fs::copy_file(QS_SAMPLE_PDF, Path("contracts/secret.pdf"));
+  const std::string earlier = Write("out/old.pdf", "%PDF-1.7\nan earlier output\n");
+  fs::create_directory_symlink(Path("contracts"), Path("in/shared"));
+  fs::create_directory_symlink("..", Path("in/up"));
+  fs::create_symlink(Path("contracts/secret.pdf"), Path("in/linked.pdf"));
+  ASSERT_EQ(0, mkfifo(Path("in/pipe.pdf").c_str(), 0600));
+  Write("in/huge.pdf", "%PDF-1.7\n");
+  ASSERT_EQ(0, truncate(Path("in/huge.pdf").c_str(), std::int64_t{4} << 30));
+  const Outcome before = Shell("cksum " + Quote(Path("contracts/secret.pdf")));
+
+  const std::string script = Write(
+      "workflow.txt", WorkflowSetup(Path("in"), Path("out"), Path("skip")) + WizardPresses({3116}) +
+                          "drag 68 258 158 276\n" + WizardPresses({3116, 3116, 3116}));
+  const Outcome run = RunWorkflowScript(folder_, script, "shots");
+  ASSERT_EQ(0, run.status) << run.output;
+
+  // Each item passed over is named once, with its reason (in the window's message too).
+  const struct {
+    const char* item;
+    const char* reason;
+  } passed[] = {
+      {"in/shared", "it is a symbolic link, not followed"},
+      {"in/up", "it is a symbolic link, not followed"},
+      {"in/linked.pdf", "it is a symbolic link, not followed"},
+      {"in/pipe.pdf", "it is not a regular file"},
+      {"in/huge.pdf", "it is larger than 1024 MB"},
+  };
+  EXPECT_NE(std::string::npos, run.output.find("Alert: Passed over in the input folder: "))
+      << run.output;
+  for (const auto& p : passed) {
+    const std::string said = Path(p.item) + " (" + p.reason + ")";
+    const auto at = run.output.find(said);
+    EXPECT_NE(std::string::npos, at) << said << "\n" << run.output;
+    EXPECT_EQ(std::string::npos, run.output.find(said, at + 1)) << said << " said twice";
+  }
+  // The one document, redacted; the earlier output as it was; nothing else.
+  EXPECT_EQ(FilesUnder(Path("out")), (std::vector<std::string>{"a.pdf", "old.pdf"}));
+  EXPECT_FALSE(fs::exists(Path("out/shared")));
+  EXPECT_EQ(0, Shell("qpdf --check " + Quote(Path("out/a.pdf"))).status);
+  const Outcome page = Shell("pdftotext " + Quote(Path("out/a.pdf")) + " -");
+  EXPECT_EQ(std::string::npos, page.output.find("Amelia")) << page.output;
+  EXPECT_NE(std::string::npos, page.output.find("Claim review"));
+  std::ifstream old(earlier, std::ios::binary);
+  EXPECT_EQ(std::string(std::istreambuf_iterator<char>(old), {}), "%PDF-1.7\nan earlier output\n");
+  // Outside the workflow's folders and in the input folder, all is as the test made it.
+  EXPECT_EQ(FilesUnder(Path("contracts")), std::vector<std::string>{"secret.pdf"});
+  EXPECT_EQ(before.output, Shell("cksum " + Quote(Path("contracts/secret.pdf"))).output);
+  EXPECT_EQ(FilesUnder(Path("skip")), std::vector<std::string>{});
+  EXPECT_EQ(FilesUnder(Path("in")),
+            (std::vector<std::string>{"huge.pdf", "linked.pdf", "pipe.pdf", "shared", "up"}));
+  EXPECT_TRUE(fs::is_symlink(Path("in/shared")));
+  EXPECT_TRUE(fs::is_symlink(Path("in/up")));
+  EXPECT_TRUE(fs::is_symlink(Path("in/linked.pdf")));
+  EXPECT_TRUE(fs::is_fifo(Path("in/pipe.pdf")));
+  EXPECT_EQ(fs::file_size(Path("in/huge.pdf")), std::uintmax_t{4} << 30);
+  // The report in the window's message while a.pdf is reviewed.
+  EXPECT_TRUE(Png(Path("shots/08-press.png")).Ok());
+}
+
+// qsview killed while a document of the workflow is open leaves its lock behind; the next
+// run says so, offers the document again and takes it to the output folder, where a file of
+// its name from an earlier round is kept and the new one takes a name of its own.
+TEST_F(Qsview, TheWorkflowOffersAgainADocumentWhoseRunWasKilled) {
+  if (!HaveDisplay()) GTEST_SKIP() << "no display";
+  for (const char* name : {"in", "out", "skip", "config"}) fs::create_directories(Path(name));
+  fs::copy_file(QS_SAMPLE_PDF, Path("in/a.pdf"));
+  const std::string earlier = Write("out/a.pdf", "%PDF-1.7\nan earlier output\n");
+
+  // The first run locks a.pdf and is killed once the lock records its owner.
+  const std::string first =
+      Write("first.txt", WorkflowSetup(Path("in"), Path("out"), Path("skip")) +
+                             WizardPresses({3116}) + "wait 30000\n");
+  const Outcome killed = Shell(
+      "XDG_CONFIG_HOME=" + Quote(Path("config")) + " " + QsviewCommand("--run " + Quote(first)) +
+      " >/dev/null 2>&1 & viewer=$!; for i in $(seq 300); do [ -s " +
+      Quote(Path("in/.a.lck.owner")) + " ] && break; sleep 0.1; done; kill -KILL $viewer; " +
+      "wait $viewer 2>/dev/null; echo \"pid=$viewer\"");
+  const auto pidAt = killed.output.find("pid=");
+  ASSERT_NE(std::string::npos, pidAt) << killed.output;
+  const std::string pid =
+      killed.output.substr(pidAt + 4, killed.output.find('\n', pidAt) - pidAt - 4);
+  ASSERT_TRUE(fs::exists(Path("in/a.lck")));
+  ASSERT_FALSE(fs::exists(Path("in/a.pdf")));
+
+  // The next run, on the settings the first one saved.
+  const std::string second =
+      Write("second.txt", "item KRVN:QuillshadeWorkflow\n" + WizardPresses({3116}) +
+                              "drag 68 258 158 276\n" + WizardPresses({3116, 3116, 3116}));
+  const Outcome run = RunWorkflowScript(folder_, second, "shots");
+  ASSERT_EQ(0, run.status) << run.output;
+
+  EXPECT_NE(std::string::npos, run.output.find("Alert: The lock " + Path("in/a.lck") +
+                                               " was left behind (the process " + pid +
+                                               " that locked it no longer runs); " +
+                                               Path("in/a.pdf") + " is offered again."))
+      << run.output;
+  EXPECT_EQ(FilesUnder(Path("out")), (std::vector<std::string>{"a.pdf", "a_1.pdf"}));
+  std::ifstream kept(earlier, std::ios::binary);
+  EXPECT_EQ(std::string(std::istreambuf_iterator<char>(kept), {}), "%PDF-1.7\nan earlier output\n");
+  EXPECT_EQ(0, Shell("qpdf --check " + Quote(Path("out/a_1.pdf"))).status);
+  const Outcome page = Shell("pdftotext " + Quote(Path("out/a_1.pdf")) + " -");
+  EXPECT_EQ(std::string::npos, page.output.find("Amelia")) << page.output;
+  EXPECT_NE(std::string::npos, page.output.find("Claim review"));
+  // Nothing of the lock is left: no lock name, no owner record.
+  EXPECT_FALSE(fs::exists(Path("in/a.lck")));
+  EXPECT_FALSE(fs::exists(Path("in/.a.lck.owner")));
+  EXPECT_EQ(FilesUnder(Path("in")), std::vector<std::string>{});
+}
+
+// The setup refuses an output or skip folder that is the input folder or lies inside it, and
+// an input folder inside either: it says why, stays open until cancelled, and the workflow
+// cannot start; nothing of the input folder moves.
+TEST_F(Qsview, TheWorkflowSetupRefusesNestedFolders) {
+  if (!HaveDisplay()) GTEST_SKIP() << "no display";
+  const struct {
+    const char* in;
+    const char* out;
+    const char* skip;
+    const char* says;
+  } cases[] = {
+      {"in", "in/out", "skip", "The output folder must not be the input folder or lie inside it."},
+      {"in", "out", "in", "The \"Skip\" folder must not be the input folder or lie inside it."},
+      {"out/in", "out", "skip", "The input folder must not lie inside the output folder."},
+  };
+  for (const auto& c : cases) {
+    fs::remove_all(folder_);
+    for (const char* name : {c.in, c.out, c.skip, "config"}) fs::create_directories(Path(name));
+    fs::copy_file(QS_SAMPLE_PDF, Path(std::string(c.in) + "/a.pdf"));
+    const std::string script =
+        Write("workflow.txt", "item KRVN:QuillshadeWorkflow\nfolder " + Path(c.in) + "\nfolder " +
+                                  Path(c.out) + "\nfolder " + Path(c.skip) +
+                                  "\nanswer 3120 3122 3128 OK Cancel\npress " + kWizard + "3118\n" +
+                                  WizardPresses({3116}));
+    const Outcome run = RunWorkflowScript(folder_, script, "shots");
+    EXPECT_EQ(1, run.status) << c.says << "\n" << run.output;
+    EXPECT_NE(std::string::npos, run.output.find(std::string("Message box: ") + c.says))
+        << run.output;
+    EXPECT_NE(std::string::npos, run.output.find("control 3116 of \"\"Review and Redact\" "
+                                                 "Workflow\" is not available now"))
+        << run.output;
+    EXPECT_EQ(FilesUnder(Path(c.in)), std::vector<std::string>{"a.pdf"}) << c.says;
+  }
 }
 
 // Every dialog the plug-in offers is shown on the screen and written as a PNG, and none has a

@@ -16,6 +16,8 @@
 #include <docmodel/AcrobatDoc.h>
 #include <platform/Unicode.h>
 
+#include "CommandSupport.h"
+
 namespace {
 
 constexpr const char* kGroupTitle = "Quillshade Plug-in";
@@ -36,20 +38,6 @@ CString CountsText(const CBatchPassCounts& counts) {
 
 // "Operation did not complete successfully."
 CString NotCompleted() { return LoadStringResource(3072); }
-
-// Why a pass failed, for the sequence: the first things it could not do (each says its
-// page), and how many more the log holds.
-CString FailureText(const CRedactingLog& log, const CString& logFile) {
-  constexpr size_t kShown = 3;
-  CString text = NotCompleted();
-  const CStringArray& failures = log.GetFailures();
-  for (size_t i = 0; i < failures.size() && i < kShown; ++i) text += " " + failures[i];
-  if (failures.size() > kShown) {
-    text += " (" + std::to_string(failures.size() - kShown) + " more";
-    text += logFile.empty() ? CString(")") : " in the log " + logFile + ")";
-  }
-  return text;
-}
 
 // ---- One summary per document ----
 
@@ -183,7 +171,7 @@ int CBatchPassCommand::DoWork(AVCommand cmd, PDDoc doc, ASCab params, ASProgress
   }
   AddToTally(cmd, doc, counts, done);
   if (done) return 1;
-  SetFailureReason(cmd, FailureText(settings.Log, counts.LogFile));
+  SetFailureReason(cmd, PassFailureText(settings.Log, counts.LogFile));
   return 0;
 }
 

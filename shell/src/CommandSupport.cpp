@@ -19,6 +19,18 @@ void AlertFailure(const CString& reason) {
   AlertText(text);
 }
 
+CString PassFailureText(const CRedactingLog& log, const CString& logFile) {
+  constexpr size_t kShown = 3;
+  CString text = LoadStringResource(kIdsOperationFailed);
+  const CStringArray& failures = log.GetFailures();
+  for (size_t i = 0; i < failures.size() && i < kShown; ++i) text += " " + failures[i];
+  if (failures.size() > kShown) {
+    text += " (" + std::to_string(failures.size() - kShown) + " more";
+    text += logFile.empty() ? CString(")") : " in the log " + logFile + ")";
+  }
+  return text;
+}
+
 bool Confirm(const CString& text) { return AVAlertConfirm(text.c_str()); }
 
 HWND CommandParentWindow() { return static_cast<HWND>(gHostMainWindow); }

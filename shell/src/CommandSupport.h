@@ -6,6 +6,7 @@
 #include <utility>
 
 #include <common/HostErrors.h>
+#include <engine/RedactingLog.h>
 #include <host/HostCalls.h>
 #include <platform/Strings.h>
 #include <platform/Window.h>
@@ -17,6 +18,9 @@ void AlertString(std::uint32_t number);
 // "Operation did not complete successfully.", with the reason on a line of its own when
 // there is one.
 void AlertFailure(const CString& reason = CString());
+// Why a pass failed: "Operation did not complete successfully." and the first things it
+// could not do (each says its page), and how many more the log holds.
+CString PassFailureText(const CRedactingLog& log, const CString& logFile);
 // The host's yes/no alert; true for yes.
 bool Confirm(const CString& text);
 // The host's main window, the parent of the commands' dialogs.

@@ -24,6 +24,8 @@
 #include <shell/Preferences.h>
 #include <shell/WorkflowInput.h>
 
+#include "CommandSupport.h"
+
 namespace {
 
 constexpr std::uint32_t kIdsOperationFailed = 3072;
@@ -330,6 +332,9 @@ bool WorkflowRedact() {
       result = RedactDocument(settings, doc);
     }
     RedrawDocumentView(view);
+    // Beside the wizard's warning, what could not be redacted and where, for the user to
+    // correct.
+    if (!result) Alert(PassFailureText(settings.Log, settings.Log.ReportFile()));
     return result;
   });
 }

@@ -352,6 +352,12 @@ TEST_F(WorkflowRun, ARefusedRedactionNeverReachesTheOutputFolder) {
   EXPECT_EQ(wizard->GetStep(), CDlgWorkflow::kReviewMarkup);
   EXPECT_NE(ItemText(wizard->GetSafeHwnd(), IDC_WARNING_TEXT).find("Redaction failed"),
             std::string::npos);
+  // Beside it, what was refused and where.
+  EXPECT_EQ(Alerts(), std::vector<std::string>{
+                          "Operation did not complete successfully. Page 2: Content painted with a "
+                          "pattern under a redacting area could not be redacted; its mark stays. "
+                          "Page 3: Content painted with a pattern under a redacting area could not "
+                          "be redacted; its mark stays."});
   Press(IDC_WORKFLOW_NEXT);  // tried again: refused again
   EXPECT_EQ(wizard->GetStep(), CDlgWorkflow::kReviewMarkup);
   EXPECT_EQ(Files("out"), std::vector<std::string>{});
