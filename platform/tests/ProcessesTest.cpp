@@ -7,10 +7,12 @@
 #include <cerrno>
 #include <cstdint>
 
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <thread>
 
 #include <platform/Processes.h>
 
@@ -81,6 +83,18 @@ int RunningInGroup(int group) {
   return running;
 }
 
+// The processes of the group still running once the signal that ended them took effect: a
+// killed process runs on until the kernel schedules its exit, which takes a moment on a busy
+// machine.
+int RunningInGroupAfterKill(int group) {
+  int running = RunningInGroup(group);
+  for (int tries = 0; running > 0 && tries < 100; ++tries) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    running = RunningInGroup(group);
+  }
+  return running;
+}
+
 // A program run with limits is ended at the end of its wait with everything it started (its
 // process group), and its address space is limited.
 TEST(Processes, ALimitedProgramEndsWithItsGroupAndKeepsToItsMemory) {
@@ -92,7 +106,7 @@ TEST(Processes, ALimitedProgramEndsWithItsGroupAndKeepsToItsMemory) {
   EXPECT_FALSE(outcome.ended);
   EXPECT_EQ(outcome.signal, 9);
   ASSERT_GT(outcome.pid, 0);
-  EXPECT_EQ(RunningInGroup(outcome.pid), 0);  // nothing of the group runs on
+  EXPECT_EQ(RunningInGroupAfterKill(outcome.pid), 0);  // nothing of the group runs on
 
   // A cancel ends the group as soon as it is asked for, whatever the wait.
   int asked = 0;
@@ -105,7 +119,7 @@ TEST(Processes, ALimitedProgramEndsWithItsGroupAndKeepsToItsMemory) {
   EXPECT_EQ(asked, 3);
   EXPECT_EQ(outcome.signal, 9);
   ASSERT_GT(outcome.pid, 0);
-  EXPECT_EQ(RunningInGroup(outcome.pid), 0);
+  EXPECT_EQ(RunningInGroupAfterKill(outcome.pid), 0);
   limits.cancel = nullptr;
 
   // More than the limit cannot be had: the program fails rather than take it.
