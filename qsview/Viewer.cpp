@@ -71,7 +71,7 @@ constexpr std::uint32_t kKeyDown = 0xff54;
 constexpr std::uint32_t kKeyDelete = 0xffff;
 constexpr std::uint32_t kKeyPadAdd = 0xffab;
 constexpr std::uint32_t kKeyPadSubtract = 0xffad;
-// How far an arrow key or a step of the wheel scrolls, in pixels.
+// How far an arrow key scrolls, in pixels.
 constexpr int kScrollStep = 48;
 
 // The neutral colour of a page area that could not be drawn.
@@ -1171,8 +1171,16 @@ void Viewer::Scroll(double dx, double dy) {
     AVDevCoord x = 0;
     AVDevCoord y = 0;
     qs::host::GetPageViewScroll(pageView_, x, y);
-    qs::host::ScrollPageView(pageView_, x + static_cast<AVDevCoord>(dx * kScrollStep),
-                             y + static_cast<AVDevCoord>(dy * kScrollStep));
+    // A notch of the wheel goes as far as in GTK's scrolled windows (other viewers' pages
+    // among them): the window's extent to the power 2/3, a tenth of a tall window or so.
+    AVDevRect window{};
+    impl::AVPageViewGetAperture(pageView_, &window);
+    const auto notch = [](AVDevCoord extent) {
+      return std::pow(static_cast<double>(std::max<AVDevCoord>(extent, 1)), 2.0 / 3.0);
+    };
+    qs::host::ScrollPageView(
+        pageView_, x + static_cast<AVDevCoord>(std::lround(dx * notch(window.right - window.left))),
+        y + static_cast<AVDevCoord>(std::lround(dy * notch(window.bottom - window.top))));
   });
   RefreshStatus();
 }

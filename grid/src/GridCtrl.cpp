@@ -175,14 +175,20 @@ HDC CGridCtrl::WindowDC() const {
   return IsWindow() ? qs::platform::WindowSurface(m_hWnd) : nullptr;
 }
 
+// The part of the window the cells may use: a scroll bar the grid shows lies over the
+// window's right (bottom) side on the screen, so the cells end before it, whatever the
+// window's client rectangle says. Otherwise the end of the last column's texts, their
+// ellipsis, and the start of right-to-left ones would be hidden under the bar.
 int CGridCtrl::ClientWidth() const {
   RECT r{};
-  return IsWindow() && GetClientRect(m_hWnd, &r) ? r.right - r.left : 0;
+  if (!IsWindow() || !GetClientRect(m_hWnd, &r)) return 0;
+  return std::max(0, static_cast<int>(r.right - r.left) - ((m_nBarState & 2) ? kScrollBarSize : 0));
 }
 
 int CGridCtrl::ClientHeight() const {
   RECT r{};
-  return IsWindow() && GetClientRect(m_hWnd, &r) ? r.bottom - r.top : 0;
+  if (!IsWindow() || !GetClientRect(m_hWnd, &r)) return 0;
+  return std::max(0, static_cast<int>(r.bottom - r.top) - ((m_nBarState & 1) ? kScrollBarSize : 0));
 }
 
 // ---- Default cells ----

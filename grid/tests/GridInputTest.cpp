@@ -55,10 +55,11 @@ class GridInput : public ::testing::Test {
     qs::platform::SetClock(nullptr);
   }
   // A grid of `rows` × 4 with one fixed row and column, 180 × 200 pixels of cells shown
-  // (three columns of 60 and ten rows of 20).
+  // (three columns of 60 and ten rows of 20), and room for a vertical scroll bar beside them.
   void Make(int rows, bool listMode = false) {
     grid = std::make_unique<CGridCtrl>(rows, 4, 1, 1);
-    ASSERT_TRUE(grid->Create(RECT{0, 0, 4 * kCell, 10 * kRow}, parent, 5, WS_CHILD | WS_VISIBLE));
+    ASSERT_TRUE(grid->Create(RECT{0, 0, 4 * kCell + qs::grid::kScrollBarSize, 10 * kRow}, parent, 5,
+                             WS_CHILD | WS_VISIBLE));
     for (int c = 0; c < 4; ++c) grid->SetColumnWidth(c, kCell);
     for (int r = 0; r < rows; ++r) grid->SetRowHeight(r, kRow);
     grid->SetListMode(listMode);
@@ -484,6 +485,50 @@ TEST_F(GridInput, WindowScrollBarsFollowTheGridAndTheThumbGivesAllBits) {
   // A message that carries only 16 bits, with no drag, is taken as it is.
   SendMessageW(Hwnd(), WM_VSCROLL, MAKEWPARAM(SB_THUMBPOSITION, 200), 0);
   EXPECT_EQ(200, grid->GetScrollPos32(SB_VERT));
+}
+
+// On the screen a shown bar lies over the window's right side: a last column stretched to
+// the window's width ends before it, and a long text in it, cut to fit with "...", is drawn
+// where nothing covers it: the end of a left-to-right one, the start of a right-to-left one.
+TEST_F(GridInput, TheLastColumnAndItsTextEndBeforeTheVerticalBar) {
+  const struct {
+    const char* what;
+    const char16_t* text;
+  } cases[] = {
+      {"left to right", u"a text much too long for the last column of the grid"},
+      {"right to left",
+       u"\u05DE\u05E9\u05E8\u05D3 \u05D4\u05DE\u05E9\u05E4\u05D8\u05D9\u05DD "
+       u"\u05E9\u05DC \u05DE\u05D3\u05D9\u05E0\u05EA \u05D9\u05E9\u05E8\u05D0\u05DC"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    Make(30);
+    ASSERT_TRUE(qs::platform::ScrollBarShown(Hwnd(), SB_VERT));
+    grid->SetColumnWidth(3, kCell / 2);
+    grid->ExpandLastColumn();
+    RECT window{};
+    GetClientRect(Hwnd(), &window);
+    const int barLeft = window.right - qs::grid::kScrollBarSize;
+    EXPECT_EQ(barLeft, grid->GetVirtualWidth());
+    EXPECT_FALSE(qs::platform::ScrollBarShown(Hwnd(), SB_HORZ));
+
+    grid->SetCellTextW(2, 3, c.text);
+    HDC dc = qs::platform::WindowSurface(Hwnd());
+    ASSERT_NE(nullptr, dc);
+    grid->OnDraw(dc);
+    RECT cell{};
+    ASSERT_TRUE(grid->GetCellRect(2, 3, &cell));
+    int inkLeft = window.right, inkRight = -1;
+    for (int y = cell.top + 2; y < cell.bottom - 2; ++y)
+      for (int x = cell.left + 1; x < window.right; ++x)
+        if (const COLORREF pixel = GetPixel(dc, x, y);
+            GetRValue(pixel) + GetGValue(pixel) + GetBValue(pixel) < 3 * 96) {
+          inkLeft = std::min(inkLeft, x);
+          inkRight = std::max(inkRight, x);
+        }
+    EXPECT_GT(inkRight - inkLeft, kCell / 2) << "the text is not drawn";
+    EXPECT_LT(inkRight, barLeft);
+  }
 }
 
 TEST_F(GridInput, TitleTipShowsOverClippedTextFromMouseMoves) {

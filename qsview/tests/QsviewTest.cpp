@@ -611,8 +611,9 @@ int RunOf(const Png& png, int x, int y, int dx, int dy, unsigned colour) {
 }
 
 // Real input over the pages, under a window manager (keys go where the focus is): the view
-// opens fitting the width, the wheel goes on from page 1 into page 2 with the gap between
-// them in sight, Ctrl+plus zooms in, and after a click on the toolbar Page Down still moves
+// opens fitting the width, a notch of the wheel moves about a tenth of the window, as in other
+// viewers, the wheel goes on from page 1 into page 2 with the gap between them in sight,
+// Ctrl+plus zooms in, and after a click on the toolbar Page Down still moves
 // through the document. The zoom is kept: the document opens at it again.
 TEST_F(Qsview, TheRealWheelKeysAndToolbarMoveThroughThePagesAndZoom) {
   if (!HaveDisplay()) GTEST_SKIP() << "no display";
@@ -626,6 +627,7 @@ TEST_F(Qsview, TheRealWheelKeysAndToolbarMoveThroughThePagesAndZoom) {
     ~StopManager() { Shell("kill " + std::to_string(pid)); }
   } stop{managerPid};
   const std::string script = Write("pages.txt",
+                                   "await click\n"
                                    "await status \"Page 2 of 3\"\n"
                                    "await change\n"
                                    "await status \"Page 3 of 3\"\n");
@@ -647,8 +649,10 @@ TEST_F(Qsview, TheRealWheelKeysAndToolbarMoveThroughThePagesAndZoom) {
   ASSERT_TRUE(PageOrigin(output, x, y, shotX, shotY)) << output;
   const std::string to = std::to_string(x + 200) + " " + std::to_string(y + 200);
   const Outcome input = Shell(
-      // The wheel, a notch at a time, over the page.
-      "xdotool mousemove " + to + " && sleep 0.2 && xdotool click --repeat 22 --delay 40 5" +
+      // One notch of the wheel over the page, a click to take its picture, then the wheel a
+      // notch at a time.
+      "xdotool mousemove " + to + " && sleep 0.2 && xdotool click 5 && sleep 0.3 && " +
+      "xdotool click 1 && sleep 0.3 && xdotool click --repeat 21 --delay 40 5" +
       " && sleep 0.5 && xdotool key ctrl+plus && sleep 0.5" +
       // A toolbar button, then Page Down with the pointer off the page.
       " && xdotool mousemove " + std::to_string(buttonX) + " " + std::to_string(buttonY) +
@@ -667,8 +671,22 @@ TEST_F(Qsview, TheRealWheelKeysAndToolbarMoveThroughThePagesAndZoom) {
   const int width = RunOf(open, shotX, shotY + 5, 1, 0, kWhite);
   EXPECT_EQ(8, RunOf(open, shotX + width, shotY + 5, 1, 0, kGrey)) << width;
   EXPECT_GT(width, 800);
+  // One notch: the page's first line of text moved up by a tenth of the page area or so
+  // (from the toolbar down to the status line), not by a fixed few lines.
+  const Png notch(Path("shots/01-await.png"));
+  ASSERT_TRUE(notch.Ok());
+  const auto firstInk = [&](const Png& png) {
+    for (int v = shotY; v < png.Height(); ++v)
+      for (int u = shotX + 20; u < shotX + width - 20; ++u)
+        if ((png.At(u, v) & 0xff) < 0x80) return v;
+    return -1;
+  };
+  const int area = open.Height() - shotY - 30;
+  const int moved = firstInk(open) - firstInk(notch);
+  EXPECT_GE(moved * 12, area) << moved;
+  EXPECT_LE(moved * 7, area) << moved;
   // After the wheel: the bottom of page 1, the gap, the top of page 2 down one column.
-  const Png wheel(Path("shots/01-await.png"));
+  const Png wheel(Path("shots/02-await.png"));
   ASSERT_TRUE(wheel.Ok());
   int gaps = 0;
   for (int v = shotY; v < wheel.Height() - 40; ++v) {
