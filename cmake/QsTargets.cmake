@@ -160,6 +160,10 @@ function(qs_test name)
   set_target_properties(${name} PROPERTIES POSITION_INDEPENDENT_CODE OFF)
   target_link_options(${name} PRIVATE -no-pie)
   qs_warnings(${name})
+  # The tests' own code (the product's libraries keep the build's optimisation) with light
+  # optimisation in the optimised builds: the assertions' templates make it slow to compile
+  # (a third less at -O1 than at -O2), and the work it does itself is small.
+  target_compile_options(${name} PRIVATE $<$<CONFIG:RelWithDebInfo,Release>:-O1>)
   # Tests find the checkout's fixtures from here, never through __FILE__ (which ccache may
   # make relative).
   target_compile_definitions(${name} PRIVATE QS_SOURCE_DIR="${PROJECT_SOURCE_DIR}")
