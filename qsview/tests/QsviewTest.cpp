@@ -595,6 +595,8 @@ TEST_F(Qsview, CtrlZUndoesADeleteAndAWholeMarkUpPass) {
 
 // The side panel of marks (View > Marks, the item the plug-in calls "ShowHideAnnotManager")
 // lists the marks of a mark-up pass; a real click on a row goes to that mark and picks it.
+// Each row shows the text under its mark, a long one shortened; an area drawn by hand over
+// a blank shows none.
 TEST_F(Qsview, TheMarksPanelGoesToTheMarkClicked) {
   if (!HaveDisplay()) GTEST_SKIP() << "no display";
   if (Shell("command -v xdotool").status != 0) GTEST_SKIP() << "xdotool is not installed";
@@ -602,7 +604,10 @@ TEST_F(Qsview, TheMarksPanelGoesToTheMarkClicked) {
                                    "answer OK\n"
                                    "button \"Mark Up All Text...\"\n"
                                    "item ShowHideAnnotManager\n"
-                                   "await status \"Selected: Page 1, Square\"\n");
+                                   "await status \"Selected: Page 1, Square\"\n"
+                                   "button \"Draw Redacting Areas\"\n"
+                                   "drag 300 600 400 650\n"
+                                   "marks\n");
   const std::string user =
       "XDG_DATA_HOME=" + Quote(Path("data")) + " XDG_CONFIG_HOME=" + Quote(Path("config")) + " ";
   FILE* viewer =
@@ -629,5 +634,19 @@ TEST_F(Qsview, TheMarksPanelGoesToTheMarkClicked) {
   ASSERT_EQ(0, input.status) << input.output;
   // The run ends well only once the status line named the mark the row picked.
   ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << output;
+  for (const char* listed : {
+           "Marks panel: Page 1, Square, ???\t\u201cClaim review: Northgate Mutual\u201d\n",
+           "Marks panel: Page 1, Square, ???\t\u201cSocial security number: 219-09-9999\u201d\n",
+           // Cut at a word's end.
+           "Marks panel: Page 1, Square, ???\t\u201cthe claimant reported water damage to the"
+           "\u2026\u201d\n",
+           "Marks panel: Page 2, Square, ???\t\u201c(646) 555-0110\u201d\n",
+       })
+    EXPECT_NE(std::string::npos, output.find(listed)) << listed << "\n" << output;
+  // The area drawn over the page's blank foot: its code, and no text.
+  const std::size_t drawn = output.find("Marks panel: Page 1, Square, (b)");
+  ASSERT_NE(std::string::npos, drawn) << output;
+  const std::string drawnRow = output.substr(drawn, output.find('\n', drawn) - drawn);
+  EXPECT_EQ(std::string::npos, drawnRow.find('\t')) << drawnRow;
 }
 }  // namespace qsview_test
