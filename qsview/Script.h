@@ -26,6 +26,7 @@
 //   await click           wait (at most 30 seconds) until someone clicks or drags in the page
 //                         area with the real pointer
 //   shot                  one more screenshot
+//   marks                 print the side panel's rows of marks ("Marks panel: ..." lines)
 #include <string>
 #include <vector>
 

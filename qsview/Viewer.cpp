@@ -33,6 +33,7 @@
 
 #include "DocumentFiles.h"
 #include "MarkSelection.h"
+#include "MarkText.h"
 #include "Progress.h"
 #include "Script.h"
 #include "ZoomMemory.h"
@@ -242,6 +243,8 @@ class Viewer final : public qs::host::ViewObserver {
   // The side panel of marks: shown or not, and the marks its rows stand for.
   bool marksShown_ = false;
   std::vector<MarkSelection::Listed> panelMarks_;
+  std::vector<std::string> panelRows_;  // as listed: the mark, and the text under it
+  MarkTexts markTexts_;
   unsigned long panelStamp_ = 0;
   void RefreshMarksPanel(bool force);
   void PickListedMark(std::int32_t index);
@@ -697,6 +700,7 @@ void Viewer::RefreshMarksPanel(bool force) {
   if (app_ == nullptr || window_ == nullptr) return;
   if (!marksShown_ || doc_ == nullptr) {
     panelMarks_.clear();
+    panelRows_.clear();
     app_->setMarksPanel(window_, false, nullptr, nullptr, 0);
     return;
   }
@@ -706,8 +710,13 @@ void Viewer::RefreshMarksPanel(bool force) {
     if (!force && stamp == panelStamp_) return;
     panelStamp_ = stamp;
     panelMarks_ = MarkSelection::ListAll(doc);
+    const std::vector<std::string> texts = markTexts_.Of(doc, panelMarks_);
+    panelRows_.clear();
+    for (std::size_t i = 0; i < panelMarks_.size(); ++i)
+      panelRows_.push_back(panelMarks_[i].line +
+                           (texts[i].empty() ? "" : "\n\xe2\x80\x9c" + texts[i] + "\xe2\x80\x9d"));
     std::vector<const char*> rows;
-    for (const MarkSelection::Listed& mark : panelMarks_) rows.push_back(mark.line.c_str());
+    for (const std::string& row : panelRows_) rows.push_back(row.c_str());
     const std::string heading =
         std::to_string(panelMarks_.size()) + (panelMarks_.size() == 1 ? " mark" : " marks");
     app_->setMarksPanel(window_, true, heading.c_str(), rows.data(),
@@ -1846,6 +1855,13 @@ void Viewer::Step(const ScriptStep& step) {
     const int before = presses_;
     Pump(30000, [&] { return presses_ != before; });
     if (presses_ == before) Report("nobody clicked in the page area");
+  } else if (step.verb == "marks") {
+    // The side panel's rows as listed, a line each (a row's text after a tab).
+    for (std::string row : panelRows_) {
+      std::replace(row.begin(), row.end(), '\n', '\t');
+      std::printf("Marks panel: %s\n", row.c_str());
+    }
+    std::fflush(stdout);
   } else if (step.verb == "toolbar") {
     // The toolbar as shown, and where its overflow button is, for whoever sends real input.
     const std::string text = ToolBarText();

@@ -103,6 +103,9 @@ BOOL CDlgSelectExemptionCode::OnInitDialog() {
   if (GetSystemMetrics(SM_CXSCREEN) - kEdgeMargin < x) x = kFallbackPosition;
   if (GetSystemMetrics(SM_CYSCREEN) - kEdgeMargin < y) y = kFallbackPosition;
   SetWindowPos(m_hWnd, nullptr, x, y, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
+  // With no place remembered, a view on a desktop may put the palette beside the page.
+  SetWindowDefaultPlace(m_hWnd, GetAppProfileInt(kSection, "XPos", -1) == -1 &&
+                                    GetAppProfileInt(kSection, "YPos", -1) == -1);
   HWND instruction = GetDlgItem(IDC_INSTRUCTION);
   if (CreateBoldFont(instruction, m_font, -2, "Tahoma"))
     SendMessageW(instruction, WM_SETFONT, reinterpret_cast<WPARAM>(m_font), TRUE);

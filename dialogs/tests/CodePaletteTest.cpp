@@ -148,12 +148,14 @@ TEST_F(CodePalette, AStoredPlaceOffTheScreenFallsBackTo100) {
   const struct {
     std::optional<int> x, y;
     int left, top;
+    bool defaultPlace;  // no place remembered: a view may put it beside the page
   } cases[] = {
-      {std::nullopt, std::nullopt, 200, 200},
-      {5000, 50, 100, 50},
-      {-5, 300, 100, 300},
-      {1820, 980, 1820, 980},  // the screen less 100 is not smaller
-      {1821, 981, 100, 100},
+      {std::nullopt, std::nullopt, 200, 200, true},
+      {5000, 50, 100, 50, false},
+      {-5, 300, 100, 300, false},
+      {1820, 980, 1820, 980, false},  // the screen less 100 is not smaller
+      {1821, 981, 100, 100, false},
+      {std::nullopt, 300, 200, 300, false},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(testing::Message() << c.left << "," << c.top);
@@ -165,6 +167,7 @@ TEST_F(CodePalette, AStoredPlaceOffTheScreenFallsBackTo100) {
     GetWindowRect(palette->GetSafeHwnd(), &rect);
     EXPECT_EQ(rect.left, c.left);
     EXPECT_EQ(rect.top, c.top);
+    EXPECT_EQ(IsWindowDefaultPlace(palette->GetSafeHwnd()), c.defaultPlace);
   }
 }
 

@@ -765,6 +765,15 @@ POINT ClientOrigin(const WindowObject* object) {
 
 }  // namespace
 
+void SetWindowDefaultPlace(HWND window, bool isDefault) {
+  if (WindowObject* object = Find(window)) object->defaultPlace = isDefault;
+}
+
+bool IsWindowDefaultPlace(HWND window) {
+  const WindowObject* object = Find(window);
+  return object != nullptr && object->defaultPlace;
+}
+
 BOOL SetWindowPos(HWND window, HWND insertAfter, int x, int y, int width, int height, UINT flags) {
   WindowObject* object = Find(window);
   if (object == nullptr) return false;

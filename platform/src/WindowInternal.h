@@ -60,7 +60,8 @@ struct WindowObject {
   bool erase = false;
   RECT update{};
   bool destroying = false;
-  bool minimized = false;  // a top-level window shown as minimised (IsIconic)
+  bool minimized = false;     // a top-level window shown as minimised (IsIconic)
+  bool defaultPlace = false;  // its position a default nobody chose (SetWindowDefaultPlace)
   HDC surface = nullptr;
   HBITMAP surfaceBitmap = nullptr;
   HGDIOBJ surfaceOld = nullptr;

@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <initializer_list>
@@ -59,6 +60,10 @@ class Qsview : public ::testing::Test {
                ::testing::UnitTest::GetInstance()->current_test_info()->name());
     fs::remove_all(folder_);
     fs::create_directories(folder_);
+    // Every qsview the test starts keeps its settings (the palette's place among them) in
+    // the test's folder, never in the settings of whoever runs the tests.
+    ::setenv("XDG_CONFIG_HOME", (folder_ / "config").c_str(), 1);
+    ::setenv("XDG_DATA_HOME", (folder_ / "data").c_str(), 1);
   }
   void TearDown() override {
     if (!HasFailure()) fs::remove_all(folder_);
@@ -852,6 +857,8 @@ TEST_F(Qsview, CtrlZUndoesADeleteAndAWholeMarkUpPass) {
 
 // The side panel of marks (View > Marks, the item the plug-in calls "ShowHideAnnotManager")
 // lists the marks of a mark-up pass; a real click on a row goes to that mark and picks it.
+// Each row shows the text under its mark, a long one shortened; an area drawn by hand over
+// a blank shows none.
 TEST_F(Qsview, TheMarksPanelGoesToTheMarkClicked) {
   if (!HaveDisplay()) GTEST_SKIP() << "no display";
   if (Shell("command -v xdotool").status != 0) GTEST_SKIP() << "xdotool is not installed";
@@ -859,7 +866,10 @@ TEST_F(Qsview, TheMarksPanelGoesToTheMarkClicked) {
                                    "answer OK\n"
                                    "button \"Mark Up All Text...\"\n"
                                    "item ShowHideAnnotManager\n"
-                                   "await status \"Selected: Page 1, Square\"\n");
+                                   "await status \"Selected: Page 1, Square\"\n"
+                                   "button \"Draw Redacting Areas\"\n"
+                                   "drag 300 600 400 650\n"
+                                   "marks\n");
   const std::string user =
       "XDG_DATA_HOME=" + Quote(Path("data")) + " XDG_CONFIG_HOME=" + Quote(Path("config")) + " ";
   FILE* viewer =
@@ -886,5 +896,71 @@ TEST_F(Qsview, TheMarksPanelGoesToTheMarkClicked) {
   ASSERT_EQ(0, input.status) << input.output;
   // The run ends well only once the status line named the mark the row picked.
   ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << output;
+  for (const char* listed : {
+           "Marks panel: Page 1, Square, ???\t\u201cClaim review: Northgate Mutual\u201d\n",
+           "Marks panel: Page 1, Square, ???\t\u201cSocial security number: 219-09-9999\u201d\n",
+           // Cut at a word's end.
+           "Marks panel: Page 1, Square, ???\t\u201cthe claimant reported water damage to the"
+           "\u2026\u201d\n",
+           "Marks panel: Page 2, Square, ???\t\u201c(646) 555-0110\u201d\n",
+       })
+    EXPECT_NE(std::string::npos, output.find(listed)) << listed << "\n" << output;
+  // The area drawn over the page's blank foot: its code, and no text.
+  const std::size_t drawn = output.find("Marks panel: Page 1, Square, (b)");
+  ASSERT_NE(std::string::npos, drawn) << output;
+  const std::string drawnRow = output.substr(drawn, output.find('\n', drawn) - drawn);
+  EXPECT_EQ(std::string::npos, drawnRow.find('\t')) << drawnRow;
+}
+}  // namespace qsview_test
+
+namespace qsview_test {
+namespace {
+// The palette's place as the settings of the test's folder keep it; -1 when there is none.
+int StoredPalettePlace(const std::string& registry, const char* name) {
+  std::ifstream in(registry);
+  const std::string key = std::string("\"") + name + "\"=dword:";
+  for (std::string line; std::getline(in, line);)
+    if (line.rfind(key, 0) == 0)
+      return static_cast<int>(std::stol(line.substr(key.size()), nullptr, 16));
+  return -1;
+}
+}  // namespace
+
+// The code palette first opens beside the page: at the window's right edge, below the
+// toolbar (never over it or the side panel at the left); where the user put it is kept.
+TEST_F(Qsview, TheCodePaletteFirstOpensBesideThePageThenWhereItWasLeft) {
+  if (!HaveDisplay()) GTEST_SKIP() << "no display";
+  const std::string script = Write("palette.txt",
+                                   "button \"Draw Redacting Areas\"\n"
+                                   "drag 300 600 400 650\n");
+  const std::string registry = Path("config/qsplatform/registry.txt");
+  const std::string run = QsviewCommand("--size 1000x800 " + Quote(QS_SAMPLE_PDF) + " --run " +
+                                        Quote(script) + " --save " + Quote(Path("out.pdf")));
+  const Outcome first = Shell(run);
+  ASSERT_EQ(0, first.status) << first.output;
+  int x = 0, y = 0, shotX = 0, shotY = 0;
+  ASSERT_TRUE(PageOrigin(first.output, x, y, shotX, shotY)) << first.output;
+  const int left = StoredPalettePlace(registry, "XPos");
+  const int top = StoredPalettePlace(registry, "YPos");
+  // The palette is about 420 pixels wide: it ends near the 1000-pixel window's right edge.
+  EXPECT_GT(left, 450);
+  EXPECT_LT(left, 1000 - 300);
+  EXPECT_GE(top, y - 8);  // below the toolbar, at the top of the page area
+  EXPECT_LT(top, y + 100);
+
+  // The user moved it (the settings say where): there it opens again.
+  std::ifstream in(registry);
+  std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  in.close();
+  for (const char* name : {"\"XPos\"=dword:", "\"YPos\"=dword:"}) {
+    const std::size_t at = text.find(name);
+    ASSERT_NE(std::string::npos, at) << text;
+    text.replace(at + std::strlen(name), 8, "00000040");
+  }
+  std::ofstream(registry, std::ios::binary | std::ios::trunc) << text;
+  const Outcome second = Shell(run);
+  ASSERT_EQ(0, second.status) << second.output;
+  EXPECT_EQ(64, StoredPalettePlace(registry, "XPos"));
+  EXPECT_EQ(64, StoredPalettePlace(registry, "YPos"));
 }
 }  // namespace qsview_test

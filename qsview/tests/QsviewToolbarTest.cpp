@@ -85,6 +85,10 @@ class QsviewToolbar : public ::testing::Test {
                ::testing::UnitTest::GetInstance()->current_test_info()->name());
     fs::remove_all(folder_);
     fs::create_directories(folder_);
+    // Every qsview the test starts keeps its settings (the palette's place among them) in
+    // the test's folder, never in the settings of whoever runs the tests.
+    ::setenv("XDG_CONFIG_HOME", (folder_ / "config").c_str(), 1);
+    ::setenv("XDG_DATA_HOME", (folder_ / "data").c_str(), 1);
   }
   void TearDown() override {
     if (!HasFailure()) fs::remove_all(folder_);

@@ -508,6 +508,11 @@ QS_PLATFORM_API BOOL ClientToScreen(HWND window, POINT* point);
 // Maps points from one window's client coordinates to another's (null: the screen); gives
 // the horizontal offset in its low word and the vertical one in its high word.
 QS_PLATFORM_API int MapWindowPoints(HWND from, HWND to, POINT* points, UINT count);
+// Marks a top-level window's position as a default nobody chose (no place was remembered for
+// it): a view on a desktop may put it where the desktop's conventions put such a window, and
+// then clears the mark. Off for every window made.
+QS_PLATFORM_API void SetWindowDefaultPlace(HWND window, bool isDefault);
+QS_PLATFORM_API bool IsWindowDefaultPlace(HWND window);
 
 // Visibility: ShowWindow gives the previous visibility and sends WM_SHOWWINDOW when it
 // changes; hiding the window with the focus gives the focus to its parent. A window is

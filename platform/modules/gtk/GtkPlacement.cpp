@@ -1,6 +1,8 @@
 // Where a dialog's window goes on an X11 screen (GTK 4 places no window itself): a modal
 // dialog (DS_MODALFRAME or DS_CENTER) over the middle of the window it is transient for; any
-// other at the position its model holds (a tool palette where the user last left it). A tool
+// other at the position its model holds (a tool palette where the user last left it), or,
+// when that position is a default nobody chose, beside the page: inside the right edge of
+// the window it belongs to, below that window's toolbar, on the screen. A tool
 // window (WS_EX_TOOLWINDOW) is a utility window to the window manager, kept above the window
 // it belongs to. Once shown, a move of the window by the user (or the window manager) goes
 // back into the model, so that the model's rectangle is where the window is.
@@ -79,6 +81,41 @@ void OnRealize(GtkWidget* top, Placed* placed) {
   (void)listening;
 }
 
+// The bottom of the window's toolbar (a widget below `under`) in the window's own
+// coordinates; 0 when it has none.
+int ToolbarBottom(GtkWidget* window, GtkWidget* under) {
+  for (GtkWidget* child = gtk_widget_get_first_child(under); child != nullptr;
+       child = gtk_widget_get_next_sibling(child)) {
+    if (gtk_widget_has_css_class(child, "qs-toolbar") && gtk_widget_get_visible(child)) {
+      graphene_rect_t bounds{};
+      if (gtk_widget_compute_bounds(child, window, &bounds))
+        return static_cast<int>(bounds.origin.y + bounds.size.height);
+    }
+    if (const int below = ToolbarBottom(window, child); below > 0) return below;
+  }
+  return 0;
+}
+
+// Beside the page: the window's top-right corner inside the parent's right edge, a margin
+// from it and below the toolbar, kept on the screen.
+void BesideThePage(Display* display, GtkWidget* parent, int px, int py, int pw, int width, int& x,
+                   int& y) {
+  constexpr int kMargin = 16;
+  // The window's own widgets lie inside its surface, which may hold a shadow around them.
+  double sx = 0, sy = 0;
+  gtk_native_get_surface_transform(GTK_NATIVE(parent), &sx, &sy);
+  const int right = gtk_widget_get_width(parent) > 0
+                        ? px + static_cast<int>(sx) + gtk_widget_get_width(parent)
+                        : px + pw;
+  x = right - width - kMargin;
+  y = py + static_cast<int>(sy) + ToolbarBottom(parent, parent) + kMargin;
+
+  const int screenWidth = DisplayWidth(display, DefaultScreen(display));
+  const int screenHeight = DisplayHeight(display, DefaultScreen(display));
+  x = std::max(0, std::min(x, screenWidth - width));
+  y = std::max(0, std::min(y, screenHeight - kMargin));
+}
+
 void OnMap(GtkWidget* top, Placed* placed) {
   Display* display = nullptr;
   Window xid = 0;
@@ -97,6 +134,16 @@ void OnMap(GtkWidget* top, Placed* placed) {
     ScreenRect(display, xid, ignoredX, ignoredY, width, height);
     x = std::max(0, px + (pw - width) / 2);
     y = std::max(0, py + (ph - height) / 2);
+  } else if (IsWindowDefaultPlace(placed->window) && parent != nullptr &&
+             XWindowOf(GTK_WIDGET(parent), parentDisplay, parentXid) &&
+             ScreenRect(display, parentXid, px, py, pw, ph)) {
+    int width = gtk_widget_get_width(top);
+    int height = gtk_widget_get_height(top);
+    int ignoredX = 0, ignoredY = 0;
+    ScreenRect(display, xid, ignoredX, ignoredY, width, height);
+    BesideThePage(display, GTK_WIDGET(parent), px, py, pw, width, x, y);
+    // Placed once: from now on the window stays where it is put.
+    SetWindowDefaultPlace(placed->window, false);
   } else {
     RECT rect{};
     GetWindowRect(placed->window, &rect);

@@ -1,0 +1,198 @@
+#include "MarkText.h"
+
+#include <algorithm>
+#include <set>
+
+#include "runtime/HostImpl.h"
+
+namespace qs::view {
+namespace impl = qs::host::impl;
+
+namespace {
+
+// The kinds of mark laid over text: a pass's marks and the areas drawn by hand. A note or a
+// free text holds its own text (its contents, which the listing shows already).
+bool CoversText(PDAnnot annot) {
+  static const std::set<std::string> kinds = {"Square",    "Circle",   "Highlight", "Underline",
+                                              "StrikeOut", "Squiggly", "Redact"};
+  return kinds.count(impl::ASAtomGetString(impl::PDAnnotGetSubtype(annot))) != 0;
+}
+
+ASFixed NumberOf(CosObj value) {
+  switch (impl::CosObjGetType(value)) {
+    case CosInteger:
+      return static_cast<ASFixed>(impl::CosIntegerValue(value) * 65536);
+    case CosReal:
+      return impl::CosFixedValue(value);
+    default:
+      return 0;
+  }
+}
+
+// The areas the mark covers, left, top, right, bottom each (top above bottom): the boxes of
+// its quadrilaterals where it has them, otherwise its rectangle.
+std::vector<ASFixed> AreasOf(PDAnnot annot) {
+  std::vector<ASFixed> areas;
+  const CosObj quads =
+      impl::CosDictGet(impl::PDAnnotGetCosObj(annot), impl::ASAtomFromString("QuadPoints"));
+  if (impl::CosObjGetType(quads) == CosArray) {
+    const ASTArraySize length = impl::CosArrayLength(quads);
+    for (ASTArraySize q = 0; q + 8 <= length; q += 8) {
+      ASFixed xs[4], ys[4];
+      for (ASTArraySize k = 0; k < 4; ++k) {
+        xs[k] = NumberOf(impl::CosArrayGet(quads, q + 2 * k));
+        ys[k] = NumberOf(impl::CosArrayGet(quads, q + 2 * k + 1));
+      }
+      areas.insert(areas.end(), {*std::min_element(xs, xs + 4), *std::max_element(ys, ys + 4),
+                                 *std::max_element(xs, xs + 4), *std::min_element(ys, ys + 4)});
+    }
+  }
+  if (areas.empty()) {
+    ASFixedRect r{};
+    impl::PDAnnotGetRect(annot, &r);
+    areas = {std::min(r.left, r.right), std::max(r.top, r.bottom), std::max(r.left, r.right),
+             std::min(r.top, r.bottom)};
+  }
+  return areas;
+}
+
+// What the page's text is drawn from: the object number and length of each of its content
+// streams (a redaction writes them anew), so that words kept for a page whose content
+// changed are never used.
+void AddContentsPrint(PDDoc doc, ASInt32 pageNum, std::vector<ASFixed>& key) {
+  PDPage page = impl::PDDocAcquirePage(doc, pageNum);
+  struct Release {
+    PDPage page;
+    ~Release() { impl::PDPageRelease(page); }
+  } release{page};
+  const CosObj contents =
+      impl::CosDictGet(impl::PDPageGetCosObj(page), impl::ASAtomFromString("Contents"));
+  const auto add = [&](CosObj stream) {
+    key.push_back(impl::CosObjIsIndirect(stream) ? impl::CosObjGetID(stream) : -1);
+    key.push_back(impl::CosObjGetType(stream) == CosStream ? impl::CosStreamLength(stream) : -1);
+  };
+  if (impl::CosObjGetType(contents) == CosArray) {
+    for (ASTArraySize i = 0; i < impl::CosArrayLength(contents); ++i)
+      add(impl::CosArrayGet(contents, i));
+  } else {
+    add(contents);
+  }
+}
+
+// The middle of the word's box lies in one of the areas.
+bool UnderAreas(const ASFixedQuad& q, const std::vector<ASFixed>& areas) {
+  const ASFixed xs[] = {q.tl.h, q.tr.h, q.bl.h, q.br.h};
+  const ASFixed ys[] = {q.tl.v, q.tr.v, q.bl.v, q.br.v};
+  // Halves first: the sum of two coordinates may not fit.
+  const ASFixed h = *std::min_element(xs, xs + 4) / 2 + *std::max_element(xs, xs + 4) / 2;
+  const ASFixed v = *std::min_element(ys, ys + 4) / 2 + *std::max_element(ys, ys + 4) / 2;
+  for (std::size_t i = 0; i + 4 <= areas.size(); i += 4)
+    if (areas[i] <= h && h <= areas[i + 2] && areas[i + 3] <= v && v <= areas[i + 1]) return true;
+  return false;
+}
+
+// The words of the page under the areas, in the word finder's order, one blank between two.
+std::string WordsUnder(PDWord* words, ASInt32 count, const std::vector<ASFixed>& areas) {
+  std::string text;
+  std::vector<char> buffer(256);
+  for (ASInt32 i = 0; i < count; ++i) {
+    ASFixedQuad q{};
+    if (!impl::PDWordGetNthQuad(words[i], 0, &q) || !UnderAreas(q, areas)) continue;
+    const ASInt32 n =
+        impl::PDWordGetString(words[i], buffer.data(), static_cast<ASInt32>(buffer.size()));
+    if (n <= 0) continue;
+    if (!text.empty()) text += ' ';
+    text.append(buffer.data(), static_cast<std::size_t>(n));
+  }
+  return text;
+}
+
+std::size_t CharacterLength(unsigned char lead) {
+  return lead < 0x80 ? 1 : lead >= 0xf0 ? 4 : lead >= 0xe0 ? 3 : lead >= 0xc0 ? 2 : 1;
+}
+
+}  // namespace
+
+std::string ShortenedText(const std::string& text, std::size_t longest) {
+  std::string line;
+  for (const char c : text) {
+    const bool blank = c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f';
+    if (!blank) {
+      line += c;
+    } else if (!line.empty() && line.back() != ' ') {
+      line += ' ';
+    }
+  }
+  if (!line.empty() && line.back() == ' ') line.pop_back();
+  std::size_t at = 0;
+  std::size_t characters = 0;
+  std::size_t lastBlank = std::string::npos;
+  while (at < line.size() && characters < longest) {
+    if (line[at] == ' ') lastBlank = at;
+    at += CharacterLength(static_cast<unsigned char>(line[at]));
+    ++characters;
+  }
+  if (at >= line.size()) return line;
+  // A word cut in two only when the cut would lose more than a third of the line.
+  if (line[at] != ' ' && lastBlank != std::string::npos && lastBlank * 3 >= at * 2) at = lastBlank;
+  while (at > 0 && line[at - 1] == ' ') --at;
+  return line.substr(0, at) + "\xe2\x80\xa6";
+}
+
+std::vector<std::string> MarkTexts::Of(PDDoc doc, const std::vector<MarkSelection::Listed>& marks) {
+  if (doc != doc_) known_.clear();
+  doc_ = doc;
+  std::map<std::vector<ASFixed>, std::string> kept;
+  std::vector<std::string> texts(marks.size());
+  PDWordFinder finder = nullptr;
+  ASInt32 heldPage = -1;
+  PDWord* words = nullptr;
+  ASInt32 count = 0;
+  const auto releaseWords = [&] {
+    if (heldPage >= 0) impl::PDWordFinderReleaseWordList(finder, heldPage);
+    heldPage = -1;
+  };
+  const auto finish = [&] {
+    releaseWords();
+    if (finder != nullptr) impl::PDWordFinderDestroy(finder);
+  };
+  try {
+    ASInt32 printedPage = -1;
+    std::vector<ASFixed> print;
+    for (std::size_t i = 0; i < marks.size(); ++i) {
+      const MarkSelection::Listed& mark = marks[i];
+      if (!CoversText(mark.annot)) continue;
+      if (mark.page != printedPage) {
+        print = {mark.page};
+        AddContentsPrint(doc, mark.page, print);
+        printedPage = mark.page;
+      }
+      std::vector<ASFixed> key = print;
+      const std::vector<ASFixed> areas = AreasOf(mark.annot);
+      key.insert(key.end(), areas.begin(), areas.end());
+      auto found = known_.find(key);
+      if (found == known_.end()) {
+        if (finder == nullptr)
+          finder = impl::PDDocCreateWordFinderUCS(doc, pdWordFinderLatestAlgVersion,
+                                                  pdWordFinderXYSort, nullptr);
+        if (heldPage != mark.page) {
+          releaseWords();
+          count = impl::PDWordFinderAcquireWordList(finder, mark.page, &words);
+          heldPage = mark.page;
+        }
+        found = known_.emplace(key, ShortenedText(WordsUnder(words, count, areas))).first;
+      }
+      texts[i] = found->second;
+      kept.insert(*found);
+    }
+  } catch (...) {
+    finish();
+    throw;
+  }
+  finish();
+  // Only the marks listed now are remembered.
+  known_ = std::move(kept);
+  return texts;
+}
+
+}  // namespace qs::view
