@@ -197,8 +197,9 @@ class Viewer final : public qs::host::ViewObserver {
       if (ASErrorClassOf(e.Code()) == kASErrClassCancelled) {
         stopped_ = true;
         Report(std::string(doing) + ": stopped before it finished");
-      } else
+      } else {
         Report(std::string(doing) + ": " + ErrorText(e));
+      }
     } catch (const std::exception& e) {
       Report(std::string(doing) + ": " + e.what());
     }
