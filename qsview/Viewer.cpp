@@ -195,10 +195,12 @@ class Viewer final : public qs::host::ViewObserver {
       what();
       return true;
     } catch (const HostError& e) {
-      if (ASErrorClassOf(e.Code()) == kASErrClassCancelled)
+      if (ASErrorClassOf(e.Code()) == kASErrClassCancelled) {
+        stopped_ = true;
         Report(std::string(doing) + ": stopped before it finished");
-      else
+      } else {
         Report(std::string(doing) + ": " + ErrorText(e));
+      }
     } catch (const std::exception& e) {
       Report(std::string(doing) + ": " + e.what());
     }
@@ -285,6 +287,19 @@ class Viewer final : public qs::host::ViewObserver {
   std::vector<std::unique_ptr<std::function<void()>>> fileCommands_;
   std::vector<std::unique_ptr<std::function<bool()>>> fileVisible_;
   std::map<AVDoc, std::string> origins_;
+  // A command the user stopped part way leaves nothing of its work: what was open when it
+  // began, to undo it by.
+  struct CommandStart {
+    AVDoc doc = nullptr;
+    std::string path;  // the document's file; empty when it has none
+    unsigned long changes = 0;
+    bool unsaved = false;
+    std::vector<AVDoc> docs;
+  };
+  bool stopped_ = false;  // the last guarded work ended on the user's Cancel
+  std::vector<AVDoc> OpenDocs() const;
+  CommandStart BeginCommand();
+  void UndoStoppedCommand(const CommandStart& start, const std::string& title);
   bool passwordWanted_ = false;  // the document named at start waits for its password
 };
 
@@ -1033,10 +1048,12 @@ void Viewer::PickMenu(std::int32_t id) {
   const std::string title = Plain(menuRows_[static_cast<std::size_t>(id)].title);
   message_.clear();
   AbsorbStep();
+  const CommandStart start = BeginCommand();
   Guard(title.c_str(), [&] {
     if (qs::host::RunMenuItem(item) == qs::host::MenuRunResult::kDisabled)
       Report("\"" + title + "\" is not available now");
   });
+  if (stopped_) UndoStoppedCommand(start, title);
   AfterAction();
 }
 
@@ -1045,9 +1062,74 @@ void Viewer::ClickTool(std::int32_t id) {
   const ToolRowView row = toolRows_[static_cast<std::size_t>(id)];
   message_.clear();
   AbsorbStep();
-  Guard(row.helpText.empty() ? row.name.c_str() : row.helpText.c_str(),
-        [&] { qs::host::RunToolButton(row.button); });
+  const CommandStart start = BeginCommand();
+  const std::string title = row.helpText.empty() ? row.name : row.helpText;
+  Guard(title.c_str(), [&] { qs::host::RunToolButton(row.button); });
+  if (stopped_) UndoStoppedCommand(start, title);
   AfterAction();
+}
+
+std::vector<AVDoc> Viewer::OpenDocs() const {
+  std::vector<AVDoc> docs;
+  impl::AVAppEnumDocs(
+      [](AVDoc doc, void* data) -> ASBool {
+        static_cast<std::vector<AVDoc>*>(data)->push_back(doc);
+        return true;
+      },
+      &docs);
+  return docs;
+}
+
+Viewer::CommandStart Viewer::BeginCommand() {
+  stopped_ = false;
+  CommandStart start;
+  Guard("the open documents", [&] {
+    FollowActiveDocument();
+    start.docs = OpenDocs();
+    start.doc = doc_;
+    if (doc_ == nullptr) return;
+    PDDoc pdDoc = impl::AVDocGetPDDoc(doc_);
+    start.changes = pdDoc->cos->changes;
+    start.unsaved = Unsaved(doc_);
+    if (!Untitled(doc_)) start.path = pdDoc->path;
+  });
+  return start;
+}
+
+// The command was stopped part way (Cancel): a document it opened (a redacted copy half
+// made) is closed unsaved, and the document it changed is shown again as its file holds it,
+// so that nothing half done is shown or can be saved over the document's file.
+void Viewer::UndoStoppedCommand(const CommandStart& start, const std::string& title) {
+  stopped_ = false;
+  std::string outcome = " was stopped: nothing was changed";
+  Guard("undoing the stopped work", [&] {
+    bool startOpen = false;
+    for (AVDoc doc : OpenDocs()) {
+      if (doc == start.doc) startOpen = true;
+      if (std::find(start.docs.begin(), start.docs.end(), doc) != start.docs.end()) continue;
+      origins_.erase(doc);
+      if (doc == doc_) doc_ = nullptr;
+      impl::AVDocClose(doc, true);
+    }
+    if (!startOpen || impl::AVDocGetPDDoc(start.doc)->cos->changes == start.changes) return;
+    // Changed part way: what it was before the command is its file, when it has one and
+    // was saved; otherwise it cannot be shown again and the changes stay, marked unsaved.
+    if (start.path.empty()) {
+      outcome = " was stopped part way: its changes so far stay (not saved)";
+      return;
+    }
+    origins_.erase(start.doc);
+    doc_ = nullptr;
+    impl::AVDocClose(start.doc, true);
+    outcome = start.unsaved ? " was stopped: the document is shown as last saved (the changes "
+                              "not saved before it are gone)"
+                            : " was stopped: the document is as it was";
+    OpenFile(start.path, options_.passwordGiven ? &options_.password : nullptr);
+  });
+  FollowActiveDocument();
+  message_ = title + outcome;
+  std::fprintf(stderr, "qsview: %s\n", message_.c_str());
+  RefreshStatus();
 }
 
 void Viewer::Press(int x, int y, int endX, int endY, std::uint32_t modifiers) {

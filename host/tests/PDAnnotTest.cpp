@@ -326,6 +326,38 @@ TEST(PDAnnots, AppearancesOfBoxesAreDrawnWhenFirstNeeded) {
   EXPECT_TRUE(qs::host::cos::Handle(impl::PDAnnotGetCosObj(line), "test").hasKey("/AP"));
 }
 
+// A page copied into another document takes its boxes drawn; the boxes of the pages it
+// leaves behind stay owed: a copy (a page's picture is one) draws what it takes, not every
+// mark of the document.
+TEST(PDAnnots, ACopyDrawsTheBoxesItTakesAndNoOthers) {
+  const ASFixedRect given{Int16ToFixed(100), Int16ToFixed(250), Int16ToFixed(300),
+                          Int16ToFixed(200)};
+  Doc doc(Fixture("pages.pdf"));
+  Doc other(Fixture("structure.pdf"));
+  ASSERT_GE(impl::PDDocGetNumPages(doc), 2);
+  std::vector<PDAnnot> boxes;
+  for (ASInt32 index : {0, 1}) {
+    Page page(doc, index);
+    boxes.push_back(impl::PDPageCreateAnnot(page, Atom("Square"), &given));
+    impl::PDPageAddAnnot(page, PDAnnotAddLast, boxes.back());
+  }
+  const auto drawn = [](PDAnnot annot) {
+    return qs::host::cos::Handle(impl::PDAnnotGetCosObj(annot), "test").hasKey("/AP");
+  };
+  ASSERT_FALSE(drawn(boxes[0]) || drawn(boxes[1])) << "drawn when made";
+  const ASInt32 before = impl::PDDocGetNumPages(other);
+  impl::PDDocInsertPages(other, PDLastPage, doc, 0, 1, 0, nullptr, nullptr, nullptr, nullptr);
+  ASSERT_EQ(impl::PDDocGetNumPages(other), before + 1);
+  Page copied(other, before);
+  ASSERT_EQ(impl::PDPageGetNumAnnots(copied), 1);
+  EXPECT_TRUE(qs::host::cos::Handle(impl::PDAnnotGetCosObj(impl::PDPageGetAnnot(copied, 0)), "test")
+                  .getKey("/AP")
+                  .getKey("/N")
+                  .isStream());
+  EXPECT_TRUE(drawn(boxes[0]));
+  EXPECT_FALSE(drawn(boxes[1])) << "a box the copy did not take was drawn";
+}
+
 // Several entries go at once: the others keep their order and are the same objects (the
 // number entry, a direct object, too), /Annots stays the same array; an index named twice
 // goes once, and an index out of range raises before anything goes.

@@ -93,6 +93,46 @@ TEST(TextCreate, StandardFontTextIsWrittenUnembedded) {
   EXPECT_NE(words[0].second.find("xMin=\"72.0"), std::string::npos) << words[0].second;
 }
 
+// A pass that makes the same standard font for every text it adds (a code in each area it
+// redacts) writes one font object, named by every page, not one for each text; another
+// font stays a font of its own. The texts still read and the file is sound.
+TEST(TextCreate, TheSameFontMadeAgainIsOneFontObject) {
+  TempFolder folder;
+  const std::string path = BlankPdf(folder / "blank.pdf", 2);
+  const std::string out = folder / "out.pdf";
+  {
+    Doc doc(path);
+    for (int index = 0; index < 2; ++index) {
+      Page page(doc, index);
+      PageContent content(page);
+      for (int line = 0; line < 3; ++line) {
+        // A font of its own for each text, made and let go, as each drawn code does.
+        const PDEFontAttrs attrs = Attrs(line == 2 ? "Times-Roman" : "Helvetica", "Type1");
+        PDEFont font = impl::PDEFontCreate(&attrs, sizeof attrs, 0, 255, nullptr, nullptr,
+                                           Atom("WinAnsiEncoding"), nullptr, 0, 0, 0);
+        PDEText text = impl::PDETextCreate();
+        const ASFixedMatrix m = At(12, 72, 700 - 20 * line);
+        const std::string word = "code" + std::to_string(index) + std::to_string(line);
+        impl::PDETextAdd(text, kPDETextRun, 0, reinterpret_cast<const ASUns8*>(word.data()),
+                         static_cast<ASInt32>(word.size()), font, nullptr, 0, nullptr, 0, &m,
+                         nullptr);
+        impl::PDEContentAddElem(content, kPDEAfterLast, text);
+        impl::PDERelease(text);
+        impl::PDERelease(font);
+      }
+      impl::PDPageSetPDEContent(page, nullptr);
+    }
+    SaveDoc(doc, out);
+  }
+  EXPECT_TRUE(PassesQpdfCheck(out));
+  const std::string objects =
+      Shell("qpdf --qdf --object-streams=disable " + Quote(out) + " - | grep -a '/BaseFont'");
+  EXPECT_EQ(std::count(objects.begin(), objects.end(), '\n'), 2) << objects;
+  EXPECT_NE(objects.find("/Helvetica"), std::string::npos) << objects;
+  EXPECT_NE(objects.find("/Times-Roman"), std::string::npos) << objects;
+  EXPECT_EQ(Trim(Shell("pdftotext -f 2 -l 2 " + Quote(out) + " -")), "code10\ncode11\ncode12");
+}
+
 // What PDEFontCreate refuses: missing arguments are bad parameters; what it cannot build
 // (programs, encoding arrays, unknown fonts without widths, other types) is unsupported.
 TEST(TextCreate, FontCreateRefusesWhatItCannotBuild) {

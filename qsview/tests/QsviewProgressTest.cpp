@@ -86,7 +86,7 @@ TEST(QsviewProgress, CancelStopsALongRedactionWithNothingWritten) {
   const fs::path folder =
       fs::temp_directory_path() / ("qsview-progress-" + std::to_string(getpid()));
   fs::remove_all(folder);
-  for (const char* sub : {"tmp", "config", "data"}) fs::create_directories(folder / sub);
+  fs::create_directories(folder);
   const fs::path document = folder / "long.pdf";
   WriteLongDocument(document, 1000);
   const std::string before = Bytes(document);
@@ -94,43 +94,67 @@ TEST(QsviewProgress, CancelStopsALongRedactionWithNothingWritten) {
   const fs::path script = folder / "redact.txt";
   std::ofstream(script) << "answer OK\nitem KRVN:QuillshadeMarkupAllText\n"
                            "answer OK\nitem KRVN:QuillshadeExecute\n";
-  const fs::path saved = folder / "saved.pdf";
-  const std::string command = "TMPDIR=" + Quoted((folder / "tmp").string()) +
-                              " XDG_CONFIG_HOME=" + Quoted((folder / "config").string()) +
-                              " XDG_DATA_HOME=" + Quoted((folder / "data").string()) + " " +
-                              Quoted(QS_QSVIEW_PATH) + " " + Quoted(document.string()) + " --run " +
-                              Quoted(script.string()) + " --save " + Quoted(saved.string()) +
-                              " 2>&1";
-  FILE* viewer = popen(command.c_str(), "r");
-  ASSERT_NE(nullptr, viewer);
-  std::string output;
-  char line[4096];
-  int x = 0;
-  int y = 0;
-  bool redacting = false;
-  while (!redacting && std::fgets(line, sizeof line, viewer) != nullptr) {
-    output += line;
-    const std::string text = line;
-    redacting = text.rfind("Progress: Cancel at ", 0) == 0 &&
-                text.find("Redacting") != std::string::npos &&
-                std::sscanf(line, "Progress: Cancel at %d %d", &x, &y) == 2;
+  // The redaction goes into a copy (the settings' default) or into the document itself; a
+  // stopped one leaves neither a half-made copy open nor the document half redacted in
+  // memory, where a later save could write it: the copy is dropped, the document shown
+  // again from its file (the marks made before, never saved, go with it, and it says so).
+  const struct {
+    const char* name;
+    const char* settings;  // the last-used settings; none: the defaults
+    const char* outcome;
+  } cases[] = {
+      {"into a copy", nullptr, "was stopped: nothing was changed"},
+      {"in place",
+       "QSCAB 1\n\"LastSettings\" = cab {\n  \"CreateNewDocument\" = bool false\n}\nEND\n",
+       "was stopped: the document is shown as last saved (the changes not saved before it are "
+       "gone)"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const fs::path user = folder / c.name;
+    for (const char* sub : {"tmp", "config", "data/Korvane/Quillshade"})
+      fs::create_directories(user / sub);
+    if (c.settings != nullptr)
+      std::ofstream(user / "data/Korvane/Quillshade/Quillshade.cfs") << c.settings;
+    const fs::path saved = user / "saved.pdf";
+    const std::string command = "TMPDIR=" + Quoted((user / "tmp").string()) +
+                                " XDG_CONFIG_HOME=" + Quoted((user / "config").string()) +
+                                " XDG_DATA_HOME=" + Quoted((user / "data").string()) + " " +
+                                Quoted(QS_QSVIEW_PATH) + " " + Quoted(document.string()) +
+                                " --run " + Quoted(script.string()) + " --save " +
+                                Quoted(saved.string()) + " 2>&1";
+    FILE* viewer = popen(command.c_str(), "r");
+    ASSERT_NE(nullptr, viewer);
+    std::string output;
+    char line[4096];
+    int x = 0;
+    int y = 0;
+    bool redacting = false;
+    while (!redacting && std::fgets(line, sizeof line, viewer) != nullptr) {
+      output += line;
+      const std::string text = line;
+      redacting = text.rfind("Progress: Cancel at ", 0) == 0 &&
+                  text.find("Redacting") != std::string::npos &&
+                  std::sscanf(line, "Progress: Cancel at %d %d", &x, &y) == 2;
+    }
+    // The strip shows while the redaction runs: a picture of the screen for whoever looks.
+    const bool captured = redacting && CaptureScreen(user / "progress.png");
+    if (redacting)
+      RunShell("xdotool mousemove " + std::to_string(x) + " " + std::to_string(y) + " click 1");
+    while (std::fgets(line, sizeof line, viewer) != nullptr) output += line;
+    const int status = pclose(viewer);
+    ASSERT_TRUE(redacting) << output;
+    EXPECT_TRUE(captured);
+    // The redaction stopped: it reported no outcome, the run failed at its step, and nothing
+    // was saved.
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 1) << output;
+    EXPECT_NE(std::string::npos, output.find("stopped before it finished")) << output;
+    EXPECT_NE(std::string::npos, output.find(c.outcome)) << output;
+    EXPECT_EQ(std::string::npos, output.find("Number of characters redacted")) << output;
+    EXPECT_FALSE(fs::exists(saved));
+    EXPECT_TRUE(Bytes(document) == before) << "the document's file changed";
+    EXPECT_TRUE(fs::is_empty(user / "tmp")) << "a temporary file was left";
   }
-  // The strip shows while the redaction runs: a picture of the screen for whoever looks.
-  const bool captured = redacting && CaptureScreen(folder / "progress.png");
-  if (redacting)
-    RunShell("xdotool mousemove " + std::to_string(x) + " " + std::to_string(y) + " click 1");
-  while (std::fgets(line, sizeof line, viewer) != nullptr) output += line;
-  const int status = pclose(viewer);
-  ASSERT_TRUE(redacting) << output;
-  EXPECT_TRUE(captured);
-  // The redaction stopped: it reported no outcome, the run failed at its step, and nothing
-  // was saved.
-  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 1) << output;
-  EXPECT_NE(std::string::npos, output.find("stopped before it finished")) << output;
-  EXPECT_EQ(std::string::npos, output.find("Number of characters redacted")) << output;
-  EXPECT_FALSE(fs::exists(saved));
-  EXPECT_TRUE(Bytes(document) == before) << "the document's file changed";
-  EXPECT_TRUE(fs::is_empty(folder / "tmp")) << "a temporary file was left";
   if (!HasFailure()) fs::remove_all(folder);
 }
 

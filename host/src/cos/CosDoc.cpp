@@ -2,7 +2,9 @@
 #include <cmath>
 #include <cstring>
 #include <limits>
+#include <set>
 #include <unordered_map>
+#include <vector>
 
 #include "cos/CosImpl.h"
 #include "runtime/HostImpl.h"
@@ -69,6 +71,27 @@ void DrawAllUndrawn(CosDocRec& doc) {
     const QPDFObjGen og = *doc.undrawn.begin();
     doc.undrawn.erase(doc.undrawn.begin());
     drawUndrawn(doc, doc.qpdf->getObject(og));
+  }
+}
+
+void DrawReachableUndrawn(CosDocRec& doc, QPDFObjectHandle object) {
+  if (drawUndrawn == nullptr || doc.undrawn.empty()) return;
+  std::set<QPDFObjGen> seen;
+  std::vector<QPDFObjectHandle> left{std::move(object)};
+  while (!left.empty() && !doc.undrawn.empty()) {
+    QPDFObjectHandle next = std::move(left.back());
+    left.pop_back();
+    if (next.isIndirect()) {
+      if (!seen.insert(next.getObjGen()).second) continue;
+      // Drawn first: what the drawing added (its appearance) is walked too.
+      if (doc.undrawn.count(next.getObjGen()) != 0) drawUndrawn(doc, next);
+    }
+    if (next.isStream()) next = next.getDict();
+    if (next.isArray()) {
+      for (QPDFObjectHandle item : next.aitems()) left.push_back(item);
+    } else if (next.isDictionary()) {
+      for (auto& [key, item] : next.ditems()) left.push_back(item);
+    }
   }
 }
 

@@ -155,6 +155,9 @@ void DrawIfUndrawn(CosDocRec& doc, const QPDFObjectHandle& object);
 // Draws every annotation of the document whose drawing is owed: before code works on the
 // document's objects below the Cos calls (copies into another document, flattening).
 void DrawAllUndrawn(CosDocRec& doc);
+// Draws the owed annotations that `object` reaches (through any entry, page links too):
+// before it is copied into another document, which takes only what it reaches.
+void DrawReachableUndrawn(CosDocRec& doc, QPDFObjectHandle object);
 
 // Every object of the document's own creation passes through here: made indirect when
 // asked, then wrapped.

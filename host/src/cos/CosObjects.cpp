@@ -13,8 +13,9 @@ namespace qs::host {
 
 QPDFObjectHandle cos::CopyForeign(QPDF& to, QPDFObjectHandle object) {
   if (object.isDictionaryOfType("/Pages")) return QPDFObjectHandle::newNull();
-  // What the copy reaches is copied as it stands: owed appearances are drawn first.
-  if (CosDocRec* from = DocOfQpdf(object.getOwningQPDF())) DrawAllUndrawn(*from);
+  // What the copy reaches is copied as it stands: its owed appearances are drawn first (and
+  // only its own: a page's picture copies the fonts of one page, not 30,000 marks drawn).
+  if (CosDocRec* from = DocOfQpdf(object.getOwningQPDF())) DrawReachableUndrawn(*from, object);
   QPDFObjectHandle copy = to.copyForeignObject(object);
   return copy.isInitialized() ? copy : QPDFObjectHandle::newNull();
 }

@@ -190,7 +190,11 @@ std::vector<QPDFObjectHandle> PreparePages(PDDocRec& source, ASInt32 first, ASIn
     for (ASInt32 i = first; i < first + count; ++i) {
       const auto at = static_cast<size_t>(i - first);
       QPDFObjectHandle page = pages[static_cast<size_t>(i)];
-      annots[at] = PrepareAnnots(qpdf, page.getKey("/Annots"), prepared[at], copies);
+      // The copies take the annotations as drawn: owed drawings are made first.
+      QPDFObjectHandle list = page.getKey("/Annots");
+      if (list.isArray())
+        for (QPDFObjectHandle annot : list.aitems()) cos::DrawIfUndrawn(*source.cos, annot);
+      annots[at] = PrepareAnnots(qpdf, list, prepared[at], copies);
     }
   }
   return prepared;

@@ -1,6 +1,9 @@
 // The PDFEditWrite calls that make fonts for new text: simple fonts by name (the standard
 // 14 fonts, unembedded) and composite fonts made from system fonts (embedded subsets).
 #include <cstring>
+#include <map>
+#include <memory>
+#include <string>
 
 #include "content/PDEImpl.h"
 #include "font/FontStandard14.h"
@@ -45,6 +48,19 @@ void WriteNow(PDEFont font, CosDoc doc, const char* call) {
   embedded.WriteAll(d);
   rec.cos = &d;
   rec.dict = embedded.ObjectFor(d);
+}
+
+// One font for each dictionary made by name: a pass that makes the same standard font for
+// every text it draws (a code in each of 30,000 areas) holds one font, and the document gets
+// one font object for it, not one each. Kept for this thread alone (a font's direct objects
+// are not shared between threads) and only while some caller holds the font.
+std::shared_ptr<const Font> SharedFont(QPDFObjectHandle dict) {
+  thread_local std::map<std::string, std::weak_ptr<const Font>> made;
+  std::weak_ptr<const Font>& slot = made[dict.unparse()];
+  if (std::shared_ptr<const Font> font = slot.lock()) return font;
+  std::shared_ptr<const Font> font = Font::Load(dict);
+  slot = font;
+  return font;
 }
 
 }  // namespace
@@ -97,8 +113,8 @@ PDEFont PDEFontCreate(const PDEFontAttrs* attrs, ASUns32 attrsSize, ASInt32 firs
     dict.replaceKey("/Widths", array);
   }
   auto* font = new PDEFontRec;
-  font->font = Font::Load(dict);
-  font->dict = dict;
+  font->font = SharedFont(dict);
+  font->dict = font->font->Dict();
   return font;
 }
 

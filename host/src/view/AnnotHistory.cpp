@@ -1,55 +1,79 @@
 #include "view/AnnotHistory.h"
 
+#include <cstdint>
+#include <cstring>
+#include <new>
 #include <set>
+#include <stdexcept>
 #include <string>
 #include <utility>
 #include <vector>
+
+#include <zlib.h>
 
 #include "cos/CosImpl.h"
 #include "pd/PDImpl.h"
 #include "runtime/HostImpl.h"
 
 namespace qs::host::view {
+
 namespace {
 
-// A copy of a direct object down to the indirect objects it refers to (which stay shared):
-// later edits of the original in place leave the copy as it was.
-QPDFObjectHandle CopyDirect(QPDFObjectHandle object) {
-  if (object.isIndirect()) return object;
-  if (object.isArray()) {
-    QPDFObjectHandle copy = QPDFObjectHandle::newArray();
-    for (int i = 0; i < object.getArrayNItems(); ++i)
-      copy.appendItem(CopyDirect(object.getArrayItem(i)));
-    return copy;
-  }
-  if (object.isDictionary() && !object.isStream()) {
-    QPDFObjectHandle copy = QPDFObjectHandle::newDictionary();
-    for (const std::string& key : object.getKeys())
-      copy.replaceKey(key, CopyDirect(object.getKey(key)));
-    return copy;
-  }
-  return object;
+// A page's annotations written out, compressed: a step of 30,000 marks holds a few MB.
+std::string PackAnnotText(const std::string& text) {
+  if (text.empty()) return {};
+  uLongf size = compressBound(static_cast<uLong>(text.size()));
+  std::string packed(sizeof(std::uint64_t) + size, '\0');
+  const std::uint64_t length = text.size();
+  std::memcpy(packed.data(), &length, sizeof length);
+  if (compress2(reinterpret_cast<Bytef*>(packed.data() + sizeof length), &size,
+                reinterpret_cast<const Bytef*>(text.data()), static_cast<uLong>(text.size()),
+                Z_BEST_SPEED) != Z_OK)
+    throw std::bad_alloc();
+  packed.resize(sizeof length + size);
+  return packed;
+}
+
+std::string UnpackAnnotText(const std::string& packed) {
+  if (packed.empty()) return {};
+  std::uint64_t length = 0;
+  std::memcpy(&length, packed.data(), sizeof length);
+  std::string text(length, '\0');
+  uLongf size = static_cast<uLongf>(length);
+  if (uncompress(reinterpret_cast<Bytef*>(text.data()), &size,
+                 reinterpret_cast<const Bytef*>(packed.data() + sizeof length),
+                 static_cast<uLong>(packed.size() - sizeof length)) != Z_OK ||
+      size != length)
+    throw std::runtime_error("an undo step could not be read back");
+  return text;
 }
 
 }  // namespace
 
-// Each page's annotations: the entries of /Annots (indirect ones by reference) and the
-// contents of each annotation dictionary, with a text that tells two states apart.
+// Each page's annotations: the entries of /Annots (the indirect ones as the objects
+// themselves) and, packed, each entry's dictionary written out (what it refers to named by
+// reference), a line of its length before each.
 struct AnnotHistory::State {
-  struct Annot {
-    QPDFObjectHandle object;    // the entry of /Annots
-    QPDFObjectHandle contents;  // a copy of its dictionary
-  };
   struct Page {
     QPDFObjectHandle page;
     bool hasAnnots = false;
-    std::vector<Annot> annots;
+    std::vector<QPDFObjectHandle> objects;
+    std::string packed;
+    bool operator==(const Page& other) const {
+      if (page.getObjGen() != other.page.getObjGen() || hasAnnots != other.hasAnnots ||
+          objects.size() != other.objects.size() || packed != other.packed)
+        return false;
+      for (std::size_t i = 0; i < objects.size(); ++i)
+        if (objects[i].isIndirect() != other.objects[i].isIndirect() ||
+            (objects[i].isIndirect() && objects[i].getObjGen() != other.objects[i].getObjGen()))
+          return false;
+      return true;
+    }
   };
   std::vector<Page> pages;
   // The annotations whose appearance the host draws again before the document is written:
   // one taken back must not be drawn (and so put back on its page) then.
   std::set<QPDFObjGen> drawn;
-  std::string text;
 };
 
 AnnotHistory::AnnotHistory(PDDoc doc) : doc_(doc) {
@@ -68,20 +92,21 @@ AnnotHistory::State AnnotHistory::Take() const {
   PDDocRec& doc = pd::Doc(doc_, "AnnotHistory");
   state.drawn = doc.drawnAnnots;
   for (QPDFObjectHandle page : pd::Pages(doc)) {
-    State::Page taken{page, page.hasKey("/Annots"), {}};
+    State::Page taken{page, page.hasKey("/Annots"), {}, {}};
     QPDFObjectHandle annots = page.getKey("/Annots");
-    state.text += "P";
     if (annots.isArray()) {
+      std::string text;
       for (int i = 0; i < annots.getArrayNItems(); ++i) {
         QPDFObjectHandle annot = annots.getArrayItem(i);
-        QPDFObjectHandle contents =
-            CopyDirect(annot.isIndirect() && annot.isDictionary()
-                           ? QPDFObjectHandle::newDictionary(annot.getDictAsMap())
-                           : annot);
-        state.text += annot.isIndirect() ? annot.getObjGen().unparse(' ') : std::string("d");
-        state.text += contents.unparse();
-        taken.annots.push_back({annot, contents});
+        // An indirect dictionary's entries are written out, not the reference to it.
+        const std::string contents =
+            annot.isIndirect() && annot.isDictionary()
+                ? QPDFObjectHandle::newDictionary(annot.getDictAsMap()).unparse()
+                : annot.unparse();
+        text += std::to_string(contents.size()) + "\n" + contents;
+        taken.objects.push_back(annot);
       }
+      taken.packed = PackAnnotText(text);
     }
     state.pages.push_back(std::move(taken));
   }
@@ -90,6 +115,7 @@ AnnotHistory::State AnnotHistory::Take() const {
 
 void AnnotHistory::Restore(const State& state) {
   PDDocRec& doc = pd::Doc(doc_, "AnnotHistory");
+  QPDF* qpdf = doc.cos->qpdf.get();
   for (const State::Page& page : state.pages) {
     QPDFObjectHandle dict = page.page;
     if (!page.hasAnnots) {
@@ -97,17 +123,22 @@ void AnnotHistory::Restore(const State& state) {
       continue;
     }
     QPDFObjectHandle annots = QPDFObjectHandle::newArray();
-    for (const State::Annot& annot : page.annots) {
-      QPDFObjectHandle object = annot.object;
+    const std::string text = UnpackAnnotText(page.packed);
+    std::size_t at = 0;
+    for (QPDFObjectHandle object : page.objects) {
+      const std::size_t line = text.find('\n', at);
+      const std::size_t length = std::stoul(text.substr(at, line - at));
+      QPDFObjectHandle contents =
+          QPDFObjectHandle::parse(qpdf, text.substr(line + 1, length), "an undo step");
+      at = line + 1 + length;
       if (object.isIndirect() && object.isDictionary()) {
         // The same annotation object, its keys as they were.
         for (const std::string& key : object.getKeys()) object.removeKey(key);
-        QPDFObjectHandle contents = CopyDirect(annot.contents);
         for (const std::string& key : contents.getKeys())
           object.replaceKey(key, contents.getKey(key));
         annots.appendItem(object);
       } else {
-        annots.appendItem(CopyDirect(annot.contents));
+        annots.appendItem(contents);
       }
     }
     dict.replaceKey("/Annots", annots);
@@ -121,7 +152,7 @@ bool AnnotHistory::Record() {
   if (Changes() == stamp_) return false;
   stamp_ = Changes();
   State state = Take();
-  if (state.text == now_->text) return false;
+  if (state.pages == now_->pages) return false;
   undo_.push_back(std::move(*now_));
   *now_ = std::move(state);
   redo_.clear();
@@ -132,7 +163,7 @@ bool AnnotHistory::Absorb() {
   if (Changes() == stamp_) return false;
   stamp_ = Changes();
   State state = Take();
-  if (state.text == now_->text) return false;
+  if (state.pages == now_->pages) return false;
   *now_ = std::move(state);
   // What was undone cannot be redone over a change made since.
   redo_.clear();
