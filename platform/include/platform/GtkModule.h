@@ -111,6 +111,10 @@ struct GtkAppCallbacks {
   void (*pageZoom)(void* data, double steps);
   // The user picked the row `index` of the side panel of marks.
   void (*markPicked)(void* data, std::int32_t index);
+  // The tooltip at (x, y) in the page area, into `out` (of `outSize` bytes, cut short when too
+  // small); gives the length of the whole text, 0 for none.
+  std::int32_t (*pageTooltip)(void* data, std::int32_t x, std::int32_t y, char* out,
+                              std::size_t outSize);
 };
 
 // Modifier bits of pagePress, pageMove and key.

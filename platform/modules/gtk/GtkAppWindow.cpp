@@ -462,6 +462,28 @@ void ConnectPageArea(AppWindow& app) {
       &app);
   gtk_widget_add_controller(area, motion);
 
+  // A mark's tooltip, asked for where the pointer rests.
+  gtk_widget_set_has_tooltip(area, TRUE);
+  g_signal_connect(
+      area, "query-tooltip",
+      G_CALLBACK(+[](GtkWidget*, int x, int y, gboolean keyboard, GtkTooltip* tooltip,
+                     AppWindow* a) -> gboolean {
+        if (keyboard || a->dragging || a->callbacks.pageTooltip == nullptr) return FALSE;
+        std::string text(256, '\0');
+        std::int32_t n =
+            a->callbacks.pageTooltip(a->callbacks.data, x, y, text.data(), text.size());
+        if (n <= 0) return FALSE;
+        if (static_cast<std::size_t>(n) >= text.size()) {
+          text.assign(static_cast<std::size_t>(n) + 1, '\0');
+          n = a->callbacks.pageTooltip(a->callbacks.data, x, y, text.data(), text.size());
+          if (n <= 0) return FALSE;
+        }
+        text.resize(std::min(text.size() - 1, static_cast<std::size_t>(n)));
+        gtk_tooltip_set_text(tooltip, text.c_str());
+        return TRUE;
+      }),
+      &app);
+
   GtkEventController* scroll =
       gtk_event_controller_scroll_new(static_cast<GtkEventControllerScrollFlags>(
           GTK_EVENT_CONTROLLER_SCROLL_BOTH_AXES | GTK_EVENT_CONTROLLER_SCROLL_DISCRETE));
