@@ -82,6 +82,28 @@ HandleLines HandlesOf(const AVDevRect& r) {
           {r.top - 1, (r.top + r.bottom) / 2, r.bottom + 1}};
 }
 
+// The device rectangle `r` with the given sides moved by (dx, dy), each stopping short of the
+// side facing it.
+AVDevRect Sized(const AVDevRect& r, int sides, int dx, int dy) {
+  constexpr int kMinimum = MarkSelection::kMinimumSize;
+  AVDevRect sized = r;
+  if ((sides & MarkSelection::kLeft) != 0) sized.left = std::min(r.left + dx, r.right - kMinimum);
+  if ((sides & MarkSelection::kRight) != 0) sized.right = std::max(r.right + dx, r.left + kMinimum);
+  if ((sides & MarkSelection::kTop) != 0) sized.top = std::min(r.top + dy, r.bottom - kMinimum);
+  if ((sides & MarkSelection::kBottom) != 0)
+    sized.bottom = std::max(r.bottom + dy, r.top + kMinimum);
+  return sized;
+}
+
+// Fills a rectangle of the page's pixels with the selection's colour.
+void Fill(unsigned char* pixels, int width, int height, int stride, int left, int top, int right,
+          int bottom) {
+  for (int y = std::max(0, top); y < std::min(height, bottom); ++y) {
+    auto* row = reinterpret_cast<std::uint32_t*>(pixels + static_cast<std::ptrdiff_t>(y) * stride);
+    for (int x = std::max(0, left); x < std::min(width, right); ++x) row[x] = kSelectionColour;
+  }
+}
+
 ASFixedRect Normal(const ASFixedRect& r) {
   return {std::min(r.left, r.right), std::max(r.top, r.bottom), std::max(r.left, r.right),
           std::min(r.top, r.bottom)};
@@ -288,11 +310,7 @@ const char* MarkSelection::HandleCursor(int sides) {
 void MarkSelection::ResizeBy(AVPageView view, int sides, int dx, int dy) {
   AVDevRect rect{};
   if (sides == 0 || !DeviceRect(view, rect)) return;
-  AVDevRect sized = rect;
-  if ((sides & kLeft) != 0) sized.left = std::min(rect.left + dx, rect.right - kMinimumSize);
-  if ((sides & kRight) != 0) sized.right = std::max(rect.right + dx, rect.left + kMinimumSize);
-  if ((sides & kTop) != 0) sized.top = std::min(rect.top + dy, rect.bottom - kMinimumSize);
-  if ((sides & kBottom) != 0) sized.bottom = std::max(rect.bottom + dy, rect.top + kMinimumSize);
+  const AVDevRect sized = Sized(rect, sides, dx, dy);
   // Each side of the page rectangle moves by the page distance its device side moved, so the
   // sides not dragged stay exactly where they were.
   ASFixedRect before{};
@@ -309,6 +327,19 @@ void MarkSelection::ResizeBy(AVPageView view, int sides, int dx, int dy) {
       box.right + (after.right - before.right), box.bottom + (after.bottom - before.bottom)};
   Reshape(box, resized);
   impl::AVPageViewInvalidateRect(view, nullptr);
+}
+
+bool MarkSelection::DragPreview(AVPageView view, int x, int y, int endX, int endY,
+                                AVDevRect& rect) const {
+  AVDevRect mark{};
+  if (!DeviceRect(view, mark)) return false;
+  if (const int sides = HandleAt(view, x, y); sides != 0) {
+    rect = Sized(mark, sides, endX - x, endY - y);
+    return true;
+  }
+  if (x < mark.left || x > mark.right || y < mark.top || y > mark.bottom) return false;
+  rect = {mark.left + endX - x, mark.top + endY - y, mark.right + endX - x, mark.bottom + endY - y};
+  return true;
 }
 
 void MarkSelection::Reshape(const ASFixedRect& before, const ASFixedRect& after) const {
@@ -403,28 +434,27 @@ static std::string Description(ASInt32 pageNum, PDAnnot annot) {
   return text;
 }
 
+void MarkSelection::DrawOutline(const AVDevRect& r, unsigned char* pixels, int width, int height,
+                                int stride) {
+  // Just outside the rectangle, two pixels wide.
+  Fill(pixels, width, height, stride, r.left - 2, r.top - 2, r.right + 2, r.top);
+  Fill(pixels, width, height, stride, r.left - 2, r.bottom, r.right + 2, r.bottom + 2);
+  Fill(pixels, width, height, stride, r.left - 2, r.top, r.left, r.bottom);
+  Fill(pixels, width, height, stride, r.right, r.top, r.right + 2, r.bottom);
+}
+
 void MarkSelection::DrawHandles(AVPageView view, unsigned char* pixels, int width, int height,
                                 int stride) const {
   AVDevRect r{};
   if (!DeviceRect(view, r)) return;
-  const auto fill = [&](int left, int top, int right, int bottom) {
-    for (int y = std::max(0, top); y < std::min(height, bottom); ++y) {
-      auto* row =
-          reinterpret_cast<std::uint32_t*>(pixels + static_cast<std::ptrdiff_t>(y) * stride);
-      for (int x = std::max(0, left); x < std::min(width, right); ++x) row[x] = kSelectionColour;
-    }
-  };
-  // The outline just outside the mark, then a handle at each corner and each side's middle.
-  fill(r.left - 2, r.top - 2, r.right + 2, r.top);
-  fill(r.left - 2, r.bottom, r.right + 2, r.bottom + 2);
-  fill(r.left - 2, r.top, r.left, r.bottom);
-  fill(r.right, r.top, r.right + 2, r.bottom);
+  // The outline, then a handle at each corner and each side's middle.
+  DrawOutline(r, pixels, width, height, stride);
   const HandleLines lines = HandlesOf(r);
   for (int i = 0; i < 3; ++i) {
     for (int j = 0; j < 3; ++j) {
       if (i == 1 && j == 1) continue;
-      fill(lines.xs[i] - kHandle / 2, lines.ys[j] - kHandle / 2, lines.xs[i] + kHandle / 2 + 1,
-           lines.ys[j] + kHandle / 2 + 1);
+      Fill(pixels, width, height, stride, lines.xs[i] - kHandle / 2, lines.ys[j] - kHandle / 2,
+           lines.xs[i] + kHandle / 2 + 1, lines.ys[j] + kHandle / 2 + 1);
     }
   }
 }

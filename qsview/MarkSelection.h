@@ -48,6 +48,12 @@ class MarkSelection {
   // one facing it so that the mark keeps kMinimumSize pixels a side (never turns inside out).
   static constexpr int kMinimumSize = 8;
   void ResizeBy(AVPageView view, int sides, int dx, int dy);
+  // Where a drag from (x, y) to (endX, endY) takes the mark on the page view: resized when it
+  // started on a handle, moved when it started on the mark; false when it does neither.
+  bool DragPreview(AVPageView view, int x, int y, int endX, int endY, AVDevRect& rect) const;
+  // Draws the outline of a device rectangle over the page's pixels, as DrawHandles does.
+  static void DrawOutline(const AVDevRect& rect, unsigned char* pixels, int width, int height,
+                          int stride);
   // What a tooltip says of the topmost mark under the device point: its code (its contents)
   // and the page's text under it, one a line; empty when there is no mark there.
   std::string TipAt(AVPageView view, int x, int y) const;

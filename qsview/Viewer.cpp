@@ -272,6 +272,9 @@ class Viewer final : public qs::host::ViewObserver {
   std::string status_;   // the status line as last shown
   std::string pointer_;  // the pointer shown over the page (ShowPointer)
   std::string tip_;      // the last tooltip given for a mark
+  // While the hand drags the selected mark: where the drag takes it.
+  bool dragShown_ = false;
+  AVDevRect dragRect_{};
   bool failures_ = false;
   volatile std::int32_t quit_ = 0;
   ProgressStrip progress_;  // long work in the window
@@ -1042,7 +1045,10 @@ void Viewer::Paint(unsigned char* pixels, int width, int height, int stride) {
   for (int row = 0; row < height; ++row)
     std::memcpy(pixels + row * stride, page_.data() + static_cast<std::size_t>(row) * width,
                 static_cast<std::size_t>(width) * 4);
-  Guard("the selected mark", [&] { mark_.DrawHandles(pageView_, pixels, width, height, stride); });
+  Guard("the selected mark", [&] {
+    mark_.DrawHandles(pageView_, pixels, width, height, stride);
+    if (dragShown_) MarkSelection::DrawOutline(dragRect_, pixels, width, height, stride);
+  });
 }
 
 // ---- What the user does --------------------------------------------------------------
@@ -1073,6 +1079,7 @@ void Viewer::ClickTool(std::int32_t id) {
 void Viewer::Press(int x, int y, int endX, int endY, std::uint32_t modifiers) {
   if (pageView_ == nullptr) return;
   ++presses_;
+  dragShown_ = false;
   message_.clear();
   AbsorbStep();
   Guard("the tool", [&] {
@@ -1954,6 +1961,16 @@ qs::platform::GtkAppCallbacks Viewer::Callbacks(Viewer* viewer) {
   };
   callbacks.pageZoom = [](void* data, double steps) {
     if (steps != 0) static_cast<Viewer*>(data)->Zoom(std::pow(1.1, -steps));
+  };
+  callbacks.pageDrag = [](void* data, std::int32_t x, std::int32_t y, std::int32_t endX,
+                          std::int32_t endY) -> std::int32_t {
+    auto* v = static_cast<Viewer*>(data);
+    v->dragShown_ = false;
+    if (v->pageView_ != nullptr && impl::AVAppGetActiveTool() == impl::AVAppGetDefaultTool())
+      v->Guard("the selected mark", [&] {
+        v->dragShown_ = v->mark_.DragPreview(v->pageView_, x, y, endX, endY, v->dragRect_);
+      });
+    return v->dragShown_ ? 1 : 0;
   };
   callbacks.pageTooltip = [](void* data, std::int32_t x, std::int32_t y, char* out,
                              std::size_t outSize) -> std::int32_t {

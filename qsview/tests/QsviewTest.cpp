@@ -546,8 +546,9 @@ TEST_F(Qsview, TheHandPicksMovesAndDeletesMarks) {
 // mark shows its code and the text under it in a tooltip.
 TEST_F(Qsview, TheHandlesResizeAMarkAndItsTooltipShowsItsCodeAndText) {
   if (!HaveDisplay()) GTEST_SKIP() << "no display";
-  if (Shell("command -v xdotool && command -v openbox && command -v qpdf").status != 0)
-    GTEST_SKIP() << "xdotool, openbox or qpdf is not installed";
+  if (Shell("command -v xdotool && command -v openbox && command -v qpdf && command -v scrot")
+          .status != 0)
+    GTEST_SKIP() << "xdotool, openbox, qpdf or scrot is not installed";
   StartWindowManager();
   // Two marks: one to resize, one over "Jordan Whitcombe" (page y 94 to 104) to hover.
   StartViewer(Write("resize.txt",
@@ -571,11 +572,12 @@ TEST_F(Qsview, TheHandlesResizeAMarkAndItsTooltipShowsItsCodeAndText) {
     return "for i in $(seq 300); do [ $(ls " + Quote(Path("shots")) + " 2>/dev/null | wc -l) -ge " +
            std::to_string(count) + " ] && break; sleep 0.1; done";
   };
-  const auto drag = [&](int u1, int v1, int u2, int v2) {
+  // A drag, with a picture of the screen before the button goes up (`shot`, when given).
+  const auto drag = [&](int u1, int v1, int u2, int v2, const std::string& shot = "") {
     return " && xdotool mousemove " + At(u1, v1) + " && sleep 0.3 && xdotool mousedown 1" +
            " && sleep 0.1 && xdotool mousemove " + At((u1 + u2) / 2, (v1 + v2) / 2) +
-           " && sleep 0.1 && xdotool mousemove " + At(u2, v2) +
-           " && sleep 0.1 && xdotool mouseup 1";
+           " && sleep 0.1 && xdotool mousemove " + At(u2, v2) + " && sleep 0.3" +
+           (shot.empty() ? "" : " && scrot -o " + Quote(Path(shot))) + " && xdotool mouseup 1";
   };
   // Screenshots: 00 open, 01 button, 02 and 03 the drags, 04 button, then one a step.
   const Outcome input = Shell(
@@ -583,7 +585,7 @@ TEST_F(Qsview, TheHandlesResizeAMarkAndItsTooltipShowsItsCodeAndText) {
       "850 650; sleep 1.5) && " +
       waitShots(5) + " && xdotool mousemove " + At(300, 340) + " click 1 && " + waitShots(6) +
       // The bottom-right corner 50 right and 30 down: (200, 300) to (450, 410).
-      drag(401, 381, 451, 411) + " && " + waitShots(7) +
+      drag(401, 381, 451, 411, "resizing.png") + " && " + waitShots(7) +
       // The left edge's middle 50 left: (150, 300) to (450, 410).
       drag(199, 355, 149, 355) + " && " + waitShots(8) +
       // The right edge's middle past the left edge: it stops 8 pixels from it.
@@ -604,6 +606,12 @@ TEST_F(Qsview, TheHandlesResizeAMarkAndItsTooltipShowsItsCodeAndText) {
     EXPECT_NE(std::string::npos, output.find(std::string("Page pointer: ") + shape))
         << shape << "\n"
         << output;
+  // While the corner was dragged the mark's new outline showed: the accent blue along its new
+  // right side, where the page was white.
+  const Png resizing(Path("resizing.png"));
+  ASSERT_TRUE(resizing.Ok());
+  EXPECT_EQ(0x3584e4u, resizing.At(pageX_ + 450, pageY_ + 350));
+  EXPECT_EQ(0x3584e4u, resizing.At(pageX_ + 300, pageY_ + 410));
   // The tooltip names the code and the words the mark covers.
   EXPECT_NE(std::string::npos, output.find("Tooltip: Code: ")) << output;
 

@@ -112,6 +112,7 @@ struct AppWindow {
   int syncing = 0;
   // The drag going on in the page area, in its pixels.
   bool dragging = false;
+  bool dragDrawn = false;  // the host paints what the drag does
   double startX = 0, startY = 0, endX = 0, endY = 0;
   qs::gtkview::AppProgress* progress = nullptr;  // the progress strip and the message
 };
@@ -397,7 +398,7 @@ void DrawPage(GtkDrawingArea*, cairo_t* cr, int width, int height, gpointer data
     cairo_paint(cr);
   }
   cairo_surface_destroy(image);
-  if (app->dragging) {
+  if (app->dragging && !app->dragDrawn) {
     const double x = std::min(app->startX, app->endX);
     const double y = std::min(app->startY, app->endY);
     const double w = std::abs(app->endX - app->startX);
@@ -426,17 +427,21 @@ void ConnectPageArea(AppWindow& app) {
                    G_CALLBACK(+[](GtkGestureDrag*, double x, double y, AppWindow* a) {
                      gtk_widget_grab_focus(a->area);
                      a->dragging = true;
+                     a->dragDrawn = false;
                      a->startX = a->endX = x;
                      a->startY = a->endY = y;
                    }),
                    &app);
-  g_signal_connect(drag, "drag-update",
-                   G_CALLBACK(+[](GtkGestureDrag*, double dx, double dy, AppWindow* a) {
-                     a->endX = a->startX + dx;
-                     a->endY = a->startY + dy;
-                     gtk_widget_queue_draw(a->area);
-                   }),
-                   &app);
+  g_signal_connect(
+      drag, "drag-update", G_CALLBACK(+[](GtkGestureDrag*, double dx, double dy, AppWindow* a) {
+        a->endX = a->startX + dx;
+        a->endY = a->startY + dy;
+        a->dragDrawn = a->callbacks.pageDrag != nullptr &&
+                       a->callbacks.pageDrag(a->callbacks.data, Pixel(a->startX), Pixel(a->startY),
+                                             Pixel(a->endX), Pixel(a->endY)) != 0;
+        gtk_widget_queue_draw(a->area);
+      }),
+      &app);
   g_signal_connect(
       drag, "drag-end",
       G_CALLBACK(+[](GtkGestureDrag* gesture, double dx, double dy, AppWindow* a) {
