@@ -546,9 +546,10 @@ TEST_F(Qsview, TheHandPicksMovesAndDeletesMarks) {
 // mark shows its code and the text under it in a tooltip.
 TEST_F(Qsview, TheHandlesResizeAMarkAndItsTooltipShowsItsCodeAndText) {
   if (!HaveDisplay()) GTEST_SKIP() << "no display";
-  if (Shell("command -v xdotool && command -v openbox && command -v qpdf && command -v scrot")
+  if (Shell("command -v xdotool && command -v openbox && command -v qpdf && command -v scrot && "
+            "command -v pdftoppm")
           .status != 0)
-    GTEST_SKIP() << "xdotool, openbox, qpdf or scrot is not installed";
+    GTEST_SKIP() << "xdotool, openbox, qpdf, pdftoppm or scrot is not installed";
   StartWindowManager();
   // Two marks: one to resize, one over "Jordan Whitcombe" (page y 94 to 104) to hover.
   StartViewer(Write("resize.txt",
@@ -626,6 +627,15 @@ TEST_F(Qsview, TheHandlesResizeAMarkAndItsTooltipShowsItsCodeAndText) {
             "  if isinstance(v, dict) and v.get(\"/Subtype\") == \"/Square\"), sep=\"\\n\")'");
   ASSERT_EQ(0, rects.status) << rects.output;
   EXPECT_EQ("110 684 220 702\n150 382 158 492\n", rects.output);
+  // Drawn by poppler, the saved mark's border is on the new sides, and gone from the old.
+  ASSERT_EQ(0, Shell("pdftoppm -r 72 -f 1 -l 1 -singlefile -png " + Quote(out) + " " +
+                     Quote(Path("saved")))
+                   .status);
+  const Png saved(Path("saved.png"));
+  ASSERT_TRUE(saved.Ok());
+  EXPECT_EQ(0xff3232u, saved.At(150, 350));
+  EXPECT_EQ(0xff3232u, saved.At(157, 350));
+  EXPECT_EQ(0xffffffu, saved.At(300, 380));
 }
 
 // A PDF of one Letter page with the given annotation dictionaries, its cross-reference
