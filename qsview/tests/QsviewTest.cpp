@@ -638,9 +638,9 @@ TEST_F(Qsview, TheHandlesResizeAMarkAndItsTooltipShowsItsCodeAndText) {
   EXPECT_EQ(0xffffffu, saved.At(300, 380));
 }
 
-// A PDF of one Letter page with the given annotation dictionaries, its cross-reference
-// table counted out.
-std::string PdfWithAnnots(const std::vector<std::string>& annots) {
+// A PDF of one Letter page (turned by `rotate` degrees) with the given annotation
+// dictionaries, its cross-reference table counted out.
+std::string PdfWithAnnots(int rotate, const std::vector<std::string>& annots) {
   std::vector<std::string> objects = {"<< /Type /Catalog /Pages 2 0 R >>",
                                       "<< /Type /Pages /Kids [3 0 R] /Count 1 >>", ""};
   std::string refs;
@@ -648,7 +648,8 @@ std::string PdfWithAnnots(const std::vector<std::string>& annots) {
     objects.push_back(annots[i]);
     refs += std::to_string(4 + i) + " 0 R ";
   }
-  objects[2] = "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] /Annots [" + refs + "] >>";
+  objects[2] = "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] /Rotate " +
+               std::to_string(rotate) + " /Annots [" + refs + "] >>";
   std::string pdf = "%PDF-1.7\n";
   std::vector<std::size_t> offsets;
   for (std::size_t i = 0; i < objects.size(); ++i) {
@@ -667,40 +668,55 @@ std::string PdfWithAnnots(const std::vector<std::string>& annots) {
 }
 
 // A highlight is redacted where its QuadPoints lie, not its rectangle: moving it takes them
-// along, and resizing it stretches them with the rectangle, so they stay on the mark shown.
+// along, and resizing it stretches them with the rectangle, so they stay on the mark shown,
+// on an upright page and on one turned a quarter.
 TEST_F(Qsview, MovingAndResizingAHighlightTakesItsQuadPointsAlong) {
   if (!HaveDisplay()) GTEST_SKIP() << "no display";
   if (Shell("command -v qpdf").status != 0) GTEST_SKIP() << "qpdf is not installed";
-  const std::string in = Write(
-      "highlight.pdf",
-      PdfWithAnnots({"<< /Type /Annot /Subtype /Highlight /Rect [100 600 300 620] /C [1 1 0] "
-                     "/QuadPoints [110 618 290 618 110 602 290 602] /Contents (b6) /F 4 >>"}));
-  ASSERT_EQ(0, Shell("qpdf --check " + Quote(in)).status);
-  // In the page area a pixel is a point, y downwards: the mark is (100, 172) to (300, 192).
-  const std::string script = Write("reshape.txt",
-                                   "button \"Hand Tool\"\n"
-                                   "click 200 182\n"
-                                   // 50 right and 20 down: page [150 580 350 600].
-                                   "drag 200 182 250 202\n"
-                                   // The bottom-right corner 100 right, 20 down: [150 560 450 600].
-                                   "drag 351 213 451 233\n"
-                                   "save\n");
-  const std::string out = Path("out.pdf");
-  const Outcome run = Shell(QsviewCommand(Quote(in) + " --run " + Quote(script) + " --save " +
-                                          Quote(out) + " --screenshots " + Quote(Path("shots"))));
-  ASSERT_EQ(0, run.status) << run.output;
-  EXPECT_EQ(0, Shell("qpdf --check " + Quote(out)).status);
-  const Outcome saved =
-      Shell("qpdf --json=1 --json-key=objects " + Quote(out) +
-            " | python3 -c 'import json, sys\n"
-            "for v in json.load(sys.stdin)[\"objects\"].values():\n"
-            "  if isinstance(v, dict) and v.get(\"/Subtype\") == \"/Highlight\":\n"
-            "    for key in (\"/Rect\", \"/QuadPoints\"):\n"
-            "      print(*(\"%g\" % n for n in v[key]))'");
-  ASSERT_EQ(0, saved.status) << saved.output;
-  // Moved, the points went 50 right and 20 down; stretched 1.5 times across and twice down
-  // from the rectangle's bottom-left corner, they keep their place on the mark.
-  EXPECT_EQ("150 560 450 600\n165 596 435 596 165 564 435 564\n", saved.output) << run.output;
+  // The highlight [100 600 300 620] with its points inside. In the page area a pixel is a
+  // point, from the shown page's top-left corner: upright, x right and 792 - y down; turned,
+  // y right and x down. Each case clicks the mark, moves it 50 points along the page's x and
+  // 20 along its y (down the upright page, up the turned one), then drags the corner that
+  // stretches x by 100 and y by 20 outward. Moved
+  // to [150 580 350 600] or [150 620 350 640], the points went along; the rectangle stretched
+  // 1.5 times along x and twice along y away from its fixed corner, and they with it.
+  struct Case {
+    int rotate;
+    const char* steps;
+    const char* saved;  // the rectangle, then the points
+  };
+  const Case cases[] = {
+      {0, "click 200 182\ndrag 200 182 250 202\ndrag 351 213 451 233\n",
+       "150 560 450 600\n165 596 435 596 165 564 435 564\n"},
+      {90, "click 610 200\ndrag 610 200 630 250\ndrag 641 351 661 451\n",
+       "150 620 450 660\n165 656 435 656 165 624 435 624\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE("rotate " + std::to_string(c.rotate));
+    const std::string name = "r" + std::to_string(c.rotate);
+    const std::string in = Write(
+        name + ".pdf",
+        PdfWithAnnots(c.rotate,
+                      {"<< /Type /Annot /Subtype /Highlight /Rect [100 600 300 620] /C [1 1 0] "
+                       "/QuadPoints [110 618 290 618 110 602 290 602] /Contents (b6) /F 4 >>"}));
+    ASSERT_EQ(0, Shell("qpdf --check " + Quote(in)).status);
+    const std::string script =
+        Write(name + ".txt", std::string("button \"Hand Tool\"\n") + c.steps + "save\n");
+    const std::string out = Path(name + "-out.pdf");
+    const Outcome run = Shell(QsviewCommand(Quote(in) + " --run " + Quote(script) + " --save " +
+                                            Quote(out) + " --screenshots " + Quote(Path(name))));
+    ASSERT_EQ(0, run.status) << run.output;
+    EXPECT_EQ(0, Shell("qpdf --check " + Quote(out)).status);
+    const Outcome saved =
+        Shell("qpdf --json=1 --json-key=objects " + Quote(out) +
+              " | python3 -c 'import json, sys\n"
+              "for v in json.load(sys.stdin)[\"objects\"].values():\n"
+              "  if isinstance(v, dict) and v.get(\"/Subtype\") == \"/Highlight\":\n"
+              "    for key in (\"/Rect\", \"/QuadPoints\"):\n"
+              "      print(*(\"%g\" % n for n in v[key]))'");
+    ASSERT_EQ(0, saved.status) << saved.output;
+    EXPECT_EQ(c.saved, saved.output) << run.output;
+  }
 }
 
 // Undo with real keys: Ctrl+Z brings back a mark deleted with the Delete key, and takes back
