@@ -460,7 +460,8 @@ void ConnectPageArea(AppWindow& app) {
   g_signal_connect(
       motion, "motion",
       G_CALLBACK(+[](GtkEventControllerMotion* controller, double x, double y, AppWindow* a) {
-        if (a->callbacks.pageMove != nullptr)
+        // During a drag the pointer keeps the shape it had where the drag began.
+        if (a->callbacks.pageMove != nullptr && !a->dragging)
           a->callbacks.pageMove(a->callbacks.data, Pixel(x), Pixel(y),
                                 CurrentModifiers(GTK_EVENT_CONTROLLER(controller)));
       }),
