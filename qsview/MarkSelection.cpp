@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <exception>
 #include <utility>
 #include <vector>
 
@@ -382,7 +383,13 @@ std::string MarkSelection::TipAt(AVPageView view, int x, int y) const {
   };
   if (found_.doc != doc || found_.page != pageNum ||
       !std::equal(areas.begin(), areas.end(), found_.areas.begin(), found_.areas.end(), same)) {
-    found_.text = WordsIn(doc, pageNum, areas);
+    // A page whose text cannot be read shows the code alone (asked again at each move, an
+    // error would repeat itself in the status line).
+    try {
+      found_.text = WordsIn(doc, pageNum, areas);
+    } catch (const std::exception&) {
+      found_.text.clear();
+    }
     found_.doc = doc;
     found_.page = pageNum;
     found_.areas = std::move(areas);
