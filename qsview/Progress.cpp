@@ -84,7 +84,7 @@ void ProgressStrip::Show(bool always) {
 
 // Every callback is passed on below with the inner one's data: a callback added to the window
 // without a line here would get this strip as its data.
-static_assert(sizeof(qs::platform::GtkAppCallbacks) == 14 * sizeof(void*),
+static_assert(sizeof(qs::platform::GtkAppCallbacks) == 16 * sizeof(void*),
               "pass the window's new callback on in ProgressStrip::Guard");
 
 qs::platform::GtkAppCallbacks ProgressStrip::Guard(const qs::platform::GtkAppCallbacks& inner) {
@@ -149,6 +149,19 @@ qs::platform::GtkAppCallbacks ProgressStrip::Guard(const qs::platform::GtkAppCal
   out.markPicked = [](void* data, std::int32_t index) {
     auto* s = static_cast<ProgressStrip*>(data);
     if (!s->Busy() && s->inner_.markPicked) s->inner_.markPicked(s->inner_.data, index);
+  };
+  out.pageDrag = [](void* data, std::int32_t x, std::int32_t y, std::int32_t endX,
+                    std::int32_t endY) -> std::int32_t {
+    auto* s = static_cast<ProgressStrip*>(data);
+    return !s->Busy() && s->inner_.pageDrag ? s->inner_.pageDrag(s->inner_.data, x, y, endX, endY)
+                                            : 0;
+  };
+  out.pageTooltip = [](void* data, std::int32_t x, std::int32_t y, char* text,
+                       std::size_t textSize) -> std::int32_t {
+    auto* s = static_cast<ProgressStrip*>(data);
+    return !s->Busy() && s->inner_.pageTooltip
+               ? s->inner_.pageTooltip(s->inner_.data, x, y, text, textSize)
+               : 0;
   };
   // Closing the window stops the work first; the viewer ends once it stopped.
   out.closeRequested = [](void* data) {

@@ -81,10 +81,12 @@ std::vector<ScriptStep> ParseScript(const std::string& text) {
           (shape.most == 1 ? " word" : " words"));
     const std::string what = step.verb == "await" ? step.words[0] : std::string();
     if (step.verb == "await" &&
-        ((what != "click" && what != "change" && what != "status" && what != "overflow") ||
-         step.words.size() != (what == "status" ? 2u : 1u)))
-      throw std::runtime_error(
-          where + "await takes \"click\", \"change\", \"overflow\" or \"status\" and a text");
+        ((what != "click" && what != "change" && what != "status" && what != "overflow" &&
+          what != "tooltip") ||
+         step.words.size() != (what == "status" || what == "tooltip" ? 2u : 1u)))
+      throw std::runtime_error(where +
+                               "await takes \"click\", \"change\" or \"overflow\", or \"status\" "
+                               "or \"tooltip\" and a text");
     if (shape.numbers) {
       for (const std::string& word : step.words) {
         int value = 0;

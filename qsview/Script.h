@@ -25,6 +25,8 @@
 //   wait MILLISECONDS     let the screen catch up
 //   await click           wait (at most 30 seconds) until someone clicks or drags in the page
 //                         area with the real pointer
+//   await tooltip TEXT    wait (at most 30 seconds) until the pointer rests on a mark whose
+//                         tooltip holds TEXT (and print the tooltip)
 //   shot                  one more screenshot
 //   marks                 print the side panel's rows of marks ("Marks panel: ..." lines)
 #include <string>

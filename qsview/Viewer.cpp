@@ -139,6 +139,12 @@ class Viewer final : public qs::host::ViewObserver {
   std::string ActiveToolTitle() const;
   // Shows the host's cursor of that number over the page (0: the arrow).
   void ShowPointer(ASInt32 cursor);
+  void ShowPointerShape(const std::string& shape);
+  // With the hand over the selected mark: the pointer shows what a drag does there (resize
+  // from a handle, or move); false elsewhere.
+  bool PointMark(int x, int y);
+  // The tooltip of the mark under the pointer with the hand (empty: none).
+  std::string MarkTip(int x, int y);
   // The toolbar as the window shows it (GtkAppTable's describeToolBar).
   std::string ToolBarText() const;
   void ShowAlerts();
@@ -270,6 +276,10 @@ class Viewer final : public qs::host::ViewObserver {
   std::string message_;  // the last alert or error, for the status line
   std::string status_;   // the status line as last shown
   std::string pointer_;  // the pointer shown over the page (ShowPointer)
+  std::string tip_;      // the last tooltip given for a mark
+  // While the hand drags the selected mark: where the drag takes it.
+  bool dragShown_ = false;
+  AVDevRect dragRect_{};
   bool failures_ = false;
   volatile std::int32_t quit_ = 0;
   ProgressStrip progress_;  // long work in the window
@@ -878,6 +888,10 @@ void Viewer::ShowPointer(ASInt32 cursor) {
                           ? "wait"
                           : qs::platform::ImageFile("cursor-" + std::to_string(cursor));
   if (shape.empty()) shape = "crosshair";
+  ShowPointerShape(shape);
+}
+
+void Viewer::ShowPointerShape(const std::string& shape) {
   if (shape == pointer_) return;
   pointer_ = shape;
   app_->setPageCursor(window_, shape.c_str());
@@ -885,6 +899,29 @@ void Viewer::ShowPointer(ASInt32 cursor) {
     std::printf("Page pointer: %s\n", shape.c_str());
     std::fflush(stdout);
   }
+}
+
+bool Viewer::PointMark(int x, int y) {
+  if (pageView_ == nullptr || !mark_.Has() ||
+      impl::AVAppGetActiveTool() != impl::AVAppGetDefaultTool())
+    return false;
+  if (const int sides = mark_.HandleAt(pageView_, x, y); sides != 0) {
+    ShowPointerShape(MarkSelection::HandleCursor(sides));
+    return true;
+  }
+  if (!mark_.Contains(pageView_, x, y)) return false;
+  ShowPointerShape("move");
+  return true;
+}
+
+std::string Viewer::MarkTip(int x, int y) {
+  std::string tip;
+  if (pageView_ == nullptr || progress_.Busy() ||
+      impl::AVAppGetActiveTool() != impl::AVAppGetDefaultTool())
+    return tip;
+  Guard("the mark's tooltip", [&] { tip = mark_.TipAt(pageView_, x, y); });
+  if (!tip.empty()) tip_ = tip;
+  return tip;
 }
 
 std::string Viewer::ToolBarText() const {
@@ -1037,7 +1074,10 @@ void Viewer::Paint(unsigned char* pixels, int width, int height, int stride) {
   for (int row = 0; row < height; ++row)
     std::memcpy(pixels + row * stride, page_.data() + static_cast<std::size_t>(row) * width,
                 static_cast<std::size_t>(width) * 4);
-  Guard("the selected mark", [&] { mark_.DrawHandles(pageView_, pixels, width, height, stride); });
+  Guard("the selected mark", [&] {
+    mark_.DrawHandles(pageView_, pixels, width, height, stride);
+    if (dragShown_) MarkSelection::DrawOutline(dragRect_, pixels, width, height, stride);
+  });
 }
 
 // ---- What the user does --------------------------------------------------------------
@@ -1135,16 +1175,19 @@ void Viewer::UndoStoppedCommand(const CommandStart& start, const std::string& ti
 void Viewer::Press(int x, int y, int endX, int endY, std::uint32_t modifiers) {
   if (pageView_ == nullptr) return;
   ++presses_;
+  dragShown_ = false;
   message_.clear();
   AbsorbStep();
   Guard("the tool", [&] {
-    // The hand picks a mark with a click and moves the one picked by dragging it; elsewhere
-    // it moves the pages.
+    // The hand picks a mark with a click, resizes the one picked by dragging a handle and
+    // moves it by dragging it; elsewhere it moves the pages.
     if (impl::AVAppGetActiveTool() == impl::AVAppGetDefaultTool()) {
       qs::host::ShowPageAt(pageView_, y);
       if (x == endX && y == endY) {
         mark_.SelectAt(pageView_, x, y);
         impl::AVPageViewInvalidateRect(pageView_, nullptr);
+      } else if (const int sides = mark_.HandleAt(pageView_, x, y); sides != 0) {
+        mark_.ResizeBy(pageView_, sides, endX - x, endY - y);
       } else if (mark_.Contains(pageView_, x, y)) {
         mark_.MoveBy(pageView_, endX - x, endY - y);
       } else {
@@ -1929,6 +1972,15 @@ void Viewer::Step(const ScriptStep& step) {
     Pump(30000, [&] { return status_.find(wanted) != std::string::npos; });
     if (status_.find(wanted) == std::string::npos)
       Report("the status line never showed \"" + wanted + "\" (it shows \"" + status_ + "\")");
+  } else if (step.verb == "await" && word == "tooltip") {
+    // Someone holds the pointer over a mark until its tooltip (with that text) shows.
+    const std::string wanted = step.words.size() > 1 ? step.words[1] : std::string();
+    tip_.clear();
+    Pump(30000, [&] { return !tip_.empty() && tip_.find(wanted) != std::string::npos; });
+    if (tip_.empty() || tip_.find(wanted) == std::string::npos)
+      Report("no mark's tooltip showed \"" + wanted + "\"");
+    std::printf("Tooltip: %s\n", tip_.c_str());
+    std::fflush(stdout);
   } else if (step.verb == "await" && word == "overflow") {
     Pump(30000, [&] { return ToolBarText().find("menu\topen") != std::string::npos; });
     if (ToolBarText().find("menu\topen") == std::string::npos)
@@ -1996,6 +2048,7 @@ qs::platform::GtkAppCallbacks Viewer::Callbacks(Viewer* viewer) {
     auto* v = static_cast<Viewer*>(data);
     if (v->pageView_ != nullptr)
       v->Guard("the tool", [&] {
+        if (v->PointMark(x, y)) return;
         const bool shaped = qs::host::DeliverPointerMove(v->pageView_, x, y, modifiers);
         v->ShowPointer(shaped ? qs::host::batch::CursorNumber(impl::AVSysGetCursor()) : 0);
       });
@@ -2019,6 +2072,26 @@ qs::platform::GtkAppCallbacks Viewer::Callbacks(Viewer* viewer) {
   };
   callbacks.pageZoom = [](void* data, double steps) {
     if (steps != 0) static_cast<Viewer*>(data)->Zoom(std::pow(1.1, -steps));
+  };
+  callbacks.pageDrag = [](void* data, std::int32_t x, std::int32_t y, std::int32_t endX,
+                          std::int32_t endY) -> std::int32_t {
+    auto* v = static_cast<Viewer*>(data);
+    v->dragShown_ = false;
+    if (v->pageView_ != nullptr && impl::AVAppGetActiveTool() == impl::AVAppGetDefaultTool())
+      v->Guard("the selected mark", [&] {
+        v->dragShown_ = v->mark_.DragPreview(v->pageView_, x, y, endX, endY, v->dragRect_);
+      });
+    return v->dragShown_ ? 1 : 0;
+  };
+  callbacks.pageTooltip = [](void* data, std::int32_t x, std::int32_t y, char* out,
+                             std::size_t outSize) -> std::int32_t {
+    const std::string tip = static_cast<Viewer*>(data)->MarkTip(x, y);
+    if (out != nullptr && outSize > 0) {
+      const std::size_t n = std::min(tip.size(), outSize - 1);
+      std::memcpy(out, tip.data(), n);
+      out[n] = '\0';
+    }
+    return static_cast<std::int32_t>(tip.size());
   };
   return callbacks;
 }

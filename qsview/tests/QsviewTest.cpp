@@ -52,6 +52,8 @@ std::string QsviewCommand(const std::string& args) {
 
 bool HaveDisplay() { return std::getenv("DISPLAY") != nullptr; }
 
+bool PageOrigin(const std::string& output, int& x, int& y, int& shotX, int& shotY);
+
 class Qsview : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -66,7 +68,46 @@ class Qsview : public ::testing::Test {
     ::setenv("XDG_DATA_HOME", (folder_ / "data").c_str(), 1);
   }
   void TearDown() override {
+    if (viewer_ != nullptr) pclose(viewer_);
+    if (managerPid_ > 0) Shell("kill " + std::to_string(managerPid_));
     if (!HasFailure()) fs::remove_all(folder_);
+  }
+  // A window manager for real input (focus, placing the palette), stopped with the test.
+  void StartWindowManager() {
+    const Outcome manager = Shell("openbox --sm-disable >/dev/null 2>&1 & echo $!; sleep 0.5");
+    managerPid_ = std::atoi(manager.output.c_str());
+    ASSERT_GT(managerPid_, 0) << manager.output;
+  }
+  // Starts qsview on the sample running `script` (saving to out.pdf, screenshots in shots/,
+  // per-user files of its own) while the test sends real input; reads its output until it
+  // tells where the page area is (pageX_, pageY_ on the screen; shotX_, shotY_ in screenshots).
+  void StartViewer(const std::string& script) {
+    viewer_ =
+        popen(("XDG_DATA_HOME=" + Quote(Path("data")) +
+               " XDG_CONFIG_HOME=" + Quote(Path("config")) + " " +
+               QsviewCommand(Quote(QS_SAMPLE_PDF) + " --run " + Quote(script) + " --save " +
+                             Quote(Path("out.pdf")) + " --screenshots " + Quote(Path("shots"))) +
+               " 2>&1")
+                  .c_str(),
+              "r");
+    ASSERT_NE(nullptr, viewer_);
+    char line[1024];
+    while (std::fgets(line, sizeof line, viewer_) != nullptr) {
+      viewerOutput_ += line;
+      if (PageOrigin(viewerOutput_, pageX_, pageY_, shotX_, shotY_)) break;
+    }
+  }
+  // Waits for the viewer started to end, its output read; true when it ended well.
+  bool FinishViewer() {
+    char line[1024];
+    while (std::fgets(line, sizeof line, viewer_) != nullptr) viewerOutput_ += line;
+    const int status = pclose(viewer_);
+    viewer_ = nullptr;
+    return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+  }
+  // "X Y": the screen's point (u, v) pixels from the page area's top-left corner.
+  std::string At(int u, int v) const {
+    return std::to_string(pageX_ + u) + " " + std::to_string(pageY_ + v);
   }
   std::string Write(const std::string& name, const std::string& text) {
     const fs::path path = folder_ / name;
@@ -76,6 +117,10 @@ class Qsview : public ::testing::Test {
   std::string Path(const std::string& name) const { return (folder_ / name).string(); }
 
   fs::path folder_;
+  int managerPid_ = 0;
+  FILE* viewer_ = nullptr;
+  std::string viewerOutput_;
+  int pageX_ = 0, pageY_ = 0, shotX_ = 0, shotY_ = 0;
 };
 
 // A PNG's pixels, to read colours at a place of the page area.
@@ -720,58 +765,32 @@ TEST_F(Qsview, TheHandPicksMovesAndDeletesMarks) {
   if (!HaveDisplay()) GTEST_SKIP() << "no display";
   if (Shell("command -v xdotool && command -v openbox").status != 0)
     GTEST_SKIP() << "xdotool or openbox is not installed";
-  const Outcome manager = Shell("openbox --sm-disable >/dev/null 2>&1 & echo $!; sleep 0.5");
-  const int managerPid = std::atoi(manager.output.c_str());
-  ASSERT_GT(managerPid, 0) << manager.output;
-  struct StopManager {
-    int pid;
-    ~StopManager() { Shell("kill " + std::to_string(pid)); }
-  } stop{managerPid};
-  const std::string script = Write("marks.txt",
-                                   "button \"Draw Redacting Areas\"\n"
-                                   "drag 200 300 400 380\n"
-                                   "drag 100 500 200 560\n"
-                                   "button \"Hand Tool\"\n"
-                                   "await status \"Selected: Page 1, Square\"\n"
-                                   "await click\n"
-                                   "await click\n"
-                                   "await change\n"
-                                   "save\n");
-  const std::string user =
-      "XDG_DATA_HOME=" + Quote(Path("data")) + " XDG_CONFIG_HOME=" + Quote(Path("config")) + " ";
+  StartWindowManager();
+  StartViewer(Write("marks.txt",
+                    "button \"Draw Redacting Areas\"\n"
+                    "drag 200 300 400 380\n"
+                    "drag 100 500 200 560\n"
+                    "button \"Hand Tool\"\n"
+                    "await status \"Selected: Page 1, Square\"\n"
+                    "await click\n"
+                    "await click\n"
+                    "await change\n"
+                    "save\n"));
   const std::string out = Path("out.pdf");
-  FILE* viewer =
-      popen((user +
-             QsviewCommand(Quote(QS_SAMPLE_PDF) + " --run " + Quote(script) + " --save " +
-                           Quote(out) + " --screenshots " + Quote(Path("shots"))) +
-             " 2>&1")
-                .c_str(),
-            "r");
-  ASSERT_NE(nullptr, viewer);
-  std::string output;
-  char line[1024];
-  int x = 0, y = 0, shotX = 0, shotY = 0;
-  while (std::fgets(line, sizeof line, viewer) != nullptr) {
-    output += line;
-    if (PageOrigin(output, x, y, shotX, shotY)) break;
-  }
-  const auto at = [&](int u, int v) { return std::to_string(x + u) + " " + std::to_string(y + v); };
   // The tool's palette goes out of the way first.
   const Outcome input = Shell(
       "(timeout 5 xdotool search --sync --name 'Redacting Tool - Exemption Codes' windowmove "
       "850 650; sleep 1.5)"
       // Pick the second mark and drag it 50 right and 20 down.
       " && xdotool mousemove " +
-      at(150, 530) + " && sleep 0.2 && xdotool click 1 && sleep 0.5" +
-      " && xdotool mousedown 1 && sleep 0.1 && xdotool mousemove " + at(175, 540) +
-      " && sleep 0.1 && xdotool mousemove " + at(200, 550) + " && sleep 0.1 && xdotool mouseup 1" +
+      At(150, 530) + " && sleep 0.2 && xdotool click 1 && sleep 0.5" +
+      " && xdotool mousedown 1 && sleep 0.1 && xdotool mousemove " + At(175, 540) +
+      " && sleep 0.1 && xdotool mousemove " + At(200, 550) + " && sleep 0.1 && xdotool mouseup 1" +
       // Pick the first one and delete it.
-      " && sleep 0.5 && xdotool mousemove " + at(300, 340) + " click 1 && sleep 0.5" +
+      " && sleep 0.5 && xdotool mousemove " + At(300, 340) + " click 1 && sleep 0.5" +
       " && xdotool key Delete");
-  while (std::fgets(line, sizeof line, viewer) != nullptr) output += line;
-  const int status = pclose(viewer);
   ASSERT_EQ(0, input.status) << input.output;
-  ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << output;
+  ASSERT_TRUE(FinishViewer()) << viewerOutput_;
   const Outcome info = Shell(Quote(QS_QSHOST_PATH) + " info " + Quote(out));
   EXPECT_NE(std::string::npos, info.output.find("Annotations 1\n")) << info.output;
   EXPECT_NE(std::string::npos, info.output.find("Annotation 1: Square [150 212 250 272]"))
@@ -780,7 +799,186 @@ TEST_F(Qsview, TheHandPicksMovesAndDeletesMarks) {
   // While picked the mark showed its handles: the accent blue at its top-left corner.
   const Png picked(Path("shots/05-await.png"));
   ASSERT_TRUE(picked.Ok());
-  EXPECT_EQ(0x3584e4u, picked.At(shotX + 99, shotY + 499));
+  EXPECT_EQ(0x3584e4u, picked.At(shotX_ + 99, shotY_ + 499));
+}
+
+// The selected mark's handles with the real pointer: a corner moves two sides, an edge one,
+// a side stops short of the one facing it, one Ctrl+Z takes back one resize, and the saved
+// rectangle is the one shown. Over a handle the pointer shows its direction; resting on a
+// mark shows its code and the text under it in a tooltip.
+TEST_F(Qsview, TheHandlesResizeAMarkAndItsTooltipShowsItsCodeAndText) {
+  if (!HaveDisplay()) GTEST_SKIP() << "no display";
+  if (Shell("command -v xdotool && command -v openbox && command -v qpdf && command -v scrot && "
+            "command -v pdftoppm")
+          .status != 0)
+    GTEST_SKIP() << "xdotool, openbox, qpdf, pdftoppm or scrot is not installed";
+  StartWindowManager();
+  // Two marks: one to resize, one over "Jordan Whitcombe" (page y 94 to 104) to hover.
+  StartViewer(Write("resize.txt",
+                    "button \"Draw Redacting Areas\"\n"
+                    "drag 200 300 400 380\n"
+                    "drag 110 90 220 108\n"
+                    "button \"Hand Tool\"\n"
+                    "await status \"Selected: Page 1, Square\"\n"
+                    "await click\n"
+                    "await click\n"
+                    "await click\n"
+                    "await click\n"
+                    "await status Undone\n"
+                    "await tooltip \"Text: Jordan Whitcombe\"\n"
+                    "wait 1500\n"
+                    "shot\n"
+                    "save\n"));
+  // Each real action waits for the script's step that takes it (its screenshot), so that no
+  // press lands before the step that counts it.
+  const auto waitShots = [&](int count) {
+    return "for i in $(seq 300); do [ $(ls " + Quote(Path("shots")) + " 2>/dev/null | wc -l) -ge " +
+           std::to_string(count) + " ] && break; sleep 0.1; done";
+  };
+  // A drag, with a picture of the screen before the button goes up (`shot`, when given).
+  const auto drag = [&](int u1, int v1, int u2, int v2, const std::string& shot = "") {
+    return " && xdotool mousemove " + At(u1, v1) + " && sleep 0.3 && xdotool mousedown 1" +
+           " && sleep 0.1 && xdotool mousemove " + At((u1 + u2) / 2, (v1 + v2) / 2) +
+           " && sleep 0.1 && xdotool mousemove " + At(u2, v2) + " && sleep 0.3" +
+           (shot.empty() ? "" : " && scrot -o " + Quote(Path(shot))) + " && xdotool mouseup 1";
+  };
+  // Screenshots: 00 open, 01 button, 02 and 03 the drags, 04 button, then one a step.
+  const Outcome input = Shell(
+      "(timeout 5 xdotool search --sync --name 'Redacting Tool - Exemption Codes' windowmove "
+      "850 650; sleep 1.5) && " +
+      waitShots(5) + " && xdotool mousemove " + At(300, 340) + " click 1 && " + waitShots(6) +
+      // The bottom-right corner 50 right and 30 down: (200, 300) to (450, 410).
+      drag(401, 381, 451, 411, "resizing.png") + " && " + waitShots(7) +
+      // The left edge's middle 50 left: (150, 300) to (450, 410).
+      drag(199, 355, 149, 355) + " && " + waitShots(8) +
+      // The right edge's middle past the left edge: it stops 8 pixels from it.
+      drag(451, 355, 100, 355) + " && " + waitShots(9) +
+      // The top edge's middle 20 up, then undone.
+      drag(154, 299, 154, 279) + " && " + waitShots(10) + " && xdotool key ctrl+z && " +
+      waitShots(11) +
+      // Rest on the second mark.
+      " && xdotool mousemove " + At(160, 100) + " && sleep 0.2 && xdotool mousemove " +
+      At(165, 99));
+  ASSERT_EQ(0, input.status) << input.output;
+  ASSERT_TRUE(FinishViewer()) << viewerOutput_;
+  const std::string& output = viewerOutput_;
+  const std::string out = Path("out.pdf");
+
+  // Over the corner and the edges the pointer showed the handle's direction.
+  for (const char* shape : {"nwse-resize", "ew-resize", "ns-resize"})
+    EXPECT_NE(std::string::npos, output.find(std::string("Page pointer: ") + shape))
+        << shape << "\n"
+        << output;
+  // While the corner was dragged the mark's new outline showed: the accent blue along its new
+  // right side, where the page was white.
+  const Png resizing(Path("resizing.png"));
+  ASSERT_TRUE(resizing.Ok());
+  EXPECT_EQ(0x3584e4u, resizing.At(pageX_ + 450, pageY_ + 350));
+  EXPECT_EQ(0x3584e4u, resizing.At(pageX_ + 300, pageY_ + 410));
+  // The tooltip names the code and the words the mark covers.
+  EXPECT_NE(std::string::npos, output.find("Tooltip: Code: ")) << output;
+
+  // The saved rectangles, read by qpdf: left 150, right 158 (8 points at 100 % and 72 dots an
+  // inch), bottom 792 - 410, top 792 - 300 (the raised top undone).
+  EXPECT_EQ(0, Shell("qpdf --check " + Quote(out)).status);
+  const Outcome rects =
+      Shell("qpdf --json=1 --json-key=objects " + Quote(out) +
+            " | python3 -c 'import json, sys\n"
+            "objects = json.load(sys.stdin)[\"objects\"].values()\n"
+            "print(*sorted(\" \".join(\"%g\" % n for n in v[\"/Rect\"]) for v in objects\n"
+            "  if isinstance(v, dict) and v.get(\"/Subtype\") == \"/Square\"), sep=\"\\n\")'");
+  ASSERT_EQ(0, rects.status) << rects.output;
+  EXPECT_EQ("110 684 220 702\n150 382 158 492\n", rects.output);
+  // Drawn by poppler, the saved mark's border is on the new sides, and gone from the old.
+  ASSERT_EQ(0, Shell("pdftoppm -r 72 -f 1 -l 1 -singlefile -png " + Quote(out) + " " +
+                     Quote(Path("saved")))
+                   .status);
+  const Png saved(Path("saved.png"));
+  ASSERT_TRUE(saved.Ok());
+  EXPECT_EQ(0xff3232u, saved.At(150, 350));
+  EXPECT_EQ(0xff3232u, saved.At(157, 350));
+  EXPECT_EQ(0xffffffu, saved.At(300, 380));
+}
+
+// A PDF of one Letter page (turned by `rotate` degrees) with the given annotation
+// dictionaries, its cross-reference table counted out.
+std::string PdfWithAnnots(int rotate, const std::vector<std::string>& annots) {
+  std::vector<std::string> objects = {"<< /Type /Catalog /Pages 2 0 R >>",
+                                      "<< /Type /Pages /Kids [3 0 R] /Count 1 >>", ""};
+  std::string refs;
+  for (std::size_t i = 0; i < annots.size(); ++i) {
+    objects.push_back(annots[i]);
+    refs += std::to_string(4 + i) + " 0 R ";
+  }
+  objects[2] = "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] /Rotate " +
+               std::to_string(rotate) + " /Annots [" + refs + "] >>";
+  std::string pdf = "%PDF-1.7\n";
+  std::vector<std::size_t> offsets;
+  for (std::size_t i = 0; i < objects.size(); ++i) {
+    offsets.push_back(pdf.size());
+    pdf += std::to_string(i + 1) + " 0 obj\n" + objects[i] + "\nendobj\n";
+  }
+  const std::size_t xref = pdf.size();
+  pdf += "xref\n0 " + std::to_string(objects.size() + 1) + "\n0000000000 65535 f \n";
+  for (const std::size_t at : offsets) {
+    char entry[24];
+    std::snprintf(entry, sizeof entry, "%010zu 00000 n \n", at);
+    pdf += entry;
+  }
+  return pdf + "trailer\n<< /Size " + std::to_string(objects.size() + 1) +
+         " /Root 1 0 R >>\nstartxref\n" + std::to_string(xref) + "\n%%EOF\n";
+}
+
+// A highlight is redacted where its QuadPoints lie, not its rectangle: moving it takes them
+// along, and resizing it stretches them with the rectangle, so they stay on the mark shown,
+// on an upright page and on one turned a quarter.
+TEST_F(Qsview, MovingAndResizingAHighlightTakesItsQuadPointsAlong) {
+  if (!HaveDisplay()) GTEST_SKIP() << "no display";
+  if (Shell("command -v qpdf").status != 0) GTEST_SKIP() << "qpdf is not installed";
+  // The highlight [100 600 300 620] with its points inside. In the page area a pixel is a
+  // point, from the shown page's top-left corner: upright, x right and 792 - y down; turned,
+  // y right and x down. Each case clicks the mark, moves it 50 points along the page's x and
+  // 20 along its y (down the upright page, up the turned one), then drags the corner that
+  // stretches x by 100 and y by 20 outward. Moved
+  // to [150 580 350 600] or [150 620 350 640], the points went along; the rectangle stretched
+  // 1.5 times along x and twice along y away from its fixed corner, and they with it.
+  struct Case {
+    int rotate;
+    const char* steps;
+    const char* saved;  // the rectangle, then the points
+  };
+  const Case cases[] = {
+      {0, "click 200 182\ndrag 200 182 250 202\ndrag 351 213 451 233\n",
+       "150 560 450 600\n165 596 435 596 165 564 435 564\n"},
+      {90, "click 610 200\ndrag 610 200 630 250\ndrag 641 351 661 451\n",
+       "150 620 450 660\n165 656 435 656 165 624 435 624\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE("rotate " + std::to_string(c.rotate));
+    const std::string name = "r" + std::to_string(c.rotate);
+    const std::string in = Write(
+        name + ".pdf",
+        PdfWithAnnots(c.rotate,
+                      {"<< /Type /Annot /Subtype /Highlight /Rect [100 600 300 620] /C [1 1 0] "
+                       "/QuadPoints [110 618 290 618 110 602 290 602] /Contents (b6) /F 4 >>"}));
+    ASSERT_EQ(0, Shell("qpdf --check " + Quote(in)).status);
+    const std::string script =
+        Write(name + ".txt", std::string("button \"Hand Tool\"\n") + c.steps + "save\n");
+    const std::string out = Path(name + "-out.pdf");
+    const Outcome run = Shell(QsviewCommand(Quote(in) + " --run " + Quote(script) + " --save " +
+                                            Quote(out) + " --screenshots " + Quote(Path(name))));
+    ASSERT_EQ(0, run.status) << run.output;
+    EXPECT_EQ(0, Shell("qpdf --check " + Quote(out)).status);
+    const Outcome saved =
+        Shell("qpdf --json=1 --json-key=objects " + Quote(out) +
+              " | python3 -c 'import json, sys\n"
+              "for v in json.load(sys.stdin)[\"objects\"].values():\n"
+              "  if isinstance(v, dict) and v.get(\"/Subtype\") == \"/Highlight\":\n"
+              "    for key in (\"/Rect\", \"/QuadPoints\"):\n"
+              "      print(*(\"%g\" % n for n in v[key]))'");
+    ASSERT_EQ(0, saved.status) << saved.output;
+    EXPECT_EQ(c.saved, saved.output) << run.output;
+  }
 }
 
 // Undo with real keys: Ctrl+Z brings back a mark deleted with the Delete key, and takes back
@@ -789,46 +987,23 @@ TEST_F(Qsview, CtrlZUndoesADeleteAndAWholeMarkUpPass) {
   if (!HaveDisplay()) GTEST_SKIP() << "no display";
   if (Shell("command -v xdotool && command -v openbox").status != 0)
     GTEST_SKIP() << "xdotool or openbox is not installed";
-  const Outcome manager = Shell("openbox --sm-disable >/dev/null 2>&1 & echo $!; sleep 0.5");
-  const int managerPid = std::atoi(manager.output.c_str());
-  ASSERT_GT(managerPid, 0) << manager.output;
-  struct StopManager {
-    int pid;
-    ~StopManager() { Shell("kill " + std::to_string(pid)); }
-  } stop{managerPid};
-  const std::string script = Write("undo.txt",
-                                   "button \"Draw Redacting Areas\"\n"
-                                   "drag 200 300 400 380\n"
-                                   "button \"Hand Tool\"\n"
-                                   "await status \"Selected: Page 1, Square\"\n"
-                                   "await status Undone\n"
-                                   "answer OK\n"
-                                   "button \"Mark Up All Text...\"\n"
-                                   "await status Undone\n"
-                                   "save\n");
-  const std::string user =
-      "XDG_DATA_HOME=" + Quote(Path("data")) + " XDG_CONFIG_HOME=" + Quote(Path("config")) + " ";
+  StartWindowManager();
+  StartViewer(Write("undo.txt",
+                    "button \"Draw Redacting Areas\"\n"
+                    "drag 200 300 400 380\n"
+                    "button \"Hand Tool\"\n"
+                    "await status \"Selected: Page 1, Square\"\n"
+                    "await status Undone\n"
+                    "answer OK\n"
+                    "button \"Mark Up All Text...\"\n"
+                    "await status Undone\n"
+                    "save\n"));
   const std::string out = Path("out.pdf");
-  FILE* viewer =
-      popen((user +
-             QsviewCommand(Quote(QS_SAMPLE_PDF) + " --run " + Quote(script) + " --save " +
-                           Quote(out) + " --screenshots " + Quote(Path("shots"))) +
-             " 2>&1")
-                .c_str(),
-            "r");
-  ASSERT_NE(nullptr, viewer);
-  std::string output;
-  char line[1024];
-  int x = 0, y = 0, shotX = 0, shotY = 0;
-  while (std::fgets(line, sizeof line, viewer) != nullptr) {
-    output += line;
-    if (PageOrigin(output, x, y, shotX, shotY)) break;
-  }
   // Pick the mark, delete it, undo.
   const Outcome first = Shell(
       "(timeout 5 xdotool search --sync --name 'Redacting Tool - Exemption Codes' windowmove "
       "850 650; sleep 1.5) && xdotool mousemove " +
-      std::to_string(x + 300) + " " + std::to_string(y + 340) +
+      At(300, 340) +
       " click 1 && sleep 0.5 && xdotool key Delete && sleep 0.3 && xdotool key ctrl+z");
   ASSERT_EQ(0, first.status) << first.output;
   // Once the pass is done (the third button's step has its screenshot), undo it.
@@ -841,10 +1016,8 @@ TEST_F(Qsview, CtrlZUndoesADeleteAndAWholeMarkUpPass) {
   };
   for (int i = 0; i < 300 && buttonSteps() < 3; ++i) Shell("sleep 0.1");
   const Outcome second = Shell("sleep 0.3 && xdotool key ctrl+z");
-  while (std::fgets(line, sizeof line, viewer) != nullptr) output += line;
-  const int status = pclose(viewer);
   ASSERT_EQ(0, second.status) << second.output;
-  ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << output;
+  ASSERT_TRUE(FinishViewer()) << viewerOutput_;
   const Outcome info = Shell(Quote(QS_QSHOST_PATH) + " info " + Quote(out));
   EXPECT_NE(std::string::npos, info.output.find("Annotations 1\n")) << info.output;
   EXPECT_NE(std::string::npos, info.output.find("Annotation 1: Square [200 412 400 492]"))

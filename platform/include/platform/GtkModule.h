@@ -111,6 +111,15 @@ struct GtkAppCallbacks {
   void (*pageZoom)(void* data, double steps);
   // The user picked the row `index` of the side panel of marks.
   void (*markPicked)(void* data, std::int32_t index);
+  // The tooltip at (x, y) in the page area, into `out` (of `outSize` bytes, cut short when too
+  // small); gives the length of the whole text, 0 for none.
+  std::int32_t (*pageTooltip)(void* data, std::int32_t x, std::int32_t y, char* out,
+                              std::size_t outSize);
+  // A drag in the page area from (x, y) has reached (endX, endY): non-zero when the host shows
+  // what it does in its own painting (pagePaint, asked for now); otherwise the window outlines
+  // the dragged rectangle itself.
+  std::int32_t (*pageDrag)(void* data, std::int32_t x, std::int32_t y, std::int32_t endX,
+                           std::int32_t endY);
 };
 
 // Modifier bits of pagePress, pageMove and key.

@@ -112,6 +112,7 @@ struct AppWindow {
   int syncing = 0;
   // The drag going on in the page area, in its pixels.
   bool dragging = false;
+  bool dragDrawn = false;  // the host paints what the drag does
   double startX = 0, startY = 0, endX = 0, endY = 0;
   qs::gtkview::AppProgress* progress = nullptr;  // the progress strip and the message
 };
@@ -397,7 +398,7 @@ void DrawPage(GtkDrawingArea*, cairo_t* cr, int width, int height, gpointer data
     cairo_paint(cr);
   }
   cairo_surface_destroy(image);
-  if (app->dragging) {
+  if (app->dragging && !app->dragDrawn) {
     const double x = std::min(app->startX, app->endX);
     const double y = std::min(app->startY, app->endY);
     const double w = std::abs(app->endX - app->startX);
@@ -426,17 +427,21 @@ void ConnectPageArea(AppWindow& app) {
                    G_CALLBACK(+[](GtkGestureDrag*, double x, double y, AppWindow* a) {
                      gtk_widget_grab_focus(a->area);
                      a->dragging = true;
+                     a->dragDrawn = false;
                      a->startX = a->endX = x;
                      a->startY = a->endY = y;
                    }),
                    &app);
-  g_signal_connect(drag, "drag-update",
-                   G_CALLBACK(+[](GtkGestureDrag*, double dx, double dy, AppWindow* a) {
-                     a->endX = a->startX + dx;
-                     a->endY = a->startY + dy;
-                     gtk_widget_queue_draw(a->area);
-                   }),
-                   &app);
+  g_signal_connect(
+      drag, "drag-update", G_CALLBACK(+[](GtkGestureDrag*, double dx, double dy, AppWindow* a) {
+        a->endX = a->startX + dx;
+        a->endY = a->startY + dy;
+        a->dragDrawn = a->callbacks.pageDrag != nullptr &&
+                       a->callbacks.pageDrag(a->callbacks.data, Pixel(a->startX), Pixel(a->startY),
+                                             Pixel(a->endX), Pixel(a->endY)) != 0;
+        gtk_widget_queue_draw(a->area);
+      }),
+      &app);
   g_signal_connect(
       drag, "drag-end",
       G_CALLBACK(+[](GtkGestureDrag* gesture, double dx, double dy, AppWindow* a) {
@@ -455,12 +460,35 @@ void ConnectPageArea(AppWindow& app) {
   g_signal_connect(
       motion, "motion",
       G_CALLBACK(+[](GtkEventControllerMotion* controller, double x, double y, AppWindow* a) {
-        if (a->callbacks.pageMove != nullptr)
+        // During a drag the pointer keeps the shape it had where the drag began.
+        if (a->callbacks.pageMove != nullptr && !a->dragging)
           a->callbacks.pageMove(a->callbacks.data, Pixel(x), Pixel(y),
                                 CurrentModifiers(GTK_EVENT_CONTROLLER(controller)));
       }),
       &app);
   gtk_widget_add_controller(area, motion);
+
+  // A mark's tooltip, asked for where the pointer rests.
+  gtk_widget_set_has_tooltip(area, TRUE);
+  g_signal_connect(
+      area, "query-tooltip",
+      G_CALLBACK(+[](GtkWidget*, int x, int y, gboolean keyboard, GtkTooltip* tooltip,
+                     AppWindow* a) -> gboolean {
+        if (keyboard || a->dragging || a->callbacks.pageTooltip == nullptr) return FALSE;
+        std::string text(256, '\0');
+        std::int32_t n =
+            a->callbacks.pageTooltip(a->callbacks.data, x, y, text.data(), text.size());
+        if (n <= 0) return FALSE;
+        if (static_cast<std::size_t>(n) >= text.size()) {
+          text.assign(static_cast<std::size_t>(n) + 1, '\0');
+          n = a->callbacks.pageTooltip(a->callbacks.data, x, y, text.data(), text.size());
+          if (n <= 0) return FALSE;
+        }
+        text.resize(std::min(text.size() - 1, static_cast<std::size_t>(n)));
+        gtk_tooltip_set_text(tooltip, text.c_str());
+        return TRUE;
+      }),
+      &app);
 
   GtkEventController* scroll =
       gtk_event_controller_scroll_new(static_cast<GtkEventControllerScrollFlags>(
