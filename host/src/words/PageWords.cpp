@@ -813,6 +813,24 @@ class Finder {
     std::int32_t status = 0;
     unicode.bidiOrder(text.data(), static_cast<std::int32_t>(text.size()), map.data(), &status);
     if (platform::UnicodeFailed(status)) return;
+    // A mirrored character (a bracket) in a right-to-left run is drawn as the mirror image
+    // of the one read: "(" drawn there reads ")".
+    std::vector<std::uint8_t> levels(text.size());
+    unicode.bidiLevels(text.data(), static_cast<std::int32_t>(text.size()), levels.data(), &status);
+    if (platform::UnicodeFailed(status)) return;
+    std::vector<bool> mirrored(end - first);  // by word of the line
+    for (size_t k = 0, w = first; k < text.size(); ++k) {
+      const size_t g = owner[k];
+      if (g == std::string::npos) {
+        ++w;
+        continue;
+      }
+      if ((levels[k] & 1) == 0 || glyphs_[g].text.size() != 1) continue;
+      const std::int32_t mirror = unicode.charMirror(glyphs_[g].text[0]);
+      if (mirror == glyphs_[g].text[0] || mirror > 0xFFFF) continue;
+      glyphs_[g].text.assign(1, static_cast<char16_t>(mirror));
+      mirrored[w - first] = true;
+    }
     std::map<size_t, size_t> rank;  // each glyph's place in reading order
     for (size_t k = 0; k < map.size(); ++k) {
       const size_t g = owner[static_cast<size_t>(map[k])];
@@ -824,7 +842,7 @@ class Finder {
       std::vector<size_t> read = glyphs;
       std::stable_sort(read.begin(), read.end(),
                        [&rank](size_t a, size_t b) { return rank[a] < rank[b]; });
-      if (read != glyphs) {
+      if (read != glyphs || mirrored[w - first]) {
         PDWordRec& word = out_.words[w];
         PDWordRec again;
         again.quad = word.quad, again.box = word.box;
