@@ -60,8 +60,11 @@ bool MarkPatternMatchProc(CAcrobatPage& page, const CPageTextMatch& match,
   ++settings.Log.WordsHighlighted;
   // One mark per line, in the text's own direction; the settings grow and move the marks as
   // the page is shown.
-  std::vector<ASFixedQuad> quads;
-  for (int i = 0; i < match.GetQuadCount(); ++i) quads.push_back(match.GetQuad(i));
+  // The words that describe a figure are marked apart: such a mark removes descriptions only.
+  std::vector<ASFixedQuad> quads, described;
+  SplitDescribedQuads(match, quads, described);
+  for (const ASFixedRect& rect : MergeLineQuads(described))
+    settings.AddMarkupAnnot(page.HostPage, context->Subtype, code, NormalizedRect(rect), true);
   for (ASFixedRect rect : MergeLineQuads(quads)) {
     if (settings.ModifyAnnots) {
       ASFixedRect view{};  // top is the upper edge on the screen, the smaller value
@@ -168,6 +171,7 @@ bool MarkupTextPatterns(CRedactingSettings& settings, CAcrobatDoc& document) {
               CRedactingArea area;
               area.Rect = NormalizedRect(direct.Rect);
               area.Code = qs::platform::Utf16ToUtf8(direct.Code);
+              area.DescribesFigure = direct.DescribesFigure;
               areas.push_back(area);
             }
             CAcrobatPage page;

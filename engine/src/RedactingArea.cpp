@@ -158,6 +158,10 @@ int CollectPageRedactingAreas(CRedactingSettings& settings, CAcrobatPage& page, 
     area.AnnotIndex = i;
     area.Annot = annot;
     area.Code = GetRedactingAnnotCode(annot);
+    const CosObj describes =
+        CosDictGet(PDAnnotGetCosObj(annot), ASAtomFromString(kFigureDescriptionMarkKey));
+    area.DescribesFigure =
+        CosObjGetType(describes) == CosBoolean && CosBooleanValue(describes) != 0;
     if (!CollectRedactingAreas(settings, annot, rects)) continue;
     if (settings.DoNotAllowRedactingWithoutExemptionCode && area.Code.empty()) continue;
     for (const ASFixedRect& rect : rects) {

@@ -142,6 +142,20 @@ bool CMarkRefusalScope::IsInsideExistingRedactingArea(PDPage page, const ASFixed
   return false;
 }
 
+void SplitDescribedQuads(const CPageTextMatch& match, std::vector<ASFixedQuad>& drawn,
+                         std::vector<ASFixedQuad>& described) {
+  drawn.clear();
+  described.clear();
+  // The quadrilaterals are those of the kept characters that are not inserted, in order.
+  size_t q = 0;
+  for (const CWordCharIndex& entry : match.Characters) {
+    if (entry.IsInserted() || q >= match.Quads.size()) continue;
+    const bool describes = (PDWordGetAttr(entry.Word) & pdWordDescribesFigure) != 0;
+    (describes ? described : drawn).push_back(match.Quads[q++]);
+  }
+  for (; q < match.Quads.size(); ++q) drawn.push_back(match.Quads[q]);
+}
+
 std::vector<ASFixedRect> MergeLineQuads(const std::vector<ASFixedQuad>& quads) {
   std::vector<ASFixedRect> lines;
   if (quads.empty()) return lines;
@@ -188,12 +202,13 @@ void CRedactingSettings::SetAnnotTypeUnderline() { AnnotationType = "Underline";
 void CRedactingSettings::SetAnnotTypeSquare() { AnnotationType = "Square"; }
 
 bool CRedactingSettings::AddMarkupAnnot(PDPage page, ASAtom subtype, const CStringW& code,
-                                        const ASFixedRect& rect) {
+                                        const ASFixedRect& rect, bool describesFigure) {
   if (PerformDirectRedacting && DirectRedactingActive == 1) {
     CDirectRedactingArea area;
     area.Page = PDPageGetNumber(page);
     area.Rect = rect;
     area.Code = code;
+    area.DescribesFigure = describesFigure;
     DirectRedactingAreas.push_back(area);
     return true;
   }
@@ -209,6 +224,10 @@ bool CRedactingSettings::AddMarkupAnnot(PDPage page, ASAtom subtype, const CStri
   const bool made = wrapper.AddMarkupAnnotForRect(
       subtype, qs::platform::Utf8ToUtf16(Author), qs::platform::Utf8ToUtf16(AnnotationSubject),
       code, Color, static_cast<double>(BorderWidth), rect, false);
+  if (made && describesFigure)
+    CosDictPut(PDAnnotGetCosObj(wrapper.LastCreatedAnnot),
+               ASAtomFromString(kFigureDescriptionMarkKey),
+               CosNewBoolean(PDDocGetCosDoc(PDPageGetDoc(page)), false, true));
   if (made) Log.AnnotationsAdded += 2;
   return made;
 }

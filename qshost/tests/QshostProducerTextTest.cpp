@@ -84,6 +84,9 @@ TEST(QshostProducerText, WordsReadTheLinesAsPdftotextDoes) {
     const char* file;
     bool raw;                                         // compared with pdftotext -raw, or without
     std::vector<std::pair<int, std::string>> differ;  // line, and qshost's reading of it
+    // Lines qshost reads that pdftotext does not print (the descriptions of figures), with
+    // the place they take, in order.
+    std::vector<std::pair<int, std::string>> added = {};
   };
   const std::vector<Case> cases = {
       {"tj-spacing.pdf", false, {}},
@@ -110,12 +113,21 @@ TEST(QshostProducerText, WordsReadTheLinesAsPdftotextDoes) {
       {"table-cells.pdf",
        true,
        {{0, "306-52-4471 (617) 555-0159"}, {1, "lena.vasquez@example.org March 14, 2023"}}},
+      // Each figure's description is a line of its own where the figure is drawn.
+      {"../leaks/figure-alt.pdf",
+       true,
+       {},
+       {{1, "ID photo of Marisol Vandermeer, SSN 231-54-8796"},
+        {3, "Bar chart prepared by Priya Raman"},
+        {5, "Company logo"}}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.file);
     std::vector<std::string> expected = PopplerLines(FixturePath(c.file), c.raw);
     ASSERT_GE(expected.size(), 5u);
     for (const auto& [line, text] : c.differ) expected[static_cast<size_t>(line)] = text;
+    for (const auto& [line, text] : c.added)
+      expected.insert(expected.begin() + static_cast<std::ptrdiff_t>(line), text);
     EXPECT_EQ(WordLines(FixturePath(c.file)), expected);
   }
 }
