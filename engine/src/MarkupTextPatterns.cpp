@@ -2,12 +2,14 @@
 #include <engine/MarkupTextPatterns.h>
 
 #include <cstdio>
+#include <vector>
 
 #include <common/HostErrors.h>
 #include <common/RegularExpression.h>
 #include <docmodel/AcrobatDoc.h>
 #include <docmodel/AcrobatPage.h>
 #include <docmodel/FixedGeometry.h>
+#include <engine/DocumentRedaction.h>
 #include <engine/MarkupPageRange.h>
 #include <engine/PageRedaction.h>
 #include <engine/RedactingMarks.h>
@@ -123,7 +125,8 @@ bool MarkupTextPatterns(CRedactingSettings& settings, CAcrobatDoc& document) {
   // A page that direct redacting could not redact fully fails the pass, as it fails the
   // redaction of marks; the other pages are still redacted.
   bool pagesRedacted = true;
-  bool searching = false;  // a page is being searched (a failure then names it)
+  std::vector<ASInt32> redactedPages;  // those redacted directly, 0-based
+  bool searching = false;              // a page is being searched (a failure then names it)
   CRedactingDictionary& dictionary = settings.Dictionary;
   const auto finish = [&] {
     dictionary.EndSearch();
@@ -176,9 +179,21 @@ bool MarkupTextPatterns(CRedactingSettings& settings, CAcrobatDoc& document) {
             }
             CAcrobatPage page;
             if (!document.AcquirePage(page, i)) ASRaise(kASErrGeneral);
+            const bool markedBefore = page.HasPrivateKey(kRedactedPageMarker);
             if (!RedactPageDirectly(settings, page, areas)) pagesRedacted = false;
+            if (page.HasPrivateKey(kRedactedPageMarker) && !markedBefore)
+              redactedPages.push_back(i);
           }
           ++settings.Log.PagesProcessed;
+        }
+        // As the redaction of marks does: the structure elements over the pages redacted
+        // lose the texts that may repeat what was removed.
+        try {
+          RemoveStructureAlternateTexts(document, redactedPages);
+        } catch (const HostError& e) {
+          RethrowIfFatal(e);
+          settings.LogFailure("The document's structure could not be cleared: " + HostErrorText(e));
+          pagesRedacted = false;
         }
       },
       finish,

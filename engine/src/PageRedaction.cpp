@@ -271,8 +271,11 @@ bool RedactFigureDescriptions(CPageRedactionContext& context,
     }
     for (CRedactingArea* area : hits) area->AddUse();
     removed = true;
-    settings.LogLine(page + ": a figure under a redacting area; its " + sequence.keys +
-                     " removed, the figure kept.");
+    // A mark over its description leaves the figure as it is; any other redacts what it
+    // covers of the figure too.
+    settings.LogLine(
+        page + ": a figure under a redacting area; its " + sequence.keys +
+        (hits.empty() ? " removed with what the area covers." : " removed, the figure kept."));
   }
   return removed;
 }

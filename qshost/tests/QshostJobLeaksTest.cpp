@@ -237,6 +237,19 @@ TEST_F(QshostJobLeaks, DescriptionsOfFiguresAreSearchedAndTheFiguresKept) {
   EXPECT_EQ(CountOf(log, "a figure under a redacting area; its /Alt removed, the figure kept."), 2u)
       << log;
 
+  // Redacted directly by the pattern pass, without marks: the same.
+  out = Batch(
+      "--command 'Mark Up Text Patterns' --set PerformDirectRedacting=true "
+      "--set PatternMatchingSettings/MarkupSSN=true --output-folder direct " +
+          Quote(input),
+      status);
+  ASSERT_EQ(status, 0) << out;
+  const std::string direct = temp_ / "direct/figure-alt.pdf";
+  EXPECT_EQ(Inspect("absent " + Quote(direct) + " Vandermeer 231-54-8796"), "") << out;
+  for (const char* kept : {"Raman", "'Company logo'"})
+    EXPECT_NE(Inspect("absent " + Quote(direct) + " " + kept), "") << kept << "\n" << out;
+  EXPECT_NE(Inspect("same-images " + Quote(input) + " " + Quote(direct)), "") << out;
+
   // Marks over the images themselves redact them, and their descriptions go with them; the
   // chart, under no mark, keeps its own.
   out = Batch("--command 'Mark Up All Images' --command 'Redact Document' --output-folder images " +
@@ -247,6 +260,9 @@ TEST_F(QshostJobLeaks, DescriptionsOfFiguresAreSearchedAndTheFiguresKept) {
   EXPECT_TRUE(qs::test::PassesQpdfCheck(images));
   EXPECT_EQ(Inspect("absent " + Quote(images) + " Vandermeer 'Company logo'"), "") << out;
   EXPECT_NE(Inspect("absent " + Quote(images) + " Raman"), "") << out;
+  EXPECT_EQ(CountOf(temp_.Read("figure-alt.htm"),
+                    "a figure under a redacting area; its /Alt removed with what the area covers."),
+            2u);
   EXPECT_EQ(Inspect("same-images " + Quote(input) + " " + Quote(images)), "") << out;
 }
 
