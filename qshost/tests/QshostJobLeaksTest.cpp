@@ -203,10 +203,10 @@ TEST_F(QshostJobLeaks, ExpansionsAndAlternateDescriptionsAreSearched) {
   EXPECT_EQ(CountOf(log, "text redacted in marked content; its /Alt removed with it."), 1u) << log;
 }
 
-// Figures that draw no glyphs, described by /Alt: the descriptions are searched as text
-// over the figures' boxes. A match takes the description out of the content and the
-// structure, and the log says so; the figure itself is not blacked out (the page renders
-// as before, the photo's samples are the same), and the description nothing matched stays.
+// Figures that draw no glyphs, described by /Alt (one of them in a form): the descriptions
+// are searched as text over the figures' boxes. A match takes the description out of the content
+// and the structure, and the log says so; the figure itself is not blacked out (the page renders as
+// before, the photo's samples are the same), and the description nothing matched stays.
 TEST_F(QshostJobLeaks, DescriptionsOfFiguresAreSearchedAndTheFiguresKept) {
   const std::string input = Input("figure-alt.pdf");
   int status = -1;
@@ -217,7 +217,7 @@ TEST_F(QshostJobLeaks, DescriptionsOfFiguresAreSearchedAndTheFiguresKept) {
           Quote(input),
       status);
   ASSERT_EQ(status, 0) << out;
-  EXPECT_NE(out.find("marks added 2;"), std::string::npos) << out;
+  EXPECT_NE(out.find("marks added 3;"), std::string::npos) << out;
   const std::string marked = temp_ / "marked/figure-alt.pdf";
   out = Batch("--command 'Redact Document' --output-folder out " + Quote(marked), status);
   ASSERT_EQ(status, 0) << out;
@@ -229,12 +229,13 @@ TEST_F(QshostJobLeaks, DescriptionsOfFiguresAreSearchedAndTheFiguresKept) {
                "--keep 'Reviewed by the desk.' --keep 'Values kept on this page'",
                passed);
   EXPECT_TRUE(passed) << report << out;
-  EXPECT_EQ(Inspect("absent " + Quote(output) + " Vandermeer 231-54-8796 Raman"), "") << out;
+  EXPECT_EQ(Inspect("absent " + Quote(output) + " Vandermeer 231-54-8796 Raman Kettering"), "")
+      << out;
   EXPECT_NE(Inspect("absent " + Quote(output) + " 'Company logo'"), "") << out;
   EXPECT_NE(Inspect("same-images " + Quote(input) + " " + Quote(output)), "") << out;
   // The log of the redaction lies beside the file it redacted.
   const std::string log = temp_.Read("marked/figure-alt.htm");
-  EXPECT_EQ(CountOf(log, "a figure under a redacting area; its /Alt removed, the figure kept."), 2u)
+  EXPECT_EQ(CountOf(log, "a figure under a redacting area; its /Alt removed, the figure kept."), 3u)
       << log;
 
   // Redacted directly by the pattern pass, without marks: the same.
@@ -258,11 +259,11 @@ TEST_F(QshostJobLeaks, DescriptionsOfFiguresAreSearchedAndTheFiguresKept) {
   ASSERT_EQ(status, 0) << out;
   const std::string images = temp_ / "images/figure-alt.pdf";
   EXPECT_TRUE(qs::test::PassesQpdfCheck(images));
-  EXPECT_EQ(Inspect("absent " + Quote(images) + " Vandermeer 'Company logo'"), "") << out;
+  EXPECT_EQ(Inspect("absent " + Quote(images) + " Vandermeer 'Company logo' Kettering"), "") << out;
   EXPECT_NE(Inspect("absent " + Quote(images) + " Raman"), "") << out;
   EXPECT_EQ(CountOf(temp_.Read("figure-alt.htm"),
                     "a figure under a redacting area; its /Alt removed with what the area covers."),
-            2u);
+            3u);
   EXPECT_EQ(Inspect("same-images " + Quote(input) + " " + Quote(images)), "") << out;
 }
 

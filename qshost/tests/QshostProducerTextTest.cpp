@@ -119,7 +119,8 @@ TEST(QshostProducerText, WordsReadTheLinesAsPdftotextDoes) {
        {},
        {{1, "ID photo of Marisol Vandermeer, SSN 231-54-8796"},
         {3, "Bar chart prepared by Priya Raman"},
-        {5, "Company logo"}}},
+        {5, "Company logo"},
+        {8, "Signature of Tobias Kettering"}}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.file);

@@ -26,8 +26,10 @@ that word processors do not make. The names are those of the sample dictionary
                     word; the structure element of the first repeats its /E
   figure-alt.pdf    figures that draw no glyphs, described by /Alt: an ID photo whose
                     description (inline) holds a number, a chart drawn with paths whose
-                    description (a /Properties resource) holds a name, and a logo whose
-                    description holds neither; the structure elements repeat the descriptions
+                    description (a /Properties resource) holds a name, a logo whose
+                    description holds neither, and a signature image in a form XObject
+                    (moved by the form's matrix and the page's) whose description holds a
+                    name; the structure elements repeat the descriptions
   cheque.pdf        a cheque's microprint band: a rectangle filled with a tiling pattern
                     whose cell draws a payee's name and number in 4 pt text
   damaged-cell.pdf  the same band whose cell's data claims to be Flate and is not: what the
@@ -264,8 +266,12 @@ def figure_alt():
     photo.ColorSpace = Name.DeviceGray
     photo.BitsPerComponent = 8
     chart = Dictionary(Alt="Bar chart prepared by Priya Raman")
+    signature = form(pdf, b"/Figure <</Alt (Signature of Tobias Kettering)>> BDC "
+                          b"q 80 0 0 30 10 10 cm /Im1 Do Q EMC\n",
+                     Dictionary(XObject=Dictionary(Im1=photo)), [0, 0, 100, 50])
+    signature.Matrix = [1, 0, 0, 1, 5, 5]
     page.Resources = Dictionary(Font=Dictionary(F1=pdf.make_indirect(standard_font())),
-                                XObject=Dictionary(Im1=photo),
+                                XObject=Dictionary(Im1=photo, Fm1=signature),
                                 Properties=Dictionary(Chart=pdf.make_indirect(chart)))
     photo_alt = "ID photo of Marisol Vandermeer, SSN 231-54-8796"
     page.Contents = pdf.make_stream(
@@ -277,7 +283,8 @@ def figure_alt():
         b"420 300 40 150 re f Q EMC\n"
         + text_stream(pdf, ["Reviewed by the desk."], y=260)
         + b"/Figure <</MCID 2 /Alt (Company logo)>> BDC q 60 0 0 60 72 150 cm /Im1 Do Q EMC\n"
-        + text_stream(pdf, ["Logo shown for reference.", "Values kept on this page"], y=120))
+        + text_stream(pdf, ["Logo shown for reference.", "Values kept on this page"], y=120)
+        + b"q 1 0 0 1 300 100 cm /Fm1 Do Q\n")
     page.StructParents = 0
     root = pdf.make_indirect(Dictionary(Type=Name.StructTreeRoot))
     document = pdf.make_indirect(Dictionary(Type=Name.StructElem, S=Name.Document, P=root))
