@@ -254,10 +254,10 @@ bool RedactFigureDescriptions(CPageRedactionContext& context,
     std::vector<CRedactingArea*> hits;
     for (CRedactingArea& area : describing)
       if (FixedRectsIntersect(NormalizedRect(area.Rect), sequence.box)) hits.push_back(&area);
-    bool covered = !hits.empty();
+    bool underOther = false;  // an area that redacts what it covers meets the figure
     for (const CRedactingArea& area : *context.areas)
-      covered = covered || FixedRectsIntersect(NormalizedRect(area.Rect), sequence.box);
-    if (!covered) continue;
+      underOther = underOther || FixedRectsIntersect(NormalizedRect(area.Rect), sequence.box);
+    if (hits.empty() && !underOther) continue;
     try {
       RemoveDescriptions(sequence.container.get());
     } catch (const HostError& e) {
@@ -275,7 +275,7 @@ bool RedactFigureDescriptions(CPageRedactionContext& context,
     // covers of the figure too.
     settings.LogLine(
         page + ": a figure under a redacting area; its " + sequence.keys +
-        (hits.empty() ? " removed with what the area covers." : " removed, the figure kept."));
+        (underOther ? " removed with what the area covers." : " removed, the figure kept."));
   }
   return removed;
 }

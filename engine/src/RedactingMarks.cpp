@@ -60,6 +60,7 @@ bool IsInsideExistingRedactingArea(const CRedactingSettings& settings, PDPage pa
   for (ASInt32 i = 0; i < count; ++i) {
     const PDAnnot annot = PDPageGetAnnot(page, i);
     if (!PDAnnotIsValid(annot) || !settings.IsSelectedRedactingAnnot(annot)) continue;
+    if (MarksFigureDescription(annot)) continue;
     if (!CollectRedactingAreas(settings, annot, areas)) continue;
     if (settings.DoNotAllowRedactingWithoutExemptionCode && GetRedactingAnnotCode(annot).empty())
       continue;
@@ -117,7 +118,7 @@ bool CMarkRefusalScope::IsInsideExistingRedactingArea(PDPage page, const ASFixed
     for (ASInt32 i = slot->read; i < count; ++i) {
       const PDAnnot annot = PDPageGetAnnot(page, i);
       if (PDAnnotIsValid(annot) && m_settings.IsSelectedRedactingAnnot(annot) &&
-          CollectRedactingAreas(m_settings, annot, areas) &&
+          !MarksFigureDescription(annot) && CollectRedactingAreas(m_settings, annot, areas) &&
           !(m_settings.DoNotAllowRedactingWithoutExemptionCode &&
             GetRedactingAnnotCode(annot).empty())) {
         for (const ASFixedRect& area : areas) {
@@ -150,8 +151,19 @@ void SplitDescribedQuads(const CPageTextMatch& match, std::vector<ASFixedQuad>& 
   size_t q = 0;
   for (const CWordCharIndex& entry : match.Characters) {
     if (entry.IsInserted() || q >= match.Quads.size()) continue;
-    const bool describes = (PDWordGetAttr(entry.Word) & pdWordDescribesFigure) != 0;
-    (describes ? described : drawn).push_back(match.Quads[q++]);
+    const ASFixedQuad& quad = match.Quads[q++];
+    if ((PDWordGetAttr(entry.Word) & pdWordDescribesFigure) == 0) {
+      drawn.push_back(quad);
+      continue;
+    }
+    // Every character of a description lies over its whole figure: one quadrilateral stands
+    // for them all.
+    ASFixedRect box{}, last{};
+    FixedQuadToRect(quad, box);
+    if (!described.empty()) FixedQuadToRect(described.back(), last);
+    if (described.empty() || box.left != last.left || box.top != last.top ||
+        box.right != last.right || box.bottom != last.bottom)
+      described.push_back(quad);
   }
   for (; q < match.Quads.size(); ++q) drawn.push_back(match.Quads[q]);
 }

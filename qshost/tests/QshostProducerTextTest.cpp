@@ -118,9 +118,9 @@ TEST(QshostProducerText, WordsReadTheLinesAsPdftotextDoes) {
        true,
        {},
        {{1, "ID photo of Marisol Vandermeer, SSN 231-54-8796"},
-        {3, "Bar chart prepared by Priya Raman"},
-        {5, "Company logo"},
-        {8, "Signature of Tobias Kettering"}}},
+        {4, "Bar chart prepared by Priya Raman"},
+        {6, "Company logo"},
+        {9, "Signature of Tobias Kettering"}}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.file);

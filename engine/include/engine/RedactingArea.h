@@ -45,6 +45,10 @@ class CRedactingArea {
 // The entry (true) of a mark over the words that describe a figure.
 inline constexpr const char* kFigureDescriptionMarkKey = "Quillshade-FigureDescription";
 
+// True when the mark carries kFigureDescriptionMarkKey: it removes descriptions only, so it
+// refuses no other mark inside it.
+bool MarksFigureDescription(PDAnnot annot);
+
 // The rectangle with its edges in order: left <= right, bottom <= top.
 ASFixedRect NormalizedRect(const ASFixedRect& rect);
 

@@ -64,7 +64,8 @@ class CMarkRefusalScope {
 };
 
 // A match's quadrilaterals, in order, parted by what they mark: `described` gets those of
-// the characters of words that describe a figure (pdWordDescribesFigure), `drawn` the others.
+// the characters of words that describe a figure (pdWordDescribesFigure; one for the
+// characters of a figure, which all lie over its box), `drawn` the others.
 void SplitDescribedQuads(const CPageTextMatch& match, std::vector<ASFixedQuad>& drawn,
                          std::vector<ASFixedQuad>& described);
 

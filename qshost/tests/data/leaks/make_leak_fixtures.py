@@ -29,7 +29,8 @@ that word processors do not make. The names are those of the sample dictionary
                     description (a /Properties resource) holds a name, a logo whose
                     description holds neither, and a signature image in a form XObject
                     (moved by the form's matrix and the page's) whose description holds a
-                    name; the structure elements repeat the descriptions
+                    name; the structure elements repeat the descriptions, and a badge number
+                    is printed over the photo
   cheque.pdf        a cheque's microprint band: a rectangle filled with a tiling pattern
                     whose cell draws a payee's name and number in 4 pt text
   damaged-cell.pdf  the same band whose cell's data claims to be Flate and is not: what the
@@ -278,6 +279,7 @@ def figure_alt():
         text_stream(pdf, ["Applicant photo on file."], y=700)
         + b"/Figure <</MCID 0 /Alt (" + photo_alt.encode() + b")>> BDC "
         b"q 120 0 0 150 72 520 cm /Im1 Do Q EMC\n"
+        + text_stream(pdf, ["Badge 219-09-9999"], x=80, y=600, size=10)
         + text_stream(pdf, ["Quarterly figures below."], y=480)
         + b"/Figure /Chart BDC q 0.3 g 300 300 40 120 re f 360 300 40 80 re f "
         b"420 300 40 150 re f Q EMC\n"
