@@ -39,10 +39,13 @@ bool MarkDictionaryMatchProc(CAcrobatPage& page, const CPageTextMatch& match,
     settings.LogFoundText(prefix, qs::platform::Utf16ToUtf8(matchedText));
   }
   ++settings.Log.WordsHighlighted;  // one per occurrence
-  std::vector<ASFixedQuad> quads;
-  for (int i = 0; i < match.GetQuadCount(); ++i) quads.push_back(match.GetQuad(i));
+  // The words that describe a figure are marked apart: such a mark removes descriptions only.
+  std::vector<ASFixedQuad> quads, described;
+  SplitDescribedQuads(match, quads, described);
   for (const ASFixedRect& line : MergeLineQuads(quads))
     settings.AddMarkupAnnot(page.HostPage, context->Subtype, code, line);
+  for (const ASFixedRect& line : MergeLineQuads(described))
+    settings.AddMarkupAnnot(page.HostPage, context->Subtype, code, line, true);
   return true;
 }
 

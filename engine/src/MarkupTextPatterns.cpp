@@ -2,12 +2,14 @@
 #include <engine/MarkupTextPatterns.h>
 
 #include <cstdio>
+#include <vector>
 
 #include <common/HostErrors.h>
 #include <common/RegularExpression.h>
 #include <docmodel/AcrobatDoc.h>
 #include <docmodel/AcrobatPage.h>
 #include <docmodel/FixedGeometry.h>
+#include <engine/DocumentRedaction.h>
 #include <engine/MarkupPageRange.h>
 #include <engine/PageRedaction.h>
 #include <engine/RedactingMarks.h>
@@ -60,8 +62,11 @@ bool MarkPatternMatchProc(CAcrobatPage& page, const CPageTextMatch& match,
   ++settings.Log.WordsHighlighted;
   // One mark per line, in the text's own direction; the settings grow and move the marks as
   // the page is shown.
-  std::vector<ASFixedQuad> quads;
-  for (int i = 0; i < match.GetQuadCount(); ++i) quads.push_back(match.GetQuad(i));
+  // The words that describe a figure are marked apart: such a mark removes descriptions only.
+  std::vector<ASFixedQuad> quads, described;
+  SplitDescribedQuads(match, quads, described);
+  for (const ASFixedRect& rect : MergeLineQuads(described))
+    settings.AddMarkupAnnot(page.HostPage, context->Subtype, code, NormalizedRect(rect), true);
   for (ASFixedRect rect : MergeLineQuads(quads)) {
     if (settings.ModifyAnnots) {
       ASFixedRect view{};  // top is the upper edge on the screen, the smaller value
@@ -120,7 +125,8 @@ bool MarkupTextPatterns(CRedactingSettings& settings, CAcrobatDoc& document) {
   // A page that direct redacting could not redact fully fails the pass, as it fails the
   // redaction of marks; the other pages are still redacted.
   bool pagesRedacted = true;
-  bool searching = false;  // a page is being searched (a failure then names it)
+  std::vector<ASInt32> redactedPages;  // those redacted directly, 0-based
+  bool searching = false;              // a page is being searched (a failure then names it)
   CRedactingDictionary& dictionary = settings.Dictionary;
   const auto finish = [&] {
     dictionary.EndSearch();
@@ -168,13 +174,26 @@ bool MarkupTextPatterns(CRedactingSettings& settings, CAcrobatDoc& document) {
               CRedactingArea area;
               area.Rect = NormalizedRect(direct.Rect);
               area.Code = qs::platform::Utf16ToUtf8(direct.Code);
+              area.DescribesFigure = direct.DescribesFigure;
               areas.push_back(area);
             }
             CAcrobatPage page;
             if (!document.AcquirePage(page, i)) ASRaise(kASErrGeneral);
+            const bool markedBefore = page.HasPrivateKey(kRedactedPageMarker);
             if (!RedactPageDirectly(settings, page, areas)) pagesRedacted = false;
+            if (page.HasPrivateKey(kRedactedPageMarker) && !markedBefore)
+              redactedPages.push_back(i);
           }
           ++settings.Log.PagesProcessed;
+        }
+        // As the redaction of marks does: the structure elements over the pages redacted
+        // lose the texts that may repeat what was removed.
+        try {
+          RemoveStructureAlternateTexts(document, redactedPages);
+        } catch (const HostError& e) {
+          RethrowIfFatal(e);
+          settings.LogFailure("The document's structure could not be cleared: " + HostErrorText(e));
+          pagesRedacted = false;
         }
       },
       finish,

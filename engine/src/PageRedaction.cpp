@@ -155,11 +155,14 @@ bool UnreadFormMeetsArea(PDEElement form, const CElementLocation& location,
 // A marked-content sequence whose replacement text (/ActualText), expansion (/E) or
 // alternate description (/Alt) the searches read in place of what it draws, with the text
 // of what it draws: once a redaction changed that text, the host writes the sequence
-// without those entries, and the log says so.
+// without those entries, and the log says so. A sequence that draws no glyphs is a figure
+// that they describe, read over its box on the page.
 struct DescribedSequence {
   PDEOwner container;
   CString keys;  // "/E, /Alt"
   CString text;
+  bool figure = false;
+  ASFixedRect box{};  // a figure's, normalised, in page space
 };
 
 bool AppendTextProc(CElementLocation& /*location*/, PDEElement element, int type,
@@ -182,7 +185,9 @@ CString DrawnText(PDEContent content) {
   return text;
 }
 
-void CollectDescribed(PDEContent content, std::vector<DescribedSequence>& out, int depth) {
+// `toPage` maps the content's user space to the page's.
+void CollectDescribed(PDEContent content, std::vector<DescribedSequence>& out, int depth,
+                      const ASFixedMatrix& toPage) {
   if (content == nullptr || depth > kPDEMaxFormDepth) return;
   for (ASInt32 i = 0, n = PDEContentGetNumElems(content); i < n; ++i) {
     PDEElement element = PDEContentGetElem(content, i);
@@ -190,9 +195,12 @@ void CollectDescribed(PDEContent content, std::vector<DescribedSequence>& out, i
     const int type = PDEObjectGetType(element);
     if (type == kPDEForm) {
       const PDEOwner inner(PDEFormGetContent(element));
-      CollectDescribed(inner.get(), out, depth + 1);
+      ASFixedMatrix own{}, full{};
+      PDEElementGetMatrix(element, &own);
+      ConcatFixedMatrix(toPage, own, full);
+      CollectDescribed(inner.get(), out, depth + 1, full);
     } else if (type == kPDEGroup) {
-      CollectDescribed(PDEGroupGetContent(element), out, depth);
+      CollectDescribed(PDEGroupGetContent(element), out, depth, toPage);
     } else if (type == kPDEContainer) {
       CosObj dict{};
       ASBool isInline = false;
@@ -202,11 +210,74 @@ void CollectDescribed(PDEContent content, std::vector<DescribedSequence>& out, i
           if (CosDictKnown(dict, ASAtomFromString(key)))
             keys += (keys.empty() ? "/" : ", /") + CString(key);
       const PDEContent inner = PDEContainerGetContent(element);
-      if (!keys.empty())
-        out.push_back(DescribedSequence{AcquirePDE(element), keys, DrawnText(inner)});
-      CollectDescribed(inner, out, depth);
+      if (!keys.empty()) {
+        DescribedSequence sequence{AcquirePDE(element), keys, DrawnText(inner)};
+        if (sequence.text.empty()) {
+          ASFixedRect box{}, mapped{};
+          PDEElementGetBBox(element, &box);
+          TransformFixedRect(box, mapped, toPage);
+          sequence.figure = true;
+          sequence.box = NormalizedRect(mapped);
+        }
+        out.push_back(std::move(sequence));
+      }
+      CollectDescribed(inner, out, depth, toPage);
     }
   }
+}
+
+// The sequence is written without its replacement text, expansion and alternate
+// description: a copy of its dictionary without them takes its place (a dictionary named in
+// the resources stays as it is for other content).
+void RemoveDescriptions(PDEContainer container) {
+  CosObj dict{};
+  ASBool isInline = false;
+  if (!PDEContainerGetDict(container, &dict, &isInline)) return;
+  const CosObj copy = CosObjCopy(dict, CosObjGetDoc(dict), false);
+  for (const char* key : {"ActualText", "E", "Alt"})
+    if (CosDictKnown(copy, ASAtomFromString(key))) CosDictRemove(copy, ASAtomFromString(key));
+  PDEContainerSetDict(container, &copy, isInline);
+}
+
+// The figures under the areas lose their descriptions: those under an area over the words
+// that describe a figure (`describing`: they act on nothing else), and those under any other
+// area (what it covers is redacted; its description does not outlive it). Answers whether
+// any was removed; a figure whose sequence can't be rewritten fails the page.
+bool RedactFigureDescriptions(CPageRedactionContext& context,
+                              std::vector<DescribedSequence>& described,
+                              std::vector<CRedactingArea>& describing) {
+  CRedactingSettings& settings = *context.settings;
+  const std::string page = "Page " + std::to_string(context.page->GetPageNumber() + 1);
+  bool removed = false;
+  for (const DescribedSequence& sequence : described) {
+    if (!sequence.figure) continue;
+    std::vector<CRedactingArea*> hits;
+    for (CRedactingArea& area : describing)
+      if (FixedRectsIntersect(NormalizedRect(area.Rect), sequence.box)) hits.push_back(&area);
+    bool underOther = false;  // an area that redacts what it covers meets the figure
+    for (const CRedactingArea& area : *context.areas)
+      underOther = underOther || FixedRectsIntersect(NormalizedRect(area.Rect), sequence.box);
+    if (hits.empty() && !underOther) continue;
+    try {
+      RemoveDescriptions(sequence.container.get());
+    } catch (const HostError& e) {
+      RethrowIfFatal(e);
+      for (CRedactingArea* area : hits)
+        if (area->FailCount == 0) area->AddFailure();
+      context.failed = true;
+      settings.LogFailure(page + ": the " + sequence.keys +
+                          " of a figure under a redacting area could not be removed.");
+      continue;
+    }
+    for (CRedactingArea* area : hits) area->AddUse();
+    removed = true;
+    // A mark over its description leaves the figure as it is; any other redacts what it
+    // covers of the figure too.
+    settings.LogLine(
+        page + ": a figure under a redacting area; its " + sequence.keys +
+        (underOther ? " removed with what the area covers." : " removed, the figure kept."));
+  }
+  return removed;
 }
 
 // The page's thumbnail and application data show or hold the page as it was.
@@ -347,6 +418,23 @@ bool RedactContentElement(CElementLocation& location, PDEElement element, int ty
 bool RedactPage(CRedactingSettings& settings, CAcrobatPage& page,
                 std::vector<CRedactingArea>& areas) {
   if (areas.empty()) return true;
+  // The areas over the words that describe a figure act on those descriptions alone: the
+  // content walk, the annotations and the boxes drawn never see them. They come back after
+  // the others when the page is done, whichever way.
+  std::vector<CRedactingArea> describing;
+  const auto split = std::stable_partition(
+      areas.begin(), areas.end(), [](const CRedactingArea& a) { return !a.DescribesFigure; });
+  describing.assign(split, areas.end());
+  areas.erase(split, areas.end());
+  struct Restore {
+    std::vector<CRedactingArea>& areas;
+    std::vector<CRedactingArea>& describing;
+    void Now() {
+      areas.insert(areas.end(), describing.begin(), describing.end());
+      describing.clear();
+    }
+    ~Restore() { Now(); }
+  } restore{areas, describing};
   CPageRedactionContext context;
   context.settings = &settings;
   context.page = &page;
@@ -368,6 +456,7 @@ bool RedactPage(CRedactingSettings& settings, CAcrobatPage& page,
     why = e.Detail();
   }
   if (!acquired) {
+    restore.Now();
     for (CRedactingArea& area : areas)
       if (area.FailCount == 0) area.AddFailure();
     settings.LogFailure("Page " + std::to_string(page.GetPageNumber() + 1) +
@@ -377,15 +466,18 @@ bool RedactPage(CRedactingSettings& settings, CAcrobatPage& page,
   }
   std::vector<DescribedSequence> described;
   try {
-    CollectDescribed(page.Content, described, 0);
+    CollectDescribed(page.Content, described, 0, ASFixedMatrix{0x10000, 0, 0, 0x10000, 0, 0});
     page.ContentChanged = WalkContentEdit(page.Content, RedactContentElement, &context,
                                           ASFixedMatrix{0x10000, 0, 0, 0x10000, 0, 0}) ||
                           page.ContentChanged;
+    if (RedactFigureDescriptions(context, described, describing)) context.changed = true;
   } catch (const HostError& e) {
     RethrowIfFatal(e);
     // The walk itself failed (content it could not read): nothing tells which area that
     // content lay under, so every area keeps its mark.
     for (CRedactingArea& area : areas)
+      if (area.FailCount == 0) area.AddFailure();
+    for (CRedactingArea& area : describing)
       if (area.FailCount == 0) area.AddFailure();
     context.failed = true;
     page.ContentChanged = true;
@@ -428,6 +520,7 @@ bool RedactPage(CRedactingSettings& settings, CAcrobatPage& page,
   page.ContentChanged = true;
   page.CommitContent();
 
+  restore.Now();
   if (settings.DeleteAnnotations) {
     try {
       DeleteUsedMarks(settings, page, areas);

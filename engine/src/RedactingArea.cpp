@@ -147,6 +147,12 @@ CString GetRedactingAnnotCode(PDAnnot annot) {
   return qs::platform::Utf16ToUtf8(text.substr(first, last - first));
 }
 
+bool MarksFigureDescription(PDAnnot annot) {
+  const CosObj describes =
+      CosDictGet(PDAnnotGetCosObj(annot), ASAtomFromString(kFigureDescriptionMarkKey));
+  return CosObjGetType(describes) == CosBoolean && CosBooleanValue(describes) != 0;
+}
+
 int CollectPageRedactingAreas(CRedactingSettings& settings, CAcrobatPage& page, int pageNumber,
                               std::vector<CRedactingArea>& areas) {
   int added = 0;
@@ -158,6 +164,7 @@ int CollectPageRedactingAreas(CRedactingSettings& settings, CAcrobatPage& page, 
     area.AnnotIndex = i;
     area.Annot = annot;
     area.Code = GetRedactingAnnotCode(annot);
+    area.DescribesFigure = MarksFigureDescription(annot);
     if (!CollectRedactingAreas(settings, annot, rects)) continue;
     if (settings.DoNotAllowRedactingWithoutExemptionCode && area.Code.empty()) continue;
     for (const ASFixedRect& rect : rects) {

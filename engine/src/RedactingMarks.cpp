@@ -60,6 +60,7 @@ bool IsInsideExistingRedactingArea(const CRedactingSettings& settings, PDPage pa
   for (ASInt32 i = 0; i < count; ++i) {
     const PDAnnot annot = PDPageGetAnnot(page, i);
     if (!PDAnnotIsValid(annot) || !settings.IsSelectedRedactingAnnot(annot)) continue;
+    if (MarksFigureDescription(annot)) continue;
     if (!CollectRedactingAreas(settings, annot, areas)) continue;
     if (settings.DoNotAllowRedactingWithoutExemptionCode && GetRedactingAnnotCode(annot).empty())
       continue;
@@ -117,7 +118,7 @@ bool CMarkRefusalScope::IsInsideExistingRedactingArea(PDPage page, const ASFixed
     for (ASInt32 i = slot->read; i < count; ++i) {
       const PDAnnot annot = PDPageGetAnnot(page, i);
       if (PDAnnotIsValid(annot) && m_settings.IsSelectedRedactingAnnot(annot) &&
-          CollectRedactingAreas(m_settings, annot, areas) &&
+          !MarksFigureDescription(annot) && CollectRedactingAreas(m_settings, annot, areas) &&
           !(m_settings.DoNotAllowRedactingWithoutExemptionCode &&
             GetRedactingAnnotCode(annot).empty())) {
         for (const ASFixedRect& area : areas) {
@@ -140,6 +141,31 @@ bool CMarkRefusalScope::IsInsideExistingRedactingArea(PDPage page, const ASFixed
   for (const std::uint32_t i : candidates)
     if (FixedRectIsInside(wanted, areas.rects[i])) return true;
   return false;
+}
+
+void SplitDescribedQuads(const CPageTextMatch& match, std::vector<ASFixedQuad>& drawn,
+                         std::vector<ASFixedQuad>& described) {
+  drawn.clear();
+  described.clear();
+  // The quadrilaterals are those of the kept characters that are not inserted, in order.
+  size_t q = 0;
+  for (const CWordCharIndex& entry : match.Characters) {
+    if (entry.IsInserted() || q >= match.Quads.size()) continue;
+    const ASFixedQuad& quad = match.Quads[q++];
+    if ((PDWordGetAttr(entry.Word) & pdWordDescribesFigure) == 0) {
+      drawn.push_back(quad);
+      continue;
+    }
+    // Every character of a description lies over its whole figure: one quadrilateral stands
+    // for them all.
+    ASFixedRect box{}, last{};
+    FixedQuadToRect(quad, box);
+    if (!described.empty()) FixedQuadToRect(described.back(), last);
+    if (described.empty() || box.left != last.left || box.top != last.top ||
+        box.right != last.right || box.bottom != last.bottom)
+      described.push_back(quad);
+  }
+  for (; q < match.Quads.size(); ++q) drawn.push_back(match.Quads[q]);
 }
 
 std::vector<ASFixedRect> MergeLineQuads(const std::vector<ASFixedQuad>& quads) {
@@ -188,12 +214,13 @@ void CRedactingSettings::SetAnnotTypeUnderline() { AnnotationType = "Underline";
 void CRedactingSettings::SetAnnotTypeSquare() { AnnotationType = "Square"; }
 
 bool CRedactingSettings::AddMarkupAnnot(PDPage page, ASAtom subtype, const CStringW& code,
-                                        const ASFixedRect& rect) {
+                                        const ASFixedRect& rect, bool describesFigure) {
   if (PerformDirectRedacting && DirectRedactingActive == 1) {
     CDirectRedactingArea area;
     area.Page = PDPageGetNumber(page);
     area.Rect = rect;
     area.Code = code;
+    area.DescribesFigure = describesFigure;
     DirectRedactingAreas.push_back(area);
     return true;
   }
@@ -209,6 +236,10 @@ bool CRedactingSettings::AddMarkupAnnot(PDPage page, ASAtom subtype, const CStri
   const bool made = wrapper.AddMarkupAnnotForRect(
       subtype, qs::platform::Utf8ToUtf16(Author), qs::platform::Utf8ToUtf16(AnnotationSubject),
       code, Color, static_cast<double>(BorderWidth), rect, false);
+  if (made && describesFigure)
+    CosDictPut(PDAnnotGetCosObj(wrapper.LastCreatedAnnot),
+               ASAtomFromString(kFigureDescriptionMarkKey),
+               CosNewBoolean(PDDocGetCosDoc(PDPageGetDoc(page)), false, true));
   if (made) Log.AnnotationsAdded += 2;
   return made;
 }

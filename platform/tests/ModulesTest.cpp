@@ -94,6 +94,19 @@ TEST(Modules, TheUnicodeModuleAnswersThroughItsTable) {
   std::u16string read;
   for (size_t k = 0; k < shown.size(); ++k) read += shown[static_cast<size_t>(map[k])];
   EXPECT_EQ(read, u"ID 42 \u05DB\u05D4\u05DF");
+  // The Hebrew run's units lie at an odd level, the rest at 0; a bracket's mirror is the
+  // other bracket, a letter has none.
+  std::uint8_t levels[16] = {};
+  unicode->bidiLevels(shown.data(), static_cast<std::int32_t>(shown.size()), levels, &bidiStatus);
+  EXPECT_FALSE(qs::platform::UnicodeFailed(bidiStatus));
+  EXPECT_EQ(levels[0], 0);
+  EXPECT_EQ(levels[shown.size() - 1] & 1, 1);
+  for (const auto& [c, mirror] : {std::pair{U'(', U')'},
+                                  {U']', U'['},
+                                  {U'\u00AB', U'\u00BB'},
+                                  {U'a', U'a'},
+                                  {U'\u05D3', U'\u05D3'}})
+    EXPECT_EQ(unicode->charMirror(static_cast<std::int32_t>(c)), static_cast<std::int32_t>(mirror));
   // A converter's sizes, its canonical name and a round trip through it.
   std::int32_t status = 0;
   QsUnicodeConverter* latin = unicode->converterOpen("latin1", &status);

@@ -203,6 +203,79 @@ TEST_F(QshostJobLeaks, ExpansionsAndAlternateDescriptionsAreSearched) {
   EXPECT_EQ(CountOf(log, "text redacted in marked content; its /Alt removed with it."), 1u) << log;
 }
 
+// Figures that draw no glyphs, described by /Alt (one of them in a form): the descriptions
+// are searched as text over the figures' boxes. A match takes the description out of the
+// content and the structure, and the log says so; the figure itself is not blacked out (the
+// page renders as before outside the number printed over the photo, the images' samples
+// are the same), and the description nothing matched stays. The mark over a description
+// refuses no mark inside it: the number printed over the photo is marked and redacted.
+TEST_F(QshostJobLeaks, DescriptionsOfFiguresAreSearchedAndTheFiguresKept) {
+  const std::string input = Input("figure-alt.pdf");
+  int status = -1;
+  std::string out = Batch(
+      "--command 'Mark Up Text Patterns' --command 'Mark Up Text From Dictionary' "
+      "--set 'DictionaryToUse=Sample names' --set PatternMatchingSettings/MarkupSSN=true "
+      "--output-folder marked " +
+          Quote(input),
+      status);
+  ASSERT_EQ(status, 0) << out;
+  EXPECT_NE(out.find("marks added 4;"), std::string::npos) << out;
+  const std::string marked = temp_ / "marked/figure-alt.pdf";
+  out = Batch("--command 'Redact Document' --output-folder out " + Quote(marked), status);
+  ASSERT_EQ(status, 0) << out;
+  const std::string output = temp_ / "out/figure-alt.pdf";
+  bool passed = false;
+  const std::string report =
+      CheckJob(input, output,
+               "--marks " + Quote(marked) +
+                   " --keep 'Applicant photo on file.' --keep Badge --keep 'Quarterly figures "
+                   "below.' --keep 'Reviewed by the desk.' --keep 'Values kept on this page'",
+               passed);
+  EXPECT_TRUE(passed) << report << out;
+  EXPECT_EQ(Inspect("absent " + Quote(output) + " Vandermeer 231-54-8796 Raman Kettering"), "")
+      << out;
+  EXPECT_NE(Inspect("absent " + Quote(output) + " 'Company logo'"), "") << out;
+  EXPECT_NE(Inspect("same-images " + Quote(input) + " " + Quote(output)), "") << out;
+  // The log of the redaction lies beside the file it redacted.
+  const std::string log = temp_.Read("marked/figure-alt.htm");
+  EXPECT_EQ(CountOf(log, "a figure under a redacting area; its /Alt removed, the figure kept."), 2u)
+      << log;
+  EXPECT_EQ(
+      CountOf(log, "a figure under a redacting area; its /Alt removed with what the area covers."),
+      1u)
+      << log;
+
+  // Redacted directly by the pattern pass, without marks: the same.
+  out = Batch(
+      "--command 'Mark Up Text Patterns' --set PerformDirectRedacting=true "
+      "--set PatternMatchingSettings/MarkupSSN=true --output-folder direct " +
+          Quote(input),
+      status);
+  ASSERT_EQ(status, 0) << out;
+  const std::string direct = temp_ / "direct/figure-alt.pdf";
+  EXPECT_EQ(Inspect("absent " + Quote(direct) + " Vandermeer 231-54-8796 219-09-9999"), "") << out;
+  for (const char* kept : {"Raman", "'Company logo'"})
+    EXPECT_NE(Inspect("absent " + Quote(direct) + " " + kept), "") << kept << "\n" << out;
+  EXPECT_NE(Inspect("same-images " + Quote(input) + " " + Quote(direct)), "") << out;
+
+  // Marks over the images themselves redact them, and their descriptions go with them; the
+  // chart, under no mark, keeps its own.
+  fs::create_directories(temp_ / "in");
+  fs::copy_file(input, temp_ / "in/figure-alt.pdf");
+  out = Batch("--command 'Mark Up All Images' --command 'Redact Document' --output-folder images " +
+                  Quote(temp_ / "in/figure-alt.pdf"),
+              status);
+  ASSERT_EQ(status, 0) << out;
+  const std::string images = temp_ / "images/figure-alt.pdf";
+  EXPECT_TRUE(qs::test::PassesQpdfCheck(images));
+  EXPECT_EQ(Inspect("absent " + Quote(images) + " Vandermeer 'Company logo' Kettering"), "") << out;
+  EXPECT_NE(Inspect("absent " + Quote(images) + " Raman"), "") << out;
+  EXPECT_EQ(CountOf(temp_.Read("in/figure-alt.htm"),
+                    "a figure under a redacting area; its /Alt removed with what the area covers."),
+            3u);
+  EXPECT_EQ(Inspect("same-images " + Quote(input) + " " + Quote(images)), "") << out;
+}
+
 // A band filled with a tiling pattern whose cell draws a payee's name and number (as
 // MuPDF reads it): the searches read the cell's text where the band paints it, and the
 // redaction removes it from a copy of the pattern that only this page paints with; what

@@ -84,6 +84,9 @@ TEST(QshostProducerText, WordsReadTheLinesAsPdftotextDoes) {
     const char* file;
     bool raw;                                         // compared with pdftotext -raw, or without
     std::vector<std::pair<int, std::string>> differ;  // line, and qshost's reading of it
+    // Lines qshost reads that pdftotext does not print (the descriptions of figures), with
+    // the place they take, in order.
+    std::vector<std::pair<int, std::string>> added = {};
   };
   const std::vector<Case> cases = {
       {"tj-spacing.pdf", false, {}},
@@ -96,15 +99,36 @@ TEST(QshostProducerText, WordsReadTheLinesAsPdftotextDoes) {
        false,
        {{0, "Witness \u05D3\u05D5\u05D3 \u05DB\u05D4\u05DF signed"},
         {1, "Client Zo\u00EB Lef\u00E8vre today"}}},
+      // pdftotext reads the words of a right-to-left line in the order they are read but
+      // keeps each bracket as drawn; the word finder mirrors the brackets of a right-to-left
+      // run, as ICU's bidi does, and keeps the number's order.
+      {"bidi-brackets.pdf",
+       false,
+       {{0, "\u05D4\u05E2\u05D3 (\u05D3\u05D5\u05D3 \u05DB\u05D4\u05DF) \u05D7\u05EA\u05DD"},
+        {1,
+         "\u05D4\u05E2\u05E8\u05D4 [\u05E9\u05E8\u05D4 \u05DC\u05D5\u05D9] "
+         "\u05E0\u05DE\u05E1\u05E8\u05D4"},
+        {2, "\u05EA\u05D9\u05E7 (2023) \u05E0\u05E1\u05D2\u05E8"},
+        {3, "\u05D8\u05DC\u05E4\u05D5\u05DF: (312) 555-0199"}}},
       {"table-cells.pdf",
        true,
        {{0, "306-52-4471 (617) 555-0159"}, {1, "lena.vasquez@example.org March 14, 2023"}}},
+      // Each figure's description is a line of its own where the figure is drawn.
+      {"../leaks/figure-alt.pdf",
+       true,
+       {},
+       {{1, "ID photo of Marisol Vandermeer, SSN 231-54-8796"},
+        {4, "Bar chart prepared by Priya Raman"},
+        {6, "Company logo"},
+        {9, "Signature of Tobias Kettering"}}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.file);
     std::vector<std::string> expected = PopplerLines(FixturePath(c.file), c.raw);
     ASSERT_GE(expected.size(), 5u);
     for (const auto& [line, text] : c.differ) expected[static_cast<size_t>(line)] = text;
+    for (const auto& [line, text] : c.added)
+      expected.insert(expected.begin() + static_cast<std::ptrdiff_t>(line), text);
     EXPECT_EQ(WordLines(FixturePath(c.file)), expected);
   }
 }
@@ -221,6 +245,42 @@ TEST_F(QshostProducerJob, NamesInOtherScriptsAreGone) {
           "\u8054\u7CFB\u4EBA", "\u5148\u751F", "Values kept on this page"})
       EXPECT_NE(text.find(kept), std::string::npos) << kept << "\n" << text;
   }
+}
+
+// Right-to-left lines drawn as shown, with brackets: the name in parentheses goes with the
+// dictionary, and the phone number and the text in square brackets (found by their patterns
+// only when the brackets read as written) with the built-in patterns, while the words
+// around them stay.
+TEST_F(QshostProducerJob, BracketsOfRightToLeftLinesReadAsWritten) {
+  const std::string folder = temp_ / "data/Korvane/Quillshade";
+  fs::copy_file(FixturePath("scripts-dictionary.cfs"), folder + "/QuillshadeDictLocal.cfs",
+                fs::copy_options::overwrite_existing);
+  const std::string input = temp_ / "bidi-brackets.pdf";
+  fs::copy_file(FixturePath("bidi-brackets.pdf"), input);
+  int status = -1;
+  std::string out = Batch(
+      "--command 'Mark Up Text Patterns' --command 'Mark Up Text From Dictionary' "
+      "--set 'DictionaryToUse=Script names' --set PatternMatchingSettings/MarkupPhones=true "
+      "--set PatternMatchingSettings/MarkupTextInBrackets=true --output-folder marked " +
+          Quote(input),
+      status);
+  ASSERT_EQ(status, 0) << out;
+  const std::string marked = temp_ / "marked/bidi-brackets.pdf";
+  out = Batch("--command 'Redact Document' --output-folder out " + Quote(marked), status);
+  ASSERT_EQ(status, 0) << out;
+  const std::string output = temp_ / "out/bidi-brackets.pdf";
+  const std::string report = RunCommand(
+      "/usr/bin/python3 " + Quote(kSource + "/qshost/tests/e2e/check_job.py") + " " +
+          Quote(kSource + "/resources/shipped/Patterns.txt") + " " + Quote(input) + " " +
+          Quote(output) + " --marks " + Quote(marked) +
+          " 555-0199 312 \u05D3\u05D5\u05D3 \u05DB\u05D4\u05DF \u05E9\u05E8\u05D4 --keep 2023 "
+          "--keep 'Reviewed (twice) by the desk' --keep 'Values kept on this page'",
+      status);
+  EXPECT_EQ(status, 0) << report;
+  const std::string text = RunCommand("pdftotext -enc UTF-8 " + Quote(output) + " -", status);
+  for (const char* kept : {"\u05D4\u05E2\u05D3", "\u05D7\u05EA\u05DD", "\u05EA\u05D9\u05E7",
+                           "\u05D8\u05DC\u05E4\u05D5\u05DF", "\u05E0\u05DE\u05E1\u05E8\u05D4"})
+    EXPECT_NE(text.find(kept), std::string::npos) << kept << "\n" << text;
 }
 
 }  // namespace qshost_producer_text_test

@@ -36,7 +36,18 @@ class CRedactingArea {
   // The mark itself (the null annotation for none), so it can be deleted whatever other
   // annotations were removed before it.
   PDAnnot Annot{};
+  // The area marks the words that describe a figure (a marked-content sequence that draws
+  // no glyphs) over the figure's box: it removes those descriptions from the sequences
+  // whose box it meets, and nothing that is drawn.
+  bool DescribesFigure = false;
 };
+
+// The entry (true) of a mark over the words that describe a figure.
+inline constexpr const char* kFigureDescriptionMarkKey = "Quillshade-FigureDescription";
+
+// True when the mark carries kFigureDescriptionMarkKey: it removes descriptions only, so it
+// refuses no other mark inside it.
+bool MarksFigureDescription(PDAnnot annot);
 
 // The rectangle with its edges in order: left <= right, bottom <= top.
 ASFixedRect NormalizedRect(const ASFixedRect& rect);

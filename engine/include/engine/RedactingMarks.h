@@ -9,6 +9,7 @@
 #include <utility>
 #include <vector>
 
+#include <engine/PageTextMatch.h>
 #include <host/HostCalls.h>
 #include <host/PDTypes.h>
 
@@ -61,6 +62,12 @@ class CMarkRefusalScope {
   std::pair<PDDoc, ASInt32> m_page{nullptr, -1};  // the page of m_areas
   std::unique_ptr<PageAreas> m_areas;
 };
+
+// A match's quadrilaterals, in order, parted by what they mark: `described` gets those of
+// the characters of words that describe a figure (pdWordDescribesFigure; one for the
+// characters of a figure, which all lie over its box), `drawn` the others.
+void SplitDescribedQuads(const CPageTextMatch& match, std::vector<ASFixedQuad>& drawn,
+                         std::vector<ASFixedQuad>& described);
 
 // The quadrilaterals of one match's characters, in order, merged into one page-space
 // rectangle per line. A quadrilateral joins the current rectangle when, measured across the

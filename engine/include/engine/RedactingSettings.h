@@ -28,6 +28,7 @@ struct CDirectRedactingArea {
   int Page = 0;
   ASFixedRect Rect{};
   CStringW Code;
+  bool DescribesFigure = false;  // see CRedactingArea::DescribesFigure
 };
 
 class CRedactingArea;
@@ -112,8 +113,11 @@ class CRedactingSettings {
   // pattern pass redacts directly, one area for the page instead of a mark. With
   // DoNotAllowOverlappingAnnotations a rectangle that lies wholly inside an area the
   // redaction pass would build from an existing mark is refused (false). A mark counts
-  // two annotations in the log. Host errors raise to the caller.
-  bool AddMarkupAnnot(PDPage page, ASAtom subtype, const CStringW& code, const ASFixedRect& rect);
+  // two annotations in the log. Host errors raise to the caller. A mark that
+  // `describesFigure` marks the words that describe a figure, not the figure: it carries
+  // kFigureDescriptionMarkKey (an area: DescribesFigure).
+  bool AddMarkupAnnot(PDPage page, ASAtom subtype, const CStringW& code, const ASFixedRect& rect,
+                      bool describesFigure = false);
   // The same rectangle on the start page, or with `toLastPage` on every page from it to the
   // last; the result of the last page handled, false when none was.
   bool AddMarkupToPages(PDDoc doc, int startPage, ASAtom subtype, const CStringW& code,

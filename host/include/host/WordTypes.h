@@ -36,6 +36,9 @@ using PDWordAttr = ASUns16;
 enum : PDWordAttr {
   pdWordSpaceFollows = 0x0800,  // a blank or a gap follows it on its line
   pdWordLastOnLine = 0x8000,    // the last word of its line
+  // A word of the texts that describe a figure (a marked-content sequence that draws no
+  // glyphs): it lies over the figure's box, and what it says is in no glyph.
+  pdWordDescribesFigure = 0x0200,
 };
 
 // Flags of a character position (PDWordGetCharFlags).

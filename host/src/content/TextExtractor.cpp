@@ -80,7 +80,8 @@ class Walk {
 
  private:
   // A sequence with a replacement text stands for everything it draws, nested sequences
-  // and forms included; the texts of sequences nested in it join its own.
+  // and forms included; the texts of sequences nested in it join its own. One that draws
+  // no glyphs is a figure that its texts describe.
   void Container(PDEContainerRec& container, const Matrix& toStart) {
     PDEContentRec* inner = HeldContent(container);
     if (inner == nullptr) return;
@@ -103,7 +104,13 @@ class Walk {
     replacement_ = nullptr;
     replacedByActualText_ = false;
     span.end = out_.chars.size();
-    if (span.end > span.first) out_.replacements.push_back(std::move(span));
+    if (span.end > span.first) {
+      out_.replacements.push_back(std::move(span));
+      return;
+    }
+    // A figure: its texts describe what it draws, where it draws it.
+    const Rect box = ElementBox(container);
+    if (box.valid) out_.figures.push_back({std::move(span.text), toStart.Apply(box), span.first});
   }
 
   void Text(PDETextRec& text, const Matrix& toStart) {

@@ -44,9 +44,20 @@ struct ReplacementSpan {
   size_t end = 0;
 };
 
+// A marked-content sequence that draws no glyphs (a figure: an image, paths, a form without
+// text) and has a replacement text, an expansion or an alternate description: the texts,
+// as a ReplacementSpan holds them, the box of what it draws (in the space the walk started
+// in), and where it stands in the content: after chars[at - 1].
+struct DescribedFigure {
+  std::u16string text;
+  Rect box;
+  size_t at = 0;
+};
+
 struct ExtractedText {
   std::vector<ExtractedChar> chars;
   std::vector<ReplacementSpan> replacements;  // in content order, none overlapping
+  std::vector<DescribedFigure> figures;       // in content order
   // Forms not entered; for each font, how many characters have no known Unicode value.
   std::vector<std::string> warnings;
   // The contents of the tiling patterns' cells whose text was read where they are painted

@@ -233,5 +233,31 @@ void PDEContainerSetContent(PDEContainer container, PDEContent content) {
   c.edited = true;
 }
 
+// The container's property dictionary becomes `dict`: written inline, or as a /Properties
+// resource when not `isInline`; none (a null dictionary) makes it a BMC. The old dictionary
+// (shared with other content, when it is a resource) stays as it was.
+void PDEContainerSetDict(PDEContainer container, const CosObj* dict, ASBool isInline) {
+  static const char* const call = "PDEContainerSetDict";
+  PDEContainerRec& c = ContainerOf(container, call);
+  if (dict == nullptr || *dict == CosObj{0, 0}) {
+    c.marked.op = "BMC";
+    c.marked.inlineProperties = QPDFObjectHandle::newNull();
+    c.marked.properties = Resource{};
+  } else {
+    QPDFObjectHandle properties = cos::Expect(*dict, CosDict, call);
+    CosDocRec& doc = cos::DocOf(*dict, call);
+    c.marked.op = "BDC";
+    if (isInline) {
+      c.marked.inlineProperties = properties;
+      c.marked.properties = Resource{};
+    } else {
+      c.marked.inlineProperties = QPDFObjectHandle::newNull();
+      c.marked.properties = Resource{"/MC0", properties};
+    }
+    if (c.doc.expired()) c.doc = DocContent::Of(doc);
+  }
+  c.edited = true;
+}
+
 }  // namespace impl
 }  // namespace qs::host

@@ -200,6 +200,7 @@ struct Glyph {
   bool mark = false;  // a diacritic that may join a letter
   bool spaced = false;
   bool replaced = false;  // a character of a replacement text (read in its own order)
+  int figure = 0;         // of the n-th figure's description, from 1 (a line of its own); 0: none
 };
 
 struct Direction {
@@ -225,7 +226,9 @@ class Finder {
   void Run(const ExtractedText& text, PDWordFinderFlags flags) {
     glyphs_.reserve(text.chars.size());
     auto span = text.replacements.begin();
+    auto figure = text.figures.begin();
     for (size_t i = 0; i < text.chars.size(); ++i) {
+      for (; figure != text.figures.end() && figure->at <= i; ++figure) PrepareFigure(*figure);
       if (span != text.replacements.end() && span->first == i) {
         PrepareReplaced(text, *span);
         i = span->end - 1;
@@ -234,6 +237,7 @@ class Finder {
       }
       Prepare(text.chars[i], static_cast<int>(i));
     }
+    for (; figure != text.figures.end(); ++figure) PrepareFigure(*figure);
     RemoveDuplicates();
     JoinMarks();
     OrderBaselines();
@@ -436,6 +440,34 @@ class Finder {
     }
     glyphs_.insert(glyphs_.begin() + static_cast<std::ptrdiff_t>(start),
                    std::make_move_iterator(read.begin()), std::make_move_iterator(read.end()));
+  }
+
+  // The texts that describe a figure are read as a line of their own laid over the
+  // figure's box: each character takes the whole box, so a match marks the figure it
+  // describes. Their words carry pdWordDescribesFigure.
+  void PrepareFigure(const content::DescribedFigure& figure) {
+    Glyph all;
+    all.direction = DirectionOf(0);
+    const Direction& d = directions_[static_cast<size_t>(all.direction)];
+    const Point low = d.ToFrame(Point{figure.box.left, figure.box.bottom});
+    const Point high = d.ToFrame(Point{figure.box.right, figure.box.top});
+    all.x0 = low.x, all.y0 = low.y, all.x1 = high.x, all.y1 = high.y;
+    all.ownY0 = all.y0, all.ownY1 = all.y1;
+    all.centreLo = all.centreHi = (all.y0 + all.y1) / 2;
+    all.base = all.y0;
+    all.size = std::max(all.y1 - all.y0, 1e-3);
+    all.style = StyleOf(std::string(), std::round(all.size * 1000) / 1000);
+    all.index = -1;
+    all.replaced = true;
+    all.figure = ++figures_;
+    for (size_t k = 0; k < figure.text.size(); ++k) {
+      const size_t units = platform::IsSurrogatePairAt(figure.text, k) ? 2 : 1;
+      Glyph& g = glyphs_.emplace_back(all);
+      g.text = Expanded(figure.text.substr(k, units));
+      g.blank = All(g.text, IsBlank);
+      g.skip = All(g.text, IsIgnorable);
+      k += units - 1;
+    }
   }
 
   // A glyph that repeats `a` (the same text, at nearly the same place, in the same size).
@@ -734,7 +766,7 @@ class Finder {
         // line. Characters of no width (text of size 0) that stay at one spot did not.
         const bool back =
             g.x1 < prev->x0 || (g.x1 == prev->x0 && (g.x1 > g.x0 || prev->x1 > prev->x0));
-        const bool newLine = g.direction != prev->direction ||
+        const bool newLine = g.direction != prev->direction || g.figure != prev->figure ||
                              (shift > kLineShift * size && !(nearLine && beside)) || back;
         if (newLine) {
           close();
@@ -758,6 +790,7 @@ class Finder {
         out_.words.emplace_back();
         lineOf_.push_back(lines_.size() - 1);
         if (rightToLeft_) wordGlyphs_.emplace_back();
+        if (g.figure != 0) out_.words.back().attr |= pdWordDescribesFigure;
         open = true;
         first = &g;
         x0 = g.x0, y0 = g.ownY0, x1 = g.x1, y1 = g.ownY1;
@@ -813,6 +846,24 @@ class Finder {
     std::int32_t status = 0;
     unicode.bidiOrder(text.data(), static_cast<std::int32_t>(text.size()), map.data(), &status);
     if (platform::UnicodeFailed(status)) return;
+    // A mirrored character (a bracket) in a right-to-left run is drawn as the mirror image
+    // of the one read: "(" drawn there reads ")".
+    std::vector<std::uint8_t> levels(text.size());
+    unicode.bidiLevels(text.data(), static_cast<std::int32_t>(text.size()), levels.data(), &status);
+    if (platform::UnicodeFailed(status)) return;
+    std::vector<bool> mirrored(end - first);  // by word of the line
+    for (size_t k = 0, w = first; k < text.size(); ++k) {
+      const size_t g = owner[k];
+      if (g == std::string::npos) {
+        ++w;
+        continue;
+      }
+      if ((levels[k] & 1) == 0 || glyphs_[g].text.size() != 1) continue;
+      const std::int32_t mirror = unicode.charMirror(glyphs_[g].text[0]);
+      if (mirror == glyphs_[g].text[0] || mirror > 0xFFFF) continue;
+      glyphs_[g].text.assign(1, static_cast<char16_t>(mirror));
+      mirrored[w - first] = true;
+    }
     std::map<size_t, size_t> rank;  // each glyph's place in reading order
     for (size_t k = 0; k < map.size(); ++k) {
       const size_t g = owner[static_cast<size_t>(map[k])];
@@ -824,7 +875,7 @@ class Finder {
       std::vector<size_t> read = glyphs;
       std::stable_sort(read.begin(), read.end(),
                        [&rank](size_t a, size_t b) { return rank[a] < rank[b]; });
-      if (read != glyphs) {
+      if (read != glyphs || mirrored[w - first]) {
         PDWordRec& word = out_.words[w];
         PDWordRec again;
         again.quad = word.quad, again.box = word.box;
@@ -986,6 +1037,7 @@ class Finder {
   // Whether the page has right-to-left script, and then the glyphs of each word.
   bool rightToLeft_ = false;
   std::vector<std::vector<size_t>> wordGlyphs_;
+  int figures_ = 0;            // the figures whose descriptions were read so far
   std::vector<double> along_;  // where a word read right to left sorts along its line
   std::vector<Direction> directions_;
   std::vector<Line> lines_;

@@ -85,6 +85,13 @@ struct UnicodeTable {
   // shown (as page content draws it), it gives the order it is read in.
   void (*bidiOrder)(const char16_t* text, std::int32_t length, std::int32_t* map,
                     std::int32_t* status);
+  // The embedding level the bidirectional algorithm gives each unit of `text`, read as
+  // bidiOrder reads it: odd for a unit of a right-to-left run (ICU's ubidi_getLevels).
+  void (*bidiLevels)(const char16_t* text, std::int32_t length, std::uint8_t* levels,
+                     std::int32_t* status);
+  // The character whose glyph is the mirror image of `codePoint`'s ("(" for ")": ICU's
+  // u_charMirror); the code point itself when it has none.
+  std::int32_t (*charMirror)(std::int32_t codePoint);
 };
 
 // The module's table, loaded on the first call (once for the process, thread-safe); null

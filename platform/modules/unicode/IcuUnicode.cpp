@@ -11,6 +11,7 @@
 #include <unicode/ucnv_err.h>
 #include <unicode/unorm2.h>
 
+#include <algorithm>
 #include <cstring>
 #include <memory>
 #include <new>
@@ -195,12 +196,26 @@ void BidiOrder(const char16_t* text, std::int32_t length, std::int32_t* map, std
   ubidi_close(bidi);
 }
 
+void BidiLevels(const char16_t* text, std::int32_t length, std::uint8_t* levels,
+                std::int32_t* status) {
+  Status s(status);
+  UBiDi* bidi = ubidi_openSized(length, 0, &s);
+  if (U_FAILURE(*&s)) return;
+  ubidi_setPara(bidi, text, length, UBIDI_DEFAULT_LTR, nullptr, &s);
+  const UBiDiLevel* got = U_SUCCESS(*&s) ? ubidi_getLevels(bidi, &s) : nullptr;
+  if (got != nullptr && U_SUCCESS(*&s)) std::copy(got, got + length, levels);
+  ubidi_close(bidi);
+}
+
+std::int32_t CharMirror(std::int32_t codePoint) { return u_charMirror(codePoint); }
+
 }  // namespace
 
 extern "C" QS_PLATFORM_API const UnicodeTable* QsUnicodeModuleTable() {
   static const UnicodeTable table{
       sizeof(UnicodeTable), &LocaleDateData, &ConverterOpen, &ConverterClose, &ConverterName,
       &CompareNames,        &MinCharSize,    &MaxCharSize,   &StopOnUnmapped, &SetSubstChars,
-      &FromUChars,          &ToUChars,       &Normalize,     &IsAlphabetic,   &BidiOrder};
+      &FromUChars,          &ToUChars,       &Normalize,     &IsAlphabetic,   &BidiOrder,
+      &BidiLevels,          &CharMirror};
   return &table;
 }

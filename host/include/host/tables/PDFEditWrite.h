@@ -98,4 +98,6 @@
   X(T, RAISES, ASInt32, PDEElementRedactPatternCells,                                              \
     (PDEElement element, const ASFixedMatrix* toPage, PDERectCoveredProc covered,                  \
      void* clientData),                                                                            \
-    (element, toPage, covered, clientData))
+    (element, toPage, covered, clientData))                                                        \
+  X(T, RAISES, void, PDEContainerSetDict,                                                          \
+    (PDEContainer container, const CosObj* dict, ASBool isInline), (container, dict, isInline))

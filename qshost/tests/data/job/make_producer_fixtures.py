@@ -18,6 +18,9 @@ content is written operator by operator, as those producers write it:
                     letters and combining marks, Chinese and Japanese names inside running
                     text; scripts-dictionary.cfs is a redacting dictionary "Script names"
                     holding them
+  bidi-brackets.pdf  Hebrew lines with parentheses and square brackets drawn in the order
+                    they are shown (each bracket as the glyph seen on the page, the mirror
+                    of the one read), one of them around a number, and a phone number
 """
 import os
 import random
@@ -218,12 +221,42 @@ def scripts():
                 '  }\n  "ExcludeWords" = cab {\n    "NumItems" = int 0\n  }\n}\nEND\n')
 
 
+MIRRORED = {"(": ")", ")": "(", "[": "]", "]": "["}
+
+
+def shown(logical):
+    """A line of right-to-left letters, blanks and brackets in the order it is shown: the
+    characters reversed and each bracket mirrored, as a bidirectional layout draws it."""
+    return "".join(MIRRORED.get(c, c) for c in reversed(logical))
+
+
+def bidi_brackets():
+    pdfmetrics.registerFont(TTFont("DejaVuSans", DEJAVU))
+    c = canvas.Canvas(os.path.join(HERE, "bidi-brackets.pdf"), pagesize=letter, invariant=1)
+    c.setFont("DejaVuSans", 12)
+    name = SCRIPT_NAMES[0]
+    # "The witness (David Cohen) signed", "A note [Sarah Levi] was handed over"
+    c.drawString(72, 720, shown("\u05D4\u05E2\u05D3 (" + name + ") \u05D7\u05EA\u05DD"))
+    c.drawString(72, 690, shown("\u05D4\u05E2\u05E8\u05D4 [\u05E9\u05E8\u05D4 \u05DC\u05D5\u05D9]"
+                                " \u05E0\u05DE\u05E1\u05E8\u05D4"))
+    # "Case (2023) closed": the number inside keeps its own order.
+    c.drawString(72, 660, shown(") \u05E0\u05E1\u05D2\u05E8") + "2023" +
+                 shown("\u05EA\u05D9\u05E7 ("))
+    # "Phone: (312) 555-0199": the phone's pattern reads it only with its brackets mirrored.
+    c.drawString(72, 630, "555-0199" + shown(") ") + "312" + shown("\u05D8\u05DC\u05E4\u05D5\u05DF: ("))
+    c.drawString(72, 600, "Reviewed (twice) by the desk")
+    c.drawString(72, 570, "Values kept on this page")
+    c.showPage()
+    c.save()
+
+
 def main():
     tj_spacing()
     drawn_order()
     table_cells()
     dashes()
     scripts()
+    bidi_brackets()
 
 
 if __name__ == "__main__":

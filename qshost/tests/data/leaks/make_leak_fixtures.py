@@ -24,6 +24,13 @@ that word processors do not make. The names are those of the sample dictionary
   alt-text.pdf      marked-content spans whose expansion (/E) and alternate description
                     (/Alt) hold a name and a number while their glyphs show initials and a
                     word; the structure element of the first repeats its /E
+  figure-alt.pdf    figures that draw no glyphs, described by /Alt: an ID photo whose
+                    description (inline) holds a number, a chart drawn with paths whose
+                    description (a /Properties resource) holds a name, a logo whose
+                    description holds neither, and a signature image in a form XObject
+                    (moved by the form's matrix and the page's) whose description holds a
+                    name; the structure elements repeat the descriptions, and a badge number
+                    is printed over the photo
   cheque.pdf        a cheque's microprint band: a rectangle filled with a tiling pattern
                     whose cell draws a payee's name and number in 4 pt text
   damaged-cell.pdf  the same band whose cell's data claims to be Flate and is not: what the
@@ -248,6 +255,53 @@ def alt_text():
     pdf.save(os.path.join(HERE, "alt-text.pdf"), static_id=True)
 
 
+def figure_alt():
+    pdf = pikepdf.new()
+    page = pdf.add_blank_page(page_size=(612, 792))
+    # An 8 x 8 grey photo: a gradient, so that any sample blacked out shows.
+    photo = pdf.make_stream(bytes((16 * x + 8 * y) % 256 for y in range(8) for x in range(8)))
+    photo.Type = Name.XObject
+    photo.Subtype = Name.Image
+    photo.Width = 8
+    photo.Height = 8
+    photo.ColorSpace = Name.DeviceGray
+    photo.BitsPerComponent = 8
+    chart = Dictionary(Alt="Bar chart prepared by Priya Raman")
+    signature = form(pdf, b"/Figure <</Alt (Signature of Tobias Kettering)>> BDC "
+                          b"q 80 0 0 30 10 10 cm /Im1 Do Q EMC\n",
+                     Dictionary(XObject=Dictionary(Im1=photo)), [0, 0, 100, 50])
+    signature.Matrix = [1, 0, 0, 1, 5, 5]
+    page.Resources = Dictionary(Font=Dictionary(F1=pdf.make_indirect(standard_font())),
+                                XObject=Dictionary(Im1=photo, Fm1=signature),
+                                Properties=Dictionary(Chart=pdf.make_indirect(chart)))
+    photo_alt = "ID photo of Marisol Vandermeer, SSN 231-54-8796"
+    page.Contents = pdf.make_stream(
+        text_stream(pdf, ["Applicant photo on file."], y=700)
+        + b"/Figure <</MCID 0 /Alt (" + photo_alt.encode() + b")>> BDC "
+        b"q 120 0 0 150 72 520 cm /Im1 Do Q EMC\n"
+        + text_stream(pdf, ["Badge 219-09-9999"], x=80, y=600, size=10)
+        + text_stream(pdf, ["Quarterly figures below."], y=480)
+        + b"/Figure /Chart BDC q 0.3 g 300 300 40 120 re f 360 300 40 80 re f "
+        b"420 300 40 150 re f Q EMC\n"
+        + text_stream(pdf, ["Reviewed by the desk."], y=260)
+        + b"/Figure <</MCID 2 /Alt (Company logo)>> BDC q 60 0 0 60 72 150 cm /Im1 Do Q EMC\n"
+        + text_stream(pdf, ["Logo shown for reference.", "Values kept on this page"], y=120)
+        + b"q 1 0 0 1 300 100 cm /Fm1 Do Q\n")
+    page.StructParents = 0
+    root = pdf.make_indirect(Dictionary(Type=Name.StructTreeRoot))
+    document = pdf.make_indirect(Dictionary(Type=Name.StructElem, S=Name.Document, P=root))
+    figures = [pdf.make_indirect(Dictionary(Type=Name.StructElem, S=Name.Figure, P=document,
+                                            Pg=page.obj, K=mcid, Alt=alt))
+               for mcid, alt in ((0, photo_alt), (2, "Company logo"))]
+    document.K = figures
+    root.K = document
+    root.ParentTree = pdf.make_indirect(Dictionary(Nums=[0, [figures[0], None, figures[1]]]))
+    root.ParentTreeNextKey = 1
+    pdf.Root.StructTreeRoot = root
+    pdf.Root.MarkInfo = Dictionary(Marked=True)
+    pdf.save(os.path.join(HERE, "figure-alt.pdf"), static_id=True)
+
+
 def cheque(name="cheque.pdf", damaged=False, through_form=False):
     pdf = pikepdf.new()
     page = pdf.add_blank_page(page_size=(612, 792))
@@ -281,6 +335,7 @@ def main():
     cheque("damaged-cell.pdf", damaged=True)
     cheque("cell-form.pdf", through_form=True)
     alt_text()
+    figure_alt()
     cr_bytes()
     hidden_note()
     annotations()
