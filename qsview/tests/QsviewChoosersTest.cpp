@@ -96,8 +96,12 @@ bool ChoosePath(const std::string& path) {
   return typed && Xdo("key Return");
 }
 
-// A window's top-left corner on the screen; false when it is not there.
-bool WindowCorner(const std::string& title, int& x, int& y) {
+// A window's place on the screen: its top-left corner and its size; false when it is not
+// there.
+struct Place {
+  int x = 0, y = 0, width = 0, height = 0;
+};
+bool WindowPlace(const std::string& title, Place& place) {
   const Outcome where = RunCommand("xdotool search --name " + Quoted(title) +
                                    " | head -1 | xargs -r xdotool getwindowgeometry --shell");
   const auto value = [&](const std::string& key, int& out) {
@@ -106,7 +110,18 @@ bool WindowCorner(const std::string& title, int& x, int& y) {
     out = std::atoi(where.output.c_str() + at + key.size() + 2);
     return true;
   };
-  return where.status == 0 && value("X", x) && value("Y", y);
+  return where.status == 0 && value("X", place.x) && value("Y", place.y) &&
+         value("WIDTH", place.width) && value("HEIGHT", place.height);
+}
+// A dialog is all on the screen (1280 x 1024), over the middle of its owner where it fits.
+void ExpectCentredOnScreen(const std::string& dialog, const std::string& owner) {
+  Place shown, under;
+  ASSERT_TRUE(WindowPlace(dialog, shown) && WindowPlace(owner, under)) << dialog;
+  EXPECT_GE(shown.x, 0) << dialog;
+  EXPECT_GE(shown.y, 0) << dialog;
+  EXPECT_LE(shown.x + shown.width, 1280) << dialog;
+  EXPECT_LE(shown.y + shown.height, 1024) << dialog;
+  EXPECT_NEAR(under.x + under.width / 2, shown.x + shown.width / 2, 40) << dialog;
 }
 // True once no window titled `title` is left (a dialog closed by its OK).
 bool WaitUntilGone(const std::string& title, int seconds = 120) {
@@ -116,16 +131,16 @@ bool WaitUntilGone(const std::string& title, int seconds = 120) {
   }
   return false;
 }
-// Opens Extensions > Redacting from the keyboard (Alt+X, Return into the submenu) and picks
-// the item `downs` rows below the submenu's heading, until a window titled `title` shows.
-bool PickRedactingItem(const std::string& window, int downs, const std::string& title) {
+// Opens Extensions > Redacting from the keyboard (by default Alt+X, Return into the submenu)
+// and picks the item `downs` rows below the submenu's heading, until a window titled `title`
+// shows.
+bool PickRedactingItem(const std::string& window, int downs, const std::string& title,
+                       const std::string& opening = "alt+x Return") {
   std::string keys = "key --delay 120";
   for (int i = 0; i < downs; ++i) keys += " Down";
   for (int attempt = 0; attempt < 3; ++attempt) {
     Xdo("search --name " + Quoted(window) + " windowactivate --sync");
-    Xdo("key alt+x");
-    usleep(800 * 1000);
-    Xdo("key Return");
+    Xdo("key --delay 700 " + opening);
     usleep(800 * 1000);
     Xdo(keys + " Return");
     if (WaitForWindow(title, 20)) return true;
@@ -459,11 +474,13 @@ TEST_F(QsviewChoosers, TheWholeJobRunsFromTheMenusAlone) {
   // and e-mail; Return on a box presses OK.
   ASSERT_TRUE(PickRedactingItem(input, 3, "Mark Up Text Patterns"));
   usleep(1500 * 1000);
+  ExpectCentredOnScreen("Mark Up Text Patterns", input);
   EXPECT_TRUE(Xdo("key --delay 150 Tab space Tab space Tab space Return"));
   EXPECT_TRUE(WaitUntilGone("Mark Up Text Patterns"));
   // Mark Up Text From Dictionary... (the first): Down picks the dictionary, Return is OK.
   ASSERT_TRUE(PickRedactingItem(input, 1, "Select Redacting Dictionary"));
   usleep(1500 * 1000);
+  ExpectCentredOnScreen("Select Redacting Dictionary", input);
   EXPECT_TRUE(Xdo("key --delay 300 Down Return"));
   EXPECT_TRUE(WaitUntilGone("Select Redacting Dictionary"));
 
@@ -476,23 +493,25 @@ TEST_F(QsviewChoosers, TheWholeJobRunsFromTheMenusAlone) {
   EXPECT_TRUE(Xdo("key --delay 300 Tab Return") &&
               Xdo("key --delay 150 Down Down Down Down Down Return"));
   usleep(500 * 1000);
-  int px = 0, py = 0, wx = 0, wy = 0;
-  ASSERT_TRUE(WindowCorner(palette, px, py));
-  EXPECT_TRUE(Xdo("mousemove " + std::to_string(px + 100) + " " + std::to_string(py + 15) +
+  Place tool, view;
+  ASSERT_TRUE(WindowPlace(palette, tool));
+  EXPECT_TRUE(Xdo("mousemove " + std::to_string(tool.x + 100) + " " + std::to_string(tool.y + 15) +
                   " mousedown 1 sleep 0.2 mousemove 600 500 sleep 0.2 mousemove 960 660 sleep "
                   "0.2 mouseup 1"));
   usleep(500 * 1000);
-  ASSERT_TRUE(WindowCorner(input, wx, wy));
-  const int left = wx + 187, top = wy + 119;
+  ASSERT_TRUE(WindowPlace(input, view));
+  const int left = view.x + 187, top = view.y + 119;
   EXPECT_TRUE(Xdo("mousemove " + std::to_string(left + 66) + " " + std::to_string(top + 179) +
                   " mousedown 1 sleep 0.1 mousemove " + std::to_string(left + 150) + " " +
                   std::to_string(top + 188) + " sleep 0.1 mousemove " + std::to_string(left + 238) +
                   " " + std::to_string(top + 197) + " sleep 0.1 mouseup 1"));
   usleep(1000 * 1000);
 
-  // Redact Marked Content... (the tenth): Return on the page range is OK; the copy is new.
-  ASSERT_TRUE(PickRedactingItem(input, 10, "Redact Document"));
+  // Redact Marked Content... (the tenth), reached along the bar: F10 opens File, Right goes
+  // on to Edit, View and Extensions. Return on the page range is OK; the copy is new.
+  ASSERT_TRUE(PickRedactingItem(input, 10, "Redact Document", "F10 Right Right Right Return"));
   usleep(1500 * 1000);
+  ExpectCentredOnScreen("Redact Document", input);
   EXPECT_TRUE(Xdo("key Return"));
   const std::string copy = "claim Redacted1 - Quillshade";
   ASSERT_TRUE(WaitForWindow(copy, 120));
@@ -514,7 +533,7 @@ TEST_F(QsviewChoosers, TheWholeJobRunsFromTheMenusAlone) {
   EXPECT_TRUE(ChoosePath(Path("claim-public.pdf")));
   ASSERT_TRUE(WaitForWindow(saved));
   usleep(1500 * 1000);
-  ASSERT_TRUE(WindowCorner(saved, wx, wy));
+  ASSERT_TRUE(WindowPlace(saved, view));
   ASSERT_EQ(0, RunCommand("scrot -o " + Quoted(Path("reopened.png"))).status);
   // Quitting asks about the input's marks, never saved: No.
   Xdo("search --name " + Quoted(saved) + " windowactivate --sync");
@@ -546,7 +565,7 @@ TEST_F(QsviewChoosers, TheWholeJobRunsFromTheMenusAlone) {
   // Opened again, the boxes are on the page: the address line and the SSN are filled grey
   // where their text was white paper.
   for (const auto& [x, y] : {std::pair{120, 188}, std::pair{220, 116}}) {
-    const long pixel = PixelOf(Path("reopened.png"), wx + 187 + x, wy + 119 + y);
+    const long pixel = PixelOf(Path("reopened.png"), view.x + 187 + x, view.y + 119 + y);
     EXPECT_NE(0xffffff, pixel) << x << "," << y;
     EXPECT_LT(pixel & 0xff, 0xf0) << x << "," << y;
   }
