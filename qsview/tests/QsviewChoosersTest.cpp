@@ -102,7 +102,7 @@ struct Place {
   int x = 0, y = 0, width = 0, height = 0;
 };
 bool WindowPlace(const std::string& title, Place& place) {
-  const Outcome where = RunCommand("xdotool search --name " + Quoted(title) +
+  const Outcome where = RunCommand("xdotool search --onlyvisible --name " + Quoted(title) +
                                    " | head -1 | xargs -r xdotool getwindowgeometry --shell");
   const auto value = [&](const std::string& key, int& out) {
     const std::size_t at = where.output.find("\n" + key + "=");
@@ -494,11 +494,17 @@ TEST_F(QsviewChoosers, TheWholeJobRunsFromTheMenusAlone) {
               Xdo("key --delay 150 Down Down Down Down Down Return"));
   usleep(500 * 1000);
   Place tool, view;
-  ASSERT_TRUE(WindowPlace(palette, tool));
-  EXPECT_TRUE(Xdo("mousemove " + std::to_string(tool.x + 100) + " " + std::to_string(tool.y + 15) +
-                  " mousedown 1 sleep 0.2 mousemove 600 500 sleep 0.2 mousemove 960 660 sleep "
-                  "0.2 mouseup 1"));
-  usleep(500 * 1000);
+  // The palette is dragged until it is out of the page's way (a slow window manager may
+  // not have placed it yet when first pressed).
+  for (int attempt = 0;; ++attempt) {
+    usleep(1000 * 1000);
+    ASSERT_TRUE(WindowPlace(palette, tool));
+    if (tool.x >= 800 || attempt == 3) break;
+    Xdo("mousemove " + std::to_string(tool.x + 100) + " " + std::to_string(tool.y + 15) +
+        " mousedown 1 sleep 0.2 mousemove 600 500 sleep 0.2 mousemove 960 660 sleep 0.2 mouseup 1");
+  }
+  EXPECT_GE(tool.x, 800);
+  usleep(1000 * 1000);
   ASSERT_TRUE(WindowPlace(input, view));
   const int left = view.x + 187, top = view.y + 119;
   EXPECT_TRUE(Xdo("mousemove " + std::to_string(left + 66) + " " + std::to_string(top + 179) +
