@@ -3,11 +3,13 @@
 // password prompt of a protected document, saving a redacted copy under a new name, and the
 // questions a script answers (or fails on) instead of a person. The program runs under a
 // private X server (scripts/with-display.sh); without a display or xdotool the tests skip.
+#include <cairo.h>
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -92,6 +94,74 @@ bool ChoosePath(const std::string& path) {
                      Xdo("type --delay 15 " + Quoted(path));
   usleep(700 * 1000);
   return typed && Xdo("key Return");
+}
+
+// A window's place on the screen: its top-left corner and its size; false when it is not
+// there.
+struct Place {
+  int x = 0, y = 0, width = 0, height = 0;
+};
+bool WindowPlace(const std::string& title, Place& place) {
+  const Outcome where = RunCommand("xdotool search --onlyvisible --name " + Quoted(title) +
+                                   " | head -1 | xargs -r xdotool getwindowgeometry --shell");
+  const auto value = [&](const std::string& key, int& out) {
+    const std::size_t at = where.output.find("\n" + key + "=");
+    if (at == std::string::npos) return false;
+    out = std::atoi(where.output.c_str() + at + key.size() + 2);
+    return true;
+  };
+  return where.status == 0 && value("X", place.x) && value("Y", place.y) &&
+         value("WIDTH", place.width) && value("HEIGHT", place.height);
+}
+// A dialog is all on the screen (1280 x 1024), over the middle of its owner where it fits.
+void ExpectCentredOnScreen(const std::string& dialog, const std::string& owner) {
+  Place shown, under;
+  ASSERT_TRUE(WindowPlace(dialog, shown) && WindowPlace(owner, under)) << dialog;
+  EXPECT_GE(shown.x, 0) << dialog;
+  EXPECT_GE(shown.y, 0) << dialog;
+  EXPECT_LE(shown.x + shown.width, 1280) << dialog;
+  EXPECT_LE(shown.y + shown.height, 1024) << dialog;
+  EXPECT_NEAR(under.x + under.width / 2, shown.x + shown.width / 2, 40) << dialog;
+}
+// True once no window titled `title` is left (a dialog closed by its OK).
+bool WaitUntilGone(const std::string& title, int seconds = 120) {
+  for (int tenth = 0; tenth < seconds * 10; ++tenth) {
+    if (RunCommand("xdotool search --name " + Quoted(title)).status != 0) return true;
+    usleep(100 * 1000);
+  }
+  return false;
+}
+// Opens Extensions > Redacting from the keyboard (by default Alt+X, Return into the submenu)
+// and picks the item `downs` rows below the submenu's heading, until a window titled `title`
+// shows.
+bool PickRedactingItem(const std::string& window, int downs, const std::string& title,
+                       const std::string& opening = "alt+x Return") {
+  std::string keys = "key --delay 120";
+  for (int i = 0; i < downs; ++i) keys += " Down";
+  for (int attempt = 0; attempt < 3; ++attempt) {
+    Xdo("search --name " + Quoted(window) + " windowactivate --sync");
+    Xdo("key --delay 700 " + opening);
+    usleep(800 * 1000);
+    Xdo(keys + " Return");
+    if (WaitForWindow(title, 20)) return true;
+    Xdo("key Escape Escape");
+  }
+  return false;
+}
+// The colour of a pixel of a PNG (0xRRGGBB), or -1.
+long PixelOf(const std::string& png, int x, int y) {
+  cairo_surface_t* image = cairo_image_surface_create_from_png(png.c_str());
+  long pixel = -1;
+  if (cairo_surface_status(image) == CAIRO_STATUS_SUCCESS &&
+      cairo_image_surface_get_format(image) != CAIRO_FORMAT_INVALID && x >= 0 && y >= 0 &&
+      x < cairo_image_surface_get_width(image) && y < cairo_image_surface_get_height(image)) {
+    cairo_surface_flush(image);
+    const unsigned char* row =
+        cairo_image_surface_get_data(image) + y * cairo_image_surface_get_stride(image);
+    pixel = static_cast<long>(reinterpret_cast<const std::uint32_t*>(row)[x] & 0xffffffu);
+  }
+  cairo_surface_destroy(image);
+  return pixel;
 }
 
 // openbox on the test's X server, so that each chooser and prompt gets the keyboard's focus
@@ -371,6 +441,142 @@ TEST_F(QsviewChoosers, AScriptAnswersQuestionsAndFailsStepsThatCannotRun) {
     EXPECT_EQ(c.status, run.status) << c.script << run.output;
     EXPECT_NE(std::string::npos, run.output.find(c.says)) << c.script << run.output;
   }
+}
+
+// The whole job by a person, from the menus and the pointer alone: File > Open (F10, the
+// chooser), the patterns (SSN, phone, e-mail ticked with the keyboard) and the user's
+// dictionary of names marked up, the address boxed with the area tool and the real pointer
+// under a code picked in its palette, "Redact Marked Content...", File > Save As under a
+// typed name, Close, and Open again. The saved file holds none of the values and keeps the
+// rest; the document opened again shows the filled boxes.
+TEST_F(QsviewChoosers, TheWholeJobRunsFromTheMenusAlone) {
+  if (RunCommand("command -v scrot").status != 0) GTEST_SKIP() << "scrot is not installed";
+  fs::copy_file(QS_SAMPLE_PDF, Path("claim.pdf"));
+  // The user's own dictionary, made before: the names in the sample.
+  fs::create_directories(Path("data/Korvane/Quillshade"));
+  fs::copy_file(std::string(QS_SOURCE_DIR) + "/resources/sample/sample-dictionary.cfs",
+                Path("data/Korvane/Quillshade/QuillshadeDictLocal.cfs"));
+  WindowManager manager;
+  Start("--screenshots " + Quoted(Path("shots")));
+  ASSERT_TRUE(WaitForWindow("^Quillshade$"));
+  usleep(500 * 1000);
+  // F10 opens File; its first item is Open.
+  Xdo("search --name '^Quillshade$' windowactivate --sync");
+  EXPECT_TRUE(Xdo("key F10") && usleep(800 * 1000) == 0 && Xdo("key Return") &&
+              WaitForWindow("Open Document"));
+  usleep(1500 * 1000);
+  EXPECT_TRUE(ChoosePath(Path("claim.pdf")));
+  const std::string input = "claim.pdf - Quillshade";
+  ASSERT_TRUE(WaitForWindow(input));
+  usleep(1000 * 1000);
+
+  // Mark Up Text Pattern... (the third item): the boxes after the first one are SSN, phone
+  // and e-mail; Return on a box presses OK.
+  ASSERT_TRUE(PickRedactingItem(input, 3, "Mark Up Text Patterns"));
+  usleep(1500 * 1000);
+  ExpectCentredOnScreen("Mark Up Text Patterns", input);
+  EXPECT_TRUE(Xdo("key --delay 150 Tab space Tab space Tab space Return"));
+  EXPECT_TRUE(WaitUntilGone("Mark Up Text Patterns"));
+  // Mark Up Text From Dictionary... (the first): Down picks the dictionary, Return is OK.
+  ASSERT_TRUE(PickRedactingItem(input, 1, "Select Redacting Dictionary"));
+  usleep(1500 * 1000);
+  ExpectCentredOnScreen("Select Redacting Dictionary", input);
+  EXPECT_TRUE(Xdo("key --delay 300 Down Return"));
+  EXPECT_TRUE(WaitUntilGone("Select Redacting Dictionary"));
+
+  // Draw Redacting Areas... (the second): the palette's code list (Tab, Return) gives
+  // (b)(6), the sixth code; the palette is dragged aside by its title, then the address
+  // line is boxed. The page's corner is 187, 119 pixels into the window.
+  const std::string palette = "Redacting Tool - Exemption Codes";
+  ASSERT_TRUE(PickRedactingItem(input, 2, palette));
+  usleep(1500 * 1000);
+  EXPECT_TRUE(Xdo("key --delay 300 Tab Return") &&
+              Xdo("key --delay 150 Down Down Down Down Down Return"));
+  usleep(500 * 1000);
+  Place tool, view;
+  // The palette is dragged until it is out of the page's way (a slow window manager may
+  // not have placed it yet when first pressed).
+  for (int attempt = 0;; ++attempt) {
+    usleep(1000 * 1000);
+    ASSERT_TRUE(WindowPlace(palette, tool));
+    if (tool.x >= 800 || attempt == 3) break;
+    Xdo("mousemove " + std::to_string(tool.x + 100) + " " + std::to_string(tool.y + 15) +
+        " mousedown 1 sleep 0.2 mousemove 600 500 sleep 0.2 mousemove 960 660 sleep 0.2 mouseup 1");
+  }
+  EXPECT_GE(tool.x, 800);
+  usleep(1000 * 1000);
+  ASSERT_TRUE(WindowPlace(input, view));
+  const int left = view.x + 187, top = view.y + 119;
+  EXPECT_TRUE(Xdo("mousemove " + std::to_string(left + 66) + " " + std::to_string(top + 179) +
+                  " mousedown 1 sleep 0.1 mousemove " + std::to_string(left + 150) + " " +
+                  std::to_string(top + 188) + " sleep 0.1 mousemove " + std::to_string(left + 238) +
+                  " " + std::to_string(top + 197) + " sleep 0.1 mouseup 1"));
+  usleep(1000 * 1000);
+
+  // Redact Marked Content... (the tenth), reached along the bar: F10 opens File, Right goes
+  // on to Edit, View and Extensions. Return on the page range is OK; the copy is new.
+  ASSERT_TRUE(PickRedactingItem(input, 10, "Redact Document", "F10 Right Right Right Return"));
+  usleep(1500 * 1000);
+  ExpectCentredOnScreen("Redact Document", input);
+  EXPECT_TRUE(Xdo("key Return"));
+  const std::string copy = "claim Redacted1 - Quillshade";
+  ASSERT_TRUE(WaitForWindow(copy, 120));
+  usleep(1000 * 1000);
+  // File > Save As (Alt+F, the third item), a typed name.
+  Xdo("search --name " + Quoted(copy) + " windowactivate --sync");
+  EXPECT_TRUE(Xdo("key alt+f") && usleep(800 * 1000) == 0 &&
+              Xdo("key --delay 120 Down Down Return") && WaitForWindow("Save Document As"));
+  usleep(1500 * 1000);
+  EXPECT_TRUE(ChoosePath(Path("claim-public.pdf")));
+  const std::string saved = "claim-public.pdf - Quillshade";
+  ASSERT_TRUE(WaitForWindow(saved));
+  usleep(500 * 1000);
+  // Close (Ctrl+W), then File > Open again.
+  Xdo("search --name " + Quoted(saved) + " windowactivate --sync");
+  EXPECT_TRUE(Xdo("key ctrl+w") && WaitUntilGone(saved, 20));
+  EXPECT_TRUE(KeysUntilShown(input, "ctrl+o", "Open Document"));
+  usleep(1500 * 1000);
+  EXPECT_TRUE(ChoosePath(Path("claim-public.pdf")));
+  ASSERT_TRUE(WaitForWindow(saved));
+  usleep(1500 * 1000);
+  ASSERT_TRUE(WindowPlace(saved, view));
+  ASSERT_EQ(0, RunCommand("scrot -o " + Quoted(Path("reopened.png"))).status);
+  // Quitting asks about the input's marks, never saved: No.
+  Xdo("search --name " + Quoted(saved) + " windowactivate --sync");
+  Xdo("key ctrl+q");
+  if (WaitForWindow("^Quillshade$", 10)) {
+    usleep(800 * 1000);
+    Xdo("key alt+n");
+  }
+  EXPECT_TRUE(WaitUntilGone(" - Quillshade$", 20));
+  const Outcome run = Finish();
+  EXPECT_EQ(0, run.status) << run.output;
+  EXPECT_NE(std::string::npos, run.output.find("Saved: " + Path("claim-public.pdf") + "\n"))
+      << run.output;
+
+  EXPECT_EQ(0, RunCommand("qpdf --check " + Quoted(Path("claim-public.pdf"))).status);
+  const std::string text =
+      RunCommand("pdftotext " + Quoted(Path("claim-public.pdf")) + " -").output;
+  for (const char* value :
+       {"219-09-9999", "(415) 555-0142", "415.555.0199", "jordan.whitcombe@example.org",
+        "312-555-0187", "amelia.hartsfield@northgate.example.com", "Jordan Whitcombe",
+        "Amelia Hartsfield", "Marcus Okonkwo", "Lena Vasquez", "1420 Larkspur"})
+    EXPECT_EQ(std::string::npos, text.find(value)) << value << "\n" << text;
+  for (const char* kept : {"Claim review: Northgate Mutual", "Springfield, IL 62704",
+                           "Date of loss: March 14, 2023", "Dear reviewer"})
+    EXPECT_NE(std::string::npos, text.find(kept)) << kept << "\n" << text;
+  // The input keeps its values.
+  EXPECT_NE(std::string::npos,
+            RunCommand("pdftotext " + Quoted(Path("claim.pdf")) + " -").output.find("219-09-9999"));
+  // Opened again, the boxes are on the page: the address line and the SSN are filled grey
+  // where their text was white paper.
+  for (const auto& [x, y] : {std::pair{120, 188}, std::pair{220, 116}}) {
+    const long pixel = PixelOf(Path("reopened.png"), view.x + 187 + x, view.y + 119 + y);
+    EXPECT_NE(0xffffff, pixel) << x << "," << y;
+    EXPECT_LT(pixel & 0xff, 0xf0) << x << "," << y;
+  }
+  // One picture a chooser: open, save as, open again.
+  EXPECT_EQ(3, Pictures("shots"));
 }
 
 }  // namespace qsview_choosers_test

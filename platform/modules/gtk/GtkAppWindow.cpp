@@ -12,6 +12,7 @@
 #include <gtk/gtk.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cmath>
 #include <cstring>
 #include <map>
@@ -162,6 +163,90 @@ void OnAction(GSimpleAction* action, GVariant*, gpointer data) {
   gtk_widget_grab_focus(app->area);
 }
 
+// Left and Right in the bar (its controller) or in an open menu of the bar (the menu's own:
+// a menu's keys do not pass through the bar): the focus goes to the menu beside, round the
+// bar, opened when a menu was open. In an open menu, Right on an item with a submenu opens
+// that, and both keys are the submenu's while one is shown.
+gboolean OnBarArrow(GtkEventControllerKey* controller, guint key, guint, GdkModifierType,
+                    AppWindow* a) {
+  const int step = key == GDK_KEY_Left || key == GDK_KEY_KP_Left     ? -1
+                   : key == GDK_KEY_Right || key == GDK_KEY_KP_Right ? 1
+                                                                     : 0;
+  if (step == 0) return FALSE;
+  GtkWidget* owner = gtk_event_controller_get_widget(GTK_EVENT_CONTROLLER(controller));
+  GtkWidget* focus = nullptr;
+  if (GTK_IS_POPOVER(owner)) {
+    focus = gtk_root_get_focus(gtk_widget_get_root(owner));
+    if (focus == nullptr || !gtk_widget_is_ancestor(focus, owner)) {
+      for (GtkWidget* child = owner; child != nullptr; child = gtk_widget_get_focus_child(child))
+        focus = child;
+    }
+    GtkWidget* page = gtk_widget_get_ancestor(focus, GTK_TYPE_STACK);
+    const char* shown =
+        page != nullptr ? gtk_stack_get_visible_child_name(GTK_STACK(page)) : nullptr;
+    gchar* submenu = nullptr;
+    if (g_object_class_find_property(G_OBJECT_GET_CLASS(focus), "menu-name") != nullptr)
+      g_object_get(focus, "menu-name", &submenu, nullptr);
+    const bool opensSubmenu = submenu != nullptr && submenu[0] != '\0';
+    g_free(submenu);
+    if ((shown != nullptr && std::strcmp(shown, "main") != 0) || (step > 0 && opensSubmenu))
+      return FALSE;
+    focus = gtk_widget_get_parent(owner);  // the menu's button
+  } else {
+    focus = gtk_root_get_focus(GTK_ROOT(a->window));
+  }
+  const int count = static_cast<int>(a->menuButtons.size());
+  for (int i = 0; focus != nullptr && i < count; ++i) {
+    GtkWidget* button = a->menuButtons[static_cast<std::size_t>(i)];
+    if (focus != button && !gtk_widget_is_ancestor(focus, button)) continue;
+    GtkPopover* menu = gtk_menu_button_get_popover(GTK_MENU_BUTTON(button));
+    const bool wasOpen = menu != nullptr && gtk_widget_get_visible(GTK_WIDGET(menu));
+    GtkWidget* next = a->menuButtons[static_cast<std::size_t>((i + step + count) % count)];
+    PopdownAll(*a);
+    gtk_widget_grab_focus(next);
+    if (wasOpen) gtk_menu_button_popup(GTK_MENU_BUTTON(next));
+    return TRUE;
+  }
+  return FALSE;
+}
+
+// A menu of the bar with GTK's access key: its own, or when a menu before it took that key
+// ("&Edit" and "&Extensions"), the first letter of its title no other has, so that Alt and
+// one key opens each menu. `used` gathers the keys taken, in lower case.
+std::string BarMnemonic(const char* title, std::string& used) {
+  std::string plain;
+  std::size_t marked = std::string::npos;
+  for (const char* c = title != nullptr ? title : ""; *c != '\0'; ++c) {
+    if (*c == '&' && c[1] != '\0' && c[1] != '&' && marked == std::string::npos) {
+      marked = plain.size();
+      continue;
+    }
+    if (*c == '&' && c[1] == '&') ++c;
+    plain += *c;
+  }
+  const auto key = [&](std::size_t at) {
+    return static_cast<char>(std::tolower(static_cast<unsigned char>(plain[at])));
+  };
+  const auto available = [&](std::size_t at) {
+    return at < plain.size() && std::isalnum(static_cast<unsigned char>(plain[at])) != 0 &&
+           used.find(key(at)) == std::string::npos;
+  };
+  if (!available(marked)) {
+    marked = std::string::npos;
+    for (std::size_t at = 0; at < plain.size() && marked == std::string::npos; ++at)
+      if (available(at)) marked = at;
+  }
+  std::string label;
+  for (std::size_t at = 0; at < plain.size(); ++at) {
+    if (at == marked) {
+      label += '_';
+      used += key(at);
+    }
+    label += plain[at] == '_' ? std::string("__") : std::string(1, plain[at]);
+  }
+  return label;
+}
+
 void BuildMenus(AppWindow& app, const GtkAppMenuRow* rows, std::int32_t count) {
   PopdownAll(app);
   while (GtkWidget* child = gtk_widget_get_first_child(app.menubar))
@@ -180,6 +265,7 @@ void BuildMenus(AppWindow& app, const GtkAppMenuRow* rows, std::int32_t count) {
     GMenu* section;
   };
   std::vector<Level> levels;
+  std::string barKeys;  // the access keys of the bar's menus
   const auto newSection = [](GMenu* menu) {
     GMenu* section = g_menu_new();
     g_menu_append_section(menu, nullptr, G_MENU_MODEL(section));
@@ -192,14 +278,19 @@ void BuildMenus(AppWindow& app, const GtkAppMenuRow* rows, std::int32_t count) {
       levels.clear();
       GMenu* menu = g_menu_new();
       GtkWidget* button = gtk_menu_button_new();
-      gtk_menu_button_set_label(GTK_MENU_BUTTON(button), MenuMnemonic(row.title).c_str());
+      gtk_menu_button_set_label(GTK_MENU_BUTTON(button), BarMnemonic(row.title, barKeys).c_str());
       gtk_menu_button_set_use_underline(GTK_MENU_BUTTON(button), TRUE);
       gtk_menu_button_set_has_frame(GTK_MENU_BUTTON(button), FALSE);
       gtk_menu_button_set_always_show_arrow(GTK_MENU_BUTTON(button), FALSE);
       gtk_menu_button_set_menu_model(GTK_MENU_BUTTON(button), G_MENU_MODEL(menu));
       // A menu hangs from the bar (and without a compositor an arrow's corners show black).
-      if (GtkPopover* popover = gtk_menu_button_get_popover(GTK_MENU_BUTTON(button)))
+      if (GtkPopover* popover = gtk_menu_button_get_popover(GTK_MENU_BUTTON(button))) {
         gtk_popover_set_has_arrow(popover, FALSE);
+        GtkEventController* arrows = gtk_event_controller_key_new();
+        gtk_event_controller_set_propagation_phase(arrows, GTK_PHASE_CAPTURE);
+        g_signal_connect(arrows, "key-pressed", G_CALLBACK(&OnBarArrow), &app);
+        gtk_widget_add_controller(GTK_WIDGET(popover), arrows);
+      }
       gtk_widget_add_css_class(button, "qs-menubar-item");
       gtk_menu_button_set_create_popup_func(
           GTK_MENU_BUTTON(button),
@@ -252,6 +343,30 @@ void BuildMenus(AppWindow& app, const GtkAppMenuRow* rows, std::int32_t count) {
     g_menu_append_item(level.section, item);
     g_object_unref(item);
   }
+}
+
+// The bar's menus by keyboard, as on the desktop: F10 opens the first; Left and Right move
+// along the bar (OnBarArrow).
+void ConnectMenuBarKeys(AppWindow& app) {
+  GtkEventController* f10 = gtk_event_controller_key_new();
+  gtk_event_controller_set_propagation_phase(f10, GTK_PHASE_CAPTURE);
+  g_signal_connect(f10, "key-pressed",
+                   G_CALLBACK(+[](GtkEventControllerKey*, guint key, guint, GdkModifierType state,
+                                  AppWindow* a) -> gboolean {
+                     constexpr auto kHeld = GDK_SHIFT_MASK | GDK_CONTROL_MASK | GDK_ALT_MASK;
+                     if (key != GDK_KEY_F10 || (state & kHeld) != 0 || a->menuButtons.empty())
+                       return FALSE;
+                     PopdownAll(*a);
+                     gtk_widget_grab_focus(a->menuButtons.front());
+                     gtk_menu_button_popup(GTK_MENU_BUTTON(a->menuButtons.front()));
+                     return TRUE;
+                   }),
+                   &app);
+  gtk_widget_add_controller(app.window, f10);
+  GtkEventController* arrows = gtk_event_controller_key_new();
+  gtk_event_controller_set_propagation_phase(arrows, GTK_PHASE_CAPTURE);
+  g_signal_connect(arrows, "key-pressed", G_CALLBACK(&OnBarArrow), &app);
+  gtk_widget_add_controller(app.menubar, arrows);
 }
 
 std::vector<MenuShape> ShapeOf(const GtkAppMenuRow* rows, std::int32_t count) {
@@ -735,6 +850,7 @@ void* Open(HWND frame, const char* title, std::int32_t width, std::int32_t heigh
   gtk_widget_insert_action_group(app->window, "qs", G_ACTION_GROUP(app->actions));
   g_object_unref(app->actions);
   ConnectPageArea(*app);
+  ConnectMenuBarKeys(*app);
 
   GtkEventController* keys = gtk_event_controller_key_new();
   g_signal_connect(keys, "key-pressed",

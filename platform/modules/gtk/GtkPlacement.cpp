@@ -132,8 +132,16 @@ void OnMap(GtkWidget* top, Placed* placed) {
     int height = gtk_widget_get_height(top);
     int ignoredX = 0, ignoredY = 0;
     ScreenRect(display, xid, ignoredX, ignoredY, width, height);
-    x = std::max(0, px + (pw - width) / 2);
-    y = std::max(0, py + (ph - height) / 2);
+    // As it maps, the window may not have its size yet (1 by 1): it is the size it asks for.
+    if (width <= 1 || height <= 1) {
+      int minimum = 0;
+      gtk_widget_measure(top, GTK_ORIENTATION_HORIZONTAL, -1, &minimum, &width, nullptr, nullptr);
+      gtk_widget_measure(top, GTK_ORIENTATION_VERTICAL, width, &minimum, &height, nullptr, nullptr);
+    }
+    // Over the middle of its owner, and all of it on the screen where it fits there.
+    const int screen = DefaultScreen(display);
+    x = std::clamp(px + (pw - width) / 2, 0, std::max(0, DisplayWidth(display, screen) - width));
+    y = std::clamp(py + (ph - height) / 2, 0, std::max(0, DisplayHeight(display, screen) - height));
   } else if (IsWindowDefaultPlace(placed->window) && parent != nullptr &&
              XWindowOf(GTK_WIDGET(parent), parentDisplay, parentXid) &&
              ScreenRect(display, parentXid, px, py, pw, ph)) {

@@ -354,6 +354,29 @@ void ShowFontWeight(HWND window, GtkWidget* widget) {
     gtk_widget_remove_css_class(widget, "qs-bold");
 }
 
+// Return on a check box or a radio button presses the dialog's default button, as in every
+// dialog (GTK would toggle the box); with no default button the key does what GTK does.
+void ReturnPressesDefault(GtkWidget* box) {
+  GtkEventController* keys = gtk_event_controller_key_new();
+  gtk_event_controller_set_propagation_phase(keys, GTK_PHASE_CAPTURE);
+  g_signal_connect(
+      keys, "key-pressed",
+      G_CALLBACK(+[](GtkEventControllerKey* controller, guint key, guint, GdkModifierType,
+                     gpointer) -> gboolean {
+        if (key != GDK_KEY_Return && key != GDK_KEY_KP_Enter && key != GDK_KEY_ISO_Enter)
+          return FALSE;
+        GtkWidget* pressed = gtk_event_controller_get_widget(GTK_EVENT_CONTROLLER(controller));
+        GtkRoot* root = gtk_widget_get_root(pressed);
+        GtkWidget* button =
+            GTK_IS_WINDOW(root) ? gtk_window_get_default_widget(GTK_WINDOW(root)) : nullptr;
+        if (button == nullptr || !gtk_widget_is_sensitive(button)) return FALSE;
+        gtk_widget_activate_default(pressed);
+        return TRUE;
+      }),
+      nullptr);
+  gtk_widget_add_controller(box, keys);
+}
+
 bool MayChange(UINT message) {
   switch (message) {
     case WM_SETTEXT:
@@ -996,12 +1019,14 @@ class GtkView final : public qs::platform::WindowView {
           mirror.kind = Kind::CheckBox;
           mirror.widget = gtk_check_button_new();
           gtk_check_button_set_use_underline(GTK_CHECK_BUTTON(mirror.widget), TRUE);
+          ReturnPressesDefault(mirror.widget);
           break;
         case BS_RADIOBUTTON:
         case BS_AUTORADIOBUTTON: {
           mirror.kind = Kind::RadioButton;
           mirror.widget = gtk_check_button_new();
           gtk_check_button_set_use_underline(GTK_CHECK_BUTTON(mirror.widget), TRUE);
+          ReturnPressesDefault(mirror.widget);
           // A group runs from a control with WS_GROUP to the next one.
           HWND previous = GetWindow(window, GW_HWNDPREV);
           Mirror* before = Find(previous);
