@@ -1,4 +1,5 @@
 #include "MarkSelection.h"
+#include "MarkText.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -145,7 +146,6 @@ void MapPairs(CosObj array, const ASFixedRect& from, const ASFixedRect& to) {
 // The page's words whose middles lie in one of the areas, in reading order, joined by
 // blanks.
 std::string WordsIn(PDDoc doc, ASInt32 pageNum, const std::vector<ASFixedRect>& areas) {
-  std::string text;
   PDWordFinder finder = impl::PDDocCreateWordFinderUCS(doc, pdWordFinderLatestAlgVersion,
                                                        pdWordFinderXYSort, nullptr);
   struct Destroy {
@@ -159,51 +159,7 @@ std::string WordsIn(PDDoc doc, ASInt32 pageNum, const std::vector<ASFixedRect>& 
     ASInt32 page;
     ~Release() { impl::PDWordFinderReleaseWordList(finder, page); }
   } release{finder, pageNum};
-  for (ASInt32 i = 0; i < count; ++i) {
-    ASFixedQuad q{};
-    if (!impl::PDWordGetNthQuad(words[i], 0, &q)) continue;
-    // Summed wide: four coordinates of a large page overflow a fixed number.
-    const auto h = (std::int64_t{q.tl.h} + q.tr.h + q.bl.h + q.br.h) / 4;
-    const auto v = (std::int64_t{q.tl.v} + q.tr.v + q.bl.v + q.br.v) / 4;
-    const bool inside = std::any_of(areas.begin(), areas.end(), [&](const ASFixedRect& a) {
-      return h >= a.left && h <= a.right && v >= a.bottom && v <= a.top;
-    });
-    if (!inside) continue;
-    // A word is at most 255 UTF-16 units, each at most 3 bytes of UTF-8.
-    char word[1024];
-    const ASInt32 length = impl::PDWordGetString(words[i], word, sizeof word);
-    if (length <= 0) continue;
-    if (!text.empty()) text += ' ';
-    text.append(word, static_cast<std::size_t>(length));
-  }
-  return text;
-}
-
-// The areas a mark covers: its QuadPoints' boxes where it has them, else its rectangle.
-std::vector<ASFixedRect> AreasOf(PDAnnot annot) {
-  std::vector<ASFixedRect> areas;
-  const CosObj quads =
-      impl::CosDictGet(impl::PDAnnotGetCosObj(annot), impl::ASAtomFromString("QuadPoints"));
-  if (impl::CosObjGetType(quads) == CosArray) {
-    const ASTArraySize count = impl::CosArrayLength(quads);
-    for (ASTArraySize q = 0; q + 8 <= count; q += 8) {
-      ASFixedRect box{};
-      for (ASTArraySize k = 0; k < 4; ++k) {
-        const ASFixed x = impl::CosFixedValue(impl::CosArrayGet(quads, q + 2 * k));
-        const ASFixed y = impl::CosFixedValue(impl::CosArrayGet(quads, q + 2 * k + 1));
-        box = k == 0 ? ASFixedRect{x, y, x, y}
-                     : ASFixedRect{std::min(box.left, x), std::max(box.top, y),
-                                   std::max(box.right, x), std::min(box.bottom, y)};
-      }
-      areas.push_back(box);
-    }
-  }
-  if (areas.empty()) {
-    ASFixedRect rect{};
-    impl::PDAnnotGetRect(annot, &rect);
-    areas.push_back(Normal(rect));
-  }
-  return areas;
+  return WordsUnder(words, count, areas);
 }
 
 }  // namespace
@@ -377,7 +333,7 @@ std::string MarkSelection::TipAt(AVPageView view, int x, int y) const {
   // GTK asks again at each move of the pointer: the words are found once for a place.
   const PDDoc doc = impl::AVDocGetPDDoc(impl::AVPageViewGetAVDoc(view));
   const ASInt32 pageNum = impl::AVPageViewGetPageNum(view);
-  std::vector<ASFixedRect> areas = AreasOf(annot);
+  std::vector<ASFixedRect> areas = MarkAreas(annot);
   const auto same = [](const ASFixedRect& a, const ASFixedRect& b) {
     return a.left == b.left && a.top == b.top && a.right == b.right && a.bottom == b.bottom;
   };

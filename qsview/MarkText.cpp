@@ -1,6 +1,7 @@
 #include "MarkText.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <set>
 
 #include "runtime/HostImpl.h"
@@ -29,33 +30,6 @@ ASFixed NumberOf(CosObj value) {
   }
 }
 
-// The areas the mark covers, left, top, right, bottom each (top above bottom): the boxes of
-// its quadrilaterals where it has them, otherwise its rectangle.
-std::vector<ASFixed> AreasOf(PDAnnot annot) {
-  std::vector<ASFixed> areas;
-  const CosObj quads =
-      impl::CosDictGet(impl::PDAnnotGetCosObj(annot), impl::ASAtomFromString("QuadPoints"));
-  if (impl::CosObjGetType(quads) == CosArray) {
-    const ASTArraySize length = impl::CosArrayLength(quads);
-    for (ASTArraySize q = 0; q + 8 <= length; q += 8) {
-      ASFixed xs[4], ys[4];
-      for (ASTArraySize k = 0; k < 4; ++k) {
-        xs[k] = NumberOf(impl::CosArrayGet(quads, q + 2 * k));
-        ys[k] = NumberOf(impl::CosArrayGet(quads, q + 2 * k + 1));
-      }
-      areas.insert(areas.end(), {*std::min_element(xs, xs + 4), *std::max_element(ys, ys + 4),
-                                 *std::max_element(xs, xs + 4), *std::min_element(ys, ys + 4)});
-    }
-  }
-  if (areas.empty()) {
-    ASFixedRect r{};
-    impl::PDAnnotGetRect(annot, &r);
-    areas = {std::min(r.left, r.right), std::max(r.top, r.bottom), std::max(r.left, r.right),
-             std::min(r.top, r.bottom)};
-  }
-  return areas;
-}
-
 // What the page's text is drawn from: the object number and length of each of its content
 // streams (a redaction writes them anew), so that words kept for a page whose content
 // changed are never used.
@@ -79,39 +53,58 @@ void AddContentsPrint(PDDoc doc, ASInt32 pageNum, std::vector<ASFixed>& key) {
   }
 }
 
-// The middle of the word's box lies in one of the areas.
-bool UnderAreas(const ASFixedQuad& q, const std::vector<ASFixed>& areas) {
-  const ASFixed xs[] = {q.tl.h, q.tr.h, q.bl.h, q.br.h};
-  const ASFixed ys[] = {q.tl.v, q.tr.v, q.bl.v, q.br.v};
-  // Halves first: the sum of two coordinates may not fit.
-  const ASFixed h = *std::min_element(xs, xs + 4) / 2 + *std::max_element(xs, xs + 4) / 2;
-  const ASFixed v = *std::min_element(ys, ys + 4) / 2 + *std::max_element(ys, ys + 4) / 2;
-  for (std::size_t i = 0; i + 4 <= areas.size(); i += 4)
-    if (areas[i] <= h && h <= areas[i + 2] && areas[i + 3] <= v && v <= areas[i + 1]) return true;
-  return false;
-}
-
-// The words of the page under the areas, in the word finder's order, one blank between two.
-std::string WordsUnder(PDWord* words, ASInt32 count, const std::vector<ASFixed>& areas) {
-  std::string text;
-  std::vector<char> buffer(256);
-  for (ASInt32 i = 0; i < count; ++i) {
-    ASFixedQuad q{};
-    if (!impl::PDWordGetNthQuad(words[i], 0, &q) || !UnderAreas(q, areas)) continue;
-    const ASInt32 n =
-        impl::PDWordGetString(words[i], buffer.data(), static_cast<ASInt32>(buffer.size()));
-    if (n <= 0) continue;
-    if (!text.empty()) text += ' ';
-    text.append(buffer.data(), static_cast<std::size_t>(n));
-  }
-  return text;
-}
-
 std::size_t CharacterLength(unsigned char lead) {
   return lead < 0x80 ? 1 : lead >= 0xf0 ? 4 : lead >= 0xe0 ? 3 : lead >= 0xc0 ? 2 : 1;
 }
 
 }  // namespace
+
+std::vector<ASFixedRect> MarkAreas(PDAnnot annot) {
+  std::vector<ASFixedRect> areas;
+  const CosObj quads =
+      impl::CosDictGet(impl::PDAnnotGetCosObj(annot), impl::ASAtomFromString("QuadPoints"));
+  if (impl::CosObjGetType(quads) == CosArray) {
+    const ASTArraySize length = impl::CosArrayLength(quads);
+    for (ASTArraySize q = 0; q + 8 <= length; q += 8) {
+      ASFixed xs[4], ys[4];
+      for (ASTArraySize k = 0; k < 4; ++k) {
+        xs[k] = NumberOf(impl::CosArrayGet(quads, q + 2 * k));
+        ys[k] = NumberOf(impl::CosArrayGet(quads, q + 2 * k + 1));
+      }
+      areas.push_back(ASFixedRect{*std::min_element(xs, xs + 4), *std::max_element(ys, ys + 4),
+                                  *std::max_element(xs, xs + 4), *std::min_element(ys, ys + 4)});
+    }
+  }
+  if (areas.empty()) {
+    ASFixedRect r{};
+    impl::PDAnnotGetRect(annot, &r);
+    areas.push_back(ASFixedRect{std::min(r.left, r.right), std::max(r.top, r.bottom),
+                                std::max(r.left, r.right), std::min(r.top, r.bottom)});
+  }
+  return areas;
+}
+
+std::string WordsUnder(PDWord* words, ASInt32 count, const std::vector<ASFixedRect>& areas) {
+  std::string text;
+  for (ASInt32 i = 0; i < count; ++i) {
+    ASFixedQuad q{};
+    if (!impl::PDWordGetNthQuad(words[i], 0, &q)) continue;
+    // Summed wide: four coordinates of a large page overflow a fixed number.
+    const auto h = (std::int64_t{q.tl.h} + q.tr.h + q.bl.h + q.br.h) / 4;
+    const auto v = (std::int64_t{q.tl.v} + q.tr.v + q.bl.v + q.br.v) / 4;
+    const bool inside = std::any_of(areas.begin(), areas.end(), [&](const ASFixedRect& a) {
+      return h >= a.left && h <= a.right && v >= a.bottom && v <= a.top;
+    });
+    if (!inside) continue;
+    // A word is at most 255 UTF-16 units, each at most 3 bytes of UTF-8.
+    char word[1024];
+    const ASInt32 length = impl::PDWordGetString(words[i], word, sizeof word);
+    if (length <= 0) continue;
+    if (!text.empty()) text += ' ';
+    text.append(word, static_cast<std::size_t>(length));
+  }
+  return text;
+}
 
 std::string ShortenedText(const std::string& text, std::size_t longest) {
   std::string line;
@@ -168,8 +161,9 @@ std::vector<std::string> MarkTexts::Of(PDDoc doc, const std::vector<MarkSelectio
         printedPage = mark.page;
       }
       std::vector<ASFixed> key = print;
-      const std::vector<ASFixed> areas = AreasOf(mark.annot);
-      key.insert(key.end(), areas.begin(), areas.end());
+      const std::vector<ASFixedRect> areas = MarkAreas(mark.annot);
+      for (const ASFixedRect& area : areas)
+        key.insert(key.end(), {area.left, area.top, area.right, area.bottom});
       auto found = known_.find(key);
       if (found == known_.end()) {
         if (finder == nullptr)

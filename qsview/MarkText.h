@@ -14,6 +14,14 @@
 
 namespace qs::view {
 
+// The areas a mark covers: the boxes of its quadrilaterals where it has them, otherwise its
+// rectangle (normalised).
+std::vector<ASFixedRect> MarkAreas(PDAnnot annot);
+
+// The words of `words` whose middles lie in one of the areas, in the word finder's order,
+// joined by blanks.
+std::string WordsUnder(PDWord* words, ASInt32 count, const std::vector<ASFixedRect>& areas);
+
 // At most this many characters of a mark's text are listed; a longer text ends in "…".
 inline constexpr std::size_t kMarkTextLongest = 48;
 
