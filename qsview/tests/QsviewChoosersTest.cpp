@@ -505,6 +505,12 @@ TEST_F(QsviewChoosers, TheWholeJobRunsFromTheMenusAlone) {
   }
   EXPECT_GE(tool.x, 800);
   usleep(1000 * 1000);
+  // Home brings the page back to where it opened, should a key meant for a dialog that was
+  // not yet focused have scrolled it (a busy machine maps dialogs late).
+  Xdo("search --name " + Quoted("^" + input + "$") + " windowactivate --sync");
+  usleep(300 * 1000);
+  EXPECT_TRUE(Xdo("key Home"));
+  usleep(1000 * 1000);
   ASSERT_TRUE(WindowPlace(input, view));
   const int left = view.x + 187, top = view.y + 119;
   EXPECT_TRUE(Xdo("mousemove " + std::to_string(left + 66) + " " + std::to_string(top + 179) +
