@@ -89,7 +89,13 @@ bool QuitWith(const std::string& window) {
 }
 // Types a path into the chooser's location (Ctrl+L, its text replaced), then Return, each
 // step given time: the location completes names as they are typed.
-bool ChoosePath(const std::string& path) {
+// With `chooser`, the chooser of that title is made the active window first: on a busy machine
+// it may be shown before it has the focus, and the keys would go to the window under it.
+bool ChoosePath(const std::string& path, const std::string& chooser = "") {
+  if (!chooser.empty()) {
+    Xdo("search --name " + Quoted(chooser) + " windowactivate --sync");
+    usleep(300 * 1000);
+  }
   const bool typed = Xdo("key ctrl+l") && usleep(700 * 1000) == 0 && Xdo("key ctrl+a") &&
                      Xdo("type --delay 15 " + Quoted(path));
   usleep(700 * 1000);
@@ -465,7 +471,7 @@ TEST_F(QsviewChoosers, TheWholeJobRunsFromTheMenusAlone) {
   EXPECT_TRUE(Xdo("key F10") && usleep(800 * 1000) == 0 && Xdo("key Return") &&
               WaitForWindow("Open Document"));
   usleep(1500 * 1000);
-  EXPECT_TRUE(ChoosePath(Path("claim.pdf")));
+  EXPECT_TRUE(ChoosePath(Path("claim.pdf"), "Open Document"));
   const std::string input = "claim.pdf - Quillshade";
   ASSERT_TRUE(WaitForWindow(input));
   usleep(1000 * 1000);
@@ -533,7 +539,7 @@ TEST_F(QsviewChoosers, TheWholeJobRunsFromTheMenusAlone) {
   EXPECT_TRUE(Xdo("key alt+f") && usleep(800 * 1000) == 0 &&
               Xdo("key --delay 120 Down Down Return") && WaitForWindow("Save Document As"));
   usleep(1500 * 1000);
-  EXPECT_TRUE(ChoosePath(Path("claim-public.pdf")));
+  EXPECT_TRUE(ChoosePath(Path("claim-public.pdf"), "Save Document As"));
   const std::string saved = "claim-public.pdf - Quillshade";
   ASSERT_TRUE(WaitForWindow(saved));
   usleep(500 * 1000);
@@ -542,7 +548,7 @@ TEST_F(QsviewChoosers, TheWholeJobRunsFromTheMenusAlone) {
   EXPECT_TRUE(Xdo("key ctrl+w") && WaitUntilGone(saved, 20));
   EXPECT_TRUE(KeysUntilShown(input, "ctrl+o", "Open Document"));
   usleep(1500 * 1000);
-  EXPECT_TRUE(ChoosePath(Path("claim-public.pdf")));
+  EXPECT_TRUE(ChoosePath(Path("claim-public.pdf"), "Open Document"));
   ASSERT_TRUE(WaitForWindow(saved));
   usleep(1500 * 1000);
   ASSERT_TRUE(WindowPlace(saved, view));
