@@ -3,10 +3,10 @@
 
 #include <algorithm>
 #include <cstdlib>
-#include <exception>
 #include <utility>
 #include <vector>
 
+#include <host/HostError.h>
 #include <platform/Unicode.h>
 
 #include "runtime/HostImpl.h"
@@ -343,7 +343,8 @@ std::string MarkSelection::TipAt(AVPageView view, int x, int y) const {
     // error would repeat itself in the status line).
     try {
       found_.text = WordsIn(doc, pageNum, areas);
-    } catch (const std::exception&) {
+    } catch (const HostError& e) {
+      if (IsOutOfMemoryOrCancel(e.Code())) throw;
       found_.text.clear();
     }
     found_.doc = doc;
