@@ -32,7 +32,12 @@ void ShutDown() {
     releases.swap(Releases());
   }
   for (auto it = releases.rbegin(); it != releases.rend(); ++it) (*it)();
+#if defined(__SANITIZE_ADDRESS__)
+  // Only a leak checker needs fontconfig's caches back. Without one the process's memory goes
+  // back with it, and shutting fontconfig down could only fail: a sort Pango may still run in
+  // a thread of its own at exit holds the caches, and FcFini then aborts on its assertion.
   FcFini();
+#endif
   delete &Releases();
 }
 

@@ -1,8 +1,9 @@
 #pragma once
 // Fontconfig is shut down once per process, at exit, after everything that still holds its
 // configurations, caches or patterns has let go: each user registers what it releases, and
-// FcFini runs last. Shutting it down twice, or while a configuration is alive, trips
-// fontconfig's own cache assertions.
+// FcFini runs last, in the sanitizer build only (where the leak checker would report its
+// caches). Shutting it down twice, or while a configuration is alive, trips fontconfig's own
+// cache assertions.
 
 #include <platform/Export.h>
 
