@@ -1687,13 +1687,7 @@ bool Viewer::CloseActive() {
 // closed to show it); Cancel keeps it and the rest open.
 void Viewer::RequestQuit() {
   for (;;) {
-    std::vector<AVDoc> docs;
-    impl::AVAppEnumDocs(
-        [](AVDoc doc, void* data) -> ASBool {
-          static_cast<std::vector<AVDoc>*>(data)->push_back(doc);
-          return true;
-        },
-        &docs);
+    const std::vector<AVDoc> docs = OpenDocs();
     if (std::none_of(docs.begin(), docs.end(), [&](AVDoc doc) { return Unsaved(doc); })) break;
     FollowActiveDocument();
     if (doc_ == nullptr || !CloseActive()) return;

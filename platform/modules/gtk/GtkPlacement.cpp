@@ -116,6 +116,20 @@ void BesideThePage(Display* display, GtkWidget* parent, int px, int py, int pw, 
   y = std::max(0, std::min(y, screenHeight - kMargin));
 }
 
+// The size of a window being mapped: as it maps it may not have its size yet (1 by 1), and
+// then it is the size it asks for.
+void MappedSize(GtkWidget* top, Display* display, Window xid, int& width, int& height) {
+  width = gtk_widget_get_width(top);
+  height = gtk_widget_get_height(top);
+  int ignoredX = 0, ignoredY = 0;
+  ScreenRect(display, xid, ignoredX, ignoredY, width, height);
+  if (width <= 1 || height <= 1) {
+    int minimum = 0;
+    gtk_widget_measure(top, GTK_ORIENTATION_HORIZONTAL, -1, &minimum, &width, nullptr, nullptr);
+    gtk_widget_measure(top, GTK_ORIENTATION_VERTICAL, width, &minimum, &height, nullptr, nullptr);
+  }
+}
+
 void OnMap(GtkWidget* top, Placed* placed) {
   Display* display = nullptr;
   Window xid = 0;
@@ -128,16 +142,8 @@ void OnMap(GtkWidget* top, Placed* placed) {
   if (placed->centred && parent != nullptr &&
       XWindowOf(GTK_WIDGET(parent), parentDisplay, parentXid) &&
       ScreenRect(display, parentXid, px, py, pw, ph)) {
-    int width = gtk_widget_get_width(top);
-    int height = gtk_widget_get_height(top);
-    int ignoredX = 0, ignoredY = 0;
-    ScreenRect(display, xid, ignoredX, ignoredY, width, height);
-    // As it maps, the window may not have its size yet (1 by 1): it is the size it asks for.
-    if (width <= 1 || height <= 1) {
-      int minimum = 0;
-      gtk_widget_measure(top, GTK_ORIENTATION_HORIZONTAL, -1, &minimum, &width, nullptr, nullptr);
-      gtk_widget_measure(top, GTK_ORIENTATION_VERTICAL, width, &minimum, &height, nullptr, nullptr);
-    }
+    int width = 0, height = 0;
+    MappedSize(top, display, xid, width, height);
     // Over the middle of its owner, and all of it on the screen where it fits there.
     const int screen = DefaultScreen(display);
     x = std::clamp(px + (pw - width) / 2, 0, std::max(0, DisplayWidth(display, screen) - width));
@@ -145,10 +151,8 @@ void OnMap(GtkWidget* top, Placed* placed) {
   } else if (IsWindowDefaultPlace(placed->window) && parent != nullptr &&
              XWindowOf(GTK_WIDGET(parent), parentDisplay, parentXid) &&
              ScreenRect(display, parentXid, px, py, pw, ph)) {
-    int width = gtk_widget_get_width(top);
-    int height = gtk_widget_get_height(top);
-    int ignoredX = 0, ignoredY = 0;
-    ScreenRect(display, xid, ignoredX, ignoredY, width, height);
+    int width = 0, height = 0;
+    MappedSize(top, display, xid, width, height);
     BesideThePage(display, GTK_WIDGET(parent), px, py, pw, width, x, y);
     // Placed once: from now on the window stays where it is put.
     SetWindowDefaultPlace(placed->window, false);
