@@ -541,7 +541,15 @@ TEST_F(QsviewChoosers, TheWholeJobRunsFromTheMenusAlone) {
   usleep(1500 * 1000);
   EXPECT_TRUE(ChoosePath(Path("claim-public.pdf"), "Save Document As"));
   const std::string saved = "claim-public.pdf - Quillshade";
-  ASSERT_TRUE(WaitForWindow(saved));
+  // Under the sanitizers the chooser sometimes takes the keys before it is ready for them
+  // (nothing is saved and it stays open): the name is typed again while it is still there.
+  bool shown = WaitForWindow(saved, 20);
+  for (int again = 0; !shown && again < 2 && !WaitUntilGone("Save Document As", 1); ++again) {
+    RunCommand("scrot -o " + Quoted(Path("save-as-retry-" + std::to_string(again) + ".png")));
+    EXPECT_TRUE(ChoosePath(Path("claim-public.pdf"), "Save Document As"));
+    shown = WaitForWindow(saved, 20);
+  }
+  ASSERT_TRUE(shown || WaitForWindow(saved));
   usleep(500 * 1000);
   // Close (Ctrl+W), then File > Open again.
   Xdo("search --name " + Quoted(saved) + " windowactivate --sync");
