@@ -9,6 +9,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -53,10 +54,21 @@ bool Xdo(const std::string& arguments) {
   return RunCommand("timeout 20 xdotool " + arguments).status == 0;
 }
 // A window that comes after a slow step (a redaction under the sanitizers) gets `seconds`.
+// xdotool's search gives up when a window it looks at is destroyed meanwhile (the progress
+// windows of a redaction come and go quickly): it is asked again until the time is up.
 bool WaitForWindow(const std::string& title, int seconds = 45) {
-  return RunCommand("timeout " + std::to_string(seconds) + " xdotool search --sync --name " +
-                    Quoted(title))
-             .status == 0;
+  const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
+  for (;;) {
+    const auto left =
+        std::chrono::ceil<std::chrono::seconds>(end - std::chrono::steady_clock::now()).count();
+    if (left <= 0) return false;
+    const int status = RunCommand("timeout " + std::to_string(left) +
+                                  " xdotool search --sync --name " + Quoted(title))
+                           .status;
+    if (status == 0) return true;
+    if (status == 124) return false;
+    usleep(200 * 1000);
+  }
 }
 // Types the text where the focus is, then Return.
 bool TypeAndReturn(const std::string& text) {
@@ -87,19 +99,30 @@ bool QuitWith(const std::string& window) {
   }
   return false;
 }
-// Types a path into the chooser's location (Ctrl+L, its text replaced), then Return, each
-// step given time: the location completes names as they are typed.
-// With `chooser`, the chooser of that title is made the active window first: on a busy machine
-// it may be shown before it has the focus, and the keys would go to the window under it.
-bool ChoosePath(const std::string& path, const std::string& chooser = "") {
-  if (!chooser.empty()) {
+// True once no window titled `title` is left (a dialog closed by its OK).
+bool WaitUntilGone(const std::string& title, int seconds = 120) {
+  for (int tenth = 0; tenth < seconds * 10; ++tenth) {
+    if (RunCommand("xdotool search --name " + Quoted(title)).status != 0) return true;
+    usleep(100 * 1000);
+  }
+  return false;
+}
+// Answers the chooser titled `chooser`: makes it the active window (on a busy machine it may be
+// shown before it has the focus, and the keys would go to the window under it), types the path
+// into its location (Ctrl+L, its text replaced), then Return, each step given time: the location
+// completes names as they are typed. Under the sanitizers a chooser sometimes takes the keys
+// before it is ready for them and stays open; the path is then typed again. True once the
+// chooser has closed.
+bool ChoosePath(const std::string& path, const std::string& chooser) {
+  for (int attempt = 0; attempt < 3; ++attempt) {
     Xdo("search --name " + Quoted(chooser) + " windowactivate --sync");
     usleep(300 * 1000);
+    const bool typed = Xdo("key ctrl+l") && usleep(700 * 1000) == 0 && Xdo("key ctrl+a") &&
+                       Xdo("type --delay 15 " + Quoted(path));
+    usleep(700 * 1000);
+    if (typed && Xdo("key Return") && WaitUntilGone(chooser, 20)) return true;
   }
-  const bool typed = Xdo("key ctrl+l") && usleep(700 * 1000) == 0 && Xdo("key ctrl+a") &&
-                     Xdo("type --delay 15 " + Quoted(path));
-  usleep(700 * 1000);
-  return typed && Xdo("key Return");
+  return false;
 }
 
 // A window's place on the screen: its top-left corner and its size; false when it is not
@@ -128,14 +151,6 @@ void ExpectCentredOnScreen(const std::string& dialog, const std::string& owner) 
   EXPECT_LE(shown.x + shown.width, 1280) << dialog;
   EXPECT_LE(shown.y + shown.height, 1024) << dialog;
   EXPECT_NEAR(under.x + under.width / 2, shown.x + shown.width / 2, 40) << dialog;
-}
-// True once no window titled `title` is left (a dialog closed by its OK).
-bool WaitUntilGone(const std::string& title, int seconds = 120) {
-  for (int tenth = 0; tenth < seconds * 10; ++tenth) {
-    if (RunCommand("xdotool search --name " + Quoted(title)).status != 0) return true;
-    usleep(100 * 1000);
-  }
-  return false;
 }
 // Opens Extensions > Redacting from the keyboard (by default Alt+X, Return into the submenu)
 // and picks the item `downs` rows below the submenu's heading, until a window titled `title`
@@ -272,12 +287,12 @@ TEST_F(QsviewChoosers, TheFileChoosersTakeTypedPaths) {
   usleep(500 * 1000);
   EXPECT_TRUE(KeysUntilShown("first.pdf - Quillshade", "ctrl+o", "Open Document"));
   usleep(1500 * 1000);
-  EXPECT_TRUE(ChoosePath(Path("second.pdf")));
+  EXPECT_TRUE(ChoosePath(Path("second.pdf"), "Open Document"));
   EXPECT_TRUE(WaitForWindow("second.pdf - Quillshade"));
   usleep(300 * 1000);
   EXPECT_TRUE(KeysUntilShown("second.pdf - Quillshade", "ctrl+shift+s", "Save Document As"));
   usleep(1500 * 1000);
-  EXPECT_TRUE(ChoosePath(Path("copy.pdf")));
+  EXPECT_TRUE(ChoosePath(Path("copy.pdf"), "Save Document As"));
   EXPECT_TRUE(WaitForWindow("copy.pdf - Quillshade"));
   EXPECT_TRUE(QuitWith("copy.pdf - Quillshade"));
   const Outcome run = Finish();
@@ -311,7 +326,7 @@ TEST_F(QsviewChoosers, TheFolderChooserSetsTheWorkflowFolders) {
   for (const auto& [name, title] : folders) {
     EXPECT_TRUE(WaitForWindow(title)) << name;
     usleep(1500 * 1000);
-    EXPECT_TRUE(ChoosePath(Path(name))) << name;
+    EXPECT_TRUE(ChoosePath(Path(name), title)) << name;
     usleep(1500 * 1000);
   }
   const Outcome run = Finish();
@@ -375,7 +390,7 @@ TEST_F(QsviewChoosers, AProtectedDocumentAsksForItsPassword) {
   // The document is open: its page count is in the status line, and Save writes it.
   EXPECT_TRUE(KeysUntilShown("locked.pdf - Quillshade", "ctrl+shift+s", "Save Document As"));
   usleep(1500 * 1000);
-  EXPECT_TRUE(ChoosePath(Path("opened.pdf")));
+  EXPECT_TRUE(ChoosePath(Path("opened.pdf"), "Save Document As"));
   EXPECT_TRUE(QuitWith(" - Quillshade$"));
   const Outcome run = Finish();
   ASSERT_EQ(0, run.status) << run.output;
@@ -541,15 +556,7 @@ TEST_F(QsviewChoosers, TheWholeJobRunsFromTheMenusAlone) {
   usleep(1500 * 1000);
   EXPECT_TRUE(ChoosePath(Path("claim-public.pdf"), "Save Document As"));
   const std::string saved = "claim-public.pdf - Quillshade";
-  // Under the sanitizers the chooser sometimes takes the keys before it is ready for them
-  // (nothing is saved and it stays open): the name is typed again while it is still there.
-  bool shown = WaitForWindow(saved, 20);
-  for (int again = 0; !shown && again < 2 && !WaitUntilGone("Save Document As", 1); ++again) {
-    RunCommand("scrot -o " + Quoted(Path("save-as-retry-" + std::to_string(again) + ".png")));
-    EXPECT_TRUE(ChoosePath(Path("claim-public.pdf"), "Save Document As"));
-    shown = WaitForWindow(saved, 20);
-  }
-  ASSERT_TRUE(shown || WaitForWindow(saved));
+  ASSERT_TRUE(WaitForWindow(saved));
   usleep(500 * 1000);
   // Close (Ctrl+W), then File > Open again.
   Xdo("search --name " + Quoted(saved) + " windowactivate --sync");
