@@ -125,6 +125,21 @@ bool ChoosePath(const std::string& path, const std::string& chooser) {
   return false;
 }
 
+// What a failed wait leaves to look at: the names of the windows shown and the files in
+// `folder`.
+std::string Scene(const fs::path& folder) {
+  std::string scene =
+      "windows:\n" +
+      RunCommand("xdotool search --onlyvisible --name . 2>/dev/null | xargs -r -n1 xdotool "
+                 "getwindowname 2>/dev/null")
+          .output +
+      "files:\n";
+  std::error_code error;
+  for (const auto& entry : fs::directory_iterator(folder, error))
+    scene += entry.path().filename().string() + "\n";
+  return scene;
+}
+
 // A window's place on the screen: its top-left corner and its size; false when it is not
 // there.
 struct Place {
@@ -556,7 +571,7 @@ TEST_F(QsviewChoosers, TheWholeJobRunsFromTheMenusAlone) {
   usleep(1500 * 1000);
   EXPECT_TRUE(ChoosePath(Path("claim-public.pdf"), "Save Document As"));
   const std::string saved = "claim-public.pdf - Quillshade";
-  ASSERT_TRUE(WaitForWindow(saved));
+  ASSERT_TRUE(WaitForWindow(saved)) << Scene(folder_);
   usleep(500 * 1000);
   // Close (Ctrl+W), then File > Open again.
   Xdo("search --name " + Quoted(saved) + " windowactivate --sync");

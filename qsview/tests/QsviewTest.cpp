@@ -97,6 +97,17 @@ class Qsview : public ::testing::Test {
       if (PageOrigin(viewerOutput_, pageX_, pageY_, shotX_, shotY_)) break;
     }
   }
+  // Reads the viewer's output up to a line holding `text` (a step the script has reached):
+  // input sent before then would go to the tool the script has not left yet. False when the
+  // viewer ended first.
+  bool AwaitViewerLine(const std::string& text) {
+    char line[1024];
+    while (std::fgets(line, sizeof line, viewer_) != nullptr) {
+      viewerOutput_ += line;
+      if (std::string(line).find(text) != std::string::npos) return true;
+    }
+    return false;
+  }
   // Waits for the viewer started to end, its output read; true when it ended well.
   bool FinishViewer() {
     char line[1024];
@@ -771,11 +782,14 @@ TEST_F(Qsview, TheHandPicksMovesAndDeletesMarks) {
                     "drag 200 300 400 380\n"
                     "drag 100 500 200 560\n"
                     "button \"Hand Tool\"\n"
+                    "toolbar\n"
                     "await status \"Selected: Page 1, Square\"\n"
                     "await click\n"
                     "await click\n"
                     "await change\n"
                     "save\n"));
+  // The input waits for the hand: the script lists the toolbar once it has chosen it.
+  ASSERT_TRUE(AwaitViewerLine("Toolbar: ")) << viewerOutput_;
   const std::string out = Path("out.pdf");
   // The tool's palette goes out of the way first.
   const Outcome input = Shell(
@@ -797,7 +811,7 @@ TEST_F(Qsview, TheHandPicksMovesAndDeletesMarks) {
       << info.output;
   EXPECT_EQ(0, Shell("qpdf --check " + Quote(out)).status);
   // While picked the mark showed its handles: the accent blue at its top-left corner.
-  const Png picked(Path("shots/05-await.png"));
+  const Png picked(Path("shots/06-await.png"));
   ASSERT_TRUE(picked.Ok());
   EXPECT_EQ(0x3584e4u, picked.At(shotX_ + 99, shotY_ + 499));
 }
@@ -819,6 +833,7 @@ TEST_F(Qsview, TheHandlesResizeAMarkAndItsTooltipShowsItsCodeAndText) {
                     "drag 200 300 400 380\n"
                     "drag 110 90 220 108\n"
                     "button \"Hand Tool\"\n"
+                    "toolbar\n"
                     "await status \"Selected: Page 1, Square\"\n"
                     "await click\n"
                     "await click\n"
@@ -829,6 +844,8 @@ TEST_F(Qsview, TheHandlesResizeAMarkAndItsTooltipShowsItsCodeAndText) {
                     "wait 1500\n"
                     "shot\n"
                     "save\n"));
+  // The input waits for the hand: the script lists the toolbar once it has chosen it.
+  ASSERT_TRUE(AwaitViewerLine("Toolbar: ")) << viewerOutput_;
   // Each real action waits for the script's step that takes it (its screenshot), so that no
   // press lands before the step that counts it.
   const auto waitShots = [&](int count) {
@@ -992,12 +1009,15 @@ TEST_F(Qsview, CtrlZUndoesADeleteAndAWholeMarkUpPass) {
                     "button \"Draw Redacting Areas\"\n"
                     "drag 200 300 400 380\n"
                     "button \"Hand Tool\"\n"
+                    "toolbar\n"
                     "await status \"Selected: Page 1, Square\"\n"
                     "await status Undone\n"
                     "answer OK\n"
                     "button \"Mark Up All Text...\"\n"
                     "await status Undone\n"
                     "save\n"));
+  // The input waits for the hand: the script lists the toolbar once it has chosen it.
+  ASSERT_TRUE(AwaitViewerLine("Toolbar: ")) << viewerOutput_;
   const std::string out = Path("out.pdf");
   // Pick the mark, delete it, undo.
   const Outcome first = Shell(

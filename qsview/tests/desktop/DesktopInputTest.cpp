@@ -173,9 +173,14 @@ TEST_F(DesktopInput, TheGridSharesTheDesktopsClipboardBothWays) {
 // the grid where the dialog proposes (output.pdf in the working folder).
 TEST_F(DesktopInput, TheGridPrintsToAFileThroughThePrintDialog) {
   if (RunShell("command -v pdftotext").status != 0) GTEST_SKIP() << "pdftotext is not installed";
+  if (RunShell("command -v xclip").status != 0) GTEST_SKIP() << "xclip is not installed";
+  // The row comes through the clipboard: xdotool types a letter the keyboard map lacks by
+  // mapping a spare key for a moment, and a window slowed by a busy machine can read that
+  // key after the mapping is gone.
   const Outcome run = Scenario(WithDictionaryEditor(
+      "printf 'Zoë (b)(6)' | xclip -selection clipboard >/dev/null 2>&1\n"
       "xdotool mousemove $((X+262)) $((Y+206)) click 1; sleep 0.3\n"
-      "xdotool type --delay 60 -- 'Zoë (b)(6)'; xdotool key Return; sleep 0.3\n"
+      "xdotool key ctrl+v; sleep 0.5\n"
       "xdotool mousemove $((X+483)) $((Y+122)) click 1\n"
       "p=$(xdotool search --sync --name '^Print$' | head -1); sleep 1.5\n"
       "eval $(xdotool getwindowgeometry --shell --prefix P $p); echo print at $PX $PY $PWIDTH "
