@@ -368,45 +368,47 @@ void Viewer::MakeHostItems() {
     const char* title;
     const char* name;
     char shortcut;
+    ASUns32 modifiers;  // with the shortcut
     void (*run)(Viewer&);
   };
   static const Spec kSpecs[] = {
-      {"File", "&Save", "Save", 'S', [](Viewer& v) { v.Save(v.options_.save); }},
-      {"File", "-", "QsViewFileSep", 0, nullptr},
-      {"File", "E&xit", "Quit", 'Q', [](Viewer& v) { v.RequestQuit(); }},
-      {"View", "&Previous Page", "PrevPage", 0,
+      {"File", "&Save", "Save", 'S', kAVModifierControl,
+       [](Viewer& v) { v.Save(v.options_.save); }},
+      {"File", "-", "QsViewFileSep", 0, 0, nullptr},
+      {"File", "E&xit", "Quit", 'Q', kAVModifierControl, [](Viewer& v) { v.RequestQuit(); }},
+      {"View", "&Previous Page", "PrevPage", 0, 0,
        [](Viewer& v) {
          if (v.pageView_ != nullptr)
            v.GoToPage(std::max(1, impl::AVPageViewGetPageNum(v.pageView_)));
        }},
-      {"View", "&Next Page", "NextPage", 0,
+      {"View", "&Next Page", "NextPage", 0, 0,
        [](Viewer& v) {
          if (v.pageView_ != nullptr)
            v.GoToPage(std::min(impl::PDDocGetNumPages(impl::AVDocGetPDDoc(v.doc_)),
                                impl::AVPageViewGetPageNum(v.pageView_) + 2));
        }},
-      {"View", "-", "QsViewViewSep", 0, nullptr},
-      {"View", "Zoom &In", "ZoomIn", 0, [](Viewer& v) { v.Zoom(1.25); }},
-      {"View", "Zoom &Out", "ZoomOut", 0, [](Viewer& v) { v.Zoom(0.8); }},
-      {"View", "&Actual Size", "ActualSize", 0, [](Viewer& v) { v.Zoom(0); }},
-      {"View", "-", "QsViewMarksSep", 0, nullptr},
-      {"View", "&Marks", "ShowHideAnnotManager", 0,
+      {"View", "-", "QsViewViewSep", 0, 0, nullptr},
+      {"View", "Zoom &In", "ZoomIn", '+', kAVModifierControl, [](Viewer& v) { v.Zoom(1.25); }},
+      {"View", "Zoom &Out", "ZoomOut", '-', kAVModifierControl, [](Viewer& v) { v.Zoom(0.8); }},
+      {"View", "&Actual Size", "ActualSize", '0', kAVModifierControl, [](Viewer& v) { v.Zoom(0); }},
+      {"View", "-", "QsViewMarksSep", 0, 0, nullptr},
+      {"View", "&Marks", "ShowHideAnnotManager", 0, 0,
        [](Viewer& v) {
          v.marksShown_ = !v.marksShown_;
          v.RefreshMarksPanel(true);
        }},
-      {"Edit", "&Undo", "Undo", 'Z', [](Viewer& v) { v.UndoStep(false); }},
-      {"Edit", "&Redo", "Redo", 0, [](Viewer& v) { v.UndoStep(true); }},
-      {"View", "Fit &Width", "FitWidth", 0, [](Viewer& v) { v.ZoomTo(0, Fit::kWidth); }},
-      {"View", "Fit &Page", "FitPage", 0, [](Viewer& v) { v.ZoomTo(0, Fit::kPage); }},
+      {"Edit", "&Undo", "Undo", 'Z', kAVModifierControl, [](Viewer& v) { v.UndoStep(false); }},
+      {"Edit", "&Redo", "Redo", 'Z', kAVModifierControl | kAVModifierShift,
+       [](Viewer& v) { v.UndoStep(true); }},
+      {"View", "Fit &Width", "FitWidth", 0, 0, [](Viewer& v) { v.ZoomTo(0, Fit::kWidth); }},
+      {"View", "Fit &Page", "FitPage", 0, 0, [](Viewer& v) { v.ZoomTo(0, Fit::kPage); }},
   };
   AVMenubar bar = impl::AVAppGetMenubar();
   for (const Spec& spec : kSpecs) {
     AVMenu menu = impl::AVMenubarAcquireMenuByName(bar, spec.menu);
     if (menu == nullptr) continue;
-    AVMenuItem item = impl::AVMenuItemNew(
-        spec.title, spec.name, nullptr, false, spec.shortcut,
-        spec.shortcut != 0 ? ASUns32{kAVModifierControl} : ASUns32{0}, nullptr, nullptr);
+    AVMenuItem item = impl::AVMenuItemNew(spec.title, spec.name, nullptr, false, spec.shortcut,
+                                          spec.modifiers, nullptr, nullptr);
     if (spec.run != nullptr) {
       impl::AVMenuItemSetExecuteProc(
           item,
@@ -941,7 +943,13 @@ void Viewer::RefreshMenus(bool withStates) {
       if ((row.shortcutModifiers & kAVModifierControl) != 0) accel += "<Control>";
       if ((row.shortcutModifiers & kAVModifierShift) != 0) accel += "<Shift>";
       if ((row.shortcutModifiers & kAVModifierOption) != 0) accel += "<Alt>";
-      accel += static_cast<char>(std::tolower(static_cast<unsigned char>(row.shortcut)));
+      // GTK names the keys that are not letters or digits ("plus", not "+").
+      if (row.shortcut == '+')
+        accel += "plus";
+      else if (row.shortcut == '-')
+        accel += "minus";
+      else
+        accel += static_cast<char>(std::tolower(static_cast<unsigned char>(row.shortcut)));
     }
     accels.push_back(accel);
   }
