@@ -72,7 +72,8 @@ constexpr std::uint32_t kKeyDown = 0xff54;
 constexpr std::uint32_t kKeyDelete = 0xffff;
 constexpr std::uint32_t kKeyPadAdd = 0xffab;
 constexpr std::uint32_t kKeyPadSubtract = 0xffad;
-// How far an arrow key scrolls, in pixels.
+// How far an arrow key scrolls at the least, in pixels; otherwise a tenth of the view, as
+// GTK's scrolled views (and Evince) step.
 constexpr int kScrollStep = 48;
 
 // The neutral colour of a page area that could not be drawn.
@@ -1270,6 +1271,8 @@ bool Viewer::Key(std::uint32_t key, std::uint32_t character, std::uint32_t modif
     impl::AVPageViewGetAperture(pageView_, &window);
     // A screenful less a little, so that a line cut at the bottom shows again at the top.
     const int screenful = std::max(kScrollStep, window.bottom - window.top - kScrollStep);
+    const int down = std::max(kScrollStep, (window.bottom - window.top) / 10);
+    const int across = std::max(kScrollStep, (window.right - window.left) / 10);
     used = true;
     switch (key) {
       case kKeyPageDown:
@@ -1279,16 +1282,16 @@ bool Viewer::Key(std::uint32_t key, std::uint32_t character, std::uint32_t modif
         ScrollBy(0, -screenful);
         break;
       case kKeyDown:
-        ScrollBy(0, kScrollStep);
+        ScrollBy(0, down);
         break;
       case kKeyUp:
-        ScrollBy(0, -kScrollStep);
+        ScrollBy(0, -down);
         break;
       case kKeyRight:
-        ScrollBy(kScrollStep, 0);
+        ScrollBy(across, 0);
         break;
       case kKeyLeft:
-        ScrollBy(-kScrollStep, 0);
+        ScrollBy(-across, 0);
         break;
       case kKeyHome:
         impl::AVPageViewGoTo(pageView_, 0);

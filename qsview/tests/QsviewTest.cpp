@@ -770,6 +770,39 @@ TEST_F(Qsview, TheRealWheelKeysAndToolbarMoveThroughThePagesAndZoom) {
   EXPECT_LT(zoomedX, shotX - 8) << "the page is no wider than the window";
 }
 
+// An arrow key scrolls a tenth of the page area, as GTK's views and Evince do, whatever the
+// window's height: the page's first line of text moves up by that much each time.
+TEST_F(Qsview, AnArrowKeyScrollsATenthOfTheView) {
+  if (!HaveDisplay()) GTEST_SKIP() << "no display";
+  const std::string script = Write("arrows.txt", "key Down\nkey Down\n");
+  for (const int height : {600, 1000}) {
+    const std::string shots = Path("arrows-" + std::to_string(height));
+    // At half size the end of the first page and the gap below it stay in sight.
+    const Outcome run = Shell(QsviewCommand("--zoom 50 --size 900x" + std::to_string(height) + " " +
+                                            Quote(QS_SAMPLE_PDF) + " --run " + Quote(script) +
+                                            " --screenshots " + Quote(shots)));
+    ASSERT_EQ(0, run.status) << run.output;
+    int x = 0, y = 0, shotX = 0, shotY = 0;
+    ASSERT_TRUE(PageOrigin(run.output, x, y, shotX, shotY)) << run.output;
+    // Where the first page ends: a white pixel over the grey of the gap, in the middle of the
+    // page area (the page is centred in it).
+    const auto pageEnd = [&](const std::string& name) {
+      const Png png(shots + "/" + name);
+      const int u = (shotX + png.Width()) / 2;
+      for (int v = shotY; png.Ok() && v + 1 < png.Height(); ++v)
+        if (png.At(u, v) == 0xffffffu && png.At(u, v + 1) == 0x808080u) return v;
+      return -1;
+    };
+    const int start = pageEnd("00-open.png"), once = pageEnd("01-key.png"),
+              twice = pageEnd("02-key.png");
+    ASSERT_GT(twice, 0) << height;
+    // The page area: from below the toolbar to above the status line.
+    const int area = Png(shots + "/00-open.png").Height() - shotY - 30;
+    EXPECT_EQ(start - once, once - twice) << height;
+    EXPECT_NEAR(area / 10, start - once, 4) << height;
+  }
+}
+
 // Real input on marks: a click with the hand picks a mark (the status line names it), a drag
 // moves it, Delete removes another one; the saved file has what the window showed.
 TEST_F(Qsview, TheHandPicksMovesAndDeletesMarks) {
