@@ -1092,6 +1092,7 @@ TEST_F(Qsview, TheMarksPanelGoesToTheMarkClicked) {
                                    "answer OK\n"
                                    "button \"Mark Up All Text...\"\n"
                                    "item ShowHideAnnotManager\n"
+                                   "marks\n"
                                    "await status \"Selected: Page 1, Square\"\n"
                                    "button \"Draw Redacting Areas\"\n"
                                    "drag 300 600 400 650\n"
@@ -1116,7 +1117,12 @@ TEST_F(Qsview, TheMarksPanelGoesToTheMarkClicked) {
   // The panel's first row: under its heading, at the window's left edge beside the page area
   // (whose top lies a margin above the page's).
   const std::string row = std::to_string(x - shotX + 40) + " " + std::to_string(y - 8 + 36);
-  const Outcome input = Shell("sleep 2 && xdotool mousemove " + row + " click 1");
+  // The click waits for the panel's rows: the script lists them once the pass is done and
+  // the panel shown (on a busy machine that takes longer than any fixed wait).
+  while (output.find("Marks panel: ") == std::string::npos &&
+         std::fgets(line, sizeof line, viewer) != nullptr)
+    output += line;
+  const Outcome input = Shell("sleep 1 && xdotool mousemove " + row + " click 1");
   while (std::fgets(line, sizeof line, viewer) != nullptr) output += line;
   const int status = pclose(viewer);
   ASSERT_EQ(0, input.status) << input.output;
