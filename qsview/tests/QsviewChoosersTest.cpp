@@ -115,7 +115,9 @@ bool WaitUntilGone(const std::string& title, int seconds = 120) {
 // chooser has closed.
 bool ChoosePath(const std::string& path, const std::string& chooser) {
   for (int attempt = 0; attempt < 3; ++attempt) {
-    Xdo("search --name " + Quoted(chooser) + " windowactivate --sync");
+    // A chooser that closed late is not typed into again: the keys would go to its owner.
+    if (!Xdo("search --name " + Quoted(chooser) + " windowactivate --sync") && attempt > 0)
+      return WaitUntilGone(chooser, 1);
     usleep(300 * 1000);
     const bool typed = Xdo("key ctrl+l") && usleep(700 * 1000) == 0 && Xdo("key ctrl+a") &&
                        Xdo("type --delay 15 " + Quoted(path));
@@ -130,8 +132,9 @@ bool ChoosePath(const std::string& path, const std::string& chooser) {
 std::string Scene(const fs::path& folder) {
   std::string scene =
       "windows:\n" +
-      RunCommand("xdotool search --onlyvisible --name . 2>/dev/null | xargs -r -n1 xdotool "
-                 "getwindowname 2>/dev/null")
+      RunCommand(
+          "xdotool search --onlyvisible --name . 2>/dev/null | xargs -r -n1 xdotool "
+          "getwindowname 2>/dev/null")
           .output +
       "files:\n";
   std::error_code error;
