@@ -143,6 +143,16 @@ function(qs_register_test_suites name)
   set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES "${include_file}")
 endfunction()
 
+# The program NAME is linked at a fixed address (not position independent): it applies none
+# of the relocations a position-independent program applies at every start. Under the
+# sanitizers these are millions: each checked place's record points at its file's name, and
+# qshost's 23 MB of such records were all written at every start (a suite that runs qshost
+# forty times had a third fewer page faults without them).
+function(qs_fixed_address name)
+  set_target_properties(${name} PROPERTIES POSITION_INDEPENDENT_CODE OFF)
+  target_link_options(${name} PRIVATE -no-pie)
+endfunction()
+
 # A test executable registered with CTest.
 # LABELS: the CTest labels of the program's tests (e.g. "window" for `ctest -L window`).
 # LAUNCHER: a command (a list) the program runs under, for listing its tests and running
@@ -154,11 +164,8 @@ function(qs_test name)
     set_target_properties(${name} PROPERTIES CROSSCOMPILING_EMULATOR "${ARG_LAUNCHER}")
   endif()
   target_link_libraries(${name} PRIVATE ${ARG_DEPS} GTest::gtest GTest::gmock GTest::gtest_main)
-  # A test program is started once for each of its tests. Not position independent, it needs
-  # none of the millions of relocations a position-independent one applies at every start
-  # (a third of a second each under the sanitizers).
-  set_target_properties(${name} PROPERTIES POSITION_INDEPENDENT_CODE OFF)
-  target_link_options(${name} PRIVATE -no-pie)
+  # A test program is started once for each of its suites (see qs_fixed_address).
+  qs_fixed_address(${name})
   qs_warnings(${name})
   # The tests' own code (the product's libraries keep the build's optimisation) with light
   # optimisation in the optimised builds: the assertions' templates make it slow to compile

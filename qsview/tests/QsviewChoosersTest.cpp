@@ -1,5 +1,5 @@
 // qsview with a person at the screen: the desktop's file and folder choosers answered by
-// typing a path and Return (xdotool, under a window manager that gives them the focus), the
+// pasting a path and Return (xdotool, under a window manager that gives them the focus), the
 // password prompt of a protected document, saving a redacted copy under a new name, and the
 // questions a script answers (or fails on) instead of a person. The program runs under a
 // private X server (scripts/with-display.sh); without a display or xdotool the tests skip.
@@ -108,21 +108,27 @@ bool WaitUntilGone(const std::string& title, int seconds = 120) {
   return false;
 }
 // Answers the chooser titled `chooser`: makes it the active window (on a busy machine it may be
-// shown before it has the focus, and the keys would go to the window under it), types the path
-// into its location (Ctrl+L, its text replaced), then Return, each step given time: the location
-// completes names as they are typed. Under the sanitizers a chooser sometimes takes the keys
-// before it is ready for them and stays open; the path is then typed again. True once the
-// chooser has closed.
+// shown before it has the focus, and the keys would go to the window under it), pastes the path
+// into its location (Ctrl+L, its text replaced by Ctrl+V), then Return, each step given time.
+// The path is pasted, not typed: the location completes a name while it is being typed, and
+// under the sanitizers a completion that came late cut a typed path short (the chooser gave
+// the folder's name). Under the sanitizers a chooser sometimes takes the keys before it is
+// ready for them and stays open; the path is then pasted again. True once the chooser has
+// closed.
 bool ChoosePath(const std::string& path, const std::string& chooser) {
+  // xclip stays behind to hand the text over; its output must not hold the pipe open.
+  if (RunCommand("printf %s " + Quoted(path) + " | xclip -selection clipboard >/dev/null 2>&1")
+          .status != 0)
+    return false;
   for (int attempt = 0; attempt < 3; ++attempt) {
     // A chooser that closed late is not typed into again: the keys would go to its owner.
     if (!Xdo("search --name " + Quoted(chooser) + " windowactivate --sync") && attempt > 0)
       return WaitUntilGone(chooser, 1);
     usleep(300 * 1000);
-    const bool typed = Xdo("key ctrl+l") && usleep(700 * 1000) == 0 && Xdo("key ctrl+a") &&
-                       Xdo("type --delay 15 " + Quoted(path));
+    const bool pasted = Xdo("key ctrl+l") && usleep(700 * 1000) == 0 && Xdo("key ctrl+a") &&
+                        usleep(200 * 1000) == 0 && Xdo("key ctrl+v");
     usleep(700 * 1000);
-    if (typed && Xdo("key Return") && WaitUntilGone(chooser, 20)) return true;
+    if (pasted && Xdo("key Return") && WaitUntilGone(chooser, 20)) return true;
   }
   return false;
 }
@@ -234,8 +240,8 @@ class QsviewChoosers : public ::testing::Test {
  protected:
   void SetUp() override {
     if (std::getenv("DISPLAY") == nullptr) GTEST_SKIP() << "no display";
-    if (RunCommand("command -v xdotool && command -v openbox").status != 0)
-      GTEST_SKIP() << "xdotool or openbox is not installed";
+    if (RunCommand("command -v xdotool && command -v openbox && command -v xclip").status != 0)
+      GTEST_SKIP() << "xdotool, openbox or xclip is not installed";
     folder_ = fs::temp_directory_path() /
               ("qsview-choosers-" + std::to_string(::getpid()) + "-" +
                ::testing::UnitTest::GetInstance()->current_test_info()->name());
@@ -294,8 +300,8 @@ class QsviewChoosers : public ::testing::Test {
   FILE* viewer_ = nullptr;
 };
 
-// File > Open (Ctrl+O) and Save As (Ctrl+Shift+S), each answered in GTK's chooser by typing
-// a path and Return; both files are the recent files then, the last first.
+// File > Open (Ctrl+O) and Save As (Ctrl+Shift+S), each answered in GTK's chooser by a path
+// given in its location and Return; both files are the recent files then, the last first.
 TEST_F(QsviewChoosers, TheFileChoosersTakeTypedPaths) {
   fs::copy_file(QS_SAMPLE_PDF, Path("first.pdf"));
   fs::copy_file(QS_SAMPLE_PDF, Path("second.pdf"));
@@ -323,7 +329,7 @@ TEST_F(QsviewChoosers, TheFileChoosersTakeTypedPaths) {
   EXPECT_EQ(2, Pictures("shots"));
 }
 
-// The workflow's setup: each "Browse..." opens GTK's folder chooser, answered by typing the
+// The workflow's setup: each "Browse..." opens GTK's folder chooser, answered by pasting the
 // folder and Return; the setup keeps the three folders.
 TEST_F(QsviewChoosers, TheFolderChooserSetsTheWorkflowFolders) {
   for (const char* name : {"in", "out", "skip"}) fs::create_directories(Path(name));
@@ -506,7 +512,7 @@ TEST_F(QsviewChoosers, TheWholeJobRunsFromTheMenusAlone) {
   usleep(1500 * 1000);
   EXPECT_TRUE(ChoosePath(Path("claim.pdf"), "Open Document"));
   const std::string input = "claim.pdf - Quillshade";
-  ASSERT_TRUE(WaitForWindow(input));
+  ASSERT_TRUE(WaitForWindow(input)) << Scene(folder_) << Finish().output;
   usleep(1000 * 1000);
 
   // Mark Up Text Pattern... (the third item): the boxes after the first one are SSN, phone
