@@ -56,6 +56,33 @@ TEST(QsviewWindows, ThePaletteComesBackWhereTheUserMovedIt) {
   if (!HasFailure()) fs::remove_all(folder);
 }
 
+// The window draws with cairo and never opens OpenGL, even when no renderer is asked for:
+// GTK's GL stack (with a software renderer, LLVM) took a fifth of the window's memory.
+TEST(QsviewWindows, TheWindowNeverLoadsOpenGL) {
+  if (std::getenv("DISPLAY") == nullptr) GTEST_SKIP() << "no display";
+  if (Output("command -v xdotool").empty()) GTEST_SKIP() << "xdotool is not installed";
+  const fs::path folder =
+      fs::temp_directory_path() / ("qsview-withoutgl-" + std::to_string(getpid()));
+  fs::remove_all(folder);
+  fs::create_directories(folder);
+  const fs::path script = folder / "idle.txt";
+  std::ofstream(script) << "wait 60000\n";
+  // The libraries mapped once the window is shown; GL's would be libEGL, libGLX or libGL with
+  // a driver under dri/.
+  const std::string libraries = Output(
+      "env -u GSK_RENDERER XDG_CONFIG_HOME=" + QuotedArg((folder / "config").string()) +
+      " XDG_DATA_HOME=" + QuotedArg((folder / "data").string()) + " " +
+      QuotedArg(QS_QSVIEW_PATH) + " " + QuotedArg(QS_SAMPLE_PDF) + " --run " +
+      QuotedArg(script.string()) + " >/dev/null 2>&1 &\n" +
+      "timeout 120 xdotool search --sync --name 'sample.pdf - Quillshade' >/dev/null && "
+      "sleep 1; echo shown; awk '{print $6}' /proc/$!/maps | sort -u; kill $!; wait");
+  EXPECT_NE(std::string::npos, libraries.find("shown\n")) << libraries;
+  EXPECT_NE(std::string::npos, libraries.find("libgtk-4")) << libraries;
+  for (const char* gl : {"libEGL", "libGLX", "libGL.so", "/dri/"})
+    EXPECT_EQ(std::string::npos, libraries.find(gl)) << gl << "\n" << libraries;
+  if (!HasFailure()) fs::remove_all(folder);
+}
+
 TEST(QsviewWindows, ThePrivateDisplayMapsTheStandardFacesAsADesktopDoes) {
   if (std::getenv("DISPLAY") == nullptr) GTEST_SKIP() << "no display";
   if (Output("command -v fc-match").empty()) GTEST_SKIP() << "fontconfig's tools are missing";

@@ -481,7 +481,19 @@ const char kCss[] =
 class GtkView final : public qs::platform::WindowView {
  public:
   bool Start(std::string& error) {
-    if (!gtk_init_check()) {
+    // Everything in these windows is drawn with cairo (the pages are pictures the renderer
+    // made), so GTK draws with cairo too and never opens OpenGL: opening it loads the system's
+    // GL stack, which with a software renderer took 60 MB, a fifth of the window's memory at
+    // the end of a 3,000-page redaction. GTK reads the flag when it starts; the programs this
+    // one starts (a viewer for the manual) do not inherit it. A user who picks a renderer or
+    // GTK's debug flags keeps them.
+    const char* renderer = g_getenv("GSK_RENDERER");
+    const bool withoutGl = (renderer == nullptr || std::strcmp(renderer, "cairo") == 0) &&
+                           g_getenv("GDK_DEBUG") == nullptr;
+    if (withoutGl) g_setenv("GDK_DEBUG", "gl-disable", TRUE);
+    const bool started = gtk_init_check();
+    if (withoutGl) g_unsetenv("GDK_DEBUG");
+    if (!started) {
       error = "cannot open the display";
       return false;
     }
