@@ -137,10 +137,11 @@ TEST(QsviewProgress, CancelStopsALongRedactionWithNothingWritten) {
                   text.find("Redacting") != std::string::npos &&
                   std::sscanf(line, "Progress: Cancel at %d %d", &x, &y) == 2;
     }
-    // The strip shows while the redaction runs: a picture of the screen for whoever looks.
-    const bool captured = redacting && CaptureScreen(user / "progress.png");
+    // Cancel is clicked as soon as the strip shows (the ordinary build redacts the thousand
+    // pages in about a second), then a picture of the screen is taken for whoever looks.
     if (redacting)
       RunShell("xdotool mousemove " + std::to_string(x) + " " + std::to_string(y) + " click 1");
+    const bool captured = redacting && CaptureScreen(user / "progress.png");
     while (std::fgets(line, sizeof line, viewer) != nullptr) output += line;
     const int status = pclose(viewer);
     ASSERT_TRUE(redacting) << output;
