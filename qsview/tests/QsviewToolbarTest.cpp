@@ -4,6 +4,7 @@
 // exactly those buttons. The area tool's pointer is the system's own crosshair picture.
 #include <gtest/gtest.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <X11/Xlib.h>
 #include <X11/extensions/Xfixes.h>
@@ -239,7 +240,13 @@ TEST_F(QsviewToolbar, TheAreaToolShowsItsOwnPointers) {
             if (line.rfind("Page pointer: ", 0) != 0) return;
             pointers.push_back(line.substr(14, line.size() - 15));
             if (pointers.size() == 1) {
-              xShape = PointerShape();
+              // The window has set its pointer; X shows it once it has the request (on a busy
+              // machine a moment later).
+              for (int tenth = 0; tenth < 50; ++tenth) {
+                xShape = PointerShape();
+                if (xShape == "24 x 24 at 12, 12") break;
+                usleep(100 * 1000);
+              }
               // A click draws a mark whose top-left corner is the click; the pointer then moves
               // onto it.
               EXPECT_EQ(0, std::system("sleep 0.2; xdotool click 1"));
