@@ -28,19 +28,30 @@ std::string Output(const std::string& command) {
   return out;
 }
 
+// An empty folder of the test's own (its user's settings and data live there).
+fs::path FreshFolder(const std::string& name) {
+  const fs::path folder =
+      fs::temp_directory_path() / ("qsview-" + name + "-" + std::to_string(getpid()));
+  fs::remove_all(folder);
+  fs::create_directories(folder);
+  return folder;
+}
+
+// qsview on the sample running `script`, its user's folders in `folder`.
+std::string SampleViewer(const fs::path& folder, const fs::path& script) {
+  return "XDG_CONFIG_HOME=" + QuotedArg((folder / "config").string()) +
+         " XDG_DATA_HOME=" + QuotedArg((folder / "data").string()) + " " +
+         QuotedArg(QS_QSVIEW_PATH) + " " + QuotedArg(QS_SAMPLE_PDF) + " --run " +
+         QuotedArg(script.string());
+}
+
 TEST(QsviewWindows, ThePaletteComesBackWhereTheUserMovedIt) {
   if (std::getenv("DISPLAY") == nullptr) GTEST_SKIP() << "no display";
   if (Output("command -v xdotool").empty()) GTEST_SKIP() << "xdotool is not installed";
-  const fs::path folder =
-      fs::temp_directory_path() / ("qsview-windows-" + std::to_string(getpid()));
-  fs::remove_all(folder);
-  fs::create_directories(folder);
+  const fs::path folder = FreshFolder("windows");
   const fs::path script = folder / "palette.txt";
   std::ofstream(script) << "button \"Draw Redacting Areas\"\nawait click\n";
-  const std::string viewer = "XDG_CONFIG_HOME=" + QuotedArg((folder / "config").string()) +
-                             " XDG_DATA_HOME=" + QuotedArg((folder / "data").string()) + " " +
-                             QuotedArg(QS_QSVIEW_PATH) + " " + QuotedArg(QS_SAMPLE_PDF) +
-                             " --run " + QuotedArg(script.string()) + " >/dev/null 2>&1 &";
+  const std::string viewer = SampleViewer(folder, script) + " >/dev/null 2>&1 &";
   const std::string palette =
       "W=$(xdotool search --sync --name 'Redacting Tool - Exemption Codes') && sleep 0.5 && ";
   // The first session: the palette is moved, then a click in the page ends the script.
@@ -61,21 +72,15 @@ TEST(QsviewWindows, ThePaletteComesBackWhereTheUserMovedIt) {
 TEST(QsviewWindows, TheWindowNeverLoadsOpenGL) {
   if (std::getenv("DISPLAY") == nullptr) GTEST_SKIP() << "no display";
   if (Output("command -v xdotool").empty()) GTEST_SKIP() << "xdotool is not installed";
-  const fs::path folder =
-      fs::temp_directory_path() / ("qsview-withoutgl-" + std::to_string(getpid()));
-  fs::remove_all(folder);
-  fs::create_directories(folder);
+  const fs::path folder = FreshFolder("withoutgl");
   const fs::path script = folder / "idle.txt";
   std::ofstream(script) << "wait 60000\n";
   // The libraries mapped once the window is shown; GL's would be libEGL, libGLX or libGL with
   // a driver under dri/.
-  const std::string libraries = Output(
-      "env -u GSK_RENDERER XDG_CONFIG_HOME=" + QuotedArg((folder / "config").string()) +
-      " XDG_DATA_HOME=" + QuotedArg((folder / "data").string()) + " " +
-      QuotedArg(QS_QSVIEW_PATH) + " " + QuotedArg(QS_SAMPLE_PDF) + " --run " +
-      QuotedArg(script.string()) + " >/dev/null 2>&1 &\n" +
-      "timeout 120 xdotool search --sync --name 'sample.pdf - Quillshade' >/dev/null && "
-      "sleep 1; echo shown; awk '{print $6}' /proc/$!/maps | sort -u; kill $!; wait");
+  const std::string libraries =
+      Output("env -u GSK_RENDERER " + SampleViewer(folder, script) + " >/dev/null 2>&1 &\n" +
+             "timeout 120 xdotool search --sync --name 'sample.pdf - Quillshade' >/dev/null && "
+             "sleep 1; echo shown; awk '{print $6}' /proc/$!/maps | sort -u; kill $!; wait");
   EXPECT_NE(std::string::npos, libraries.find("shown\n")) << libraries;
   EXPECT_NE(std::string::npos, libraries.find("libgtk-4")) << libraries;
   for (const char* gl : {"libEGL", "libGLX", "libGL.so", "/dri/"})
