@@ -153,12 +153,6 @@ function(qs_fixed_address name)
   target_link_options(${name} PRIVATE -no-pie)
 endfunction()
 
-# Everything the tests labelled "gui" run: the test programs themselves (qs_test adds each),
-# and what they start (qshost, qsview, the plug-in and its files). scripts/test.sh builds it
-# first in the sanitizer build, so that those tests, which mostly wait for windows and keys,
-# can run while the rest compiles.
-add_custom_target(gui_tests)
-
 # A test executable registered with CTest.
 # LABELS: the CTest labels of the program's tests (e.g. "window" for `ctest -L window`).
 # LAUNCHER: a command (a list) the program runs under, for listing its tests and running
@@ -168,9 +162,6 @@ function(qs_test name)
   add_executable(${name} ${ARG_SOURCES})
   if(ARG_LAUNCHER)
     set_target_properties(${name} PROPERTIES CROSSCOMPILING_EMULATOR "${ARG_LAUNCHER}")
-  endif()
-  if("gui" IN_LIST ARG_LABELS)
-    add_dependencies(gui_tests ${name})
   endif()
   target_link_libraries(${name} PRIVATE ${ARG_DEPS} GTest::gtest GTest::gmock GTest::gtest_main)
   # A test program is started once for each of its suites (see qs_fixed_address).

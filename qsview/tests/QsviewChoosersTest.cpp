@@ -494,9 +494,7 @@ TEST_F(QsviewChoosers, AScriptAnswersQuestionsAndFailsStepsThatCannotRun) {
 // under a code picked in its palette, "Redact Marked Content...", File > Save As under a
 // typed name, Close, and Open again. The saved file holds none of the values and keeps the
 // rest; the document opened again shows the filled boxes.
-// A suite of its own: the longest test of the window tests, run beside the other choosers'.
-class QsviewWholeJob : public QsviewChoosers {};
-TEST_F(QsviewWholeJob, TheWholeJobRunsFromTheMenusAlone) {
+TEST_F(QsviewChoosers, TheWholeJobRunsFromTheMenusAlone) {
   if (RunCommand("command -v scrot").status != 0) GTEST_SKIP() << "scrot is not installed";
   fs::copy_file(QS_SAMPLE_PDF, Path("claim.pdf"));
   // The user's own dictionary, made before: the names in the sample.

@@ -14,6 +14,8 @@
 #include <algorithm>
 #include <cctype>
 #include <cmath>
+#include <cstddef>
+#include <cstdint>
 #include <cstring>
 #include <map>
 #include <memory>
@@ -748,20 +750,36 @@ bool WriteScreen(AppWindow& app, const char* path) {
   cairo_surface_flush(out);
   unsigned char* pixels = cairo_image_surface_get_data(out);
   const int stride = cairo_image_surface_get_stride(out);
+  // A channel's place in the server's pixel: its shift and its largest value.
+  struct Channel {
+    int shift = 0;
+    unsigned long full = 0;
+    Channel(unsigned long mask) {
+      if (mask == 0) return;
+      while (((mask >> shift) & 1) == 0) ++shift;
+      full = mask >> shift;
+    }
+    std::uint32_t Of(unsigned long pixel) const {
+      return full == 0 ? 0 : static_cast<std::uint32_t>(((pixel >> shift) & full) * 255 / full);
+    }
+  };
+  const Channel red(image->red_mask), green(image->green_mask), blue(image->blue_mask);
+  // The usual screen (32 bits a pixel, 8 a channel, in the machine's byte order) is laid out
+  // as cairo's RGB24 already: its rows are copied. Any other is converted pixel by pixel.
+  const bool same =
+      image->bits_per_pixel == 32 && image->red_mask == 0xff0000 && image->green_mask == 0xff00 &&
+      image->blue_mask == 0xff &&
+      image->byte_order == (__BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__ ? LSBFirst : MSBFirst);
   for (int row = 0; row < height; ++row) {
     auto* line = reinterpret_cast<std::uint32_t*>(pixels + row * stride);
+    if (same) {
+      std::memcpy(line, image->data + static_cast<std::ptrdiff_t>(row) * image->bytes_per_line,
+                  static_cast<std::size_t>(width) * 4);
+      continue;
+    }
     for (int column = 0; column < width; ++column) {
       const unsigned long pixel = XGetPixel(image, column, row);
-      const auto channel = [pixel](unsigned long mask) -> std::uint32_t {
-        if (mask == 0) return 0;
-        int shift = 0;
-        while (((mask >> shift) & 1) == 0) ++shift;
-        const unsigned long value = (pixel & mask) >> shift;
-        const unsigned long full = mask >> shift;
-        return static_cast<std::uint32_t>(value * 255 / full);
-      };
-      line[column] = (channel(image->red_mask) << 16) | (channel(image->green_mask) << 8) |
-                     channel(image->blue_mask);
+      line[column] = (red.Of(pixel) << 16) | (green.Of(pixel) << 8) | blue.Of(pixel);
     }
   }
   XDestroyImage(image);
