@@ -1937,10 +1937,9 @@ void Viewer::Step(const ScriptStep& step) {
     GoToPage(step.numbers[0]);
   } else if (step.verb == "zoom") {
     if (pageView_ == nullptr) return Report("no document to zoom");
-    Guard("zooming", [&] {
-      impl::AVPageViewZoomTo(pageView_, static_cast<ASFixed>(step.numbers[0] * 65536.0 / 100));
-    });
-    Refresh();
+    // As the menu's zoom does: the window stops fitting the page's width, or the next
+    // refresh would fit it again.
+    ZoomTo(step.numbers[0] / 100, Fit::kNone);
   } else if (step.verb == "answer") {
     answers_.push_back(step.words);
   } else if (step.verb == "folder") {

@@ -768,6 +768,20 @@ TEST_F(Qsview, TheRealWheelKeysAndToolbarMoveThroughThePagesAndZoom) {
   int left = 0, top = 0, zoomedX = 0, zoomedY = 0;
   ASSERT_TRUE(PageOrigin(reopened.output, left, top, zoomedX, zoomedY)) << reopened.output;
   EXPECT_LT(zoomedX, shotX - 8) << "the page is no wider than the window";
+
+  // A script's zoom holds in a window that fits the page's width: at 200 % the page covers
+  // the grey margin that fitting leaves at its left.
+  const std::string twice = Write("twice.txt", "zoom 200\nshot\n");
+  const Outcome doubled = Shell(
+      "XDG_CONFIG_HOME=" + Quote(Path("fresh")) + " " + Quote(QS_QSVIEW_PATH) + " --size 900x800 " +
+      Quote(QS_SAMPLE_PDF) + " --run " + Quote(twice) + " --screenshots " + Quote(Path("twice")));
+  ASSERT_EQ(0, doubled.status) << doubled.output;
+  int fitX = 0, fitY = 0, fitShotX = 0, fitShotY = 0;
+  ASSERT_TRUE(PageOrigin(doubled.output, fitX, fitY, fitShotX, fitShotY)) << doubled.output;
+  const Png fitted(Path("twice/00-open.png")), zoomedIn(Path("twice/02-shot.png"));
+  ASSERT_TRUE(fitted.Ok() && zoomedIn.Ok());
+  EXPECT_EQ(kGrey, fitted.At(fitShotX - 4, fitShotY + 200));
+  EXPECT_EQ(kWhite, zoomedIn.At(fitShotX - 4, fitShotY + 200)) << doubled.output;
 }
 
 // An arrow key scrolls a tenth of the page area, as GTK's views and Evince do, whatever the
