@@ -111,6 +111,10 @@ endfunction()
 # starting a program once for each of 1,500 tests cost more than most of the tests.
 # QS_CTEST_PER_TEST=ON registers every test on its own instead (`ctest -R Suite.Test`).
 option(QS_CTEST_PER_TEST "Register each GoogleTest test with CTest on its own, not each suite" OFF)
+# The short suites of a program (under 3 s, cmake/test-seconds.txt lists the others) run eight
+# to a process: under the sanitizers a program's start and exit cost more than most of them.
+# QS_CTEST_BATCH=OFF gives each its own CTest test (`ctest -R Suite`).
+option(QS_CTEST_BATCH "Run a test program's short suites several to a CTest test" ON)
 
 # Registers the test program NAME with CTest, one test for each of its suites (see
 # QsTestSuites.cmake): the list is written after each link and read when CTest starts.
@@ -129,7 +133,7 @@ function(qs_register_test_suites name)
     COMMAND "${CMAKE_COMMAND}" "-DTEST_EXECUTABLE=$<TARGET_FILE:${name}>"
             "-DTEST_EXECUTOR=${ARG_LAUNCHER}" "-DCTEST_FILE=${list_file}"
             "-DTEST_LABELS=${ARG_LABELS}" "-DTEST_ENVIRONMENT=QS_TEST=1"
-            "-DTEST_PROCESSORS=${processors}"
+            "-DTEST_PROCESSORS=${processors}" "-DTEST_BATCH=$<IF:$<BOOL:${QS_CTEST_BATCH}>,8,1>"
             "-DTEST_SECONDS=${PROJECT_SOURCE_DIR}/cmake/test-seconds.txt"
             "-DTEST_SECONDS_COLUMN=$<IF:$<BOOL:${QS_SANITIZE}>,2,1>"
             -P "${PROJECT_SOURCE_DIR}/cmake/QsTestSuites.cmake"

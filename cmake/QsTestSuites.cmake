@@ -1,4 +1,5 @@
-# Registers a GoogleTest program's tests with CTest, one CTest test for each test suite.
+# Registers a GoogleTest program's tests with CTest, one CTest test for each test suite (the
+# short ones a few to a test, see below).
 #
 # Run after each link of the program (cmake -P). It lists the program's tests and writes
 # CTEST_FILE, which CTest reads before it runs: an add_test() for each suite, running the
@@ -8,9 +9,10 @@
 #
 # Variables: TEST_EXECUTABLE, TEST_EXECUTOR (a list, may be empty), CTEST_FILE, TEST_LABELS,
 # TEST_ENVIRONMENT, TEST_PREFIX (prefixed to each suite's name, e.g. for the fuzz targets),
-# TEST_PROCESSORS (the CTest slots each suite takes; empty: one), TEST_SECONDS (a file of
-# suites' measured times, see below) and TEST_SECONDS_COLUMN (the field to read: 1 for the
-# ordinary build, 2 under the sanitizers).
+# TEST_PROCESSORS (the CTest slots each suite takes; empty: one), TEST_BATCH (how many short
+# suites share a test at most; 1 or empty: none do), TEST_SECONDS (a file of suites' measured
+# times, see below) and TEST_SECONDS_COLUMN (the field to read: 1 for the ordinary build, 2
+# under the sanitizers).
 
 cmake_minimum_required(VERSION 3.20)
 
@@ -61,14 +63,52 @@ foreach(line IN LISTS seconds_lines)
   set(seconds_${listed} ${listed_seconds})
 endforeach()
 
-set(out "# Written by QsTestSuites.cmake from ${TEST_EXECUTABLE}; do not edit.\n")
+# The short suites (those not listed: under 3 s in both builds) run TEST_BATCH to a process.
+# Each start of a program costs about a third of a second under the sanitizers (registering
+# its globals, scanning for leaks at exit), more than most short suites take; run one to a
+# process, the 270 of them spent about a fifth of the sanitizer build's test time starting.
+# A batch is named after its program and number ("docmodel_tests[2]"); `ctest -N -V` shows
+# its suites, and TEST_BATCH 1 (QS_CTEST_BATCH=OFF) gives every suite its own test again.
+# Each test: its name, its --gtest_filter and the number of its tests (its cost when no time
+# is listed for it).
+set(tests "")
+set(short "")
 foreach(suite IN LISTS suites)
   set(name "${TEST_PREFIX}${suite}")
-  string(APPEND out "add_test([==[${name}]==]${launch} [==[--gtest_filter=${suite}.*]==])\n")
+  if(TEST_BATCH GREATER 1 AND TEST_PROCESSORS STREQUAL "" AND NOT DEFINED seconds_${name})
+    list(APPEND short ${suite})
+  else()
+    list(APPEND tests "${name}")
+    set(filter_${name} "${suite}.*")
+    set(cost_${name} ${count_${suite}})
+  endif()
+endforeach()
+get_filename_component(program "${TEST_EXECUTABLE}" NAME)
+set(batches 0)
+while(NOT short STREQUAL "")
+  math(EXPR batches "${batches} + 1")
+  set(name "${TEST_PREFIX}${program}[${batches}]")
+  list(APPEND tests "${name}")
+  set(filter_${name} "")
+  set(cost_${name} 0)
+  foreach(i RANGE 1 ${TEST_BATCH})
+    if(short STREQUAL "")
+      break()
+    endif()
+    list(POP_FRONT short suite)
+    string(APPEND filter_${name} ":${suite}.*")
+    math(EXPR cost_${name} "${cost_${name}} + ${count_${suite}}")
+  endforeach()
+  string(SUBSTRING "${filter_${name}}" 1 -1 filter_${name})
+endwhile()
+
+set(out "# Written by QsTestSuites.cmake from ${TEST_EXECUTABLE}; do not edit.\n")
+foreach(name IN LISTS tests)
+  string(APPEND out "add_test([==[${name}]==]${launch} [==[--gtest_filter=${filter_${name}}]==])\n")
   # The suites with more tests start first, so that a long one does not run alone at the end.
   # A suite that takes several slots starts before all others: once the one-slot suites have
   # started, several slots are seldom free at once, and it would wait for the end of the run.
-  set(cost ${count_${suite}})
+  set(cost ${cost_${name}})
   if(DEFINED seconds_${name})
     set(cost ${seconds_${name}})
   endif()

@@ -27,6 +27,8 @@ def main():
     seconds = {}
     for column, part in enumerate((plain, sanitized)):
         for name, value in LINE.findall(part):
+            if "[" in name:
+                continue  # a batch of short suites ("docmodel_tests[2]"), not a suite
             seconds.setdefault(name, [0.0, 0.0])[column] = float(value)
     sys.stdout.write(HEADER)
     for name, (a, b) in sorted(seconds.items(), key=lambda item: -max(item[1])):
