@@ -66,7 +66,7 @@ endforeach()
 # The short suites (those not listed: under 3 s in both builds) run TEST_BATCH to a process.
 # Each start of a program costs about a third of a second under the sanitizers (registering
 # its globals, scanning for leaks at exit), more than most short suites take; run one to a
-# process, the 270 of them spent about a fifth of the sanitizer build's test time starting.
+# process, the 275 of them made the sanitizer build's tests take a tenth more processor time.
 # A batch is named after its program and number ("docmodel_tests[2]"); `ctest -N -V` shows
 # its suites, and TEST_BATCH 1 (QS_CTEST_BATCH=OFF) gives every suite its own test again.
 # Each test: its name, its --gtest_filter and the number of its tests (its cost when no time
@@ -89,17 +89,17 @@ while(NOT short STREQUAL "")
   math(EXPR batches "${batches} + 1")
   set(name "${TEST_PREFIX}${program}[${batches}]")
   list(APPEND tests "${name}")
-  set(filter_${name} "")
+  set(filters "")
   set(cost_${name} 0)
   foreach(i RANGE 1 ${TEST_BATCH})
     if(short STREQUAL "")
       break()
     endif()
     list(POP_FRONT short suite)
-    string(APPEND filter_${name} ":${suite}.*")
+    list(APPEND filters "${suite}.*")
     math(EXPR cost_${name} "${cost_${name}} + ${count_${suite}}")
   endforeach()
-  string(SUBSTRING "${filter_${name}}" 1 -1 filter_${name})
+  list(JOIN filters ":" filter_${name})
 endwhile()
 
 set(out "# Written by QsTestSuites.cmake from ${TEST_EXECUTABLE}; do not edit.\n")
