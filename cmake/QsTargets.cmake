@@ -44,10 +44,30 @@ if(QS_HAVE_LLD)
   add_link_options(-fuse-ld=lld)
 endif()
 
+# The sanitizer build: AddressSanitizer and UndefinedBehaviorSanitizer. A failed UBSan check
+# executes a trap instruction, which AddressSanitizer reports with its stack
+# (qs_sanitizer_options), instead of calling UBSan's runtime with a record of the place
+# checked. With GCC those records, a million in the plug-in, are guarded by AddressSanitizer
+# like any global: they made its data 31 MB, which every start of a program that loads it
+# relocated and registered. Trapping makes a start of qshost less than half as long, the
+# sanitizer build's tests a seventh quicker and its compile a tenth. What it costs: no
+# message says which rule was broken (the stack says where), and GCC leaves out the check
+# of an object's dynamic type (vptr). QS_UBSAN_MESSAGES=ON restores both.
+option(QS_UBSAN_MESSAGES "In the sanitizer build, UBSan's messages and its vptr check" OFF)
 if(QS_SANITIZE)
   add_compile_options(-fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
   add_link_options(-fsanitize=address,undefined)
+  if(NOT QS_UBSAN_MESSAGES)
+    add_compile_options(-fsanitize-undefined-trap-on-error)
+  endif()
 endif()
+
+# qs_sanitizer_options(TARGET): the sanitizer build's default options, in a program of it.
+function(qs_sanitizer_options name)
+  if(QS_SANITIZE)
+    target_sources(${name} PRIVATE ${PROJECT_SOURCE_DIR}/cmake/sanitizer-options.c)
+  endif()
+endfunction()
 
 # The fuzzing build (fuzz/): everything instrumented for libFuzzer's coverage and checked by
 # the sanitizers; the fuzzing targets link libFuzzer's main.
@@ -168,6 +188,7 @@ function(qs_test name)
     set_target_properties(${name} PROPERTIES CROSSCOMPILING_EMULATOR "${ARG_LAUNCHER}")
   endif()
   target_link_libraries(${name} PRIVATE ${ARG_DEPS} GTest::gtest GTest::gmock GTest::gtest_main)
+  qs_sanitizer_options(${name})
   # A test program is started once for each of its suites (see qs_fixed_address).
   qs_fixed_address(${name})
   qs_warnings(${name})
