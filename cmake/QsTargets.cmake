@@ -177,6 +177,16 @@ function(qs_fixed_address name)
   target_link_options(${name} PRIVATE -no-pie)
 endfunction()
 
+# qs_needs_at_run(TARGET DEPS...): the programs, plug-ins and modules that TARGET starts or
+# loads (DEPS, targets with a file) are built before TARGET is linked, so that building it
+# builds them. Its sources compile meanwhile: add_dependencies would hold them back until
+# DEPS were done, and the plug-in is the build's last large link.
+function(qs_needs_at_run name)
+  foreach(dep ${ARGN})
+    set_property(TARGET ${name} APPEND PROPERTY LINK_DEPENDS $<TARGET_FILE:${dep}>)
+  endforeach()
+endfunction()
+
 # A test executable registered with CTest.
 # LABELS: the CTest labels of the program's tests (e.g. "window" for `ctest -L window`).
 # LAUNCHER: a command (a list) the program runs under, for listing its tests and running
