@@ -34,7 +34,7 @@ std::string AnnotsPdf() { return Data("docmodel/tests/data/annots.pdf"); }
 std::vector<std::string> Entries(const std::string& pdf, const std::string& keys) {
   int status = 0;
   const std::string out = qs::test::RunCommand(
-      "python3 " + qs::test::Quote(Data("docmodel/tests/data/annot_entries.py")) + " " +
+      "/usr/bin/python3 " + qs::test::Quote(Data("docmodel/tests/data/annot_entries.py")) + " " +
           qs::test::Quote(pdf) + " " + keys,
       status, false);
   EXPECT_EQ(status, 0) << out;

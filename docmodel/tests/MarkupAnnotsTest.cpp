@@ -27,7 +27,8 @@ std::string AnnotsPdf() { return std::string(QS_DOCMODEL_TEST_DATA) + "/annots.p
 std::vector<std::string> Entries(const std::string& pdf, const std::string& keys) {
   int status = 0;
   const std::string out = qs::test::RunCommand(
-      "python3 " + qs::test::Quote(std::string(QS_DOCMODEL_TEST_DATA) + "/annot_entries.py") + " " +
+      "/usr/bin/python3 " +
+          qs::test::Quote(std::string(QS_DOCMODEL_TEST_DATA) + "/annot_entries.py") + " " +
           qs::test::Quote(pdf) + " " + keys,
       status, false);
   EXPECT_EQ(status, 0) << out;

@@ -31,7 +31,8 @@ const std::string kFixture = QS_ENGINE_TEST_DATA "/annot-under.pdf";
 std::string Facts(const std::string& pdf) {
   int status = 0;
   const std::string out = RunCommand(
-      "python3 " + Quote(QS_ENGINE_TEST_DATA "/annot_facts.py") + " " + Quote(pdf), status, false);
+      "/usr/bin/python3 " + Quote(QS_ENGINE_TEST_DATA "/annot_facts.py") + " " + Quote(pdf), status,
+      false);
   EXPECT_EQ(status, 0) << out;
   return out;
 }
