@@ -27,6 +27,11 @@ if [ "$keep" = 0 ]; then
   trap 'rm -rf "$scratch"' EXIT
 fi
 git clone -q "$PWD" "$scratch/clone"
+# What lies beside the checkout (../shared: the corpus of real files, which some tests read
+# when it is there) lies beside the clone too, so that the same tests run as here.
+if [ -d ../shared ]; then
+  ln -s "$(cd ../shared && pwd)" "$scratch/shared"
+fi
 mkdir "$scratch/ccache"
 pin=()
 if [ -n "$cores" ]; then
