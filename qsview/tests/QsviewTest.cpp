@@ -687,11 +687,16 @@ TEST_F(Qsview, TheRealWheelKeysAndToolbarMoveThroughThePagesAndZoom) {
     int pid;
     ~StopManager() { Shell("kill " + std::to_string(pid)); }
   } stop{managerPid};
-  const std::string script = Write("pages.txt",
-                                   "await click\n"
-                                   "await status \"Page 2 of 3\"\n"
-                                   "await change\n"
-                                   "await status \"Page 3 of 3\"\n");
+  // The wheel goes down in rounds of three notches, each ended by a click that takes a
+  // picture. The click comes after the notches, so the picture shows the view once all of
+  // them are taken, however late a busy machine delivers them.
+  constexpr int kRounds = 7;
+  std::string steps = "await click\n";
+  for (int round = 0; round < kRounds; ++round) steps += "await click\n";
+  const std::string script = Write("pages.txt", steps +
+                                                    "await status \"Page 2 of 3\"\n"
+                                                    "await change\n"
+                                                    "await status \"Page 3 of 3\"\n");
   const std::string user =
       "XDG_DATA_HOME=" + Quote(Path("data")) + " XDG_CONFIG_HOME=" + Quote(Path("config")) + " ";
   FILE* viewer =
@@ -709,15 +714,35 @@ TEST_F(Qsview, TheRealWheelKeysAndToolbarMoveThroughThePagesAndZoom) {
   }
   ASSERT_TRUE(PageOrigin(output, x, y, shotX, shotY)) << output;
   const std::string to = std::to_string(x + 200) + " " + std::to_string(y + 200);
-  const Outcome input = Shell(
-      // One notch of the wheel over the page, a click to take its picture, then the wheel a
-      // notch at a time.
-      "xdotool mousemove " + to + " && sleep 0.2 && xdotool click 5 && sleep 0.3 && " +
-      "xdotool click 1 && sleep 0.3 && xdotool click --repeat 21 --delay 40 5" +
-      " && sleep 0.5 && xdotool key ctrl+plus && sleep 0.5" +
-      // A toolbar button, then Page Down with the pointer off the page.
-      " && xdotool mousemove " + std::to_string(buttonX) + " " + std::to_string(buttonY) +
-      " click 1 && sleep 0.3 && xdotool key --delay 100 Next Next Next Next Next Next");
+  // The picture taken by the click that ended a round (01-await.png for the first notch).
+  const auto shot = [&](int round) {
+    char name[32];
+    std::snprintf(name, sizeof name, "shots/%02d-await.png", round + 1);
+    return Path(name);
+  };
+  // Each round waits for the last one's picture: two clicks taken together would leave a
+  // step waiting for a click that never comes.
+  const auto pictured = [&](int round) {
+    for (int tenth = 0; tenth < 300 && !fs::exists(shot(round)); ++tenth) usleep(100 * 1000);
+    return fs::exists(shot(round));
+  };
+  // One notch of the wheel over the page and a click, then the rounds.
+  Outcome input =
+      Shell("xdotool mousemove " + to + " && sleep 0.2 && xdotool click 5 && xdotool click 1");
+  for (int round = 1; round <= kRounds && input.status == 0; ++round) {
+    if (!pictured(round - 1)) {
+      input = Outcome{1, "no picture after round " + std::to_string(round - 1)};
+      break;
+    }
+    input = Shell("xdotool click --repeat 3 --delay 40 5 && xdotool click 1");
+  }
+  if (input.status == 0 && pictured(kRounds))
+    input = Shell(
+        "xdotool key ctrl+plus && sleep 0.5"
+        // A toolbar button, then Page Down with the pointer off the page.
+        " && xdotool mousemove " +
+        std::to_string(buttonX) + " " + std::to_string(buttonY) +
+        " click 1 && sleep 0.3 && xdotool key --delay 100 Next Next Next Next Next Next");
   while (std::fgets(line, sizeof line, viewer) != nullptr) output += line;
   const int status = pclose(viewer);
   ASSERT_EQ(0, input.status) << input.output;
@@ -746,16 +771,27 @@ TEST_F(Qsview, TheRealWheelKeysAndToolbarMoveThroughThePagesAndZoom) {
   const int moved = firstInk(open) - firstInk(notch);
   EXPECT_GE(moved * 12, area) << moved;
   EXPECT_LE(moved * 7, area) << moved;
-  // After the wheel: the bottom of page 1, the gap, the top of page 2 down one column.
-  const Png wheel(Path("shots/02-await.png"));
-  ASSERT_TRUE(wheel.Ok());
-  int gaps = 0;
-  for (int v = shotY; v < wheel.Height() - 40; ++v) {
-    if (wheel.At(shotX + 2, v) == kWhite && wheel.At(shotX + 2, v + 1) == kGrey &&
-        RunOf(wheel, shotX + 2, v + 1, 0, 1, kGrey) == 8 && wheel.At(shotX + 2, v + 9) == kWhite)
-      ++gaps;
+  // Along the wheel: the bottom of page 1, the gap, the top of page 2 down one column, in
+  // sight in the pictures of the rounds, going up the view as the wheel goes down.
+  std::vector<int> gapsAt;
+  for (int round = 1; round <= kRounds; ++round) {
+    const Png wheel(shot(round));
+    ASSERT_TRUE(wheel.Ok()) << round;
+    int gaps = 0;
+    for (int v = shotY; v < wheel.Height() - 40; ++v) {
+      if (wheel.At(shotX + 2, v) == kWhite && wheel.At(shotX + 2, v + 1) == kGrey &&
+          RunOf(wheel, shotX + 2, v + 1, 0, 1, kGrey) == 8 &&
+          wheel.At(shotX + 2, v + 9) == kWhite) {
+        ++gaps;
+        gapsAt.push_back(v);
+      }
+    }
+    EXPECT_LE(gaps, 1) << round;
   }
-  EXPECT_EQ(1, gaps) << "no gap between two pages in sight";
+  ASSERT_GE(gapsAt.size(), 2u) << "no gap between two pages in sight";
+  // The second round that shows it has it higher up (further on, the gap below page 2 can
+  // come in at the bottom).
+  EXPECT_LT(gapsAt[1], gapsAt[0]);
 
   // Opened again, the document is at the zoom Ctrl+plus left it at: more than fitting.
   const std::string again = Write("again.txt", "await status \"Page 1 of 3\"\nshot\n");
