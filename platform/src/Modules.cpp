@@ -1,6 +1,8 @@
 // Shared modules loaded on first use (see platform/Modules.h).
 #include <platform/Modules.h>
 
+#include <platform/LeakCheck.h>
+
 #include <dlfcn.h>
 #include <link.h>
 #include <sys/stat.h>
@@ -45,6 +47,9 @@ void* LoadModuleBeside(const void* loaderAddress, const char* fileName, std::str
     }
   }
   dlerror();
+  // What the module's libraries set up as they load (GLib's tables among them) they keep for
+  // the process's life.
+  const LeakCheckPause pause;
   void* handle = dlopen(chosen->c_str(), RTLD_NOW | RTLD_LOCAL);
   if (handle == nullptr) {
     const char* why = dlerror();

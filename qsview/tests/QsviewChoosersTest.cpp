@@ -257,24 +257,16 @@ class QsviewChoosers : public ::testing::Test {
     return Path(name);
   }
   // qsview with the user's folders in the test's folder (its settings, its recent files and
-  // the desktop's). With `choosers` (GTK's file chooser will open) the leak checker unwinds
-  // slowly, so that what the chooser keeps for the process is told by its frames
-  // (choosers-lsan.supp).
-  std::string Qsview(const std::string& args, bool choosers = false) const {
-    std::string command = "XDG_CONFIG_HOME=" + Quoted(Path("config")) +
-                          " XDG_DATA_HOME=" + Quoted(Path("data")) + " ";
-    if (choosers)
-      command +=
-          "ASAN_OPTIONS=\"${ASAN_OPTIONS:+$ASAN_OPTIONS:}fast_unwind_on_malloc=0:"
-          "malloc_context_size=64\" LSAN_OPTIONS=suppressions=" +
-          Quoted(std::string(QS_SOURCE_DIR) + "/qsview/tests/choosers-lsan.supp") + " ";
+  // the desktop's).
+  std::string Qsview(const std::string& args) const {
     // Pages at their real size at 72 dpi: a pixel of the page is a point, as scripts count.
-    return command + Quoted(QS_QSVIEW_PATH) + " --zoom 100 --resolution 72 " + args;
+    return "XDG_CONFIG_HOME=" + Quoted(Path("config")) + " XDG_DATA_HOME=" + Quoted(Path("data")) +
+           " " + Quoted(QS_QSVIEW_PATH) + " --zoom 100 --resolution 72 " + args;
   }
   // Starts qsview in the background; Finish gives its status and output.
   void Start(const std::string& args) {
     // A run the person's input lost its way in ends all the same.
-    viewer_ = popen(("timeout 180 env " + Qsview(args, true) + " 2>&1").c_str(), "r");
+    viewer_ = popen(("timeout 180 env " + Qsview(args) + " 2>&1").c_str(), "r");
     ASSERT_NE(nullptr, viewer_);
   }
   Outcome Finish() {

@@ -8,6 +8,8 @@
 #include <cstdint>
 #include <string>
 
+#include <platform/LeakCheck.h>
+
 #include "GtkViewInternal.h"
 
 namespace {
@@ -78,6 +80,9 @@ void GivePath(GFile* file, GtkChosenProc chosen, void* data) {
 
 std::int32_t ChooseFiles(const GtkFileRequest* request, GtkChosenProc chosen, void* data) {
   if (request == nullptr || chosen == nullptr || !qs::gtkview::ViewStarted()) return -1;
+  // The chooser keeps what it read (the desktop's recent files, the quark table it grows) for
+  // the process: not leaks.
+  const qs::platform::LeakCheckPause pause;
   GtkFileChooserAction action = GTK_FILE_CHOOSER_ACTION_OPEN;
   const char* title = "Open File";
   const char* accept = "_Open";
