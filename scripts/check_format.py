@@ -12,13 +12,22 @@ import os
 import subprocess
 import sys
 
-FOLDERS = ["platform", "host", "qshost", "testsupport", "plugin", "bench", "fuzz", "resources",
-           "common", "docmodel", "engine", "shell", "bookmarks", "doctoolkit", "jobs", "msgfiles"]
 SUFFIXES = (".h", ".cpp")
 
 
+def top_folders(root):
+    """Every folder at the top of the checkout but build folders (those CMake configured)
+    and hidden ones: a folder added later is checked too."""
+    for name in sorted(os.listdir(root)):
+        path = os.path.join(root, name)
+        if (name.startswith(".") or not os.path.isdir(path) or
+                os.path.exists(os.path.join(path, "CMakeCache.txt"))):
+            continue
+        yield name
+
+
 def sources(root):
-    for top in FOLDERS:
+    for top in top_folders(root):
         for folder, dirs, files in os.walk(os.path.join(root, top)):
             dirs.sort()
             for name in sorted(files):
