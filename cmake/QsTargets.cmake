@@ -142,13 +142,12 @@ function(qs_register_test_suites name)
   cmake_parse_arguments(ARG "" "" "LABELS;LAUNCHER" ${ARGN})
   set(list_file "${CMAKE_CURRENT_BINARY_DIR}/${name}_suites.cmake")
   # A suite driven with real input (label "gui") waits for windows and keys with time-outs: it
-  # takes three CTest slots, so that a parallel run never starves it of the processor. (These
-  # suites then hold three fifths of the sanitizer build's slots while they wait. With two,
-  # its tests took 254-261 s on 8 cores against 289 s, but a window test that scrolls with the
-  # real wheel failed under the load; with one, several failed.)
+  # takes two CTest slots, so that a parallel run never starves it of the processor. (With
+  # three they held three fifths of the sanitizer build's slots while they mostly waited, and
+  # its tests took 299 s on 8 cores against 266-277 s with two; with one, several failed.)
   set(processors "")
   if("gui" IN_LIST ARG_LABELS)
-    set(processors 3)
+    set(processors 2)
   endif()
   set(include_file "${CMAKE_CURRENT_BINARY_DIR}/${name}_include.cmake")
   add_custom_command(

@@ -160,11 +160,12 @@ std::string EngineData(const std::string& name) {
 // The number of annotations of each page, as qpdf's JSON gives them.
 std::string AnnotCounts(const std::string& pdf) {
   int status = 0;
-  return RunCommand("qpdf --json=2 --json-key=pages --json-key=qpdf " + Quote(pdf) +
-                        " | python3 -c 'import json,sys; d=json.load(sys.stdin); o=d[\"qpdf\"][1]; "
-                        "print([len(o[\"obj:\"+p[\"object\"]][\"value\"].get(\"/Annots\", [])) "
-                        "for p in d[\"pages\"]])'",
-                    status);
+  return RunCommand(
+      "qpdf --json=2 --json-key=pages --json-key=qpdf " + Quote(pdf) +
+          " | /usr/bin/python3 -c 'import json,sys; d=json.load(sys.stdin); o=d[\"qpdf\"][1]; "
+          "print([len(o[\"obj:\"+p[\"object\"]][\"value\"].get(\"/Annots\", [])) "
+          "for p in d[\"pages\"]])'",
+      status);
 }
 
 TEST_F(QshostBatch, RemovingAllAttachmentsLeavesNoEmbeddedFileInTheOutput) {

@@ -983,7 +983,7 @@ TEST_F(Qsview, TheHandlesResizeAMarkAndItsTooltipShowsItsCodeAndText) {
   EXPECT_EQ(0, Shell("qpdf --check " + Quote(out)).status);
   const Outcome rects =
       Shell("qpdf --json=1 --json-key=objects " + Quote(out) +
-            " | python3 -c 'import json, sys\n"
+            " | /usr/bin/python3 -c 'import json, sys\n"
             "objects = json.load(sys.stdin)[\"objects\"].values()\n"
             "print(*sorted(\" \".join(\"%g\" % n for n in v[\"/Rect\"]) for v in objects\n"
             "  if isinstance(v, dict) and v.get(\"/Subtype\") == \"/Square\"), sep=\"\\n\")'");
@@ -1071,7 +1071,7 @@ TEST_F(Qsview, MovingAndResizingAHighlightTakesItsQuadPointsAlong) {
     EXPECT_EQ(0, Shell("qpdf --check " + Quote(out)).status);
     const Outcome saved =
         Shell("qpdf --json=1 --json-key=objects " + Quote(out) +
-              " | python3 -c 'import json, sys\n"
+              " | /usr/bin/python3 -c 'import json, sys\n"
               "for v in json.load(sys.stdin)[\"objects\"].values():\n"
               "  if isinstance(v, dict) and v.get(\"/Subtype\") == \"/Highlight\":\n"
               "    for key in (\"/Rect\", \"/QuadPoints\"):\n"
