@@ -97,18 +97,22 @@ endif()
 
 # Warnings for our own code only (third-party headers come in as system includes).
 function(qs_warnings target)
-  if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
-    target_compile_options(${target} PRIVATE -Wall -Wextra -Wshadow=local -Wnon-virtual-dtor)
-  else()
-    target_compile_options(${target} PRIVATE -Wall -Wextra -Wnon-virtual-dtor)
-  endif()
-  if(QS_WERROR)
-    target_compile_options(${target} PRIVATE -Werror)
-  endif()
+  # The C++-only ones only for C++: a target may have a C source (the sanitizer build's
+  # options), and with -Werror GCC refuses a C++ option given for C.
+  set(cxx_only -Wnon-virtual-dtor)
   if(QS_UNITY AND CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
     # A batch includes its sources, so GCC takes a source's own types in an anonymous
     # namespace for a header's.
-    target_compile_options(${target} PRIVATE -Wno-subobject-linkage)
+    list(APPEND cxx_only -Wno-subobject-linkage)
+  endif()
+  if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+    target_compile_options(${target} PRIVATE -Wall -Wextra -Wshadow=local)
+  else()
+    target_compile_options(${target} PRIVATE -Wall -Wextra)
+  endif()
+  target_compile_options(${target} PRIVATE "$<$<COMPILE_LANGUAGE:CXX>:${cxx_only}>")
+  if(QS_WERROR)
+    target_compile_options(${target} PRIVATE -Werror)
   endif()
   if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
     # GCC 12 misfires these at -O2 and under the sanitizers on standard-library code.
