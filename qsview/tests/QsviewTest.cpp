@@ -116,6 +116,14 @@ class Qsview : public ::testing::Test {
     viewer_ = nullptr;
     return WIFEXITED(status) && WEXITSTATUS(status) == 0;
   }
+  // A shell command that waits (30 s at most) until the script has written `count` pictures:
+  // each real action waits for the step before it to end (its picture), so that no press
+  // lands before the step that counts it. Two presses a busy machine delivers together would
+  // otherwise both go to one step, and the next would wait for a press that never comes.
+  std::string WaitForShots(int count) const {
+    return "for i in $(seq 300); do [ $(ls " + Quote(Path("shots")) + " 2>/dev/null | wc -l) -ge " +
+           std::to_string(count) + " ] && break; sleep 0.1; done";
+  }
   // "X Y": the screen's point (u, v) pixels from the page area's top-left corner.
   std::string At(int u, int v) const {
     return std::to_string(pageX_ + u) + " " + std::to_string(pageY_ + v);
@@ -878,14 +886,16 @@ TEST_F(Qsview, TheHandPicksMovesAndDeletesMarks) {
   const Outcome input = Shell(
       "(timeout 5 xdotool search --sync --name 'Redacting Tool - Exemption Codes' windowmove "
       "850 650; sleep 1.5)"
-      // Pick the second mark and drag it 50 right and 20 down.
-      " && xdotool mousemove " +
-      At(150, 530) + " && sleep 0.2 && xdotool click 1 && sleep 0.5" +
+      // Pick the second mark and drag it 50 right and 20 down. Pictures: 00 open, 01 button,
+      // 02 and 03 the drags, 04 button, 05 toolbar, then one a step.
+      " && " +
+      WaitForShots(6) + " && xdotool mousemove " + At(150, 530) +
+      " && sleep 0.2 && xdotool click 1 && " + WaitForShots(7) +
       " && xdotool mousedown 1 && sleep 0.1 && xdotool mousemove " + At(175, 540) +
       " && sleep 0.1 && xdotool mousemove " + At(200, 550) + " && sleep 0.1 && xdotool mouseup 1" +
       // Pick the first one and delete it.
-      " && sleep 0.5 && xdotool mousemove " + At(300, 340) + " click 1 && sleep 0.5" +
-      " && xdotool key Delete");
+      " && " + WaitForShots(8) + " && xdotool mousemove " + At(300, 340) + " click 1 && " +
+      WaitForShots(9) + " && xdotool key Delete");
   ASSERT_EQ(0, input.status) << input.output;
   ASSERT_TRUE(FinishViewer()) << viewerOutput_;
   const Outcome info = Shell(Quote(QS_QSHOST_PATH) + " info " + Quote(out));
@@ -929,12 +939,6 @@ TEST_F(Qsview, TheHandlesResizeAMarkAndItsTooltipShowsItsCodeAndText) {
                     "save\n"));
   // The input waits for the hand: the script lists the toolbar once it has chosen it.
   ASSERT_TRUE(AwaitViewerLine("Toolbar: ")) << viewerOutput_;
-  // Each real action waits for the script's step that takes it (its screenshot), so that no
-  // press lands before the step that counts it.
-  const auto waitShots = [&](int count) {
-    return "for i in $(seq 300); do [ $(ls " + Quote(Path("shots")) + " 2>/dev/null | wc -l) -ge " +
-           std::to_string(count) + " ] && break; sleep 0.1; done";
-  };
   // A drag, with a picture of the screen before the button goes up (`shot`, when given).
   const auto drag = [&](int u1, int v1, int u2, int v2, const std::string& shot = "") {
     return " && xdotool mousemove " + At(u1, v1) + " && sleep 0.3 && xdotool mousedown 1" +
@@ -942,20 +946,21 @@ TEST_F(Qsview, TheHandlesResizeAMarkAndItsTooltipShowsItsCodeAndText) {
            " && sleep 0.1 && xdotool mousemove " + At(u2, v2) + " && sleep 0.3" +
            (shot.empty() ? "" : " && scrot -o " + Quote(Path(shot))) + " && xdotool mouseup 1";
   };
-  // Screenshots: 00 open, 01 button, 02 and 03 the drags, 04 button, then one a step.
+  // Screenshots: 00 open, 01 button, 02 and 03 the drags, 04 button, 05 toolbar, then one a
+  // step.
   const Outcome input = Shell(
       "(timeout 5 xdotool search --sync --name 'Redacting Tool - Exemption Codes' windowmove "
       "850 650; sleep 1.5) && " +
-      waitShots(5) + " && xdotool mousemove " + At(300, 340) + " click 1 && " + waitShots(6) +
+      WaitForShots(6) + " && xdotool mousemove " + At(300, 340) + " click 1 && " + WaitForShots(7) +
       // The bottom-right corner 50 right and 30 down: (200, 300) to (450, 410).
-      drag(401, 381, 451, 411, "resizing.png") + " && " + waitShots(7) +
+      drag(401, 381, 451, 411, "resizing.png") + " && " + WaitForShots(8) +
       // The left edge's middle 50 left: (150, 300) to (450, 410).
-      drag(199, 355, 149, 355) + " && " + waitShots(8) +
+      drag(199, 355, 149, 355) + " && " + WaitForShots(9) +
       // The right edge's middle past the left edge: it stops 8 pixels from it.
-      drag(451, 355, 100, 355) + " && " + waitShots(9) +
+      drag(451, 355, 100, 355) + " && " + WaitForShots(10) +
       // The top edge's middle 20 up, then undone.
-      drag(154, 299, 154, 279) + " && " + waitShots(10) + " && xdotool key ctrl+z && " +
-      waitShots(11) +
+      drag(154, 299, 154, 279) + " && " + WaitForShots(11) + " && xdotool key ctrl+z && " +
+      WaitForShots(12) +
       // Rest on the second mark.
       " && xdotool mousemove " + At(160, 100) + " && sleep 0.2 && xdotool mousemove " +
       At(165, 99));
