@@ -728,29 +728,20 @@ TEST_F(Qsview, TheRealWheelKeysAndToolbarMoveThroughThePagesAndZoom) {
     std::snprintf(name, sizeof name, "shots/%02d-await.png", round + 1);
     return Path(name);
   };
-  // Each round waits for the last one's picture: two clicks taken together would leave a
-  // step waiting for a click that never comes.
-  const auto pictured = [&](int round) {
-    for (int tenth = 0; tenth < 300 && !fs::exists(shot(round)); ++tenth) usleep(100 * 1000);
-    return fs::exists(shot(round));
-  };
-  // One notch of the wheel over the page and a click, then the rounds.
-  Outcome input =
-      Shell("xdotool mousemove " + to + " && sleep 0.2 && xdotool click 5 && xdotool click 1");
-  for (int round = 1; round <= kRounds && input.status == 0; ++round) {
-    if (!pictured(round - 1)) {
-      input = Outcome{1, "no picture after round " + std::to_string(round - 1)};
-      break;
-    }
-    input = Shell("xdotool click --repeat 3 --delay 40 5 && xdotool click 1");
-  }
-  if (input.status == 0 && pictured(kRounds))
-    input = Shell(
-        "xdotool key ctrl+plus && sleep 0.5"
-        // A toolbar button, then Page Down with the pointer off the page.
-        " && xdotool mousemove " +
-        std::to_string(buttonX) + " " + std::to_string(buttonY) +
-        " click 1 && sleep 0.3 && xdotool key --delay 100 Next Next Next Next Next Next");
+  // One notch of the wheel over the page and a click, then the rounds, each after the last
+  // one's picture (00-open.png and one a round before it).
+  std::string keys =
+      "xdotool mousemove " + to + " && sleep 0.2 && xdotool click 5 && xdotool click 1";
+  for (int round = 1; round <= kRounds; ++round)
+    keys += " && " + WaitForShots(round + 1) +
+            " && xdotool click --repeat 3 --delay 40 5 && xdotool click 1";
+  const Outcome input =
+      Shell(keys + " && " + WaitForShots(kRounds + 2) +
+            " && xdotool key ctrl+plus && sleep 0.5"
+            // A toolbar button, then Page Down with the pointer off the page.
+            " && xdotool mousemove " +
+            std::to_string(buttonX) + " " + std::to_string(buttonY) +
+            " click 1 && sleep 0.3 && xdotool key --delay 100 Next Next Next Next Next Next");
   while (std::fgets(line, sizeof line, viewer) != nullptr) output += line;
   const int status = pclose(viewer);
   ASSERT_EQ(0, input.status) << input.output;
