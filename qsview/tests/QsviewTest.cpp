@@ -930,31 +930,46 @@ TEST_F(Qsview, TheHandlesResizeAMarkAndItsTooltipShowsItsCodeAndText) {
                     "save\n"));
   // The input waits for the hand: the script lists the toolbar once it has chosen it.
   ASSERT_TRUE(AwaitViewerLine("Toolbar: ")) << viewerOutput_;
-  // A drag, with a picture of the screen before the button goes up (`shot`, when given).
-  const auto drag = [&](int u1, int v1, int u2, int v2, const std::string& shot = "") {
+  // A drag up to the point where the button would go up.
+  const auto press = [&](int u1, int v1, int u2, int v2) {
     return " && xdotool mousemove " + At(u1, v1) + " && sleep 0.3 && xdotool mousedown 1" +
            " && sleep 0.1 && xdotool mousemove " + At((u1 + u2) / 2, (v1 + v2) / 2) +
-           " && sleep 0.1 && xdotool mousemove " + At(u2, v2) + " && sleep 0.3" +
-           (shot.empty() ? "" : " && scrot -o " + Quote(Path(shot))) + " && xdotool mouseup 1";
+           " && sleep 0.1 && xdotool mousemove " + At(u2, v2) + " && sleep 0.3";
+  };
+  const auto drag = [&](int u1, int v1, int u2, int v2) {
+    return press(u1, v1, u2, v2) + " && xdotool mouseup 1";
   };
   // Screenshots: 00 open, 01 button, 02 and 03 the drags, 04 button, 05 toolbar, then one a
   // step.
-  const Outcome input = Shell(
+  const Outcome pressed = Shell(
       "(timeout 5 xdotool search --sync --name 'Redacting Tool - Exemption Codes' windowmove "
       "850 650; sleep 1.5) && " +
       WaitForShots(6) + " && xdotool mousemove " + At(300, 340) + " click 1 && " + WaitForShots(7) +
       // The bottom-right corner 50 right and 30 down: (200, 300) to (450, 410).
-      drag(401, 381, 451, 411, "resizing.png") + " && " + WaitForShots(8) +
-      // The left edge's middle 50 left: (150, 300) to (450, 410).
-      drag(199, 355, 149, 355) + " && " + WaitForShots(9) +
-      // The right edge's middle past the left edge: it stops 8 pixels from it.
-      drag(451, 355, 100, 355) + " && " + WaitForShots(10) +
-      // The top edge's middle 20 up, then undone.
-      drag(154, 299, 154, 279) + " && " + WaitForShots(11) + " && xdotool key ctrl+z && " +
-      WaitForShots(12) +
-      // Rest on the second mark.
-      " && xdotool mousemove " + At(160, 100) + " && sleep 0.2 && xdotool mousemove " +
-      At(165, 99));
+      press(401, 381, 451, 411));
+  ASSERT_EQ(0, pressed.status) << pressed.output;
+  // While the button is down, the screen until the new outline shows on it (10 s at most): a
+  // busy machine can take a while to draw the last move.
+  const auto outlined = [&](const Png& screen) {
+    return screen.Ok() && screen.At(pageX_ + 450, pageY_ + 350) == 0x3584e4u &&
+           screen.At(pageX_ + 300, pageY_ + 410) == 0x3584e4u;
+  };
+  for (int i = 0; i < 50 && !outlined(Png(Path("resizing.png"))); ++i) {
+    if (i > 0) usleep(200 * 1000);
+    Shell("scrot -o " + Quote(Path("resizing.png")));
+  }
+  const Outcome input =
+      Shell("xdotool mouseup 1 && " + WaitForShots(8) +
+            // The left edge's middle 50 left: (150, 300) to (450, 410).
+            drag(199, 355, 149, 355) + " && " + WaitForShots(9) +
+            // The right edge's middle past the left edge: it stops 8 pixels from it.
+            drag(451, 355, 100, 355) + " && " + WaitForShots(10) +
+            // The top edge's middle 20 up, then undone.
+            drag(154, 299, 154, 279) + " && " + WaitForShots(11) + " && xdotool key ctrl+z && " +
+            WaitForShots(12) +
+            // Rest on the second mark.
+            " && xdotool mousemove " + At(160, 100) + " && sleep 0.2 && xdotool mousemove " +
+            At(165, 99));
   ASSERT_EQ(0, input.status) << input.output;
   ASSERT_TRUE(FinishViewer()) << viewerOutput_;
   const std::string& output = viewerOutput_;
