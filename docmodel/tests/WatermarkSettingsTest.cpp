@@ -36,10 +36,8 @@ double Pt(ASFixed f) { return f / 65536.0; }
 
 std::string PdfToText(const std::string& pdf, int page, const char* options = "") {
   int status = 0;
-  const std::string n = std::to_string(page);
-  const std::string out = RunCommand(std::string("pdftotext -enc UTF-8 ") + options + " -f " + n +
-                                         " -l " + n + " " + Quote(pdf) + " -",
-                                     status, false);
+  const std::string out =
+      qs::test::PdftotextPage(pdf, page, status, std::string("-enc UTF-8 ") + options);
   EXPECT_EQ(status, 0) << "pdftotext " << pdf;
   return out;
 }

@@ -21,9 +21,7 @@ class BatesCommandTest : public qs::test::PlugInTest {};
 
 std::string PageBoxes(const std::string& path, int page) {
   int status = 0;
-  const std::string k = std::to_string(page);
-  return RunCommand("pdftotext -bbox -f " + k + " -l " + k + " " + Quote(path) + " -", status,
-                    false);
+  return qs::test::PdftotextPage(path, page, status, "-bbox");
 }
 
 // The word's box on the page as pdftotext gives it; xMin of -1 when it is not there.

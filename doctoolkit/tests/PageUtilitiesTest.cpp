@@ -48,9 +48,7 @@ int ElementCount(CAcrobatDoc& doc, int index) {
 // (y from the page's top).
 bool WordCentre(const std::string& path, int page, const std::string& word, double& x, double& y) {
   int status = 0;
-  const std::string n = std::to_string(page);
-  const std::string out = RunCommand(
-      "pdftotext -q -bbox -f " + n + " -l " + n + " " + Quote(path) + " -", status, false);
+  const std::string out = qs::test::PdftotextPage(path, page, status, "-q -bbox");
   std::smatch m;
   if (!std::regex_search(out, m,
                          std::regex("xMin=\"([-0-9.]+)\" yMin=\"([-0-9.]+)\" xMax=\"([-0-9.]+)\" "

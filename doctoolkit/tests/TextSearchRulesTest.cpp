@@ -49,9 +49,7 @@ std::string Describe(const std::vector<CFindTextEntryW>& found, bool withRule = 
 // bottom on a US Letter page.
 bool PdftotextBox(const std::string& path, int page, const std::string& word, double box[4]) {
   int status = 0;
-  const std::string n = std::to_string(page);
-  const std::string html = qs::test::RunCommand(
-      "pdftotext -bbox -f " + n + " -l " + n + " " + qs::test::Quote(path) + " -", status, false);
+  const std::string html = qs::test::PdftotextPage(path, page, status, "-bbox");
   const std::regex line(
       "<word xMin=\"([0-9.]+)\" yMin=\"([0-9.]+)\" xMax=\"([0-9.]+)\" "
       "yMax=\"([0-9.]+)\">" +

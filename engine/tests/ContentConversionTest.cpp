@@ -26,9 +26,7 @@ using qs::test::TempFolder;
 
 std::string PageText(const std::string& pdf, int page) {
   int status = 0;
-  const std::string n = std::to_string(page);
-  const std::string text =
-      RunCommand("pdftotext -f " + n + " -l " + n + " " + Quote(pdf) + " -", status, false);
+  const std::string text = qs::test::PdftotextPage(pdf, page, status);
   EXPECT_EQ(status, 0);
   return text;
 }

@@ -44,9 +44,7 @@ struct Word {
 // pdftotext's words of a page (top-left origin) and the page's height.
 std::vector<Word> Words(const std::string& path, int page, double* height = nullptr) {
   int status = 0;
-  const std::string out = RunCommand("pdftotext -f " + std::to_string(page) + " -l " +
-                                         std::to_string(page) + " -bbox " + Quote(path) + " -",
-                                     status, false);
+  const std::string out = qs::test::PdftotextPage(path, page, status, "-bbox");
   static const std::regex size(R"re(<page width="([-0-9.]+)" height="([-0-9.]+)">)re");
   std::smatch m;
   if (height != nullptr && std::regex_search(out, m, size)) *height = std::stod(m[2]);

@@ -34,9 +34,7 @@ struct Word {
 
 std::vector<Word> Words(const std::string& path, int page) {
   int status = 0;
-  const std::string out = RunCommand("pdftotext -f " + std::to_string(page) + " -l " +
-                                         std::to_string(page) + " -bbox " + Quote(path) + " -",
-                                     status, false);
+  const std::string out = qs::test::PdftotextPage(path, page, status, "-bbox");
   static const std::regex word(
       R"re(<word xMin="([-0-9.]+)" yMin="([-0-9.]+)" xMax="([-0-9.]+)" yMax="([-0-9.]+)">([^<]*)</word>)re");
   std::vector<Word> words;

@@ -702,10 +702,7 @@ struct WordBox {
 };
 std::vector<WordBox> PdfToTextWords(const std::string& pdf, int page, double pageHeight) {
   int status = 0;
-  const std::string n = std::to_string(page + 1);
-  const std::string html = qs::test::RunCommand(
-      "pdftotext -bbox -enc UTF-8 -f " + n + " -l " + n + " " + qs::test::Quote(pdf) + " -", status,
-      false);
+  const std::string html = qs::test::PdftotextPage(pdf, page + 1, status, "-bbox -enc UTF-8");
   EXPECT_EQ(status, 0);
   std::vector<WordBox> words;
   size_t at = 0;

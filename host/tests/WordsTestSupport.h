@@ -50,10 +50,8 @@ inline std::vector<ShownWord> PopplerWords(const std::string& path, int page,
                                            const std::string& password = "") {
   int status = 0;
   const std::string out =
-      RunCommand("pdftotext -raw -bbox -f " + std::to_string(page) + " -l " + std::to_string(page) +
-                     (password.empty() ? std::string() : " -upw " + Quote(password)) + " " +
-                     Quote(path) + " - 2>/dev/null",
-                 status, false);
+      PdftotextPage(path, page, status,
+                    "-raw -bbox" + (password.empty() ? std::string() : " -upw " + Quote(password)));
   static const std::regex word(
       R"re(<word xMin="([-0-9.e]+)" yMin="([-0-9.e]+)" xMax="([-0-9.e]+)" yMax="([-0-9.e]+)">([^<]*)</word>)re");
   std::vector<ShownWord> words;

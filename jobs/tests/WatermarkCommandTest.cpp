@@ -22,10 +22,7 @@ class WatermarkCommandTest : public qs::test::PlugInTest {};
 
 std::string PageText(const std::string& path, int page, const char* options = "") {
   int status = 0;
-  const std::string k = std::to_string(page);
-  return RunCommand(
-      std::string("pdftotext ") + options + " -f " + k + " -l " + k + " " + Quote(path) + " -",
-      status, false);
+  return qs::test::PdftotextPage(path, page, status, options);
 }
 
 // The text of each page as PyMuPDF reads it (it keeps diagonal lines whole, as pdftotext

@@ -47,8 +47,7 @@ class QshostPageSelection : public qs::test::QshostJobRun {
     for (size_t i = 0; i < kAddresses.size(); ++i) {
       int status = -1;
       const std::string n = std::to_string(i + 1);
-      const std::string text =
-          RunCommand("pdftotext -f " + n + " -l " + n + " " + Quote(pdf) + " -", status, false);
+      const std::string text = qs::test::PdftotextPage(pdf, static_cast<int>(i + 1), status);
       EXPECT_EQ(status, 0);
       EXPECT_NE(text.find("Closing words of page " + n), std::string::npos) << text;
       if (text.find(kAddresses[i]) == std::string::npos)

@@ -12,6 +12,7 @@
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <vector>
 
 namespace qs::test {
 
@@ -41,10 +42,7 @@ class TempFolder {
     std::ofstream(file, std::ios::binary) << bytes;
     return file;
   }
-  std::string Read(const std::string& name) const {
-    std::ifstream in(*this / name, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
-  }
+  std::string Read(const std::string& name) const;
 
  private:
   std::string path_;
@@ -94,9 +92,78 @@ inline std::string Uncompressed(const std::string& path) {
   return out;
 }
 
+// The bytes of a file, empty when it cannot be read. Read in blocks: a copy through stream
+// iterators goes a character at a time, which the sanitizer build makes slow for a page's
+// pixels.
 inline std::string Slurp(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), {});
+  std::string bytes;
+  FILE* file = std::fopen(path.c_str(), "rb");
+  if (file == nullptr) return bytes;
+  char buffer[1 << 16];
+  size_t n = 0;
+  while ((n = std::fread(buffer, 1, sizeof buffer, file)) > 0) bytes.append(buffer, n);
+  std::fclose(file);
+  return bytes;
+}
+
+inline std::string TempFolder::Read(const std::string& name) const { return Slurp(*this / name); }
+
+// What `pdftotext OPTIONS -f N -l N FILE -` writes for page `page` (one-based), its error
+// output left out; `status` is its exit status. pdftotext reads the whole file for each
+// run, so it is run once for all the pages and its output kept for the next page asked of the
+// same file with the same options; the file is compared byte for byte, so one written again
+// is read again. A page is cut out of the whole output where pdftotext ends it: a form feed
+// after the end of a line, or a "<page>" element with -bbox (then with the document's head
+// and end around it, as a run for one page writes them). A run that fails, a form feed
+// inside a line (a character of the text) and a page past the end fall back to a run for
+// the page alone.
+inline std::string PdftotextPage(const std::string& path, int page, int& status,
+                                 const std::string& options = "") {
+  struct Whole {
+    std::string options, path, bytes;
+    std::vector<std::string> pages;
+    bool read = false;
+  };
+  static Whole kept;
+  std::string bytes = Slurp(path);
+  if (!kept.read || kept.options != options || kept.path != path || kept.bytes != bytes) {
+    kept = Whole{options, path, std::move(bytes), {}, true};
+    int whole = 0;
+    const std::string out =
+        RunCommand("pdftotext " + options + " " + Quote(path) + " -", whole, false);
+    std::vector<std::string>& pages = kept.pages;
+    if (whole != 0) {
+      // Each page on its own, below.
+    } else if (options.find("-bbox") != std::string::npos) {
+      static const std::string open = "  <page ", close = "  </page>\n";
+      const size_t first = out.find(open), end = out.rfind(close);
+      if (first != std::string::npos && end != std::string::npos && end >= first) {
+        const std::string head = out.substr(0, first), tail = out.substr(end + close.size());
+        for (size_t at = first; at <= end;) {
+          const size_t stop = out.find(close, at) + close.size();
+          pages.push_back(head + out.substr(at, stop - at) + tail);
+          at = stop;
+        }
+      }
+    } else {
+      size_t at = 0;
+      for (size_t feed = out.find('\f'); feed != std::string::npos; feed = out.find('\f', at)) {
+        if (feed > 0 && out[feed - 1] != '\n' && out[feed - 1] != '\f') {
+          pages.clear();
+          break;
+        }
+        pages.push_back(out.substr(at, feed + 1 - at));
+        at = feed + 1;
+      }
+    }
+  }
+  if (page >= 1 && static_cast<size_t>(page) <= kept.pages.size()) {
+    status = 0;
+    return kept.pages[static_cast<size_t>(page) - 1];
+  }
+  const std::string n = std::to_string(page);
+  return RunCommand("pdftotext " + options + " -f " + n + " -l " + n + " " + Quote(path) + " -",
+                    status, false);
 }
 
 }  // namespace qs::test
