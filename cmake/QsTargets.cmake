@@ -211,7 +211,7 @@ function(qs_test name)
   # The tests' own code (the product's libraries and programs keep the build's optimisation)
   # is not optimised in the optimised builds: the assertions' templates make it slow to
   # compile (a third less at -O1 than at -O2, and a quarter less again at -O0), and the work
-  # it does itself is small (at -O0 the ordinary build's tests took 20 s more processor
+  # it does itself is small (at -O0 the ordinary build's tests took 24 s more processor
   # time than at -O1, and compiling them 84 s less).
   target_compile_options(${name} PRIVATE $<$<CONFIG:RelWithDebInfo,Release>:-O0>)
   # Tests find the checkout's fixtures from here, never through __FILE__ (which ccache may
