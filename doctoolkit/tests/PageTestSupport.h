@@ -23,7 +23,6 @@ inline std::string LettersPdf() { return std::string(QS_DOCTOOLKIT_TEST_DATA) + 
 // at both ends removed.
 inline std::string PageText(const std::string& path, int page) {
   int status = 0;
-  const std::string n = std::to_string(page);
   std::string text = PdftotextPage(path, page, status, "-q");
   const size_t first = text.find_first_not_of(" \n\f\r\t");
   if (first == std::string::npos) return {};
