@@ -15,8 +15,10 @@
 #include <docmodel/AcrobatPage.h>
 #include <docmodel/CosStrings.h>
 #include <engine/MarkupPageRange.h>
+#include <engine/MarkupTextPatterns.h>
 #include <engine/PageRedaction.h>
 #include <engine/RedactingArea.h>
+#include <engine/SecondReader.h>
 #include <host/HostError.h>
 #include <platform/Unicode.h>
 
@@ -38,6 +40,43 @@ void SummarizeDocumentAnnotations(CAcrobatDoc& document) {
 CString ProcessingTime(CRedactingSettings& settings) {
   CString time;
   return settings.Log.FormatProcessingTime(time);
+}
+
+// The texts the page's areas cover before its redaction (SecondReader.h). A page whose words
+// cannot be read cannot be checked: it fails, with its reason.
+bool TakeCoveredTexts(CRedactingSettings& settings, CRedactionCheck& check, CAcrobatPage& page,
+                      int index, std::vector<CRedactingArea>& areas,
+                      std::vector<CCoveredText>& covered) {
+  try {
+    ASFixedRect pageBox{};
+    page.GetCropBox(pageBox);
+    covered = check.TakeCoveredTexts(index, NormalizedRect(pageBox), areas);
+    return true;
+  } catch (const HostError& e) {
+    RethrowIfFatal(e);
+    covered.clear();
+    settings.LogFailure("Page " + std::to_string(index + 1) +
+                        ": the text under its marks could not be read to check the redaction (" +
+                        HostErrorText(e) + ")");
+    return false;
+  }
+}
+
+// After the page's redaction: a text its areas covered that the second reader still reads
+// inside the area fails the page, named by its kind.
+bool CheckNothingStillReadable(CRedactingSettings& settings, CRedactionCheck& check, int index,
+                               const std::vector<CCoveredText>& covered) {
+  try {
+    const std::vector<CString> lines = check.FindTextsStillReadable(index, covered);
+    for (const CString& line : lines) settings.LogFailure(line);
+    return lines.empty();
+  } catch (const HostError& e) {
+    RethrowIfFatal(e);
+    settings.LogFailure("Page " + std::to_string(index + 1) +
+                        ": the redacted page could not be read again to check it (" +
+                        HostErrorText(e) + ")");
+    return false;
+  }
 }
 
 }  // namespace
@@ -201,6 +240,8 @@ bool RedactDocument(CRedactingSettings& settings, CAcrobatDoc& document) {
   std::vector<ASInt32> areaPages;  // the pages with areas
   std::set<ObjectId> drawnBefore;  // the XObjects those drew before
   std::map<ObjectId, CosObj> annotationsBefore;
+  CRedactionCheck check(settings, document.HostDoc,
+                        static_cast<unsigned short>(settings.SortOrder));
   try {
     annotationsBefore = PageAnnotations(document);
     const int count = range.ProgressCount();
@@ -221,6 +262,9 @@ bool RedactDocument(CRedactingSettings& settings, CAcrobatDoc& document) {
       std::vector<CRedactingArea> areas;
       CollectPageRedactingAreas(settings, page, i + 1, areas);
       if (!areas.empty()) {
+        // What the marks cover, as the searches read it, to look for after the redaction.
+        std::vector<CCoveredText> covered;
+        if (!TakeCoveredTexts(settings, check, page, i, areas, covered)) result = false;
         const bool markedBefore = page.HasPrivateKey(kRedactedPageMarker);
         // What the page draws before: what it no longer draws afterwards was redacted (or
         // removed), and no other page may keep its original by name.
@@ -232,8 +276,9 @@ bool RedactDocument(CRedactingSettings& settings, CAcrobatDoc& document) {
         } catch (const HostError& e) {
           RethrowIfFatal(e);  // unreadable content: the page fails below
         }
-        if (!RedactPage(settings, page, areas)) result = false;
+        if (!RedactPageDirectly(settings, page, areas)) result = false;
         if (page.ContentAcquired) page.ReleaseContent();
+        if (!CheckNothingStillReadable(settings, check, i, covered)) result = false;
         if (page.HasPrivateKey(kRedactedPageMarker) && !markedBefore) redactedPages.push_back(i);
         areaPages.push_back(i);
       }

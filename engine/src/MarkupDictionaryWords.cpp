@@ -12,6 +12,7 @@
 #include <engine/MarkupPageRange.h>
 #include <engine/RedactingMarks.h>
 #include <engine/RedactingSettings.h>
+#include <engine/SecondReader.h>
 #include <host/HostError.h>
 #include <platform/Unicode.h>
 
@@ -34,8 +35,9 @@ bool MarkDictionaryMatchProc(CAcrobatPage& page, const CPageTextMatch& match,
   if (context == nullptr) return false;
   CRedactingSettings& settings = *context->Settings;
   if (!matchedText.empty()) {
-    char prefix[64];
-    std::snprintf(prefix, sizeof prefix, "Page %d, Keyword: ", context->Page + 1);
+    char prefix[96];
+    std::snprintf(prefix, sizeof prefix, "Page %d, %sKeyword: ", context->Page + 1,
+                  context->FoundBySecondReader ? "found by the second reader, " : "");
     settings.LogFoundText(prefix, qs::platform::Utf16ToUtf8(matchedText));
   }
   ++settings.Log.WordsHighlighted;  // one per occurrence
@@ -104,6 +106,13 @@ bool MarkupDictionaryWords(CRedactingSettings& settings, CAcrobatDoc& document, 
             // A page whose words cannot be read fails the pass rather than passing as unmarked.
             if (!dictionary.FindWordsOnPage(i, MarkDictionaryMatchProc, &context))
               RaiseUnreadWords(dictionary);
+            // The second reader's text has no fonts to filter by.
+            if (!dictionary.WordFontFilter.IsActive()) {
+              CAcrobatPage page;
+              if (!document.AcquirePage(page, i)) ASRaise(kASErrGeneral);
+              MarkSecondReaderMatches(settings, page, i, DictionaryFinder(dictionary),
+                                      MarkDictionaryMatchProc, context);
+            }
           }
           if (markupImages) {
             CAcrobatPage page;

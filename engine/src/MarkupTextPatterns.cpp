@@ -14,6 +14,7 @@
 #include <engine/PageRedaction.h>
 #include <engine/RedactingMarks.h>
 #include <engine/RedactingSettings.h>
+#include <engine/SecondReader.h>
 #include <host/HostError.h>
 #include <platform/Unicode.h>
 
@@ -55,8 +56,9 @@ bool MarkPatternMatchProc(CAcrobatPage& page, const CPageTextMatch& match,
   if (context == nullptr) return true;
   CRedactingSettings& settings = *context->Settings;
   if (!matchedText.empty()) {
-    char prefix[64];
-    std::snprintf(prefix, sizeof prefix, "Page %d, Keyword: ", context->Page + 1);
+    char prefix[96];
+    std::snprintf(prefix, sizeof prefix, "Page %d, %sKeyword: ", context->Page + 1,
+                  context->FoundBySecondReader ? "found by the second reader, " : "");
     settings.LogFoundText(prefix, qs::platform::Utf16ToUtf8(matchedText));
   }
   ++settings.Log.WordsHighlighted;
@@ -168,6 +170,13 @@ bool MarkupTextPatterns(CRedactingSettings& settings, CAcrobatDoc& document) {
           if (!dictionary.FindPatternOnPage(regex, patterns.ExemptionCode, i, MarkPatternMatchProc,
                                             &context))
             RaiseUnreadWords(dictionary);
+          // The second reader's text has no fonts to filter by.
+          if (!patterns.FontFilter.IsActive()) {
+            CAcrobatPage page;
+            if (!document.AcquirePage(page, i)) ASRaise(kASErrGeneral);
+            MarkSecondReaderMatches(settings, page, i, PatternFinder(regex, patterns.ExemptionCode),
+                                    MarkPatternMatchProc, context);
+          }
           if (settings.PerformDirectRedacting && !settings.DirectRedactingAreas.empty()) {
             std::vector<CRedactingArea> areas;
             for (const CDirectRedactingArea& direct : settings.DirectRedactingAreas) {

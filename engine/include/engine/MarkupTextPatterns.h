@@ -29,8 +29,8 @@ bool MarkPatternMatchProc(CAcrobatPage& page, const CPageTextMatch& match,
                           const CStringW& matchedText, const CStringW& code,
                           const CStringW& pageText, void* clientData);
 
-// Direct redacting hands each page with areas to the page redactor: RedactPage, unless a
-// test installs another.
+// Direct redacting, and the redaction of marks (RedactDocument), hand each page with areas to
+// the page redactor: RedactPage, unless a test installs another.
 using DirectPageRedactor = bool (*)(CRedactingSettings& settings, CAcrobatPage& page,
                                     std::vector<CRedactingArea>& areas);
 // Installs the redactor (null: RedactPage) and returns the one installed before.

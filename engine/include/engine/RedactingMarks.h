@@ -22,6 +22,8 @@ struct MarkupCallbackContext {
   ASAtom Subtype = ASAtomNull;  // the subtype of the marks this walk makes
   int Page = 0;                 // zero-based index of the page being processed
   bool ContentChanged = false;  // set by a content callback that changed the page content
+  // The match handed to the callback was found by the second reader (SecondReader.h) alone.
+  bool FoundBySecondReader = false;
 };
 
 // True when the annotation's subtype is one of the four mark subtypes (compared exactly:

@@ -158,3 +158,10 @@ struct PDLinkAnnotBorder {
 // context is a device context of the platform (HDC); the matrix maps user space to its
 // device pixels. The cancel procedure, when given, is asked before drawing; true cancels.
 using PDPageCancelProc = ASBool (*)(void* clientData);
+
+// PDPageEnumRendererText: the page's text as the renderer reads it, `length` UTF-16 units with
+// one box each (user space).
+using PDPageRendererTextProc = ASBool (*)(const ASUTF16Val* text, ASInt32 length,
+                                          const ASFixedRect* boxes, void* clientData);
+constexpr ASInt32 pdRendererTextContent = 0;
+constexpr ASInt32 pdRendererTextAppearances = 1;

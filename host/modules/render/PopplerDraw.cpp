@@ -9,6 +9,7 @@
 #include <memory>
 #include <new>
 #include <string>
+#include <vector>
 
 #include <host/HostError.h>
 #include <platform/GdiCairo.h>
@@ -20,6 +21,7 @@ namespace {
 using qs::host::render::PngSink;
 using qs::host::render::RenderOutcome;
 using qs::host::render::RenderTable;
+using qs::host::render::TextSink;
 
 struct GObjectUnref {
   void operator()(void* object) const {
@@ -32,25 +34,36 @@ void Fail(RenderOutcome* outcome, ASErrorCode error, const std::string& message)
   std::snprintf(outcome->message, sizeof outcome->message, "%s", message.c_str());
 }
 
+// The first page of the file `pdf` as poppler opens it, with the document that holds it;
+// none (with the outcome set, `what` leading its message) when poppler refuses the file.
+struct OpenedPage {
+  std::unique_ptr<PopplerDocument, GObjectUnref> doc;
+  std::unique_ptr<PopplerPage, GObjectUnref> page;
+};
+OpenedPage OpenFirstPage(const char* pdf, std::size_t size, const char* what,
+                         RenderOutcome* outcome) {
+  OpenedPage opened;
+  GBytes* bytes = g_bytes_new(pdf, size);
+  GError* error = nullptr;
+  opened.doc.reset(poppler_document_new_from_bytes(bytes, nullptr, &error));
+  g_bytes_unref(bytes);
+  if (!opened.doc) {
+    const std::string why = error != nullptr ? error->message : "poppler refused it";
+    if (error != nullptr) g_error_free(error);
+    Fail(outcome, kPDErrDamaged, std::string(what) + why);
+    return opened;
+  }
+  opened.page.reset(poppler_document_get_page(opened.doc.get(), 0));
+  if (!opened.page) Fail(outcome, kPDErrDamaged, std::string(what) + "poppler found no page");
+  return opened;
+}
+
 // Draws on `cr`; false (with the outcome set) on failure.
 bool DrawOn(cairo_t* cr, const char* pdf, std::size_t size, const double media[4],
             const double matrix[6], const double* clip, RenderOutcome* outcome) {
-  GBytes* bytes = g_bytes_new(pdf, size);
-  GError* error = nullptr;
-  std::unique_ptr<PopplerDocument, GObjectUnref> doc(
-      poppler_document_new_from_bytes(bytes, nullptr, &error));
-  g_bytes_unref(bytes);
-  if (!doc) {
-    const std::string why = error != nullptr ? error->message : "poppler refused it";
-    if (error != nullptr) g_error_free(error);
-    Fail(outcome, kPDErrDamaged, "the page cannot be drawn: " + why);
-    return false;
-  }
-  std::unique_ptr<PopplerPage, GObjectUnref> first(poppler_document_get_page(doc.get(), 0));
-  if (!first) {
-    Fail(outcome, kPDErrDamaged, "the page cannot be drawn: poppler found no page");
-    return false;
-  }
+  const OpenedPage opened = OpenFirstPage(pdf, size, "the page cannot be drawn: ", outcome);
+  if (!opened.page) return false;
+  PopplerPage* first = opened.page.get();
 
   // poppler draws the media box with its top-left corner at the origin, y down:
   // (x, y) -> (x - left, top - y). The matrix after the inverse of that is `matrix`.
@@ -71,7 +84,7 @@ bool DrawOn(cairo_t* cr, const char* pdf, std::size_t size, const double media[4
   cairo_matrix_init(&m, a, b, -c, -d, a * media[0] + c * media[3] + h,
                     b * media[0] + d * media[3] + v);
   cairo_transform(cr, &m);
-  poppler_page_render(first.get(), cr);
+  poppler_page_render(first, cr);
   cairo_restore(cr);
   if (cairo_status(cr) != CAIRO_STATUS_SUCCESS) {
     Fail(outcome, cairo_status(cr) == CAIRO_STATUS_NO_MEMORY ? kASErrNoMemory : kASErrInternal,
@@ -110,9 +123,58 @@ void Draw(HDC dc, const char* pdf, std::size_t size, const double media[4], cons
   }
 }
 
+void Text(const char* pdf, std::size_t size, const TextSink* sink, RenderOutcome* outcome) {
+  *outcome = RenderOutcome{};
+  try {
+    const OpenedPage opened = OpenFirstPage(pdf, size, "the page's text cannot be read: ", outcome);
+    if (!opened.page) return;
+    std::unique_ptr<char, decltype(&g_free)> text(poppler_page_get_text(opened.page.get()),
+                                                  &g_free);
+    PopplerRectangle* rects = nullptr;
+    guint count = 0;
+    // The text as poppler gives it, without the marks it sets around right-to-left runs
+    // (U+200E, U+200F, U+202A to U+202E, U+2066 to U+2069), which have no box.
+    std::string utf8;
+    for (const char* p = text ? text.get() : ""; *p != '\0'; p = g_utf8_next_char(p)) {
+      const gunichar c = g_utf8_get_char(p);
+      if (c == 0x200E || c == 0x200F || (c >= 0x202A && c <= 0x202E) ||
+          (c >= 0x2066 && c <= 0x2069))
+        continue;
+      utf8.append(p, static_cast<std::size_t>(g_utf8_next_char(p) - p));
+    }
+    // One rectangle for each character of the text; none when the page has no text.
+    if (!utf8.empty() && !poppler_page_get_text_layout(opened.page.get(), &rects, &count)) {
+      Fail(outcome, kPDErrDamaged, "the page's text cannot be read: poppler gave no layout");
+      return;
+    }
+    std::unique_ptr<PopplerRectangle, decltype(&g_free)> owned(rects, &g_free);
+    const auto characters = static_cast<std::size_t>(g_utf8_strlen(utf8.data(), -1));
+    if (!utf8.empty() && characters != count) {
+      Fail(outcome, kASErrInternal,
+           "the page's text cannot be read: poppler gave " + std::to_string(count) + " boxes for " +
+               std::to_string(characters) + " characters");
+      return;
+    }
+    std::vector<double> boxes;
+    boxes.reserve(static_cast<std::size_t>(count) * 4);
+    for (guint i = 0; i < count; ++i) {
+      boxes.push_back(rects[i].x1);
+      boxes.push_back(rects[i].y1);
+      boxes.push_back(rects[i].x2);
+      boxes.push_back(rects[i].y2);
+    }
+    if (!sink->take(sink->data, utf8.data(), utf8.size(), boxes.data(), count))
+      Fail(outcome, kASErrNoMemory, "the page's text cannot be kept");
+  } catch (const std::bad_alloc&) {
+    Fail(outcome, kASErrNoMemory, "the page's text cannot be read: out of memory");
+  } catch (const std::exception& e) {
+    Fail(outcome, kASErrInternal, std::string("the page's text cannot be read: ") + e.what());
+  }
+}
+
 }  // namespace
 
 extern "C" __attribute__((visibility("default"))) const RenderTable* QsRenderModuleTable() {
-  static const RenderTable table{sizeof(RenderTable), &Draw};
+  static const RenderTable table{sizeof(RenderTable), &Draw, &Text};
   return &table;
 }

@@ -1,4 +1,6 @@
 // The PDModel calls that draw a page into a device context.
+#include <cstdint>
+
 #include "render/PageRender.h"
 #include "runtime/HostImpl.h"
 
@@ -20,6 +22,24 @@ void PDPageDrawContentsToWindow(PDPage page, void* window, void* displayContext,
                                 PDPageCancelProc cancelProc, void* cancelData) {
   PDPageDrawContentsToWindowEx(page, window, displayContext, isDPS, matrix, 0, updateRect,
                                cancelProc, cancelData);
+}
+
+void PDPageEnumRendererText(PDPage page, ASInt32 flags, PDPageRendererTextProc proc,
+                            void* clientData) {
+  if (proc == nullptr) Raise(kASErrBadParameter, "PDPageEnumRendererText: no procedure");
+  if (flags != pdRendererTextContent && flags != pdRendererTextAppearances)
+    Raise(kASErrBadParameter, "PDPageEnumRendererText: unknown flags");
+  render::PageRender::ReaderText read =
+      render::PageRender::ReadText(page, flags == pdRendererTextAppearances);
+  // Line ends take the box of the character before them, so that a box is always somewhere
+  // on the page.
+  for (size_t i = 0; i < read.text.size(); ++i) {
+    const char16_t c = read.text[i];
+    if ((c == u'\n' || c == u'\r') && i > 0) read.boxes[i] = read.boxes[i - 1];
+  }
+  if (read.text.size() > static_cast<size_t>(INT32_MAX))
+    Raise(kASErrUnsupported, "PDPageEnumRendererText: the page's text is too long");
+  proc(read.text.data(), static_cast<ASInt32>(read.text.size()), read.boxes.data(), clientData);
 }
 
 }  // namespace qs::host::impl

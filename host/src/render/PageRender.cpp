@@ -15,6 +15,7 @@
 
 #include <platform/FontconfigExit.h>
 #include <platform/Modules.h>
+#include <platform/Unicode.h>
 
 #include "as/OutputFile.h"
 #include "content/PageContent.h"
@@ -339,6 +340,50 @@ RenderOutcome PageRender::Render(PDPage page, HDC dc, const double matrix[6], co
   RenderOutcome outcome;
   renderer.draw(dc, pdf->data(), pdf->size(), media, matrix, clip, png, &outcome);
   return outcome;
+}
+
+PageRender::ReaderText PageRender::ReadText(PDPage page, bool appearances) {
+  const RenderTable& renderer = Renderer();
+  ReaderText read;
+  const std::string pdf = appearances ? AppearancesPdf(page) : OnePagePdf(page);
+  if (pdf.empty()) return read;
+  double media[4];
+  MediaBox(pd::Page(page, "PDPageEnumRendererText").dict, media);
+  struct Taking {
+    ReaderText* read;
+    const double* media;
+  } taking{&read, media};
+  TextSink sink{};
+  sink.data = &taking;
+  sink.take = [](void* data, const char* utf8, std::size_t length, const double* boxes,
+                 std::size_t count) -> bool {
+    auto& t = *static_cast<Taking*>(data);
+    try {
+      // Each character of the UTF-8 text has its box; its UTF-16 units share it. poppler's
+      // boxes run from the media box's top-left corner, y down.
+      std::size_t at = 0, character = 0;
+      while (at < length && character < count) {
+        const std::size_t start = at;
+        const char32_t c = platform::DecodeUtf8(std::string_view(utf8, length), at);
+        if (at == start) break;
+        const double* b = boxes + 4 * character++;
+        const ASFixedRect box{content::ToFixed(t.media[0] + std::min(b[0], b[2])),
+                              content::ToFixed(t.media[3] - std::min(b[1], b[3])),
+                              content::ToFixed(t.media[0] + std::max(b[0], b[2])),
+                              content::ToFixed(t.media[3] - std::max(b[1], b[3]))};
+        const std::size_t before = t.read->text.size();
+        platform::AppendUtf16(t.read->text, c);
+        t.read->boxes.insert(t.read->boxes.end(), t.read->text.size() - before, box);
+      }
+      return true;
+    } catch (const std::bad_alloc&) {
+      return false;
+    }
+  };
+  RenderOutcome outcome;
+  renderer.text(pdf.data(), pdf.size(), &sink, &outcome);
+  if (outcome.error != 0) Raise(outcome.error, outcome.message);
+  return read;
 }
 
 void PageRender::DisplayMatrix(PDPage page, double s, double m[6], double& width, double& height) {

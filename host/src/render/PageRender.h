@@ -7,6 +7,7 @@
 // that holds their appearances alone.
 
 #include <string>
+#include <vector>
 
 #include <host/HostTypes.h>
 #include <host/PDTypes.h>
@@ -53,6 +54,17 @@ class PageRender {
   // at all as an OutputFile (as/OutputFile.h): a regular file replaced, a pipe or a device
   // written in place, a folder or a link to a regular file refused (kASErrFileWrite).
   static void WritePng(PDPage page, double dpi, const std::string& path);
+
+  // The page's text as poppler's text extraction reads it, an independent reading of the same
+  // content (what pdftotext reads, in its order): UTF-16 units, each with the box of the
+  // character it belongs to in user space (left, bottom, right, top). With `appearances`, the
+  // text of the page's annotation appearances (AppearancesPdf) instead of its content.
+  // Raises as Draw does, and kPDErrDamaged when poppler cannot read the page.
+  struct ReaderText {
+    std::u16string text;
+    std::vector<ASFixedRect> boxes;  // one for each unit of `text`
+  };
+  static ReaderText ReadText(PDPage page, bool appearances);
 
   // Prints the page on the open page of a printer context (platform/GdiPrint.h): its crop
   // box, rotated as the page shows, fitted to the paper (never larger than its own size) and

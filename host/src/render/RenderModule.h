@@ -26,6 +26,16 @@ struct PngSink {
   void* data;
 };
 
+// Where a page's text goes: `take` is handed, once, the text poppler's text extraction reads
+// (UTF-8, `length` bytes) and one box for each of its characters (`count` boxes of four
+// numbers: left, top, right, bottom, in points from the media box's top-left corner, y
+// down); it answers false when it cannot keep them.
+struct TextSink {
+  bool (*take)(void* data, const char* utf8, std::size_t length, const double* boxes,
+               std::size_t count);
+  void* data;
+};
+
 struct RenderTable {
   std::uint32_t size;  // sizeof(RenderTable) of the module's build
   // Draws the first page of the PDF file `pdf` (`size` bytes) on the bitmap selected into
@@ -37,6 +47,9 @@ struct RenderTable {
   void (*draw)(HDC dc, const char* pdf, std::size_t size, const double media[4],
                const double matrix[6], const double* clip, const PngSink* png,
                RenderOutcome* outcome);
+  // Reads the text of the first page of the PDF file `pdf` (`size` bytes) as poppler's text
+  // extraction gives it (what pdftotext reads, in its reading order) into `sink`.
+  void (*text)(const char* pdf, std::size_t size, const TextSink* sink, RenderOutcome* outcome);
 };
 
 }  // namespace qs::host::render

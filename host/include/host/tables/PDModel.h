@@ -335,4 +335,12 @@
     (selection, rect))                                                                             \
   X(T, RAISES, void, PDTextSelectEnumQuads,                                                        \
     (PDTextSelect selection, PDTextSelectEnumQuadProc proc, void* procObj),                        \
-    (selection, proc, procObj))
+    (selection, proc, procObj))                                                                    \
+  /* The page's text as the renderer's own text extraction reads it, a reading independent of      \
+     the word finder's: `proc` gets it once, in UTF-16 units, with one box in user space for       \
+     each unit (those of one character share it; a line end has the box of the character before    \
+     it). Flags: pdRendererTextContent (the page's content), pdRendererTextAppearances (its        \
+     annotations' appearances). Raises kPDErrDamaged when the renderer cannot read the page. */    \
+  X(T, RAISES, void, PDPageEnumRendererText,                                                       \
+    (PDPage page, ASInt32 flags, PDPageRendererTextProc proc, void* clientData),                   \
+    (page, flags, proc, clientData))

@@ -1,0 +1,105 @@
+#pragma once
+// The second reader: a page's text as the host's renderer reads it (its own text extraction,
+// independent of the word finder that the searches read), used twice.
+//
+// Finding: the pattern and dictionary passes search each page's text as the second reader
+// reads it too; a match there that no redaction mark or area of the page covers is marked
+// from the second reader's character boxes, so that a value either reader finds is marked.
+//
+// Checking: before the redaction of a page, the text each mark covers is read as the
+// searches read it; after it, a text of which the second reader still finds three characters
+// in a row inside the mark's area on the redacted page fails the page: a value still (even
+// partly) readable is never passed over in silence.
+
+#include <functional>
+#include <vector>
+
+#include <host/HostCalls.h>
+#include <platform/Strings.h>
+
+#include <common/RegularExpression.h>
+#include <engine/PageTextMatch.h>
+#include <engine/RedactingArea.h>
+#include <engine/RedactingDictionary.h>
+
+class CAcrobatPage;
+class CRedactingSettings;
+struct MarkupCallbackContext;
+
+// A page's text as the renderer reads it: UTF-16 units, each with the box (user space) of the
+// character it belongs to.
+struct CRendererText {
+  CStringW Text;
+  std::vector<ASFixedRect> Boxes;
+};
+
+// Reads the page's content text (or, with `appearances`, its annotations' appearances).
+// Host errors raise.
+void ReadRendererText(PDPage page, bool appearances, CRendererText& out);
+
+// One match of a pass's search in a text: its first unit, its length and the code its mark
+// takes.
+struct CTextRangeMatch {
+  int Start = 0;
+  int Length = 0;
+  CStringW Code;
+};
+using TextMatchFinder =
+    std::function<void(const CStringW& text, std::vector<CTextRangeMatch>& matches)>;
+
+// The finding step of a markup pass on one page, after the pass's own search of it: the
+// matches `find` gives in the second reader's text that no redaction mark of the page (of a
+// subtype the settings redact) nor area of a direct redaction covers are handed to the pass's
+// own callback, their quadrilaterals the second reader's boxes; the log says they were
+// "found by the second reader". Returns how many matches were marked. A page the second
+// reader cannot read is named in the log and passed over: the pass's own search stands.
+int MarkSecondReaderMatches(CRedactingSettings& settings, CAcrobatPage& page, int pageIndex,
+                            const TextMatchFinder& find, PageMatchCallback callback,
+                            MarkupCallbackContext& context);
+
+// The finders of the two passes: the pattern pass's expression, the dictionary's words (its
+// search must have begun: the keyword tree is built).
+TextMatchFinder PatternFinder(const CRegularExpression& regex, const CStringW& code);
+TextMatchFinder DictionaryFinder(const CRedactingDictionary& dictionary);
+
+// The checking step of a redaction. Before a page is redacted, TakeCoveredTexts reads what
+// each area covers as the searches read it (the characters whose centres lie inside the
+// area, in the word finder's reading order); after it, FindTextsStillReadable looks for each
+// such text in the redacted page's text as the second reader reads it (content and
+// annotation appearances), inside the area's rectangle: any three characters in a row of a
+// word of it still there make it readable. It answers one line for each kind of value still
+// readable on the page, naming the page and the kind, never the value itself.
+struct CCoveredText {
+  ASFixedRect Rect{};
+  CString Code;
+  CStringW Text;  // the words covered, blanks between them
+  // Where the word finder cannot tell what a covered glyph shows (U+FFFD, private use), what
+  // the second reader reads inside the area on the page before its redaction.
+  CStringW SecondText;
+  bool DescribesFigure = false;  // the area removes a figure's descriptions only: no text
+};
+class CRedactionCheck {
+ public:
+  CRedactionCheck(CRedactingSettings& settings, PDDoc document, unsigned short wordFinderFlags);
+  ~CRedactionCheck();
+  CRedactionCheck(const CRedactionCheck&) = delete;
+  CRedactionCheck& operator=(const CRedactionCheck&) = delete;
+
+  // The texts the areas cover on the page (0-based; `pageBox` its crop box), one for each
+  // area, as the searches read them: each character goes to the area the redaction's rule
+  // gives it. Host errors raise: a page whose words cannot be read is not checked.
+  std::vector<CCoveredText> TakeCoveredTexts(int page, const ASFixedRect& pageBox,
+                                             std::vector<CRedactingArea>& areas);
+  // The lines of the texts still readable after the redaction of the page (empty when none).
+  // A redacted page the second reader cannot read raises.
+  std::vector<CString> FindTextsStillReadable(int page, const std::vector<CCoveredText>& texts);
+
+ private:
+  CRedactingSettings& m_settings;
+  PDDoc m_document;
+  CRedactingDictionary m_reader;  // no words: its search reads the pages' text
+};
+
+// The kind of a value, as a phrase for a message: "a social security number", "a phone
+// number", ..., by the built-in patterns it matches, else "marked text".
+CString KindOfValue(const CStringW& value);
