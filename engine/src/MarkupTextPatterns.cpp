@@ -2,6 +2,7 @@
 #include <engine/MarkupTextPatterns.h>
 
 #include <cstdio>
+#include <memory>
 #include <vector>
 
 #include <common/HostErrors.h>
@@ -127,8 +128,9 @@ bool MarkupTextPatterns(CRedactingSettings& settings, CAcrobatDoc& document) {
   // A page that direct redacting could not redact fully fails the pass, as it fails the
   // redaction of marks; the other pages are still redacted.
   bool pagesRedacted = true;
-  std::vector<ASInt32> redactedPages;  // those redacted directly, 0-based
-  bool searching = false;              // a page is being searched (a failure then names it)
+  std::vector<ASInt32> redactedPages;      // those redacted directly, 0-based
+  bool searching = false;                  // a page is being searched (a failure then names it)
+  std::unique_ptr<CRedactionCheck> check;  // of the pages redacted directly
   CRedactingDictionary& dictionary = settings.Dictionary;
   const auto finish = [&] {
     dictionary.EndSearch();
@@ -189,7 +191,19 @@ bool MarkupTextPatterns(CRedactingSettings& settings, CAcrobatDoc& document) {
             CAcrobatPage page;
             if (!document.AcquirePage(page, i)) ASRaise(kASErrGeneral);
             const bool markedBefore = page.HasPrivateKey(kRedactedPageMarker);
+            // What the areas cover, looked for again once the page is redacted.
+            if (!check)
+              check = std::make_unique<CRedactionCheck>(
+                  settings, document.HostDoc, static_cast<unsigned short>(settings.SortOrder));
+            ASFixedRect pageBox{};
+            page.GetCropBox(pageBox);
+            const std::vector<CCoveredText> covered =
+                check->TakeCoveredTexts(i, NormalizedRect(pageBox), areas);
             if (!RedactPageDirectly(settings, page, areas)) pagesRedacted = false;
+            for (const CString& line : check->FindTextsStillReadable(i, covered)) {
+              settings.LogFailure(line);
+              pagesRedacted = false;
+            }
             if (page.HasPrivateKey(kRedactedPageMarker) && !markedBefore)
               redactedPages.push_back(i);
           }

@@ -25,6 +25,7 @@
 #include <engine/MarkupAllText.h>
 #include <engine/MarkupDictionaryWords.h>
 #include <engine/MarkupTextPatterns.h>
+#include <engine/PageRedaction.h>
 #include <engine/RedactingMarks.h>
 #include <engine/RedactingSettings.h>
 #include <host/HostError.h>
@@ -713,10 +714,13 @@ TEST_F(PatternMarkup, CancelAtAPageKeepsTheMarksBeforeIt) {
 }
 
 std::vector<std::pair<int, size_t>> gRedacted;
-bool RecordPage(CRedactingSettings&, CAcrobatPage& page, std::vector<CRedactingArea>& areas) {
+// Records the page and its areas, then redacts it (a page whose values stayed would fail the
+// pass's check).
+bool RecordPage(CRedactingSettings& settings, CAcrobatPage& page,
+                std::vector<CRedactingArea>& areas) {
   gRedacted.emplace_back(page.GetPageNumber(), areas.size());
   for (const CRedactingArea& a : areas) EXPECT_EQ(a.Code, "(b)(3)");
-  return true;
+  return RedactPage(settings, page, areas);
 }
 
 TEST_F(PatternMarkup, DirectModeRedactsOnlyPagesWithMatchesAndMakesNoMarks) {

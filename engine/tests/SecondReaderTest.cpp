@@ -145,4 +145,22 @@ TEST_F(SecondReader, AValueStillReadableAfterTheRedactionFailsThePass) {
     EXPECT_EQ(failures.find(value), std::string::npos) << value << "\n" << failures;
 }
 
+// The pattern pass's direct redaction is checked the same way.
+TEST_F(SecondReader, ADirectRedactionThatLeavesAValueFailsThePass) {
+  settings_->PerformDirectRedacting = true;
+  SetDirectPageRedactor(RedactLeftHalves);
+  EXPECT_FALSE(MarkupTextPatterns(*settings_, doc_));
+  const std::string failures = Failures();
+  EXPECT_NE(failures.find("Page 1: a social security number under a redaction mark can still be "
+                          "read after the redaction"),
+            std::string::npos)
+      << failures;
+  // Redacted whole, the same page passes.
+  doc_.Close();
+  ASSERT_TRUE(doc_.Open(CString(folder_ / "second-reader.pdf")));
+  SetDirectPageRedactor(nullptr);
+  settings_->Log.Reset();
+  EXPECT_TRUE(MarkupTextPatterns(*settings_, doc_)) << Failures();
+}
+
 }  // namespace second_reader_test
