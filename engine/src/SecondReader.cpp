@@ -270,11 +270,19 @@ std::vector<CCoveredText> CRedactionCheck::TakeCoveredTexts(int page, const ASFi
       if (!PDWordGetCharQuad(entry.Word, entry.Position, &quad)) continue;
       ASFixedRect box{};
       FixedQuadToRect(quad, box);
+      // The redaction's own rule (IsUnderRedactingArea): a character outside the page box
+      // is removed under no area; inside, the first area in order that hits it takes it.
       box = NormalizedRect(box);
+      if (!FixedRectsIntersect(box, pageBox)) continue;
       grid.Candidates(box, candidates);
-      if (candidates.empty()) continue;
       int hit = -1;
-      if (!m_settings.IsUnderRedactingArea(&pageBox, box, areas, &grid, &hit) || hit < 0) continue;
+      for (const std::uint32_t a : candidates) {
+        if (m_settings.HitsArea(box, areas[a])) {
+          hit = static_cast<int>(a);
+          break;
+        }
+      }
+      if (hit < 0) continue;
       if (texts[static_cast<size_t>(hit)].DescribesFigure) continue;
       CStringW& covered = texts[static_cast<size_t>(hit)].Text;
       // A blank wherever the characters an area covers are not next to each other.

@@ -196,11 +196,11 @@ class CRedactingSettings {
   CMarkRefusalScope* MarkRefusal = nullptr;
   CRedactingDictionary Dictionary;
 
- private:
   // True when the box (normalised) is hit by the area under OverlapMethod's rule; an area
   // without a code never is when codes are required.
   bool HitsArea(const ASFixedRect& box, const CRedactingArea& area) const;
 
+ private:
   bool m_scriptsArmed = true;
 };
 

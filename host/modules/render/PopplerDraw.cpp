@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstdio>
 #include <memory>
+#include <mutex>
 #include <new>
 #include <string>
 #include <vector>
@@ -34,6 +35,49 @@ void Fail(RenderOutcome* outcome, ASErrorCode error, const std::string& message)
   std::snprintf(outcome->message, sizeof outcome->message, "%s", message.c_str());
 }
 
+// poppler sets up its process-wide parameters (its font tables, Unicode maps and the fonts
+// found on the system) when a document opens while none is open, and tears them down when the
+// last one closes: every page drawn or read, each from a document of its own, built them
+// afresh, a sixth of the time of a page's text. One small document held for the process
+// keeps them. It is never released: poppler deletes its parameters with its own static data
+// at exit, and a release from an exit handler registered before poppler was loaded would
+// come after that.
+PopplerDocument* g_keptDocument = nullptr;
+
+std::string MinimalPdf() {
+  const char* const objects[] = {
+      "<< /Type /Catalog /Pages 2 0 R >>",
+      "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
+      "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 1 1] >>",
+  };
+  std::string pdf = "%PDF-1.4\n";
+  std::vector<std::size_t> offsets;
+  int number = 1;
+  for (const char* object : objects) {
+    offsets.push_back(pdf.size());
+    pdf += std::to_string(number++) + " 0 obj\n" + object + "\nendobj\n";
+  }
+  const std::size_t xref = pdf.size();
+  pdf += "xref\n0 4\n0000000000 65535 f \n";
+  for (const std::size_t offset : offsets) {
+    char entry[32];
+    std::snprintf(entry, sizeof entry, "%010zu 00000 n \n", offset);
+    pdf += entry;
+  }
+  pdf += "trailer\n<< /Size 4 /Root 1 0 R >>\nstartxref\n" + std::to_string(xref) + "\n%%EOF\n";
+  return pdf;
+}
+
+void KeepPopplerParameters() {
+  static std::once_flag once;
+  std::call_once(once, [] {
+    static const std::string minimal = MinimalPdf();
+    GBytes* bytes = g_bytes_new_static(minimal.data(), minimal.size());
+    g_keptDocument = poppler_document_new_from_bytes(bytes, nullptr, nullptr);
+    g_bytes_unref(bytes);
+  });
+}
+
 // The first page of the file `pdf` as poppler opens it, with the document that holds it;
 // none (with the outcome set, `what` leading its message) when poppler refuses the file.
 struct OpenedPage {
@@ -42,6 +86,7 @@ struct OpenedPage {
 };
 OpenedPage OpenFirstPage(const char* pdf, std::size_t size, const char* what,
                          RenderOutcome* outcome) {
+  KeepPopplerParameters();
   OpenedPage opened;
   GBytes* bytes = g_bytes_new(pdf, size);
   GError* error = nullptr;
