@@ -151,7 +151,11 @@ TextMatchFinder PatternFinder(const CRegularExpression& regex, const CStringW& c
 }
 
 TextMatchFinder DictionaryFinder(const CRedactingDictionary& dictionary) {
-  return [&dictionary](const CStringW& text, std::vector<CTextRangeMatch>& matches) {
+  return [&dictionary](const CStringW& read, std::vector<CTextRangeMatch>& matches) {
+    // Line ends read as blanks unless the dictionary counts them, as in the page's own text
+    // (a name wrapped at the end of a line is still the name).
+    CStringW text = read;
+    if (!dictionary.CountLineEnds) std::replace(text.begin(), text.end(), u'\n', u' ');
     dictionary.FindWordsInText(text, [&](const CRedactingDictionary::TextMatch& found) {
       matches.push_back(CTextRangeMatch{found.Start, found.End - found.Start + 1, found.Code});
       return true;
