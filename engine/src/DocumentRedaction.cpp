@@ -16,6 +16,7 @@
 #include <docmodel/CosStrings.h>
 #include <engine/MarkupPageRange.h>
 #include <engine/PageRedaction.h>
+#include <engine/RedactedMarks.h>
 #include <engine/RedactingArea.h>
 #include <host/HostError.h>
 #include <platform/Unicode.h>
@@ -201,6 +202,7 @@ bool RedactDocument(CRedactingSettings& settings, CAcrobatDoc& document) {
   std::vector<ASInt32> areaPages;  // the pages with areas
   std::set<ObjectId> drawnBefore;  // the XObjects those drew before
   std::map<ObjectId, CosObj> annotationsBefore;
+  CRedactedMarks redacted(settings, document);  // what the marks covered, and whose they were
   try {
     annotationsBefore = PageAnnotations(document);
     const int count = range.ProgressCount();
@@ -232,7 +234,9 @@ bool RedactDocument(CRedactingSettings& settings, CAcrobatDoc& document) {
         } catch (const HostError& e) {
           RethrowIfFatal(e);  // unreadable content: the page fails below
         }
+        redacted.Read(page, areas);
         if (!RedactPage(settings, page, areas)) result = false;
+        redacted.Keep(areas);
         if (page.ContentAcquired) page.ReleaseContent();
         if (page.HasPrivateKey(kRedactedPageMarker) && !markedBefore) redactedPages.push_back(i);
         areaPages.push_back(i);
@@ -266,6 +270,7 @@ bool RedactDocument(CRedactingSettings& settings, CAcrobatDoc& document) {
         "The document's metadata or structure, or what the pass removed, could not be cleared.");
     result = false;
   }
+  redacted.Report();
   progress.End();
   PDDocSetFlags(document.HostDoc, PDDocNeedsSave | PDDocRequiresFullSave);
   if (settings.SaveLogFile) WriteOperationLog(settings, document);
