@@ -131,6 +131,7 @@ CString& FormatRedactSummary(CRedactingSettings& settings, CString& out) {
   const CRedactingLog& log = settings.Log;
   out = LoadStringFilled(3216, {ProcessingTime(settings), log.PagesProcessed,
                                 log.CharactersRedacted, log.ImagesRedacted, log.FormFieldsDeleted});
+  out += log.FormatNotices();
   return out;
 }
 CString& FormatMarkupSummary(CRedactingSettings& settings, CString& out) {

@@ -12,6 +12,7 @@
 #include <engine/DocumentRedaction.h>
 #include <engine/MarkupPageRange.h>
 #include <engine/PageRedaction.h>
+#include <engine/RedactedMarks.h>
 #include <engine/RedactingMarks.h>
 #include <engine/RedactingSettings.h>
 #include <host/HostError.h>
@@ -128,6 +129,7 @@ bool MarkupTextPatterns(CRedactingSettings& settings, CAcrobatDoc& document) {
   std::vector<ASInt32> redactedPages;  // those redacted directly, 0-based
   bool searching = false;              // a page is being searched (a failure then names it)
   CRedactingDictionary& dictionary = settings.Dictionary;
+  CRedactedMarks redacted(settings, document);  // what direct redacting removed
   const auto finish = [&] {
     dictionary.EndSearch();
     dictionary.RemoveAllEntries();
@@ -138,6 +140,7 @@ bool MarkupTextPatterns(CRedactingSettings& settings, CAcrobatDoc& document) {
                                         ? PDDocNeedsSave | PDDocRequiresFullSave
                                         : PDDocNeedsSave);
     range.EndProgress();
+    redacted.Report();
     WriteOperationLog(settings, document);
     settings.DirectRedactingActive = 0;
     settings.DirectRedactingAreas.clear();
@@ -180,7 +183,9 @@ bool MarkupTextPatterns(CRedactingSettings& settings, CAcrobatDoc& document) {
             CAcrobatPage page;
             if (!document.AcquirePage(page, i)) ASRaise(kASErrGeneral);
             const bool markedBefore = page.HasPrivateKey(kRedactedPageMarker);
+            redacted.Read(page, areas);
             if (!RedactPageDirectly(settings, page, areas)) pagesRedacted = false;
+            redacted.Keep(areas);
             if (page.HasPrivateKey(kRedactedPageMarker) && !markedBefore)
               redactedPages.push_back(i);
           }

@@ -226,6 +226,22 @@ void CRedactingLog::AddWarning(const CString& warning) {
     m_warnings.push_back(warning);
 }
 
+CString CRedactingLog::FormatNotices(size_t shown) const {
+  CString out;
+  if (MarksTakenFromFile > 0)
+    out += FormatText(
+        "Number of marks taken from the file: %d (annotations the document "
+        "brought with it, redacted as marks)\n",
+        MarksTakenFromFile);
+  for (size_t i = 0; i < m_warnings.size() && i < shown; ++i)
+    out += "Warning: " + m_warnings[i] + "\n";
+  if (m_warnings.size() > shown) {
+    out += std::to_string(m_warnings.size() - shown) + " more warnings";
+    out += m_reportFile.empty() ? CString("\n") : " in the log " + m_reportFile + "\n";
+  }
+  return out;
+}
+
 void CRedactingLog::Begin(const CLogDocumentInfo& document, const CString& title,
                           const CRedactingSettings& settings) {
   Reset();
@@ -364,8 +380,6 @@ bool CRedactingLog::WriteReport(const CString& path, CString* written) {
   content += FormatText("Number of annotations deleted: %d<br>\r\n", AnnotationsDeleted);
   if (MarksTakenFromFile > 0)
     content += FormatText("Number of marks taken from the file: %d<br>\r\n", MarksTakenFromFile);
-  if (!m_warnings.empty())
-    content += FormatText("Number of warnings: %d<br>\r\n", static_cast<int>(m_warnings.size()));
   content += FormatText("<a href=\"#%s End\">To end of the report</a><br>\r\n", anchor.c_str());
   content += "<a href=\"#Start\">To top of the log file</a><br>\r\n";
   content += "</p><ol>\r\n";

@@ -1,6 +1,7 @@
 #include <engine/RemovedTextCopies.h>
 
 #include <cstdint>
+#include <map>
 #include <set>
 #include <string>
 #include <utility>
@@ -398,6 +399,10 @@ void ReportRemovedTextCopies(CRedactingSettings& settings, CAcrobatDoc& document
   }
   const std::vector<CTextCopyFinder::Copy> copies = removed.FindIn(texts, written);
   const bool withhold = settings.Log.WithholdsDocumentText();
+  // Each place is a line of the log; places the warning names alike (the same kind of place
+  // holding the same text, or any text when it is withheld) are one warning, counted.
+  std::vector<CString> warnings;
+  std::map<CString, int> placesOf;
   for (size_t i = 0; i < places.size(); ++i) {
     const CTextCopyFinder::Copy& copy = copies[i];
     if (!copy.Found) continue;
@@ -414,6 +419,12 @@ void ReportRemovedTextCopies(CRedactingSettings& settings, CAcrobatDoc& document
     } else {
       detail = " (a copy of \"" + value + "\", removed from page " + from + ")";
     }
-    settings.LogWarning(warning, detail);
+    settings.LogLine("Warning: " + warning + detail);
+    if (placesOf[warning]++ == 0) warnings.push_back(warning);
+  }
+  for (const CString& warning : warnings) {
+    const int count = placesOf[warning];
+    settings.Log.AddWarning(count > 1 ? warning + " (" + std::to_string(count) + " places)"
+                                      : warning);
   }
 }

@@ -278,10 +278,13 @@ CStringW CTextCopyFinder::Excerpt(const CStringW& text, std::size_t first, std::
     }
     return i;
   };
-  // A copy longer than the whole of what is shown is cut at its end.
-  if (points(from, to) > kLongestShown) to = ahead(from, kLongestShown);
+  // A copy longer than the whole of what is shown is cut at its end, with nothing after it.
+  if (points(from, to) > kLongestShown) {
+    to = ahead(from, kLongestShown);
+  } else {
+    to = ahead(to, kShownAround);
+  }
   from = back(from, kShownAround);
-  to = ahead(to, kShownAround);
   CStringW shown;
   if (from > 0) shown += u"...";
   shown += flat.substr(from, to - from);

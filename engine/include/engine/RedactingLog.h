@@ -56,6 +56,10 @@ class CRedactingLog {
   // or not lines are logged; Reset empties it.
   void AddWarning(const CString& warning);
   const CStringArray& GetWarnings() const { return m_warnings; }
+  // What a completion text adds after its counts: the marks taken from the file, then the
+  // warnings ("Warning: still in: ..."), a line each, the first `shown` of them and how many
+  // more (and where the log lists them); empty when there is neither.
+  CString FormatNotices(size_t shown = 10) const;
 
   // Starts the report of one operation on the document: resets, then writes the header
   // lines (page count, PDF version, information entries, page range and subset, the note
