@@ -57,6 +57,22 @@ void CRedactedMarks::Read(CAcrobatPage& page, const std::vector<CRedactingArea>&
     markOfArea[i] = m_marks.size() - 1;
   }
   if (areas.empty()) return;
+  // A document with no text outside its pages but its marks' own has nowhere to hold a
+  // copy: its pages' words are not read (the marks' own notes, when a mark is left, are then
+  // not looked at either), but where a mark came with the file, for the log to say what it
+  // covered. One whose texts cannot be read is read as one that has some.
+  if (m_anyPlaces < 0) {
+    m_anyPlaces = 1;
+    try {
+      if (CollectDocumentTextPlaces(m_document, !m_settings.DeleteMetadata, &m_settings).empty())
+        m_anyPlaces = 0;
+    } catch (const HostError& e) {
+      RethrowIfFatal(e);
+    }
+  }
+  if (m_anyPlaces == 0 &&
+      std::none_of(m_marks.begin(), m_marks.end(), [](const Mark& mark) { return mark.FromFile; }))
+    return;
   try {
     ReadTexts(areas, markOfArea);
   } catch (const HostError& e) {

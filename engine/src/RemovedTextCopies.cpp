@@ -322,7 +322,8 @@ void CollectCatalogPlaces(PlaceCollector& collect, CosObj root) {
   collect.AddFields(P::Get(P::Get(root, "AcroForm"), "Fields"));
 }
 
-void CollectAnnotationPlaces(PlaceCollector& collect, CAcrobatDoc& document) {
+void CollectAnnotationPlaces(PlaceCollector& collect, CAcrobatDoc& document,
+                             const CRedactingSettings* passMarks) {
   using P = PlaceCollector;
   const int pages = document.GetPageCount();
   for (int i = 0; i < pages; ++i) {
@@ -331,7 +332,11 @@ void CollectAnnotationPlaces(PlaceCollector& collect, CAcrobatDoc& document) {
     const CString on = " on page " + CopyPageNumberText(i);
     const int count = page.GetAnnotCount();
     for (int k = 0; k < count; ++k) {
-      const CosObj annot = PDAnnotGetCosObj(page.GetAnnot(k));
+      const PDAnnot handle = page.GetAnnot(k);
+      if (passMarks != nullptr && PDAnnotIsValid(handle) &&
+          passMarks->IsSelectedRedactingAnnot(handle))
+        continue;
+      const CosObj annot = PDAnnotGetCosObj(handle);
       if (!P::IsDict(annot) || !collect.FirstVisit(annot)) continue;
       const CosObj subtype = P::Get(annot, "Subtype");
       const bool widget =
@@ -353,14 +358,14 @@ void CollectAnnotationPlaces(PlaceCollector& collect, CAcrobatDoc& document) {
 
 }  // namespace
 
-std::vector<CDocumentTextPlace> CollectDocumentTextPlaces(CAcrobatDoc& document,
-                                                          bool withMetadata) {
+std::vector<CDocumentTextPlace> CollectDocumentTextPlaces(CAcrobatDoc& document, bool withMetadata,
+                                                          const CRedactingSettings* passMarks) {
   std::vector<CDocumentTextPlace> places;
   if (document.HostDoc == nullptr) return places;
   PlaceCollector collect(places);
   const CosDoc cosDoc = PDDocGetCosDoc(document.HostDoc);
   CollectCatalogPlaces(collect, CosDocGetRoot(cosDoc));
-  CollectAnnotationPlaces(collect, document);
+  CollectAnnotationPlaces(collect, document, passMarks);
   if (!withMetadata) return places;
   const CosObj info = CosDocGetInfoDict(cosDoc);
   if (PlaceCollector::IsDict(info)) {

@@ -7,7 +7,9 @@
 //   settings' order, CRedactingDictionary's page text): the characters whose boxes the
 //   overlap rule gives to one of the mark's areas, in reading order, a stretch broken where a
 //   character the mark does not cover comes between. Each stretch is a removed text, looked
-//   up in the document's other texts afterwards (ReportRemovedTextCopies).
+//   up in the document's other texts afterwards (ReportRemovedTextCopies). A document that
+//   has no other texts besides its marks' own before the redaction has its words read at
+//   no page.
 // - A mark this process did not make (IsAnnotMadeHere) is a mark taken from the file: the
 //   log counts it (MarksTakenFromFile) and names its page and kind, and the switch that
 //   keeps annotations of that kind from redacting.
@@ -60,7 +62,8 @@ class CRedactedMarks {
   CAcrobatDoc& m_document;
   std::unique_ptr<CRedactingDictionary> m_reader;  // the page text, as the searches read it
   int m_page = -1;                                 // the page read last, 0-based
-  std::vector<Mark> m_marks;                       // its marks
+  int m_anyPlaces = -1;       // the document has texts besides its pages and marks (1), or not (0)
+  std::vector<Mark> m_marks;  // its marks
   CTextCopyFinder m_removed;
   std::vector<CString> m_fromFile;  // a line for each mark taken from the file
   std::vector<int> m_unreadPages;   // pages whose words could not be read, 0-based

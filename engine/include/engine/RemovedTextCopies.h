@@ -32,8 +32,11 @@ struct CDocumentTextPlace {
 };
 
 // Every text of the places above, in document order (the catalog's, then page by page).
-// Objects reached twice are read once; a host error reading the document is raised.
-std::vector<CDocumentTextPlace> CollectDocumentTextPlaces(CAcrobatDoc& document, bool withMetadata);
+// Objects reached twice are read once; a host error reading the document is raised. With
+// `passMarks`, the annotations those settings redact as marks are passed over (what a
+// redaction about to run leaves besides its marks).
+std::vector<CDocumentTextPlace> CollectDocumentTextPlaces(
+    CAcrobatDoc& document, bool withMetadata, const CRedactingSettings* passMarks = nullptr);
 
 // Looks the removed texts up in the places (with the metadata unless DeleteMetadata cleared
 // it) and logs a warning for each place that holds one. A host error is raised.
