@@ -142,6 +142,28 @@ TEST_F(QshostRedactionReport, PlacesThatStillHoldARemovedValueAreWarnings) {
   EXPECT_EQ(report.find("LEAK: mutool"), std::string::npos) << report;
 }
 
+// The pattern pass redacting directly (no marks) looks for copies of what it removed alike.
+TEST_F(QshostRedactionReport, DirectRedactingWarnsOfCopiesToo) {
+  const std::string input = temp_ / "copies.pdf";
+  fs::copy_file(FixturePath("copies.pdf"), input);
+  int status = -1;
+  const std::string out = Batch(
+      "--command 'Mark Up Text Patterns' --set PerformDirectRedacting=true "
+      "--set PatternMatchingSettings/MarkupSSN=true --output-folder out " +
+          Quote(input),
+      status);
+  ASSERT_EQ(status, 0) << out;
+  EXPECT_NE(out.find("marks added 0; marks taken from the file 0; characters redacted 11;"),
+            std::string::npos)
+      << out;
+  EXPECT_EQ(LinesStarting(out, "warning: "),
+            (std::vector<std::string>{
+                "warning: still in: destination name 'ssn-219-09-9999'",
+                "warning: still in: opening action's JavaScript 'var ssn = \"219-09-9999\";'",
+                "warning: still in: form field value '219 09 9999'"}))
+      << out;
+}
+
 // An encrypted file's warnings name the places and withhold their texts, as its log withholds
 // every text found; places named alike are one warning, counted.
 TEST_F(QshostRedactionReport, AnEncryptedFilesWarningsWithholdTheTexts) {
