@@ -115,7 +115,10 @@ CFoldedText CFoldedText::Of(const CStringW& text) {
         separated = true;
         continue;
       }
-      const UChar32 lower = u_foldCase(f, U_FOLD_CASE_DEFAULT);
+      // A decimal digit of any script is its value: "٢١٩" is "219".
+      const std::int32_t digit = (U_GET_GC_MASK(f) & U_GC_ND_MASK) != 0 ? u_charDigitValue(f) : -1;
+      const UChar32 lower =
+          digit >= 0 && digit <= 9 ? u'0' + digit : u_foldCase(f, U_FOLD_CASE_DEFAULT);
       const std::uint8_t cls = ClassOf(lower, last);
       CStringW units;
       AppendUtf16(units, static_cast<char32_t>(lower));

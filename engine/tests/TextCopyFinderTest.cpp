@@ -41,6 +41,9 @@ TEST(TextCopyFinder, FindsAValueAsPeopleWriteItAndOnlyOnWordBoundaries) {
       {u"Zo\u00EB Lef\u00E8vre", u"for Zoe\u0308 Lefe\u0300vre", false,
        u"for Zo\u00EB Lef\u00E8vre"},
       {u"O'Rourke", u"O\u2019ROURKE", false, u"O\u2019ROURKE"},
+      // Digits of another script, by their values.
+      {u"219-09-9999", u"\u0662\u0661\u0669 \u0660\u0669 \u0669\u0669\u0669\u0669", false,
+       u"\u0662\u0661\u0669 \u0660\u0669 \u0669\u0669\u0669\u0669"},
       // Not on a boundary: a letter goes on with a letter, a digit with a digit.
       {u"L. Sauvage", u"Statement of L. Sauvageot", true, nullptr},
       {u"Ann Lee", u"Joann Leeds", true, nullptr},

@@ -3,8 +3,8 @@
 // labels, names, scripts, annotations, metadata), compared the way people write a value in
 // such places: letter case, blanks and punctuation do not count ("L. Sauvage", "L.SAUVAGE-",
 // "l sauvage"; "219-09-9999" and "219 09 9999"), nor compatibility forms (full-width letters,
-// ligatures: NFKC). Only letters, combining marks and digits are compared; whatever lies
-// between them separates words.
+// ligatures: NFKC), nor the script of a decimal digit (compared by its value). Only letters,
+// combining marks and digits are compared; whatever lies between them separates words.
 //
 // A copy stands on word boundaries: a letter does not continue it with a letter, nor a digit
 // with a digit, unless something separates them ("Sauvage" is not in "Sauvageot", "3381" not
