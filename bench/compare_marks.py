@@ -128,7 +128,7 @@ def main():
                 seconds, out = run(command(source, marked, folder))
                 best[name, size] = min(best.get((name, size), float("inf")), seconds)
                 if name == "job":
-                    found = re.search(r"marks added (\d+); characters redacted (\d+)", out)
+                    found = re.search(r"marks added (\d+); .*?characters redacted (\d+)", out)
                     summary[size] = found.groups() if found else ("?", "?")
 
     print("%-8s" % "pass" + "".join("%14s" % ("%d marks" % s) for s in sizes) + "    growth")

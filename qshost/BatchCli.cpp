@@ -45,6 +45,11 @@ const char* const kBatchUsage =
     "\n"
     "Runs the commands in order on each file: the file is opened once, passed through every\n"
     "command and saved once, whole, to its output. A file whose command fails gets no output.\n"
+    "Each file's summary counts the marks its commands added apart from the marks taken from\n"
+    "the file (annotations it brought, redacted by their type's switch, RedactRectangle,\n"
+    "RedactHighlight, RedactCrossout, RedactUnderline); a \"warning: still in: ...\" line names\n"
+    "a place of the output (outline, labels, names, scripts, annotations, metadata) that still\n"
+    "holds a value removed from a page: the file is written, and counted \"with warnings\".\n"
     "\n"
     "  --list                list the registered commands (name and title)\n"
     "  --command NAME        a command by its name or title, in any case\n"
@@ -881,13 +886,20 @@ int RunBatch(const std::string& plugInFolder, const std::vector<std::string>& ar
     return fail(batch::ErrorText(e.Code(), e.Detail()), 2);
   }
 
-  size_t failed = 0;
+  size_t failed = 0, warned = 0;
   bool cancelled = false;
   for (const batch::RunReport& report : reports) {
     failed += report.succeeded ? 0 : 1;
     cancelled = cancelled || report.cancelled;
+    // A file written with warnings is written, but its run was not clean.
+    if (report.succeeded &&
+        std::any_of(report.notes.begin(), report.notes.end(),
+                    [](const std::string& note) { return note.rfind("warning: ", 0) == 0; }))
+      ++warned;
   }
-  std::printf("%zu of %zu files written\n", reports.size() - failed, reports.size());
+  std::printf("%zu of %zu files written", reports.size() - failed, reports.size());
+  if (warned > 0) std::printf(", %zu with warnings", warned);
+  std::printf("\n");
   if (cancelled || InterruptRequested()) return fail("interrupted", 130);
   return failed == 0 ? 0 : 1;
 }

@@ -10,6 +10,7 @@
 #include <common/PdfDate.h>
 #include <common/TextEncoding.h>
 #include <docmodel/AcrobatPage.h>
+#include <docmodel/AnnotsMadeHere.h>
 #include <docmodel/FixedGeometry.h>
 #include <docmodel/LinkAnnot.h>
 #include <docmodel/LinkProperties.h>
@@ -93,6 +94,7 @@ bool CAcrobatPage::AddMarkupAnnot(ASAtom subtype, const CStringW& author, const 
   PDAnnotSetDate(annot, &now);
   PDPageAddAnnot(HostPage, PDAnnotAddLast, annot);
   PDAnnotSetRect(annot, &rect);
+  RememberAnnotMadeHere(annot);
   LastCreatedAnnot = annot;
   return true;
 }

@@ -17,6 +17,7 @@
 #include <engine/MarkupPageRange.h>
 #include <engine/MarkupTextPatterns.h>
 #include <engine/PageRedaction.h>
+#include <engine/RedactedMarks.h>
 #include <engine/RedactingArea.h>
 #include <engine/SecondReader.h>
 #include <host/HostError.h>
@@ -169,6 +170,7 @@ CString& FormatRedactSummary(CRedactingSettings& settings, CString& out) {
   const CRedactingLog& log = settings.Log;
   out = LoadStringFilled(3216, {ProcessingTime(settings), log.PagesProcessed,
                                 log.CharactersRedacted, log.ImagesRedacted, log.FormFieldsDeleted});
+  out += log.FormatNotices();
   return out;
 }
 CString& FormatMarkupSummary(CRedactingSettings& settings, CString& out) {
@@ -242,6 +244,7 @@ bool RedactDocument(CRedactingSettings& settings, CAcrobatDoc& document) {
   std::map<ObjectId, CosObj> annotationsBefore;
   CRedactionCheck check(settings, document.HostDoc,
                         static_cast<unsigned short>(settings.SortOrder));
+  CRedactedMarks redacted(settings, document);  // what the marks covered, and whose they were
   try {
     annotationsBefore = PageAnnotations(document);
     const int count = range.ProgressCount();
@@ -276,7 +279,9 @@ bool RedactDocument(CRedactingSettings& settings, CAcrobatDoc& document) {
         } catch (const HostError& e) {
           RethrowIfFatal(e);  // unreadable content: the page fails below
         }
+        redacted.Read(page, areas, &check.LastReading());
         if (!RedactPageDirectly(settings, page, areas)) result = false;
+        redacted.Keep(areas);
         if (page.ContentAcquired) page.ReleaseContent();
         if (!CheckNothingStillReadable(settings, check, i, covered)) result = false;
         if (page.HasPrivateKey(kRedactedPageMarker) && !markedBefore) redactedPages.push_back(i);
@@ -311,6 +316,7 @@ bool RedactDocument(CRedactingSettings& settings, CAcrobatDoc& document) {
         "The document's metadata or structure, or what the pass removed, could not be cleared.");
     result = false;
   }
+  redacted.Report();
   progress.End();
   PDDocSetFlags(document.HostDoc, PDDocNeedsSave | PDDocRequiresFullSave);
   if (settings.SaveLogFile) WriteOperationLog(settings, document);

@@ -15,6 +15,7 @@
 #include <common/TextEncoding.h>
 #include <docmodel/AcrobatDoc.h>
 #include <docmodel/AcrobatPage.h>
+#include <docmodel/AnnotsMadeHere.h>
 #include <docmodel/CosStrings.h>
 #include <engine/MarkupPageRange.h>
 #include <engine/RedactingLog.h>
@@ -283,6 +284,7 @@ bool CreateMarkFromTemplateRecord(PDPage page, ASAtom subtype, const CStringW& a
   PDAnnotSetDate(annot, &now);
   PDPageAddAnnot(page, PDAnnotAddLast, annot);
   PDAnnotSetRect(annot, &rect);
+  RememberAnnotMadeHere(annot);
   return true;
 }
 

@@ -13,6 +13,7 @@
 #include <engine/DocumentRedaction.h>
 #include <engine/MarkupPageRange.h>
 #include <engine/PageRedaction.h>
+#include <engine/RedactedMarks.h>
 #include <engine/RedactingMarks.h>
 #include <engine/RedactingSettings.h>
 #include <engine/SecondReader.h>
@@ -132,6 +133,7 @@ bool MarkupTextPatterns(CRedactingSettings& settings, CAcrobatDoc& document) {
   bool searching = false;                  // a page is being searched (a failure then names it)
   std::unique_ptr<CRedactionCheck> check;  // of the pages redacted directly
   CRedactingDictionary& dictionary = settings.Dictionary;
+  CRedactedMarks redacted(settings, document);  // what direct redacting removed
   const auto finish = [&] {
     dictionary.EndSearch();
     dictionary.RemoveAllEntries();
@@ -142,6 +144,7 @@ bool MarkupTextPatterns(CRedactingSettings& settings, CAcrobatDoc& document) {
                                         ? PDDocNeedsSave | PDDocRequiresFullSave
                                         : PDDocNeedsSave);
     range.EndProgress();
+    redacted.Report();
     WriteOperationLog(settings, document);
     settings.DirectRedactingActive = 0;
     settings.DirectRedactingAreas.clear();
@@ -199,7 +202,9 @@ bool MarkupTextPatterns(CRedactingSettings& settings, CAcrobatDoc& document) {
             page.GetCropBox(pageBox);
             const std::vector<CCoveredText> covered =
                 check->TakeCoveredTexts(i, NormalizedRect(pageBox), areas);
+            redacted.Read(page, areas, &check->LastReading());
             if (!RedactPageDirectly(settings, page, areas)) pagesRedacted = false;
+            redacted.Keep(areas);
             for (const CString& line : check->FindTextsStillReadable(i, covered)) {
               settings.LogFailure(line);
               pagesRedacted = false;

@@ -200,6 +200,7 @@ void CRedactingLog::ResetCounters() {
   CharactersRedacted = ImagesRedacted = PagesProcessed = FormFieldsDeleted = 0;
   WordsHighlighted = ImagesHighlighted = RedactingAreasAdded = 0;
   AnnotationsDeleted = AnnotationsAdded = 0;
+  MarksTakenFromFile = 0;
 }
 
 void CRedactingLog::Reset() {
@@ -207,6 +208,7 @@ void CRedactingLog::Reset() {
   m_lines.clear();
   m_withholdText = false;
   m_failures.clear();
+  m_warnings.clear();
   m_reportFile.clear();
   m_reportProblem.clear();
   StartTime = StopTime = Now();
@@ -217,6 +219,27 @@ void CRedactingLog::AddLine(const CString& line) { m_lines.push_back(line); }
 void CRedactingLog::AddFailure(const CString& reason) {
   if (std::find(m_failures.begin(), m_failures.end(), reason) == m_failures.end())
     m_failures.push_back(reason);
+}
+
+void CRedactingLog::AddWarning(const CString& warning) {
+  if (std::find(m_warnings.begin(), m_warnings.end(), warning) == m_warnings.end())
+    m_warnings.push_back(warning);
+}
+
+CString CRedactingLog::FormatNotices(size_t shown) const {
+  CString out;
+  if (MarksTakenFromFile > 0)
+    out += FormatText(
+        "Number of marks taken from the file: %d (annotations the document "
+        "brought with it, redacted as marks)\n",
+        MarksTakenFromFile);
+  for (size_t i = 0; i < m_warnings.size() && i < shown; ++i)
+    out += "Warning: " + m_warnings[i] + "\n";
+  if (m_warnings.size() > shown) {
+    out += std::to_string(m_warnings.size() - shown) + " more warnings";
+    out += m_reportFile.empty() ? CString("\n") : " in the log " + m_reportFile + "\n";
+  }
+  return out;
 }
 
 void CRedactingLog::Begin(const CLogDocumentInfo& document, const CString& title,
@@ -355,6 +378,8 @@ bool CRedactingLog::WriteReport(const CString& path, CString* written) {
   content += FormatText("Number of words marked up: %d<br>\r\n", WordsHighlighted);
   content += FormatText("Number of images marked up: %d<br>\r\n", ImagesHighlighted);
   content += FormatText("Number of annotations deleted: %d<br>\r\n", AnnotationsDeleted);
+  if (MarksTakenFromFile > 0)
+    content += FormatText("Number of marks taken from the file: %d<br>\r\n", MarksTakenFromFile);
   content += FormatText("<a href=\"#%s End\">To end of the report</a><br>\r\n", anchor.c_str());
   content += "<a href=\"#Start\">To top of the log file</a><br>\r\n";
   content += "</p><ol>\r\n";

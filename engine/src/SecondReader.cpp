@@ -258,6 +258,10 @@ std::vector<CCoveredText> CRedactionCheck::TakeCoveredTexts(int page, const ASFi
   const CRectGrid grid = CRectGrid::OfAreas(areas);
   const CStringW& text = m_reader.GetPageText();
   const std::vector<CWordCharIndex>& index = m_reader.GetCharIndex();
+  m_reading.Page = -1;  // until the whole page is read
+  m_reading.Text = text;
+  m_reading.AreaOfUnit.assign(text.size(), -1);
+  m_reading.Inserted.assign(text.size(), true);
   // The area each unit of the page text lies under, by the redaction's own rule (the first
   // area in order that the character's box hits); -1 for none.
   std::vector<std::uint32_t> candidates;
@@ -267,9 +271,7 @@ std::vector<CCoveredText> CRedactionCheck::TakeCoveredTexts(int page, const ASFi
     for (size_t i = 0; i < index.size() && i < text.size(); ++i) {
       const CWordCharIndex& entry = index[i];
       if (entry.IsInserted()) continue;
-      // A figure's description is not drawn: its mark removes it from the document's
-      // structure, where no reader of the page looks.
-      if ((PDWordGetAttr(entry.Word) & pdWordDescribesFigure) != 0) continue;
+      m_reading.Inserted[i] = false;
       ASFixedQuad quad{};
       if (!PDWordGetCharQuad(entry.Word, entry.Position, &quad)) continue;
       ASFixedRect box{};
@@ -287,7 +289,12 @@ std::vector<CCoveredText> CRedactionCheck::TakeCoveredTexts(int page, const ASFi
         }
       }
       if (hit < 0) continue;
-      if (texts[static_cast<size_t>(hit)].DescribesFigure) continue;
+      m_reading.AreaOfUnit[i] = hit;
+      // A figure's description is not drawn: its mark removes it from the document's
+      // structure, where no reader of the page looks.
+      if (texts[static_cast<size_t>(hit)].DescribesFigure ||
+          (PDWordGetAttr(entry.Word) & pdWordDescribesFigure) != 0)
+        continue;
       CStringW& covered = texts[static_cast<size_t>(hit)].Text;
       // A blank wherever the characters an area covers are not next to each other.
       if (!covered.empty() && (hit != last || i != lastAt + 1)) covered += u' ';
@@ -300,6 +307,7 @@ std::vector<CCoveredText> CRedactionCheck::TakeCoveredTexts(int page, const ASFi
     throw;
   }
   m_reader.ReleasePageWords(page);
+  m_reading.Page = page;
   // Where the word finder cannot tell what a covered glyph shows, the second reader's own
   // reading of the area is kept as well: what it reads there must be gone afterwards too.
   const auto unknown = [](const CCoveredText& t) {

@@ -245,6 +245,18 @@ TEST_F(DocumentRedactionTest, CompletionTextsCarryTheCounters) {
             CString::npos)
       << text;
   EXPECT_EQ(text.rfind("Processing time: ", 0), 0u);
+  // What the redaction took from the file and what it left are said after the counts.
+  EXPECT_EQ(text.find("marks taken"), CString::npos) << text;
+  settings.Log.MarksTakenFromFile = 2;
+  for (int i = 1; i <= 12; ++i)
+    settings.Log.AddWarning("still in: outline title 'Title " + std::to_string(i) + "'");
+  FormatRedactSummary(settings, text);
+  EXPECT_NE(text.find("Number of form fields deleted: 1\nNumber of marks taken from the file: 2 "
+                      "(annotations the document brought with it, redacted as marks)\nWarning: "
+                      "still in: outline title 'Title 1'\n"),
+            CString::npos)
+      << text;
+  EXPECT_NE(text.find("'Title 10'\n2 more warnings\n"), CString::npos) << text;
   settings.Log.RedactingAreasAdded = 5;
   FormatTemplateSummary(settings, text);
   EXPECT_NE(text.find("Total number of redacting areas added: 5\n"), CString::npos) << text;

@@ -282,7 +282,8 @@ TEST_F(QshostBatch, EachFileGetsOneSummaryLineWithTheCountsOfItsSequence) {
     for (const char* name : {"a", "b"}) {
       const std::string written = temp_ / ("out/" + std::string(name) + ".pdf");
       const std::string summary = std::string(": written to out/") + name + ".pdf\n  marks added " +
-                                  std::to_string(values.size() + 1) + "; characters redacted " +
+                                  std::to_string(values.size() + 1) +
+                                  "; marks taken from the file 0; characters redacted " +
                                   std::to_string(characters) +
                                   "; images redacted 1; annotations redacted 0; log: " +
                                   (temp_ / ("in/" + std::string(name) + ".htm")) + "\n";

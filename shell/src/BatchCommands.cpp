@@ -1,5 +1,6 @@
 #include <shell/BatchCommands.h>
 
+#include <algorithm>
 #include <array>
 #include <cstring>
 #include <iterator>
@@ -24,16 +25,32 @@ constexpr const char* kGroupTitle = "Quillshade Plug-in";
 
 // The summary line of a document's passes.
 CString CountsText(const CBatchPassCounts& counts) {
-  CString text = "marks added " + std::to_string(counts.MarksAdded) + "; characters redacted " +
-                 std::to_string(counts.CharactersRedacted) + "; images redacted " +
-                 std::to_string(counts.ImagesRedacted) + "; annotations redacted " +
-                 std::to_string(counts.AnnotationsRedacted);
+  CString text = "marks added " + std::to_string(counts.MarksAdded) +
+                 "; marks taken from the file " + std::to_string(counts.MarksTakenFromFile) +
+                 "; characters redacted " + std::to_string(counts.CharactersRedacted) +
+                 "; images redacted " + std::to_string(counts.ImagesRedacted) +
+                 "; annotations redacted " + std::to_string(counts.AnnotationsRedacted);
   if (!counts.LogFile.empty()) {
     text += "; log: " + counts.LogFile;
   } else if (!counts.LogProblem.empty()) {
     text += "; warning: the log could not be written (" + counts.LogProblem + ")";
   }
   return text;
+}
+
+// The warnings a summary shows, one note each; those beyond are counted in one more note.
+constexpr size_t kWarningsShown = 20;
+CStringArray WarningNotes(const CBatchPassCounts& counts) {
+  CStringArray notes;
+  const CStringArray& warnings = counts.Warnings;
+  for (size_t i = 0; i < warnings.size() && i < kWarningsShown; ++i) notes.push_back(warnings[i]);
+  if (warnings.size() > kWarningsShown) {
+    CString more = std::to_string(warnings.size() - kWarningsShown) + " more warnings";
+    more += counts.LogFile.empty() ? CString(" (write the log to see them: SaveLogFile=true)")
+                                   : " in the log " + counts.LogFile;
+    notes.push_back(more);
+  }
+  return notes;
 }
 
 // "Operation did not complete successfully."
@@ -74,6 +91,10 @@ void AddToTally(AVCommand cmd, PDDoc doc, const CBatchPassCounts& counts, bool d
     tally = DocumentTally{cmd, {}, false};
   CBatchPassCounts& sum = tally.counts;
   sum.MarksAdded += counts.MarksAdded;
+  sum.MarksTakenFromFile += counts.MarksTakenFromFile;
+  for (const CString& warning : counts.Warnings)
+    if (std::find(sum.Warnings.begin(), sum.Warnings.end(), warning) == sum.Warnings.end())
+      sum.Warnings.push_back(warning);
   sum.CharactersRedacted += counts.CharactersRedacted;
   sum.ImagesRedacted += counts.ImagesRedacted;
   sum.AnnotationsRedacted += counts.AnnotationsRedacted;
@@ -187,8 +208,11 @@ AVCommandStatus CBatchPassCommand::Cancel(AVCommand cmd, AVCommandStatus status)
       void* cancelData = nullptr;
       const ASCancelProc cancelled = AVCommandGetCancelProc(cmd, &cancelData);
       if (status == kAVCommandReady && !tally.failed &&
-          (cancelled == nullptr || !cancelled(cancelData)))
+          (cancelled == nullptr || !cancelled(cancelData))) {
         ReportToSequence(cmd, kASReportNote, 0, CountsText(tally.counts));
+        for (const CString& warning : WarningNotes(tally.counts))
+          ReportToSequence(cmd, kASReportWarning, 0, warning);
+      }
     }
   } catch (const HostError& e) {
     if (IsOutOfMemoryOrCancel(e.Code())) throw;

@@ -15,6 +15,7 @@
 #include <engine/DocumentCleanup.h>
 #include <engine/DocumentRedaction.h>
 #include <engine/MarkupDictionaryWords.h>
+#include <engine/RedactingLog.h>
 #include <engine/RedactingSettings.h>
 #include <platform/DialogRegistry.h>
 #include <platform/Unicode.h>
@@ -333,8 +334,13 @@ bool WorkflowRedact() {
     }
     RedrawDocumentView(view);
     // Beside the wizard's warning, what could not be redacted and where, for the user to
-    // correct.
-    if (!result) Alert(PassFailureText(settings.Log, settings.Log.ReportFile()));
+    // correct; a redaction that succeeded says what it did not remove and which marks the
+    // document brought with it.
+    if (!result) {
+      Alert(PassFailureText(settings.Log, settings.Log.ReportFile()));
+    } else if (const CString notices = settings.Log.FormatNotices(); !notices.empty()) {
+      Alert("The document was redacted.\n" + notices);
+    }
     return result;
   });
 }

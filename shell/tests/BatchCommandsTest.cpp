@@ -96,7 +96,9 @@ bool Outcome(CRedactingSettings& settings, CBatchPassCounts& counts) {
   gColours = ColoursOf(settings);
   if (gOutcome == PassOutcome::Raises) throw HostError(kASErrUnsupported, "the pass gave up");
   counts.MarksAdded = 3;
+  counts.MarksTakenFromFile = 1;
   counts.CharactersRedacted = 12;
+  counts.Warnings = {"still in: outline title 'Statement of L. Sauvage'"};
   return gOutcome == PassOutcome::Completes;
 }
 bool FakePass(CRedactingSettings& s, CAcrobatDoc&, CBatchPassCounts& c) { return Outcome(s, c); }
@@ -213,7 +215,8 @@ TEST_F(BatchCommands, APassThatFailsFailsTheDocumentAndNothingIsWritten) {
 }
 
 // A document's passes are one summary: the counts of the whole sequence, once, and each run
-// starts from nothing. A document whose pass failed gets none (its failure says why).
+// starts from nothing; then the passes' warnings, each once. A document whose pass failed
+// gets none (its failure says why).
 TEST_F(BatchCommands, ADocumentsPassesAreSummedInOneNote) {
   Command patterns("KRVN_Quillshade_MarkupPatternsCommand");
   Command redact("KRVN_Quillshade_RedactDocumentCommand");
@@ -223,8 +226,11 @@ TEST_F(BatchCommands, ADocumentsPassesAreSummedInOneNote) {
     const auto result = qs::host::RunBatchSequence({patterns.cmd, redact.cmd}, PagesPdf(), out);
     ASSERT_TRUE(result.succeeded) << result.reason;
     EXPECT_EQ(gPassRuns, 2 * run);
-    EXPECT_EQ(result.notes, std::vector<std::string>{"marks added 6; characters redacted 24; "
-                                                     "images redacted 0; annotations redacted 0"});
+    EXPECT_EQ(result.notes,
+              (std::vector<std::string>{"marks added 6; marks taken from the file 2; characters "
+                                        "redacted 24; images redacted 0; annotations redacted 0",
+                                        "warning: still in: outline title 'Statement of L. "
+                                        "Sauvage'"}));
     EXPECT_TRUE(qs::test::PassesQpdfCheck(out));
   }
   gOutcome = PassOutcome::Fails;
@@ -249,6 +255,40 @@ TEST_F(BatchCommands, AFailedPassSaysWhatItCouldNotDo) {
   EXPECT_EQ(result.reason,
             "Redact Document failed: Operation did not complete successfully. Page 2: it stays. "
             "Page 3: it stays. Page 4: it stays. (2 more in the log /x/doc.htm)");
+}
+
+// A pass that succeeded with more warnings than a summary shows: the first ones, then how
+// many more and where they are listed (or that no log lists them).
+TEST_F(BatchCommands, ManyWarningsAreCountedBeyondTheFirst) {
+  struct Case {
+    const char* logFile;
+    const char* last;
+  };
+  const Case cases[] = {{"/x/doc.htm", "warning: 5 more warnings in the log /x/doc.htm"},
+                        {"",
+                         "warning: 5 more warnings (write the log to see them: "
+                         "SaveLogFile=true)"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.logFile);
+    static const char* logFile = nullptr;
+    logFile = c.logFile;
+    BatchPassTable().RedactDocument = [](CRedactingSettings& settings, CAcrobatDoc&,
+                                         CBatchPassCounts& counts) {
+      for (int place = 1; place <= 25; ++place)
+        settings.LogWarning("still in: annotation contents on page " + std::to_string(place));
+      settings.LogWarning("still in: annotation contents on page 1");
+      counts.Warnings = settings.Log.GetWarnings();
+      counts.LogFile = logFile;
+      return true;
+    };
+    Command redact("KRVN_Quillshade_RedactDocumentCommand");
+    const auto result = qs::host::RunBatchSequence({redact.cmd}, PagesPdf(), temp_ / "out.pdf");
+    ASSERT_TRUE(result.succeeded) << result.reason;
+    ASSERT_EQ(result.notes.size(), 22u);
+    EXPECT_EQ(result.notes[1], "warning: still in: annotation contents on page 1");
+    EXPECT_EQ(result.notes[20], "warning: still in: annotation contents on page 20");
+    EXPECT_EQ(result.notes[21], c.last);
+  }
 }
 
 TEST_F(BatchCommands, ATemplateCommandWithAnUnreadableTemplateFailsAndOneWithNoPathPassesOn) {

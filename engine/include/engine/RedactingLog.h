@@ -1,5 +1,5 @@
 #pragma once
-// The report of one engine operation: its title, start and stop time, nine counters and the
+// The report of one engine operation: its title, start and stop time, its counters and the
 // lines written during the run; and the HTML log file beside the document that every
 // operation's report is appended to.
 //
@@ -51,6 +51,15 @@ class CRedactingLog {
   // operation can say why it failed; Reset empties it.
   void AddFailure(const CString& reason);
   const CStringArray& GetFailures() const { return m_failures; }
+  // What the operation did but must not pass as clean ("still in: outline title '...'"), each
+  // once, in the order met: the operation succeeded, and whoever ran it is told. Kept whether
+  // or not lines are logged; Reset empties it.
+  void AddWarning(const CString& warning);
+  const CStringArray& GetWarnings() const { return m_warnings; }
+  // What a completion text adds after its counts: the marks taken from the file, then the
+  // warnings ("Warning: still in: ..."), a line each, the first `shown` of them and how many
+  // more (and where the log lists them); empty when there is neither.
+  CString FormatNotices(size_t shown = 10) const;
 
   // Starts the report of one operation on the document: resets, then writes the header
   // lines (page count, PDF version, information entries, page range and subset, the note
@@ -102,11 +111,16 @@ class CRedactingLog {
   std::int32_t RedactingAreasAdded = 0;
   std::int32_t AnnotationsDeleted = 0;
   std::int32_t AnnotationsAdded = 0;
+  // Redaction marks the redaction used that this process did not make: annotations the
+  // document brought with it (a reviewer's square or highlight, or the marks of a mark-up
+  // saved by an earlier run), taken as marks by their type's switch.
+  std::int32_t MarksTakenFromFile = 0;
 
  private:
   CStringArray m_lines;
   bool m_withholdText = false;
   CStringArray m_failures;
+  CStringArray m_warnings;
   CString m_reportFile;
   CString m_reportProblem;
 };

@@ -68,6 +68,9 @@ class CRedactingSettings {
   // A line that says what the operation could not do: logged as LogLine does, and kept among
   // the log's failures whether or not lines are logged.
   void LogFailure(const CString& text);
+  // A warning (CRedactingLog::AddWarning) kept whether or not lines are logged, and logged
+  // as "Warning: " with the warning and `detail` after it.
+  void LogWarning(const CString& warning, const CString& detail = CString());
   // The failure of the page (0-based) that stopped a pass: "Page N: `what`: " and the host's
   // reason; a cancel is logged as itself.
   void LogPageFailure(long long page, const CString& what, const HostError& error);

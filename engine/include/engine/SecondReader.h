@@ -78,6 +78,15 @@ struct CCoveredText {
   CStringW SecondText;
   bool DescribesFigure = false;  // the area removes a figure's descriptions only: no text
 };
+// The page text a CRedactionCheck read last, as the searches read it, with the area each
+// unit lies under (the redaction's rule; -1 for none, and for an inserted blank or line end).
+struct CPageReading {
+  int Page = -1;  // 0-based; -1 before any
+  CStringW Text;
+  std::vector<int> AreaOfUnit;  // one for each unit of Text
+  std::vector<bool> Inserted;   // the unit is a blank or line end the assembly inserted
+};
+
 class CRedactionCheck {
  public:
   CRedactionCheck(CRedactingSettings& settings, PDDoc document, unsigned short wordFinderFlags);
@@ -90,6 +99,8 @@ class CRedactionCheck {
   // gives it. Host errors raise: a page whose words cannot be read is not checked.
   std::vector<CCoveredText> TakeCoveredTexts(int page, const ASFixedRect& pageBox,
                                              std::vector<CRedactingArea>& areas);
+  // The page text TakeCoveredTexts read last, with the areas of its units.
+  const CPageReading& LastReading() const { return m_reading; }
   // The lines of the texts still readable after the redaction of the page (empty when none).
   // A redacted page the second reader cannot read raises.
   std::vector<CString> FindTextsStillReadable(int page, const std::vector<CCoveredText>& texts);
@@ -98,6 +109,7 @@ class CRedactionCheck {
   CRedactingSettings& m_settings;
   PDDoc m_document;
   CRedactingDictionary m_reader;  // no words: its search reads the pages' text
+  CPageReading m_reading;
 };
 
 // The kind of a value, as a phrase for a message: "a social security number", "a phone

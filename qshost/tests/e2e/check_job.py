@@ -2,7 +2,7 @@
 """Checks a redacted PDF file against its input with tools independent of the product:
 
   check_job.py PATTERNS.txt INPUT.pdf OUTPUT.pdf [--marks MARKED.pdf] [--except TEXT]...
-               [--keep TEXT]... [WORD ...]
+               [--keep TEXT]... [--reported TEXT]... [WORD ...]
 
 The texts to be gone are found on the input: every match of the built-in patterns of
 PATTERNS.txt (name=expression lines, run with Python's `re` over each line of the text of
@@ -20,6 +20,10 @@ output:
     0.2% of the pixels differ.
 A text given with --except is a known difference between pdftotext's reading and the
 product's (the caller says why); it is reported as "excepted: TEXT" and not checked.
+A text given with --reported is one the job removes from the pages but only reports where the
+file's other texts repeat it (outline titles, names, scripts, annotations): it is checked as
+any other on the pages' text, their rendering and every stream but the XMP metadata, while
+the strings of objects other than streams may still hold it.
 Prints the texts found (one "found: TEXT" line each) and each failure ("LEAK: ..." or
 "FAIL: ..."); exits 1 on a failure, 0 otherwise.
 """
@@ -133,7 +137,7 @@ def forms(text):
     return out
 
 
-def file_leaks(pdf, texts, work):
+def file_leaks(pdf, texts, work, reported=()):
     qdf = os.path.join(work, "out.qdf")
     run("qpdf", "--qdf", "--object-streams=disable", "--decode-level=all", pdf, qdf)
     data = open(qdf, "rb").read()
@@ -145,8 +149,19 @@ def file_leaks(pdf, texts, work):
             rb"/Subtype\s*/(Image|Type1C|CIDFontType0C|OpenType)|/Length[123]\b", head)
         strings = pdf_strings(head) + ([] if binary else pdf_strings(stream))
         joined = b"".join(strings)
+        drawn = pdf_strings(stream) if stream and not binary else []
+        metadata = re.search(rb"/Type\s*/Metadata\b", head)
         for text in texts:
             needles = forms(text)
+            if text in reported:
+                # Only what the pages draw: the streams' strings and data, but the metadata.
+                if metadata:
+                    continue
+                if any(nd in s for nd in needles for s in drawn) or \
+                        needles[0] in b"".join(drawn) or \
+                        (stream and any(nd in stream for nd in needles)):
+                    leaks.append(f"object {number}: the stream holds {text!r}")
+                continue
             if any(nd in s for nd in needles for s in strings) or needles[0] in joined:
                 leaks.append(f"object {number}: a string holds {text!r}")
             elif stream and any(nd in stream for nd in needles):
@@ -224,7 +239,7 @@ def mark_boxes(marked, boxes):
 
 def main():
     patterns_file, inp, out = sys.argv[1:4]
-    args, words, excepted, marked, kept = sys.argv[4:], [], set(), None, []
+    args, words, excepted, marked, kept, reported = sys.argv[4:], [], set(), None, [], set()
     while args:
         arg = args.pop(0)
         if arg == "--marks":
@@ -233,6 +248,9 @@ def main():
             excepted.add(args.pop(0))
         elif arg == "--keep":
             kept.append(args.pop(0))
+        elif arg == "--reported":
+            words.append(args.pop(0))
+            reported.add(words[-1])
         else:
             words.append(arg)
     patterns = load_patterns(patterns_file)
@@ -268,7 +286,7 @@ def main():
     if marked:
         mark_boxes(marked, boxes)
     with tempfile.TemporaryDirectory() as work:
-        failures += ["LEAK: " + leak for leak in file_leaks(out, texts, work)]
+        failures += ["LEAK: " + leak for leak in file_leaks(out, texts, work, reported)]
         failures += ["FAIL: " + f for f in render_failures(inp, out, boxes, work)]
     for line in failures:
         print(line)

@@ -53,9 +53,11 @@ const CBatchCommandDescription* FindBatchCommand(const char* name);
 //
 // What the passes did is reported to the sequence once per document: the nine's commands that
 // a sequence runs on a document add their counts up, and the first of them reports the sum as
-// one note ("marks added 7; characters redacted 563; images redacted 0; annotations redacted
-// 0; log: FILE.htm") when the host takes the document back from it (its Reset, after the last
-// command). A document whose pass failed gets no sum: the failure says what the pass could not
+// one note ("marks added 7; marks taken from the file 0; characters redacted 563; images
+// redacted 0; annotations redacted 0; log: FILE.htm") when the host takes the document back
+// from it (its Reset, after the last command), then each warning of the passes as a warning
+// ("still in: outline title '...'"; the first 20, then how many more and where they are
+// listed). A document whose pass failed gets no sum: the failure says what the pass could not
 // do instead.
 class CBatchPassCommand : public CBatchCommand {
  public:

@@ -4,17 +4,21 @@
 // may escape. What the pass did is added to the counts for the run's summary.
 
 #include <engine/RedactingSettings.h>
+#include <platform/Containers.h>
 #include <platform/Strings.h>
 
 class CAcrobatDoc;
 
 struct CBatchPassCounts {
   int MarksAdded = 0;  // marks, one each (not the log's two annotations per mark)
+  // Marks the redaction used that the run did not add: annotations the file brought with it.
+  int MarksTakenFromFile = 0;
   int CharactersRedacted = 0;
   int ImagesRedacted = 0;
   int AnnotationsRedacted = 0;
-  CString LogFile;     // the HTML log the pass wrote to (empty: none)
-  CString LogProblem;  // why the pass could not write its log (empty: it wrote it, or none)
+  CString LogFile;        // the HTML log the pass wrote to (empty: none)
+  CString LogProblem;     // why the pass could not write its log (empty: it wrote it, or none)
+  CStringArray Warnings;  // what the passes did but must not pass as clean, each once
 };
 
 bool BatchRedactDocument(CRedactingSettings& settings, CAcrobatDoc& doc, CBatchPassCounts& counts);

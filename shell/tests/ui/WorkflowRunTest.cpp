@@ -282,6 +282,54 @@ TEST_F(WorkflowRun, AMarkUpThatFailsIsReportedAndTheWorkflowGoesOn) {
   EXPECT_TRUE(Alerts().empty());
 }
 
+// A redaction that succeeded but left copies of what it removed elsewhere in the document,
+// or took marks the document brought with it, says so beside the wizard (the fixtures of
+// qshost/tests/data/job/make_report_fixtures.py); a clean one says nothing.
+TEST_F(WorkflowRun, ARedactionSaysWhatItLeftAndWhichMarksCameWithTheDocument) {
+  const std::string fixtures = std::string(QS_SOURCE_DIR) + "/qshost/tests/data/job/";
+  struct Case {
+    std::string file;
+    const char* dictionaries;
+    const char* dictionary;
+    std::vector<std::string> told;  // lines the alert holds; none: no alert
+  };
+  const std::vector<Case> cases = {
+      {fixtures + "copies.pdf",
+       "report-dictionary.cfs",
+       "Report names",
+       {"The document was redacted.", "Warning: still in: outline title 'Statement of L. Sauvage'",
+        "Warning: still in: page label of page 1 'L.SAUVAGE-'"}},
+      {fixtures + "emphasis.pdf",
+       "report-dictionary.cfs",
+       "Report names",
+       {"The document was redacted.",
+        "Number of marks taken from the file: 2 (annotations the document brought with it, "
+        "redacted as marks)"}},
+      // The sample's names go, and nothing else of the sample holds them.
+      {kSample, nullptr, "Sample names", {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.file);
+    SetUserDictionaryFile(c.dictionaries != nullptr ? fixtures + c.dictionaries : kDictionaries);
+    Put(c.file, "a.pdf");
+    ASSERT_EQ(WorkflowOpenNextDocument(In(""), settings_.SkipFolder), WorkflowOpenResult::kOpened);
+    EXPECT_TRUE(WorkflowMarkup(c.dictionary));
+    EXPECT_TRUE(WorkflowRedact());
+    EXPECT_GT(CurrentSettings().Log.CharactersRedacted, 0);
+    const std::vector<std::string> alerts = Alerts();
+    if (c.told.empty()) {
+      EXPECT_TRUE(alerts.empty());
+    } else {
+      ASSERT_EQ(alerts.size(), 1u);
+      for (const std::string& line : c.told)
+        EXPECT_NE(alerts[0].find(line + "\n"), std::string::npos) << line << "\n" << alerts[0];
+    }
+    while (AVDoc doc = AVAppGetActiveDoc()) AVDocClose(doc, true);
+    fs::remove_all(In(""));
+    fs::create_directories(In(""));
+  }
+}
+
 TEST_F(WorkflowRun, CancelClosesTheDocumentUnsavedAndRenamesItBack) {
   Put(kSample, "sub/a.pdf");
   const std::string before = qs::test::Slurp(In("sub/a.pdf"));
