@@ -31,33 +31,6 @@ CWordCharIndex Inserted() { return CWordCharIndex{}; }
 // still "i" (its folding alone keeps it).
 UChar32 Folded(UChar32 c) { return static_cast<UChar32>(FoldedCase(static_cast<char32_t>(c))); }
 
-// Whether the character of `next` sits on another baseline than the character of `previous`
-// that it continues: a raised or lowered mark that the word finder split off the word before
-// it (or the word after a mark). The boxes span the font's descent to its ascent across the
-// line; the baseline lies about a fifth of that height above the bottom for most fonts, so
-// the baselines are compared there, in the previous character's frame, against a tenth of the
-// larger height (the word finder parts a character whose baseline moved by more than a tenth
-// of its size). A word cut at 255 positions or at an overlap of glyphs (a long arrow drawn
-// with several) continues on its own baseline and is no boundary.
-bool OnAnotherBaseline(const ASFixedQuad& previous, const ASFixedQuad& next) {
-  const auto pt = [](ASFixed f) { return f / 65536.0; };
-  double ux = pt(previous.tl.h) - pt(previous.bl.h), uy = pt(previous.tl.v) - pt(previous.bl.v);
-  const double length = std::hypot(ux, uy);
-  if (length <= 1e-9) return false;
-  ux /= length;
-  uy /= length;
-  const auto across = [&](const ASFixedPoint& p) { return pt(p.h) * ux + pt(p.v) * uy; };
-  constexpr double kBaselineAboveBottom = 0.22;
-  const double bottomA = across(previous.bl), topA = across(previous.tl);
-  const double bottomB = across(next.bl), topB = across(next.tl);
-  const double heightA = topA - bottomA, heightB = topB - bottomB;
-  const double larger = std::max(heightA, heightB);
-  if (larger <= 1e-9) return false;
-  const double moved =
-      (bottomB + kBaselineAboveBottom * heightB) - (bottomA + kBaselineAboveBottom * heightA);
-  return std::fabs(moved) > 0.1 * larger;
-}
-
 // A letter, mark, number or connector: a character a raised or lowered mark beside it parts
 // from it. A surrogate counts as one (the boundary it may add parts nothing of a pair).
 bool IsWordUnit(char16_t c) {
@@ -72,6 +45,31 @@ using qs::platform::IsLowSurrogate;
 using qs::platform::LowSurrogateOf;
 
 }  // namespace
+
+bool OnAnotherBaseline(const ASFixedQuad& previous, const ASFixedQuad& next) {
+  const auto pt = [](ASFixed f) { return f / 65536.0; };
+  double ux = pt(previous.tl.h) - pt(previous.bl.h), uy = pt(previous.tl.v) - pt(previous.bl.v);
+  const double length = std::hypot(ux, uy);
+  double vx = pt(next.tl.h) - pt(next.bl.h), vy = pt(next.tl.v) - pt(next.bl.v);
+  const double nextLength = std::hypot(vx, vy);
+  if (length <= 1e-9 || nextLength <= 1e-9) return false;
+  ux /= length;
+  uy /= length;
+  vx /= nextLength;
+  vy /= nextLength;
+  // Not the same direction (the word finder shares a frame below 0.01 radian).
+  if (ux * vx + uy * vy <= 0 || std::fabs(ux * vy - uy * vx) > 0.01) return false;
+  const auto across = [&](const ASFixedPoint& p) { return pt(p.h) * ux + pt(p.v) * uy; };
+  constexpr double kBaselineAboveBottom = 0.22;
+  const double bottomA = across(previous.bl), topA = across(previous.tl);
+  const double bottomB = across(next.bl), topB = across(next.tl);
+  const double heightA = topA - bottomA, heightB = topB - bottomB;
+  const double larger = std::max(heightA, heightB);
+  if (larger <= 1e-9) return false;
+  const double moved =
+      (bottomB + kBaselineAboveBottom * heightB) - (bottomA + kBaselineAboveBottom * heightA);
+  return std::fabs(moved) > 0.1 * larger;
+}
 
 void LowerCaseKeepingIndexes(CStringW& text) {
   for (size_t i = 0; i < text.size(); ++i) {

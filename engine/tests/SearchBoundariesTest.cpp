@@ -5,6 +5,7 @@
 // make_search_fixtures.py beside them. The folding itself on texts.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -186,6 +187,44 @@ TEST_F(SearchBoundaries, DictionaryFindsLettersInOtherForms) {
   // With the letter case matched, the case still counts; the forms still fold.
   dictionary.MatchCase = true;
   EXPECT_EQ(Texts(Words({u"o'rourke", u"O'Rourke"})), (std::vector<CStringW>{u"O\u2019Rourke"}));
+}
+
+// The quadrilateral the word finder gives a character of Helvetica's ascent and descent:
+// drawn at `x` along a line turned by `degrees` through (72, 700), `size` points, raised by
+// `rise`, `width` along the line.
+ASFixedQuad GlyphQuad(double x, double size, double rise, double width, double degrees = 0) {
+  const double a = degrees * 3.14159265358979 / 180, c = std::cos(a), s = std::sin(a);
+  const auto at = [&](double along, double across) {
+    return ASFixedPoint{static_cast<ASFixed>((72 + along * c - across * s) * 65536),
+                        static_cast<ASFixed>((700 + along * s + across * c) * 65536)};
+  };
+  const double bottom = rise - 0.207 * size, top = rise + 0.718 * size;
+  return ASFixedQuad{at(x, top), at(x + width, top), at(x, bottom), at(x + width, bottom)};
+}
+
+// A character continues the one before it on another baseline only where it was raised or
+// lowered by more than a tenth of the size, in the same direction; not where the size alone
+// changed, an overlap set it back, or the line turned.
+TEST(SearchBoundaryRule, OnlyAMovedBaselineIsABoundary) {
+  const struct {
+    const char* name;
+    ASFixedQuad next;
+    bool boundary;
+  } cases[] = {
+      {"the same baseline (a word cut at 255 positions)", GlyphQuad(6, 11, 0, 6), false},
+      {"set back over the previous glyph (an overlap)", GlyphQuad(3.4, 11, 0, 6), false},
+      {"smaller on the same baseline (small capitals)", GlyphQuad(6, 8.8, 0, 5), false},
+      {"raised by 4 pt at 7 pt (a footnote mark)", GlyphQuad(6, 7, 4, 4), true},
+      {"lowered by 2.5 pt at 7 pt", GlyphQuad(6, 7, -2.5, 4), true},
+      {"raised by 2 pt at 11 pt", GlyphQuad(6, 11, 2, 6), true},
+      {"raised by 0.8 pt, as the word finder joins it", GlyphQuad(6, 11, 0.8, 6), false},
+      {"turned by 12 degrees along a seal's circle", GlyphQuad(6, 11, 0, 6, 12), false},
+  };
+  const ASFixedQuad previous = GlyphQuad(0, 11, 0, 6);
+  for (const auto& c : cases) EXPECT_EQ(OnAnotherBaseline(previous, c.next), c.boundary) << c.name;
+  // The same on a line turned by 90 degrees (a page's vertical text).
+  EXPECT_TRUE(OnAnotherBaseline(GlyphQuad(0, 11, 0, 6, 90), GlyphQuad(6, 7, 4, 4, 90)));
+  EXPECT_FALSE(OnAnotherBaseline(GlyphQuad(0, 11, 0, 6, 90), GlyphQuad(6, 11, 0, 6, 90)));
 }
 
 // The folding of a text: each character's compatibility form, apostrophes and dashes, the

@@ -293,6 +293,18 @@ void GetWordText(PDWord word, CStringW& out, bool countLineEnds, bool useByteTex
 // result is an index into the text.
 void LowerCaseKeepingIndexes(CStringW& text);
 
+// Whether the character whose quadrilateral is `next` sits on another baseline than the
+// character `previous` that it continues (the page text's boundary before a raised or
+// lowered mark). The boxes span the font's descent to its ascent across the line; the
+// baseline lies about a fifth of that height above the bottom for most fonts, so the
+// baselines are compared there, in the previous character's frame, against a tenth of the
+// larger height (the word finder parts a character whose baseline moved by more than a tenth
+// of its size). A word cut at 255 positions or at an overlap of glyphs (a long arrow drawn
+// with several) continues on its own baseline and is no boundary; nor is a character turned
+// against the one before it (text along an arc or a seal's circle read as one line), as a
+// mark is drawn in the direction of the word it follows.
+bool OnAnotherBaseline(const ASFixedQuad& previous, const ASFixedQuad& next);
+
 // Runs of two or more blanks become one blank.
 void CollapseBlanks(CStringW& text);
 
