@@ -66,9 +66,12 @@ bool OnAnotherBaseline(const ASFixedQuad& previous, const ASFixedQuad& next) {
   const double heightA = topA - bottomA, heightB = topB - bottomB;
   const double larger = std::max(heightA, heightB);
   if (larger <= 1e-9) return false;
-  const double moved =
-      (bottomB + kBaselineAboveBottom * heightB) - (bottomA + kBaselineAboveBottom * heightA);
-  return std::fabs(moved) > 0.1 * larger;
+  const double moved = std::fabs((bottomB + kBaselineAboveBottom * heightB) -
+                                 (bottomA + kBaselineAboveBottom * heightA));
+  if (moved <= 0.1 * larger) return false;
+  // A mark is set smaller, or well off the line; letters of one size whose baselines wander
+  // a little (a scan's text layer placed glyph by glyph) stay one word.
+  return std::min(heightA, heightB) <= 0.85 * larger || moved > 0.25 * larger;
 }
 
 void LowerCaseKeepingIndexes(CStringW& text) {

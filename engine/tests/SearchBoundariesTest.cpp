@@ -203,8 +203,9 @@ ASFixedQuad GlyphQuad(double x, double size, double rise, double width, double d
 }
 
 // A character continues the one before it on another baseline only where it was raised or
-// lowered by more than a tenth of the size, in the same direction; not where the size alone
-// changed, an overlap set it back, or the line turned.
+// lowered by more than a tenth of the size, in the same direction, and is set smaller or
+// moved well off the line; not where the size alone changed, a glyph of the same size
+// wandered a little, an overlap set it back, or the line turned.
 TEST(SearchBoundaryRule, OnlyAMovedBaselineIsABoundary) {
   const struct {
     const char* name;
@@ -216,7 +217,8 @@ TEST(SearchBoundaryRule, OnlyAMovedBaselineIsABoundary) {
       {"smaller on the same baseline (small capitals)", GlyphQuad(6, 8.8, 0, 5), false},
       {"raised by 4 pt at 7 pt (a footnote mark)", GlyphQuad(6, 7, 4, 4), true},
       {"lowered by 2.5 pt at 7 pt", GlyphQuad(6, 7, -2.5, 4), true},
-      {"raised by 2 pt at 11 pt", GlyphQuad(6, 11, 2, 6), true},
+      {"raised by 3 pt at 11 pt", GlyphQuad(6, 11, 3, 6), true},
+      {"wandering by 1.5 pt at 11 pt (a scan's text layer)", GlyphQuad(6, 11, -1.5, 6), false},
       {"raised by 0.8 pt, as the word finder joins it", GlyphQuad(6, 11, 0.8, 6), false},
       {"turned by 12 degrees along a seal's circle", GlyphQuad(6, 11, 0, 6, 12), false},
   };

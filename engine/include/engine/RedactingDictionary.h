@@ -299,10 +299,13 @@ void LowerCaseKeepingIndexes(CStringW& text);
 // baseline lies about a fifth of that height above the bottom for most fonts, so the
 // baselines are compared there, in the previous character's frame, against a tenth of the
 // larger height (the word finder parts a character whose baseline moved by more than a tenth
-// of its size). A word cut at 255 positions or at an overlap of glyphs (a long arrow drawn
-// with several) continues on its own baseline and is no boundary; nor is a character turned
-// against the one before it (text along an arc or a seal's circle read as one line), as a
-// mark is drawn in the direction of the word it follows.
+// of its size). A mark is set smaller than the text it follows or well off its line (by more
+// than a quarter of the height): characters of one size whose baselines wander by less (a
+// scan's text layer placed glyph by glyph) are no boundary. Nor is a word cut at 255
+// positions or at an overlap of glyphs (a long arrow drawn with several), which continues on
+// its own baseline, nor a character turned against the one before it (text along an arc or
+// a seal's circle read as one line), as a mark is drawn in the direction of the word it
+// follows.
 bool OnAnotherBaseline(const ASFixedQuad& previous, const ASFixedQuad& next);
 
 // Runs of two or more blanks become one blank.
