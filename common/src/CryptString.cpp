@@ -1,9 +1,13 @@
 #include <common/CryptString.h>
 
 #include <nettle/arcfour.h>
+#include <nettle/hmac.h>
 #include <nettle/md5.h>
+#include <sys/random.h>
 
+#include <cerrno>
 #include <cstring>
+#include <stdexcept>
 #include <vector>
 
 #include <common/Base64.h>
@@ -54,7 +58,50 @@ CString RandomPassPhrase() {
   return phrase.substr(0, 24);
 }
 
+constexpr std::size_t kCheckSaltSize = 16;
+constexpr char kCheckLabel[] = "Quillshade dictionary pass phrase check";
+
+void PassPhraseMac(const CStringW& passPhrase, const std::uint8_t* salt,
+                   std::uint8_t mac[SHA256_DIGEST_SIZE]) {
+  const std::vector<std::uint8_t> key = WideBytes(passPhrase);
+  hmac_sha256_ctx hmac;
+  hmac_sha256_set_key(&hmac, key.size(), key.data());
+  hmac_sha256_update(&hmac, sizeof kCheckLabel - 1,
+                     reinterpret_cast<const std::uint8_t*>(kCheckLabel));
+  hmac_sha256_update(&hmac, kCheckSaltSize, salt);
+  hmac_sha256_digest(&hmac, SHA256_DIGEST_SIZE, mac);
+  std::memset(&hmac, 0, sizeof hmac);
+}
+
 }  // namespace
+
+CStringW MakePassPhraseCheck(const CStringW& passPhrase) {
+  std::uint8_t value[kCheckSaltSize + SHA256_DIGEST_SIZE];
+  for (std::size_t got = 0; got < kCheckSaltSize;) {
+    const ssize_t n = getrandom(value + got, kCheckSaltSize - got, 0);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      throw std::runtime_error("no random bytes for a pass phrase check");
+    }
+    got += static_cast<std::size_t>(n);
+  }
+  PassPhraseMac(passPhrase, value, value + kCheckSaltSize);
+  CString encoded;
+  Base64Encode(value, sizeof value, encoded, 0);
+  return qs::platform::Utf8ToUtf16(encoded);
+}
+
+bool MatchesPassPhraseCheck(const CStringW& check, const CStringW& passPhrase, bool& malformed) {
+  CByteArray value;
+  malformed = !Base64Decode(qs::platform::Utf16ToUtf8(check), value) ||
+              value.size() != kCheckSaltSize + SHA256_DIGEST_SIZE;
+  if (malformed) return false;
+  std::uint8_t mac[SHA256_DIGEST_SIZE];
+  PassPhraseMac(passPhrase, value.data(), mac);
+  std::uint8_t differ = 0;
+  for (std::size_t i = 0; i < SHA256_DIGEST_SIZE; ++i) differ |= mac[i] ^ value[kCheckSaltSize + i];
+  return differ == 0;
+}
 
 bool EnsureCryptKeyContainer() { return true; }
 

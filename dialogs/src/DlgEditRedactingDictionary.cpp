@@ -64,6 +64,14 @@ const char* const CDlgEditRedactingDictionary::kEncipheredQuestion =
     "This dictionary is stored enciphered. Saving it stores its words and codes unenciphered: "
     "the encipherment used a pass phrase built into every installation and never protected "
     "them from anyone who has the program. Save the dictionary unenciphered?";
+const char* const CDlgEditRedactingDictionary::kEncipheredOwnPhraseQuestion =
+    "This dictionary is stored enciphered. Saving it stores its words and codes unenciphered: "
+    "they were enciphered under this installation's pass phrase (the setting "
+    "DictionaryPassPhrase), which hides them only from those who cannot read that setting. "
+    "Save the dictionary unenciphered?";
+const char* CDlgEditRedactingDictionary::EncipheredQuestion() {
+  return DictionaryPassPhraseIsOwn() ? kEncipheredOwnPhraseQuestion : kEncipheredQuestion;
+}
 const char* const CDlgEditRedactingDictionary::kUnreadableQuestion =
     "The entries of this dictionary could not be read, so they are not shown. Saving it "
     "replaces them with the rows shown here. Save the dictionary anyway?";
@@ -315,7 +323,7 @@ void CDlgEditRedactingDictionary::OnOK() {
     return;
   }
   // What saving does to a dictionary the editor could not show as it is stored.
-  if (m_bEnciphered && m_strLoadProblem.empty() && !AVAlertConfirm(kEncipheredQuestion)) return;
+  if (m_bEnciphered && m_strLoadProblem.empty() && !AVAlertConfirm(EncipheredQuestion())) return;
   if (!m_strLoadProblem.empty() && !AVAlertConfirm(kUnreadableQuestion)) return;
   CRedactingDictionary dictionary;
   dictionary.Name = m_strName;

@@ -424,6 +424,65 @@ TEST_F(DictionaryEditor, AnEncipheredDictionaryIsSavedInTheClearOnlyAfterTheQues
   EXPECT_EQ(CabGetText(word, "word2", first, u""), u"Geheimnis");
 }
 
+// The question names the pass phrase the dictionary was enciphered under: the one every
+// installation has by default, or the installation's own; a dictionary enciphered under
+// another pass phrase than the installation's is told when it opens (with a check of its
+// pass phrase, or without one as older versions wrote it), and its grid stays empty.
+TEST_F(DictionaryEditor, ThePassPhraseIsToldAsItIs) {
+  const CString own = "own0phrase0of0the0tests1";
+  const struct {
+    const char* name;
+    CString enciphered, opened;
+    bool checked;
+    const char* told;  // the question on OK, or (empty) the reason the opening tells
+  } cases[] = {
+      {"default", kDefaultDictionaryPassPhrase, kDefaultDictionaryPassPhrase, true,
+       CDlgEditRedactingDictionary::kEncipheredQuestion},
+      {"own", own, own, true, CDlgEditRedactingDictionary::kEncipheredOwnPhraseQuestion},
+      {"another, checked", kDefaultDictionaryPassPhrase, own, true,
+       "enciphered under another pass phrase than this installation's"},
+      {"another, older", kDefaultDictionaryPassPhrase, own, false,
+       "under this installation's pass phrase (DictionaryPassPhrase)"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    qs::host::ClearRecordedAlerts();
+    qs::host::SetAlertAnswer(false);
+    SetDictionaryPassPhrase(c.enciphered);
+    CabinetOwner cabinet(MakeDictionary(
+        "Sealed", {{u"Brandt", u"b6"}, {u"Vega", u"b6"}, {u"Kettering", u"b7"}}, true));
+    if (!c.checked) ASCabRemove(cabinet.get(), "PassPhraseCheck");
+    SetDictionaryPassPhrase(c.opened);
+    const bool reads = c.enciphered == c.opened;
+    DialogSteps steps;
+    steps.Add([&](HWND window) {
+      EXPECT_EQ(Editor(window).Grid().GetCellTextW(1, 2), reads ? u"Brandt" : u"");
+      Click(window, IDOK);  // answered "no"
+      Click(window, IDCANCEL);
+    });
+    CDlgEditRedactingDictionary editor;
+    editor.m_pCabinet = cabinet.get();
+    EXPECT_EQ(editor.DoModal(), IDCANCEL);
+    const std::vector<std::string> messages = Messages();
+    const auto& alerts = qs::host::RecordedAlerts();
+    ASSERT_EQ(alerts.size(), 1u);
+    if (reads) {
+      EXPECT_TRUE(messages.empty());
+      EXPECT_EQ(alerts[0].text, c.told);
+    } else {
+      ASSERT_EQ(messages.size(), 1u);
+      EXPECT_NE(messages[0].find("could not be read"), std::string::npos) << messages[0];
+      EXPECT_NE(messages[0].find(c.told), std::string::npos) << messages[0];
+      EXPECT_EQ(messages[0].find(own), std::string::npos) << messages[0];
+      EXPECT_EQ(alerts[0].text, CDlgEditRedactingDictionary::kUnreadableQuestion);
+    }
+  }
+  EXPECT_EQ(std::string(CDlgEditRedactingDictionary::kEncipheredOwnPhraseQuestion)
+                .find("built into every installation"),
+            std::string::npos);
+  SetDictionaryPassPhrase(kDefaultDictionaryPassPhrase);
+}
+
 // A dictionary whose entries cannot be read (marked enciphered, but not enciphered under the
 // pass phrase) is not emptied by an OK the user did not agree to.
 TEST_F(DictionaryEditor, UnreadableEntriesAreNotReplacedWithoutTheQuestion) {

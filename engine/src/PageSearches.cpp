@@ -25,10 +25,15 @@ void RethrowIfSearchMustFail(const HostError& error) {
   if (IsPatternLimitError(error)) throw error;
 }
 
+// The page text from `first` for `count` units as it reads: without the boundaries the
+// assembly put before raised and lowered marks, which stand for no character of the page.
 CStringW Slice(const CStringW& text, int first, int count) {
   if (first < 0) first = 0;
   if (count <= 0 || static_cast<size_t>(first) >= text.size()) return CStringW();
-  return text.substr(static_cast<size_t>(first), static_cast<size_t>(count));
+  CStringW slice = text.substr(static_cast<size_t>(first), static_cast<size_t>(count));
+  if (slice.find(kSearchBoundary) != CStringW::npos)
+    slice.erase(std::remove(slice.begin(), slice.end(), kSearchBoundary), slice.end());
+  return slice;
 }
 
 // Successive matches from index 0, each search going on at the end of the last match
@@ -66,18 +71,23 @@ bool CRedactingDictionary::FindWordsOnPage(int page, PageMatchCallback callback,
       return false;
     }
     if (!m_pageText.empty()) {
-      CStringW folded = m_pageText;
-      if (!MatchCase) LowerCaseKeepingIndexes(folded);
+      m_foldedPage.Fold(m_pageText, !MatchCase);
       std::vector<CSearchMatch> matches;
-      m_tree.Search(folded, matches);
+      m_tree.Search(m_foldedPage.Text(), matches);
       SortSearchMatches(matches, false);
       const CLocationFilterArray noAreas;
       CPageTextMatch match;
       for (const CSearchMatch& found : matches) {
         CStringW code;
         GetEntryCode(found.Data, code);
-        const int start = std::max(0, found.StartPosition());
-        const int end = found.EndPosition;
+        const int foldedStart = std::max(0, found.StartPosition());
+        const int foldedEnd = found.EndPosition;
+        // A whole word holds whole characters: not the "2" of "½".
+        if (WholeWords &&
+            (!m_foldedPage.StartsCharacter(foldedStart) || !m_foldedPage.EndsCharacter(foldedEnd)))
+          continue;
+        const int start = m_foldedPage.SourceFirst(foldedStart);
+        const int end = m_foldedPage.SourceLast(foldedEnd);
         if (WholeWords && !IsWholeWordOccurrence(m_pageText, start, end)) continue;
         if (!BuildPageTextMatch(start, end, noAreas, match)) continue;
         match.SearchIndex = match.First;

@@ -3,6 +3,8 @@
 // over it.
 #include <engine/RedactingDictionary.h>
 
+#include <algorithm>
+#include <cmath>
 #include <stdexcept>
 
 #include <unicode/uchar.h>
@@ -10,6 +12,8 @@
 #include <common/HostErrors.h>
 #include <common/HostText.h>
 #include <common/TextFileWrite.h>
+#include <engine/FoldedText.h>
+#include <engine/WholeWordRule.h>
 #include <platform/Unicode.h>
 
 namespace {
@@ -25,7 +29,14 @@ CWordCharIndex Inserted() { return CWordCharIndex{}; }
 
 // Lower case, then the simple case folding: final sigma as sigma, the long s as s, and "İ"
 // still "i" (its folding alone keeps it).
-UChar32 Folded(UChar32 c) { return u_foldCase(u_tolower(c), U_FOLD_CASE_DEFAULT); }
+UChar32 Folded(UChar32 c) { return static_cast<UChar32>(FoldedCase(static_cast<char32_t>(c))); }
+
+// A letter, mark, number or connector: a character a raised or lowered mark beside it parts
+// from it. A surrogate counts as one (the boundary it may add parts nothing of a pair).
+bool IsWordUnit(char16_t c) {
+  if (qs::platform::IsSurrogate(c)) return true;
+  return (U_GET_GC_MASK(c) & (U_GC_L_MASK | U_GC_M_MASK | U_GC_N_MASK | U_GC_PC_MASK)) != 0;
+}
 
 using qs::platform::CombineSurrogates;
 using qs::platform::HighSurrogateOf;
@@ -34,6 +45,34 @@ using qs::platform::IsLowSurrogate;
 using qs::platform::LowSurrogateOf;
 
 }  // namespace
+
+bool OnAnotherBaseline(const ASFixedQuad& previous, const ASFixedQuad& next) {
+  const auto pt = [](ASFixed f) { return f / 65536.0; };
+  double ux = pt(previous.tl.h) - pt(previous.bl.h), uy = pt(previous.tl.v) - pt(previous.bl.v);
+  const double length = std::hypot(ux, uy);
+  double vx = pt(next.tl.h) - pt(next.bl.h), vy = pt(next.tl.v) - pt(next.bl.v);
+  const double nextLength = std::hypot(vx, vy);
+  if (length <= 1e-9 || nextLength <= 1e-9) return false;
+  ux /= length;
+  uy /= length;
+  vx /= nextLength;
+  vy /= nextLength;
+  // Not the same direction (the word finder shares a frame below 0.01 radian).
+  if (ux * vx + uy * vy <= 0 || std::fabs(ux * vy - uy * vx) > 0.01) return false;
+  const auto across = [&](const ASFixedPoint& p) { return pt(p.h) * ux + pt(p.v) * uy; };
+  constexpr double kBaselineAboveBottom = 0.22;
+  const double bottomA = across(previous.bl), topA = across(previous.tl);
+  const double bottomB = across(next.bl), topB = across(next.tl);
+  const double heightA = topA - bottomA, heightB = topB - bottomB;
+  const double larger = std::max(heightA, heightB);
+  if (larger <= 1e-9) return false;
+  const double moved = std::fabs((bottomB + kBaselineAboveBottom * heightB) -
+                                 (bottomA + kBaselineAboveBottom * heightA));
+  if (moved <= 0.1 * larger) return false;
+  // A mark is set smaller, or well off the line; letters of one size whose baselines wander
+  // a little (a scan's text layer placed glyph by glyph) stay one word.
+  return std::min(heightA, heightB) <= 0.85 * larger || moved > 0.25 * larger;
+}
 
 void LowerCaseKeepingIndexes(CStringW& text) {
   for (size_t i = 0; i < text.size(); ++i) {
@@ -83,6 +122,12 @@ bool CRedactingDictionary::EndSearch() {
 void CRedactingDictionary::ClearPageText() {
   m_pageText.clear();
   m_charIndex.clear();
+  m_wordContinues = false;
+}
+
+void CRedactingDictionary::AppendBoundary() {
+  m_pageText += kSearchBoundary;
+  m_charIndex.push_back(Inserted());
 }
 
 bool CRedactingDictionary::AssemblePage(int page) {
@@ -142,9 +187,29 @@ void CRedactingDictionary::AppendWordToPageText(PDWordFinder wordFinder, PDWord 
   std::vector<PDWordCharFlags> flags(static_cast<size_t>(positions), 0);
   if (positions > 0) PDWordGetCharFlags(word, flags.data(), positions);
   const auto taken = [first, end](int p) { return p >= first && (end < 0 || p < end); };
-  const auto append = [this, word](int p, char16_t c) {
-    if (m_charIndex.size() == m_charIndex.capacity())
+  // The word continues the one before it (which ended with neither a blank nor a line end)
+  // when that one's last character is the last unit of the page text.
+  bool continuing = m_wordContinues && !m_charIndex.empty() && !m_charIndex.back().IsInserted();
+  const auto append = [this, word, &continuing](int p, char16_t c) {
+    if (m_charIndex.size() + 2 >= m_charIndex.capacity())
       m_charIndex.reserve(m_charIndex.size() + kIndexGrowth);
+    if (continuing) {
+      // A raised or lowered mark split off by its baseline (or the word after one) is apart
+      // from what it touches, for every search of the page text.
+      continuing = false;
+      const CWordCharIndex& last = m_charIndex.back();
+      ASFixedQuad before, after;
+      if (PDWordGetCharQuad(last.Word, last.Position, &before) &&
+          PDWordGetCharQuad(word, p, &after) && OnAnotherBaseline(before, after)) {
+        AppendBoundary();
+      }
+    }
+    if (!m_charIndex.empty() && !m_charIndex.back().IsInserted()) {
+      // A superscript or subscript character and a letter or digit beside it.
+      const char16_t previous = m_pageText.back();
+      const bool markBefore = IsScriptMark(previous), markNow = IsScriptMark(c);
+      if (markBefore != markNow && IsWordUnit(markBefore ? c : previous)) AppendBoundary();
+    }
     m_pageText += c;
     m_charIndex.push_back(CWordCharIndex{word, p, c});
   };
@@ -169,6 +234,7 @@ void CRedactingDictionary::AppendWordToPageText(PDWordFinder wordFinder, PDWord 
     }
     p += step;
   }
+  m_wordContinues = (attributes & (kWordSpaceFollows | kWordLastOnLine)) == 0;
   bool blank = false;
   if ((attributes & kWordSpaceFollows) != 0) {
     m_pageText += u' ';
@@ -263,7 +329,10 @@ bool CRedactingDictionary::ExportPageText(const CString& path) const {
   try {
     CTextFileWrite file;
     if (!file.Open(path, CTextFileBase::kEncodingUtf8, false)) return false;
-    file.WriteTextW(m_pageText);
+    // As the page reads: without the boundaries before raised and lowered marks.
+    CStringW text = m_pageText;
+    text.erase(std::remove(text.begin(), text.end(), kSearchBoundary), text.end());
+    file.WriteTextW(text);
     file.Close();
     return true;
   } catch (const CTextFileException&) {

@@ -2,6 +2,12 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <map>
+#include <set>
+#include <string>
+
+#include <unicode/uchar.h>
+#include <unicode/uscript.h>
 
 #include <common/Base64.h>
 #include <common/CryptString.h>
@@ -109,11 +115,146 @@ bool DecipherEntryText(CStringW& text, const CStringW& passPhrase) {
   return true;
 }
 
+// Where a dictionary enciphered from now on keeps the keyed check of its pass phrase.
+constexpr const char* kPassPhraseCheckKey = "PassPhraseCheck";
+
+// The writing system of a letter, for the rule that a word's letters come from one: the
+// scripts Japanese writes together (Han, Hiragana, Katakana) are one; Common and Inherited
+// (digits, punctuation, combining marks of any script) belong to none.
+int WritingSystemOf(UChar32 c) {
+  UErrorCode status = U_ZERO_ERROR;
+  const UScriptCode script = uscript_getScript(c, &status);
+  if (U_FAILURE(status) || script == USCRIPT_COMMON || script == USCRIPT_INHERITED ||
+      script == USCRIPT_UNKNOWN)
+    return -1;
+  if (script == USCRIPT_HIRAGANA || script == USCRIPT_KATAKANA ||
+      script == USCRIPT_KATAKANA_OR_HIRAGANA || script == USCRIPT_BOPOMOFO)
+    return USCRIPT_HAN;
+  return script;
+}
+
+// Whether a deciphered word or code has the shape of text a person typed: assigned
+// characters only (no private use, no control character but tab and line ends, no format
+// character but the joiners, the direction marks and the soft hyphen), a combining mark only
+// after a letter, digit or mark, the letters of one writing system (Latin may stand beside
+// another), and in a word at least one letter or digit. Every entry is enciphered with the
+// same key stream, so under another pass phrase the k-th characters of all entries come out
+// shifted by one fixed value: words of Basic Latin letters then read as characters picked
+// from a different block of 256 at each position, which these rules refuse.
+bool HasWrittenShape(const CStringW& text, bool isWord) {
+  std::set<int> systems;
+  bool letterOrDigit = false, afterBase = false;
+  for (size_t i = 0; i < text.size();) {
+    const char32_t c = qs::platform::DecodeUtf16(text, i);
+    const int type = u_charType(static_cast<UChar32>(c));
+    switch (type) {
+      case U_UNASSIGNED:
+      case U_PRIVATE_USE_CHAR:
+      case U_SURROGATE:
+      case U_LINE_SEPARATOR:
+      case U_PARAGRAPH_SEPARATOR:
+        return false;
+      case U_CONTROL_CHAR:
+        if (c != u'\t' && c != u'\r' && c != u'\n') return false;
+        afterBase = false;
+        continue;
+      case U_FORMAT_CHAR:
+        if (c != 0x00AD && !(c >= 0x200C && c <= 0x200F)) return false;
+        continue;
+      case U_NON_SPACING_MARK:
+      case U_ENCLOSING_MARK:
+      case U_COMBINING_SPACING_MARK:
+        if (!afterBase) return false;
+        continue;
+      default:
+        break;
+    }
+    const bool letter = (U_MASK(type) & U_GC_L_MASK) != 0;
+    const bool digit = (U_MASK(type) & U_GC_N_MASK) != 0;
+    letterOrDigit = letterOrDigit || letter || digit;
+    afterBase = letter || digit;
+    if (letter) {
+      const int system = WritingSystemOf(static_cast<UChar32>(c));
+      if (system >= 0) systems.insert(system);
+    }
+  }
+  if (isWord && !text.empty() && !letterOrDigit) return false;
+  if (systems.size() > 2) return false;
+  return systems.size() < 2 || systems.count(USCRIPT_LATIN) != 0;
+}
+
+// Whether the deciphered words and codes of a dictionary that carries no check of its pass
+// phrase (the distinct non-empty ones, each of the shape of written text already) show,
+// taken together, that the pass phrase was the right one; `why` says why not.
+//
+// Every entry was enciphered with the same key stream, so under another pass phrase the
+// characters at one position of all entries are the written ones changed by one fixed value.
+// Where the written characters of that position share a block of 256 (the letters of most
+// dictionaries do), the deciphered ones share a block too, but a block drawn at random for
+// each position. So, over the positions where two texts or more agree on the block:
+//   - blocks that differ from position to position (the most common one holding no more
+//     than half of those positions) are another pass phrase's;
+//   - one block at all of them is evidence of the right one: a wrong key stream gives the
+//     same block at two positions one time in 256, eight bits for each further position.
+// Beside that, each block found at a position counts 0.8 bit: a wrong key stream's
+// characters of one block have the shape of written text little more than half of the time
+// (texts whose written characters lie in other blocks at that position come out in other
+// blocks, each tested on its own). Twelve bits are asked (a wrong pass phrase passes about
+// one time in four thousand); a dictionary with less enciphered text cannot be told from one
+// enciphered under another pass phrase.
+bool DecipheredWithCertainty(const std::vector<CStringW>& texts, CString& why) {
+  size_t positions = 0, units = 0;
+  for (const CStringW& text : texts) {
+    positions = std::max(positions, text.size());
+    units += text.size();
+  }
+  std::map<int, size_t> agreedBlocks;  // block -> positions where the texts agree on it
+  size_t agreed = 0, blocksFound = 0;
+  std::set<int> blocks;
+  for (size_t k = 0; k < positions; ++k) {
+    blocks.clear();
+    size_t holders = 0;
+    for (const CStringW& text : texts) {
+      if (k >= text.size()) continue;
+      blocks.insert(text[k] >> 8);
+      ++holders;
+    }
+    blocksFound += blocks.size();
+    if (holders < 2 || blocks.size() != 1) continue;
+    ++agreedBlocks[*blocks.begin()];
+    ++agreed;
+  }
+  size_t inMostCommon = 0;
+  for (const auto& [block, count] : agreedBlocks) inMostCommon = std::max(inMostCommon, count);
+  if (agreed >= 2 && 2 * inMostCommon <= agreed) {
+    why =
+        "its entries, deciphered under this installation's pass phrase (DictionaryPassPhrase), "
+        "agree from entry to entry at each place but change their block of characters from "
+        "one place to the next, as text enciphered under another pass phrase does";
+    return false;
+  }
+  // In tenths of a bit.
+  const bool oneBlock = agreed >= 2 && inMostCommon == agreed;
+  const size_t tenths = 8 * blocksFound + (oneBlock ? 72 * (agreed - 1) : 0);
+  if (tenths < 120) {
+    why =
+        "it is enciphered without a check of its pass phrase (as older versions wrote it), and "
+        "its " +
+        std::to_string(units) +
+        " enciphered characters are too few to tell this installation's pass phrase "
+        "(DictionaryPassPhrase) from another: import its words again from a text file";
+    return false;
+  }
+  return true;
+}
+
 }  // namespace
 
 void SetDictionaryPassPhrase(const CString& passPhrase) { PassPhrase() = passPhrase; }
 
 CString GetDictionaryPassPhrase() { return PassPhrase(); }
+
+bool DictionaryPassPhraseIsOwn() { return PassPhrase() != kDefaultDictionaryPassPhrase; }
 
 void CollapseBlanks(CStringW& text) {
   for (size_t at = text.find(u"  "); at != CStringW::npos; at = text.find(u"  ", at)) {
@@ -192,9 +333,31 @@ bool CRedactingDictionary::Load(ASConstCab cabinet, CString& problem) {
     CabGetString(Name, "Name", cabinet, "New");
     CabGetString(Description, "Desc", cabinet, "New Redacting Dictionary");
     const bool enciphered = ASCabGetBool(cabinet, "IsEncrypted", false);
+    const CStringW passPhrase = Utf8ToUtf16(GetDictionaryPassPhrase());
+    const auto unreadable = [&](const CString& why) {
+      m_words.clear();
+      m_excludeWords.clear();
+      problem = why;
+      return false;
+    };
+    // A dictionary enciphered from now on carries a keyed check of its pass phrase, which
+    // tells this installation's pass phrase from another with certainty. Older ones carry
+    // none: their entries, deciphered, must then have the shape of written text.
+    const bool checked = enciphered && ASCabKnown(cabinet, kPassPhraseCheckKey);
+    if (checked) {
+      CStringW check;
+      CabGetText(check, kPassPhraseCheckKey, cabinet, u"");
+      bool malformed = false;
+      if (!MatchesPassPhraseCheck(check, passPhrase, malformed)) {
+        return unreadable(malformed ? CString("it is enciphered, but the check of its pass phrase "
+                                              "(PassPhraseCheck) is damaged")
+                                    : CString("it is enciphered under another pass phrase than "
+                                              "this installation's (DictionaryPassPhrase)"));
+      }
+    }
+    std::set<CStringW> deciphered;  // the distinct words and codes, without a check
     if (IsCabinetAt(cabinet, "Entries")) {
       ASConstCab entries = ASCabGetCab(cabinet, "Entries");
-      const CStringW passPhrase = Utf8ToUtf16(GetDictionaryPassPhrase());
       size_t read = 0;
       for (const CString& key : CabCabinetKeys(entries)) {
         if (++read % 4096 == 0) RaiseIfCancelled();
@@ -210,17 +373,34 @@ bool CRedactingDictionary::Load(ASConstCab cabinet, CString& problem) {
         }
         // A dictionary marked enciphered whose entries are not would load as words nobody
         // wrote (or as none): it cannot be read. Entries enciphered under another pass
-        // phrase decipher to noise, which this mostly catches as well.
+        // phrase decipher to noise, which this catches when it holds control characters or
+        // broken surrogates.
         if (enciphered &&
             (!DecipherEntryText(code, passPhrase) || !DecipherEntryText(word, passPhrase))) {
-          m_words.clear();
-          m_excludeWords.clear();
-          problem = "it is marked enciphered (IsEncrypted), but its entry \"" + key +
-                    "\" is not text enciphered under the dictionary pass phrase";
-          return false;
+          return unreadable("it is marked enciphered (IsEncrypted), but its entry \"" + key +
+                            "\" is not text enciphered under the dictionary pass phrase");
+        }
+        // Without a check of the pass phrase, the entries must read as written text, and
+        // (after the last) all of them together must show that the pass phrase is the one.
+        if (enciphered && !checked &&
+            (!HasWrittenShape(word, true) || !HasWrittenShape(code, false))) {
+          return unreadable("it is enciphered, but its entry \"" + key +
+                            "\" does not decipher to written text under this installation's "
+                            "pass phrase (DictionaryPassPhrase): it was enciphered under "
+                            "another one");
+        }
+        if (enciphered && !checked) {
+          if (!word.empty()) deciphered.insert(word);
+          if (!code.empty()) deciphered.insert(code);
         }
         if (!word.empty()) AddEntry(word, code);
       }
+    }
+    CString why;
+    if (enciphered && !checked && !m_words.empty() &&
+        !DecipheredWithCertainty(std::vector<CStringW>(deciphered.begin(), deciphered.end()),
+                                 why)) {
+      return unreadable(why);
     }
     LoadExcludeWords(cabinet);
   } catch (const HostError& error) {
@@ -262,6 +442,8 @@ bool CRedactingDictionary::Save(ASCab cabinet, bool encipher) const {
   CabPutString("Name", cabinet, Name.c_str());
   CabPutString("Desc", cabinet, Description.c_str());
   ASCabPutBool(cabinet, "IsEncrypted", encipher);
+  ASCabRemove(cabinet, kPassPhraseCheckKey);
+  if (encipher) CabPutText(kPassPhraseCheckKey, cabinet, MakePassPhraseCheck(passPhrase));
   SaveExcludeWords(cabinet);
   return true;
 }
@@ -358,8 +540,9 @@ CStringW Composed(const CStringW& text) {
 void CRedactingDictionary::PrepareKeywords() {
   m_tree.Clear();
   for (const auto& entry : m_words) {
-    CStringW keyword = Composed(entry.first);
-    if (!MatchCase) LowerCaseKeepingIndexes(keyword);
+    const CStringW keyword = FoldedForMatching(Composed(entry.first), !MatchCase);
+    // An entry that folds to nothing (a lone boundary mark) can match nothing.
+    if (keyword.empty()) continue;
     m_tree.AddKeyword(keyword, reinterpret_cast<std::uintptr_t>(&entry));
   }
   m_tree.BuildFailureLinks();
@@ -369,15 +552,19 @@ bool CRedactingDictionary::FindWordsInText(
     const CStringW& text, const std::function<bool(const TextMatch&)>& callback) const {
   if (!m_tree.IsBuilt()) return false;
   if (text.empty()) return true;
-  CStringW folded = text;
-  if (!MatchCase) LowerCaseKeepingIndexes(folded);
+  CFoldedText folded;
+  folded.Fold(text, !MatchCase);
   std::vector<CSearchMatch> matches;
-  m_tree.Search(folded, matches);
+  m_tree.Search(folded.Text(), matches);
   SortSearchMatches(matches, false);
   for (const CSearchMatch& match : matches) {
     const auto* entry = reinterpret_cast<const WordList::value_type*>(match.Data);
-    const int start = std::max(0, match.StartPosition());
-    const int end = match.EndPosition;
+    const int foldedStart = std::max(0, match.StartPosition());
+    const int foldedEnd = match.EndPosition;
+    if (WholeWords && (!folded.StartsCharacter(foldedStart) || !folded.EndsCharacter(foldedEnd)))
+      continue;
+    const int start = folded.SourceFirst(foldedStart);
+    const int end = folded.SourceLast(foldedEnd);
     if (WholeWords && !IsWholeWordOccurrence(text, start, end)) continue;
     TextMatch found{start, end,
                     text.substr(static_cast<size_t>(start), static_cast<size_t>(end - start + 1)),

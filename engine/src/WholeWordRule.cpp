@@ -23,10 +23,14 @@ UChar32 CodePointAt(std::u16string_view text, size_t index) {
 
 }  // namespace
 
-bool IsNumberJoiner(char16_t c) { return c == u'.' || c == u'-'; }
+bool IsNumberJoiner(char16_t c) {
+  return c == u'.' || c == u'-' || (c >= u'\u2010' && c <= u'\u2015') || c == u'\u2212' ||
+         c == u'\u00AD';
+}
 
 bool IsWordCharacterAt(std::u16string_view text, size_t index) {
   const UChar32 c = CodePointAt(text, index);
+  if (c == 0x02BC) return false;  // the modifier letter apostrophe, compared as "'"
   return (U_GET_GC_MASK(c) & (U_GC_L_MASK | U_GC_M_MASK | U_GC_N_MASK | U_GC_PC_MASK)) != 0;
 }
 
@@ -47,11 +51,13 @@ bool IsIdeographOrKanaAt(std::u16string_view text, size_t index) {
 namespace {
 
 // Whether the characters at `a` and `b = a + 1` (or the code points there) are apart as
-// words: not both word characters, or one of them an ideograph or kana (Chinese and
+// words: not both word characters, one of them a superscript or subscript and the other
+// not, or one of them an ideograph or kana (Chinese and
 // Japanese write no blanks between words, and ICU's word breaks part every ideograph and
 // kana from the characters beside it but for a dictionary's words).
 bool WordBoundaryBetween(std::u16string_view text, size_t a, size_t b) {
   if (!IsWordCharacterAt(text, a) || !IsWordCharacterAt(text, b)) return true;
+  if (IsScriptMark(text[a]) != IsScriptMark(text[b])) return true;
   return IsIdeographOrKanaAt(text, a) || IsIdeographOrKanaAt(text, b);
 }
 

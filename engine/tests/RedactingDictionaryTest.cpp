@@ -116,9 +116,117 @@ TEST_F(RedactingDictionaryCab, OlderAndEncipheredFormsLoad) {
   EXPECT_EQ(stored, u"Secret Agent");
   // The pass phrase is a setting; the enciphered entries read back only under it.
   SetDictionaryPassPhrase("other0phrase0other0phras");
-  d.Load(enciphered.get());
-  EXPECT_NE(d.GetWordList(), (CRedactingDictionary::WordList{{u"Secret Agent", u"(b)(1)"}}));
+  EXPECT_TRUE(DictionaryPassPhraseIsOwn());
+  EXPECT_FALSE(d.Load(enciphered.get()));
+  EXPECT_TRUE(d.GetWordList().empty());
   SetDictionaryPassPhrase(kDefaultDictionaryPassPhrase);
+}
+
+// Dictionaries enciphered by older versions carry no check of their pass phrase: they load
+// under the pass phrase they were enciphered under when their entries, deciphered, have the
+// shape of written text and are, together, enough to tell that phrase from another. Under
+// any other pass phrase they fail with the reason (never showing the pass phrase), also
+// where each entry deciphers to text without control characters; a dictionary too small to
+// tell fails under its own pass phrase too.
+TEST_F(RedactingDictionaryCab, OlderEncipheredDictionariesLoadOnlyWithCertainty) {
+  using Entries = std::vector<std::pair<CStringW, CStringW>>;
+  const struct {
+    const char* name;
+    Entries entries;
+    bool loads;
+  } cases[] = {
+      {"names",
+       {{u"Jordan Whitcombe", u"(b)(6)"},
+        {u"Priya Raman", u"(b)(6)"},
+        {u"Lena Vasquez", u"(b)(6)"},
+        {u"Marcus Okonkwo", u"(b)(6)"}},
+       true},
+      {"short names", {{u"Brandt", u"b6"}, {u"Vega", u"b6"}, {u"Kettering", u"b7"}}, true},
+      {"one entry", {{u"Secret Agent", u"(b)(1)"}}, true},
+      {"Cyrillic",
+       {{u"\u0418\u0432\u0430\u043D\u043E\u0432", u"b6"},
+        {u"\u041F\u0435\u0442\u0440\u043E\u0432", u"b6"}},
+       true},
+      {"scripts",
+       {{u"\u05D3\u05D5\u05D3 \u05DB\u05D4\u05DF", u"(b)(6)"},
+        {u"Zo\u00EB Lef\u00E8vre", u"(b)(6)"},
+        {u"\u5C71\u7530\u592A\u90CE", u"(b)(6)"},
+        {u"\u5F20\u4F1F", u"(b)(6)"}},
+       true},
+      {"mail and phone", {{u"j.doe@example.com", u"6"}, {u"555-0199", u"6"}}, true},
+      {"too short", {{u"Smith", u"b6"}}, false},
+      {"too short in Chinese", {{u"\u5F20\u4F1F", u""}}, false},
+  };
+  const CString own = "own0phrase0of0the0tests1";
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    CRedactingDictionary d;
+    for (const auto& [word, code] : c.entries) d.AddEntry(word, code);
+    SetDictionaryPassPhrase(own);
+    CabinetOwner cab(ASCabNew());
+    ASSERT_TRUE(d.Save(cab.get(), true));
+    ASCabRemove(cab.get(), "PassPhraseCheck");  // as older versions wrote it
+    CRedactingDictionary loaded;
+    CString why;
+    EXPECT_EQ(loaded.Load(cab.get(), why), c.loads) << why;
+    if (c.loads) {
+      EXPECT_EQ(loaded.GetWordList(), d.GetWordList());
+    } else {
+      EXPECT_NE(why.find("too few to tell"), CString::npos) << why;
+      EXPECT_TRUE(loaded.GetWordList().empty());
+    }
+    for (int i = 0; i < 400; ++i) {
+      const CString other = "other" + std::to_string(1000000 + i * 7919) + "phrase0000";
+      SetDictionaryPassPhrase(other);
+      ASSERT_FALSE(loaded.Load(cab.get(), why)) << other;
+      EXPECT_TRUE(loaded.GetWordList().empty());
+      EXPECT_NE(why.find("pass phrase"), CString::npos) << why;
+      EXPECT_EQ(why.find(other), CString::npos) << why;
+    }
+  }
+  SetDictionaryPassPhrase(kDefaultDictionaryPassPhrase);
+}
+
+// A dictionary enciphered from now on carries a keyed check of its pass phrase: it loads
+// under that phrase however short it is, and fails under another with that reason; a
+// damaged check fails it too. The check holds neither the pass phrase nor the same value
+// twice; saved in the clear, the dictionary drops it.
+TEST_F(RedactingDictionaryCab, AKeyedCheckTellsThePassPhrase) {
+  const CString own = "own0phrase0of0the0tests1";
+  SetDictionaryPassPhrase(own);
+  CRedactingDictionary d;
+  d.AddEntry(u"Li", u"");
+  CabinetOwner cab(ASCabNew());
+  ASSERT_TRUE(d.Save(cab.get(), true));
+  CStringW check;
+  CabGetText(check, "PassPhraseCheck", cab.get(), u"");
+  EXPECT_FALSE(check.empty());
+  EXPECT_EQ(check.find(Utf8ToUtf16(own)), CStringW::npos);
+  CabinetOwner again(ASCabNew());
+  d.Save(again.get(), true);
+  CStringW second;
+  EXPECT_NE(CabGetText(second, "PassPhraseCheck", again.get(), u""), check);
+
+  CRedactingDictionary loaded;
+  CString why;
+  ASSERT_TRUE(loaded.Load(cab.get(), why)) << why;
+  EXPECT_EQ(loaded.GetWordList(), d.GetWordList());
+  SetDictionaryPassPhrase("other0phrase0other0phras");
+  EXPECT_FALSE(loaded.Load(cab.get(), why));
+  EXPECT_NE(why.find("enciphered under another pass phrase than this installation's"),
+            CString::npos)
+      << why;
+  SetDictionaryPassPhrase(own);
+  CabinetOwner damaged(ASCabDup(cab.get()));
+  CabPutText("PassPhraseCheck", damaged.get(), u"bm90IGEgY2hlY2s=");
+  EXPECT_FALSE(loaded.Load(damaged.get(), why));
+  EXPECT_NE(why.find("is damaged"), CString::npos) << why;
+
+  ASSERT_TRUE(d.Save(cab.get(), false));
+  EXPECT_FALSE(ASCabKnown(cab.get(), "PassPhraseCheck"));
+  EXPECT_FALSE(ASCabGetBool(cab.get(), "IsEncrypted", true));
+  SetDictionaryPassPhrase(kDefaultDictionaryPassPhrase);
+  EXPECT_FALSE(DictionaryPassPhraseIsOwn());
 }
 
 TEST_F(RedactingDictionaryCab, DictionaryFilesListAndFindByName) {
@@ -219,6 +327,17 @@ TEST(WholeWordRule, ClassifiesByUnicodeCategory) {
       {u"\u30B5\u30C8\u30A6\u3055\u3093", u"\u30B5\u30C8\u30A6", true},
       {u"ABC\u5C71", u"ABC", true},
       {u"\u0C95\u0CA8\u0CCD\u0CA8\u0CA1", u"\u0CA8\u0CCD\u0CA8\u0CA1", false},  // Kannada: letters
+      // A raised or lowered mark parts a word: a superscript or subscript character beside a
+      // letter or digit, and the boundary the page text holds before a mark split off.
+      {u"Brandt\u00B3 signed", u"Brandt", true},
+      {u"3381\u00B2", u"3381", true},
+      {u"H\u2082O", u"O", true},
+      {u"\u00B9\u00B2", u"\u00B9", false},  // footnote 12: the marks are one word
+      {u"Vega\u20633", u"Vega", true},
+      // What the dictionary folds to an apostrophe or a hyphen counts as one.
+      {u"O\u02BCRourke", u"Rourke", true},
+      {u"12\u20115", u"12", false},
+      {u"12\u22125", u"12", false},
   };
   for (const auto& c : cases) {
     const std::u16string_view text = c.text;
@@ -276,6 +395,27 @@ TEST(RedactingDictionary, SearchComparesComposedAndFoldedText) {
       });
   EXPECT_EQ(found, (std::vector<CStringW>{u"ZO\u00CB LEF\u00C8VRE",
                                           u"\u03BF\u03B4\u03C5\u03C3\u03C3\u03B5\u03C5\u03C2"}));
+}
+
+// Entries are compared in their compatibility forms, with apostrophes and dashes folded: the
+// page's own characters are reported. A whole word holds whole characters: "2" is not the
+// whole of "½".
+TEST(RedactingDictionary, SearchComparesCompatibilityForms) {
+  CRedactingDictionary d;
+  for (const char16_t* word :
+       {u"O'Rourke", u"Lindqvist-Berg", u"Brandt", u"2", u"fish", u"\u0643\u0631\u064A\u0645"})
+    d.AddEntry(word, u"b6");
+  d.PrepareKeywords();
+  std::vector<CStringW> found;
+  d.FindWordsInText(
+      u"Sean O\u2019Rourke met Maja Lindqvist\u2011Berg and Brandt\u00B3 over "
+      u"\u00BD \uFB01sh \uFEDB\uFEAE\uFEF3\uFEE2.",
+      [&](const CRedactingDictionary::TextMatch& m) {
+        found.push_back(m.Word);
+        return true;
+      });
+  EXPECT_EQ(found, (std::vector<CStringW>{u"Lindqvist\u2011Berg", u"O\u2019Rourke", u"Brandt",
+                                          u"\uFB01sh", u"\uFEDB\uFEAE\uFEF3\uFEE2"}));
 }
 
 }  // namespace redacting_dictionary_test

@@ -158,8 +158,10 @@ TEST_F(QshostJob, AFolderOfRealFiles) {
   EXPECT_FALSE(fs::exists(temp_ / "out/unreadablemetadata.pdf"));
   // Texts that pdftotext reads differently from the host's word finder: brackets around a
   // formula whose subscript is drawn after the superscript stacked over it (the subscript
-  // starts a line of its own, as MuPDF reads it too).
-  const std::string excepted = "--except '[γ0 ∗ γ1−1 ]'";
+  // starts a line of its own, as MuPDF reads it too); a population figure "273.879.750" with
+  // a raised footnote mark "1", which pdftotext and MuPDF join into what the phone pattern
+  // takes for a number, while the searches part a mark from the value it follows.
+  const std::string excepted = "--except '[γ0 ∗ γ1−1 ]' --except 273.879.7501";
   int written = 0;
   int found = 0;
   for (const auto& entry : fs::directory_iterator(temp_ / "out")) {

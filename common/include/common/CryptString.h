@@ -50,6 +50,15 @@ class CCryptString {
   bool m_ready = false;
 };
 
+// A keyed check of a pass phrase, stored beside texts enciphered under it so that a reader
+// can tell the right pass phrase from another with certainty: base-64 of 16 random bytes
+// (a salt) followed by the HMAC-SHA256, keyed with the pass phrase's UTF-16 bytes, of a fixed
+// label and the salt. It reveals neither the pass phrase nor the key stream of the cipher.
+CStringW MakePassPhraseCheck(const CStringW& passPhrase);
+// True when `check` is such a value made under `passPhrase`; false for another pass phrase
+// and for a value that is not one (`malformed` then set).
+bool MatchesPassPhraseCheck(const CStringW& check, const CStringW& passPhrase, bool& malformed);
+
 // The pass phrase of SelfTest, a setting; when it is empty (the default) each self test
 // makes up a pass phrase of 24 lower-case letters and digits.
 void SetCryptSelfTestPassPhrase(const CString& passPhrase);

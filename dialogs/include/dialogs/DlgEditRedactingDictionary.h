@@ -32,8 +32,12 @@ class CDlgEditRedactingDictionary : public CDialog {
 
   CGridCtrl& Grid() { return *m_pGrid; }
 
-  // The question asked before a dictionary stored enciphered is saved unenciphered.
+  // The question asked before a dictionary stored enciphered is saved unenciphered: under
+  // the pass phrase every installation has by default, or under the installation's own.
   static const char* const kEncipheredQuestion;
+  static const char* const kEncipheredOwnPhraseQuestion;
+  // The one of the two that the installation's pass phrase calls for.
+  static const char* EncipheredQuestion();
   // The question asked before a dictionary whose entries could not be read is saved.
   static const char* const kUnreadableQuestion;
 

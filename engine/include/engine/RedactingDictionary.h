@@ -9,9 +9,15 @@
 // "word" and "code" in the host encoding) and "ExcludeWords" (a text map).
 //
 // Enciphered dictionaries: files of older versions may hold words and codes enciphered with
-// RC4 under one pass phrase built into every installation. That is obfuscation, not
-// protection: anyone with the program can read them. They still load; the writer stores
-// words plainly.
+// RC4 under one pass phrase, by default the same in every installation (an installation may
+// set its own). That is obfuscation, not protection: anyone with the program and the setting
+// can read them. They still load; the writers of the system store words plainly. A
+// dictionary enciphered from now on (Save with `encipher`, for tests and exchange) also
+// holds "PassPhraseCheck", a keyed check of its pass phrase (MakePassPhraseCheck), which
+// older readers pass over. Entries that cannot be deciphered with certainty under the
+// installation's pass phrase make the dictionary unreadable, with the reason: a check that
+// does not match; without a check (older files), entries that do not decipher to written
+// text, or too little enciphered text to tell (see Load).
 
 #include <cstdint>
 #include <functional>
@@ -24,6 +30,7 @@
 #include <common/RegularExpression.h>
 #include <common/StringUtils.h>
 #include <docmodel/AcrobatPage.h>
+#include <engine/FoldedText.h>
 #include <engine/FontStyleFilter.h>
 #include <engine/KeywordTree.h>
 #include <engine/LocationFilter.h>
@@ -34,6 +41,8 @@
 inline constexpr const char* kDefaultDictionaryPassPhrase = "qs7dictionary2phrase0key";
 void SetDictionaryPassPhrase(const CString& passPhrase);
 CString GetDictionaryPassPhrase();
+// Whether the installation set a pass phrase of its own (not the default).
+bool DictionaryPassPhraseIsOwn();
 
 // One dictionary of a dictionary file.
 struct CDictionaryInfo {
@@ -80,10 +89,13 @@ class CRedactingDictionary {
   const CStringSetW& GetExcludeWords() const { return m_excludeWords; }
 
   // ---- Stored form ----
-  // False for no cabinet, and for a stored form that cannot be read: an enciphered entry
-  // that is not enciphered text under the pass phrase, or a malformed list (a count larger
-  // than what it holds). Then the word list and the exclude words are left empty and
-  // `problem` says what is wrong.
+  // False for no cabinet, and for a stored form that cannot be read: an enciphered
+  // dictionary whose entries cannot be deciphered with certainty under the installation's
+  // pass phrase (its PassPhraseCheck does not match it; without one, an entry that does not
+  // decipher to text of the shape a person writes, entries that together read as another
+  // pass phrase's key stream, or too little enciphered text to tell one from the other), or
+  // a malformed list (a count larger than what it holds). Then the word list and the
+  // exclude words are left empty and `problem` says what is wrong (never the pass phrase).
   bool Load(ASConstCab cabinet, CString& problem);
   bool Load(ASConstCab cabinet);
   // Writes the stored form. `encipher` writes the older enciphered form, kept only so such
@@ -107,7 +119,8 @@ class CRedactingDictionary {
   bool LoadWordList(const CString& path, const CStringW& code);
 
   // ---- Searching a text ----
-  // Loads the words into the keyword tree (lower-cased unless MatchCase) and builds it.
+  // Loads the words into the keyword tree, composed and folded as the searched text is
+  // (CFoldedText; case too unless MatchCase), and builds it.
   void PrepareKeywords();
   void ClearKeywords() { m_tree.Clear(); }
   // Every occurrence in the text, longest first and among equal lengths the one ending first,
@@ -123,6 +136,16 @@ class CRedactingDictionary {
   // characters in the positions the font filter takes, then a blank when one follows the
   // word, and at the end of a line a line feed (CountLineEnds) or a blank (unless one was
   // just added). A match is turned back into one host quadrilateral per kept character.
+  //
+  // Where a raised or lowered mark touches a word (a footnote mark after a value), the page
+  // text holds a boundary between them (kSearchBoundary, an inserted unit that stands for no
+  // character of the page): between a word that ends with neither a blank nor a line end
+  // and the word that continues it on another baseline (the word finder splits such a mark
+  // off by its baseline), and between a superscript or subscript character and a letter or
+  // digit beside it. No pattern takes it for a word character, so "SSN 579-26-3381" and a
+  // footnote mark after it match as a whole number, and the mark, which no match covers,
+  // stays. The matched texts handed to callbacks and the exported page text leave it out,
+  // so they read "Brandt3" as the page shows it.
   //
   // Failures: the searches answer false when no document search is running or the
   // callback is none, and false when the host raised while reading the page (after
@@ -168,8 +191,9 @@ class CRedactingDictionary {
 
   // Every dictionary word and phrase on the page (0-based), longest first and among equal
   // lengths the one ending first, each with its entry's code. Phrases and words inside
-  // them are all reported. With MatchCase off the page text and the words are lower-cased
-  // unit by unit, so every position found is a position of the page text.
+  // them are all reported. The page text and the words are compared folded (CFoldedText:
+  // compatibility forms, apostrophes and dashes, case unless MatchCase), and each match is
+  // placed on the page's own characters, whole characters only.
   bool FindWordsOnPage(int page, PageMatchCallback callback, void* clientData);
   // The code of the entry a keyword's data refers to; false for none.
   bool GetEntryCode(std::uintptr_t entryReference, CStringW& code) const;
@@ -229,6 +253,7 @@ class CRedactingDictionary {
   bool AssemblePage(int page);
   void ReleasePage();
   bool RunPatternLoop(bool pageReady, int page, const std::function<void()>& loop);
+  void AppendBoundary();
   void ReportRuns(const CRegularExpression& regex, const CLocationFilterArray& areas,
                   const std::function<void(const CPageTextMatch&, int from)>& report);
 
@@ -243,6 +268,10 @@ class CRedactingDictionary {
   int m_wordListPage = -1;  // the page whose word list is held, -1 for none
   CStringW m_pageText;
   std::vector<CWordCharIndex> m_charIndex;
+  // The last word appended ended with neither a blank nor a line end: the next continues it.
+  bool m_wordContinues = false;
+  // The page text as the dictionary search compares it.
+  CFoldedText m_foldedPage;
   void* m_clientData = nullptr;
 };
 
@@ -263,6 +292,21 @@ void GetWordText(PDWord word, CStringW& out, bool countLineEnds, bool useByteTex
 // every UTF-16 unit maps to one unit (a surrogate pair to a pair), so an index into the
 // result is an index into the text.
 void LowerCaseKeepingIndexes(CStringW& text);
+
+// Whether the character whose quadrilateral is `next` sits on another baseline than the
+// character `previous` that it continues (the page text's boundary before a raised or
+// lowered mark). The boxes span the font's descent to its ascent across the line; the
+// baseline lies about a fifth of that height above the bottom for most fonts, so the
+// baselines are compared there, in the previous character's frame, against a tenth of the
+// larger height (the word finder parts a character whose baseline moved by more than a tenth
+// of its size). A mark is set smaller than the text it follows or well off its line (by more
+// than a quarter of the height): characters of one size whose baselines wander by less (a
+// scan's text layer placed glyph by glyph) are no boundary. Nor is a word cut at 255
+// positions or at an overlap of glyphs (a long arrow drawn with several), which continues on
+// its own baseline, nor a character turned against the one before it (text along an arc or
+// a seal's circle read as one line), as a mark is drawn in the direction of the word it
+// follows.
+bool OnAnotherBaseline(const ASFixedQuad& previous, const ASFixedQuad& next);
 
 // Runs of two or more blanks become one blank.
 void CollapseBlanks(CStringW& text);

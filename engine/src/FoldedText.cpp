@@ -1,0 +1,131 @@
+#include <engine/FoldedText.h>
+
+#include <algorithm>
+#include <string>
+
+#include <unicode/uchar.h>
+
+#include <engine/WholeWordRule.h>
+#include <platform/Unicode.h>
+#include <platform/UnicodeModule.h>
+
+namespace {
+
+// ICU's quick-check answer "yes" (UNORM_YES) of UCHAR_NFKC_QUICK_CHECK: the character alone
+// is already in its compatibility form.
+constexpr int kQuickCheckYes = 1;
+
+bool IsApostrophe(char32_t c) { return c == 0x2018 || c == 0x2019 || c == 0x02BC || c == 0xFF07; }
+
+bool IsDash(char32_t c) { return (c >= 0x2010 && c <= 0x2015) || c == 0x2212 || c == 0x00AD; }
+
+char32_t CodePointAt(std::u16string_view text, size_t i, size_t& units) {
+  if (qs::platform::IsSurrogatePairAt(text, i)) {
+    units = 2;
+    return qs::platform::CombineSurrogates(text[i], text[i + 1]);
+  }
+  units = 1;
+  return text[i];
+}
+
+// The compatibility form of one character and the combining marks after it, through the
+// platform's Unicode module; the text as it is when the module cannot be had.
+void CompatibilityForm(std::u16string_view segment, std::u16string& out) {
+  out.clear();
+  std::string error;
+  const qs::platform::UnicodeTable* unicode = qs::platform::LoadUnicodeModule(error);
+  if (unicode != nullptr) {
+    out.assign(segment.size() * 4 + 8, u'\0');
+    std::int32_t status = 0;
+    std::int32_t n = unicode->normalize(qs::platform::UnicodeForm::NFKC, segment.data(),
+                                        static_cast<std::int32_t>(segment.size()), out.data(),
+                                        static_cast<std::int32_t>(out.size()), &status);
+    if (status == qs::platform::kUnicodeBufferOverflow) {
+      out.assign(static_cast<size_t>(n), u'\0');
+      status = 0;
+      n = unicode->normalize(qs::platform::UnicodeForm::NFKC, segment.data(),
+                             static_cast<std::int32_t>(segment.size()), out.data(),
+                             static_cast<std::int32_t>(out.size()), &status);
+    }
+    if (!qs::platform::UnicodeFailed(status)) {
+      out.resize(static_cast<size_t>(n));
+      return;
+    }
+  }
+  out.assign(segment);
+}
+
+}  // namespace
+
+char32_t FoldedCase(char32_t c) {
+  return static_cast<char32_t>(u_foldCase(u_tolower(static_cast<UChar32>(c)), U_FOLD_CASE_DEFAULT));
+}
+
+void CFoldedText::Fold(std::u16string_view text, bool foldCase) {
+  m_first.clear();
+  m_last.clear();
+  // Most page text holds nothing that folds but its case: no character from U+00A0 on.
+  if (std::all_of(text.begin(), text.end(), [](char16_t c) { return c < u'\u00A0'; })) {
+    m_text.assign(text);
+    if (foldCase)
+      for (char16_t& c : m_text)
+        if (c >= u'A' && c <= u'Z') c = static_cast<char16_t>(c + (u'a' - u'A'));
+    return;
+  }
+  m_text.clear();
+  m_text.reserve(text.size());
+  m_first.reserve(text.size());
+  m_last.reserve(text.size());
+  std::u16string form;
+  const size_t n = text.size();
+  size_t i = 0;
+  while (i < n) {
+    // One character and the combining marks after it.
+    size_t units = 1;
+    const char32_t first = CodePointAt(text, i, units);
+    size_t end = i + units;
+    while (end < n) {
+      size_t markUnits = 1;
+      const char32_t next = CodePointAt(text, end, markUnits);
+      if (u_getCombiningClass(static_cast<UChar32>(next)) == 0) break;
+      end += markUnits;
+    }
+    const std::u16string_view segment = text.substr(i, end - i);
+    if (end == i + units &&
+        (first < 0xA0 || u_getIntPropertyValue(static_cast<UChar32>(first),
+                                               UCHAR_NFKC_QUICK_CHECK) == kQuickCheckYes)) {
+      form.assign(segment);
+    } else {
+      CompatibilityForm(segment, form);
+    }
+    const int sourceFirst = static_cast<int>(i);
+    const int sourceLast = static_cast<int>(end) - 1;
+    for (size_t k = 0; k < form.size();) {
+      size_t formUnits = 1;
+      char32_t c = CodePointAt(form, k, formUnits);
+      k += formUnits;
+      if (c == kSearchBoundary) continue;
+      if (IsApostrophe(c))
+        c = U'\'';
+      else if (IsDash(c))
+        c = U'-';
+      if (foldCase) c = FoldedCase(c);
+      const size_t before = m_text.size();
+      if (c > 0xFFFF && c <= 0x10FFFF)
+        qs::platform::AppendUtf16(m_text, c);
+      else
+        m_text += static_cast<char16_t>(c);
+      for (size_t u = before; u < m_text.size(); ++u) {
+        m_first.push_back(sourceFirst);
+        m_last.push_back(sourceLast);
+      }
+    }
+    i = end;
+  }
+}
+
+CStringW FoldedForMatching(std::u16string_view text, bool foldCase) {
+  CFoldedText folded;
+  folded.Fold(text, foldCase);
+  return folded.Text();
+}
