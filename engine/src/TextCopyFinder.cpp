@@ -81,22 +81,22 @@ bool IsUnspacedScript(UChar32 c) {
 // words, or neither (a letter of a script without them). A mark, or a character of no script
 // of its own, takes the class of the one before it.
 std::uint8_t ClassOf(UChar32 c, std::uint8_t before) {
-  if ((U_GET_GC_MASK(c) & U_GC_N_MASK) != 0 && !IsUnspacedScript(c)) return CFoldedText::kDigit;
+  if ((U_GET_GC_MASK(c) & U_GC_N_MASK) != 0 && !IsUnspacedScript(c)) return CComparedText::kDigit;
   UErrorCode error = U_ZERO_ERROR;
   const UScriptCode script = uscript_getScript(c, &error);
   if ((U_GET_GC_MASK(c) & U_GC_M_MASK) != 0 || script == USCRIPT_COMMON ||
       script == USCRIPT_INHERITED) {
     if (before != 0xFF) return before;
   }
-  return IsUnspacedScript(c) ? 0 : CFoldedText::kLetter;
+  return IsUnspacedScript(c) ? 0 : CComparedText::kLetter;
 }
 
-constexpr std::uint8_t kClassMask = CFoldedText::kLetter | CFoldedText::kDigit;
+constexpr std::uint8_t kClassMask = CComparedText::kLetter | CComparedText::kDigit;
 
 }  // namespace
 
-CFoldedText CFoldedText::Of(const CStringW& text) {
-  CFoldedText out;
+CComparedText CComparedText::Of(const CStringW& text) {
+  CComparedText out;
   out.Composed = Normalized(qs::platform::UnicodeForm::NFC, text);
   const CStringW& composed = out.Composed;
   bool separated = false;
@@ -126,7 +126,7 @@ CFoldedText CFoldedText::Of(const CStringW& text) {
         out.Units += units[u];
         out.Origin.push_back(static_cast<std::uint32_t>(start));
         out.Flags.push_back(static_cast<std::uint8_t>(
-            cls | (separated && u == 0 ? CFoldedText::kSeparatedBefore : 0)));
+            cls | (separated && u == 0 ? CComparedText::kSeparatedBefore : 0)));
       }
       separated = false;
       last = cls;
@@ -135,14 +135,14 @@ CFoldedText CFoldedText::Of(const CStringW& text) {
   return out;
 }
 
-std::size_t CFoldedText::CountCharacters() const {
+std::size_t CComparedText::CountCharacters() const {
   std::size_t n = 0;
   for (const char16_t unit : Units)
     if (!qs::platform::IsLowSurrogate(unit)) ++n;
   return n;
 }
 
-bool CFoldedText::IsWholeWordAt(std::size_t first, std::size_t count) const {
+bool CComparedText::IsWholeWordAt(std::size_t first, std::size_t count) const {
   if (count == 0 || first + count > Units.size()) return false;
   const auto joined = [this](std::size_t before, std::size_t after) {
     if ((Flags[after] & kSeparatedBefore) != 0) return false;
@@ -156,7 +156,7 @@ bool CFoldedText::IsWholeWordAt(std::size_t first, std::size_t count) const {
 }
 
 bool CTextCopyFinder::AddRemovedText(const CStringW& text, int page) {
-  CFoldedText folded = CFoldedText::Of(text);
+  CComparedText folded = CComparedText::Of(text);
   const std::size_t characters = folded.CountCharacters();
   bool unspaced = characters > 0;
   for (const std::uint8_t flags : folded.Flags)
@@ -171,9 +171,9 @@ std::vector<CTextCopyFinder::Copy> CTextCopyFinder::FindIn(
     const std::vector<CStringW>& texts, const std::vector<bool>& wholeMayBeInside) const {
   std::vector<Copy> copies(texts.size());
   if (m_removed.empty()) return copies;
-  std::vector<CFoldedText> folded;
+  std::vector<CComparedText> folded;
   folded.reserve(texts.size());
-  for (const CStringW& text : texts) folded.push_back(CFoldedText::Of(text));
+  for (const CStringW& text : texts) folded.push_back(CComparedText::Of(text));
 
   // A removed text inside a place's text: the earliest, and the longest of those.
   CKeywordTree removed;
@@ -181,7 +181,7 @@ std::vector<CTextCopyFinder::Copy> CTextCopyFinder::FindIn(
   removed.BuildFailureLinks();
   std::vector<CSearchMatch> matches;
   for (size_t i = 0; i < texts.size(); ++i) {
-    const CFoldedText& place = folded[i];
+    const CComparedText& place = folded[i];
     if (place.Units.empty()) continue;
     matches.clear();
     removed.Search(place.Units, matches);
@@ -217,7 +217,7 @@ std::vector<CTextCopyFinder::Copy> CTextCopyFinder::FindIn(
   for (const auto& [units, list] : placesOf) places.AddKeyword(units, list.front());
   places.BuildFailureLinks();
   for (size_t r = 0; r < m_removed.size(); ++r) {
-    const CFoldedText& text = m_removed[r].Folded;
+    const CComparedText& text = m_removed[r].Folded;
     matches.clear();
     places.Search(text.Units, matches);
     for (const CSearchMatch& m : matches) {

@@ -27,7 +27,7 @@
 // A text as it is compared: its letters, marks and digits folded, and for each folded unit
 // where it came from and what stands before it. The text is first composed (NFC), which
 // changes nothing a reader sees: positions are those of the composed text.
-struct CFoldedText {
+struct CComparedText {
   CStringW Composed;                  // the text, composed
   CStringW Units;                     // folded UTF-16 units
   std::vector<std::uint32_t> Origin;  // index in Composed of each unit's character
@@ -38,7 +38,7 @@ struct CFoldedText {
   static constexpr std::uint8_t kDigit = 0x04;   // needs a boundary against a digit
 
   // The folded form of the text.
-  static CFoldedText Of(const CStringW& text);
+  static CComparedText Of(const CStringW& text);
   // The number of letters, marks and digits (code points) folded.
   std::size_t CountCharacters() const;
   // True when the units first..first+count-1 stand on word boundaries in the text.
@@ -78,7 +78,7 @@ class CTextCopyFinder {
  private:
   struct Removed {
     CStringW Text;
-    CFoldedText Folded;
+    CComparedText Folded;
     int Page = 0;
   };
   std::vector<Removed> m_removed;
