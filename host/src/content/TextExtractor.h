@@ -21,6 +21,10 @@ struct ExtractedChar {
   Point advance;        // its displacement to the next glyph, spacing included, in that space
   bool estimated = false;
   int render = 0;  // the text render mode (3 and 7 draw nothing)
+  // Its font maps its code to no character (ToUnicode's `<>`): `text` is empty and it is
+  // no unknown character.
+  bool noCharacter = false;
+  bool drawsNothing = false;  // such a character's glyph draws nothing (a space)
   // Where it comes from: the text element (borrowed from the content walked, valid while
   // that content is), the run, the glyph in the run, and the element-wide character index
   // the PDEText calls take.
