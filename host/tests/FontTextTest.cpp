@@ -200,6 +200,91 @@ TEST(FontText, GlyphPresenceFollowsTheProgram) {
   EXPECT_FALSE(symbols->CodeFor(U'f', code));
 }
 
+// The program as it would be without glyph names: its 'post' table made format 3 (a header
+// of 32 bytes that names nothing), as printer drivers' subsets are.
+std::string WithoutGlyphNames(std::string ttf) {
+  const auto number = [&ttf](size_t at, int bytes) {
+    size_t n = 0;
+    for (int k = 0; k < bytes; ++k) n = (n << 8) | static_cast<unsigned char>(ttf[at + k]);
+    return n;
+  };
+  for (size_t i = 0, tables = number(4, 2); i < tables; ++i) {
+    const size_t record = 12 + 16 * i;
+    if (ttf.compare(record, 4, "post") != 0) continue;
+    ttf.replace(number(record + 8, 4), 4, std::string("\0\3\0\0", 4));
+    ttf.replace(record + 12, 4, std::string("\0\0\0\x20", 4));
+  }
+  return ttf;
+}
+
+// Symbolic TrueType subsets whose glyphs nothing names (no /Encoding, no ToUnicode, a 'post'
+// table without names): each code that the (3,0) map (F1, at F000 + code) or the (1,0) map
+// (F2) gives a glyph reads as WinAnsiEncoding's character, as poppler and MuPDF read such
+// fonts; a code neither maps stays unknown (U+FFFD, warned), as MuPDF leaves it, and a code
+// that /Differences names reads as its name. The same fonts with their names read alike.
+// Only a font's own word lets a code draw a character of new text: the names do, a guess
+// does not.
+TEST(FontText, UnnamedSymbolicTrueTypeCodesReadAsWinAnsi) {
+  const struct {
+    bool names;            // the programs keep their 'post' names
+    const char* encoding;  // F1's /Encoding; null: none
+    const char* lines[2];  // F1's codes 41 62 31 80 43, F2's codes 63 42 95 5A
+    int codeForB;          // the code CodeFor gives F1's "b"; -1: none
+  } cases[] = {
+      {true, nullptr, {"Ab1\u20ac\ufffd", "cB\u2022\ufffd"}, 0x62},
+      {false, nullptr, {"Ab1\u20ac\ufffd", "cB\u2022\ufffd"}, -1},
+      {false, "<< /Differences [65 /Z] >>", {"Zb1\u20ac\ufffd", "cB\u2022\ufffd"}, -1},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.names ? "with names" : "without names") + ", " +
+                 (c.encoding != nullptr ? c.encoding : "no /Encoding"));
+    TempFolder folder;
+    auto qpdf = std::make_unique<QPDF>();
+    qpdf->processFile(FontFixture("truetype.pdf").c_str());
+    QPDFObjectHandle page = qpdf->getAllPages()[0];
+    QPDFObjectHandle fonts = page.getKey("/Resources").getKey("/Font");
+    for (const char* key : {"/F1", "/F2"}) {
+      QPDFObjectHandle file = fonts.getKey(key).getKey("/FontDescriptor").getKey("/FontFile2");
+      const auto data = file.getStreamData(qpdf_dl_generalized);
+      std::string program(reinterpret_cast<const char*>(data->getBuffer()), data->getSize());
+      if (!c.names) program = WithoutGlyphNames(program);
+      file.replaceStreamData(program, QPDFObjectHandle::newNull(), QPDFObjectHandle::newNull());
+    }
+    if (c.encoding != nullptr)
+      fonts.getKey("/F1").replaceKey("/Encoding", QPDFObjectHandle::parse(c.encoding));
+    page.replaceKey("/Contents", qpdf->newStream("BT /F1 14 Tf 20 150 Td <4162318043> Tj ET\n"
+                                                 "BT /F2 14 Tf 20 110 Td <6342955A> Tj ET\n"));
+    const std::string written = folder / "unnamed.pdf";  // QPDFWriter keeps the pointer
+    QPDFWriter writer(*qpdf, written.c_str());
+    writer.write();
+
+    const std::vector<ReadPage> pages = ReadText(written);
+    ASSERT_EQ(pages.size(), 1u);
+    std::u16string expected;
+    for (const char* line : c.lines) expected += qs::platform::Utf8ToUtf16(line);
+    EXPECT_EQ(qs::platform::Utf16ToUtf8(PageText(pages[0], false)),
+              qs::platform::Utf16ToUtf8(expected));
+    // One unknown character of each font.
+    EXPECT_EQ(pages[0].warnings.size(), 2u) << ::testing::PrintToString(pages[0].warnings);
+    // MuPDF reads the same lines.
+    int status = -1;
+    const std::string mupdf =
+        RunCommand("mutool draw -q -F txt -o - " + Quote(written) + " 2>/dev/null", status, false);
+    for (const char* line : c.lines)
+      EXPECT_NE(mupdf.find(line), std::string::npos) << line << "\n" << mupdf;
+
+    Doc doc(written);
+    Page p(doc, 0);
+    PDPageRec& rec = *static_cast<PDPageRec*>(static_cast<PDPage>(p));
+    std::shared_ptr<const content::Font> f1 =
+        content::DocContent::Of(*rec.doc->cos)
+            ->Fonts()
+            .Get(rec.dict.getKey("/Resources").getKey("/Font").getKey("/F1"));
+    uint32_t code = 0;
+    EXPECT_EQ(f1->CodeFor(U'b', code) ? static_cast<int>(code) : -1, c.codeForB);
+  }
+}
+
 // The program is read only when the dictionary leaves glyphs open: with /Differences and
 // ToUnicode covering every code that has a width, a damaged program goes unread (no warning)
 // and the text is right; without them the same program is read and its damage warned.
