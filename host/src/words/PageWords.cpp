@@ -487,12 +487,13 @@ class Finder {
     }
   }
 
-  // Whether `b` continues `a` on its line with no word gap between them: the same direction
-  // and line, not wholly before it, and starting no further than a word gap past where a's
-  // advance ends (a glyph set back over it, such as a mark, does).
+  // Whether `b` continues `a` as a glyph of one cluster: the same font and size (a cluster
+  // is shaped in one font), direction and line, not wholly before it, and starting no
+  // further than a word gap past where a's advance ends (a glyph set back over it, such as a
+  // mark, does).
   bool Continues(const Glyph& a, const Glyph& b) const {
     const double size = std::max(a.size, b.size);
-    return a.direction == b.direction && a.figure == 0 && b.figure == 0 &&
+    return a.style == b.style && a.direction == b.direction && a.figure == 0 && b.figure == 0 &&
            std::fabs(a.base - b.base) <= kLineShift * size && b.x1 >= a.x0 &&
            Gap(a, b) <= kWordGap * size;
   }
