@@ -291,11 +291,14 @@ class Finder {
     g.run = ch.run;
     const auto& run = ch.element->runs[static_cast<size_t>(ch.run)];
     g.opSize = static_cast<int>(run.Count());
-    g.textless = ch.text.empty() && ch.noCharacter;
-    g.empty = g.textless && ch.drawsNothing;
-    g.text = g.textless        ? std::u16string()
-             : ch.text.empty() ? std::u16string(1, u'\uFFFD')
-                               : Expanded(ch.text);
+    if (!ch.text.empty()) {
+      g.text = Expanded(ch.text);
+    } else if (ch.noCharacter) {
+      g.textless = textless_ = true;
+      g.empty = ch.drawsNothing;
+    } else {
+      g.text.assign(1, u'\uFFFD');
+    }
     // A letter whose ToUnicode gives it decomposed (a base letter and combining marks) is
     // read composed.
     if (g.text.size() > 1 && std::any_of(g.text.begin() + 1, g.text.end(), IsCombining))
@@ -520,12 +523,12 @@ class Finder {
   // redacted. One that continues neither (between blanks) is part of no word, nor is one
   // that draws nothing: a space among the cluster's glyphs, whose advance is a gap.
   void JoinTextless(size_t from, size_t to) {
+    if (!textless_) return;
     constexpr size_t kNone = SIZE_MAX;
     const auto hostOf = [this](size_t i) {
       const Glyph& g = glyphs_[i];
       return g.skip || g.blank ? kNone : i;
     };
-    bool any = false;
     size_t host = kNone;
     for (size_t i = from; i < to; ++i) {
       Glyph& g = glyphs_[i];
@@ -533,11 +536,9 @@ class Finder {
         host = hostOf(i);
         continue;
       }
-      any = true;
       if (g.taken || g.empty) continue;
       if (host != kNone && Continues(glyphs_[host], g)) Absorb(glyphs_[host], g);
     }
-    if (!any) return;
     host = kNone;
     for (size_t i = to; i-- > from;) {
       Glyph& g = glyphs_[i];
@@ -1116,6 +1117,7 @@ class Finder {
   std::vector<double> gaps_;   // its gaps (reused)
   // Whether the page has right-to-left script, and then the glyphs of each word.
   bool rightToLeft_ = false;
+  bool textless_ = false;  // whether the page has glyphs of no character
   std::vector<std::vector<size_t>> wordGlyphs_;
   int figures_ = 0;            // the figures whose descriptions were read so far
   std::vector<double> along_;  // where a word read right to left sorts along its line
