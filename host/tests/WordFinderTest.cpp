@@ -796,4 +796,60 @@ TEST(WordFinder, QuadsHoldExactlyTheirCharactersOnJobFixtures) {
         100);
 }
 
+// A glyph whose code ToUnicode maps to no character (here the "d" of "Leopold", whose text
+// the "l" carries as "ld") is part of the word it continues: named with it, inside its quad,
+// and no gap in it; so too inside a replacement text's span, whether the glyphs show the
+// replacement text or something else.
+TEST(WordFinder, GlyphsOfNoCharacterGoWithTheirWord) {
+  TempFolder dir;
+  const std::string path = dir / "clusters.pdf";
+  {
+    QPDF qpdf;
+    qpdf.emptyPDF();
+    QPDFObjectHandle font = qpdf.makeIndirectObject(QPDFObjectHandle::parse(
+        "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica /Encoding /WinAnsiEncoding >>"));
+    font.replaceKey("/ToUnicode",
+                    qpdf.newStream("/CIDInit /ProcSet findresource begin 12 dict begin begincmap "
+                                   "1 begincodespacerange <00> <FF> endcodespacerange "
+                                   "2 beginbfchar <6C> <006C0064> <64> <> endbfchar "
+                                   "endcmap end end"));
+    QPDFObjectHandle page = qpdf.makeIndirectObject(QPDFObjectHandle::parse(
+        "<< /Type /Page /MediaBox [0 0 612 792] /Resources << /Font << >> >> >>"));
+    page.getKey("/Resources").getKey("/Font").replaceKey("/F", font);
+    page.replaceKey("/Contents",
+                    qpdf.newStream("BT /F 12 Tf 72 700 Td (Leopold Ann) Tj ET\n"
+                                   "BT /F 12 Tf 72 670 Td /Span << /ActualText (Leopold) >> BDC "
+                                   "(Leopold) Tj EMC ( Ann) Tj ET\n"
+                                   "BT /F 12 Tf 72 640 Td /Span << /ActualText (L. Sauvage) >> "
+                                   "BDC (Leopold) Tj EMC ( Ann) Tj ET"));
+    qpdf.addPage(page, false);
+    QPDFWriter writer(qpdf, path.c_str());
+    writer.write();
+  }
+  Doc doc(path);
+  Page page(doc, 0);
+  qs::test::content::PageContent held(page);
+  const content::ExtractedText text =
+      content::ExtractText(static_cast<PDEContentRec&>(*held.get()));
+  ASSERT_EQ(text.chars.size(), 33u);  // three lines of "Leopold Ann"
+  const qs::host::words::PageWords words = qs::host::words::FindWords(text, 0);
+  std::vector<std::string> read;
+  for (const PDWordRec& w : words.words) read.push_back(qs::platform::Utf16ToUtf8(w.text));
+  EXPECT_EQ(read, (std::vector<std::string>{"Leopold", "Ann", "Leopold", "Ann", "L.", "Sauvage",
+                                            "Leopold", "Ann"}));
+  // Each line's "Leopold" (glyphs 0 to 6 of the line): its word, or the replacement text's
+  // first word, names all seven glyphs, and its quad reaches over the "d".
+  for (size_t line = 0; line < 3; ++line) {
+    SCOPED_TRACE(line);
+    const PDWordRec& word = words.words[line == 2 ? 4 : 2 * line];
+    std::set<int> named(word.chars.begin(), word.chars.end());
+    for (int g = 0; g < 7; ++g) EXPECT_EQ(named.count(static_cast<int>(11 * line) + g), 1u) << g;
+    const content::Rect& d = text.chars[11 * line + 6].box;
+    EXPECT_GE(word.box.right, d.right - 1e-6);
+  }
+  // The glyphs read after the replacement text (they show something else) keep theirs.
+  const std::set<int> shown(words.words[6].chars.begin(), words.words[6].chars.end());
+  EXPECT_EQ(shown.count(28), 1u);
+}
+
 }  // namespace word_finder_test
