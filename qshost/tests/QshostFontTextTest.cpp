@@ -186,6 +186,12 @@ TEST_F(QshostFontJob, ValuesAreGoneAndTheirNeighboursStay) {
     EXPECT_TRUE(passed) << report;
     for (const std::string& value : c.found)
       EXPECT_NE(report.find("found: " + value), std::string::npos) << value << "\n" << report;
+    // MuPDF draws the output without a complaint.
+    int drawn = -1;
+    const std::string said =
+        RunCommand("mutool draw -q -F txt -o /dev/null " + Quote(output) + " 2>&1", drawn, false);
+    EXPECT_EQ(drawn, 0) << said;
+    EXPECT_EQ(said.find("error"), std::string::npos) << said;
     const std::string mupdf = MupdfText(output);
     EXPECT_EQ(CountOf(mupdf, "\xEF\xBF\xBD"), c.unmapped) << mupdf;
     const std::string read = Squashed(PopplerText(output)) + "\n" + Squashed(mupdf);
