@@ -221,8 +221,8 @@ std::string ContentJson(const std::string& path, const char* password, int first
            ",\n   \"elements\": " + elements + ",\n   \"characters\": [";
     bool firstChar = true;
     for (const ExtractedChar& ch : extracted.chars) {
-      out += std::string(firstChar ? "\n" : ",\n") +
-             "    {\"text\": " + JsonString(ch.text.empty() ? "\xEF\xBF\xBD" : Utf8(ch.text)) +
+      out += std::string(firstChar ? "\n" : ",\n") + "    {\"text\": " +
+             JsonString(ch.text.empty() && !ch.noCharacter ? "\xEF\xBF\xBD" : Utf8(ch.text)) +
              ", \"box\": " + JsonRect(ch.box);
       if (ch.estimated) out += ", \"estimated\": true";
       if (ch.render == 3 || ch.render == 7) out += ", \"invisible\": true";

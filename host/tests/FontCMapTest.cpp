@@ -1,5 +1,6 @@
 // CID look-ups in CMaps: the range that maps a code is found however many ranges lie
-// between it and the code, and a later range wins where ranges overlap.
+// between it and the code, and a later range wins where ranges overlap. Unicode look-ups:
+// an empty string maps a code to no character, anything but a string maps nothing.
 #include <gtest/gtest.h>
 
 #include "font/FontCMap.h"
@@ -49,6 +50,36 @@ TEST(FontCMap, CidRangesAreFoundAndLaterRangesWin) {
   bool found = true;
   map->Cid(0x41, 1, found);  // a one-byte code: no range of that length
   EXPECT_FALSE(found);
+}
+
+// ToUnicode entries: a string gives the code's text, an empty one (`<>`, as shaping engines
+// write it for the further glyphs of a cluster) no character at all; a glyph name, a number
+// or a bfrange array's entry that is no string maps nothing, so the code's text is left to
+// the font's other means.
+TEST(FontCMap, EmptyStringsMapToNoCharacterAndOtherValuesToNothing) {
+  const auto map = CMap::Parse(
+      Cmap("5 beginbfchar <0001> <0041> <0002> <> <0003> /A <0004> 65 <0005> <00660069> endbfchar "
+           "2 beginbfrange <0010> <0013> [<0042> <> /B 66] <0020> <0021> <> endbfrange"));
+  ASSERT_NE(map, nullptr);
+  struct Case {
+    uint32_t code;
+    bool mapped;
+    std::u16string text;
+  };
+  const Case cases[] = {
+      {0x01, true, u"A"},  {0x02, true, u""},  {0x03, false, u""}, {0x04, false, u""},
+      {0x05, true, u"fi"}, {0x10, true, u"B"}, {0x11, true, u""},  {0x12, false, u""},
+      {0x13, false, u""},  {0x14, false, u""}, {0x20, true, u""},  {0x21, true, u""},
+      {0x06, false, u""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.code);
+    std::u16string text = u"unchanged";
+    EXPECT_EQ(map->Unicode(c.code, 2, text), c.mapped);
+    if (c.mapped) {
+      EXPECT_EQ(text, c.text);
+    }
+  }
 }
 
 }  // namespace font_c_map_test

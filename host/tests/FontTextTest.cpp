@@ -2,6 +2,8 @@
 // fixtures of host/tests/data/fonts (made by make_font_fixtures.py, each holding the text it
 // should read), checked on their own and against poppler's pdftotext -raw, word by word, on
 // the fixtures and on every file of the corpus.
+#include <cstring>
+
 #include <qpdf/QPDF.hh>
 #include <qpdf/QPDFPageDocumentHelper.hh>
 #include <qpdf/QPDFWriter.hh>
@@ -198,6 +200,130 @@ TEST(FontText, GlyphPresenceFollowsTheProgram) {
   EXPECT_TRUE(symbols->CodeFor(U'{', code));
   EXPECT_EQ(code, 0x66u);
   EXPECT_FALSE(symbols->CodeFor(U'f', code));
+}
+
+enum class Names { Kept, None, Unknown };
+
+// A TrueType program with its 'post' table as `names` says: kept; made format 3 (a header
+// of 32 bytes that names nothing), as printer drivers' subsets are; or format 2 naming every
+// glyph but .notdef "g1", "g2", ..., names of no known character (the new table goes at the
+// end of the program).
+std::string WithGlyphNames(std::string ttf, Names names) {
+  const auto number = [&ttf](size_t at, int bytes) {
+    size_t n = 0;
+    for (int k = 0; k < bytes; ++k) n = (n << 8) | static_cast<unsigned char>(ttf[at + k]);
+    return n;
+  };
+  const auto bytes = [](size_t n, int count) {
+    std::string out;
+    for (int k = count - 1; k >= 0; --k) out += static_cast<char>((n >> (8 * k)) & 0xFF);
+    return out;
+  };
+  size_t post = 0, glyphs = 0;
+  for (size_t i = 0, tables = number(4, 2); i < tables; ++i) {
+    const size_t record = 12 + 16 * i;
+    if (ttf.compare(record, 4, "post") == 0) post = record;
+    if (ttf.compare(record, 4, "maxp") == 0) glyphs = number(number(record + 8, 4) + 4, 2);
+  }
+  if (post == 0 || names == Names::Kept) return ttf;
+  const size_t offset = number(post + 8, 4);
+  if (names == Names::None) {
+    ttf.replace(offset, 4, bytes(0x30000, 4));
+    ttf.replace(post + 12, 4, bytes(32, 4));
+    return ttf;
+  }
+  std::string table = bytes(0x20000, 4) + ttf.substr(offset + 4, 28) + bytes(glyphs, 2);
+  std::string strings;
+  for (size_t g = 0; g < glyphs; ++g) {
+    table += bytes(g == 0 ? 0 : 258 + g - 1, 2);
+    if (g == 0) continue;
+    const std::string name = "g" + std::to_string(g);
+    strings += static_cast<char>(name.size()) + name;
+  }
+  table += strings;
+  ttf.append(-ttf.size() % 4, '\0');
+  ttf.replace(post + 8, 8, bytes(ttf.size(), 4) + bytes(table.size(), 4));
+  return ttf + table;
+}
+
+// Symbolic TrueType subsets whose glyphs nothing names (no /Encoding, no ToUnicode, a 'post'
+// table without names, or with names of no known character): each code that the (3,0) map
+// (F1, at F000 + code) or the (1,0) map (F2) gives a glyph reads as WinAnsiEncoding's
+// character, as poppler reads such fonts and MuPDF those without names; a code neither maps
+// stays unknown (U+FFFD, warned), as MuPDF leaves it, and a code that /Differences names
+// reads as its name. The same fonts with their names read alike. Only a font's own word lets
+// a code draw a character of new text: the names do, a guess does not.
+TEST(FontText, UnnamedSymbolicTrueTypeCodesReadAsWinAnsi) {
+  const struct {
+    Names names;           // the programs' 'post' names
+    const char* encoding;  // F1's /Encoding; null: none
+    const char* lines[2];  // F1's codes 41 62 31 80 43, F2's codes 63 42 95 5A
+    bool mupdf;            // MuPDF reads the lines alike (else U+FFFD for the glyphs named)
+    int codeForB;          // the code CodeFor gives F1's "b"; -1: none
+  } cases[] = {
+      {Names::Kept, nullptr, {"Ab1\u20ac\ufffd", "cB\u2022\ufffd"}, true, 0x62},
+      {Names::None, nullptr, {"Ab1\u20ac\ufffd", "cB\u2022\ufffd"}, true, -1},
+      {Names::Unknown, nullptr, {"Ab1\u20ac\ufffd", "cB\u2022\ufffd"}, false, -1},
+      {Names::None, "<< /Differences [65 /Z] >>", {"Zb1\u20ac\ufffd", "cB\u2022\ufffd"}, true, -1},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.names == Names::Kept   ? "with names"
+                             : c.names == Names::None ? "without names"
+                                                      : "with unknown names") +
+                 ", " + (c.encoding != nullptr ? c.encoding : "no /Encoding"));
+    TempFolder folder;
+    auto qpdf = std::make_unique<QPDF>();
+    qpdf->processFile(FontFixture("truetype.pdf").c_str());
+    QPDFObjectHandle page = qpdf->getAllPages()[0];
+    QPDFObjectHandle fonts = page.getKey("/Resources").getKey("/Font");
+    for (const char* key : {"/F1", "/F2"}) {
+      QPDFObjectHandle file = fonts.getKey(key).getKey("/FontDescriptor").getKey("/FontFile2");
+      const auto data = file.getStreamData(qpdf_dl_generalized);
+      const std::string program(reinterpret_cast<const char*>(data->getBuffer()), data->getSize());
+      file.replaceStreamData(WithGlyphNames(program, c.names), QPDFObjectHandle::newNull(),
+                             QPDFObjectHandle::newNull());
+    }
+    if (c.encoding != nullptr)
+      fonts.getKey("/F1").replaceKey("/Encoding", QPDFObjectHandle::parse(c.encoding));
+    page.replaceKey("/Contents", qpdf->newStream("BT /F1 14 Tf 20 150 Td <4162318043> Tj ET\n"
+                                                 "BT /F2 14 Tf 20 110 Td <6342955A> Tj ET\n"));
+    const std::string written = folder / "unnamed.pdf";  // QPDFWriter keeps the pointer
+    QPDFWriter writer(*qpdf, written.c_str());
+    writer.write();
+
+    const std::vector<ReadPage> pages = ReadText(written);
+    ASSERT_EQ(pages.size(), 1u);
+    std::u16string expected;
+    for (const char* line : c.lines) expected += qs::platform::Utf8ToUtf16(line);
+    EXPECT_EQ(qs::platform::Utf16ToUtf8(PageText(pages[0], false)),
+              qs::platform::Utf16ToUtf8(expected));
+    // One unknown character of each font.
+    EXPECT_EQ(pages[0].warnings.size(), 2u) << ::testing::PrintToString(pages[0].warnings);
+    // MuPDF reads the same lines; poppler reads the codes the fonts map alike (and guesses
+    // the others from their codes too).
+    int status = -1;
+    const std::string mupdf =
+        RunCommand("mutool draw -q -F txt -o - " + Quote(written) + " 2>/dev/null", status, false);
+    const std::string poppler =
+        RunCommand("pdftotext -raw -enc UTF-8 " + Quote(written) + " -", status, false);
+    for (const char* line : c.lines) {
+      const std::string mapped(line, std::strlen(line) - 3);  // without the U+FFFD
+      EXPECT_NE(poppler.find(mapped), std::string::npos) << mapped << "\n" << poppler;
+      if (c.mupdf) {
+        EXPECT_NE(mupdf.find(line), std::string::npos) << line << "\n" << mupdf;
+      }
+    }
+
+    Doc doc(written);
+    Page p(doc, 0);
+    PDPageRec& rec = *static_cast<PDPageRec*>(static_cast<PDPage>(p));
+    std::shared_ptr<const content::Font> f1 =
+        content::DocContent::Of(*rec.doc->cos)
+            ->Fonts()
+            .Get(rec.dict.getKey("/Resources").getKey("/Font").getKey("/F1"));
+    uint32_t code = 0;
+    EXPECT_EQ(f1->CodeFor(U'b', code) ? static_cast<int>(code) : -1, c.codeForB);
+  }
 }
 
 // The program is read only when the dictionary leaves glyphs open: with /Differences and

@@ -4,6 +4,8 @@
 // word found through them is removed by removing exactly the glyphs they name.
 #include <cmath>
 
+#include <platform/Unicode.h>
+
 #include "content/ContentInterpreter.h"
 #include "content/PageContent.h"
 #include "content/TextExtractor.h"
@@ -223,6 +225,78 @@ TEST(TextExtraction, AFormThatDrawsItselfIsEnteredOnce) {
   EXPECT_EQ(text, u"Self");
   EXPECT_EQ(extracted.warnings.size(), 1u);
   EXPECT_EQ(Interpret(page).size(), 4u);
+}
+
+// A code that ToUnicode maps to no character (`<>`: the further glyphs of a cluster whose
+// text another glyph carries) adds nothing to the text and is no unknown character: no
+// U+FFFD, no warning, no letter from the font's encoding in its place. Its glyph is
+// extracted all the same (the word finder places it), and one whose glyph draws nothing (a
+// space glyph of the embedded program, or a blank by name) says so.
+TEST(TextExtraction, CodesMappedToNoCharacterAddNoText) {
+  TempFolder folder;
+  const std::string simple = folder / "simple.pdf";
+  {
+    // Helvetica whose ToUnicode gives "l" the text "ld", and "d" and the blank no character.
+    QPDF qpdf;
+    qpdf.emptyPDF();
+    QPDFObjectHandle font = qpdf.makeIndirectObject(QPDFObjectHandle::parse(
+        "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica /Encoding /WinAnsiEncoding >>"));
+    font.replaceKey("/ToUnicode",
+                    qpdf.newStream("/CIDInit /ProcSet findresource begin 12 dict begin begincmap "
+                                   "1 begincodespacerange <00> <FF> endcodespacerange "
+                                   "3 beginbfchar <6C> <006C0064> <64> <> <20> <> endbfchar "
+                                   "endcmap end end"));
+    QPDFObjectHandle page = qpdf.makeIndirectObject(QPDFObjectHandle::parse(
+        "<< /Type /Page /MediaBox [0 0 612 792] /Resources << /Font << >> >> >>"));
+    page.getKey("/Resources").getKey("/Font").replaceKey("/F1", font);
+    page.replaceKey("/Contents", qpdf.newStream("BT /F1 12 Tf 72 700 Td (Leopold Ann) Tj ET"));
+    qpdf.addPage(page, false);
+    QPDFWriter writer(qpdf, simple.c_str());
+    writer.write();
+  }
+  const struct {
+    std::string path;
+    const char16_t* text;  // the characters' texts, joined
+    int none;              // characters mapped to no character ...
+    int empty;             // ... of which draw nothing
+  } cases[] = {
+      {simple, u"LeopoldAnn", 2, 1},
+      // "Le" on the L, "ld" on the l, "Sa" on the a, "ge" on the g, ...; the blank between
+      // "Ines" and "Moreau" is a space glyph mapped to no character.
+      {fs::path(QS_SOURCE_DIR) / "qshost/tests/data/job/cluster-codes.pdf",
+       u"Counsel Leopold Sauvage present"
+       u"SSN 179-44-6035verified"
+       u"Mail d.nakamura@example.jptoday"
+       u"Witness InesMoreausigned"
+       u"Values kept on this page",
+       11, 1},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.path);
+    Doc doc(c.path);
+    Page page(doc, 0);
+    PageContent held(page);
+    const content::ExtractedText extracted =
+        content::ExtractText(static_cast<PDEContentRec&>(*held.get()));
+    std::u16string text;
+    int none = 0, empty = 0;
+    for (const content::ExtractedChar& ch : extracted.chars) {
+      text += ch.text;
+      if (!ch.noCharacter) {
+        EXPECT_FALSE(ch.drawsNothing);
+        continue;
+      }
+      ++none;
+      empty += ch.drawsNothing ? 1 : 0;
+      EXPECT_TRUE(ch.text.empty());
+      EXPECT_TRUE(ch.box.valid);
+      EXPECT_EQ(Unicode(ch.element, ch.index), u"");
+    }
+    EXPECT_EQ(qs::platform::Utf16ToUtf8(text), qs::platform::Utf16ToUtf8(c.text));
+    EXPECT_EQ(none, c.none);
+    EXPECT_EQ(empty, c.empty);
+    EXPECT_EQ(extracted.warnings, std::vector<std::string>());
+  }
 }
 
 }  // namespace text_extraction_test

@@ -184,7 +184,9 @@ std::vector<ShownWord> WithoutAnnotations(PDDoc doc, int page, std::vector<Shown
 // The boxes (display space) of the characters of a page whose glyph name poppler's glyph
 // list lacks (TeX's names, names without a known value): poppler then shows the character
 // code itself ("6=" for a not-equal sign), a guess the comparison must not hold against the
-// host, which reads such names through its own tables.
+// host, which reads such names through its own tables. Also those of glyphs that ToUnicode
+// maps to no character: poppler drops them and reads their advance as a gap, where the host
+// reads them as part of the character they continue.
 std::vector<ShownWord> PopplerGuesses(PDDoc doc, int page) {
   PDPage p = impl::PDDocAcquirePage(doc, page);
   const int rotate = impl::PDPageGetRotate(p);
@@ -196,12 +198,14 @@ std::vector<ShownWord> PopplerGuesses(PDDoc doc, int page) {
   for (const content::ExtractedChar& ch : extracted.chars) {
     const auto& run = ch.element->runs[static_cast<size_t>(ch.run)];
     const content::Font* font = run.gs->text.fontObject.get();
-    if (font == nullptr || font->IsComposite()) continue;
-    const uint32_t code = ch.element->Glyphs(run)[static_cast<size_t>(ch.glyph)].ch->code;
-    const std::string& name = font->GlyphName(code);
-    const std::u16string listed = content::UnicodeForGlyphName(name);
-    const bool privateUse = listed.size() == 1 && listed[0] >= 0xE000 && listed[0] < 0xF900;
-    if (name.empty() || (!listed.empty() && !privateUse)) continue;
+    if (!ch.noCharacter) {
+      if (font == nullptr || font->IsComposite()) continue;
+      const uint32_t code = ch.element->Glyphs(run)[static_cast<size_t>(ch.glyph)].ch->code;
+      const std::string& name = font->GlyphName(code);
+      const std::u16string listed = content::UnicodeForGlyphName(name);
+      const bool privateUse = listed.size() == 1 && listed[0] >= 0xE000 && listed[0] < 0xF900;
+      if (name.empty() || (!listed.empty() && !privateUse)) continue;
+    }
     double x0, y0, x1, y1;
     ToDisplay(ch.box.left, ch.box.bottom, rotate, media, x0, y0);
     ToDisplay(ch.box.right, ch.box.top, rotate, media, x1, y1);
@@ -212,6 +216,20 @@ std::vector<ShownWord> PopplerGuesses(PDDoc doc, int page) {
   impl::PDPageRelease(p);
   return out;
 }
+
+// Words of corpus files that poppler reads otherwise for reasons the comparison cannot tell,
+// each with its reason.
+const struct {
+  const char* file;
+  size_t words;
+} kKnownWordDifferences[] = {
+    // The glyph "h" of "habibi" carries the Arabic word, a blank and "h" in its ToUnicode
+    // text: pdftotext reads that glyph, and "a", as words of their own, where MuPDF and the
+    // host read "حَبيبي habibi" (on each of the pages).
+    {"015-arabic/habibi.pdf", 2},
+    {"015-arabic/habibi-oneline-cmap.pdf", 2},
+    {"015-arabic/habibi-rotated.pdf", 8},
+};
 
 // Every corpus file: at least 98 % of poppler's words found with the same text and box
 // within a point, in pdftotext -raw's order. Words where either side has characters it
@@ -253,7 +271,10 @@ TEST(WordFinder, CorpusWordsMatchPoppler) {
     std::printf("%s: %zu words, %zu found, %zu not mapped on one side, %zu out of order\n",
                 fs::path(file.path).filename().c_str(), total, found, unmapped, outOfOrder);
     if (compared == 0) continue;
-    EXPECT_GE(static_cast<double>(found), 0.98 * static_cast<double>(compared))
+    size_t known = 0;
+    for (const auto& k : kKnownWordDifferences)
+      if (fs::relative(file.path, CorpusDir()).string() == k.file) known = k.words;
+    EXPECT_GE(static_cast<double>(found + known), 0.98 * static_cast<double>(compared))
         << ::testing::PrintToString(missing);
     EXPECT_LE(static_cast<double>(outOfOrder), 0.02 * static_cast<double>(found));
   }
@@ -764,13 +785,71 @@ TEST(WordFinder, RaisedAndLoweredMarksStayBesideTheirWord) {
   ExpectCentreRule(path, nullptr, 1);  // the overprinted line overlaps itself
 }
 
-// The job's fixtures of letter-spaced, raised and slanted text: each word's quad holds
-// exactly its own characters.
+// The job's fixtures of letter-spaced, raised and slanted text, and of fonts whose codes say
+// little: each word's quad holds exactly its own characters (a glyph of no character
+// inside the word it belongs to, a space glyph of no character in none).
 TEST(WordFinder, QuadsHoldExactlyTheirCharactersOnJobFixtures) {
-  for (const char* name : {"letter-spaced.pdf", "raised-marks.pdf", "oblique.pdf"})
+  for (const char* name : {"letter-spaced.pdf", "raised-marks.pdf", "oblique.pdf",
+                           "symbolic-fonts.pdf", "cluster-codes.pdf"})
     ExpectCentreRule(
         (fs::path(QS_SOURCE_DIR) / "qshost" / "tests" / "data" / "job" / name).string(), nullptr,
         100);
+}
+
+// A glyph whose code ToUnicode maps to no character (here the "d" of "Leopold", whose text
+// the "l" carries as "ld") is part of the word it continues: named with it, inside its quad,
+// and no gap in it; so too inside a replacement text's span, whether the glyphs show the
+// replacement text or something else.
+TEST(WordFinder, GlyphsOfNoCharacterGoWithTheirWord) {
+  TempFolder dir;
+  const std::string path = dir / "clusters.pdf";
+  {
+    QPDF qpdf;
+    qpdf.emptyPDF();
+    QPDFObjectHandle font = qpdf.makeIndirectObject(QPDFObjectHandle::parse(
+        "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica /Encoding /WinAnsiEncoding >>"));
+    font.replaceKey("/ToUnicode",
+                    qpdf.newStream("/CIDInit /ProcSet findresource begin 12 dict begin begincmap "
+                                   "1 begincodespacerange <00> <FF> endcodespacerange "
+                                   "2 beginbfchar <6C> <006C0064> <64> <> endbfchar "
+                                   "endcmap end end"));
+    QPDFObjectHandle page = qpdf.makeIndirectObject(QPDFObjectHandle::parse(
+        "<< /Type /Page /MediaBox [0 0 612 792] /Resources << /Font << >> >> >>"));
+    page.getKey("/Resources").getKey("/Font").replaceKey("/F", font);
+    page.replaceKey("/Contents",
+                    qpdf.newStream("BT /F 12 Tf 72 700 Td (Leopold Ann) Tj ET\n"
+                                   "BT /F 12 Tf 72 670 Td /Span << /ActualText (Leopold) >> BDC "
+                                   "(Leopold) Tj EMC ( Ann) Tj ET\n"
+                                   "BT /F 12 Tf 72 640 Td /Span << /ActualText (L. Sauvage) >> "
+                                   "BDC (Leopold) Tj EMC ( Ann) Tj ET"));
+    qpdf.addPage(page, false);
+    QPDFWriter writer(qpdf, path.c_str());
+    writer.write();
+  }
+  Doc doc(path);
+  Page page(doc, 0);
+  qs::test::content::PageContent held(page);
+  const content::ExtractedText text =
+      content::ExtractText(static_cast<PDEContentRec&>(*held.get()));
+  ASSERT_EQ(text.chars.size(), 33u);  // three lines of "Leopold Ann"
+  const qs::host::words::PageWords words = qs::host::words::FindWords(text, 0);
+  std::vector<std::string> read;
+  for (const PDWordRec& w : words.words) read.push_back(qs::platform::Utf16ToUtf8(w.text));
+  EXPECT_EQ(read, (std::vector<std::string>{"Leopold", "Ann", "Leopold", "Ann", "L.", "Sauvage",
+                                            "Leopold", "Ann"}));
+  // Each line's "Leopold" (glyphs 0 to 6 of the line): its word, or the replacement text's
+  // first word, names all seven glyphs, and its quad reaches over the "d".
+  for (size_t line = 0; line < 3; ++line) {
+    SCOPED_TRACE(line);
+    const PDWordRec& word = words.words[line == 2 ? 4 : 2 * line];
+    std::set<int> named(word.chars.begin(), word.chars.end());
+    for (int g = 0; g < 7; ++g) EXPECT_EQ(named.count(static_cast<int>(11 * line) + g), 1u) << g;
+    const content::Rect& d = text.chars[11 * line + 6].box;
+    EXPECT_GE(word.box.right, d.right - 1e-6);
+  }
+  // The glyphs read after the replacement text (they show something else) keep theirs.
+  const std::set<int> shown(words.words[6].chars.begin(), words.words[6].chars.end());
+  EXPECT_EQ(shown.count(28), 1u);
 }
 
 }  // namespace word_finder_test

@@ -139,7 +139,12 @@ class Walk {
         ch.glyph = static_cast<int>(g);
         ch.index = index;
         ch.toStart = toStart;
-        if (ch.text.empty()) CountUnmapped(run.gs->text.fontObject.get());
+        if (ch.text.empty()) {
+          // A code mapped to no character is no unknown one.
+          ch.noCharacter = glyph.ch->noCharacter;
+          ch.drawsNothing = glyph.ch->drawsNothing;
+          if (!ch.noCharacter) CountUnmapped(run.gs->text.fontObject.get());
+        }
         out_.chars.push_back(std::move(ch));
       }
     }

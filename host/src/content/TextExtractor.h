@@ -20,6 +20,10 @@ struct ExtractedChar {
   Rect glyphBox;        // the box in glyph space: `trm` maps its corners to the page
   Point advance;        // its displacement to the next glyph, spacing included, in that space
   bool estimated = false;
+  // Its font maps its code to no character (ToUnicode's `<>`): `text` is empty and it is
+  // no unknown character; and such a character's glyph draws nothing (a space).
+  bool noCharacter = false;
+  bool drawsNothing = false;
   int render = 0;  // the text render mode (3 and 7 draw nothing)
   // Where it comes from: the text element (borrowed from the content walked, valid while
   // that content is), the run, the glyph in the run, and the element-wide character index

@@ -44,7 +44,7 @@ void TraceConsumer::Text(const TextEvent& event) {
                      " tm " + FormatMatrix(event.tm);
   Line(line);
   for (const PlacedGlyph& g : event.glyphs) {
-    std::string text = g.ch->text.empty() ? "?" : Utf8(g.ch->text);
+    std::string text = g.ch->text.empty() && !g.ch->noCharacter ? "?" : Utf8(g.ch->text);
     Line("  glyph " + std::to_string(g.ch->code) + " \"" + text + "\" box " + FormatRect(g.box) +
          (g.adjust != 0 ? " adjust " + FormatNumber(g.adjust, 3) : "") +
          (g.ch->estimated ? " estimated" : ""));

@@ -455,19 +455,25 @@ class FontLoader {
   }
 
   // Unicode: ToUnicode first, then the glyph name (the glyph list, ligatures, TeX's names),
-  // then for a TrueType program the name or Unicode its tables give the code's glyph.
+  // then for a TrueType program the name or Unicode its tables give the code's glyph. A code
+  // that ToUnicode maps to no character (`<>`) has none.
   void LoadSimpleUnicode(const Simple& s) {
     LoadToUnicode();
     int unnamed = 0;
     std::vector<int> open;  // codes that neither ToUnicode nor a glyph name settles
     for (int c = 0; c < 256; ++c) {
       std::u16string text;
-      if (f_.toUnicode_ && f_.toUnicode_->Unicode(static_cast<uint32_t>(c), 1, text) &&
-          !IsControl(text)) {
-        f_.unicode_[c] = text;
-        f_.unicodeKnown_[c] = true;
-        f_.textFromFont_[c] = true;
-        continue;
+      if (f_.toUnicode_ && f_.toUnicode_->Unicode(static_cast<uint32_t>(c), 1, text)) {
+        if (text.empty()) {
+          f_.noCharacter_[c] = true;
+          continue;
+        }
+        if (!IsControl(text)) {
+          f_.unicode_[c] = text;
+          f_.unicodeKnown_[c] = true;
+          f_.textFromFont_[c] = true;
+          continue;
+        }
       }
       if (!f_.glyphNames_[c].empty()) {
         text = TextForGlyphName(f_.glyphNames_[c]);
@@ -493,6 +499,18 @@ class FontLoader {
           if (const char32_t u = program_->UnicodeOfGlyph(glyph); u != 0)
             platform::AppendUtf16(text, u);
         }
+        if (text.empty() && s.symbolic && name.empty()) {
+          // A symbolic subset whose glyphs nothing names (a 'post' table without names, or
+          // names of no known character) and whose character map gives no Unicode: the
+          // code is read as WinAnsiEncoding's character, as poppler and MuPDF read it
+          // whichever of the (3,0) and (1,0) tables maps it. A guess, not the font's own
+          // word: the code is not used to draw new text (FindGlyphs).
+          if (const char* guess = kWinAnsiEncoding[c]; guess != nullptr) {
+            f_.unicode_[c] = TextForGlyphName(guess);
+            f_.unicodeKnown_[c] = !f_.unicode_[c].empty();
+          }
+          continue;
+        }
         if (text.empty()) continue;
         if (!name.empty()) --unnamed;
         if (name.empty()) name = post;
@@ -503,6 +521,33 @@ class FontLoader {
     }
     if (unnamed > 0 && !f_.toUnicode_)
       Warn("has " + std::to_string(unnamed) + " glyph names without a known Unicode value");
+    FindGlyphsDrawingNothing(s);
+  }
+
+  // Which codes that ToUnicode maps to no character show a glyph that draws nothing (a
+  // space): its glyph in the embedded program has no outline, or a font that is not
+  // embedded names a blank.
+  void FindGlyphsDrawingNothing(const Simple& s) {
+    if (s.type3 || std::none_of(std::begin(f_.noCharacter_), std::end(f_.noCharacter_),
+                                [](bool none) { return none; }))
+      return;
+    const FontProgram* program = s.embedded ? Program() : nullptr;
+    for (int c = 0; c < 256; ++c) {
+      if (!f_.noCharacter_[c]) continue;
+      const std::string& name = f_.glyphNames_[c];
+      if (!s.embedded) {
+        const std::u16string text = TextForGlyphName(name);
+        f_.drawsNothing_[c] = !text.empty() && std::all_of(text.begin(), text.end(),
+                                                           [](char16_t u) { return u == u' '; });
+        continue;
+      }
+      if (program == nullptr) continue;
+      const unsigned glyph =
+          program->GetFormat() == FontProgram::Format::TrueType
+              ? program->TrueTypeGlyph(static_cast<unsigned>(c), s.symbolic, name)
+              : program->GlyphForName(name);
+      f_.drawsNothing_[c] = glyph != 0 && program->DrawsNothing(glyph);
+    }
   }
 
   // A Type 3 font's ascent and descent: its /FontBBox's vertical extent in text space.
@@ -774,6 +819,8 @@ FontChar Font::NextChar(std::string_view bytes, size_t pos) const {
     ch.width = widths_[code];
     ch.estimated = estimated_ || !widthKnown_[code];
     if (unicodeKnown_[code]) ch.text = unicode_[code];
+    ch.noCharacter = noCharacter_[code];
+    ch.drawsNothing = drawsNothing_[code];
     return ch;
   }
   ch.length = encoding_->CodeLength(bytes, pos);
@@ -799,6 +846,12 @@ FontChar Font::NextChar(std::string_view bytes, size_t pos) const {
   std::u16string text;
   if (toUnicode_ && toUnicode_->Unicode(ch.code, ch.length, text)) {
     ch.text = text;
+    ch.noCharacter = text.empty();
+    if (ch.noCharacter) {
+      const unsigned glyph = CidGlyph(ch.cid);
+      const std::lock_guard<std::mutex> lock(cidProgramMutex_);
+      ch.drawsNothing = glyph != 0 && cidProgram_->DrawsNothing(glyph);
+    }
   } else if (!(text = ProgramText(ch.cid)).empty()) {
     ch.text = text;
   } else if (cidToUnicode_ && ch.cid < cidToUnicode_->size() && (*cidToUnicode_)[ch.cid] != 0) {
@@ -807,11 +860,10 @@ FontChar Font::NextChar(std::string_view bytes, size_t pos) const {
   return ch;
 }
 
-// The text the embedded program gives a CID: its glyph's name (a TrueType 'post' table, a
-// CFF program that names its glyphs), else the Unicode value a TrueType character map gives
-// the glyph. Empty when there is no program or it says nothing.
-std::u16string Font::ProgramText(uint32_t cid) const {
-  if (cidProgramStream_.isNull()) return {};
+// The embedded program's glyph of a CID: through /CIDToGIDMap (CIDFontType2) or the charset
+// of a CID-keyed CFF program, else the CID itself. 0 when there is no program or no glyph.
+unsigned Font::CidGlyph(uint32_t cid) const {
+  if (cidProgramStream_.isNull()) return 0;
   std::call_once(cidProgramOnce_, [this] {
     bool ok = false;
     std::string data = StreamData(cidProgramStream_, ok);
@@ -821,11 +873,11 @@ std::u16string Font::ProgramText(uint32_t cid) const {
       if (!ok || cidToGid_.empty()) cidToGid_ = std::string(2, '\0');  // reads as no glyph
     }
   });
-  if (!cidProgram_) return {};
+  if (!cidProgram_) return 0;
   unsigned glyph = cid;
   if (cidTrueType_) {
     if (!cidToGid_.empty()) {
-      if (2 * static_cast<size_t>(cid) + 1 >= cidToGid_.size()) return {};
+      if (2 * static_cast<size_t>(cid) + 1 >= cidToGid_.size()) return 0;
       glyph = (static_cast<unsigned char>(cidToGid_[2 * cid]) << 8) |
               static_cast<unsigned char>(cidToGid_[2 * cid + 1]);
     }
@@ -833,9 +885,17 @@ std::u16string Font::ProgramText(uint32_t cid) const {
     const std::lock_guard<std::mutex> lock(cidProgramMutex_);
     glyph = cidProgram_->GlyphForCid(cid);
   }
+  const std::lock_guard<std::mutex> lock(cidProgramMutex_);
+  return glyph < cidProgram_->GlyphCount() ? glyph : 0;
+}
+
+// The text the embedded program gives a CID: its glyph's name (a TrueType 'post' table, a
+// CFF program that names its glyphs), else the Unicode value a TrueType character map gives
+// the glyph. Empty when there is no program or it says nothing.
+std::u16string Font::ProgramText(uint32_t cid) const {
+  const unsigned glyph = CidGlyph(cid);
   if (glyph == 0) return {};
   const std::lock_guard<std::mutex> lock(cidProgramMutex_);
-  if (glyph >= cidProgram_->GlyphCount()) return {};
   std::u16string text = TextForGlyphName(cidProgram_->GlyphName(glyph));
   if (text.empty()) {
     if (const char32_t u = cidProgram_->UnicodeOfGlyph(glyph); u != 0)

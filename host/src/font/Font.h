@@ -27,15 +27,23 @@ struct FontChar {
   uint32_t code = 0;       // the code as read, big-endian
   int length = 1;          // its length in bytes
   uint32_t cid = 0;        // the CID of a composite font; the code for a simple font
-  std::u16string text;     // its Unicode text; empty when the font cannot say
+  std::u16string text;     // its Unicode text; empty when the font cannot say (or maps it to none)
   double width = 0;        // horizontal displacement w0 (thousandths of text space)
   double vwidth = 0;       // vertical displacement w1 (negative goes down), composite fonts
   Point vorigin;           // the vertical origin (v) relative to the horizontal one
   bool estimated = false;  // its displacement is a guess (see Font::Estimated)
+  // ToUnicode maps the code to no character (`<>`, as shaping engines write it for the
+  // further glyphs of a cluster whose text its first glyph carries): it adds nothing to the
+  // text, and is no unknown character.
+  bool noCharacter = false;
+  // Such a code's glyph draws nothing (an empty outline in the embedded program: a cluster's
+  // space), so its advance is a gap. False for every other code.
+  bool drawsNothing = false;
   bool operator==(const FontChar& o) const {
     return code == o.code && length == o.length && cid == o.cid && text == o.text &&
-           width == o.width && vwidth == o.vwidth && vorigin.x == o.vorigin.x &&
-           vorigin.y == o.vorigin.y && estimated == o.estimated;
+           noCharacter == o.noCharacter && drawsNothing == o.drawsNothing && width == o.width &&
+           vwidth == o.vwidth && vorigin.x == o.vorigin.x && vorigin.y == o.vorigin.y &&
+           estimated == o.estimated;
   }
 };
 
@@ -120,6 +128,8 @@ class Font {
   std::string glyphNames_[256];
   std::u16string unicode_[256];
   bool unicodeKnown_[256] = {};
+  bool noCharacter_[256] = {};   // ToUnicode maps the code to no character ...
+  bool drawsNothing_[256] = {};  // ... and its glyph draws nothing
   // The font has a glyph for the code (see CodeFor). Decided when the program is read for
   // other reasons, else on the first CodeFor: a program the dictionary makes unnecessary is
   // read only when a glyph's presence is asked for.
@@ -164,6 +174,7 @@ class Font {
   mutable std::mutex cidProgramMutex_;  // FreeType faces are not shared between threads
   mutable std::unique_ptr<FontProgram> cidProgram_;
   mutable std::string cidToGid_;  // two bytes a CID, big-endian; empty for the identity
+  unsigned CidGlyph(uint32_t cid) const;
   std::u16string ProgramText(uint32_t cid) const;
 
   std::shared_ptr<const CMap> toUnicode_;

@@ -144,12 +144,11 @@ std::shared_ptr<const CMap> CMap::Parse(const std::string& text, int depth) {
         uint32_t code = 0;
         int n = 0;
         if (!HexCode(v[i], code, n)) continue;
+        // Only a string is Unicode text (an empty one: no character); a glyph name or
+        // anything else maps nothing.
+        if (!v[i + 1].isString()) continue;
         UnicodeRange range{Range{code, code, n}, {}, {}};
-        if (v[i + 1].isString()) {
-          range.base = FromUtf16BE(v[i + 1].getStringValue());
-        } else if (v[i + 1].isName()) {
-          continue;  // a glyph name: not Unicode
-        }
+        range.base = FromUtf16BE(v[i + 1].getStringValue());
         map->unicode_.push_back(std::move(range));
       }
     } else if (op.name == "endbfrange") {
@@ -161,8 +160,12 @@ std::shared_ptr<const CMap> CMap::Parse(const std::string& text, int depth) {
         if (v[i + 2].isString()) {
           range.base = FromUtf16BE(v[i + 2].getStringValue());
         } else if (v[i + 2].isArray()) {
-          for (QPDFObjectHandle item : v[i + 2].aitems())
-            range.entries.push_back(item.isString() ? FromUtf16BE(item.getStringValue()) : u"");
+          for (QPDFObjectHandle item : v[i + 2].aitems()) {
+            if (item.isString())
+              range.entries.emplace_back(FromUtf16BE(item.getStringValue()));
+            else
+              range.entries.emplace_back();  // maps nothing
+          }
         } else {
           continue;
         }
@@ -270,8 +273,8 @@ bool CMap::Unicode(uint32_t code, int length, std::u16string& out) const {
     if (r.length != length || code < r.lo || code > r.hi) continue;
     const uint32_t offset = code - r.lo;
     if (!it->entries.empty()) {
-      if (offset >= it->entries.size()) return false;
-      out = it->entries[offset];
+      if (offset >= it->entries.size() || !it->entries[offset]) return false;
+      out = *it->entries[offset];
       return true;
     }
     out = it->base;

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -26,7 +27,8 @@ class CMap {
   int CodeLength(std::string_view bytes, size_t pos) const;
   // The CID of a code of `length` bytes; `found` false (CID 0) when no range maps it.
   uint32_t Cid(uint32_t code, int length, bool& found) const;
-  // The Unicode text of a code (bfchar and bfrange entries); false when there is none.
+  // The Unicode text of a code (bfchar and bfrange entries); false when there is none. An
+  // empty text (`<>`) is the code mapped to no character.
   bool Unicode(uint32_t code, int length, std::u16string& out) const;
 
   int WMode() const { return wmode_; }
@@ -46,8 +48,9 @@ class CMap {
   };
   struct UnicodeRange {
     Range range;
-    std::u16string base;                  // lo maps to base, lo+1 to base with its last unit + 1
-    std::vector<std::u16string> entries;  // or one text per code of the range
+    std::u16string base;  // lo maps to base, lo+1 to base with its last unit + 1
+    // or one text per code of the range (none where the CMap gives no string)
+    std::vector<std::optional<std::u16string>> entries;
   };
 
   void Inherit(const CMap& parent);

@@ -182,6 +182,14 @@ char32_t FontProgram::UnicodeOfGlyph(unsigned glyph) const {
 
 unsigned FontProgram::GlyphCount() const { return static_cast<unsigned>(face_->face->num_glyphs); }
 
+bool FontProgram::DrawsNothing(unsigned glyph) const {
+  FT_Face face = face_->face;
+  if (glyph >= static_cast<unsigned>(face->num_glyphs) ||
+      FT_Load_Glyph(face, glyph, FT_LOAD_NO_SCALE | FT_LOAD_NO_HINTING) != 0)
+    return false;
+  return face->glyph->format == FT_GLYPH_FORMAT_OUTLINE && face->glyph->outline.n_points == 0;
+}
+
 double FontProgram::Advance(unsigned glyph) const {
   FT_Face face = face_->face;
   if (FT_Load_Glyph(face, glyph, FT_LOAD_NO_SCALE | FT_LOAD_NO_HINTING) != 0) return -1;

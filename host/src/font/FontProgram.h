@@ -47,6 +47,9 @@ class FontProgram {
   // The Unicode value a (3,1) or (0,x) table gives a glyph; 0 when none does.
   char32_t UnicodeOfGlyph(unsigned glyph) const;
   unsigned GlyphCount() const;
+  // True when the glyph has an outline with no points (a space); false when it draws
+  // something or cannot be loaded.
+  bool DrawsNothing(unsigned glyph) const;
 
   // The advance of a glyph found by name, or by code through the program's character
   // map, in thousandths of an em; -1 when there is no such glyph.

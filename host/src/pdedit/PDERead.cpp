@@ -339,13 +339,14 @@ ASInt32 PDETextGetText(PDEText text, PDETextFlags flags, ASInt32 index, ASUns8* 
 }
 
 // The Unicode text of a run or a character in UTF-16 (host order), U+FFFD for each
-// character whose font cannot say; the number of units, written as far as they fit.
+// character whose font cannot say and nothing for one it maps to no character; the number
+// of units, written as far as they fit.
 ASInt32 PDETextGetUnicode(PDEText text, PDETextFlags flags, ASInt32 index, ASUTF16Val* buffer,
                           ASInt32 bufferSize) {
   PDETextRec& t = TextOf(text, "PDETextGetUnicode");
   std::u16string out;
   const auto append = [&](const FontChar& ch) {
-    out += ch.text.empty() ? std::u16string(1, u'\uFFFD') : ch.text;
+    out += ch.text.empty() && !ch.noCharacter ? std::u16string(1, u'\uFFFD') : ch.text;
   };
   if (flags == kPDETextChar) {
     append(*CharAt(t, index, "PDETextGetUnicode").glyph->ch);

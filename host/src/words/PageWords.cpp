@@ -201,6 +201,12 @@ struct Glyph {
   bool spaced = false;
   bool replaced = false;  // a character of a replacement text (read in its own order)
   int figure = 0;         // of the n-th figure's description, from 1 (a line of its own); 0: none
+  // Its font maps its code to no character: it has no text and joins the character it
+  // continues (`taken` once it has), as part of that character (JoinTextless), unless it
+  // draws nothing (`empty`: a space among a cluster's glyphs), which joins none.
+  bool textless = false;
+  bool empty = false;
+  bool taken = false;
 };
 
 struct Direction {
@@ -238,6 +244,7 @@ class Finder {
       Prepare(text.chars[i], static_cast<int>(i));
     }
     for (; figure != text.figures.end(); ++figure) PrepareFigure(*figure);
+    JoinTextless(0, glyphs_.size());
     RemoveDuplicates();
     JoinMarks();
     OrderBaselines();
@@ -284,12 +291,19 @@ class Finder {
     g.run = ch.run;
     const auto& run = ch.element->runs[static_cast<size_t>(ch.run)];
     g.opSize = static_cast<int>(run.Count());
-    g.text = ch.text.empty() ? std::u16string(1, u'\uFFFD') : Expanded(ch.text);
+    if (!ch.text.empty()) {
+      g.text = Expanded(ch.text);
+    } else if (ch.noCharacter) {
+      g.textless = textless_ = true;
+      g.empty = ch.drawsNothing;
+    } else {
+      g.text.assign(1, u'\uFFFD');
+    }
     // A letter whose ToUnicode gives it decomposed (a base letter and combining marks) is
     // read composed.
     if (g.text.size() > 1 && std::any_of(g.text.begin() + 1, g.text.end(), IsCombining))
       g.text = Composed(Unicode(), g.text);
-    if (!rightToLeft_ && g.text[0] >= u'\u0590')
+    if (!rightToLeft_ && !g.text.empty() && g.text[0] >= u'\u0590')
       rightToLeft_ = std::any_of(g.text.begin(), g.text.end(), IsRightToLeft);
     const auto& ts = run.gs->text;
     const content::Font* font = ts.fontObject.get();
@@ -330,7 +344,7 @@ class Finder {
     const char16_t c = g.text.size() == 1 ? g.text[0] : u'\0';
     if (c <= u' ' || c >= u'\x7F' || c == u'`' || c == u'^' || c == u'~') {
       g.blank = All(g.text, IsBlank);
-      g.skip = All(g.text, IsIgnorable);
+      g.skip = All(g.text, IsIgnorable) || g.textless;
       g.mark = CombiningMark(g.text) != 0;
     }
   }
@@ -379,6 +393,7 @@ class Finder {
   void PrepareReplaced(const ExtractedText& text, const content::ReplacementSpan& span) {
     const size_t start = glyphs_.size();
     for (size_t i = span.first; i < span.end; ++i) Prepare(text.chars[i], static_cast<int>(i));
+    JoinTextless(start, glyphs_.size());
     std::vector<Glyph> shown;
     for (size_t k = start; k < glyphs_.size(); ++k)
       if (!glyphs_[k].skip) shown.push_back(glyphs_[k]);
@@ -417,10 +432,15 @@ class Finder {
       g.mark = false;
       g.replaced = true;
       g.joined.clear();
-      if (!oneEach && tokenStart && !g.blank) {
+      if (oneEach) {
+        g.joined = shown[k].joined;  // the glyphs of no character that its glyph took in
+      } else if (tokenStart && !g.blank) {
         // The first character of each word names every glyph it stands for.
-        for (size_t s = 1; s < shown.size(); ++s) g.joined.push_back(shown[s].index);
-      } else if (!oneEach) {
+        for (size_t s = 0; s < shown.size(); ++s) {
+          if (s > 0) g.joined.push_back(shown[s].index);
+          g.joined.insert(g.joined.end(), shown[s].joined.begin(), shown[s].joined.end());
+        }
+      } else {
         g.index = -1;
       }
       tokenStart = g.blank;
@@ -467,6 +487,67 @@ class Finder {
       g.blank = All(g.text, IsBlank);
       g.skip = All(g.text, IsIgnorable);
       k += units - 1;
+    }
+  }
+
+  // Whether `b` continues `a` as a glyph of one cluster: the same font and size (a cluster
+  // is shaped in one font), direction and line, not wholly before it, and starting no
+  // further than a word gap past where a's advance ends (a glyph set back over it, such as a
+  // mark, does).
+  bool Continues(const Glyph& a, const Glyph& b) const {
+    const double size = std::max(a.size, b.size);
+    return a.style == b.style && a.direction == b.direction && a.figure == 0 && b.figure == 0 &&
+           std::fabs(a.base - b.base) <= kLineShift * size && b.x1 >= a.x0 &&
+           Gap(a, b) <= kWordGap * size;
+  }
+
+  // `piece`, a glyph of no character, becomes part of `host`: named with it (removed when
+  // it is redacted) and inside its box and its measure along the line, so that the word
+  // has no gap where it stands.
+  static void Absorb(Glyph& host, Glyph& piece) {
+    host.joined.push_back(piece.index);
+    host.joined.insert(host.joined.end(), piece.joined.begin(), piece.joined.end());
+    host.x0 = std::min(host.x0, piece.x0), host.x1 = std::max(host.x1, piece.x1);
+    host.y0 = std::min(host.y0, piece.y0), host.y1 = std::max(host.y1, piece.y1);
+    host.centreLo = std::min(host.centreLo, piece.centreLo);
+    host.centreHi = std::max(host.centreHi, piece.centreHi);
+    Widen(host, piece);
+    piece.taken = true;
+  }
+
+  // Shaping engines write a cluster of several glyphs as one code for the cluster's text
+  // and codes mapped to no character (ToUnicode's `<>`) for its other glyphs. Such a glyph
+  // is part of the character it continues: the one drawn before it, else (a cluster whose
+  // text its last glyph carries, as right-to-left text is drawn) the one after it. So it
+  // neither ends the word nor adds to its text, and goes with its word when that is
+  // redacted. One that continues neither (between blanks) is part of no word, nor is one
+  // that draws nothing: a space among the cluster's glyphs, whose advance is a gap.
+  void JoinTextless(size_t from, size_t to) {
+    if (!textless_) return;
+    constexpr size_t kNone = SIZE_MAX;
+    const auto hostOf = [this](size_t i) {
+      const Glyph& g = glyphs_[i];
+      return g.skip || g.blank ? kNone : i;
+    };
+    size_t host = kNone;
+    for (size_t i = from; i < to; ++i) {
+      Glyph& g = glyphs_[i];
+      if (!g.textless) {
+        host = hostOf(i);
+        continue;
+      }
+      if (g.taken || g.empty) continue;
+      if (host != kNone && Continues(glyphs_[host], g)) Absorb(glyphs_[host], g);
+    }
+    host = kNone;
+    for (size_t i = to; i-- > from;) {
+      Glyph& g = glyphs_[i];
+      if (!g.textless) {
+        host = hostOf(i);
+        continue;
+      }
+      if (g.taken || g.empty) continue;
+      if (host != kNone && Continues(g, glyphs_[host])) Absorb(glyphs_[host], g);
     }
   }
 
@@ -1036,6 +1117,7 @@ class Finder {
   std::vector<double> gaps_;   // its gaps (reused)
   // Whether the page has right-to-left script, and then the glyphs of each word.
   bool rightToLeft_ = false;
+  bool textless_ = false;  // whether the page has glyphs of no character
   std::vector<std::vector<size_t>> wordGlyphs_;
   int figures_ = 0;            // the figures whose descriptions were read so far
   std::vector<double> along_;  // where a word read right to left sorts along its line
