@@ -156,12 +156,10 @@ TEST_F(QshostJob, AFolderOfRealFiles) {
   EXPECT_NE(out.find("give it with --password"), std::string::npos) << out;
   EXPECT_FALSE(fs::exists(temp_ / "out/libreoffice-writer-password.pdf"));
   EXPECT_FALSE(fs::exists(temp_ / "out/unreadablemetadata.pdf"));
-  // Texts that pdftotext reads differently from the host's word finder: brackets around a
-  // formula whose subscript is drawn after the superscript stacked over it (the subscript
-  // starts a line of its own, as MuPDF reads it too); a population figure "273.879.750" with
-  // a raised footnote mark "1", which pdftotext and MuPDF join into what the phone pattern
-  // takes for a number, while the searches part a mark from the value it follows.
-  const std::string excepted = "--except '[γ0 ∗ γ1−1 ]' --except 273.879.7501";
+  // No exceptions: where pdftotext reads a text otherwise than the word finder (brackets
+  // around a formula whose subscript is drawn after the superscript stacked over it; a
+  // population figure with a raised footnote mark that pdftotext joins into what the phone
+  // pattern takes for a number), the second reader finds what pdftotext reads.
   int written = 0;
   int found = 0;
   for (const auto& entry : fs::directory_iterator(temp_ / "out")) {
@@ -169,9 +167,8 @@ TEST_F(QshostJob, AFolderOfRealFiles) {
     const std::string name = entry.path().filename().string();
     SCOPED_TRACE(name);
     bool passed = false;
-    const std::string report =
-        Check(temp_ / ("in/" + name), entry.path().string(),
-              "--marks " + Quote(temp_ / ("marked/" + name)) + " " + excepted, passed);
+    const std::string report = Check(temp_ / ("in/" + name), entry.path().string(),
+                                     "--marks " + Quote(temp_ / ("marked/" + name)), passed);
     EXPECT_TRUE(passed) << report;
     for (size_t at = report.find("found: "); at != std::string::npos;
          at = report.find("found: ", at + 1))
