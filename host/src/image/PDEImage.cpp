@@ -9,6 +9,7 @@
 #include "as/Streams.h"
 #include "content/PDEImpl.h"
 #include "content/PageContent.h"
+#include "cos/StreamData.h"
 #include "image/ImageDecoder.h"
 #include "runtime/HostImpl.h"
 
@@ -106,7 +107,7 @@ std::string Deflated(const ASUns8* data, size_t length) {
   Pl_Flate flate("flate", &sink, Pl_Flate::a_deflate);
   flate.write(data, length);
   flate.finish();
-  return out;
+  return cos::CompleteFlateData(std::move(out));
 }
 
 }  // namespace
