@@ -21,6 +21,7 @@
 #include <platform/Unicode.h>
 
 #include "RedactionCleanup.h"
+#include "SharedImageRedaction.h"
 
 namespace {
 
@@ -201,6 +202,7 @@ bool RedactDocument(CRedactingSettings& settings, CAcrobatDoc& document) {
   std::vector<ASInt32> areaPages;  // the pages with areas
   std::set<ObjectId> drawnBefore;  // the XObjects those drew before
   std::map<ObjectId, CosObj> annotationsBefore;
+  const CRedactedImagesRecording imageCopies(settings);
   try {
     annotationsBefore = PageAnnotations(document);
     const int count = range.ProgressCount();
@@ -247,6 +249,8 @@ bool RedactDocument(CRedactingSettings& settings, CAcrobatDoc& document) {
     settings.LogFailure("The redaction stopped: " + message);
     result = false;
   }
+  // Other pages (or places) that draw an image the pages redacted.
+  if (!RedactOtherDrawingsOfImages(settings, document, imageCopies.Copies())) result = false;
   try {
     ForgetRemovedAnnotations(document, annotationsBefore);
     if (!redactedPages.empty()) PushDownInheritedResources(document);

@@ -207,6 +207,7 @@ void CRedactingLog::Reset() {
   m_lines.clear();
   m_withholdText = false;
   m_failures.clear();
+  m_warnings.clear();
   m_reportFile.clear();
   m_reportProblem.clear();
   StartTime = StopTime = Now();
@@ -217,6 +218,11 @@ void CRedactingLog::AddLine(const CString& line) { m_lines.push_back(line); }
 void CRedactingLog::AddFailure(const CString& reason) {
   if (std::find(m_failures.begin(), m_failures.end(), reason) == m_failures.end())
     m_failures.push_back(reason);
+}
+
+void CRedactingLog::AddWarning(const CString& text) {
+  if (std::find(m_warnings.begin(), m_warnings.end(), text) == m_warnings.end())
+    m_warnings.push_back(text);
 }
 
 void CRedactingLog::Begin(const CLogDocumentInfo& document, const CString& title,

@@ -316,6 +316,11 @@ void CRedactingSettings::LogFailure(const CString& text) {
   LogLine(text);
 }
 
+void CRedactingSettings::LogWarning(const CString& text) {
+  Log.AddWarning(text);
+  LogLine("Warning: " + text);
+}
+
 void CRedactingSettings::LogPageFailure(long long page, const CString& what,
                                         const HostError& error) {
   if (error.Code() == ProcessingCanceledError()) {

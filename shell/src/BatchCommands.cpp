@@ -1,5 +1,6 @@
 #include <shell/BatchCommands.h>
 
+#include <algorithm>
 #include <array>
 #include <cstring>
 #include <iterator>
@@ -77,6 +78,9 @@ void AddToTally(AVCommand cmd, PDDoc doc, const CBatchPassCounts& counts, bool d
   sum.CharactersRedacted += counts.CharactersRedacted;
   sum.ImagesRedacted += counts.ImagesRedacted;
   sum.AnnotationsRedacted += counts.AnnotationsRedacted;
+  for (const CString& warning : counts.Warnings)
+    if (std::find(sum.Warnings.begin(), sum.Warnings.end(), warning) == sum.Warnings.end())
+      sum.Warnings.push_back(warning);
   // The last pass that wrote the log, or tried to, tells where it is.
   if (!counts.LogFile.empty() || !counts.LogProblem.empty()) {
     sum.LogFile = counts.LogFile;
@@ -187,8 +191,12 @@ AVCommandStatus CBatchPassCommand::Cancel(AVCommand cmd, AVCommandStatus status)
       void* cancelData = nullptr;
       const ASCancelProc cancelled = AVCommandGetCancelProc(cmd, &cancelData);
       if (status == kAVCommandReady && !tally.failed &&
-          (cancelled == nullptr || !cancelled(cancelData)))
+          (cancelled == nullptr || !cancelled(cancelData))) {
         ReportToSequence(cmd, kASReportNote, 0, CountsText(tally.counts));
+        // Each warning on a line of its own, after the counts ("warning: ...").
+        for (const CString& warning : tally.counts.Warnings)
+          ReportToSequence(cmd, kASReportWarning, 0, warning);
+      }
     }
   } catch (const HostError& e) {
     if (IsOutOfMemoryOrCancel(e.Code())) throw;

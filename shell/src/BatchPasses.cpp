@@ -1,6 +1,8 @@
 // The batch commands' way to the document passes.
 #include <shell/BatchPasses.h>
 
+#include <algorithm>
+
 #include <docmodel/AcrobatDoc.h>
 #include <engine/ContentConversion.h>
 #include <engine/DocumentCleanup.h>
@@ -24,6 +26,9 @@ bool Counted(bool result, CRedactingSettings& settings, CBatchPassCounts& counts
   counts.CharactersRedacted += log.CharactersRedacted;
   counts.ImagesRedacted += log.ImagesRedacted;
   counts.AnnotationsRedacted += log.FormFieldsDeleted + log.AnnotationsDeleted;
+  for (const CString& warning : log.GetWarnings())
+    if (std::find(counts.Warnings.begin(), counts.Warnings.end(), warning) == counts.Warnings.end())
+      counts.Warnings.push_back(warning);
   // The log the pass wrote, or why it could not; nothing when it tried none.
   if (!log.ReportFile().empty()) {
     counts.LogFile = log.ReportFile();

@@ -335,6 +335,11 @@ bool WorkflowRedact() {
     // Beside the wizard's warning, what could not be redacted and where, for the user to
     // correct.
     if (!result) Alert(PassFailureText(settings.Log, settings.Log.ReportFile()));
+    // What the redaction did but must tell (a redacted image another page still shows).
+    CString warnings;
+    for (const CString& warning : settings.Log.GetWarnings())
+      warnings += (warnings.empty() ? "Warning: " : "\nWarning: ") + warning;
+    if (result && !warnings.empty()) Alert(warnings);
     return result;
   });
 }

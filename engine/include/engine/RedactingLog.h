@@ -51,6 +51,11 @@ class CRedactingLog {
   // operation can say why it failed; Reset empties it.
   void AddFailure(const CString& reason);
   const CStringArray& GetFailures() const { return m_failures; }
+  // What the operation did but could not do as asked, which whoever ran it must be told
+  // although it succeeded ("an image redacted on page 1 is also drawn on page 2, ..."), each
+  // once, in the order met; kept whether or not lines are logged, and emptied by Reset.
+  void AddWarning(const CString& text);
+  const CStringArray& GetWarnings() const { return m_warnings; }
 
   // Starts the report of one operation on the document: resets, then writes the header
   // lines (page count, PDF version, information entries, page range and subset, the note
@@ -107,6 +112,7 @@ class CRedactingLog {
   CStringArray m_lines;
   bool m_withholdText = false;
   CStringArray m_failures;
+  CStringArray m_warnings;
   CString m_reportFile;
   CString m_reportProblem;
 };

@@ -34,6 +34,7 @@ struct CDirectRedactingArea {
 class CRedactingArea;
 class CRectGrid;
 class CMarkRefusalScope;
+struct CRedactedImageCopy;
 
 class CRedactingSettings {
  public:
@@ -68,6 +69,8 @@ class CRedactingSettings {
   // A line that says what the operation could not do: logged as LogLine does, and kept among
   // the log's failures whether or not lines are logged.
   void LogFailure(const CString& text);
+  // A warning (CRedactingLog::AddWarning), logged as "Warning: " and the text.
+  void LogWarning(const CString& text);
   // The failure of the page (0-based) that stopped a pass: "Page N: `what`: " and the host's
   // reason; a cancel is logged as itself.
   void LogPageFailure(long long page, const CString& what, const HostError& error);
@@ -194,6 +197,9 @@ class CRedactingSettings {
   // The record of the pages' areas that refuses overlapping marks while a markup pass runs
   // (CMarkRefusalScope sets it); none: each refusal reads the page's annotations.
   CMarkRefusalScope* MarkRefusal = nullptr;
+  // Where the redaction of a document records the image XObjects it replaced by copies with
+  // redacted samples (RedactDocument sets it while it runs); none: nothing is recorded.
+  std::vector<CRedactedImageCopy>* RedactedImages = nullptr;
   CRedactingDictionary Dictionary;
 
  private:

@@ -55,8 +55,8 @@ const CBatchCommandDescription* FindBatchCommand(const char* name);
 // a sequence runs on a document add their counts up, and the first of them reports the sum as
 // one note ("marks added 7; characters redacted 563; images redacted 0; annotations redacted
 // 0; log: FILE.htm") when the host takes the document back from it (its Reset, after the last
-// command). A document whose pass failed gets no sum: the failure says what the pass could not
-// do instead.
+// command), followed by each warning of the passes' logs as a warning of its own. A document
+// whose pass failed gets no sum: the failure says what the pass could not do instead.
 class CBatchPassCommand : public CBatchCommand {
  public:
   // The description stays with its owner (the table) for the command's life.

@@ -13,8 +13,9 @@ struct CBatchPassCounts {
   int CharactersRedacted = 0;
   int ImagesRedacted = 0;
   int AnnotationsRedacted = 0;
-  CString LogFile;     // the HTML log the pass wrote to (empty: none)
-  CString LogProblem;  // why the pass could not write its log (empty: it wrote it, or none)
+  CString LogFile;        // the HTML log the pass wrote to (empty: none)
+  CString LogProblem;     // why the pass could not write its log (empty: it wrote it, or none)
+  CStringArray Warnings;  // what the passes must tell although they succeeded, each once
 };
 
 bool BatchRedactDocument(CRedactingSettings& settings, CAcrobatDoc& doc, CBatchPassCounts& counts);
