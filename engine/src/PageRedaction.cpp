@@ -1,8 +1,8 @@
 #include <engine/PageRedaction.h>
 
 #include <algorithm>
-#include <cstring>
 #include <cstdio>
+#include <cstring>
 #include <functional>
 #include <string>
 #include <vector>
