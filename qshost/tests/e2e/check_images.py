@@ -35,8 +35,8 @@ def images(pdf, folder, prefix):
 
 def main():
     boxes_file, inp, out = sys.argv[1:4]
-    spec = json.load(open(boxes_file, encoding="utf-8"))
-    size = tuple(spec["size"])
+    boxes = json.load(open(boxes_file, encoding="utf-8"))
+    size = tuple(boxes["size"])
     with tempfile.TemporaryDirectory() as work:
         scans = [image for _, image in images(inp, work, "in") if image.size == size]
         if not scans:
@@ -48,7 +48,7 @@ def main():
             print(f"no image of {size[0]}x{size[1]} in {out}")
             sys.exit(1)
         for page, image in drawn:
-            for text, box in spec["values"].items():
+            for text, box in boxes["values"].items():
                 before = scan.crop(tuple(box)).tobytes()
                 after = image.crop(tuple(box)).tobytes()
                 state = ("original" if after == before
