@@ -24,6 +24,7 @@
 #include <platform/Unicode.h>
 
 #include "RedactionCleanup.h"
+#include "SharedImageRedaction.h"
 
 namespace {
 
@@ -245,6 +246,7 @@ bool RedactDocument(CRedactingSettings& settings, CAcrobatDoc& document) {
   CRedactionCheck check(settings, document.HostDoc,
                         static_cast<unsigned short>(settings.SortOrder));
   CRedactedMarks redacted(settings, document);  // what the marks covered, and whose they were
+  const CRedactedImagesRecording imageCopies(settings);
   try {
     annotationsBefore = PageAnnotations(document);
     const int count = range.ProgressCount();
@@ -297,6 +299,8 @@ bool RedactDocument(CRedactingSettings& settings, CAcrobatDoc& document) {
     settings.LogFailure("The redaction stopped: " + message);
     result = false;
   }
+  // Other pages (or places) that draw an image the pages redacted.
+  if (!RedactOtherDrawingsOfImages(settings, document, imageCopies.Copies())) result = false;
   try {
     ForgetRemovedAnnotations(document, annotationsBefore);
     if (!redactedPages.empty()) PushDownInheritedResources(document);

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
+#include <utility>
 #include <vector>
 
 #include <common/HostValues.h>
@@ -162,8 +163,7 @@ struct ImageRef {
 
 // A mask's decoded samples with the areas filled by `fill`, as a new image XObject; null
 // when no pixel of the mask lies under an area.
-PDEImage FilledMask(PDEImage mask, const std::vector<const CRedactingArea*>& hits,
-                    const ASFixedMatrix& matrix, bool paintedValue) {
+PDEImage FilledMask(PDEImage mask, const std::vector<CImageFill>& fills, bool paintedValue) {
   PDEImageAttrs attrs{};
   PDEImageGetAttrs(mask, &attrs, sizeof attrs);
   // A soft mask is made opaque and a stencil mask painted under the area: either way the
@@ -178,10 +178,10 @@ PDEImage FilledMask(PDEImage mask, const std::vector<const CRedactingArea*>& hit
   std::vector<ASUns8> samples(static_cast<size_t>(length));
   PDEImageGetData(mask, 0, samples.data());
   ASInt32 total = 0;
-  for (const CRedactingArea* area : hits) {
+  for (const auto& [area, matrix] : fills) {
     ASInt32 filled = 0;
-    if (!FillImageArea(attrs, samples.data(), length, layout.bytesPerRow, layout.bitsPerPixel,
-                       area->Rect, matrix, ones ? 0xFF : 0x00, &filled))
+    if (!FillImageArea(attrs, samples.data(), length, layout.bytesPerRow, layout.bitsPerPixel, area,
+                       matrix, ones ? 0xFF : 0x00, &filled))
       ASRaise(kASErrUnsupported);
     total += filled;
   }
@@ -189,7 +189,61 @@ PDEImage FilledMask(PDEImage mask, const std::vector<const CRedactingArea*>& hit
   return PDEImageCreateFromImage(mask, samples.data(), length);
 }
 
+// The record of `image`, an image XObject, replaced by `made` with `fills` filled.
+CRedactedImageCopy RedactedCopy(PDEImage image, PDEImage made, const std::vector<CImageFill>& fills,
+                                CAcrobatPage& page) {
+  CRedactedImageCopy copy;
+  copy.Original = PDEImageGetCosObj(image);
+  copy.Copy = PDEImageGetCosObj(made);
+  copy.Fills = fills;
+  copy.Page = page.GetPageNumber();
+  // A pixel of the image or of a mask, whichever is larger: what was filled reaches that
+  // far beyond the areas.
+  for (PDEImage part : {made, PDEImageGetSMask(made), PDEImageGetExplicitMask(made)}) {
+    if (part == nullptr) continue;
+    PDEImageAttrs attrs{};
+    PDEImageGetAttrs(part, &attrs, sizeof attrs);
+    if (attrs.width > 0) copy.PixelWidth = std::max(copy.PixelWidth, 1.0 / attrs.width);
+    if (attrs.height > 0) copy.PixelHeight = std::max(copy.PixelHeight, 1.0 / attrs.height);
+  }
+  return copy;
+}
+
 }  // namespace
+
+PDEImage NewFilledImage(PDEImage image, const std::vector<CImageFill>& fills, ASUns8 fill) {
+  PDEImageAttrs attrs{};
+  PDEImageGetAttrs(image, &attrs, sizeof attrs);
+  const ASInt32 length = PDEImageGetDataLen(image);
+  // Samples that don't fill the size, depth and components the image says it has can't be
+  // told apart into pixels: filling them would miss what lies under the area.
+  SampleLayout layout;
+  if (!LayoutOf(attrs, length, layout)) ASRaise(kPDErrDamaged);
+  std::vector<ASUns8> samples(static_cast<size_t>(length));
+  PDEImageGetData(image, 0, samples.data());
+  for (const auto& [area, matrix] : fills)
+    if (!FillImageArea(attrs, samples.data(), length, layout.bytesPerRow, layout.bitsPerPixel, area,
+                       matrix, fill))
+      ASRaise(kASErrUnsupported);
+
+  ImageRef made;
+  made.image = PDEImageCreateFromImage(image, samples.data(), length);
+  // The new image's masks: the old image's soft and stencil masks (shared with it until
+  // replaced here) or the soft mask its JPEG 2000 data carried.
+  if (PDEImage soft = PDEImageGetSMask(made.image); soft != nullptr) {
+    ImageRef filledMask;
+    filledMask.image = FilledMask(soft, fills, true);
+    if (filledMask.image != nullptr) PDEImageSetSMask(made.image, filledMask.image);
+  }
+  if (PDEImage stencil = PDEImageGetExplicitMask(made.image); stencil != nullptr) {
+    ImageRef filledMask;
+    filledMask.image = FilledMask(stencil, fills, false);
+    if (filledMask.image != nullptr) PDEImageSetExplicitMask(made.image, filledMask.image);
+  }
+  PDEImage out = made.image;
+  made.image = nullptr;
+  return out;
+}
 
 bool InverseTransformRect(const ASFixedMatrix& matrix, const ASFixedRect& rect, ASFixedRect& out) {
   ASFixedMatrix inverse{};
@@ -270,37 +324,19 @@ bool RedactImageElement(CRedactingSettings& settings, CAcrobatPage& page,
   }
   if (hits.empty()) return false;
 
+  std::vector<CImageFill> fills;
+  for (const CRedactingArea* area : hits) fills.emplace_back(area->Rect, matrix);
   PDEImageAttrs attrs{};
   PDEImageGetAttrs(image, &attrs, sizeof attrs);
-  const ASInt32 length = PDEImageGetDataLen(image);
-  // Samples that don't fill the size, depth and components the image says it has can't be
-  // told apart into pixels: filling them would miss what lies under the area.
-  SampleLayout layout;
-  if (!LayoutOf(attrs, length, layout)) ASRaise(kPDErrDamaged);
-  std::vector<ASUns8> samples(static_cast<size_t>(length));
-  PDEImageGetData(image, 0, samples.data());
-  const auto fill = static_cast<ASUns8>(settings.ImageFill);
-  for (const CRedactingArea* area : hits)
-    if (!FillImageArea(attrs, samples.data(), length, layout.bytesPerRow, layout.bitsPerPixel,
-                       area->Rect, matrix, fill))
-      ASRaise(kASErrUnsupported);
-
   ImageRef made;
-  made.image = PDEImageCreateFromImage(image, samples.data(), length);
-  // The new image's masks: the old image's soft and stencil masks (shared with it until
-  // replaced here) or the soft mask its JPEG 2000 data carried.
-  if (PDEImage soft = PDEImageGetSMask(made.image); soft != nullptr) {
-    ImageRef filledMask;
-    filledMask.image = FilledMask(soft, hits, matrix, true);
-    if (filledMask.image != nullptr) PDEImageSetSMask(made.image, filledMask.image);
-  }
-  if (PDEImage stencil = PDEImageGetExplicitMask(made.image); stencil != nullptr) {
-    ImageRef filledMask;
-    filledMask.image = FilledMask(stencil, hits, matrix, false);
-    if (filledMask.image != nullptr) PDEImageSetExplicitMask(made.image, filledMask.image);
-  }
+  made.image = NewFilledImage(image, fills, static_cast<ASUns8>(settings.ImageFill));
+  // Recorded before the old image leaves the content, which may release it.
+  CRedactedImageCopy copy;
+  const bool recorded = settings.RedactedImages != nullptr && PDEImageIsCosObj(image);
+  if (recorded) copy = RedactedCopy(image, made.image, fills, page);
   PDEContentAddElem(location.content, location.index, made.image);
   PDEContentRemoveElem(location.content, location.index);
+  if (recorded) settings.RedactedImages->push_back(std::move(copy));
 
   for (size_t k : hitIndices) areas[k].AddUse();
   ++settings.Log.ImagesRedacted;

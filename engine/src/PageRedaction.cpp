@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstring>
 #include <functional>
 #include <string>
 #include <vector>
@@ -122,6 +123,25 @@ bool MeetsAnyArea(PDEElement element, const CElementLocation& location,
   return false;
 }
 
+// True when the stream's data, decoded, is nothing but white space (Flate data of nothing
+// is a few bytes long). Data that can't be decoded is not.
+bool DecodesToBlanks(CosObj stream) {
+  try {
+    StreamOwner data(CosStreamOpenStm(stream, cosOpenFiltered));
+    char chunk[1024];
+    ASInt32 got = 0;
+    do {
+      got = ASStmRead(chunk, 1, sizeof chunk, data.get());
+      for (ASInt32 i = 0; i < got; ++i)
+        if (std::strchr(" \t\r\n\f", chunk[i]) == nullptr || chunk[i] == 0) return false;
+    } while (got == static_cast<ASInt32>(sizeof chunk));
+    return true;
+  } catch (const HostError& e) {
+    RethrowIfFatal(e);
+    return false;
+  }
+}
+
 // True when the form's content could not be entered (its data can't be read, it draws
 // itself or nests too deep: the host gives it no content) although its stream holds some,
 // and the form's box meets an area. Fails closed: a box that can't be read meets.
@@ -132,7 +152,7 @@ bool UnreadFormMeetsArea(PDEElement form, const CElementLocation& location,
     if (content.get() != nullptr && PDEContentGetNumElems(content.get()) > 0) return false;
   }
   const CosObj stream = PDEFormGetCosObj(form);
-  if (CosObjGetType(stream) != CosStream || CosStreamLength(stream) == 0) return false;
+  if (CosObjGetType(stream) != CosStream || DecodesToBlanks(stream)) return false;
   const CosObj bbox = CosDictGet(CosStreamDict(stream), ASAtomFromString("BBox"));
   if (CosObjGetType(bbox) != CosArray || CosArrayLength(bbox) < 4) return !areas.empty();
   ASFixedRect box{CosFixedValue(CosArrayGet(bbox, 0)), CosFixedValue(CosArrayGet(bbox, 3)),

@@ -116,9 +116,6 @@ bool CollectDrawnXObject(CElementLocation& /*location*/, PDEElement element, int
   return true;
 }
 
-bool NamesAnyOf(CosObj resources, const std::set<ObjectId>& ids, std::set<ObjectId>& seen,
-                int depth);
-
 struct CopyState {
   CosObj to;
   const DrawnXObjects* drawn;
@@ -194,44 +191,6 @@ CosObj OwnResources(CAcrobatPage& page, CosObj inherited) {
   return ResourcesKeeping(page.GetCosDoc(), inherited, drawn, nullptr);
 }
 
-// Whether a resource dictionary names one of `ids` in its /XObject, or through the
-// resources of a form or a pattern's cell it names (bounded; each looked at once).
-bool NamesAnyOf(CosObj resources, const std::set<ObjectId>& ids, std::set<ObjectId>& seen,
-                int depth) {
-  if (CosObjGetType(resources) != CosDict || depth > 32) return false;
-  struct Look {
-    const std::set<ObjectId>* ids;
-    std::set<ObjectId>* seen;
-    int depth;
-    bool found;
-  } look{&ids, &seen, depth, false};
-  for (const char* kind : {"XObject", "Pattern"}) {
-    const CosObj named = CosDictGet(resources, Atom(kind));
-    if (CosObjGetType(named) != CosDict) continue;
-    CosObjEnum(
-        named,
-        [](CosObj, CosObj value, void* data) -> ASBool {
-          auto& l = *static_cast<Look*>(data);
-          if (!CosObjIsIndirect(value)) return true;
-          const ObjectId id = IdOf(value);
-          if (l.ids->count(id) != 0) {
-            l.found = true;
-            return false;
-          }
-          if (CosObjGetType(value) == CosStream && l.seen->insert(id).second &&
-              NamesAnyOf(CosDictGet(CosStreamDict(value), Atom("Resources")), *l.ids, *l.seen,
-                         l.depth + 1)) {
-            l.found = true;
-            return false;
-          }
-          return true;
-        },
-        &look);
-    if (look.found) return true;
-  }
-  return false;
-}
-
 // The forms a page draws, at any depth, each once; the page's content stays acquired
 // while they are used.
 bool CollectDrawnForm(CElementLocation& /*location*/, PDEElement element, int type,
@@ -281,6 +240,42 @@ void RemoveDroppedFromStructure(CosObj element, const std::set<ObjectId>& drop,
 }
 
 }  // namespace
+
+bool NamesAnyOf(CosObj resources, const std::set<ObjectId>& ids, std::set<ObjectId>& seen,
+                int depth) {
+  if (CosObjGetType(resources) != CosDict || depth > 32) return false;
+  struct Look {
+    const std::set<ObjectId>* ids;
+    std::set<ObjectId>* seen;
+    int depth;
+    bool found;
+  } look{&ids, &seen, depth, false};
+  for (const char* kind : {"XObject", "Pattern"}) {
+    const CosObj named = CosDictGet(resources, Atom(kind));
+    if (CosObjGetType(named) != CosDict) continue;
+    CosObjEnum(
+        named,
+        [](CosObj, CosObj value, void* data) -> ASBool {
+          auto& l = *static_cast<Look*>(data);
+          if (!CosObjIsIndirect(value)) return true;
+          const ObjectId id = IdOf(value);
+          if (l.ids->count(id) != 0) {
+            l.found = true;
+            return false;
+          }
+          if (CosObjGetType(value) == CosStream && l.seen->insert(id).second &&
+              NamesAnyOf(CosDictGet(CosStreamDict(value), Atom("Resources")), *l.ids, *l.seen,
+                         l.depth + 1)) {
+            l.found = true;
+            return false;
+          }
+          return true;
+        },
+        &look);
+    if (look.found) return true;
+  }
+  return false;
+}
 
 std::map<ObjectId, CosObj> PageAnnotations(CAcrobatDoc& document) {
   std::map<ObjectId, CosObj> annots;

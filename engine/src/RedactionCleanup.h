@@ -13,6 +13,12 @@
 // An indirect object's number and generation.
 using ObjectId = std::pair<ASInt32, ASInt32>;
 
+// Whether a resource dictionary names one of `ids` in its /XObject or /Pattern, or through
+// the resources of a form or a pattern's cell it names (bounded; each looked at once:
+// `seen` holds those looked at, `depth` starts at 0).
+bool NamesAnyOf(CosObj resources, const std::set<ObjectId>& ids, std::set<ObjectId>& seen,
+                int depth);
+
 // The annotations on the document's pages (indirect ones: what other objects can name).
 std::map<ObjectId, CosObj> PageAnnotations(CAcrobatDoc& document);
 

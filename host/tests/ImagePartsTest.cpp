@@ -2,6 +2,7 @@
 // of data/images), its soft mask and its clip; a new image given both draws the page as the
 // old one did.
 #include <array>
+#include <cstring>
 #include <fstream>
 #include <vector>
 
@@ -168,6 +169,95 @@ TEST(ImageParts, ANewImageTakesTheSoftMaskAndClip) {
     ASSERT_TRUE(image.getDict().getKey("/SMask").isStream());
     EXPECT_EQ(image.getDict().getKey("/SMask").getDict().getKey("/Width").getIntValue(), 4);
   }
+}
+
+// An image made to draw another image XObject of the same size (as the redaction gives every
+// drawing of an image its one redacted copy) draws it where the old one was, with the old
+// one's clip: the clipped part of the page shows the other image, the rest stays as it was,
+// and the old image is left as it is. An inline model, an image of another size, an object
+// that is no image and one of another document are refused.
+TEST(ImageParts, AnImageMadeToDrawAnotherXObjectTakesTheOldOnesPlace) {
+  TempFolder folder;
+  const std::string in = folder / "others.pdf";
+  {
+    // The masked page, and two images that nothing draws: a black one of the same size and
+    // a smaller one.
+    QPDF qpdf;
+    qpdf.processFile(MaskedPdf(folder / "masked.pdf").c_str());
+    QPDFObjectHandle images = QPDFObjectHandle::newArray();
+    for (int size : {4, 2}) {
+      QPDFObjectHandle image =
+          qpdf.newStream(std::string(static_cast<size_t>(size * size * 3), '\0'));
+      for (auto& [k, v] : QPDFObjectHandle::parse("<< /Type /XObject /Subtype /Image /ColorSpace "
+                                                  "/DeviceRGB /BitsPerComponent 8 >>")
+                              .ditems())
+        image.getDict().replaceKey(k, v);
+      image.getDict().replaceKey("/Width", QPDFObjectHandle::newInteger(size));
+      image.getDict().replaceKey("/Height", QPDFObjectHandle::newInteger(size));
+      images.appendItem(image);
+    }
+    qpdf.getRoot().replaceKey("/QSImages", images);
+    QPDFWriter writer(qpdf, in.c_str());
+    writer.write();
+  }
+  const std::vector<Raster> before = RenderPages(in, "", 72);
+  ASSERT_EQ(before.size(), 1u);
+  const std::string out = folder / "drawn.pdf";
+  {
+    Doc doc(in);
+    Doc other(in);
+    const CosObj images = impl::CosDictGet(impl::CosDocGetRoot(doc.Cos()), Atom("QSImages"));
+    const CosObj black = impl::CosArrayGet(images, 0);
+    const CosObj smaller = impl::CosArrayGet(images, 1);
+    const CosObj elsewhere =
+        impl::CosArrayGet(impl::CosDictGet(impl::CosDocGetRoot(other.Cos()), Atom("QSImages")), 0);
+    Page page(doc, 0);
+    {
+      PageContent content(page);
+      PDEImage old = impl::PDEContentGetElem(content, 1);
+      PDEImage inlineImage = impl::PDEContentGetElem(content, 2);
+      const CosObj original = impl::PDEImageGetCosObj(old);
+      for (const auto& [model, image] :
+           {std::pair{inlineImage, black}, std::pair{old, smaller},
+            std::pair{old, impl::CosDictGet(impl::PDPageGetCosObj(page), Atom("Contents"))},
+            std::pair{old, elsewhere}})
+        EXPECT_EQ(ErrorOf([&] { impl::PDEImageCreateWithCosObj(model, image); }),
+                  kASErrBadParameter);
+      PDEImage made = impl::PDEImageCreateWithCosObj(old, black);
+      EXPECT_TRUE(impl::CosObjEqual(impl::PDEImageGetCosObj(made), black));
+      EXPECT_TRUE(impl::CosObjEqual(impl::PDEImageGetCosObj(old), original));
+      ASFixedMatrix was{}, is{};
+      impl::PDEElementGetMatrix(old, &was);
+      impl::PDEElementGetMatrix(made, &is);
+      EXPECT_EQ(std::memcmp(&was, &is, sizeof was), 0);
+      EXPECT_NE(impl::PDEElementGetClip(made), nullptr);
+      EXPECT_EQ(impl::PDEImageGetSMask(made), nullptr);
+      impl::PDEContentAddElem(content, 1, made);
+      impl::PDERelease(made);
+      impl::PDEContentRemoveElem(content, 1);
+    }
+    impl::PDPageSetPDEContent(page, nullptr);
+    SaveDoc(doc, out);
+  }
+  ASSERT_TRUE(PassesQpdfCheck(out));
+  const std::vector<Raster> after = RenderPages(out, "", 72);
+  ASSERT_EQ(after.size(), 1u);
+  const Raster& a = after[0];
+  const Raster& b = before[0];
+  ASSERT_EQ(a.width, 200);
+  ASSERT_EQ(a.height, 200);
+  int black = 0, changedOutside = 0;
+  for (int y = 0; y < 200; ++y)
+    for (int x = 0; x < 200; ++x) {
+      const auto at = static_cast<size_t>(y * 200 + x);
+      if (x >= 22 && x < 78 && y >= 22 && y < 178) {
+        black += a.gray[at] == 0 ? 1 : 0;
+      } else if ((x < 18 || x >= 82 || y < 18 || y >= 182) && a.gray[at] != b.gray[at]) {
+        ++changedOutside;
+      }
+    }
+  EXPECT_EQ(black, 56 * 156);
+  EXPECT_EQ(changedOutside, 0);
 }
 
 // A clip made of two rectangle paths clips an element to their intersection; only a clip

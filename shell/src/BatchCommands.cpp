@@ -98,6 +98,9 @@ void AddToTally(AVCommand cmd, PDDoc doc, const CBatchPassCounts& counts, bool d
   sum.CharactersRedacted += counts.CharactersRedacted;
   sum.ImagesRedacted += counts.ImagesRedacted;
   sum.AnnotationsRedacted += counts.AnnotationsRedacted;
+  for (const CString& warning : counts.Warnings)
+    if (std::find(sum.Warnings.begin(), sum.Warnings.end(), warning) == sum.Warnings.end())
+      sum.Warnings.push_back(warning);
   // The last pass that wrote the log, or tried to, tells where it is.
   if (!counts.LogFile.empty() || !counts.LogProblem.empty()) {
     sum.LogFile = counts.LogFile;

@@ -60,7 +60,11 @@ void AlertOutcome(bool result, const CString& reason, SummaryText summary) {
     return;
   }
   CString text;
-  AlertText(summary(CurrentSettings(), text));
+  summary(CurrentSettings(), text);
+  // What the pass must tell although it succeeded.
+  for (const CString& warning : CurrentSettings().Log.GetWarnings())
+    text += "\nWarning: " + warning;
+  AlertText(text);
 }
 
 // One pass over the active document with the current settings, then its summary.

@@ -5,6 +5,7 @@
 // and its explicit stencil mask are filled under the same areas, so the covered shape
 // can't be read from them either.
 
+#include <utility>
 #include <vector>
 
 #include <host/HostCalls.h>
@@ -13,6 +14,22 @@
 #include <docmodel/ContentWalks.h>
 #include <engine/RedactingArea.h>
 #include <engine/RedactingSettings.h>
+
+// An area filled in an image, with the matrix that placed the image's unit square on the
+// page under it.
+using CImageFill = std::pair<ASFixedRect, ASFixedMatrix>;
+
+// An image XObject that the redaction drew again with samples filled: the original, the copy
+// that took its place, what was filled, the page (0-based) whose areas filled it, and the
+// size of a pixel of the image or of its masks (the larger) in the image's unit square.
+struct CRedactedImageCopy {
+  CosObj Original{};
+  CosObj Copy{};
+  std::vector<CImageFill> Fills;
+  int Page = -1;
+  double PixelWidth = 0;
+  double PixelHeight = 0;
+};
 
 // True when the image was replaced: the areas that covered it gained a use each. False
 // when no area covers it (nothing changed). A host error when an area covers the image but
@@ -24,9 +41,16 @@
 // are redacted as well. The replacement is a new image: an image XObject that other pages
 // (or other places of this page) draw stays as it is there. The document is flagged for a
 // full save, so the old samples don't survive in an incremental update.
+// While a redaction pass records them (CRedactingSettings::RedactedImages), the replacement
+// of an image XObject is recorded there.
 bool RedactImageElement(CRedactingSettings& settings, CAcrobatPage& page,
                         CElementLocation& location, PDEImage image,
                         std::vector<CRedactingArea>& areas);
+
+// A new image element (one reference) like `image`, with its samples and those of its soft
+// and stencil masks filled with `fill` under every area of `fills` (a mask made opaque, or
+// painted, there). Raises as RedactImageElement does when the samples can't be redacted.
+PDEImage NewFilledImage(PDEImage image, const std::vector<CImageFill>& fills, ASUns8 fill);
 
 // Overwrites the samples of every pixel whose square shares more than an edge with `area`
 // (page space) with `fill`: a component of 8 bits is the fill byte, one of 16 bits the byte

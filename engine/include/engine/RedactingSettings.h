@@ -34,6 +34,7 @@ struct CDirectRedactingArea {
 class CRedactingArea;
 class CRectGrid;
 class CMarkRefusalScope;
+struct CRedactedImageCopy;
 
 class CRedactingSettings {
  public:
@@ -197,6 +198,9 @@ class CRedactingSettings {
   // The record of the pages' areas that refuses overlapping marks while a markup pass runs
   // (CMarkRefusalScope sets it); none: each refusal reads the page's annotations.
   CMarkRefusalScope* MarkRefusal = nullptr;
+  // Where the redaction of a document records the image XObjects it replaced by copies with
+  // redacted samples (RedactDocument sets it while it runs); none: nothing is recorded.
+  std::vector<CRedactedImageCopy>* RedactedImages = nullptr;
   CRedactingDictionary Dictionary;
 
   // True when the box (normalised) is hit by the area under OverlapMethod's rule; an area

@@ -11,6 +11,7 @@
 
 #include "content/NumberFormat.h"
 #include "content/TextLayout.h"
+#include "cos/StreamData.h"
 
 namespace qs::host::content {
 namespace {
@@ -187,7 +188,8 @@ std::string WriterConsumer::TakeDeflated() {
   deflater_.reset();
   deflatedSink_.reset();
   out_ = std::string();
-  return std::move(deflated_);
+  // Content that draws nothing (a form whose every glyph was removed) is still Flate data.
+  return cos::CompleteFlateData(std::move(deflated_));
 }
 
 std::string WriterConsumer::Bytes() const {

@@ -13,6 +13,7 @@
 
 #include "as/Streams.h"
 #include "cos/CosImpl.h"
+#include "cos/StreamData.h"
 #include "runtime/HostImpl.h"
 
 namespace qs::host {
@@ -88,9 +89,9 @@ std::string Encode(const std::string& data, const std::string& filter, QPDFObjec
       Raise(kASErrUnsupported, "CosNewStream: cannot encode with a predictor");
   }
   if (filter == "/FlateDecode" || filter == "/Fl") {
-    return Pipe(data, [](Pipeline* next) {
+    return cos::CompleteFlateData(Pipe(data, [](Pipeline* next) {
       return std::make_unique<Pl_Flate>("flate", next, Pl_Flate::a_deflate);
-    });
+    }));
   }
   if (filter == "/RunLengthDecode" || filter == "/RL") {
     return Pipe(data, [](Pipeline* next) {

@@ -9,6 +9,7 @@
 #include "as/Streams.h"
 #include "content/PDEImpl.h"
 #include "content/PageContent.h"
+#include "cos/StreamData.h"
 #include "image/ImageDecoder.h"
 #include "runtime/HostImpl.h"
 
@@ -106,7 +107,7 @@ std::string Deflated(const ASUns8* data, size_t length) {
   Pl_Flate flate("flate", &sink, Pl_Flate::a_deflate);
   flate.write(data, length);
   flate.finish();
-  return out;
+  return cos::CompleteFlateData(std::move(out));
 }
 
 }  // namespace
@@ -288,6 +289,32 @@ PDEImage PDEImageCreateFromImage(PDEImage model, const ASUns8* samples, ASInt32 
   auto* image = static_cast<PDEImageRec*>(m.Clone());
   image->xobject.object = stream;
   return image;
+}
+
+// A new image element like `model`, an image XObject (its matrix, graphics state, clip and
+// place), that draws the image XObject `image` of the same document in its place: a copy of
+// the model's image with other samples, of the model's width and height. The model's own
+// image is left as it is.
+PDEImage PDEImageCreateWithCosObj(PDEImage model, CosObj image) {
+  static const char* const call = "PDEImageCreateWithCosObj";
+  PDEImageRec& m = ImageOf(model, call);
+  if (m.xobject.name.empty()) Raise(kASErrBadParameter, std::string(call) + ": an inline image");
+  auto doc = m.doc.lock();
+  if (!doc) Raise(kASErrBadParameter, std::string(call) + ": the model has no document");
+  QPDFObjectHandle stream = cos::Expect(image, CosStream, call);
+  if (&cos::DocOf(image, call) != &doc->Cos())
+    Raise(kASErrBadParameter, std::string(call) + ": the image belongs to another document");
+  QPDFObjectHandle dict = stream.getDict();
+  QPDFObjectHandle own = m.xobject.object.getDict();
+  if (!dict.getKey("/Subtype").isNameAndEquals("/Image"))
+    Raise(kASErrBadParameter, std::string(call) + ": not an image XObject");
+  for (const char* key : {"/Width", "/Height"})
+    if (image::ImageDecoder::IntOf(dict.getKey(key), -1) !=
+        image::ImageDecoder::IntOf(own.getKey(key), -2))
+      Raise(kASErrBadParameter, std::string(call) + ": not of the model's size");
+  auto* made = static_cast<PDEImageRec*>(m.Clone());
+  made->xobject.object = stream;
+  return made;
 }
 
 }  // namespace qs::host::impl

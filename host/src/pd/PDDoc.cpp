@@ -24,6 +24,7 @@
 
 #include <host/HostTestHooks.h>
 #include "as/Files.h"
+#include "cos/StreamData.h"
 #include "pd/PDImpl.h"
 #include "pd/PDSecurity.h"
 #include "pd/WriteCopy.h"
@@ -195,6 +196,8 @@ void WriteDocument(QPDF& qpdf, PDSaveFlags flags, const std::string& target,
     // A linearized file is written from a copy made for this write (pd/WriteCopy.h).
     std::unique_ptr<QPDF> copy;
     if ((flags & PDSaveLinearized) != 0) copy = pd::CopyForWriting(qpdf, target);
+    // The writer would compress an empty stream into no data under /FlateDecode.
+    cos::KeepEmptyStreamsUnfiltered(copy ? *copy : qpdf);
     QPDFWriter writer(copy ? *copy : qpdf, target.c_str(), file, false);
     writer.setLinearization((flags & PDSaveLinearized) != 0);
     if (security != nullptr) {

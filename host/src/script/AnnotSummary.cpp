@@ -18,6 +18,7 @@
 
 #include "as/OutputFile.h"
 #include "cos/CosImpl.h"
+#include "cos/StreamData.h"
 #include "font/FontEncodings.h"
 #include "font/FontGlyphNames.h"
 #include "pd/PDImpl.h"
@@ -236,6 +237,7 @@ std::string WriteAnnotSummary(PDDocRec& doc, const std::string& outputPath, int 
   }
   std::string bytes;
   try {
+    cos::KeepEmptyStreamsUnfiltered(summary);
     QPDFWriter writer(summary);
     writer.setOutputMemory();
     writer.setStaticID(false);

@@ -100,4 +100,5 @@
      void* clientData),                                                                            \
     (element, toPage, covered, clientData))                                                        \
   X(T, RAISES, void, PDEContainerSetDict,                                                          \
-    (PDEContainer container, const CosObj* dict, ASBool isInline), (container, dict, isInline))
+    (PDEContainer container, const CosObj* dict, ASBool isInline), (container, dict, isInline))    \
+  X(T, RAISES, PDEImage, PDEImageCreateWithCosObj, (PDEImage model, CosObj image), (model, image))
