@@ -15,6 +15,19 @@
 
 namespace {
 
+// A dictionary's keys and values, in the order the host gives them.
+std::vector<std::pair<CosObj, CosObj>> DictionaryEntries(CosObj dict) {
+  std::vector<std::pair<CosObj, CosObj>> entries;
+  CosObjEnum(
+      dict,
+      [](CosObj key, CosObj value, void* list) -> ASBool {
+        static_cast<std::vector<std::pair<CosObj, CosObj>>*>(list)->emplace_back(key, value);
+        return true;
+      },
+      &entries);
+  return entries;
+}
+
 // The most objects of one kind walked (outline items, tree nodes, fields, actions): a file
 // holding more is hostile, and the walk stops there.
 constexpr std::size_t kMostObjects = 1000000;
@@ -304,15 +317,7 @@ void CollectCatalogPlaces(PlaceCollector& collect, CosObj root) {
     for (ASTArraySize i = 0; i < n; ++i) {
       const CosObj info = P::Get(CosArrayGet(threads, i), "I");
       if (!P::IsDict(info) || !collect.FirstVisit(info)) continue;
-      std::vector<std::pair<CosObj, CosObj>> entries;
-      CosObjEnum(
-          info,
-          [](CosObj key, CosObj value, void* list) -> ASBool {
-            static_cast<std::vector<std::pair<CosObj, CosObj>>*>(list)->emplace_back(key, value);
-            return true;
-          },
-          &entries);
-      for (const auto& [key, value] : entries)
+      for (const auto& [key, value] : DictionaryEntries(info))
         collect.AddText(value, CString("article thread ") + ASAtomGetString(CosNameValue(key)),
                         true);
     }
@@ -369,15 +374,7 @@ std::vector<CDocumentTextPlace> CollectDocumentTextPlaces(CAcrobatDoc& document,
   if (!withMetadata) return places;
   const CosObj info = CosDocGetInfoDict(cosDoc);
   if (PlaceCollector::IsDict(info)) {
-    std::vector<std::pair<CosObj, CosObj>> entries;
-    CosObjEnum(
-        info,
-        [](CosObj key, CosObj value, void* list) -> ASBool {
-          static_cast<std::vector<std::pair<CosObj, CosObj>>*>(list)->emplace_back(key, value);
-          return true;
-        },
-        &entries);
-    for (const auto& [key, value] : entries)
+    for (const auto& [key, value] : DictionaryEntries(info))
       collect.AddText(value, CString("document information ") + ASAtomGetString(CosNameValue(key)),
                       true);
   }
