@@ -4,6 +4,7 @@
 // characters, and what a word tells of its character positions through the table calls.
 #include <algorithm>
 #include <set>
+#include <sstream>
 
 #include "ContentTestSupport.h"
 #include "WordsTestSupport.h"
@@ -802,6 +803,15 @@ class TurnedWords {
     return *this;
   }
   const std::string& Content() const { return content_; }
+  // The words drawn from the last to the first.
+  std::string Reversed() const {
+    std::vector<std::string> lines;
+    std::istringstream in(content_);
+    for (std::string line; std::getline(in, line);) lines.insert(lines.begin(), line);
+    std::string out;
+    for (const std::string& line : lines) out += line + "\n";
+    return out;
+  }
 
  private:
   static constexpr double kBlank = 2.78;  // Helvetica's blank at 10 points
@@ -850,6 +860,16 @@ TEST(WordFinder, LinesThatTurnALittleReadAsOneLine) {
       {"words turned five degrees each, from forty degrees",
        TurnedWords(40, 200, 300).Word("slanted", 0, 0).Word("words", 5).Word("still", 5).Content(),
        "slanted words still\n"},
+      {"glyphs each turned three degrees, drawn from the last to the first",
+       TurnedWords(0, 72, 700)
+           .Word("p", 0, 0)
+           .Word("l", 3, 0)
+           .Word("a", 3, 0)
+           .Word("i", 3, 0)
+           .Word("n", 3, 0)
+           .Word("far", 3)
+           .Reversed(),
+       "plain far\n"},
       {"glued to the word before it, turned eight degrees",
        TurnedWords(0, 72, 700).Word("pla", 0, 0).Word("in", 8, 0).Content(), "plain\n"},
       {"two sizes on, turned ten degrees",

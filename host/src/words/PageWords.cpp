@@ -33,10 +33,10 @@ constexpr double kOverlap = 0.2;
 constexpr double kSameDirection = 0.01;
 // A character turned from the one before it by no more than kBend (radians) that continues
 // it (it starts between kBendBack sizes before and kBendReach sizes past where the previous
-// one's advance ends, within kLineShift of its baseline) goes on along the same line: the
-// words of a curled page's text layer, each on its own angle, a line set on an arc one glyph
-// at a time, a seal's circle. Along such a line, each character is measured from the one
-// before it in that one's own direction.
+// one's advance ends, or ends so near where the previous one starts, within kLineShift of
+// its baseline) goes on along the same line: the words of a curled page's text layer, each
+// on its own angle, a line set on an arc one glyph at a time, a seal's circle. Along such a
+// line, each character is measured from the one before it in that one's own direction.
 constexpr double kBend = 0.26;
 constexpr double kBendBack = 0.5;
 constexpr double kBendReach = 3.0;
@@ -396,9 +396,14 @@ class Finder {
         const Point at = directions_[static_cast<size_t>(p.own)].ToFrame(origin);
         const double x = at.x + p.shiftX, y = at.y + p.shiftY;
         const double across = y - p.base;
-        const double gap = x - p.along - p.slant * across - p.advance;
-        if (std::fabs(across) <= kLineShift * size && gap >= -kBendBack * size &&
-            gap <= kBendReach * size) {
+        // It starts where the previous one ends, or (drawn from the end of the line to its
+        // start) ends where the previous one starts.
+        const double after = x - p.along - p.slant * across - p.advance;
+        const double before = g.spaced ? p.along + g.slant * across - x - g.advance : HUGE_VAL;
+        const auto within = [size](double gap) {
+          return gap >= -kBendBack * size && gap <= kBendReach * size;
+        };
+        if (std::fabs(across) <= kLineShift * size && (within(after) || within(before))) {
           const Point own = directions_[static_cast<size_t>(g.own)].ToFrame(origin);
           Shift(g, p.direction, x - own.x, y - own.y);
         }
