@@ -8,6 +8,7 @@
 // stay.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <sstream>
 #include <string>
@@ -99,25 +100,34 @@ std::string Squashed(const std::string& text) {
 }
 
 // pdftotext -raw reads the curled page's words, the arcs and the rows of boxes line for
-// line as qshost words does. It reads a seal's circle a glyph or a few to a line (MuPDF
-// one glyph to a line), the same characters in the same order: qshost words reads each of
-// its rings as one line.
+// line as qshost words does. It reads a seal's circle a glyph or a few to a line, the same
+// characters in the same order: qshost words reads each of its rings as one line. Every
+// line MuPDF reads (pieces of the arcs, a seal's glyphs one to a line, each box on a line
+// of its own) lies within one line of qshost words.
 TEST(QshostLineShapes, WordsReadTheLinesAsPdftotextDoes) {
-  for (const char* file : {"curled-ocr.pdf", "arc.pdf", "form-captions.pdf", "form-fields.pdf"}) {
+  const std::vector<std::string> files = {"curled-ocr.pdf", "arc.pdf", "seal.pdf",
+                                          "form-captions.pdf", "form-fields.pdf"};
+  for (const std::string& file : files) {
     SCOPED_TRACE(file);
-    const std::vector<std::string> expected = LinesOf(PdftotextRaw(LineFixture(file)));
-    ASSERT_GE(expected.size(), 5u);
-    EXPECT_EQ(QshostWordLines(LineFixture(file)), expected);
+    const std::vector<std::string> lines = QshostWordLines(LineFixture(file));
+    if (file == "seal.pdf") {
+      EXPECT_EQ(lines, (std::vector<std::string>{"NOTARY PUBLIC * THADDEUS HOLLOWAY",
+                                                 "COMMISSION 690-15-4473", "STATE SEAL",
+                                                 "Values kept on this page"}));
+      std::string all;
+      for (const std::string& line : lines) all += line;
+      EXPECT_EQ(Squashed(all), Squashed(PdftotextRaw(LineFixture(file))));
+    } else {
+      const std::vector<std::string> expected = LinesOf(PdftotextRaw(LineFixture(file)));
+      ASSERT_GE(expected.size(), 5u);
+      EXPECT_EQ(lines, expected);
+    }
+    for (const std::string& piece : LinesOf(MupdfText(LineFixture(file)))) {
+      EXPECT_TRUE(std::any_of(lines.begin(), lines.end(), [&](const std::string& line) {
+        return Squashed(line).find(Squashed(piece)) != std::string::npos;
+      })) << piece;
+    }
   }
-  const std::string seal = LineFixture("seal.pdf");
-  const std::vector<std::string> lines = QshostWordLines(seal);
-  EXPECT_EQ(lines,
-            (std::vector<std::string>{"NOTARY PUBLIC * THADDEUS HOLLOWAY", "COMMISSION 690-15-4473",
-                                      "STATE SEAL", "Values kept on this page"}));
-  std::string all;
-  for (const std::string& line : lines) all += line;
-  EXPECT_EQ(Squashed(all), Squashed(PdftotextRaw(seal)));
-  EXPECT_GE(LinesOf(MupdfText(seal)).size(), 50u);  // one glyph to a line
 }
 
 class QshostLineShapesJob : public qs::test::QshostJobRun {
