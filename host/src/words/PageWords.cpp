@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <map>
 
 #include <platform/Unicode.h>
@@ -202,6 +203,7 @@ struct Glyph {
   // shiftY), so that the line runs straight in them.
   int direction = 0;
   int own = 0;
+  bool shifted = false;
   double shiftX = 0, shiftY = 0;
   const PDStyleRec* style = nullptr;
   int index = 0;            // its extracted character
@@ -350,7 +352,8 @@ class Finder {
     if (g.size <= 1e-9) g.size = std::max(g.y1 - g.y0, 1e-3);
     g.ownY0 = g.y0, g.ownY1 = g.y1;
     g.centreLo = g.centreHi = (g.y0 + g.y1) / 2;
-    const Point origin = d.ToFrame(m.Apply(Point{0, 0}));
+    const Point start = m.Apply(Point{0, 0});
+    const Point origin = d.ToFrame(start);
     g.base = origin.y;
     Space(g, ch, d, vertical, origin);
     g.style = StyleOf(font, g.size);
@@ -362,18 +365,8 @@ class Finder {
       g.skip = All(g.text, IsIgnorable);
       g.mark = CombiningMark(g.text) != 0;
     }
-    if (!g.skip) Continue(g, angle, m.Apply(Point{0, 0}));
+    if (!g.skip) Continue(g, angle, start);
   }
-
-  // The character prepared last (joining a word or not), as the next one continues it.
-  struct LineEnd {
-    bool valid = false;
-    int own = 0, direction = 0;
-    double angle = 0;
-    double shiftX = 0, shiftY = 0;
-    double along = 0, base = 0, advance = 0, slant = 0, size = 0;
-    bool spaced = false;
-  };
 
   // Where a line bends: a character turned a little from the one before it (by less than
   // kBend, more than kSameDirection) that starts where that one ends, on its baseline,
@@ -384,17 +377,17 @@ class Finder {
   // direction as the one before it, on its baseline, is moved alike. `origin` is where the
   // glyph starts, in user space.
   void Continue(Glyph& g, double angle, Point origin) {
-    LineEnd& p = lineEnd_;
-    if (p.valid && g.figure == 0) {
+    const size_t at = glyphs_.size() - 1;  // g's
+    if (lineEnd_ < at) {
+      const Glyph& p = glyphs_[lineEnd_];
       const double size = std::max(p.size, g.size);
-      const bool moved = p.direction != p.own || p.shiftX != 0 || p.shiftY != 0;
       if (g.own == p.own) {
-        if (moved && std::fabs(g.base - (p.base - p.shiftY)) <= kLineShift * size)
+        if (p.shifted && std::fabs(g.base - (p.base - p.shiftY)) <= kLineShift * size)
           Shift(g, p.direction, p.shiftX, p.shiftY);
-      } else if (p.spaced && Turn(angle, p.angle) <= kBend) {
+      } else if (p.spaced && Turn(angle, lineEndAngle_) <= kBend) {
         // The glyph's origin in the previous character's own frame, moved as that one is.
-        const Point at = directions_[static_cast<size_t>(p.own)].ToFrame(origin);
-        const double x = at.x + p.shiftX, y = at.y + p.shiftY;
+        const Point from = directions_[static_cast<size_t>(p.own)].ToFrame(origin);
+        const double x = from.x + p.shiftX, y = from.y + p.shiftY;
         const double across = y - p.base;
         // It starts where the previous one ends, or (drawn from the end of the line to its
         // start) ends where the previous one starts.
@@ -409,17 +402,13 @@ class Finder {
         }
       }
     }
-    p.valid = true;
-    p.own = g.own, p.direction = g.direction;
-    p.angle = angle;
-    p.shiftX = g.shiftX, p.shiftY = g.shiftY;
-    p.along = g.along, p.base = g.base, p.advance = g.advance, p.slant = g.slant;
-    p.size = g.size;
-    p.spaced = g.spaced;
+    lineEnd_ = at;
+    lineEndAngle_ = angle;
   }
 
   static void Shift(Glyph& g, int direction, double x, double y) {
     g.direction = direction;
+    g.shifted = true;
     g.shiftX = x, g.shiftY = y;
     g.x0 += x, g.x1 += x, g.along += x;
     g.y0 += y, g.y1 += y, g.ownY0 += y, g.ownY1 += y;
@@ -531,6 +520,14 @@ class Finder {
     }
     glyphs_.insert(glyphs_.begin() + static_cast<std::ptrdiff_t>(start),
                    std::make_move_iterator(read.begin()), std::make_move_iterator(read.end()));
+    // The line goes on from the last glyph now in place.
+    lineEnd_ = SIZE_MAX;
+    for (size_t k = glyphs_.size(); k-- > start;) {
+      if (!glyphs_[k].skip) {
+        lineEnd_ = k;
+        break;
+      }
+    }
   }
 
   // The texts that describe a figure are read as a line of their own laid over the
@@ -1246,7 +1243,10 @@ class Finder {
   std::vector<double> along_;  // where a word read right to left sorts along its line
   std::vector<Direction> directions_;
   size_t lastDirection_ = 0;
-  LineEnd lineEnd_;
+  // The glyph prepared last that joins a word or a blank (the next one may continue its
+  // line), and its angle; past the glyphs when there is none.
+  size_t lineEnd_ = SIZE_MAX;
+  double lineEndAngle_ = 0;
   std::vector<Line> lines_;
   std::vector<size_t> lineOf_;  // the line of each word, in the order they were read
   std::map<std::pair<std::string, double>, const PDStyleRec*> styles_;
