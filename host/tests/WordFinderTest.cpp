@@ -4,6 +4,7 @@
 // characters, and what a word tells of its character positions through the table calls.
 #include <algorithm>
 #include <set>
+#include <sstream>
 
 #include "ContentTestSupport.h"
 #include "WordsTestSupport.h"
@@ -789,8 +790,9 @@ TEST(WordFinder, RaisedAndLoweredMarksStayBesideTheirWord) {
 // little: each word's quad holds exactly its own characters (a glyph of no character
 // inside the word it belongs to, a space glyph of no character in none).
 TEST(WordFinder, QuadsHoldExactlyTheirCharactersOnJobFixtures) {
-  for (const char* name : {"letter-spaced.pdf", "raised-marks.pdf", "oblique.pdf",
-                           "symbolic-fonts.pdf", "cluster-codes.pdf"})
+  for (const char* name :
+       {"letter-spaced.pdf", "raised-marks.pdf", "oblique.pdf", "symbolic-fonts.pdf",
+        "cluster-codes.pdf", "curled-ocr.pdf", "arc.pdf", "seal.pdf", "form-captions.pdf"})
     ExpectCentreRule(
         (fs::path(QS_SOURCE_DIR) / "qshost" / "tests" / "data" / "job" / name).string(), nullptr,
         100);
@@ -850,6 +852,204 @@ TEST(WordFinder, GlyphsOfNoCharacterGoWithTheirWord) {
   // The glyphs read after the replacement text (they show something else) keep theirs.
   const std::set<int> shown(words.words[6].chars.begin(), words.words[6].chars.end());
   EXPECT_EQ(shown.count(28), 1u);
+}
+
+// ---- lines that turn a little, rows under captions ----
+
+// Words of 10-point Helvetica, each drawn with a text matrix of its own: `turn` degrees
+// from the word before it, starting `gap` blanks' widths on from where that one ends along
+// its baseline and `across` points off it.
+class TurnedWords {
+ public:
+  TurnedWords(double angle, double x, double y) : angle_(angle), x_(x), y_(y) {}
+  TurnedWords& Word(const std::string& text, double turn = 0, double gap = 1, double across = 0) {
+    const double a = angle_ * M_PI / 180;
+    x_ += gap * kBlank * std::cos(a) - across * std::sin(a);
+    y_ += gap * kBlank * std::sin(a) + across * std::cos(a);
+    angle_ += turn;
+    const double b = angle_ * M_PI / 180;
+    char line[160];
+    std::snprintf(line, sizeof line, "BT /F 10 Tf %.5f %.5f %.5f %.5f %.3f %.3f Tm (%s) Tj ET\n",
+                  std::cos(b), std::sin(b), -std::sin(b), std::cos(b), x_, y_, text.c_str());
+    content_ += line;
+    double width = 0;
+    for (char c : text) width += Advance(c);
+    x_ += width * std::cos(b), y_ += width * std::sin(b);
+    return *this;
+  }
+  TurnedWords& MoveTo(double x, double y) {
+    x_ = x, y_ = y;
+    return *this;
+  }
+  const std::string& Content() const { return content_; }
+  // The words drawn from the last to the first.
+  std::string Reversed() const {
+    std::vector<std::string> lines;
+    std::istringstream in(content_);
+    for (std::string line; std::getline(in, line);) lines.insert(lines.begin(), line);
+    std::string out;
+    for (const std::string& line : lines) out += line + "\n";
+    return out;
+  }
+
+ private:
+  static constexpr double kBlank = 2.78;  // Helvetica's blank at 10 points
+  // Helvetica's advances at 10 points for the letters these words use.
+  static double Advance(char c) {
+    switch (c) {
+      case 'i':
+      case 'l':
+        return 2.22;
+      case 'r':
+        return 3.33;
+      case 't':
+        return 2.78;
+      case 's':
+        return 5.0;
+      case 'w':
+        return 7.22;
+      default:
+        return 5.56;
+    }
+  }
+  double angle_, x_, y_;
+  std::string content_;
+};
+
+// Characters and words turned a little from the one before them that continue it (start
+// where it ends, on its baseline, within a few sizes) read as one line, in both orders; a
+// larger turn, a new baseline or a start further on begins a line of its own.
+TEST(WordFinder, LinesThatTurnALittleReadAsOneLine) {
+  const struct {
+    const char* what;
+    std::string content;
+    const char* text;
+  } cases[] = {
+      {"words each turned a degree or less from the one before",
+       TurnedWords(0, 72, 700)
+           .Word("turned", 0, 0)
+           .Word("a", 0.8)
+           .Word("little", 0.6)
+           .Word("each", 1.0)
+           .Word("word", -0.7)
+           .Word("reads", 0.9)
+           .Word("on", 0.5)
+           .Content(),
+       "turned a little each word reads on\n"},
+      {"words turned five degrees each, from forty degrees",
+       TurnedWords(40, 200, 300).Word("slanted", 0, 0).Word("words", 5).Word("still", 5).Content(),
+       "slanted words still\n"},
+      {"glyphs each turned three degrees, drawn from the last to the first",
+       TurnedWords(0, 72, 700)
+           .Word("p", 0, 0)
+           .Word("l", 3, 0)
+           .Word("a", 3, 0)
+           .Word("i", 3, 0)
+           .Word("n", 3, 0)
+           .Word("far", 3)
+           .Reversed(),
+       "plain far\n"},
+      {"glued to the word before it, turned eight degrees",
+       TurnedWords(0, 72, 700).Word("pla", 0, 0).Word("in", 8, 0).Content(), "plain\n"},
+      {"two sizes on, turned ten degrees",
+       TurnedWords(0, 72, 700).Word("plain", 0, 0).Word("far", 10, 7.2).Content(), "plain far\n"},
+      {"four sizes on, turned ten degrees",
+       TurnedWords(0, 72, 700).Word("plain", 0, 0).Word("far", 10, 14.4).Content(), "plain\nfar\n"},
+      {"where the word before it ends, turned twenty degrees",
+       TurnedWords(0, 72, 700).Word("plain", 0, 0).Word("words", 0).Word("turned", 20).Content(),
+       "plain words\nturned\n"},
+      {"where the word before it ends but six points above, turned five degrees",
+       TurnedWords(0, 72, 700).Word("plain", 0, 0).Word("raised", 5, 1, 6).Content(),
+       "plain\nraised\n"},
+      {"at the start of the next line, turned five degrees",
+       TurnedWords(0, 72, 700)
+           .Word("first", 0, 0)
+           .Word("line", 0)
+           .MoveTo(72, 686)
+           .Word("second", 5, 0)
+           .Content(),
+       "first line\nsecond\n"},
+  };
+  std::vector<std::string> contents;
+  for (const auto& c : cases) contents.push_back(c.content);
+  TempFolder dir;
+  const std::string path = HandWrittenPages(dir / "turned.pdf", contents);
+  Doc doc(path);
+  for (size_t i = 0; i < std::size(cases); ++i) {
+    SCOPED_TRACE(cases[i].what);
+    const auto [reading, sorted] = BothOrders(doc, static_cast<int>(i));
+    EXPECT_EQ(reading, cases[i].text);
+    EXPECT_EQ(sorted, cases[i].text);
+  }
+  ExpectCentreRule(path, nullptr, 100);
+}
+
+// Along a line that bends, each character's quad runs along its own glyph's baseline, and a
+// word whose glyphs turn from one to the next (a seal's circle, an arc set one glyph at a
+// time) has a quad that holds the centres of exactly its characters (checked on these
+// fixtures by QuadsHoldExactlyTheirCharactersOnJobFixtures).
+TEST(WordFinder, CharactersOfALineThatBendsKeepTheirOwnQuads) {
+  // On the seal and the arc the glyphs of a word turn; on the curled page its words.
+  for (const auto& [name, wordsTurn] : {std::pair<const char*, bool>{"seal.pdf", true},
+                                        {"arc.pdf", true},
+                                        {"curled-ocr.pdf", false}}) {
+    SCOPED_TRACE(name);
+    Doc doc(QS_SOURCE_DIR "/qshost/tests/data/job/" + std::string(name));
+    PDPage p = impl::PDDocAcquirePage(doc, 0);
+    PDEContent pc = impl::PDPageAcquirePDEContent(p, nullptr);
+    const content::ExtractedText text = content::ExtractText(static_cast<PDEContentRec&>(*pc));
+    const qs::host::words::PageWords words = qs::host::words::FindWords(text, 0);
+    size_t turning = 0;
+    double lineLeast = HUGE_VAL, lineMost = -HUGE_VAL;  // of the first line
+    bool firstLine = true;
+    for (const PDWordRec& w : words.words) {
+      ASSERT_EQ(w.positions.size(), w.chars.size()) << qs::platform::Utf16ToUtf8(w.text);
+      double least = HUGE_VAL, most = -HUGE_VAL;
+      for (size_t k = 0; k < w.chars.size(); ++k) {
+        const content::Matrix& m = text.chars[static_cast<size_t>(w.chars[k])].trm;
+        const double glyph = std::atan2(m.b, m.a) * 180 / M_PI;
+        const PDWordRec::Quad& q = w.positions[k].quad;
+        const double quad =
+            std::atan2(q.corner[1].y - q.corner[0].y, q.corner[1].x - q.corner[0].x);
+        EXPECT_NEAR(quad * 180 / M_PI, glyph, 0.6) << qs::platform::Utf16ToUtf8(w.text) << " " << k;
+        least = std::min(least, glyph), most = std::max(most, glyph);
+      }
+      turning += most - least > 1 ? 1 : 0;
+      if (firstLine) lineLeast = std::min(lineLeast, least), lineMost = std::max(lineMost, most);
+      firstLine = firstLine && (w.attr & pdWordLastOnLine) == 0;
+    }
+    EXPECT_GT(lineMost - lineLeast, 3);  // the first line turns as it goes
+    EXPECT_EQ(turning > 0, wordsTurn);
+    impl::PDPageReleasePDEContent(p, nullptr);
+    impl::PDPageRelease(p);
+  }
+}
+
+// Boxes on one baseline are read along it in the sorted order too, whatever caption lies
+// above them: one caption 18 pt above the boxes, set smaller than their text or in its
+// size; a small caption over each box, the captions drawn before the values or each value
+// after its caption. (A table's row under its headings, with a name wrapped in its cell, is
+// still read by the cells' blocks: SortFlagsChooseTheOrder.)
+TEST(WordFinder, ACaptionDoesNotPartTheBoxesOfARow) {
+  const std::string one =
+      "Daytime telephone (area code, number):\n(404) 555-0238\n"
+      "Evening telephone (area code, number):\n(212) 555-0177\n"
+      "Name of the applicant (first, last):\nThaddeus Holloway\n"
+      "Social security number:\n690 15 4473\nValues kept on this page\n";
+  const std::string each =
+      "Area code Number Extension\n(404) 555-0238 12\nFirst name Last name\n"
+      "Rosalind Achterberg\nArea Group Serial\n690 15 4473\nValues kept on this page\n";
+  Doc captions(QS_SOURCE_DIR "/qshost/tests/data/job/form-captions.pdf");
+  EXPECT_EQ(BothOrders(captions, 0), std::make_pair(one, one));
+  EXPECT_EQ(BothOrders(captions, 1), std::make_pair(each, each));
+  // Drawn field by field, the content's order reads each caption between the boxes, as
+  // pdftotext -raw does; the sorted order reads the row.
+  Doc fields(QS_SOURCE_DIR "/qshost/tests/data/job/form-fields.pdf");
+  EXPECT_EQ(BothOrders(fields, 0),
+            std::make_pair(std::string("Area code\n(404)\nNumber\n555-0238\nExtension\n12\n"
+                                       "First name\nRosalind\nLast name\nAchterberg\nArea\n690\n"
+                                       "Group\n15\nSerial\n4473\nValues kept on this page\n"),
+                           each));
 }
 
 }  // namespace word_finder_test

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <map>
 
 #include <platform/Unicode.h>
@@ -31,6 +32,15 @@ constexpr double kBaseShift = 0.1;
 constexpr double kOverlap = 0.2;
 // Two characters run in one direction when their angles differ by less than this (radians).
 constexpr double kSameDirection = 0.01;
+// A character turned from the one before it by no more than kBend (radians) that continues
+// it (it starts between kBendBack sizes before and kBendReach sizes past where the previous
+// one's advance ends, or ends so near where the previous one starts, within kLineShift of
+// its baseline) goes on along the same line: the words of a curled page's text layer, each
+// on its own angle, a line set on an arc one glyph at a time, a seal's circle. Along such a
+// line, each character is measured from the one before it in that one's own direction.
+constexpr double kBend = 0.26;
+constexpr double kBendBack = 0.5;
+constexpr double kBendReach = 3.0;
 // The gaps of a line are judged against its own spacing: the lower quartile of the gaps
 // between its letters and digits, where it lies further than kSpacingShown from nothing (letters
 // spaced by TJ numbers, or a large Tc that TJ numbers take back), and no further than
@@ -56,6 +66,9 @@ constexpr double kOrderOverlap = 0.25;
 constexpr double kBlockLeast = 0.5;
 constexpr double kBlockMost = 1.7;
 constexpr size_t kOpenBlocks = 32;
+// A segment of a row of several (segments on one baseline) continues no block whose line
+// above it is set smaller by more than this factor (a caption).
+constexpr double kBlockSizes = 1.15;
 // A line parts into segments (cells of a table drawn row by row, columns) where the gap
 // between two of its words is wider than this many sizes.
 constexpr double kSegmentGap = 1.0;
@@ -185,7 +198,13 @@ struct Glyph {
   // baseline (a sheared text matrix): distances along the line in text space are
   // dx − slant × dy. `spaced` is false when its text matrix is singular.
   double along = 0, advance = 0, slant = 0;
+  // The line's direction (its first character's), and the glyph's own: along a line that
+  // bends (see kBend) the frame's coordinates are the glyph's own ones moved by (shiftX,
+  // shiftY), so that the line runs straight in them.
   int direction = 0;
+  int own = 0;
+  bool shifted = false;
+  double shiftX = 0, shiftY = 0;
   const PDStyleRec* style = nullptr;
   int index = 0;            // its extracted character
   std::vector<int> joined;  // the marks it took in (and the copies struck over it)
@@ -254,14 +273,26 @@ class Finder {
   }
 
  private:
+  // The angle between two directions (radians, 0 to pi).
+  static double Turn(double a, double b) {
+    const double d = std::fabs(a - b);
+    return std::min(d, 2 * M_PI - d);
+  }
+
   int DirectionOf(double angle) {
+    // Characters come in runs of one direction: the last one found answers most asks.
+    if (lastDirection_ < directions_.size() &&
+        Turn(directions_[lastDirection_].angle, angle) < kSameDirection)
+      return static_cast<int>(lastDirection_);
     for (size_t i = 0; i < directions_.size(); ++i) {
-      double d = std::fabs(directions_[i].angle - angle);
-      d = std::min(d, 2 * M_PI - d);
-      if (d < kSameDirection) return static_cast<int>(i);
+      if (Turn(directions_[i].angle, angle) < kSameDirection) {
+        lastDirection_ = i;
+        return static_cast<int>(i);
+      }
     }
     directions_.push_back(Direction{angle, std::cos(angle), std::sin(angle)});
-    return static_cast<int>(directions_.size() - 1);
+    lastDirection_ = directions_.size() - 1;
+    return static_cast<int>(lastDirection_);
   }
 
   const PDStyleRec* StyleOf(const content::Font* fontObject, double size) {
@@ -314,7 +345,7 @@ class Finder {
     const bool right = along.y == 0 && along.x > 0;
     const double length = right ? along.x : std::hypot(along.x, along.y);
     const double angle = right || length <= 1e-12 ? 0 : std::atan2(along.y, along.x);
-    g.direction = DirectionOf(angle);
+    g.direction = g.own = DirectionOf(angle);
     const Direction& d = directions_[static_cast<size_t>(g.direction)];
     g.size = length > 1e-12 ? std::fabs(m.Determinant()) / length : 0;
     const content::Rect& r = ch.glyphBox;
@@ -335,7 +366,8 @@ class Finder {
     if (g.size <= 1e-9) g.size = std::max(g.y1 - g.y0, 1e-3);
     g.ownY0 = g.y0, g.ownY1 = g.y1;
     g.centreLo = g.centreHi = (g.y0 + g.y1) / 2;
-    const Point origin = d.ToFrame(m.Apply(Point{0, 0}));
+    const Point start = m.Apply(Point{0, 0});
+    const Point origin = d.ToFrame(start);
     g.base = origin.y;
     Space(g, ch, d, vertical, origin);
     g.style = StyleOf(font, g.size);
@@ -347,6 +379,54 @@ class Finder {
       g.skip = All(g.text, IsIgnorable) || g.textless;
       g.mark = CombiningMark(g.text) != 0;
     }
+    if (!g.skip) Continue(g, angle, start);
+  }
+
+  // Where a line bends: a character turned a little from the one before it (by less than
+  // kBend, more than kSameDirection) that starts where that one ends, on its baseline,
+  // goes on along its line. It takes the line's direction, and its coordinates are moved so
+  // that, measured from the character before it, they are what they are in that
+  // character's own frame: the line runs straight in the frame, and every rule below
+  // (gaps, baselines, order, blocks) reads it as any straight line. A character of the same
+  // direction as the one before it, on its baseline, is moved alike. `origin` is where the
+  // glyph starts, in user space.
+  void Continue(Glyph& g, double angle, Point origin) {
+    const size_t at = glyphs_.size() - 1;  // g's
+    if (lineEnd_ < at) {
+      const Glyph& p = glyphs_[lineEnd_];
+      const double size = std::max(p.size, g.size);
+      if (g.own == p.own) {
+        if (p.shifted && std::fabs(g.base - (p.base - p.shiftY)) <= kLineShift * size)
+          Shift(g, p.direction, p.shiftX, p.shiftY);
+      } else if (p.spaced && Turn(angle, lineEndAngle_) <= kBend) {
+        // The glyph's origin in the previous character's own frame, moved as that one is.
+        const Point from = directions_[static_cast<size_t>(p.own)].ToFrame(origin);
+        const double x = from.x + p.shiftX, y = from.y + p.shiftY;
+        const double across = y - p.base;
+        // It starts where the previous one ends, or (drawn from the end of the line to its
+        // start) ends where the previous one starts.
+        const double after = x - p.along - p.slant * across - p.advance;
+        const double before = g.spaced ? p.along + g.slant * across - x - g.advance : HUGE_VAL;
+        const auto within = [size](double gap) {
+          return gap >= -kBendBack * size && gap <= kBendReach * size;
+        };
+        if (std::fabs(across) <= kLineShift * size && (within(after) || within(before))) {
+          const Point own = directions_[static_cast<size_t>(g.own)].ToFrame(origin);
+          Shift(g, p.direction, x - own.x, y - own.y);
+        }
+      }
+    }
+    lineEnd_ = at;
+    lineEndAngle_ = angle;
+  }
+
+  static void Shift(Glyph& g, int direction, double x, double y) {
+    g.direction = direction;
+    g.shifted = true;
+    g.shiftX = x, g.shiftY = y;
+    g.x0 += x, g.x1 += x, g.along += x;
+    g.y0 += y, g.y1 += y, g.ownY0 += y, g.ownY1 += y;
+    g.centreLo += y, g.centreHi += y, g.base += y;
   }
 
   // The glyph's measure along the line. The text rendering matrix's x axis runs along a
@@ -460,6 +540,14 @@ class Finder {
     }
     glyphs_.insert(glyphs_.begin() + static_cast<std::ptrdiff_t>(start),
                    std::make_move_iterator(read.begin()), std::make_move_iterator(read.end()));
+    // The line goes on from the last glyph now in place.
+    lineEnd_ = SIZE_MAX;
+    for (size_t k = glyphs_.size(); k-- > start;) {
+      if (!glyphs_[k].skip) {
+        lineEnd_ = k;
+        break;
+      }
+    }
   }
 
   // The texts that describe a figure are read as a line of their own laid over the
@@ -467,7 +555,7 @@ class Finder {
   // describes. Their words carry pdWordDescribesFigure.
   void PrepareFigure(const content::DescribedFigure& figure) {
     Glyph all;
-    all.direction = DirectionOf(0);
+    all.direction = all.own = DirectionOf(0);
     const Direction& d = directions_[static_cast<size_t>(all.direction)];
     const Point low = d.ToFrame(Point{figure.box.left, figure.box.bottom});
     const Point high = d.ToFrame(Point{figure.box.right, figure.box.top});
@@ -770,10 +858,9 @@ class Finder {
   static size_t PositionsOf(const Glyph& g) { return g.text.size() == 1 ? 1 : 2 * g.text.size(); }
 
   void Append(PDWordRec& word, const Glyph& g) {
-    const Direction& d = directions_[static_cast<size_t>(g.direction)];
     PDWordRec::Position p;
     p.textOffset = static_cast<int>(word.text.size());
-    p.quad = QuadOf(d, g.x0, g.y0, g.x1, g.y1);
+    p.quad = OwnQuad(g, g.y0, g.y1);
     p.style = g.style;
     if (g.text.size() == 1) {
       word.positions.push_back(p);
@@ -797,9 +884,56 @@ class Finder {
     word.chars.insert(word.chars.end(), g.joined.begin(), g.joined.end());
   }
 
-  void Finish(PDWordRec& word, const Glyph& first, double x0, double y0, double x1, double y1) {
-    word.direction = first.direction;
-    word.quad = QuadOf(directions_[static_cast<size_t>(first.direction)], x0, y0, x1, y1);
+  // The glyph's box in its own frame, taken back to user space: along the line, x0 to x1;
+  // across it, y0 to y1 (in the line's frame).
+  PDWordRec::Quad OwnQuad(const Glyph& g, double y0, double y1) const {
+    return QuadOf(directions_[static_cast<size_t>(g.own)], g.x0 - g.shiftX, y0 - g.shiftY,
+                  g.x1 - g.shiftX, y1 - g.shiftY);
+  }
+
+  Point OwnPoint(const Glyph& g, double x, double y) const {
+    return directions_[static_cast<size_t>(g.own)].FromFrame(Point{x - g.shiftX, y - g.shiftY});
+  }
+
+  // The word of glyphs_[first] to glyphs_[last] (those that join words), x0 to x1 along its
+  // line and y0 to y1 across it. When its glyphs share one frame, its quad is that box in
+  // it; when they turn from one to the next (a word set on an arc), its quad runs along the
+  // chord from its first glyph's centre to its last one's: along it, it spans every glyph;
+  // across it, the first glyph's height stretched to hold every glyph's centre, so that it
+  // still holds the centres of exactly its own characters.
+  void Finish(PDWordRec& word, size_t first, size_t last, double x0, double y0, double x1,
+              double y1, bool straight) {
+    const Glyph& f = glyphs_[first];
+    word.direction = f.direction;
+    word.along0 = x0, word.along1 = x1;
+    if (straight) {
+      word.quad = QuadOf(directions_[static_cast<size_t>(f.own)], x0 - f.shiftX, y0 - f.shiftY,
+                         x1 - f.shiftX, y1 - f.shiftY);
+    } else {
+      const Glyph& l = glyphs_[last];
+      const Point a = OwnPoint(f, (f.x0 + f.x1) / 2, (f.y0 + f.y1) / 2);
+      const Point b = OwnPoint(l, (l.x0 + l.x1) / 2, (l.y0 + l.y1) / 2);
+      const double angle = std::atan2(b.y - a.y, b.x - a.x);
+      const Direction chord{angle, std::cos(angle), std::sin(angle)};
+      double along0 = HUGE_VAL, along1 = -HUGE_VAL, across0 = HUGE_VAL, across1 = -HUGE_VAL;
+      for (const Point& corner : OwnQuad(f, f.ownY0, f.ownY1).corner) {
+        const Point c = chord.ToFrame(corner);
+        across0 = std::min(across0, c.y), across1 = std::max(across1, c.y);
+      }
+      for (size_t k = first; k <= last; ++k) {
+        const Glyph& g = glyphs_[k];
+        if (g.skip || g.blank) continue;
+        for (const Point& corner : OwnQuad(g, g.y0, g.y1).corner) {
+          const double along = chord.ToFrame(corner).x;
+          along0 = std::min(along0, along), along1 = std::max(along1, along);
+        }
+        for (double y : {g.centreLo, g.centreHi}) {
+          const double across = chord.ToFrame(OwnPoint(g, (g.x0 + g.x1) / 2, y)).y;
+          across0 = std::min(across0, across), across1 = std::max(across1, across);
+        }
+      }
+      word.quad = QuadOf(chord, along0, across0, along1, across1);
+    }
     word.box = content::Rect{};
     for (const Point& p : word.quad.corner) word.box.Add(p);
   }
@@ -817,9 +951,11 @@ class Finder {
     const Glyph* first = nullptr;
     bool open = false;
     bool blankSince = false;
+    bool straight = true;  // the word's glyphs share one frame
     double x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+    const auto at = [this](const Glyph* g) { return static_cast<size_t>(g - glyphs_.data()); };
     const auto close = [&] {
-      if (open) Finish(out_.words.back(), *first, x0, y0, x1, y1);
+      if (open) Finish(out_.words.back(), at(first), at(prev), x0, y0, x1, y1, straight);
       open = false;
     };
     for (const Glyph& g : glyphs_) {
@@ -874,8 +1010,11 @@ class Finder {
         if (g.figure != 0) out_.words.back().attr |= pdWordDescribesFigure;
         open = true;
         first = &g;
+        straight = true;
         x0 = g.x0, y0 = g.ownY0, x1 = g.x1, y1 = g.ownY1;
       }
+      straight =
+          straight && g.own == first->own && g.shiftX == first->shiftX && g.shiftY == first->shiftY;
       Append(out_.words.back(), g);
       if (rightToLeft_) wordGlyphs_.back().push_back(static_cast<size_t>(&g - glyphs_.data()));
       // Along the line the quad spans every character; across it, the first character's
@@ -961,6 +1100,7 @@ class Finder {
         PDWordRec again;
         again.quad = word.quad, again.box = word.box;
         again.attr = word.attr, again.direction = word.direction;
+        again.along0 = word.along0, again.along1 = word.along1;
         for (size_t g : read) Append(again, glyphs_[g]);
         word = std::move(again);
         glyphs = std::move(read);
@@ -974,8 +1114,7 @@ class Finder {
     std::vector<PDWordAttr> attrs;
     for (size_t w = first; w < end; ++w) {
       attrs.push_back(out_.words[w].attr);
-      const Direction& d = directions_[static_cast<size_t>(out_.words[w].direction)];
-      along_[w] = d.ToFrame(out_.words[w].quad.corner[0]).x;
+      along_[w] = out_.words[w].along0;
     }
     for (const auto& [r, w] : order) words.push_back(std::move(out_.words[w]));
     for (size_t k = 0; k < words.size(); ++k) {
@@ -1011,8 +1150,7 @@ class Finder {
     double end = 0;
     for (size_t i = 0; i < out_.words.size(); ++i) {
       const PDWordRec& w = out_.words[i];
-      const Direction& d = directions_[static_cast<size_t>(w.direction)];
-      const double a = d.ToFrame(w.quad.corner[0]).x, b = d.ToFrame(w.quad.corner[1]).x;
+      const double a = w.along0, b = w.along1;
       const Line& line = lines_[lineOf_[i]];
       if (i == 0 || lineOf_[i - 1] != lineOf_[i] || segments.back().direction != w.direction ||
           std::min(a, b) - end > kSegmentGap * line.size) {
@@ -1025,20 +1163,46 @@ class Finder {
       end = std::max(a, b);
       segmentOf[i] = segments.size() - 1;
     }
+    // Rows: the segments of one direction whose baselines lie within kBaseShift of each
+    // other's, however the content drew them (form boxes drawn each under its caption).
+    std::vector<size_t> rowOf(segments.size());
+    std::vector<std::vector<size_t>> rows;
+    {
+      std::vector<size_t> order(segments.size());
+      for (size_t i = 0; i < order.size(); ++i) order[i] = i;
+      std::sort(order.begin(), order.end(), [&segments](size_t a, size_t b) {
+        const Segment &x = segments[a], &y = segments[b];
+        if (x.direction != y.direction) return x.direction < y.direction;
+        return x.base != y.base ? x.base > y.base : a < b;
+      });
+      for (size_t k = 0; k < order.size(); ++k) {
+        const Segment& e = segments[order[k]];
+        const Segment* before = k > 0 ? &segments[order[k - 1]] : nullptr;
+        if (before == nullptr || before->direction != e.direction ||
+            before->base - e.base > kBaseShift * std::max(before->size, e.size))
+          rows.emplace_back();
+        rows.back().push_back(order[k]);
+        rowOf[order[k]] = rows.size() - 1;
+      }
+    }
     struct Block {
       size_t first, last;
       int direction;
       double x0;
       size_t lines = 1;
+      size_t above = 0;  // the segment before its last one
     };
     std::vector<Block> blocks;
+    const auto under = [&segments](const Segment& e, const Segment& above) {
+      return e.direction == above.direction && e.x0 < above.x1 && e.x1 > above.x0;
+    };
     for (size_t i = 0; i < segments.size(); ++i) {
       Segment& e = segments[i];
       size_t found = blocks.size();
       for (size_t k = blocks.size(); k-- > 0 && blocks.size() - k <= kOpenBlocks;) {
         const Block& b = blocks[k];
         const Segment& above = segments[b.last];
-        if (b.direction != e.direction || e.x0 >= above.x1 || e.x1 <= above.x0) continue;
+        if (!under(e, above)) continue;
         const double size = std::max(above.size, e.size);
         const double drop = above.base - e.base;
         if (drop >= kBlockLeast * size && drop <= kBlockMost * size) {
@@ -1046,16 +1210,44 @@ class Finder {
           break;
         }
       }
+      // A segment of a row of several (form boxes) does not continue a block whose line
+      // above it is set smaller than it (a caption over each box): the row is read along
+      // its baseline, not parted into the captions' blocks.
+      if (found != blocks.size() && rows[rowOf[i]].size() > 1 &&
+          e.size > kBlockSizes * segments[blocks[found].last].size)
+        found = blocks.size();
       if (found == blocks.size()) {
         blocks.push_back(Block{i, i, e.direction, e.x0});
       } else {
         Block& b = blocks[found];
+        b.above = b.last;
         b.last = i;
         b.x0 = std::min(b.x0, e.x0);
         ++b.lines;
       }
       e.block = found;
     }
+    // A block that ends in a segment of a row (boxes under one caption) reads with it the
+    // segments of its row that lie alone under the same line above it: a caption does not
+    // pull one box of a row away from the others. A block that goes on below the row (a
+    // name wrapped in its table cell) keeps to itself.
+    std::vector<size_t> readWith(segments.size());  // the segment each is read with
+    for (size_t i = 0; i < segments.size(); ++i) readWith[i] = i;
+    for (Block& b : blocks) {
+      if (b.lines < 2) continue;
+      Segment& e = segments[b.last];
+      const Segment& above = segments[b.above];
+      for (size_t k : rows[rowOf[b.last]]) {
+        Segment& other = segments[k];
+        if (k == b.last || readWith[k] != k || blocks[other.block].lines != 1 ||
+            !under(other, above))
+          continue;
+        readWith[k] = b.last;
+        e.x0 = std::min(e.x0, other.x0), e.x1 = std::max(e.x1, other.x1);
+        b.x0 = std::min(b.x0, other.x0);
+      }
+    }
+    for (size_t& segment : segmentOf) segment = readWith[segment];
     struct Key {
       int direction;
       double top;    // the baseline of the block's first segment
@@ -1067,15 +1259,19 @@ class Finder {
     };
     std::vector<Key> keys;
     keys.reserve(out_.words.size());
+    // Directions in the order lines first take them (a glyph turned along a line that bends
+    // has a direction of its own that no line may have taken yet).
+    std::vector<int> rank(directions_.size(), -1);
+    int ranked = 0;
     for (size_t i = 0; i < out_.words.size(); ++i) {
       const PDWordRec& w = out_.words[i];
-      const Direction& d = directions_[static_cast<size_t>(w.direction)];
-      const double along =
-          i < along_.size() && !std::isnan(along_[i]) ? along_[i] : d.ToFrame(w.quad.corner[0]).x;
+      const double along = i < along_.size() && !std::isnan(along_[i]) ? along_[i] : w.along0;
       const size_t segment = segmentOf[i];
       const Block& b = blocks[segments[segment].block];
       const bool lone = b.lines == 1;
-      keys.push_back(Key{w.direction, -std::round(segments[lone ? segment : b.first].base),
+      int& direction = rank[static_cast<size_t>(w.direction)];
+      if (direction < 0) direction = ranked++;
+      keys.push_back(Key{direction, -std::round(segments[lone ? segment : b.first].base),
                          lone ? -HUGE_VAL : b.x0, lone ? 0 : segment, lone, along, i});
     }
     std::stable_sort(keys.begin(), keys.end(), [](const Key& a, const Key& b) {
@@ -1099,6 +1295,12 @@ class Finder {
       } else if (!sameLine && (w.attr & pdWordSpaceFollows) != 0) {
         // The end of a segment that the sort parts from the rest of its line.
         w.attr = static_cast<PDWordAttr>((w.attr & ~pdWordSpaceFollows) | pdWordLastOnLine);
+      } else if (sameLine && (w.attr & pdWordLastOnLine) != 0 &&
+                 out_.words[b.index].along0 >=
+                     w.along1 - kOverlap * lines_[lineOf_[a.index]].size) {
+        // The end of a line drawn apart that the sort reads on along its row, past it (a box
+        // drawn after its caption, before the next box); not a line drawn again over it.
+        w.attr = static_cast<PDWordAttr>((w.attr & ~pdWordLastOnLine) | pdWordSpaceFollows);
       }
       sorted.push_back(std::move(w));
     }
@@ -1122,6 +1324,11 @@ class Finder {
   int figures_ = 0;            // the figures whose descriptions were read so far
   std::vector<double> along_;  // where a word read right to left sorts along its line
   std::vector<Direction> directions_;
+  size_t lastDirection_ = 0;
+  // The glyph prepared last that joins a word or a blank (the next one may continue its
+  // line), and its angle; past the glyphs when there is none.
+  size_t lineEnd_ = SIZE_MAX;
+  double lineEndAngle_ = 0;
   std::vector<Line> lines_;
   std::vector<size_t> lineOf_;  // the line of each word, in the order they were read
   std::map<std::pair<std::string, double>, const PDStyleRec*> styles_;

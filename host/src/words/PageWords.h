@@ -4,7 +4,8 @@
 // wider than a tenth of the font size past the spacing the line keeps between its letters
 // (measured from where the advance with its character and word spacing puts the next glyph,
 // along the baseline in text space), between table cells drawn by separate show operations,
-// at a change of line or of writing direction; diacritics drawn over or under a letter
+// at a change of line or of writing direction (a line that turns a little from glyph to glyph
+// or word to word, on an arc or a curled page, goes on); diacritics drawn over or under a letter
 // composed with it; ligatures expanded into their letters; right-to-left script in the order
 // it is read. docs/word-finder.md gives the rules.
 
@@ -43,6 +44,9 @@ struct PDWordRec {
   qs::host::content::Rect box;      // the quad's bounding box
   PDWordAttr attr = 0;
   int direction = 0;  // index of its writing direction, in order of first use on the page
+  // Where it lies along its line, in its direction's frame (along a line that bends, as
+  // the line is read straight).
+  double along0 = 0, along1 = 0;
   // The extracted characters it is made of (indexes into ExtractedText::chars).
   std::vector<int> chars;
 };
