@@ -7,65 +7,21 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <sstream>
 #include <string>
 #include <vector>
 
-#include <qpdf/JSON.hh>
-
 #include "QshostJobRun.h"
+#include "QshostWordLines.h"
 
 namespace qshost_font_text_test {
 
 namespace fs = std::filesystem;
 using qs::test::CountOf;
+using qs::test::JobFixturePath;
+using qs::test::QshostWordLines;
 using qs::test::Quote;
 using qs::test::RunCommand;
-
-const std::string kSource = QS_SOURCE_DIR;
-
-std::string FixturePath(const std::string& name) {
-  return kSource + "/qshost/tests/data/job/" + name;
-}
-
-std::vector<std::string> Lines(const std::string& text) {
-  std::vector<std::string> out;
-  std::istringstream in(text);
-  for (std::string line; std::getline(in, line);) {
-    while (!line.empty() && (line.back() == ' ' || line.back() == '\f')) line.pop_back();
-    if (!line.empty()) out.push_back(line);
-  }
-  return out;
-}
-
-// The lines of `qshost words`: each word, a blank where one follows, a line end where the
-// line ends.
-std::vector<std::string> WordLines(const std::string& path) {
-  int status = -1;
-  const std::string out =
-      RunCommand(Quote(QS_QSHOST_PATH) + " words " + Quote(path), status, false);
-  EXPECT_EQ(status, 0) << out;
-  std::string text;
-  JSON::parse(out).forEachDictItem([&](const std::string& key, JSON pages) {
-    if (key != "pages") return;
-    pages.forEachArrayItem([&](JSON page) {
-      page.forEachDictItem([&](const std::string& k, JSON words) {
-        if (k != "words") return;
-        words.forEachArrayItem([&](JSON w) {
-          std::string word;
-          bool space = false, end = false;
-          w.forEachDictItem([&](const std::string& wk, JSON v) {
-            if (wk == "text") v.getString(word);
-            if (wk == "space_after") v.getBool(space);
-            if (wk == "line_end") v.getBool(end);
-          });
-          text += word + (space ? " " : "") + (end ? "\n" : "");
-        });
-      });
-    });
-  });
-  return Lines(text);
-}
+using qs::test::TextLines;
 
 // What a tool prints for `path`: `before` and `after` go around the quoted path.
 std::string ToolText(const std::string& before, const std::string& path,
@@ -112,13 +68,13 @@ TEST(QshostFontText, WordsReadTheLinesAsPdftotextDoes) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.file);
-    std::vector<std::string> expected = Lines(PopplerText(FixturePath(c.file)));
+    std::vector<std::string> expected = TextLines(PopplerText(JobFixturePath(c.file)));
     ASSERT_GE(expected.size(), 5u);
     for (const auto& [line, text] : c.differ) {
       EXPECT_NE(expected[static_cast<size_t>(line)], text) << "pdftotext now reads it whole";
       expected[static_cast<size_t>(line)] = text;
     }
-    EXPECT_EQ(WordLines(FixturePath(c.file)), expected);
+    EXPECT_EQ(QshostWordLines(JobFixturePath(c.file)), expected);
   }
 }
 
@@ -127,7 +83,7 @@ class QshostFontJob : public qs::test::QshostJobRun {
   void SetUp() override {
     const std::string folder = temp_ / "data/Korvane/Quillshade";
     fs::create_directories(folder);
-    fs::copy_file(FixturePath("font-names.cfs"), folder + "/QuillshadeDictLocal.cfs");
+    fs::copy_file(JobFixturePath("font-names.cfs"), folder + "/QuillshadeDictLocal.cfs");
   }
 };
 
@@ -166,7 +122,7 @@ TEST_F(QshostFontJob, ValuesAreGoneAndTheirNeighboursStay) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.file);
     const std::string input = temp_ / c.file;
-    fs::copy_file(FixturePath(c.file), input, fs::copy_options::overwrite_existing);
+    fs::copy_file(JobFixturePath(c.file), input, fs::copy_options::overwrite_existing);
     int status = -1;
     std::string out = Batch(
         "--command 'Mark Up Text Patterns' --command 'Mark Up Text From Dictionary' "

@@ -10,67 +10,20 @@
 
 #include <algorithm>
 #include <filesystem>
-#include <sstream>
 #include <string>
 #include <vector>
 
-#include <qpdf/JSON.hh>
-
 #include "QshostJobRun.h"
+#include "QshostWordLines.h"
 
 namespace qshost_line_shapes_test {
 
 namespace fs = std::filesystem;
+using qs::test::JobFixturePath;
+using qs::test::QshostWordLines;
 using qs::test::Quote;
 using qs::test::RunCommand;
-
-const std::string kSource = QS_SOURCE_DIR;
-
-std::string LineFixture(const std::string& name) {
-  return kSource + "/qshost/tests/data/job/" + name;
-}
-
-// The lines of a text, without blanks at their ends, form feeds (between pages) or empty
-// lines.
-std::vector<std::string> LinesOf(const std::string& text) {
-  std::vector<std::string> out;
-  std::istringstream in(text);
-  for (std::string line; std::getline(in, line);) {
-    line.erase(0, line.find_first_not_of('\f'));
-    while (!line.empty() && (line.back() == ' ' || line.back() == '\f')) line.pop_back();
-    if (!line.empty()) out.push_back(line);
-  }
-  return out;
-}
-
-// The lines of `qshost words` over every page: each word, a blank where one follows, a
-// line end where the line ends.
-std::vector<std::string> QshostWordLines(const std::string& path) {
-  int status = -1;
-  const std::string out =
-      RunCommand(Quote(QS_QSHOST_PATH) + " words " + Quote(path), status, false);
-  EXPECT_EQ(status, 0) << out;
-  std::string text;
-  JSON::parse(out).forEachDictItem([&](const std::string& key, JSON pages) {
-    if (key != "pages") return;
-    pages.forEachArrayItem([&](JSON page) {
-      page.forEachDictItem([&](const std::string& k, JSON words) {
-        if (k != "words") return;
-        words.forEachArrayItem([&](JSON w) {
-          std::string word;
-          bool space = false, end = false;
-          w.forEachDictItem([&](const std::string& wk, JSON v) {
-            if (wk == "text") v.getString(word);
-            if (wk == "space_after") v.getBool(space);
-            if (wk == "line_end") v.getBool(end);
-          });
-          text += word + (space ? " " : "") + (end ? "\n" : "");
-        });
-      });
-    });
-  });
-  return LinesOf(text);
-}
+using qs::test::TextLines;
 
 std::string ToolText(const std::string& command, const std::string& path) {
   int status = -1;
@@ -109,20 +62,20 @@ TEST(QshostLineShapes, WordsReadTheLinesAsPdftotextDoes) {
                                           "form-captions.pdf", "form-fields.pdf"};
   for (const std::string& file : files) {
     SCOPED_TRACE(file);
-    const std::vector<std::string> lines = QshostWordLines(LineFixture(file));
+    const std::vector<std::string> lines = QshostWordLines(JobFixturePath(file));
     if (file == "seal.pdf") {
       EXPECT_EQ(lines, (std::vector<std::string>{"NOTARY PUBLIC * THADDEUS HOLLOWAY",
                                                  "COMMISSION 690-15-4473", "STATE SEAL",
                                                  "Values kept on this page"}));
       std::string all;
       for (const std::string& line : lines) all += line;
-      EXPECT_EQ(Squashed(all), Squashed(PdftotextRaw(LineFixture(file))));
+      EXPECT_EQ(Squashed(all), Squashed(PdftotextRaw(JobFixturePath(file))));
     } else {
-      const std::vector<std::string> expected = LinesOf(PdftotextRaw(LineFixture(file)));
+      const std::vector<std::string> expected = TextLines(PdftotextRaw(JobFixturePath(file)));
       ASSERT_GE(expected.size(), 5u);
       EXPECT_EQ(lines, expected);
     }
-    for (const std::string& piece : LinesOf(MupdfText(LineFixture(file)))) {
+    for (const std::string& piece : TextLines(MupdfText(JobFixturePath(file)))) {
       EXPECT_TRUE(std::any_of(lines.begin(), lines.end(), [&](const std::string& line) {
         return Squashed(line).find(Squashed(piece)) != std::string::npos;
       })) << piece;
@@ -135,7 +88,7 @@ class QshostLineShapesJob : public qs::test::QshostJobRun {
   void SetUp() override {
     const std::string folder = temp_ / "data/Korvane/Quillshade";
     fs::create_directories(folder);
-    fs::copy_file(LineFixture("lines-dictionary.cfs"), folder + "/QuillshadeDictLocal.cfs");
+    fs::copy_file(JobFixturePath("lines-dictionary.cfs"), folder + "/QuillshadeDictLocal.cfs");
   }
 };
 
@@ -196,7 +149,7 @@ TEST_F(QshostLineShapesJob, ValuesAreGoneAndTheirNeighboursStay) {
     switches += " --set PatternMatchingSettings/" + std::string(key) + "=true";
   for (const Case& c : cases) {
     const std::string input = temp_ / c.file;
-    fs::copy_file(LineFixture(c.file), input, fs::copy_options::overwrite_existing);
+    fs::copy_file(JobFixturePath(c.file), input, fs::copy_options::overwrite_existing);
     const std::string before = Squashed(PdftotextRaw(input)) + Squashed(MupdfText(input));
     for (const int order : {2, 4}) {
       if (order == 4 && !c.readingOrder) continue;

@@ -7,64 +7,22 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <sstream>
 #include <string>
 #include <vector>
 
-#include <qpdf/JSON.hh>
-
 #include "QshostJobRun.h"
+#include "QshostWordLines.h"
 
 namespace qshost_producer_text_test {
 
 namespace fs = std::filesystem;
+using qs::test::JobFixturePath;
+using qs::test::QshostWordLines;
 using qs::test::Quote;
 using qs::test::RunCommand;
+using qs::test::TextLines;
 
 const std::string kSource = QS_SOURCE_DIR;
-
-std::string FixturePath(const std::string& name) {
-  return kSource + "/qshost/tests/data/job/" + name;
-}
-
-std::vector<std::string> Lines(const std::string& text) {
-  std::vector<std::string> out;
-  std::istringstream in(text);
-  for (std::string line; std::getline(in, line);) {
-    while (!line.empty() && (line.back() == ' ' || line.back() == '\f')) line.pop_back();
-    if (!line.empty()) out.push_back(line);
-  }
-  return out;
-}
-
-// The lines of `qshost words`: each word, a blank where one follows, a line end where the
-// line ends.
-std::vector<std::string> WordLines(const std::string& path) {
-  int status = -1;
-  const std::string out =
-      RunCommand(Quote(QS_QSHOST_PATH) + " words " + Quote(path), status, false);
-  EXPECT_EQ(status, 0) << out;
-  std::string text;
-  JSON::parse(out).forEachDictItem([&](const std::string& key, JSON pages) {
-    if (key != "pages") return;
-    pages.forEachArrayItem([&](JSON page) {
-      page.forEachDictItem([&](const std::string& k, JSON words) {
-        if (k != "words") return;
-        words.forEachArrayItem([&](JSON w) {
-          std::string word;
-          bool space = false, end = false;
-          w.forEachDictItem([&](const std::string& wk, JSON v) {
-            if (wk == "text") v.getString(word);
-            if (wk == "space_after") v.getBool(space);
-            if (wk == "line_end") v.getBool(end);
-          });
-          text += word + (space ? " " : "") + (end ? "\n" : "");
-        });
-      });
-    });
-  });
-  return Lines(text);
-}
 
 std::vector<std::string> PopplerLines(const std::string& path, bool raw) {
   int status = -1;
@@ -72,7 +30,7 @@ std::vector<std::string> PopplerLines(const std::string& path, bool raw) {
       RunCommand(std::string("pdftotext -enc UTF-8 ") + (raw ? "-raw " : "") + Quote(path) + " -",
                  status, false);
   EXPECT_EQ(status, 0);
-  return Lines(out);
+  return TextLines(out);
 }
 
 // Each fixture's lines as qshost words reads them, and where pdftotext reads them alike.
@@ -124,12 +82,12 @@ TEST(QshostProducerText, WordsReadTheLinesAsPdftotextDoes) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.file);
-    std::vector<std::string> expected = PopplerLines(FixturePath(c.file), c.raw);
+    std::vector<std::string> expected = PopplerLines(JobFixturePath(c.file), c.raw);
     ASSERT_GE(expected.size(), 5u);
     for (const auto& [line, text] : c.differ) expected[static_cast<size_t>(line)] = text;
     for (const auto& [line, text] : c.added)
       expected.insert(expected.begin() + static_cast<std::ptrdiff_t>(line), text);
-    EXPECT_EQ(WordLines(FixturePath(c.file)), expected);
+    EXPECT_EQ(QshostWordLines(JobFixturePath(c.file)), expected);
   }
 }
 
@@ -186,7 +144,7 @@ TEST_F(QshostProducerJob, ValuesAreGoneAndTheirNeighboursStay) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.file);
     const std::string input = temp_ / c.file;
-    fs::copy_file(FixturePath(c.file), input, fs::copy_options::overwrite_existing);
+    fs::copy_file(JobFixturePath(c.file), input, fs::copy_options::overwrite_existing);
     int status = -1;
     std::string out = Batch(
         "--command 'Mark Up Text Patterns' --command 'Mark Up Text From Dictionary' "
@@ -217,10 +175,10 @@ TEST_F(QshostProducerJob, ValuesAreGoneAndTheirNeighboursStay) {
 // (the whole-word rule on).
 TEST_F(QshostProducerJob, NamesInOtherScriptsAreGone) {
   const std::string folder = temp_ / "data/Korvane/Quillshade";
-  fs::copy_file(FixturePath("scripts-dictionary.cfs"), folder + "/QuillshadeDictLocal.cfs",
+  fs::copy_file(JobFixturePath("scripts-dictionary.cfs"), folder + "/QuillshadeDictLocal.cfs",
                 fs::copy_options::overwrite_existing);
   const std::string input = temp_ / "scripts.pdf";
-  fs::copy_file(FixturePath("scripts.pdf"), input);
+  fs::copy_file(JobFixturePath("scripts.pdf"), input);
   int status = -1;
   const std::string out = Batch(
       "--command 'Mark Up Text From Dictionary' --command 'Redact Document' "
@@ -253,10 +211,10 @@ TEST_F(QshostProducerJob, NamesInOtherScriptsAreGone) {
 // around them stay.
 TEST_F(QshostProducerJob, BracketsOfRightToLeftLinesReadAsWritten) {
   const std::string folder = temp_ / "data/Korvane/Quillshade";
-  fs::copy_file(FixturePath("scripts-dictionary.cfs"), folder + "/QuillshadeDictLocal.cfs",
+  fs::copy_file(JobFixturePath("scripts-dictionary.cfs"), folder + "/QuillshadeDictLocal.cfs",
                 fs::copy_options::overwrite_existing);
   const std::string input = temp_ / "bidi-brackets.pdf";
-  fs::copy_file(FixturePath("bidi-brackets.pdf"), input);
+  fs::copy_file(JobFixturePath("bidi-brackets.pdf"), input);
   int status = -1;
   std::string out = Batch(
       "--command 'Mark Up Text Patterns' --command 'Mark Up Text From Dictionary' "

@@ -10,19 +10,20 @@
 
 #include <filesystem>
 #include <fstream>
-#include <sstream>
 #include <string>
 #include <vector>
 
-#include <qpdf/JSON.hh>
-
 #include "QshostJobRun.h"
+#include "QshostWordLines.h"
 
 namespace qshost_search_folding_test {
 
 namespace fs = std::filesystem;
+using qs::test::JobFixturePath;
+using qs::test::QshostWordLines;
 using qs::test::Quote;
 using qs::test::RunCommand;
+using qs::test::TextLines;
 
 const std::string kSource = QS_SOURCE_DIR;
 // The pass phrases of make_search_fixtures.py: the one the sealed dictionary was
@@ -30,53 +31,13 @@ const std::string kSource = QS_SOURCE_DIR;
 const char* const kSealedPassPhrase = "sealed4test0phrase7other";
 const char* const kInstallationPassPhrase = "install3test9phrase5mine";
 
-std::string Fixture(const std::string& name) { return kSource + "/qshost/tests/data/job/" + name; }
-
-std::vector<std::string> Lines(const std::string& text) {
-  std::vector<std::string> out;
-  std::istringstream in(text);
-  for (std::string line; std::getline(in, line);) {
-    while (!line.empty() && (line.back() == ' ' || line.back() == '\f')) line.pop_back();
-    if (!line.empty()) out.push_back(line);
-  }
-  return out;
-}
-
-// The lines of `qshost words`.
-std::vector<std::string> WordLines(const std::string& path) {
-  int status = -1;
-  const std::string out =
-      RunCommand(Quote(QS_QSHOST_PATH) + " words " + Quote(path), status, false);
-  EXPECT_EQ(status, 0) << out;
-  std::string text;
-  JSON::parse(out).forEachDictItem([&](const std::string& key, JSON pages) {
-    if (key != "pages") return;
-    pages.forEachArrayItem([&](JSON page) {
-      page.forEachDictItem([&](const std::string& k, JSON words) {
-        if (k != "words") return;
-        words.forEachArrayItem([&](JSON w) {
-          std::string word;
-          bool space = false, end = false;
-          w.forEachDictItem([&](const std::string& wk, JSON v) {
-            if (wk == "text") v.getString(word);
-            if (wk == "space_after") v.getBool(space);
-            if (wk == "line_end") v.getBool(end);
-          });
-          text += word + (space ? " " : "") + (end ? "\n" : "");
-        });
-      });
-    });
-  });
-  return Lines(text);
-}
-
 class QshostSearchFolding : public qs::test::QshostJobRun {
  protected:
   void SetUp() override { fs::create_directories(Folder()); }
 
   std::string Folder() { return temp_ / "data/Korvane/Quillshade"; }
   void InstallDictionary(const std::string& name) {
-    fs::copy_file(Fixture(name), Folder() + "/QuillshadeDictLocal.cfs",
+    fs::copy_file(JobFixturePath(name), Folder() + "/QuillshadeDictLocal.cfs",
                   fs::copy_options::overwrite_existing);
   }
   // The installation's own pass phrase, at the top of its last-used settings.
@@ -89,7 +50,7 @@ class QshostSearchFolding : public qs::test::QshostJobRun {
   // in a second run; answers the marked file's path.
   std::string MarkUpAndRedact(const std::string& name, const std::string& dictionary) {
     const std::string input = temp_ / name;
-    fs::copy_file(Fixture(name), input, fs::copy_options::overwrite_existing);
+    fs::copy_file(JobFixturePath(name), input, fs::copy_options::overwrite_existing);
     int status = -1;
     std::string out = Batch(
         "--command 'Mark Up Text Patterns' --command 'Mark Up Text From Dictionary' "
@@ -136,11 +97,11 @@ TEST_F(QshostSearchFolding, WordsReadTheLinesAsPdftotextDoes) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.file);
     int status = -1;
-    std::vector<std::string> expected =
-        Lines(RunCommand("pdftotext -enc UTF-8 " + Quote(Fixture(c.file)) + " -", status, false));
+    std::vector<std::string> expected = TextLines(
+        RunCommand("pdftotext -enc UTF-8 " + Quote(JobFixturePath(c.file)) + " -", status, false));
     ASSERT_GE(expected.size(), 5u);
     for (const auto& [line, text] : c.differ) expected[static_cast<size_t>(line)] = text;
-    EXPECT_EQ(WordLines(Fixture(c.file)), expected);
+    EXPECT_EQ(QshostWordLines(JobFixturePath(c.file)), expected);
   }
 }
 
@@ -202,7 +163,7 @@ TEST_F(QshostSearchFolding, NamesInOtherFormsThanTheDictionarysAreGone) {
 TEST_F(QshostSearchFolding, ADictionaryOfAnotherPassPhraseFailsTheFile) {
   InstallDictionary("sealed-dictionary.cfs");
   const std::string input = temp_ / "footnote-marks.pdf";
-  fs::copy_file(Fixture("footnote-marks.pdf"), input);
+  fs::copy_file(JobFixturePath("footnote-marks.pdf"), input);
   const std::string args =
       "--command 'Mark Up Text From Dictionary' --command 'Redact Document' "
       "--set 'DictionaryToUse=Sealed names' --output-folder out " +
