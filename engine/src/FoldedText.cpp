@@ -11,9 +11,21 @@
 
 namespace {
 
-// ICU's quick-check answer "yes" (UNORM_YES) of UCHAR_NFKC_QUICK_CHECK: the character alone
-// is already in its compatibility form.
-constexpr int kQuickCheckYes = 1;
+// The character properties asked of ICU here come from its built-in property tables: its
+// normalisation data (the combining classes, the quick checks) is loaded on first use into
+// caches that live as long as the library, which is unloaded with the plug-in, so normalising
+// goes through the platform's Unicode module instead.
+
+// A combining mark (general category M): it goes with the character before it.
+bool IsCombiningMark(char32_t c) {
+  return (U_GET_GC_MASK(static_cast<UChar32>(c)) & U_GC_M_MASK) != 0;
+}
+
+// A character without a decomposition mapping, canonical or compatibility: alone, it is its
+// own compatibility form.
+bool HasNoDecomposition(char32_t c) {
+  return u_getIntPropertyValue(static_cast<UChar32>(c), UCHAR_DECOMPOSITION_TYPE) == U_DT_NONE;
+}
 
 bool IsApostrophe(char32_t c) { return c == 0x2018 || c == 0x2019 || c == 0x02BC || c == 0xFF07; }
 
@@ -87,13 +99,11 @@ void CFoldedText::Fold(std::u16string_view text, bool foldCase) {
     while (end < n) {
       size_t markUnits = 1;
       const char32_t next = CodePointAt(text, end, markUnits);
-      if (u_getCombiningClass(static_cast<UChar32>(next)) == 0) break;
+      if (!IsCombiningMark(next)) break;
       end += markUnits;
     }
     const std::u16string_view segment = text.substr(i, end - i);
-    if (end == i + units &&
-        (first < 0xA0 || u_getIntPropertyValue(static_cast<UChar32>(first),
-                                               UCHAR_NFKC_QUICK_CHECK) == kQuickCheckYes)) {
+    if (end == i + units && (first < 0xA0 || HasNoDecomposition(first))) {
       form.assign(segment);
     } else {
       CompatibilityForm(segment, form);
