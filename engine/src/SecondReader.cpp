@@ -399,8 +399,7 @@ std::vector<CString> CRedactionCheck::FindTextsStillReadable(
       if (!told[kind]) {
         told[kind] = true;
         lines.push_back("Page " + std::to_string(page + 1) + ": " + kind +
-                        " under a redaction mark can still be read after the redaction; the "
-                        "file is not redacted");
+                        " under a redaction mark can still be read after the redaction");
       }
       break;
     }
