@@ -171,9 +171,11 @@ int MarkSecondReaderMatches(CRedactingSettings& settings, CAcrobatPage& page, in
     ReadRendererText(page.HostPage, false, read);
   } catch (const HostError& e) {
     RethrowIfFatal(e);
-    settings.LogLine("Page " + std::to_string(pageIndex + 1) +
-                     ": the second reader could not read the page (" + HostErrorText(e) +
-                     "); its own search stands.");
+    // The pass's own search of the page stands, but the run must not look as if both
+    // readers had searched it.
+    settings.LogWarning("the second reader could not read page " + std::to_string(pageIndex + 1) +
+                            ": only the word finder's reading of it was searched",
+                        " (" + HostErrorText(e) + ")");
     return 0;
   }
   if (read.Text.empty()) return 0;

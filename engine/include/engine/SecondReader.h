@@ -52,7 +52,8 @@ using TextMatchFinder =
 // subtype the settings redact) nor area of a direct redaction covers are handed to the pass's
 // own callback, their quadrilaterals the second reader's boxes; the log says they were
 // "found by the second reader". Returns how many matches were marked. A page the second
-// reader cannot read is named in the log and passed over: the pass's own search stands.
+// reader cannot read is a warning (the log and the summary name it): the pass's own search
+// stands.
 int MarkSecondReaderMatches(CRedactingSettings& settings, CAcrobatPage& page, int pageIndex,
                             const TextMatchFinder& find, PageMatchCallback callback,
                             MarkupCallbackContext& context);
