@@ -1,9 +1,11 @@
 #include <docmodel/AnnotsMadeHere.h>
 
+#include <algorithm>
 #include <map>
 #include <unordered_set>
 
 #include <common/HostErrors.h>
+#include <common/HostOwners.h>
 #include <host/HostError.h>
 
 namespace {
@@ -52,4 +54,19 @@ bool IsAnnotMadeHere(PDAnnot annot) {
   const CosObj object = PDAnnotGetCosObj(annot);
   const auto found = MadeAnnots().find(object.docWord);
   return found != MadeAnnots().end() && found->second.objects.count(object.objWord) != 0;
+}
+
+void CarryAnnotsMadeHere(PDDoc source, PDDoc copy) {
+  const auto found = MadeAnnots().find(CosDocGetRoot(PDDocGetCosDoc(source)).docWord);
+  if (found == MadeAnnots().end() || found->second.objects.empty()) return;
+  const ASInt32 pages = std::min(PDDocGetNumPages(source), PDDocGetNumPages(copy));
+  for (ASInt32 i = 0; i < pages; ++i) {
+    const PageOwner from(PDDocAcquirePage(source, i));
+    const PageOwner to(PDDocAcquirePage(copy, i));
+    const ASInt32 count = PDPageGetNumAnnots(from.get());
+    if (count != PDPageGetNumAnnots(to.get())) continue;
+    for (ASInt32 j = 0; j < count; ++j)
+      if (IsAnnotMadeHere(PDPageGetAnnot(from.get(), j)))
+        RememberAnnotMadeHere(PDPageGetAnnot(to.get(), j));
+  }
 }

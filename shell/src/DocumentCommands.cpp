@@ -14,6 +14,7 @@
 #include <dialogs/DlgTemplateInfo.h>
 #include <dialogs/PageRangeBlock.h>
 #include <docmodel/AcrobatDoc.h>
+#include <docmodel/AnnotsMadeHere.h>
 #include <engine/ContentConversion.h>
 #include <engine/DocumentCleanup.h>
 #include <engine/DocumentRedaction.h>
@@ -56,7 +57,13 @@ constexpr const char* kProtectedViewEntry = "ProtectedView";
 using SummaryText = CString& (*)(CRedactingSettings&, CString&);
 void AlertOutcome(bool result, const CString& reason, SummaryText summary) {
   if (!result) {
-    AlertFailure(reason);
+    // A pass that failed without a host error says why in its log's failures (a dictionary
+    // that cannot be deciphered, a page whose values can still be read).
+    const CRedactingLog& log = CurrentSettings().Log;
+    if (reason.empty() && !log.GetFailures().empty())
+      AlertText(PassFailureText(log, log.ReportFile()));
+    else
+      AlertFailure(reason);
     return;
   }
   CString text;
@@ -142,6 +149,9 @@ bool RedactToCopy(CAcrobatDoc& doc, bool& copied, CString& reason) {
     if (copyView == nullptr) return false;
     if (AVPageView pageView = AVDocGetPageView(copyView)) AVPageViewGoTo(pageView, page);
     CAcrobatDoc copy(copyView);
+    // The marks made in this session are the copy's too: the redaction tells them from the
+    // marks the file came with.
+    CarryAnnotsMadeHere(doc.HostDoc, copy.HostDoc);
     result = RunCommandPass([&] { return RedactDocument(CurrentSettings(), copy); }, reason);
     ++g_redactedCopyNumber;
     MoveReportToDocumentLog(doc);

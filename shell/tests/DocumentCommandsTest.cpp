@@ -308,6 +308,25 @@ TEST_F(DocumentCommands, MarkupCommandsMarkAndReportTheirSummary) {
   }
 }
 
+// A pass that fails without a host error says why: its log's failures follow the failure
+// (here a dictionary enciphered under another pass phrase than the installation's).
+TEST_F(DocumentCommands, APassThatFailsSaysWhy) {
+  fs::copy_file(std::string(QS_SOURCE_DIR) + "/qshost/tests/data/job/sealed-dictionary.cfs",
+                temp_ / "dictionary.cfs", fs::copy_options::overwrite_existing);
+  CurrentSettings().DictionaryToUse = "Sealed names";
+  Driver ok({Press(IDOK)});
+  OnMarkupFromDictionary(nullptr);
+  const std::vector<std::string> alerts = Alerts();
+  ASSERT_EQ(alerts.size(), 1u);
+  EXPECT_EQ(alerts[0].rfind("Operation did not complete successfully. The dictionary \"Sealed "
+                            "names\"",
+                            0),
+            0u)
+      << alerts[0];
+  EXPECT_NE(alerts[0].find("cannot be read"), std::string::npos) << alerts[0];
+  EXPECT_EQ(MarkCount(0), 0);
+}
+
 // With direct redacting the pattern command redacts what it finds and says so.
 TEST_F(DocumentCommands, DirectPatternRedactionReportsTheRedaction) {
   CurrentSettings().PatternMatchingSettings.MarkupSSN = true;
@@ -338,7 +357,8 @@ TEST_F(DocumentCommands, RedactInPlaceRemovesTheMarkedText) {
 }
 
 // A copy per run, titled after the document and numbered, opens at the page the document
-// showed and is redacted; the document keeps its text and its own file.
+// showed and is redacted (its marks made in this session counted as made, not as the file's);
+// the document keeps its text and its own file.
 TEST_F(DocumentCommands, RedactToCopyOpensNumberedRedactedCopies) {
   ASSERT_TRUE(CurrentSettings().CreateNewDocument);
   Mark(2, kThirdPageLine);
@@ -349,6 +369,8 @@ TEST_F(DocumentCommands, RedactToCopyOpensNumberedRedactedCopies) {
     Driver ok({Press(IDOK)});
     OnRedactMarkedContent(nullptr);
     EXPECT_EQ(Alerts(), std::vector<std::string>{Summary(&FormatRedactSummary)});
+    // The mark made in this session is no mark the file came with, in the copy either.
+    EXPECT_EQ(CurrentSettings().Log.MarksTakenFromFile, 0);
     AVDoc copy = AVAppGetActiveDoc();
     ASSERT_NE(copy, source);
     titles.push_back(qs::host::ViewDocTitle(copy));

@@ -16,3 +16,9 @@ void RememberAnnotMadeHere(PDAnnot annot);
 // True when RememberAnnotMadeHere noted the annotation (also after it was removed from its
 // page, as long as its document is open).
 bool IsAnnotMadeHere(PDAnnot annot);
+
+// Notes, of `copy` (a full copy of `source` saved and opened again, whose objects are
+// numbered anew), the annotations that stand where `source` has one made here: the same page
+// and the same place in its /Annots. A page whose annotations the copy does not hold alike is
+// passed over (its marks then count as the file's).
+void CarryAnnotsMadeHere(PDDoc source, PDDoc copy);
