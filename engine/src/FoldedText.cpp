@@ -40,33 +40,6 @@ char32_t CodePointAt(std::u16string_view text, size_t i, size_t& units) {
   return text[i];
 }
 
-// The compatibility form of one character and the combining marks after it, through the
-// platform's Unicode module; the text as it is when the module cannot be had.
-void CompatibilityForm(std::u16string_view segment, std::u16string& out) {
-  out.clear();
-  std::string error;
-  const qs::platform::UnicodeTable* unicode = qs::platform::LoadUnicodeModule(error);
-  if (unicode != nullptr) {
-    out.assign(segment.size() * 4 + 8, u'\0');
-    std::int32_t status = 0;
-    std::int32_t n = unicode->normalize(qs::platform::UnicodeForm::NFKC, segment.data(),
-                                        static_cast<std::int32_t>(segment.size()), out.data(),
-                                        static_cast<std::int32_t>(out.size()), &status);
-    if (status == qs::platform::kUnicodeBufferOverflow) {
-      out.assign(static_cast<size_t>(n), u'\0');
-      status = 0;
-      n = unicode->normalize(qs::platform::UnicodeForm::NFKC, segment.data(),
-                             static_cast<std::int32_t>(segment.size()), out.data(),
-                             static_cast<std::int32_t>(out.size()), &status);
-    }
-    if (!qs::platform::UnicodeFailed(status)) {
-      out.resize(static_cast<size_t>(n));
-      return;
-    }
-  }
-  out.assign(segment);
-}
-
 }  // namespace
 
 char32_t FoldedCase(char32_t c) {
@@ -106,7 +79,7 @@ void CFoldedText::Fold(std::u16string_view text, bool foldCase) {
     if (end == i + units && (first < 0xA0 || HasNoDecomposition(first))) {
       form.assign(segment);
     } else {
-      CompatibilityForm(segment, form);
+      form = qs::platform::NormalizedText(qs::platform::UnicodeForm::NFKC, segment);
     }
     const int sourceFirst = static_cast<int>(i);
     const int sourceLast = static_cast<int>(end) - 1;

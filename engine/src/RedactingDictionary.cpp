@@ -515,24 +515,7 @@ namespace {
 // when the module cannot be loaded.
 CStringW Composed(const CStringW& text) {
   if (std::all_of(text.begin(), text.end(), [](char16_t c) { return c < u'\u0300'; })) return text;
-  std::string error;
-  const qs::platform::UnicodeTable* unicode = qs::platform::LoadUnicodeModule(error);
-  if (unicode == nullptr) return text;
-  CStringW out(text.size() + 8, u'\0');
-  std::int32_t status = 0;
-  std::int32_t n = unicode->normalize(qs::platform::UnicodeForm::NFC, text.data(),
-                                      static_cast<std::int32_t>(text.size()), out.data(),
-                                      static_cast<std::int32_t>(out.size()), &status);
-  if (status == qs::platform::kUnicodeBufferOverflow) {
-    out.assign(static_cast<size_t>(n), u'\0');
-    status = 0;
-    n = unicode->normalize(qs::platform::UnicodeForm::NFC, text.data(),
-                           static_cast<std::int32_t>(text.size()), out.data(),
-                           static_cast<std::int32_t>(out.size()), &status);
-  }
-  if (qs::platform::UnicodeFailed(status)) return text;
-  out.resize(static_cast<size_t>(n));
-  return out;
+  return qs::platform::NormalizedText(qs::platform::UnicodeForm::NFC, text);
 }
 
 }  // namespace

@@ -7,12 +7,11 @@
 #include <map>
 #include <utility>
 
-#include <unicode/uchar.h>
-
 #include <common/HostErrors.h>
 #include <common/RegularExpression.h>
 #include <docmodel/AcrobatPage.h>
 #include <docmodel/FixedGeometry.h>
+#include <engine/FoldedText.h>
 #include <engine/PatternMatchingSettings.h>
 #include <engine/RedactingDictionary.h>
 #include <engine/RedactingMarks.h>
@@ -66,20 +65,11 @@ std::vector<ASFixedRect> CoveredRects(CRedactingSettings& settings, CAcrobatPage
 // character whose centre lies within this much of a mark counts as covered by it.
 constexpr ASFixed kCoverSlack = 0x8000;  // half a point
 
-// Lower case, then the simple case folding, unit by unit (the lengths stay).
+// The text as the searches compare it (FoldedForMatching: compatibility forms, apostrophes,
+// dashes, case), without its blanks.
 CStringW FoldedForCheck(const CStringW& text) {
-  CStringW out;
-  out.reserve(text.size());
-  for (size_t i = 0; i < text.size(); ++i) {
-    const char16_t c = text[i];
-    if (IsReaderBlank(c)) continue;
-    if (qs::platform::IsSurrogate(c)) {
-      out += c;
-      continue;
-    }
-    const UChar32 folded = u_foldCase(u_tolower(c), U_FOLD_CASE_DEFAULT);
-    out += folded <= 0xFFFF ? static_cast<char16_t>(folded) : c;
-  }
+  CStringW out = FoldedForMatching(text, true);
+  out.erase(std::remove_if(out.begin(), out.end(), IsReaderBlank), out.end());
   return out;
 }
 

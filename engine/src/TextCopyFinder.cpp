@@ -26,33 +26,6 @@ constexpr std::size_t kShortestWholePlace = 4;
 constexpr std::size_t kLongestShown = 80;
 constexpr std::size_t kShownAround = 30;
 
-const qs::platform::UnicodeTable* Unicode() {
-  static const qs::platform::UnicodeTable* table = [] {
-    std::string error;
-    return qs::platform::LoadUnicodeModule(error);
-  }();
-  return table;
-}
-
-// `text` in the given form; the text itself when the module cannot give it.
-CStringW Normalized(qs::platform::UnicodeForm form, const CStringW& text) {
-  const qs::platform::UnicodeTable* unicode = Unicode();
-  if (unicode == nullptr || text.empty()) return text;
-  CStringW out(text.size() + 8, u'\0');
-  std::int32_t status = 0;
-  std::int32_t n = unicode->normalize(form, text.data(), static_cast<std::int32_t>(text.size()),
-                                      out.data(), static_cast<std::int32_t>(out.size()), &status);
-  if (status == qs::platform::kUnicodeBufferOverflow && n > 0) {
-    out.assign(static_cast<size_t>(n), u'\0');
-    status = 0;
-    n = unicode->normalize(form, text.data(), static_cast<std::int32_t>(text.size()), out.data(),
-                           static_cast<std::int32_t>(out.size()), &status);
-  }
-  if (qs::platform::UnicodeFailed(status) || n < 0) return text;
-  out.resize(static_cast<size_t>(n));
-  return out;
-}
-
 bool IsCompared(UChar32 c) {
   return (U_GET_GC_MASK(c) & (U_GC_L_MASK | U_GC_M_MASK | U_GC_N_MASK)) != 0;
 }
@@ -97,7 +70,7 @@ constexpr std::uint8_t kClassMask = CComparedText::kLetter | CComparedText::kDig
 
 CComparedText CComparedText::Of(const CStringW& text) {
   CComparedText out;
-  out.Composed = Normalized(qs::platform::UnicodeForm::NFC, text);
+  out.Composed = qs::platform::NormalizedText(qs::platform::UnicodeForm::NFC, text);
   const CStringW& composed = out.Composed;
   bool separated = false;
   std::uint8_t last = 0xFF;  // the class of the last compared character, 0xFF for none
@@ -108,7 +81,8 @@ CComparedText CComparedText::Of(const CStringW& text) {
     // Compatibility forms fold one character at a time (a ligature, a full-width letter).
     CStringW one;
     AppendUtf16(one, c);
-    const CStringW folded = c < 0x80 ? one : Normalized(qs::platform::UnicodeForm::NFKC, one);
+    const CStringW folded =
+        c < 0x80 ? one : qs::platform::NormalizedText(qs::platform::UnicodeForm::NFKC, one);
     for (size_t k = 0; k < folded.size();) {
       const UChar32 f = static_cast<UChar32>(DecodeUtf16(folded, k));
       if (!IsCompared(f)) {

@@ -38,4 +38,23 @@ const UnicodeTable* LoadUnicodeModule(std::string& error) {
   return loaded.table;
 }
 
+std::u16string NormalizedText(UnicodeForm form, std::u16string_view text) {
+  std::string error;
+  const UnicodeTable* unicode = LoadUnicodeModule(error);
+  if (unicode == nullptr || text.empty()) return std::u16string(text);
+  std::u16string out(text.size() * 4 + 8, u'\0');
+  std::int32_t status = 0;
+  std::int32_t n = unicode->normalize(form, text.data(), static_cast<std::int32_t>(text.size()),
+                                      out.data(), static_cast<std::int32_t>(out.size()), &status);
+  if (status == kUnicodeBufferOverflow && n > 0) {
+    out.assign(static_cast<size_t>(n), u'\0');
+    status = 0;
+    n = unicode->normalize(form, text.data(), static_cast<std::int32_t>(text.size()), out.data(),
+                           static_cast<std::int32_t>(out.size()), &status);
+  }
+  if (UnicodeFailed(status) || n < 0) return std::u16string(text);
+  out.resize(static_cast<size_t>(n));
+  return out;
+}
+
 }  // namespace qs::platform

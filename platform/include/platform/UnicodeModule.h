@@ -11,6 +11,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 #include <platform/Export.h>
 
@@ -97,6 +98,10 @@ struct UnicodeTable {
 // The module's table, loaded on the first call (once for the process, thread-safe); null
 // when it cannot be loaded, with the reason (dlerror's text) in `error`.
 QS_PLATFORM_API const UnicodeTable* LoadUnicodeModule(std::string& error);
+
+// `text` in the normalisation form, through the module; the text as it is when the module
+// cannot be loaded or cannot normalise it.
+QS_PLATFORM_API std::u16string NormalizedText(UnicodeForm form, std::u16string_view text);
 
 }  // namespace qs::platform
 
