@@ -281,7 +281,7 @@ bool RedactDocument(CRedactingSettings& settings, CAcrobatDoc& document) {
         } catch (const HostError& e) {
           RethrowIfFatal(e);  // unreadable content: the page fails below
         }
-        redacted.Read(page, areas, &check.LastReading());
+        redacted.Read(page, areas, check.LastReading());
         if (!RedactPageDirectly(settings, page, areas)) result = false;
         redacted.Keep(areas);
         if (page.ContentAcquired) page.ReleaseContent();

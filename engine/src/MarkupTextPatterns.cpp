@@ -202,7 +202,7 @@ bool MarkupTextPatterns(CRedactingSettings& settings, CAcrobatDoc& document) {
             page.GetCropBox(pageBox);
             const std::vector<CCoveredText> covered =
                 check->TakeCoveredTexts(i, NormalizedRect(pageBox), areas);
-            redacted.Read(page, areas, &check->LastReading());
+            redacted.Read(page, areas, check->LastReading());
             if (!RedactPageDirectly(settings, page, areas)) pagesRedacted = false;
             redacted.Keep(areas);
             for (const CString& line : check->FindTextsStillReadable(i, covered)) {

@@ -5,8 +5,6 @@
 
 #include <common/HostErrors.h>
 #include <docmodel/AnnotsMadeHere.h>
-#include <docmodel/FixedGeometry.h>
-#include <engine/RedactingDictionary.h>
 #include <engine/RemovedTextCopies.h>
 #include <host/HostError.h>
 #include <platform/Unicode.h>
@@ -28,18 +26,10 @@ CString MarkPageNumberText(int index) { return std::to_string(static_cast<long l
 CRedactedMarks::CRedactedMarks(CRedactingSettings& settings, CAcrobatDoc& document)
     : m_settings(settings), m_document(document) {}
 
-CRedactedMarks::~CRedactedMarks() {
-  if (m_reader) {
-    try {
-      m_reader->EndSearch();
-    } catch (const HostError& e) {
-      RethrowIfFatal(e);
-    }
-  }
-}
+CRedactedMarks::~CRedactedMarks() = default;
 
 void CRedactedMarks::Read(CAcrobatPage& page, const std::vector<CRedactingArea>& areas,
-                          const CPageReading* reading) {
+                          const CPageReading& reading) {
   m_marks.clear();
   m_page = page.GetPageNumber();
   std::vector<size_t> markOfArea(areas.size());
@@ -58,73 +48,14 @@ void CRedactedMarks::Read(CAcrobatPage& page, const std::vector<CRedactingArea>&
     markOfArea[i] = m_marks.size() - 1;
   }
   if (areas.empty()) return;
-  // A document with no text outside its pages but its marks' own has nowhere to hold a
-  // copy: its pages' words are not read (the marks' own notes, when a mark is left, are then
-  // not looked at either), but where a mark came with the file, for the log to say what it
-  // covered. One whose texts cannot be read is read as one that has some.
-  if (m_anyPlaces < 0) {
-    m_anyPlaces = 1;
-    try {
-      if (CollectDocumentTextPlaces(m_document, !m_settings.DeleteMetadata, &m_settings).empty())
-        m_anyPlaces = 0;
-    } catch (const HostError& e) {
-      RethrowIfFatal(e);
-    }
-  }
-  if (m_anyPlaces == 0 &&
-      std::none_of(m_marks.begin(), m_marks.end(), [](const Mark& mark) { return mark.FromFile; }))
-    return;
-  if (reading != nullptr && reading->Page == m_page &&
-      reading->AreaOfUnit.size() == reading->Text.size() &&
-      reading->Inserted.size() == reading->Text.size()) {
-    TakeStretches(reading->Text, reading->AreaOfUnit, reading->Inserted, markOfArea);
-    return;
-  }
-  try {
-    ReadTexts(areas, markOfArea);
-  } catch (const HostError& e) {
-    RethrowIfFatal(e);
+  // The page's text as the redaction check read it before the redaction; a page whose words
+  // it could not read has nothing to take here.
+  if (reading.Page != m_page || reading.AreaOfUnit.size() != reading.Text.size() ||
+      reading.Inserted.size() != reading.Text.size()) {
     m_unreadPages.push_back(m_page);
-  }
-}
-
-void CRedactedMarks::ReadTexts(const std::vector<CRedactingArea>& areas,
-                               const std::vector<size_t>& markOfArea) {
-  if (!m_reader) {
-    m_reader = std::make_unique<CRedactingDictionary>();
-    m_reader->CountLineEnds = true;
-    if (!m_reader->BeginSearch(m_document.HostDoc,
-                               static_cast<unsigned short>(m_settings.SortOrder)))
-      ASRaise(kASErrGeneral);
-  }
-  if (!m_reader->AcquirePageWords(m_page)) {
-    m_unreadPages.push_back(m_page);
-    m_reader->ReleasePageWords(m_page);
     return;
   }
-  // The areas are tried on a copy: reading counts no use.
-  std::vector<CRedactingArea> tried = areas;
-  const CRectGrid grid = CRectGrid::OfAreas(tried);
-  const std::vector<CWordCharIndex>& index = m_reader->GetCharIndex();
-  const CStringW& text = m_reader->GetPageText();
-  std::vector<int> areaOfUnit(text.size(), -1);
-  std::vector<bool> inserted(text.size(), true);
-  for (size_t i = 0; i < index.size() && i < text.size(); ++i) {
-    const CWordCharIndex& entry = index[i];
-    if (entry.IsInserted()) continue;
-    inserted[i] = false;
-    ASFixedQuad quad{};
-    if (!PDWordGetCharQuad(entry.Word, entry.Position, &quad)) continue;
-    ASFixedRect box{};
-    FixedQuadToRect(quad, box);
-    int hit = -1;
-    if (!m_settings.IsUnderRedactingArea(nullptr, NormalizedRect(box), tried, &grid, &hit) ||
-        hit < 0)
-      continue;
-    areaOfUnit[i] = hit;
-  }
-  TakeStretches(text, areaOfUnit, inserted, markOfArea);
-  m_reader->ReleasePageWords(m_page);
+  TakeStretches(reading.Text, reading.AreaOfUnit, reading.Inserted, markOfArea);
 }
 
 void CRedactedMarks::TakeStretches(const CStringW& text, const std::vector<int>& areaOfUnit,

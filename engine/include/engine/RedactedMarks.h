@@ -7,14 +7,11 @@
 //   settings' order, CRedactingDictionary's page text): the characters whose boxes the
 //   overlap rule gives to one of the mark's areas, in reading order, a stretch broken where a
 //   character the mark does not cover comes between. Each stretch is a removed text, looked
-//   up in the document's other texts afterwards (ReportRemovedTextCopies). A document that
-//   has no other texts besides its marks' own before the redaction has its words read at
-//   no page.
+//   up in the document's other texts afterwards (ReportRemovedTextCopies).
 // - A mark this process did not make (IsAnnotMadeHere) is a mark taken from the file: the
 //   log counts it (MarksTakenFromFile) and names its page and kind, and the switch that
 //   keeps annotations of that kind from redacting.
 
-#include <memory>
 #include <vector>
 
 #include <docmodel/AcrobatDoc.h>
@@ -23,8 +20,6 @@
 #include <engine/RedactingSettings.h>
 #include <engine/SecondReader.h>
 #include <engine/TextCopyFinder.h>
-
-class CRedactingDictionary;
 
 class CRedactedMarks {
  public:
@@ -35,11 +30,10 @@ class CRedactedMarks {
 
   // Before the page is redacted: the marks its areas came from (an area with a mark index
   // starts a mark; those after it without one belong to it), where each came from, and the
-  // text under each. A page whose words cannot be read is remembered, and reported.
-  // With `reading` of this page (the redaction check's, SecondReader.h), its words are not
-  // read again.
+  // text under each, from `reading` (the redaction check's reading of this page,
+  // SecondReader.h). A page the check could not read is remembered, and reported.
   void Read(CAcrobatPage& page, const std::vector<CRedactingArea>& areas,
-            const CPageReading* reading = nullptr);
+            const CPageReading& reading);
   // After the page was redacted with the same areas: keeps what the marks that redacted
   // something (one of their areas gained a use) covered, and counts those from the file.
   void Keep(const std::vector<CRedactingArea>& areas);
@@ -60,16 +54,13 @@ class CRedactedMarks {
     int AnnotIndex = -1;
     std::vector<CStringW> Texts;
   };
-  void ReadTexts(const std::vector<CRedactingArea>& areas, const std::vector<size_t>& markOfArea);
   // Each mark's stretches of the page text (Mark::Texts), from the area of each unit.
   void TakeStretches(const CStringW& text, const std::vector<int>& areaOfUnit,
                      const std::vector<bool>& inserted, const std::vector<size_t>& markOfArea);
 
   CRedactingSettings& m_settings;
   CAcrobatDoc& m_document;
-  std::unique_ptr<CRedactingDictionary> m_reader;  // the page text, as the searches read it
-  int m_page = -1;                                 // the page read last, 0-based
-  int m_anyPlaces = -1;       // the document has texts besides its pages and marks (1), or not (0)
+  int m_page = -1;            // the page read last, 0-based
   std::vector<Mark> m_marks;  // its marks
   CTextCopyFinder m_removed;
   std::vector<CString> m_fromFile;  // a line for each mark taken from the file
