@@ -147,6 +147,24 @@ std::vector<std::string> FontCache::Warnings() const {
   return out;
 }
 
+namespace {
+
+std::string TooMuchTextReason() {
+  std::string digits = std::to_string(kMaxPageGlyphs);
+  for (size_t at = digits.size(); at > 3; at -= 3) digits.insert(at - 3, ",");
+  return "more than " + digits + " characters of text";
+}
+
+}  // namespace
+
+void RaiseTooMuchText() { Raise(kASErrUnsupported, TooMuchTextReason()); }
+
+bool IsTooMuchText(ASErrorCode code, const std::string& detail) {
+  static const std::string reason = TooMuchTextReason();
+  return code == kASErrUnsupported && detail.size() >= reason.size() &&
+         detail.compare(detail.size() - reason.size(), reason.size(), reason) == 0;
+}
+
 ContentInterpreter::ContentInterpreter(ContentConsumer& consumer, FontCache& fonts)
     : consumer_(consumer), fonts_(fonts) {}
 
@@ -591,6 +609,7 @@ void ContentInterpreter::ShowItems(const ContentOperand* array, const std::strin
   const bool boxes = consumer_.NeedsGlyphBoxes() || (gs_.text.render >= 4 && gs_.text.render <= 7);
   const auto showString = [&](std::string_view bytes) {
     for (size_t pos = 0; pos < bytes.size();) {
+      if (++shown_ > kMaxPageGlyphs) RaiseTooMuchText();
       PlacedGlyph& glyph = event.glyphs.emplace_back();
       glyph.ch = &font.Char(bytes, pos);
       pos += static_cast<size_t>(glyph.ch->length);
@@ -612,7 +631,8 @@ void ContentInterpreter::ShowItems(const ContentOperand* array, const std::strin
     }
   };
   if (single != nullptr) {
-    event.glyphs.reserve(single->size());
+    event.glyphs.reserve(
+        std::min(single->size(), kMaxPageGlyphs + 1 - std::min(shown_, kMaxPageGlyphs)));
     showString(*single);
   }
   if (single == nullptr) {
