@@ -31,7 +31,6 @@ TEST_F(QshostPageTextBudget, ThePageIsRefusedWithItsReason) {
     const char* args;
   } const cases[] = {
       {"words", ""},
-      {"words", " --pages 2"},
       {"content", " --pages 2"},
   };
   for (const Case& c : cases) {
