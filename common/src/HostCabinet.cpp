@@ -151,10 +151,9 @@ bool SaveTo(ASPathName path, ASConstCab cab) {
 bool IsRegularFileToRead(const char* path, CString& problem) {
   const int fd = open(path, O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
   if (fd < 0) {
-    problem = errno == ENOENT ? CString("does not exist")
-              : errno == EISDIR
-                  ? CString("is a folder")
-                  : CString("cannot be read: ") + std::strerror(errno);
+    problem = errno == ENOENT   ? CString("does not exist")
+              : errno == EISDIR ? CString("is a folder")
+                                : CString("cannot be read: ") + std::strerror(errno);
     return false;
   }
   struct stat info {};

@@ -120,8 +120,9 @@ void CDlgSelectExemptionCode::LoadGroups() {
   ASCab file = LoadUserCabinetFile(GetExemptionCodesFile(), unreadable);
   CUnreadableUserFile unread("exemption code file");
   unread.Set(GetExemptionCodesFile(), unreadable);
-  unread.Tell("Its codes cannot be offered until it is mended or moved away; the file is left as "
-              "it is.");
+  unread.Tell(
+      "Its codes cannot be offered until it is mended or moved away; the file is left as "
+      "it is.");
   if (file == nullptr) return;
   try {
     const ASInt32 count = ASCabGetInt(file, "NumGroups", 0);

@@ -64,8 +64,9 @@ void CDlgWorkflowSetup::LoadDictionaryList() {
   ASCab file = LoadUserCabinetFile(m_strDictionaryFile, unreadable);
   CUnreadableUserFile unread("dictionary file");
   unread.Set(m_strDictionaryFile, unreadable);
-  unread.Tell("Its dictionaries cannot be listed or used until it is mended or moved away; the "
-              "file is left as it is.");
+  unread.Tell(
+      "Its dictionaries cannot be listed or used until it is mended or moved away; the "
+      "file is left as it is.");
   if (file == nullptr) file = ASCabNew();
   try {
     const ASInt32 count = ASCabGetInt(file, "NumGroups", 0);

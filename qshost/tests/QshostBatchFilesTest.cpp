@@ -155,7 +155,11 @@ TEST_F(QshostBatchFiles, AnUnreadablePerUserSettingsFileIsAWarningAndIsNeverSave
   } cases[] = {
       {"one bad value", badValue, " cannot be read: line 4: bad escape \\q in a string."},
       {"cut short", good.substr(0, good.size() / 2), " cannot be read: "},
-      {"binary", std::string("\x7f" "ELF\x02\x01\0\0", 8), " cannot be read: line 1: "},
+      {"binary",
+       std::string("\x7f"
+                   "ELF\x02\x01\0\0",
+                   8),
+       " cannot be read: line 1: "},
       {"empty", "", " cannot be read: "},
       {"a named pipe", "", " is not a regular file."},
   };

@@ -4,8 +4,8 @@
 #include <common/HostCabinet.h>
 #include <common/HostErrors.h>
 #include <common/HostOwners.h>
-#include <common/UserFiles.h>
 #include <common/StringTable.h>
+#include <common/UserFiles.h>
 #include <engine/RedactingDictionary.h>
 #include <platform/Unicode.h>
 #include <shell/QuillshadeApp.h>

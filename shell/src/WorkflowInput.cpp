@@ -266,7 +266,8 @@ bool WriteWorkflowLockOwner(const CString& lockPath) {
   const int takeovers = WorkflowLockTakeovers(lockPath);
   const CString text = "pid=" + std::to_string(getpid()) + "\nstart=" + ProcessStart(getpid()) +
                        "\nhost=" + HostName() + "\ntime=" + std::to_string(std::time(nullptr)) +
-                       "\n" + (takeovers > 0 ? "takeovers=" + std::to_string(takeovers) + "\n" : "");
+                       "\n" +
+                       (takeovers > 0 ? "takeovers=" + std::to_string(takeovers) + "\n" : "");
   return WriteOwnerRecord(lockPath, text);
 }
 

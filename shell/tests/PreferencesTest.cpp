@@ -165,9 +165,8 @@ TEST_F(Preferences, AnUnreadableLastUsedFileIsNamedAndNeverSavedOver) {
     else
       temp_.Write("Quillshade.cfs", c.text);
     LoadLastSettings();
-    EXPECT_EQ(LastAlert().rfind("The settings file " + theApp.m_strSettingsFile + " " + c.reason,
-                                0),
-              0u)
+    EXPECT_EQ(
+        LastAlert().rfind("The settings file " + theApp.m_strSettingsFile + " " + c.reason, 0), 0u)
         << LastAlert();
     EXPECT_NE(LastAlert().find("the file is left as it is"), std::string::npos) << LastAlert();
     EXPECT_EQ(GetDictionaryPassPhrase(), kDefaultDictionaryPassPhrase);

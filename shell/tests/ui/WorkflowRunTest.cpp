@@ -570,11 +570,11 @@ TEST_F(WorkflowRun, ADocumentWhoseHolderDiedTwiceIsPassedOverNotOfferedAgain) {
   ASSERT_NE(reason.find("no longer runs"), std::string::npos);
 
   EXPECT_EQ(WorkflowOpenNextDocument(In(""), settings_.SkipFolder), WorkflowOpenResult::kNoneLeft);
-  EXPECT_EQ(Alerts(), std::vector<std::string>{"Passed over in the input folder: " + In("a.pdf") +
-                                               " (2 runs that had it open ended without "
-                                               "finishing it, the last because " +
-                                               reason + "; it stays locked as " + In("a.lck") +
-                                               ")."});
+  EXPECT_EQ(Alerts(),
+            std::vector<std::string>{"Passed over in the input folder: " + In("a.pdf") +
+                                     " (2 runs that had it open ended without "
+                                     "finishing it, the last because " +
+                                     reason + "; it stays locked as " + In("a.lck") + ")."});
   EXPECT_EQ(AVAppGetActiveDoc(), nullptr);
   EXPECT_TRUE(fs::exists(In("a.lck")));
   EXPECT_EQ(WorkflowOpenNextDocument(In(""), settings_.SkipFolder), WorkflowOpenResult::kNoneLeft);
