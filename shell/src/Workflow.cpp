@@ -151,8 +151,8 @@ CString GroupedCount(std::size_t count) {
 
 // Reports what was passed over, each item once in a session: the alert names the first few
 // and counts the rest (a note listing thousands of paths would be more than a window can lay
-// out); every item goes to the log, to the diagnostic log when it is open and to the error
-// stream.
+// out). Every item goes to the diagnostic log when it is open; when the alert leaves items
+// out, the whole list also goes to the error stream.
 void ReportPassedOver(const std::vector<CString>& items) {
   static std::set<CString> reported;
   std::vector<CString> fresh;
@@ -162,7 +162,7 @@ void ReportPassedOver(const std::vector<CString>& items) {
   for (const CString& item : fresh) {
     const CString line = "Passed over in the input folder: " + item;
     WriteLogLine(line);
-    std::fprintf(stderr, "%s\n", line.c_str());
+    if (fresh.size() > kPassedOverNamed) std::fprintf(stderr, "%s\n", line.c_str());
   }
   std::fflush(stderr);
   CString told;
