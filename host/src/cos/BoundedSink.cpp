@@ -2,6 +2,7 @@
 #include "cos/BoundedSink.h"
 
 #include <algorithm>
+#include <vector>
 
 #include "runtime/HostImpl.h"
 
@@ -71,10 +72,53 @@ std::string DecodePrefix(QPDFObjectHandle stream, std::uint64_t most,
   return data;
 }
 
-bool DecodesPast(QPDFObjectHandle stream, std::uint64_t limit, qpdf_stream_decode_level_e level) {
+namespace {
+
+// The most the stream's filters can make of each byte they read, at most `enough`; `enough`
+// when a filter can make any amount (or is not known).
+std::uint64_t MostGrowth(QPDFObjectHandle stream, std::uint64_t enough) {
+  QPDFObjectHandle filter = stream.getDict().getKey("/Filter");
+  std::vector<QPDFObjectHandle> filters;
+  if (filter.isArray()) {
+    filters = filter.getArrayAsVector();
+  } else if (!filter.isNull()) {
+    filters.push_back(filter);
+  }
+  std::uint64_t growth = 1;
+  for (QPDFObjectHandle f : filters) {
+    if (!f.isName()) return enough;
+    const std::string name = f.getName();
+    std::uint64_t most = enough;
+    if (name == "/FlateDecode" || name == "/Fl") most = 1100;  // zlib's is 1032
+    if (name == "/RunLengthDecode" || name == "/RL") most = 64;
+    if (name == "/ASCII85Decode" || name == "/A85") most = 4;
+    if (name == "/ASCIIHexDecode" || name == "/AHx") most = 1;
+    if (most >= enough || growth > enough / most) return enough;
+    growth *= most;
+  }
+  return growth;
+}
+
+}  // namespace
+
+std::uint64_t DecodedCount(QPDFObjectHandle stream, std::uint64_t limit,
+                           qpdf_stream_decode_level_e level) {
   BoundedSink sink(nullptr, limit);
   PipeDecoded(stream, sink, level);
-  return sink.Passed();
+  return sink.Passed() ? limit + 1 : sink.Count();
+}
+
+bool DecodesPast(QPDFObjectHandle stream, std::uint64_t limit, qpdf_stream_decode_level_e level) {
+  // Within the limit by the stored data's size alone: nothing to decode. 64 kB more for what
+  // a filter makes of its last few bytes.
+  constexpr std::uint64_t kSlack = 64u << 10;
+  const std::uint64_t growth = MostGrowth(stream, limit + 1);
+  if (growth <= limit && limit > kSlack) {
+    BoundedSink raw(nullptr, (limit - kSlack) / growth);
+    PipeDecoded(stream, raw, qpdf_dl_none);
+    if (!raw.Passed()) return false;
+  }
+  return DecodedCount(stream, limit, level) > limit;
 }
 
 }  // namespace qs::host::cos

@@ -64,8 +64,15 @@ void AppendDecodedBounded(QPDFObjectHandle stream, std::string& data, std::uint6
 std::string DecodePrefix(QPDFObjectHandle stream, std::uint64_t most,
                          qpdf_stream_decode_level_e level = qpdf_dl_generalized);
 
-// Whether the stream's decoded data passes `limit`, decoding (and keeping nothing) no further
-// than one byte past it. Data that cannot be decoded counts as within.
+// How many bytes the stream's data decodes to, counting (and keeping nothing) no further than
+// `limit` + 1: more than `limit` tells that it passes. Data that cannot be decoded counts as
+// what could be decoded of it.
+std::uint64_t DecodedCount(QPDFObjectHandle stream, std::uint64_t limit,
+                           qpdf_stream_decode_level_e level = qpdf_dl_generalized);
+
+// Whether the stream's decoded data passes `limit`. A stream whose filters cannot make more
+// than `limit` of the data it holds (none, or one /FlateDecode over a little data) is not
+// decoded.
 bool DecodesPast(QPDFObjectHandle stream, std::uint64_t limit,
                  qpdf_stream_decode_level_e level = qpdf_dl_generalized);
 
