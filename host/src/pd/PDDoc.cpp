@@ -200,6 +200,8 @@ void WriteDocument(QPDF& qpdf, PDSaveFlags flags, const std::string& target,
     if ((flags & PDSaveLinearized) != 0) copy = pd::CopyForWriting(qpdf, target);
     // The writer would compress an empty stream into no data under /FlateDecode.
     cos::KeepEmptyStreamsUnfiltered(copy ? *copy : qpdf);
+    // Nor is a stream decoded past the host's limits: it is written as stored.
+    cos::KeepOversizedStreamsAsStored(copy ? *copy : qpdf);
     QPDFWriter writer(copy ? *copy : qpdf, target.c_str(), file, false);
     writer.setLinearization((flags & PDSaveLinearized) != 0);
     if (security != nullptr) {
