@@ -9,6 +9,7 @@
 #include <host/HostTestHooks.h>
 
 #include "content/TextLayout.h"
+#include "cos/BoundedSink.h"
 #include "cos/CosValues.h"
 #include "runtime/HostImpl.h"
 
@@ -704,8 +705,11 @@ void ContentInterpreter::RunForm(const Resource& xobject) {
   std::string data;
   try {
     FaultPoint(HostFault::StreamRead);
-    auto buffer = stream.getStreamData(qpdf_dl_generalized);
-    data.assign(reinterpret_cast<const char*>(buffer->getBuffer()), buffer->getSize());
+    data = cos::DecodeBounded(stream, cos::kContentStreamLimit);
+  } catch (const cos::StreamTooLarge&) {
+    // Not read as an empty form: what it draws is not known.
+    Raise(kPDErrDamaged, "form " + xobject.name + " " + og.unparse(' ') + ": content larger than " +
+                             cos::LimitText(cos::kContentStreamLimit));
   } catch (const std::exception& e) {
     RethrowIfFatal();  // out of memory is no damaged form: its text would be missed
     Warn("form " + xobject.name + ": its data cannot be read: " + e.what());
