@@ -278,6 +278,21 @@ def image_wide(path):
                       ZeroFlate(b"", 3 * width))
 
 
+def plain(path):
+    """Not hostile: an ordinary page of text, for what each run costs on any page."""
+    lines = [label("An ordinary page: the cost of starting and of reading one page.")]
+    for i in range(40):
+        lines.append(label(f"Line {i + 1}: the committee reviewed the claim and wrote to the "
+                           "office.", 710 - 16 * i, size=11))
+    data = zlib.compress(b"".join(lines), 9)
+    objects = page_objects(data, b"<< /Font << /F1 5 0 R >> >>", b"/Filter /FlateDecode")
+    objects[5] = HELVETICA
+    write_pdf(path, objects)
+    return []
+
+
+# The control first.
+CONTROL = {"plain.pdf": plain}
 FIXTURES = {
     "font-bomb.pdf": font_bomb,
     "tj-8.7m.pdf": tj_many,
@@ -288,12 +303,13 @@ FIXTURES = {
 }
 
 
-def make(folder, names=None):
-    """Writes the fixtures into `folder`; returns {name: [(object, data, layers, decoded)]}."""
+def make(folder, names=None, control=False):
+    """Writes the fixtures (and with `control` plain.pdf first) into `folder`; returns
+    {name: [(object, data, layers, decoded)]}."""
     os.makedirs(folder, exist_ok=True)
     made = {}
-    for name, build in FIXTURES.items():
-        if names and name not in names:
+    for name, build in {**(CONTROL if control else {}), **FIXTURES}.items():
+        if names and name in FIXTURES and name not in names:
             continue
         made[name] = build(os.path.join(folder, name))
     return made
