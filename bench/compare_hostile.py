@@ -224,8 +224,8 @@ def run_bounded(args, path, log, env=None, timeout=120.0, memory=8 << 30, stdout
     with open(err_path, "rb") as f:
         stderr = f.read(1 << 20).decode("utf-8", "replace")
     messages = "" if stdout_file else head  # a result on standard output says nothing
-    return Run(status, seconds, peak_kb, timed_out, head + stderr,
-               first_reason(stderr, messages, path), note)
+    reason = first_reason(stderr, messages, path).replace(path, os.path.basename(path))
+    return Run(status, seconds, peak_kb, timed_out, head + stderr, reason, note)
 
 
 # ---- The runs --------------------------------------------------------------------------------
