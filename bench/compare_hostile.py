@@ -50,6 +50,7 @@ import time
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, HERE)
+sys.dont_write_bytecode = True  # nothing left in the source tree
 import make_hostile_fixtures  # noqa: E402
 
 # The main job's patterns (as bench/compare_job.py runs it).
