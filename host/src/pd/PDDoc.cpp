@@ -19,6 +19,7 @@
 #include <new>
 #include <unordered_set>
 
+#include <qpdf/FileInputSource.hh>
 #include <qpdf/QPDFExc.hh>
 #include <qpdf/QPDFWriter.hh>
 
@@ -349,6 +350,82 @@ QPDFObjectHandle Root(PDDocRec& doc) {
   return root;
 }
 
+namespace {
+
+// The file as qpdf reads it, each read first asking whether the open is to stop.
+class StoppableFileSource final : public FileInputSource {
+ public:
+  StoppableFileSource(const char* path, const std::atomic<bool>* stop)
+      : FileInputSource(path), stop_(stop) {}
+  qpdf_offset_t findAndSkipNextEOL() override {
+    Check();
+    return FileInputSource::findAndSkipNextEOL();
+  }
+  void seek(qpdf_offset_t offset, int whence) override {
+    Check();
+    FileInputSource::seek(offset, whence);
+  }
+  size_t read(char* buffer, size_t length) override {
+    Check();
+    return FileInputSource::read(buffer, length);
+  }
+
+ private:
+  void Check() const {
+    if (stop_ != nullptr && stop_->load(std::memory_order_relaxed))
+      Raise(kASErrCancelled, "the open was stopped");
+  }
+  const std::atomic<bool>* stop_;
+};
+
+}  // namespace
+
+ParsedFile ParseFile(const std::string& file, const char* password, bool repair,
+                     const std::atomic<bool>* stop) {
+  CheckHeader(file);
+  ParsedFile parsed;
+  parsed.path = file;
+  parsed.qpdf = std::make_unique<QPDF>();
+  QPDF& qpdf = *parsed.qpdf;
+  qpdf.setSuppressWarnings(true);
+  qpdf.setAttemptRecovery(repair);
+  const auto stopped = [&] { return stop != nullptr && stop->load(); };
+  try {
+    if (stop != nullptr)
+      qpdf.processInputSource(std::make_shared<StoppableFileSource>(file.c_str(), stop),
+                              password != nullptr ? password : "");
+    else
+      qpdf.processFile(file.c_str(), password != nullptr ? password : "");
+    // The page tree is read now, so that a document whose pages cannot be found fails here
+    // rather than open as a document without pages.
+    if (!qpdf.getRoot().getKey("/Pages").isDictionary())
+      Raise(kPDErrDamaged, file + ": the page tree is missing");
+    qpdf.getAllPages();
+  } catch (const HostError&) {
+    // qpdf may have taken the stop as damage and gone on: the stop is what is reported.
+    if (stopped()) Raise(kASErrCancelled, "the open was stopped");
+    throw;
+  } catch (const QPDFExc& e) {
+    if (stopped()) Raise(kASErrCancelled, "the open was stopped");
+    RaiseOpenError(e, file);
+  } catch (const std::exception& e) {
+    if (stopped()) Raise(kASErrCancelled, "the open was stopped");
+    Raise(kPDErrDamaged, file + ": " + e.what());
+  }
+  if (stopped()) Raise(kASErrCancelled, "the open was stopped");
+  parsed.repaired = qpdf.anyWarnings();
+  parsed.encrypted = qpdf.isEncrypted();
+  return parsed;
+}
+
+PDDoc AdoptParsed(ParsedFile parsed) {
+  if (parsed.qpdf == nullptr) cos::BadParameter("PDDocOpen", "no file read");
+  PDDocRec* doc = NewDocument(std::move(parsed.qpdf), parsed.path);
+  if (parsed.repaired) doc->cos->flags |= PDDocWasRepaired;
+  if (parsed.encrypted) doc->cos->flags |= PDDocIsEncrypted;
+  return doc;
+}
+
 }  // namespace pd
 
 ASUns32 HostDocReferenceCount(PDDoc doc) { return doc ? doc->refs : 0; }
@@ -359,32 +436,7 @@ namespace impl {
 PDDoc PDDocOpen(ASPathName path, ASFileSys fileSys, const char* password, ASBool doRepair) {
   CheckDocFileSys(fileSys, "PDDocOpen");
   if (path == nullptr) cos::BadParameter("PDDocOpen", "no path");
-  const std::string file = path->path;
-  CheckHeader(file);
-
-  auto qpdf = std::make_unique<QPDF>();
-  qpdf->setSuppressWarnings(true);
-  qpdf->setAttemptRecovery(doRepair != 0);
-  try {
-    qpdf->processFile(file.c_str(), password != nullptr ? password : "");
-    // The page tree is read now, so that a document whose pages cannot be found fails here
-    // rather than open as a document without pages.
-    if (!qpdf->getRoot().getKey("/Pages").isDictionary())
-      Raise(kPDErrDamaged, file + ": the page tree is missing");
-    qpdf->getAllPages();
-  } catch (const HostError&) {
-    throw;
-  } catch (const QPDFExc& e) {
-    RaiseOpenError(e, file);
-  } catch (const std::exception& e) {
-    Raise(kPDErrDamaged, file + ": " + e.what());
-  }
-  const bool repaired = qpdf->anyWarnings();
-  const bool encrypted = qpdf->isEncrypted();
-  PDDocRec* doc = NewDocument(std::move(qpdf), file);
-  if (repaired) doc->cos->flags |= PDDocWasRepaired;
-  if (encrypted) doc->cos->flags |= PDDocIsEncrypted;
-  return doc;
+  return pd::AdoptParsed(pd::ParseFile(path->path, password, doRepair != 0));
 }
 
 PDDoc PDDocCreate() {

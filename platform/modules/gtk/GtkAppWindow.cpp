@@ -1080,6 +1080,11 @@ void AppProgressBegin(void* window, const char* text) {
   }
 }
 
+void AppProgressBeginAside(void* window, const char* text) {
+  if (auto* app = static_cast<AppWindow*>(window))
+    qs::gtkview::BeginProgress(app->progress, text, false);
+}
+
 void AppProgressUpdate(void* window, double fraction, const char* text) {
   if (auto* app = static_cast<AppWindow*>(window))
     qs::gtkview::UpdateProgress(app->progress, fraction, text);
@@ -1253,6 +1258,7 @@ const qs::platform::GtkAppTable kAppTable = {
     &DescribeToolBar,
     &ToolBarOverflowPoint,
     &SetPageCursor,
+    &AppProgressBeginAside,
 };
 
 }  // namespace qs::gtkview
