@@ -320,8 +320,8 @@ class Viewer final : public qs::host::ViewObserver {
   // at the reading and makes the document once it was read, never inside a command.
   struct Opening {
     std::unique_ptr<qs::host::view::BackgroundOpen> reading;
-    bool asked = false;  // a password was given (a wrong one is asked again)
-    bool start = false;  // the document named at start: a failure ends qsview
+    bool asked = false;    // a password was given (a wrong one is asked again)
+    bool start = false;    // the document named at start: a failure ends qsview
     int stripBegins = -1;  // the progress strip's count of work begun when it was shown
     bool announced = false;
   };
@@ -329,7 +329,7 @@ class Viewer final : public qs::host::ViewObserver {
   // Readings stopped that have not ended yet (qpdf stops at its next read).
   std::vector<std::unique_ptr<qs::host::view::BackgroundOpen>> stopping_;
   UINT_PTR openTimer_ = 0;
-  int working_ = 0;  // commands and script steps under way
+  int working_ = 0;     // commands and script steps under way
   int exitStatus_ = 0;  // what qsview ends with (a start document that failed: 1)
   struct Working {
     explicit Working(int& depth) : depth_(depth) { ++depth_; }
@@ -546,8 +546,7 @@ int Viewer::Run() {
         OpenDocument();
       } catch (const HostError& e) {
         if (e.Code() != kPDErrNeedPassword) {
-          std::fprintf(stderr, "qsview: %s: %s\n", options_.document.c_str(),
-                       ErrorText(e).c_str());
+          std::fprintf(stderr, "qsview: %s: %s\n", options_.document.c_str(), ErrorText(e).c_str());
           return 1;
         }
       }

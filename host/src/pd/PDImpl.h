@@ -72,7 +72,6 @@ ParsedFile ParseFile(const std::string& path, const char* password, bool repair,
                      const std::atomic<bool>* stop = nullptr);
 PDDoc AdoptParsed(ParsedFile parsed);
 
-
 // The value of a name tree's entry whose key has exactly these bytes; null when the tree
 // holds no such key (PDTrees.cpp).
 QPDFObjectHandle NameTreeFind(QPDFObjectHandle root, const std::string& key);
