@@ -1653,6 +1653,7 @@ void Viewer::StopOpen(bool quietly) {
   opening_.reset();
   if (app_ != nullptr && window_ != nullptr && !progress_.Busy()) app_->progressEnd(window_);
   if (quietly) return;
+  ShowTitle();
   message_ = "Opening " + name + " was stopped";
   std::fprintf(stderr, "qsview: %s\n", message_.c_str());
   std::fflush(stderr);
@@ -1682,6 +1683,7 @@ void Viewer::FinishOpen() {
     // A recent file that is gone leaves the list.
     std::error_code missing;
     if (!std::filesystem::exists(path, missing) && recent_.Remove(path)) RefreshRecentItems();
+    ShowTitle();
     Refresh();
     return;
   }
