@@ -128,6 +128,7 @@ class Viewer final : public qs::host::ViewObserver {
   // The window shows the host's active document: a plug-in may close it and open another
   // (the workflow does), or leave none.
   void FollowActiveDocument();
+  void ForgetShown();
   void ShowTitle();
   void PageChanged(AVPageView pageView) {
     if (pageView != pageView_) return;
@@ -725,6 +726,11 @@ int Viewer::Run() {
       }
       Shot(step.verb);
     }
+    // A document the script opened last is shown before its run ends (and saves).
+    if (status == 0 && opening_ != nullptr) {
+      Pump(120000, [&] { return opening_ == nullptr; });
+      if (failures_) status = 1;
+    }
     if (status == 0 && !saved_ && !options_.save.empty()) {
       failures_ = false;
       Save(options_.save);
@@ -870,6 +876,15 @@ void Viewer::FollowActiveDocument() {
     SetUpView();
     app_->invalidatePage(window_);
   }
+}
+
+// The document shown is closing: its view, marks and undo steps go with it.
+void Viewer::ForgetShown() {
+  doc_ = nullptr;
+  pageView_ = nullptr;
+  mark_.Clear();
+  history_.reset();
+  viewedPath_.clear();
 }
 
 void Viewer::ShowTitle() {
@@ -1202,7 +1217,7 @@ void Viewer::UndoStoppedCommand(const CommandStart& start, const std::string& ti
       if (doc == start.doc) startOpen = true;
       if (std::find(start.docs.begin(), start.docs.end(), doc) != start.docs.end()) continue;
       origins_.erase(doc);
-      if (doc == doc_) doc_ = nullptr;
+      if (doc == doc_) ForgetShown();
       impl::AVDocClose(doc, true);
     }
     if (!startOpen || impl::AVDocGetPDDoc(start.doc)->cos->changes == start.changes) return;
@@ -1213,7 +1228,7 @@ void Viewer::UndoStoppedCommand(const CommandStart& start, const std::string& ti
       return;
     }
     origins_.erase(start.doc);
-    doc_ = nullptr;
+    if (start.doc == doc_) ForgetShown();
     impl::AVDocClose(start.doc, true);
     outcome = start.unsaved ? " was stopped: the document is shown as last saved (the changes "
                               "not saved before it are gone)"
@@ -1810,14 +1825,7 @@ bool Viewer::CloseActive() {
   }
   Guard("closing the document", [&] { impl::AVDocClose(closing, true); });
   origins_.erase(closing);
-  if (doc_ == closing) {
-    // Its marks and undo steps go with it.
-    doc_ = nullptr;
-    pageView_ = nullptr;
-    mark_.Clear();
-    history_.reset();
-    viewedPath_.clear();
-  }
+  if (doc_ == closing) ForgetShown();
   AfterAction();
   return true;
 }

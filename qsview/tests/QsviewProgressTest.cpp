@@ -174,7 +174,7 @@ TEST(QsviewProgress, CancelStopsASlowOpenWhileTheWindowGoesOn) {
   const fs::path script = folder / "open.txt";
   std::ofstream(script) << "file open " << slow << "\nitem Open\ntoolbar\nshot\nawait open\n"
                         << "file open " << QS_SAMPLE_PDF << "\nitem Open\nawait open\n"
-                        << "await status \"Page 1 of\"\n";
+                        << "await status \"Page 1 of\"\nshot\n";
   const std::string command = "XDG_CONFIG_HOME=" + Quoted((folder / "config").string()) +
                               " XDG_DATA_HOME=" + Quoted((folder / "data").string()) + " " +
                               Quoted(QS_QSVIEW_PATH) + " --run " + Quoted(script.string()) +
@@ -206,9 +206,32 @@ TEST(QsviewProgress, CancelStopsASlowOpenWhileTheWindowGoesOn) {
   for (const auto& entry : fs::directory_iterator(folder / "shots"))
     drawn = drawn || entry.path().filename().string().find("-shot.png") != std::string::npos;
   EXPECT_TRUE(drawn) << "no picture of the window while the file was read";
-  // The stopped file is never shown; the next one is.
+  // The stopped file is never shown; the next one is, its text drawn (dark pixels on the
+  // page in the last picture).
   EXPECT_EQ(std::string::npos, at("Opened: " + slow)) << output;
   EXPECT_NE(std::string::npos, at(std::string("Opened: ") + QS_SAMPLE_PDF)) << output;
+  fs::path last;
+  for (const auto& entry : fs::directory_iterator(folder / "shots"))
+    if (entry.path().filename() > last.filename()) last = entry.path();
+  // The page area runs from where the output says to above the status line.
+  int areaX = 0, areaY = 0, top = 0;
+  const std::size_t area = output.find("Page area: ");
+  ASSERT_TRUE(area != std::string::npos &&
+              std::sscanf(output.c_str() + area, "Page area: %d %d (in screenshots: %*d %d)",
+                          &areaX, &areaY, &top) == 3)
+      << output;
+  cairo_surface_t* picture = cairo_image_surface_create_from_png(last.c_str());
+  int dark = 0;
+  if (cairo_surface_status(picture) == CAIRO_STATUS_SUCCESS) {
+    const unsigned char* data = cairo_image_surface_get_data(picture);
+    const int stride = cairo_image_surface_get_stride(picture);
+    for (int row = top + 10; row < cairo_image_surface_get_height(picture) - 60; ++row)
+      for (int column = 0; column < cairo_image_surface_get_width(picture); ++column)
+        if ((reinterpret_cast<const std::uint32_t*>(data + row * stride)[column] & 0x808080) == 0)
+          ++dark;
+  }
+  cairo_surface_destroy(picture);
+  EXPECT_GT(dark, 1000) << "the page opened is not drawn: " << last;
   if (!HasFailure()) fs::remove_all(folder);
 }
 

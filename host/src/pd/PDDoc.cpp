@@ -352,11 +352,12 @@ QPDFObjectHandle Root(PDDocRec& doc) {
 
 namespace {
 
-// The file as qpdf reads it, each read first asking whether the open is to stop.
+// The file as qpdf reads it, each read first asking whether the open is to stop (while it
+// is being opened).
 class StoppableFileSource final : public FileInputSource {
  public:
-  StoppableFileSource(const char* path, const std::atomic<bool>* stop)
-      : FileInputSource(path), stop_(stop) {}
+  StoppableFileSource(const char* path, std::shared_ptr<OpenStop> stop)
+      : FileInputSource(path), stop_(std::move(stop)) {}
   qpdf_offset_t findAndSkipNextEOL() override {
     Check();
     return FileInputSource::findAndSkipNextEOL();
@@ -372,16 +373,16 @@ class StoppableFileSource final : public FileInputSource {
 
  private:
   void Check() const {
-    if (stop_ != nullptr && stop_->load(std::memory_order_relaxed))
+    if (stop_->asked.load(std::memory_order_relaxed) && !stop_->read.load())
       Raise(kASErrCancelled, "the open was stopped");
   }
-  const std::atomic<bool>* stop_;
+  const std::shared_ptr<OpenStop> stop_;
 };
 
 }  // namespace
 
 ParsedFile ParseFile(const std::string& file, const char* password, bool repair,
-                     const std::atomic<bool>* stop) {
+                     std::shared_ptr<OpenStop> stop) {
   CheckHeader(file);
   ParsedFile parsed;
   parsed.path = file;
@@ -389,7 +390,7 @@ ParsedFile ParseFile(const std::string& file, const char* password, bool repair,
   QPDF& qpdf = *parsed.qpdf;
   qpdf.setSuppressWarnings(true);
   qpdf.setAttemptRecovery(repair);
-  const auto stopped = [&] { return stop != nullptr && stop->load(); };
+  const auto stopped = [&] { return stop != nullptr && stop->asked.load(); };
   try {
     if (stop != nullptr)
       qpdf.processInputSource(std::make_shared<StoppableFileSource>(file.c_str(), stop),
@@ -413,6 +414,7 @@ ParsedFile ParseFile(const std::string& file, const char* password, bool repair,
     Raise(kPDErrDamaged, file + ": " + e.what());
   }
   if (stopped()) Raise(kASErrCancelled, "the open was stopped");
+  if (stop != nullptr) stop->read = true;
   parsed.repaired = qpdf.anyWarnings();
   parsed.encrypted = qpdf.isEncrypted();
   return parsed;

@@ -12,7 +12,7 @@ BackgroundOpen::BackgroundOpen(std::string path, std::optional<std::string> pass
     : path_(std::move(path)), password_(std::move(password)) {
   reader_ = std::thread([this] {
     try {
-      parsed_ = pd::ParseFile(path_, password_ ? password_->c_str() : nullptr, true, &stop_);
+      parsed_ = pd::ParseFile(path_, password_ ? password_->c_str() : nullptr, true, stop_);
     } catch (...) {
       error_ = std::current_exception();
     }
@@ -21,7 +21,7 @@ BackgroundOpen::BackgroundOpen(std::string path, std::optional<std::string> pass
 }
 
 BackgroundOpen::~BackgroundOpen() {
-  Stop();
+  if (!taken_) Stop();
   if (reader_.joinable()) reader_.join();
 }
 

@@ -27,8 +27,8 @@ class BackgroundOpen {
   // True once the reading ended (read, failed or stopped).
   bool Done() const { return done_.load(std::memory_order_acquire); }
   // Asks the reading to stop; it ends soon after (at qpdf's next read).
-  void Stop() { stop_.store(true); }
-  bool Stopped() const { return stop_.load(); }
+  void Stop() { stop_->asked = true; }
+  bool Stopped() const { return stop_->asked; }
   // Once Done, on the host's thread: the document (its opener's reference), or the open's
   // error raised (kASErrCancelled when it was stopped). Once only.
   PDDoc Take();
@@ -36,7 +36,7 @@ class BackgroundOpen {
  private:
   std::string path_;
   std::optional<std::string> password_;
-  std::atomic<bool> stop_{false};
+  const std::shared_ptr<pd::OpenStop> stop_ = std::make_shared<pd::OpenStop>();
   std::atomic<bool> done_{false};
   pd::ParsedFile parsed_;
   std::exception_ptr error_;
