@@ -1637,7 +1637,8 @@ void Viewer::WatchOpen() {
     const std::string text =
         "Opening " + std::filesystem::path(opening_->reading->Path()).filename().string() + "...";
     app_->progressBeginAside(window_, text.c_str());
-    return;  // announced once drawn
+    // Drawn before Cancel's place is told.
+    gtk_->settle(100);
   }
   if (app_->progressCancelled(window_) != 0) return StopOpen(false);
   if (!opening_->announced && !options_.script.empty()) {
