@@ -24,6 +24,7 @@ void ProgressStrip::Reset() {
 
 void ProgressStrip::Begin() {
   if (depth_++ > 0) return;
+  ++begins_;
   duration_ = 0;
   value_ = 0;
   stopped_ = false;

@@ -25,6 +25,9 @@ class ProgressStrip final : public qs::host::ProgressView {
 
   // True while work is going on.
   bool Busy() const { return depth_ > 0; }
+  // How many times work began (the strip was taken by it): a strip shown for something else
+  // before is shown again after.
+  int Begins() const { return begins_; }
   // What the strip says.
   const std::string& Text() const { return text_; }
   // After a command: hides a strip that work left up when it failed before ending it.
@@ -54,6 +57,7 @@ class ProgressStrip final : public qs::host::ProgressView {
   qs::platform::GtkAppCallbacks inner_{};
   std::function<void()> shown_;
   int depth_ = 0;
+  int begins_ = 0;
   ASInt32 duration_ = 0;
   ASInt32 value_ = 0;
   std::string text_;

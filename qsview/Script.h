@@ -25,6 +25,9 @@
 //   wait MILLISECONDS     let the screen catch up
 //   await click           wait (at most 30 seconds) until someone clicks or drags in the page
 //                         area with the real pointer
+//   await open            wait (at most two minutes) until the document being opened (File >
+//                         Open reads it beside the window, the steps going on) is shown, or
+//                         its reading failed or was stopped
 //   await tooltip TEXT    wait (at most 30 seconds) until the pointer rests on a mark whose
 //                         tooltip holds TEXT (and print the tooltip)
 //   shot                  one more screenshot

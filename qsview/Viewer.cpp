@@ -13,6 +13,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 #include <sstream>
 #include <stdexcept>
 #include <thread>
@@ -44,6 +45,7 @@
 #include "runtime/PlugInHost.h"
 #include "view/Alerts.h"
 #include "view/AnnotHistory.h"
+#include "view/OpenFromFile.h"
 #include "view/ViewModel.h"
 
 namespace qs::host {
@@ -126,6 +128,7 @@ class Viewer final : public qs::host::ViewObserver {
   // The window shows the host's active document: a plug-in may close it and open another
   // (the workflow does), or leave none.
   void FollowActiveDocument();
+  void ForgetShown();
   void ShowTitle();
   void PageChanged(AVPageView pageView) {
     if (pageView != pageView_) return;
@@ -173,10 +176,10 @@ class Viewer final : public qs::host::ViewObserver {
   // ---- The File menu's documents (DocumentFiles.h) -----------------------------------
   void MakeFileItems();
   void RefreshRecentItems();
-  // Opens the file in a view of its own and shows it; asks the person for its password when
-  // it has one and none was given (again after a wrong one). False when it was not opened.
-  bool OpenFile(const std::string& path, const std::string* password);
-  PDDoc OpenPdf(const std::string& path, const std::string* password);
+  // Starts opening the file in a view of its own (read beside the window, then shown); the
+  // person is asked for its password when it has one and none was given (again after a wrong
+  // one).
+  void OpenFile(const std::string& path, const std::string* password);
   void OpenChosen();
   // Saves under a name the person chooses; false when they cancelled or it failed.
   bool SaveAs();
@@ -311,8 +314,38 @@ class Viewer final : public qs::host::ViewObserver {
   std::vector<AVDoc> OpenDocs() const;
   CommandStart BeginCommand();
   void UndoStoppedCommand(const CommandStart& start, const std::string& title);
-  bool passwordWanted_ = false;  // the document named at start waits for its password
+
+  // ---- Documents read beside the window (view/OpenFromFile.h) ------------------------
+  // A file is read on a thread of its own while the window goes on (its menus, the other
+  // documents); the progress strip says so and its Cancel stops the reading. A timer looks
+  // at the reading and makes the document once it was read, never inside a command.
+  struct Opening {
+    std::unique_ptr<qs::host::view::BackgroundOpen> reading;
+    bool asked = false;    // a password was given (a wrong one is asked again)
+    bool start = false;    // the document named at start: a failure ends qsview
+    int stripBegins = -1;  // the progress strip's count of work begun when it was shown
+    bool announced = false;
+  };
+  std::unique_ptr<Opening> opening_;
+  // Readings stopped that have not ended yet (qpdf stops at its next read).
+  std::vector<std::unique_ptr<qs::host::view::BackgroundOpen>> stopping_;
+  UINT_PTR openTimer_ = 0;
+  int working_ = 0;     // commands and script steps under way
+  int exitStatus_ = 0;  // what qsview ends with (a start document that failed: 1)
+  struct Working {
+    explicit Working(int& depth) : depth_(depth) { ++depth_; }
+    ~Working() { --depth_; }
+    int& depth_;
+  };
+  void StartOpen(const std::string& path, const std::string* password, bool start);
+  void WatchOpen();
+  void StopOpen(bool quietly);
+  void FinishOpen();
+  static void OpenTimerTick(HWND, UINT, UINT_PTR, DWORD);
 };
+
+// The viewer whose documents are being read (there is one for the process).
+Viewer* gReadingViewer = nullptr;
 
 // ---- Start and end -------------------------------------------------------------------
 
@@ -440,6 +473,12 @@ void Viewer::OpenDocument() {
 
 void Viewer::Finish() {
   qs::platform::SetDialogDriver({});
+  // A reading under way stops; each is waited for.
+  opening_.reset();
+  stopping_.clear();
+  if (openTimer_ != 0) KillTimer(nullptr, openTimer_);
+  openTimer_ = 0;
+  gReadingViewer = nullptr;
   FollowActiveDocument();
   Guard("closing the document", [&] {
     if (doc_ != nullptr) impl::AVDocClose(doc_, true);
@@ -461,17 +500,15 @@ void Viewer::Finish() {
 }
 
 int Viewer::Run() {
-  // The document first: a file that cannot be read needs no screen to say so.
+  // A person at the screen sees the document read beside the window (the strip and its
+  // Cancel); a script's or the dialogs' document is read first: a file that cannot be read
+  // needs no screen to say so.
+  const bool person = options_.script.empty() && options_.dialogs.empty();
   try {
-    if (!options_.document.empty()) OpenDocument();
+    if (!options_.document.empty() && !person) OpenDocument();
   } catch (const HostError& e) {
-    // A protected document: a person at the screen is asked for its password.
-    passwordWanted_ =
-        e.Code() == kPDErrNeedPassword && options_.script.empty() && options_.dialogs.empty();
-    if (!passwordWanted_) {
-      std::fprintf(stderr, "qsview: %s: %s\n", options_.document.c_str(), ErrorText(e).c_str());
-      return 1;
-    }
+    std::fprintf(stderr, "qsview: %s: %s\n", options_.document.c_str(), ErrorText(e).c_str());
+    return 1;
   }
   std::vector<ScriptStep> steps;
   if (!options_.script.empty()) {
@@ -502,9 +539,21 @@ int Viewer::Run() {
     }
   }
   if (!StartScreen()) {
+    if (frame_ != nullptr) DestroyWindow(frame_);
+    frame_ = nullptr;
+    // Without a screen the document named is still read, so that a bad one is named.
+    if (person && !options_.document.empty()) {
+      try {
+        OpenDocument();
+      } catch (const HostError& e) {
+        if (e.Code() != kPDErrNeedPassword) {
+          std::fprintf(stderr, "qsview: %s: %s\n", options_.document.c_str(), ErrorText(e).c_str());
+          return 1;
+        }
+      }
+    }
     if (pdDoc_ != nullptr) impl::PDDocClose(pdDoc_);
     pdDoc_ = nullptr;
-    if (frame_ != nullptr) DestroyWindow(frame_);
     return 3;
   }
   qs::host::AddViewObserver(this);
@@ -677,6 +726,11 @@ int Viewer::Run() {
       }
       Shot(step.verb);
     }
+    // A document the script opened last is shown before its run ends (and saves).
+    if (status == 0 && opening_ != nullptr) {
+      Pump(120000, [&] { return opening_ == nullptr; });
+      if (failures_) status = 1;
+    }
     if (status == 0 && !saved_ && !options_.save.empty()) {
       failures_ = false;
       Save(options_.save);
@@ -695,20 +749,15 @@ int Viewer::Run() {
       if (kind != qs::host::AlertKind::Confirm) return false;
       return MessageBoxA(frame_, text.c_str(), "Quillshade", MB_YESNO | MB_ICONQUESTION) == IDYES;
     });
-    if (passwordWanted_) {
-      OpenFile(options_.document, options_.passwordGiven ? &options_.password : nullptr);
-      failures_ = false;
-    } else if (doc_ != nullptr && !options_.document.empty() && recent_.Add(options_.document)) {
-      RefreshRecentItems();
-      Refresh();  // the menus show the file now, not once one is opened
-    }
+    if (!options_.document.empty())
+      StartOpen(options_.document, options_.passwordGiven ? &options_.password : nullptr, true);
     app_->runUntil(&quit_);
     qs::host::SetAlertHandler({});
     qs::platform::SetCommonDialogsOnScreen(false);
     qs::platform::SetMessageBoxesOnScreen(false);
   }
   Finish();
-  return status;
+  return status != 0 ? status : exitStatus_;
 }
 
 // ---- What the window shows -----------------------------------------------------------
@@ -827,6 +876,15 @@ void Viewer::FollowActiveDocument() {
     SetUpView();
     app_->invalidatePage(window_);
   }
+}
+
+// The document shown is closing: its view, marks and undo steps go with it.
+void Viewer::ForgetShown() {
+  doc_ = nullptr;
+  pageView_ = nullptr;
+  mark_.Clear();
+  history_.reset();
+  viewedPath_.clear();
 }
 
 void Viewer::ShowTitle() {
@@ -1093,6 +1151,7 @@ void Viewer::Paint(unsigned char* pixels, int width, int height, int stride) {
 
 void Viewer::PickMenu(std::int32_t id) {
   if (id < 0 || static_cast<std::size_t>(id) >= menuRows_.size()) return;
+  const Working working(working_);
   AVMenuItem item = menuRows_[static_cast<std::size_t>(id)].item;
   const std::string title = Plain(menuRows_[static_cast<std::size_t>(id)].title);
   message_.clear();
@@ -1108,6 +1167,7 @@ void Viewer::PickMenu(std::int32_t id) {
 
 void Viewer::ClickTool(std::int32_t id) {
   if (id < 0 || static_cast<std::size_t>(id) >= toolRows_.size()) return;
+  const Working working(working_);
   const ToolRowView row = toolRows_[static_cast<std::size_t>(id)];
   message_.clear();
   AbsorbStep();
@@ -1157,7 +1217,7 @@ void Viewer::UndoStoppedCommand(const CommandStart& start, const std::string& ti
       if (doc == start.doc) startOpen = true;
       if (std::find(start.docs.begin(), start.docs.end(), doc) != start.docs.end()) continue;
       origins_.erase(doc);
-      if (doc == doc_) doc_ = nullptr;
+      if (doc == doc_) ForgetShown();
       impl::AVDocClose(doc, true);
     }
     if (!startOpen || impl::AVDocGetPDDoc(start.doc)->cos->changes == start.changes) return;
@@ -1168,7 +1228,7 @@ void Viewer::UndoStoppedCommand(const CommandStart& start, const std::string& ti
       return;
     }
     origins_.erase(start.doc);
-    doc_ = nullptr;
+    if (start.doc == doc_) ForgetShown();
     impl::AVDocClose(start.doc, true);
     outcome = start.unsaved ? " was stopped: the document is shown as last saved (the changes "
                               "not saved before it are gone)"
@@ -1183,6 +1243,7 @@ void Viewer::UndoStoppedCommand(const CommandStart& start, const std::string& ti
 
 void Viewer::Press(int x, int y, int endX, int endY, std::uint32_t modifiers) {
   if (pageView_ == nullptr) return;
+  const Working working(working_);
   ++presses_;
   dragShown_ = false;
   message_.clear();
@@ -1211,6 +1272,7 @@ void Viewer::Press(int x, int y, int endX, int endY, std::uint32_t modifiers) {
 }
 
 bool Viewer::Key(std::uint32_t key, std::uint32_t character, std::uint32_t modifiers) {
+  const Working working(working_);
   bool used = false;
   AbsorbStep();
   Guard("the key", [&] {
@@ -1506,10 +1568,7 @@ void Viewer::MakeFileItems() {
         [this, i] {
           if (i >= recent_.Paths().size()) return;
           const std::string path = recent_.Paths()[i];
-          if (!OpenFile(path, nullptr) && !std::filesystem::exists(path)) {
-            recent_.Remove(path);
-            RefreshRecentItems();
-          }
+          OpenFile(path, nullptr);
         },
         [this, i] { return i < recent_.Paths().size(); }));
   }
@@ -1530,37 +1589,119 @@ void Viewer::RefreshRecentItems() {
   menusStale_ = true;
 }
 
-PDDoc Viewer::OpenPdf(const std::string& path, const std::string* password) {
-  ASPathName name = qs::host::NewPathName(path);
-  PDDoc doc = nullptr;
-  try {
-    doc = impl::PDDocOpen(name, nullptr, password != nullptr ? password->c_str() : nullptr, true);
-  } catch (...) {
-    impl::ASFileSysReleasePath(nullptr, name);
-    throw;
-  }
-  impl::ASFileSysReleasePath(nullptr, name);
-  return doc;
+void Viewer::OpenFile(const std::string& path, const std::string* password) {
+  message_.clear();
+  StartOpen(path, password, false);
 }
 
-bool Viewer::OpenFile(const std::string& path, const std::string* password) {
-  message_.clear();
-  PDDoc pdDoc = nullptr;
-  std::string given = password != nullptr ? *password : std::string();
-  bool asked = password != nullptr;
-  for (;;) {
-    try {
-      pdDoc = OpenPdf(path, asked ? &given : nullptr);
-      break;
-    } catch (const HostError& e) {
-      // A protected document: the person is asked, again after a wrong password.
-      if (e.Code() != kPDErrNeedPassword || !options_.script.empty() ||
-          !AskDocumentPassword(gtk_, frame_, path, asked, given)) {
-        Report(path + ": " + ErrorText(e));
-        return false;
-      }
-      asked = true;
+// Starts reading the file beside the window; a reading under way is stopped first (the
+// person asked for another file).
+void Viewer::StartOpen(const std::string& path, const std::string* password, bool start) {
+  if (opening_ != nullptr) StopOpen(true);
+  auto opening = std::make_unique<Opening>();
+  opening->asked = password != nullptr;
+  opening->start = start;
+  opening->reading = std::make_unique<qs::host::view::BackgroundOpen>(
+      path, password != nullptr ? std::optional<std::string>(*password) : std::nullopt);
+  opening_ = std::move(opening);
+  gReadingViewer = this;
+  if (openTimer_ == 0) openTimer_ = SetTimer(nullptr, 0, 50, &Viewer::OpenTimerTick);
+  if (!options_.script.empty()) {
+    std::printf("Opening: %s\n", path.c_str());
+    std::fflush(stdout);
+  }
+  WatchOpen();
+}
+
+void Viewer::OpenTimerTick(HWND, UINT, UINT_PTR, DWORD) {
+  if (gReadingViewer != nullptr) gReadingViewer->WatchOpen();
+}
+
+// The timer's look at the reading: the strip shown (again, after a command took it), Cancel
+// answered, the document made once read. Never inside a command or a step, nor inside
+// itself (a password prompt runs the loop).
+void Viewer::WatchOpen() {
+  std::erase_if(stopping_, [](const auto& reading) { return reading->Done(); });
+  if (opening_ == nullptr) {
+    if (stopping_.empty() && openTimer_ != 0) {
+      KillTimer(nullptr, openTimer_);
+      openTimer_ = 0;
     }
+    return;
+  }
+  if (working_ > 0 || progress_.Busy() || app_ == nullptr || window_ == nullptr) return;
+  const Working working(working_);
+  if (opening_->stripBegins != progress_.Begins()) {
+    opening_->stripBegins = progress_.Begins();
+    opening_->announced = false;
+    const std::string text =
+        "Opening " + std::filesystem::path(opening_->reading->Path()).filename().string() + "...";
+    app_->progressBeginAside(window_, text.c_str());
+    // Drawn before Cancel's place is told.
+    gtk_->settle(100);
+  }
+  if (app_->progressCancelled(window_) != 0) return StopOpen(false);
+  if (!opening_->announced && !options_.script.empty()) {
+    // Where Cancel is, for whoever sends real input.
+    std::int32_t x = 0;
+    std::int32_t y = 0;
+    if (app_->progressCancelPoint(window_, &x, &y) != 0) {
+      opening_->announced = true;
+      std::printf("Progress: Cancel at %d %d: Opening %s\n", x, y,
+                  std::filesystem::path(opening_->reading->Path()).filename().string().c_str());
+      std::fflush(stdout);
+    }
+  }
+  if (!opening_->reading->Done()) {
+    app_->progressUpdate(window_, -1, nullptr);
+    return;
+  }
+  FinishOpen();
+}
+
+// Stops the reading under way: the strip goes, and the reading ends on its own (its thread
+// is waited for once it has).
+void Viewer::StopOpen(bool quietly) {
+  if (opening_ == nullptr) return;
+  const std::string name = std::filesystem::path(opening_->reading->Path()).filename().string();
+  opening_->reading->Stop();
+  stopping_.push_back(std::move(opening_->reading));
+  opening_.reset();
+  if (app_ != nullptr && window_ != nullptr && !progress_.Busy()) app_->progressEnd(window_);
+  if (quietly) return;
+  ShowTitle();
+  message_ = "Opening " + name + " was stopped";
+  std::fprintf(stderr, "qsview: %s\n", message_.c_str());
+  std::fflush(stderr);
+  RefreshStatus();
+}
+
+// The file was read (or failed): its document is shown, or the reason said; a protected one
+// asks for its password (again after a wrong one) and is read again with it.
+void Viewer::FinishOpen() {
+  const std::unique_ptr<Opening> done = std::move(opening_);
+  app_->progressEnd(window_);
+  const std::string path = done->reading->Path();
+  PDDoc pdDoc = nullptr;
+  try {
+    pdDoc = done->reading->Take();
+  } catch (const HostError& e) {
+    std::string given;
+    if (e.Code() == kPDErrNeedPassword && options_.script.empty() &&
+        AskDocumentPassword(gtk_, frame_, path, done->asked, given))
+      return StartOpen(path, &given, done->start);
+    if (e.Code() != kPDErrNeedPassword || !done->start) Report(path + ": " + ErrorText(e));
+    // The document named at start that cannot be read ends the run, as before a window.
+    if (done->start && e.Code() != kPDErrNeedPassword) {
+      exitStatus_ = 1;
+      quit_ = 1;
+    }
+    // A recent file that is gone leaves the list.
+    std::error_code missing;
+    if (!std::filesystem::exists(path, missing) && recent_.Remove(path)) RefreshRecentItems();
+    ShowTitle();
+    Refresh();
+    return;
   }
   const bool opened = Guard("opening the document", [&] {
     AVDoc view = nullptr;
@@ -1576,8 +1717,11 @@ bool Viewer::OpenFile(const std::string& path, const std::string* password) {
   });
   // What a person opens is remembered (a script's documents are not).
   if (opened && options_.script.empty() && recent_.Add(path)) RefreshRecentItems();
+  if (opened && !options_.script.empty()) {
+    std::printf("Opened: %s\n", path.c_str());
+    std::fflush(stdout);
+  }
   AfterAction();
-  return opened;
 }
 
 void Viewer::OpenChosen() {
@@ -1682,14 +1826,7 @@ bool Viewer::CloseActive() {
   }
   Guard("closing the document", [&] { impl::AVDocClose(closing, true); });
   origins_.erase(closing);
-  if (doc_ == closing) {
-    // Its marks and undo steps go with it.
-    doc_ = nullptr;
-    pageView_ = nullptr;
-    mark_.Clear();
-    history_.reset();
-    viewedPath_.clear();
-  }
+  if (doc_ == closing) ForgetShown();
   AfterAction();
   return true;
 }
@@ -1697,6 +1834,7 @@ bool Viewer::CloseActive() {
 // Each open document with changes not saved is asked about in turn (the views over one are
 // closed to show it); Cancel keeps it and the rest open.
 void Viewer::RequestQuit() {
+  const Working working(working_);
   for (;;) {
     const std::vector<AVDoc> docs = OpenDocs();
     if (std::none_of(docs.begin(), docs.end(), [&](AVDoc doc) { return Unsaved(doc); })) break;
@@ -1880,6 +2018,9 @@ void Viewer::Pump(int milliseconds, Done done) {
 }
 
 void Viewer::Step(const ScriptStep& step) {
+  // A document being read is made between steps and while one waits, never inside one.
+  std::optional<Working> working;
+  if (step.verb != "wait" && step.verb != "await") working.emplace(working_);
   const std::string& word = step.words.empty() ? std::string() : step.words[0];
   if (step.verb == "menu") {
     Refresh();
@@ -1939,7 +2080,7 @@ void Viewer::Step(const ScriptStep& step) {
     if (pageView_ == nullptr) return Report("no document to zoom");
     // As the menu's zoom does: the window stops fitting the page's width, or the next
     // refresh would fit it again.
-    ZoomTo(step.numbers[0] / 100, Fit::kNone);
+    ZoomTo(step.numbers[0] / 100.0, Fit::kNone);
   } else if (step.verb == "answer") {
     answers_.push_back(step.words);
   } else if (step.verb == "folder") {
@@ -1985,6 +2126,10 @@ void Viewer::Step(const ScriptStep& step) {
       Report("no mark's tooltip showed \"" + wanted + "\"");
     std::printf("Tooltip: %s\n", tip_.c_str());
     std::fflush(stdout);
+  } else if (step.verb == "await" && word == "open") {
+    // The document being read is shown, or its reading failed or was stopped.
+    Pump(120000, [&] { return opening_ == nullptr; });
+    if (opening_ != nullptr) Report("the document is still being read");
   } else if (step.verb == "await" && word == "overflow") {
     Pump(30000, [&] { return ToolBarText().find("menu\topen") != std::string::npos; });
     if (ToolBarText().find("menu\topen") == std::string::npos)

@@ -1,7 +1,8 @@
 // Long work in qsview's window, driven with the real pointer: a redaction of a 1,000-page
 // document shows its progress strip (the step's text, a bar, Cancel) while it runs, the
 // window keeps being drawn, and a click on Cancel stops it with nothing written: no saved
-// file, the document's own file as it was, no temporary file left behind.
+// file, the document's own file as it was, no temporary file left behind. A file that is
+// slow to read is read beside the window, and Cancel stops that too.
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 
@@ -156,6 +157,81 @@ TEST(QsviewProgress, CancelStopsALongRedactionWithNothingWritten) {
     EXPECT_TRUE(Bytes(document) == before) << "the document's file changed";
     EXPECT_TRUE(fs::is_empty(user / "tmp")) << "a temporary file was left";
   }
+  if (!HasFailure()) fs::remove_all(folder);
+}
+
+// A damaged file whose reading takes many seconds (tests/data/slow-open.pdf, made by
+// make_slow_open.py) is read beside the window: the script's steps go on and the window is
+// drawn while it is read, with the strip; Cancel stops the reading (the run ends without
+// waiting for it, and the file is never shown), and the document opened next is shown.
+TEST(QsviewProgress, CancelStopsASlowOpenWhileTheWindowGoesOn) {
+  if (std::getenv("DISPLAY") == nullptr) GTEST_SKIP() << "no display";
+  if (RunShell("command -v xdotool") != 0) GTEST_SKIP() << "xdotool is not installed";
+  const fs::path folder = fs::temp_directory_path() / ("qsview-open-" + std::to_string(getpid()));
+  fs::remove_all(folder);
+  for (const char* sub : {"shots", "config", "data"}) fs::create_directories(folder / sub);
+  const std::string slow = QS_QSVIEW_TEST_DATA "/slow-open.pdf";
+  const fs::path script = folder / "open.txt";
+  std::ofstream(script) << "file open " << slow << "\nitem Open\ntoolbar\nshot\nawait open\n"
+                        << "file open " << QS_SAMPLE_PDF << "\nitem Open\nawait open\n"
+                        << "await status \"Page 1 of\"\nshot\n";
+  const std::string command = "XDG_CONFIG_HOME=" + Quoted((folder / "config").string()) +
+                              " XDG_DATA_HOME=" + Quoted((folder / "data").string()) + " " +
+                              Quoted(QS_QSVIEW_PATH) + " --run " + Quoted(script.string()) +
+                              " --screenshots " + Quoted((folder / "shots").string()) + " 2>&1";
+  FILE* viewer = popen(command.c_str(), "r");
+  ASSERT_NE(nullptr, viewer);
+  std::string output;
+  char line[4096];
+  int x = 0;
+  int y = 0;
+  bool opening = false;
+  while (!opening && std::fgets(line, sizeof line, viewer) != nullptr) {
+    output += line;
+    opening = std::sscanf(line, "Progress: Cancel at %d %d: Opening slow-open.pdf", &x, &y) == 2;
+  }
+  if (opening)
+    RunShell("xdotool mousemove " + std::to_string(x) + " " + std::to_string(y) + " click 1");
+  while (std::fgets(line, sizeof line, viewer) != nullptr) output += line;
+  const int status = pclose(viewer);
+  ASSERT_TRUE(opening) << output;
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << output;
+  // The steps after Open ran while the file was read: the toolbar was described, and a
+  // picture of the window taken, before the reading was stopped.
+  const auto at = [&](const std::string& text) { return output.find(text); };
+  ASSERT_NE(std::string::npos, at("Opening: " + slow)) << output;
+  EXPECT_LT(at("Opening: " + slow), at("Toolbar: ")) << output;
+  EXPECT_LT(at("Toolbar: "), at("Opening slow-open.pdf was stopped")) << output;
+  bool drawn = false;
+  for (const auto& entry : fs::directory_iterator(folder / "shots"))
+    drawn = drawn || entry.path().filename().string().find("-shot.png") != std::string::npos;
+  EXPECT_TRUE(drawn) << "no picture of the window while the file was read";
+  // The stopped file is never shown; the next one is, its text drawn (dark pixels on the
+  // page in the last picture).
+  EXPECT_EQ(std::string::npos, at("Opened: " + slow)) << output;
+  EXPECT_NE(std::string::npos, at(std::string("Opened: ") + QS_SAMPLE_PDF)) << output;
+  fs::path last;
+  for (const auto& entry : fs::directory_iterator(folder / "shots"))
+    if (entry.path().filename() > last.filename()) last = entry.path();
+  // The page area runs from where the output says to above the status line.
+  int areaX = 0, areaY = 0, top = 0;
+  const std::size_t area = output.find("Page area: ");
+  ASSERT_TRUE(area != std::string::npos &&
+              std::sscanf(output.c_str() + area, "Page area: %d %d (in screenshots: %*d %d)",
+                          &areaX, &areaY, &top) == 3)
+      << output;
+  cairo_surface_t* picture = cairo_image_surface_create_from_png(last.c_str());
+  int dark = 0;
+  if (cairo_surface_status(picture) == CAIRO_STATUS_SUCCESS) {
+    const unsigned char* data = cairo_image_surface_get_data(picture);
+    const int stride = cairo_image_surface_get_stride(picture);
+    for (int row = top + 10; row < cairo_image_surface_get_height(picture) - 60; ++row)
+      for (int column = 0; column < cairo_image_surface_get_width(picture); ++column)
+        if ((reinterpret_cast<const std::uint32_t*>(data + row * stride)[column] & 0x808080) == 0)
+          ++dark;
+  }
+  cairo_surface_destroy(picture);
+  EXPECT_GT(dark, 1000) << "the page opened is not drawn: " << last;
   if (!HasFailure()) fs::remove_all(folder);
 }
 

@@ -819,6 +819,19 @@ TEST_F(Qsview, TheRealWheelKeysAndToolbarMoveThroughThePagesAndZoom) {
   EXPECT_EQ(kWhite, zoomedIn.At(fitShotX - 4, fitShotY + 200)) << doubled.output;
 }
 
+// A script's zoom is the per cent given, as the status line shows it: not cut to whole
+// hundreds (50 would be none, 250 would be 200).
+TEST_F(Qsview, AScriptZoomsToThePercentGiven) {
+  if (!HaveDisplay()) GTEST_SKIP() << "no display";
+  std::string steps;
+  for (const int percent : {50, 250, 33, 100, 1250})
+    steps += "zoom " + std::to_string(percent) + "\nawait status \" " + std::to_string(percent) +
+             "%\"\n";
+  const Outcome run =
+      Shell(QsviewCommand(Quote(QS_SAMPLE_PDF) + " --run " + Quote(Write("zoom.txt", steps))));
+  EXPECT_EQ(0, run.status) << run.output;
+}
+
 // An arrow key scrolls a tenth of the page area, as GTK's views and Evince do, whatever the
 // window's height: the page's first line of text moves up by that much each time.
 TEST_F(Qsview, AnArrowKeyScrollsATenthOfTheView) {

@@ -20,6 +20,7 @@
 #include <set>
 #include <unordered_set>
 
+#include <qpdf/FileInputSource.hh>
 #include <qpdf/QPDFExc.hh>
 #include <qpdf/QPDFWriter.hh>
 
@@ -353,12 +354,34 @@ QPDFObjectHandle Root(PDDocRec& doc) {
   return root;
 }
 
-}  // namespace pd
-
-ASUns32 HostDocReferenceCount(PDDoc doc) { return doc ? doc->refs : 0; }
-ASUns32 HostPageReferenceCount(PDPage page) { return page ? page->refs : 0; }
-
 namespace {
+
+// The file as qpdf reads it, each read first asking whether the open is to stop (while it
+// is being opened).
+class StoppableFileSource final : public FileInputSource {
+ public:
+  StoppableFileSource(const char* path, std::shared_ptr<OpenStop> stop)
+      : FileInputSource(path), stop_(std::move(stop)) {}
+  qpdf_offset_t findAndSkipNextEOL() override {
+    Check();
+    return FileInputSource::findAndSkipNextEOL();
+  }
+  void seek(qpdf_offset_t offset, int whence) override {
+    Check();
+    FileInputSource::seek(offset, whence);
+  }
+  size_t read(char* buffer, size_t length) override {
+    Check();
+    return FileInputSource::read(buffer, length);
+  }
+
+ private:
+  void Check() const {
+    if (stop_->asked.load(std::memory_order_relaxed) && !stop_->read.load())
+      Raise(kASErrCancelled, "the open was stopped");
+  }
+  const std::shared_ptr<OpenStop> stop_;
+};
 
 // Refuses a document one of whose object streams decodes to more than its limit, before
 // anything is read from it: qpdf decodes an object stream whole the first time it reads an
@@ -378,38 +401,65 @@ void CheckObjectStreams(QPDF& qpdf, const std::string& file) {
 
 }  // namespace
 
+ParsedFile ParseFile(const std::string& file, const char* password, bool repair,
+                     std::shared_ptr<OpenStop> stop) {
+  CheckHeader(file);
+  ParsedFile parsed;
+  parsed.path = file;
+  parsed.qpdf = std::make_unique<QPDF>();
+  QPDF& qpdf = *parsed.qpdf;
+  qpdf.setSuppressWarnings(true);
+  qpdf.setAttemptRecovery(repair);
+  const auto stopped = [&] { return stop != nullptr && stop->asked.load(); };
+  try {
+    if (stop != nullptr)
+      qpdf.processInputSource(std::make_shared<StoppableFileSource>(file.c_str(), stop),
+                              password != nullptr ? password : "");
+    else
+      qpdf.processFile(file.c_str(), password != nullptr ? password : "");
+    CheckObjectStreams(qpdf, file);
+    // The page tree is read now, so that a document whose pages cannot be found fails here
+    // rather than open as a document without pages.
+    if (!qpdf.getRoot().getKey("/Pages").isDictionary())
+      Raise(kPDErrDamaged, file + ": the page tree is missing");
+    qpdf.getAllPages();
+  } catch (const HostError&) {
+    // qpdf may have taken the stop as damage and gone on: the stop is what is reported.
+    if (stopped()) Raise(kASErrCancelled, "the open was stopped");
+    throw;
+  } catch (const QPDFExc& e) {
+    if (stopped()) Raise(kASErrCancelled, "the open was stopped");
+    RaiseOpenError(e, file);
+  } catch (const std::exception& e) {
+    if (stopped()) Raise(kASErrCancelled, "the open was stopped");
+    Raise(kPDErrDamaged, file + ": " + e.what());
+  }
+  if (stopped()) Raise(kASErrCancelled, "the open was stopped");
+  if (stop != nullptr) stop->read = true;
+  parsed.repaired = qpdf.anyWarnings();
+  parsed.encrypted = qpdf.isEncrypted();
+  return parsed;
+}
+
+PDDoc AdoptParsed(ParsedFile parsed) {
+  if (parsed.qpdf == nullptr) cos::BadParameter("PDDocOpen", "no file read");
+  PDDocRec* doc = NewDocument(std::move(parsed.qpdf), parsed.path);
+  if (parsed.repaired) doc->cos->flags |= PDDocWasRepaired;
+  if (parsed.encrypted) doc->cos->flags |= PDDocIsEncrypted;
+  return doc;
+}
+
+}  // namespace pd
+
+ASUns32 HostDocReferenceCount(PDDoc doc) { return doc ? doc->refs : 0; }
+ASUns32 HostPageReferenceCount(PDPage page) { return page ? page->refs : 0; }
+
 namespace impl {
 
 PDDoc PDDocOpen(ASPathName path, ASFileSys fileSys, const char* password, ASBool doRepair) {
   CheckDocFileSys(fileSys, "PDDocOpen");
   if (path == nullptr) cos::BadParameter("PDDocOpen", "no path");
-  const std::string file = path->path;
-  CheckHeader(file);
-
-  auto qpdf = std::make_unique<QPDF>();
-  qpdf->setSuppressWarnings(true);
-  qpdf->setAttemptRecovery(doRepair != 0);
-  try {
-    qpdf->processFile(file.c_str(), password != nullptr ? password : "");
-    CheckObjectStreams(*qpdf, file);
-    // The page tree is read now, so that a document whose pages cannot be found fails here
-    // rather than open as a document without pages.
-    if (!qpdf->getRoot().getKey("/Pages").isDictionary())
-      Raise(kPDErrDamaged, file + ": the page tree is missing");
-    qpdf->getAllPages();
-  } catch (const HostError&) {
-    throw;
-  } catch (const QPDFExc& e) {
-    RaiseOpenError(e, file);
-  } catch (const std::exception& e) {
-    Raise(kPDErrDamaged, file + ": " + e.what());
-  }
-  const bool repaired = qpdf->anyWarnings();
-  const bool encrypted = qpdf->isEncrypted();
-  PDDocRec* doc = NewDocument(std::move(qpdf), file);
-  if (repaired) doc->cos->flags |= PDDocWasRepaired;
-  if (encrypted) doc->cos->flags |= PDDocIsEncrypted;
-  return doc;
+  return pd::AdoptParsed(pd::ParseFile(path->path, password, doRepair != 0));
 }
 
 PDDoc PDDocCreate() {

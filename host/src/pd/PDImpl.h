@@ -1,6 +1,7 @@
 #pragma once
 // The host's PDF documents and pages over the Cos layer.
 
+#include <atomic>
 #include <map>
 #include <memory>
 #include <set>
@@ -55,6 +56,26 @@ bool RemovedWhenClosed(const PDDocRec& doc, const std::string& path);
 
 // The catalog of a document.
 QPDFObjectHandle Root(PDDocRec& doc);
+
+// A PDF file read by qpdf and not yet a document of the host: what PDDocOpen does before the
+// document exists. ParseFile touches no state of the host, so it may run on a thread of its
+// own while the host goes on; with `stop`, its file is read through a source that raises
+// kASErrCancelled at the next read once `stop->asked` is set, until the file was read (the
+// document then reads on as any other; the source keeps `stop`). AdoptParsed makes the
+// document (on the host's thread), its opener holding the one reference.
+struct OpenStop {
+  std::atomic<bool> asked{false};
+  std::atomic<bool> read{false};  // the file was read: asking no longer stops anything
+};
+struct ParsedFile {
+  std::unique_ptr<QPDF> qpdf;
+  std::string path;
+  bool repaired = false;
+  bool encrypted = false;
+};
+ParsedFile ParseFile(const std::string& path, const char* password, bool repair,
+                     std::shared_ptr<OpenStop> stop = nullptr);
+PDDoc AdoptParsed(ParsedFile parsed);
 
 // The value of a name tree's entry whose key has exactly these bytes; null when the tree
 // holds no such key (PDTrees.cpp).

@@ -202,6 +202,9 @@ struct GtkAppTable {
   // The pointer over the page area: the absolute path of an SVG picture (its middle the hot
   // spot) or a CSS cursor name ("default", "crosshair", "wait"); null or "" the window's.
   void (*setPageCursor)(void* window, const char* cursor);
+  // The progress strip for work that goes on beside the window (a document being read): as
+  // progressBegin, but the menus, the toolbar and the page keep taking input.
+  void (*progressBeginAside)(void* window, const char* text);
 };
 
 // ---- The desktop's choosers and prompts ---------------------------------------------------

@@ -2,7 +2,8 @@
 // status line with the step's text, a progress bar and a Cancel button, shown while the host
 // works; and a message the user dismisses (a command's summary), shown under the pages.
 // While the strip shows, the menus, the toolbar and the page take no input: the host pumps
-// the main context from its progress calls, so only Cancel may act.
+// the main context from its progress calls, so only Cancel may act. Work that goes on beside
+// the window (a document being read on a thread of its own) shows the strip without that.
 #include <gtk/gtk.h>
 
 #include <algorithm>
@@ -101,13 +102,13 @@ AppProgress* AttachProgress(GtkWidget* box, GtkWidget* messageAfter, GtkWidget* 
 
 void FreeProgress(AppProgress* progress) { delete progress; }
 
-void BeginProgress(AppProgress* progress, const char* text) {
+void BeginProgress(AppProgress* progress, const char* text, bool block) {
   if (progress == nullptr) return;
   progress->cancelled = false;
   gtk_widget_set_sensitive(progress->cancel, TRUE);
   gtk_label_set_text(GTK_LABEL(progress->text), text != nullptr ? text : "");
   gtk_progress_bar_set_fraction(GTK_PROGRESS_BAR(progress->bar), 0.0);
-  for (GtkWidget* widget : progress->blocked) gtk_widget_set_sensitive(widget, FALSE);
+  for (GtkWidget* widget : progress->blocked) gtk_widget_set_sensitive(widget, !block);
   gtk_widget_set_visible(progress->strip, TRUE);
 }
 

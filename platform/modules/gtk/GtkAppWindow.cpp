@@ -1080,6 +1080,11 @@ void AppProgressBegin(void* window, const char* text) {
   }
 }
 
+void AppProgressBeginAside(void* window, const char* text) {
+  if (auto* app = static_cast<AppWindow*>(window))
+    qs::gtkview::BeginProgress(app->progress, text, false);
+}
+
 void AppProgressUpdate(void* window, double fraction, const char* text) {
   if (auto* app = static_cast<AppWindow*>(window))
     qs::gtkview::UpdateProgress(app->progress, fraction, text);
@@ -1099,7 +1104,8 @@ std::int32_t AppProgressCancelPoint(void* window, std::int32_t* x, std::int32_t*
   GtkWidget* button = app != nullptr ? qs::gtkview::ProgressCancelButton(app->progress) : nullptr;
   int left = 0;
   int top = 0;
-  if (button == nullptr || x == nullptr || y == nullptr ||
+  // Not yet laid out: no place to tell.
+  if (button == nullptr || x == nullptr || y == nullptr || gtk_widget_get_width(button) <= 0 ||
       !qs::gtkview::ScreenPointOf(button, &left, &top))
     return 0;
   *x = left + gtk_widget_get_width(button) / 2;
@@ -1253,6 +1259,7 @@ const qs::platform::GtkAppTable kAppTable = {
     &DescribeToolBar,
     &ToolBarOverflowPoint,
     &SetPageCursor,
+    &AppProgressBeginAside,
 };
 
 }  // namespace qs::gtkview

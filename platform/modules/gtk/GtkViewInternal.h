@@ -49,7 +49,8 @@ struct AppProgress;
 AppProgress* AttachProgress(GtkWidget* box, GtkWidget* messageAfter, GtkWidget* stripAfter,
                             std::vector<GtkWidget*> blocked);
 void FreeProgress(AppProgress* progress);
-void BeginProgress(AppProgress* progress, const char* text);
+// `block`: the menus, the toolbar and the page take no input while it shows.
+void BeginProgress(AppProgress* progress, const char* text, bool block = true);
 // `fraction` from 0 to 1, or negative while the length of the work is unknown (the bar
 // pulses); `text` null keeps the text shown.
 void UpdateProgress(AppProgress* progress, double fraction, const char* text);
