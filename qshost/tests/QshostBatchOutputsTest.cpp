@@ -163,6 +163,25 @@ TEST_F(QshostBatchOutputs, AnAnnotationSummaryThatCannotBeWrittenIsAWarning) {
   EXPECT_NE(out.find("1 of 1 files written, 1 with warnings"), std::string::npos) << out;
 }
 
+// A script that the batch parameters switch on is not run, and the summary says so and why
+// (the parameters' scripts are never run), in place of a reason about another origin.
+TEST_F(QshostBatchOutputs, AScriptTheParametersSwitchOnSaysWhyItIsNotRun) {
+  Copy(HostData("pages.pdf"), "in.pdf");
+  int status = -1;
+  const std::string out = Batch(QS_PLUGIN_DIR,
+                                "--command 'Redact Document' --set ExecuteScriptBefore=true "
+                                "--set 'ScriptBefore=this.info.Title = \"x\";' --output out.pdf "
+                                "in.pdf",
+                                status);
+  EXPECT_EQ(status, 0) << out;
+  EXPECT_NE(out.find("warning: the script to run before redacting was not run: it came with the "
+                     "batch sequence's parameters (a settings file or --set in qshost batch), "
+                     "whose scripts are never run"),
+            std::string::npos)
+      << out;
+  EXPECT_EQ(out.find("loaded from a file"), std::string::npos) << out;
+}
+
 // ulimit -f: the write past the limit fails that file (the process is not ended by SIGXFSZ),
 // its temporary file is removed, and the run goes on to the next file and its summary.
 TEST_F(QshostBatchOutputs, AWriteOverTheFileSizeLimitFailsThatFileAndLeavesNothing) {
