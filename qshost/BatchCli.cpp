@@ -565,7 +565,10 @@ batch::RunReport Deserialize(const std::string& data, bool& complete) {
 std::string WorkerEnd(int status) {
   if (WIFSIGNALED(status))
     return "the worker process was killed by signal " + std::to_string(WTERMSIG(status)) + " (" +
-           strsignal(WTERMSIG(status)) + ")";
+           strsignal(WTERMSIG(status)) +
+           (WTERMSIG(status) == SIGKILL
+                ? "; the system ends a process this way when memory runs out)"
+                : ")");
   if (WIFEXITED(status) && WEXITSTATUS(status) != 0)
     return "the worker process ended with status " + std::to_string(WEXITSTATUS(status));
   return "the worker process ended without a result";
