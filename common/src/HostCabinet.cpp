@@ -1,6 +1,8 @@
 #include <common/HostCabinet.h>
 
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <cstdint>
@@ -141,6 +143,36 @@ bool SaveTo(ASPathName path, ASConstCab cab) {
   stream.reset();
   // The host puts the file in place when it is closed: a close that fails wrote nothing.
   return CloseFile(file);
+}
+
+// Whether the path names a regular file that can be opened; else why not, in words that
+// follow the file's name. Judged on the opened file, opened without waiting: a pipe with no
+// writer or a device would otherwise hold the caller at its open.
+bool IsRegularFileToRead(const char* path, CString& problem) {
+  const int fd = open(path, O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+  if (fd < 0) {
+    problem = errno == ENOENT   ? CString("does not exist")
+              : errno == EISDIR ? CString("is a folder")
+                                : CString("cannot be read: ") + std::strerror(errno);
+    return false;
+  }
+  struct stat info {};
+  const bool known = fstat(fd, &info) == 0;
+  const int statError = errno;
+  close(fd);
+  if (!known) {
+    problem = CString("cannot be read: ") + std::strerror(statError);
+    return false;
+  }
+  if (S_ISDIR(info.st_mode)) {
+    problem = "is a folder";
+    return false;
+  }
+  if (!S_ISREG(info.st_mode)) {
+    problem = "is not a regular file";
+    return false;
+  }
+  return true;
 }
 
 }  // namespace
@@ -386,33 +418,17 @@ bool CabMergeAtPath(ASCab cab, const char* keyPath, ASConstCab source, bool crea
 }
 
 ASCab CabLoadFromFileA(const char* path) {
-  try {
-    const PathNameOwner name(
-        ASFileSysCreatePathName(ASGetDefaultFileSys(), ASAtomFromString("Cstring"), path, nullptr));
-    return LoadFrom(name.get());
-  } catch (const HostError& e) {
-    RethrowIfFatal(e);
-    return nullptr;
-  }
+  CString problem;
+  return CabLoadFromFileA(path, problem);
 }
 
 ASCab CabLoadFromFileA(const char* path, CString& problem) {
   problem.clear();
-  struct stat info {};
-  if (path == nullptr || stat(path, &info) != 0) {
-    problem = errno == ENOENT || path == nullptr
-                  ? "does not exist"
-                  : CString("cannot be read: ") + std::strerror(errno);
+  if (path == nullptr || *path == '\0') {
+    problem = "does not exist";
     return nullptr;
   }
-  if (S_ISDIR(info.st_mode)) {
-    problem = "is a folder";
-    return nullptr;
-  }
-  if (!S_ISREG(info.st_mode)) {
-    problem = "is not a regular file";
-    return nullptr;
-  }
+  if (!IsRegularFileToRead(path, problem)) return nullptr;
   try {
     const PathNameOwner name(
         ASFileSysCreatePathName(ASGetDefaultFileSys(), ASAtomFromString("Cstring"), path, nullptr));
@@ -427,6 +443,8 @@ ASCab CabLoadFromFileA(const char* path, CString& problem) {
 }
 
 ASCab CabLoadFromFile(const CStringW& path) {
+  CString problem;
+  if (!IsRegularFileToRead(qs::platform::Utf16ToUtf8(path).c_str(), problem)) return nullptr;
   try {
     const PathNameOwner name(AcquireHostPath(path));
     return name ? LoadFrom(name.get()) : nullptr;

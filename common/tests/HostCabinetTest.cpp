@@ -2,7 +2,13 @@
 // files and through Cos streams saved in a PDF; hand-edited forms; key paths; failures.
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <chrono>
 #include <functional>
+#include <future>
 #include <string>
 
 #include <common/HostCabinet.h>
@@ -366,6 +372,49 @@ TEST_F(HostCabinetTest, CountsBeyondTheEntriesHeldAreMalformed) {
       }
     }
   }
+}
+
+// Runs `load` on a thread of its own and says whether it came back by itself. A load that
+// waits on the pipe for a writer is let go by opening and closing the pipe's other end.
+bool ReturnsWithoutAWriter(const std::string& pipe, const std::function<void()>& load) {
+  std::future<void> done = std::async(std::launch::async, load);
+  if (done.wait_for(std::chrono::seconds(10)) == std::future_status::ready) {
+    done.get();
+    return true;
+  }
+  do {
+    const int writer = open(pipe.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+    if (writer >= 0) close(writer);
+  } while (done.wait_for(std::chrono::milliseconds(50)) != std::future_status::ready);
+  done.get();
+  return false;
+}
+
+// A settings or dictionary file replaced by a named pipe: every loader refuses it at once,
+// the one that says why with the reason, and none waits for a writer that never comes.
+TEST_F(HostCabinetTest, EveryLoaderRefusesAPipeWithoutWaitingOnIt) {
+  const std::string pipe = Path("pipe.cfs");
+  ASSERT_EQ(mkfifo(pipe.c_str(), 0600), 0);
+  const struct {
+    const char* loader;
+    std::function<ASCab(CString&)> load;
+  } loaders[] = {
+      {"CabLoadFromFileA", [&](CString&) { return CabLoadFromFileA(pipe.c_str()); }},
+      {"CabLoadFromFileA, saying why",
+       [&](CString& problem) { return CabLoadFromFileA(pipe.c_str(), problem); }},
+      {"CabLoadFromFile", [&](CString&) { return CabLoadFromFile(Utf8ToUtf16(pipe)); }},
+  };
+  for (const auto& loader : loaders) {
+    SCOPED_TRACE(loader.loader);
+    ASCab loaded = nullptr;
+    CString problem;
+    EXPECT_TRUE(ReturnsWithoutAWriter(pipe, [&] { loaded = loader.load(problem); }));
+    EXPECT_EQ(loaded, nullptr);
+    if (loaded != nullptr) ASCabDestroy(loaded);
+  }
+  CString problem;
+  EXPECT_EQ(CabLoadFromFileA(pipe.c_str(), problem), nullptr);
+  EXPECT_EQ(problem, "is not a regular file");
 }
 
 TEST_F(HostCabinetTest, FailuresGiveNullOrFalseAndNoMessage) {

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include <common/StringTable.h>
+#include <common/UserFiles.h>
 #include <engine/MarkupDictionaryWords.h>
 #include <platform/Controls.h>
 #include <platform/Unicode.h>
@@ -43,7 +44,9 @@ void CDlgMarkupSettings::LoadDictionaryList(const CString& name) {
   SendMessageW(list, LB_RESETCONTENT, 0, 0);
   m_dictionaries.clear();
   if (m_fileCab != nullptr) ASCabDestroy(m_fileCab);
-  m_fileCab = m_strDictionaryFile.empty() ? nullptr : LoadDictionaryFile(m_strDictionaryFile);
+  CString unreadable;
+  m_fileCab = LoadUserCabinetFile(m_strDictionaryFile, unreadable);
+  m_unreadable.Set(m_strDictionaryFile, unreadable);
   ListDictionaries(m_fileCab, m_dictionaries);
   for (size_t i = 0; i < m_dictionaries.size(); ++i) {
     const CDictionaryInfo& info = m_dictionaries[i];
@@ -62,6 +65,9 @@ void CDlgMarkupSettings::LoadDictionaryList(const CString& name) {
       break;
     }
   }
+  m_unreadable.Tell(
+      "Its dictionaries cannot be listed or used until it is mended or moved away; the file is "
+      "left as it is.");
 }
 
 const CDictionaryInfo* CDlgMarkupSettings::SelectedDictionary() const {

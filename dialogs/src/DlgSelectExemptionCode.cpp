@@ -1,10 +1,12 @@
 #include <dialogs/AppProfile.h>
 #include <dialogs/DlgSelectExemptionCode.h>
+#include <dialogs/UnreadableUserFile.h>
 
 #include <common/HostCabinet.h>
 #include <common/HostErrors.h>
 #include <common/HostViews.h>
 #include <common/StringTable.h>
+#include <common/UserFiles.h>
 #include <common/WindowRoutines.h>
 #include <platform/Gdi.h>
 #include <resources/DialogTemplates.h>
@@ -114,7 +116,13 @@ BOOL CDlgSelectExemptionCode::OnInitDialog() {
 
 void CDlgSelectExemptionCode::LoadGroups() {
   HWND groups = GetDlgItem(IDC_CODE_GROUP);
-  ASCab file = CabLoadFromFileA(GetExemptionCodesFile().c_str());
+  CString unreadable;
+  ASCab file = LoadUserCabinetFile(GetExemptionCodesFile(), unreadable);
+  CUnreadableUserFile unread("exemption code file");
+  unread.Set(GetExemptionCodesFile(), unreadable);
+  unread.Tell(
+      "Its codes cannot be offered until it is mended or moved away; the file is left as "
+      "it is.");
   if (file == nullptr) return;
   try {
     const ASInt32 count = ASCabGetInt(file, "NumGroups", 0);

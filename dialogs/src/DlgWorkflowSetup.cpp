@@ -1,9 +1,11 @@
 #include <dialogs/DlgWorkflowSetup.h>
+#include <dialogs/UnreadableUserFile.h>
 
 #include <common/HostCabinet.h>
 #include <common/HostFileDialogs.h>
 #include <common/HostViews.h>
 #include <common/StringTable.h>
+#include <common/UserFiles.h>
 #include <engine/MarkupDictionaryWords.h>
 #include <platform/Controls.h>
 #include <resources/DialogTemplates.h>
@@ -58,8 +60,13 @@ BOOL CDlgWorkflowSetup::OnInitDialog() {
 void CDlgWorkflowSetup::LoadDictionaryList() {
   HWND combo = GetDlgItem(IDC_WORKFLOW_DICTIONARY);
   SendMessageW(combo, CB_RESETCONTENT, 0, 0);
-  ASCab file =
-      m_strDictionaryFile.empty() ? nullptr : CabLoadFromFileA(m_strDictionaryFile.c_str());
+  CString unreadable;
+  ASCab file = LoadUserCabinetFile(m_strDictionaryFile, unreadable);
+  CUnreadableUserFile unread("dictionary file");
+  unread.Set(m_strDictionaryFile, unreadable);
+  unread.Tell(
+      "Its dictionaries cannot be listed or used until it is mended or moved away; the "
+      "file is left as it is.");
   if (file == nullptr) file = ASCabNew();
   try {
     const ASInt32 count = ASCabGetInt(file, "NumGroups", 0);

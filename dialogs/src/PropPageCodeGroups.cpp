@@ -1,6 +1,7 @@
 #include <common/HostCabinet.h>
 #include <common/HostErrors.h>
 #include <common/StringTable.h>
+#include <common/UserFiles.h>
 #include <dialogs/DlgEditCodes.h>
 #include <dialogs/ExemptionCode.h>
 #include <dialogs/PropPageCodeGroups.h>
@@ -73,7 +74,9 @@ void CPropPageCodeGroups::LoadList() {
   const int selected = static_cast<int>(SendMessageW(list, LB_GETCURSEL, 0, 0));
   SendMessageW(list, LB_RESETCONTENT, 0, 0);
   ReleaseCab();
-  m_cab = CabLoadFromFileA(GetExemptionCodesFile().c_str());
+  CString unreadable;
+  m_cab = LoadUserCabinetFile(GetExemptionCodesFile(), unreadable);
+  m_unreadable.Set(GetExemptionCodesFile(), unreadable);
   if (m_cab == nullptr) m_cab = ASCabNew();
   try {
     const ASInt32 count = ASCabGetInt(m_cab, "NumGroups", 0);
@@ -90,9 +93,14 @@ void CPropPageCodeGroups::LoadList() {
     SendMessageW(list, LB_SETCURSEL,
                  static_cast<WPARAM>(selected >= 0 && selected < count ? selected : 0), 0);
   UpdateButtons();
+  m_unreadable.Tell(
+      "Its groups cannot be listed. The file is left as it is: nothing is saved over it unless "
+      "you agree.");
 }
 
 void CPropPageCodeGroups::SaveGroups() {
+  // A file that could not be read is replaced only with the person's yes, kept beside it.
+  if (!m_unreadable.AgreeToReplace()) return;
   HWND list = GetDlgItem(IDC_GROUP_LIST);
   ASCab saved = ASCabNew();
   const int count = ListCount(list);

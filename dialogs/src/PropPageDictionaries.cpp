@@ -4,6 +4,7 @@
 #include <common/HostCabinet.h>
 #include <common/HostOwners.h>
 #include <common/StringTable.h>
+#include <common/UserFiles.h>
 #include <dialogs/DlgEditRedactingDictionary.h>
 #include <dialogs/PropPageDictionaries.h>
 #include <platform/Controls.h>
@@ -86,8 +87,9 @@ void CPropPageDictionaries::LoadList() {
   HWND list = List();
   const int previous = Selected();
   SendMessageW(list, LB_RESETCONTENT, 0, 0);
-  ASCab loaded =
-      m_strDictionaryFile.empty() ? nullptr : CabLoadFromFileA(m_strDictionaryFile.c_str());
+  CString unreadable;
+  ASCab loaded = LoadUserCabinetFile(m_strDictionaryFile, unreadable);
+  m_unreadable.Set(m_strDictionaryFile, unreadable);
   if (loaded == nullptr) loaded = ASCabNew();
   if (m_pFileCab != nullptr) ASCabDestroy(m_pFileCab);
   m_pFileCab = loaded;
@@ -101,9 +103,14 @@ void CPropPageDictionaries::LoadList() {
     SendMessageW(list, LB_SETCURSEL, static_cast<WPARAM>(chosen), 0);
   }
   UpdateButtons();
+  m_unreadable.Tell(
+      "Its dictionaries cannot be listed. The file is left as it is: nothing is saved over it "
+      "unless you agree.");
 }
 
 bool CPropPageDictionaries::SaveList() {
+  // A file that could not be read is replaced only with the person's yes, kept beside it.
+  if (!m_unreadable.AgreeToReplace()) return false;
   HWND list = List();
   CabinetOwner saved(ASCabNew());
   const int entries = static_cast<int>(SendMessageW(list, LB_GETCOUNT, 0, 0));

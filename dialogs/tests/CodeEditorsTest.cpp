@@ -336,4 +336,37 @@ TEST_F(CodeGroupsPage, WithoutAFileTheListIsEmptyAndTheFirstGroupMakesIt) {
   EXPECT_EQ(qs::test::ReadCodesFile(codesFile_), std::vector<std::string>{"Default|Description"});
 }
 
+// A code file that is there but cannot be read: the page says so with the reason; a new
+// group is saved over it only on yes, the damaged file kept beside it byte for byte.
+TEST_F(CodeGroupsPage, AnUnreadableFileIsSaidSoAndReplacedOnlyOnYes) {
+  const std::string damaged = "QSCAB 1\n\"NumGroups\" = int 2\n\"Group0\" = cab {\n";
+  folder_.Write("QuillshadeCodesLocal.cfs", damaged);
+  qs::platform::ResetMessageBoxes();
+  RunPage([&](HWND page) {
+    EXPECT_TRUE(Entries(page).empty());
+    auto boxes = qs::platform::TakeMessageBoxes();
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].text.rfind("The exemption code file " + codesFile_ + " cannot be read: ", 0),
+              0u)
+        << boxes[0].text;
+    for (const int answer : {IDNO, IDYES}) {
+      qs::platform::ScriptMessageBoxAnswer(answer);
+      steps_.Then([](HWND editor) { Click(editor, IDOK); });
+      Click(page, IDC_CREATE_NEW);
+      boxes = qs::platform::TakeMessageBoxes();
+      ASSERT_EQ(boxes.size(), 1u);
+      EXPECT_EQ(boxes[0].type & MB_TYPEMASK, MB_YESNO);
+      if (answer == IDNO) {
+        EXPECT_EQ(folder_.Read("QuillshadeCodesLocal.cfs"), damaged);
+      }
+    }
+  });
+  EXPECT_EQ(qs::test::ReadCodesFile(codesFile_), std::vector<std::string>{"Default|Description"});
+  std::vector<std::string> kept;
+  for (const auto& entry : std::filesystem::directory_iterator(folder_.Path()))
+    if (entry.path().filename().string().rfind("QuillshadeCodesLocal.cfs.damaged-", 0) == 0)
+      kept.push_back(qs::test::Slurp(entry.path()));
+  EXPECT_EQ(kept, std::vector<std::string>{damaged});
+}
+
 }  // namespace code_editors_test

@@ -4,7 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <ostream>
+#include <regex>
 #include <string>
 #include <vector>
 
@@ -243,6 +245,68 @@ TEST_F(DictionaryPage, AMissingFileGivesAnEmptyListAndTheFirstChangeMakesIt) {
   int numGroups = 0;
   EXPECT_EQ(FileContents(numGroups), std::vector<std::string>{"Dict0: New"});
   EXPECT_EQ(numGroups, 1);
+}
+
+// A file with one bad escape (a hand edit, or a write cut short): the page says it cannot be
+// read and why, and lists nothing. A new dictionary is saved over it only on yes: on no the
+// file stays byte for byte; on yes it is kept beside the new file, byte for byte, as
+// "QuillshadeDictLocal.cfs.damaged-DATE".
+TEST_F(DictionaryPage, AnUnreadableFileIsSaidSoAndReplacedOnlyOnYesKeptBesideIt) {
+  WriteFile();
+  std::string damaged = temp_.Read("QuillshadeDictLocal.cfs");
+  const size_t zeta = damaged.find("\"Zeta\"");
+  ASSERT_NE(zeta, std::string::npos);
+  damaged.insert(zeta + 3, "\\q");
+  temp_.Write("QuillshadeDictLocal.cfs", damaged);
+  const auto keptCopies = [&] {
+    std::vector<std::string> kept;
+    const std::regex pattern(R"(QuillshadeDictLocal\.cfs\.damaged-\d{8}-\d{6}(-\d+)?)");
+    for (const auto& entry : std::filesystem::directory_iterator(temp_.Path()))
+      if (std::regex_match(entry.path().filename().string(), pattern))
+        kept.push_back(entry.path().string());
+    return kept;
+  };
+  const auto editorNamed = [](const char* name) {
+    return [name](HWND editor) {
+      SetText(editor, IDC_DICTIONARY_NAME, name);
+      Click(editor, IDOK);
+    };
+  };
+  RunPage(
+      [&](HWND page) {
+        EXPECT_TRUE(ListOf(page).empty());
+        auto boxes = qs::platform::TakeMessageBoxes();
+        ASSERT_EQ(boxes.size(), 1u);
+        EXPECT_EQ(boxes[0].text.rfind("The dictionary file " + file_ + " cannot be read: line ", 0),
+                  0u)
+            << boxes[0].text;
+        EXPECT_NE(boxes[0].text.find("bad escape \\q"), std::string::npos) << boxes[0].text;
+
+        // Asked first; no (the default) saves nothing.
+        Click(page, IDC_CREATE_NEW);
+        boxes = qs::platform::TakeMessageBoxes();
+        ASSERT_EQ(boxes.size(), 1u);
+        EXPECT_EQ(boxes[0].type & MB_TYPEMASK, MB_YESNO);
+        EXPECT_EQ(boxes[0].answer, IDNO);
+        EXPECT_NE(boxes[0].text.find("The damaged file is kept beside it as "
+                                     "QuillshadeDictLocal.cfs.damaged-"),
+                  std::string::npos)
+            << boxes[0].text;
+        EXPECT_EQ(temp_.Read("QuillshadeDictLocal.cfs"), damaged);
+        EXPECT_TRUE(keptCopies().empty());
+        EXPECT_TRUE(ListOf(page).empty());
+
+        // Yes: the damaged file is kept, then the new one saved in its place.
+        qs::platform::ScriptMessageBoxAnswer(IDYES);
+        Click(page, IDC_CREATE_NEW);
+        EXPECT_EQ(ListOf(page), (std::vector<Listed>{{"Beta (New Redacting Dictionary)", 0}}));
+      },
+      {editorNamed("Never"), editorNamed("Beta")});
+  int numGroups = 0;
+  EXPECT_EQ(FileContents(numGroups), std::vector<std::string>{"Dict0: Beta"});
+  const std::vector<std::string> kept = keptCopies();
+  ASSERT_EQ(kept.size(), 1u);
+  EXPECT_EQ(qs::test::Slurp(kept[0]), damaged);
 }
 
 }  // namespace dictionary_page_test

@@ -3,6 +3,9 @@
 // writes the settings only on an OK that passes its checks.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
+#include <filesystem>
 #include <functional>
 #include <string>
 #include <vector>
@@ -537,6 +540,50 @@ TEST_F(DictionaryDialog, APickedDictionaryAndItsOptionsAreWrittenOnlyByOk) {
     EXPECT_EQ(settings.MatchCase, ok);
     EXPECT_EQ(settings.MatchWholeWords, !ok);
     EXPECT_EQ(PagesOf(settings), (ok ? PageFields{2, 2, 39, 0} : PageFields{1, 0, 0, 0}));
+  }
+}
+
+// A dictionary file that is there but cannot be read (cut short, not a cabinet, a pipe): the
+// dialog says so once, with the reason, lists nothing and leaves the file as it is.
+TEST_F(DictionaryDialog, AnUnreadableFileIsSaidSoWithItsReason) {
+  const std::string file = WriteDictionaryFile({{"Staff", "Names"}});
+  const std::string whole = qs::test::Slurp(file);
+  const struct {
+    const char* name;
+    std::string text;
+    const char* reason;
+  } cases[] = {
+      {"cut short", whole.substr(0, whole.size() / 2), "cannot be read: "},
+      {"binary", std::string("\x89PNG\r\n\x1a\n\0\0", 10), "cannot be read: line 1: "},
+      {"empty", "", "cannot be read: "},
+      {"a pipe", "", "is not a regular file"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::filesystem::remove(file);
+    if (std::string(c.name) == "a pipe") {
+      ASSERT_EQ(mkfifo(file.c_str(), 0600), 0);
+    } else {
+      temp_.Write("QuillshadeDictLocal.cfs", c.text);
+    }
+    CRedactingSettings settings;
+    CDlgMarkupSettings dialog;
+    dialog.m_pSettings = &settings;
+    dialog.m_strDictionaryFile = file;
+    std::vector<std::string> messages;
+    Driver driver({[&](HWND d) {
+      EXPECT_TRUE(ListItems(Item(d, IDC_DICTIONARY_LIST)).empty());
+      EXPECT_FALSE(Enabled(d, IDOK));
+      messages = Messages();
+      Click(d, IDCANCEL);
+    }});
+    dialog.DoModal();
+    ASSERT_EQ(messages.size(), 1u);
+    EXPECT_EQ(messages[0].rfind("The dictionary file " + file + " " + c.reason, 0), 0u)
+        << messages[0];
+    if (std::string(c.name) != "a pipe") {
+      EXPECT_EQ(qs::test::Slurp(file), c.text);
+    }
   }
 }
 

@@ -2,12 +2,17 @@
 // close, failures reported as codes or host errors, never half-written targets.
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
+#include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <future>
 #include <sstream>
 
+#include "as/CabinetFormat.h"
 #include "as/Files.h"
 #include "as/Streams.h"
 #include "runtime/HostImpl.h"
@@ -112,6 +117,37 @@ TEST_F(HostFiles, OpenFailuresAreCodes) {
             kASErrFileOpen);
   EXPECT_EQ(Open(dir_.string(), kASFileModeRead, file), kASErrFileOpen);
   EXPECT_EQ(Open(PathOf("plain"), 0, file), kASErrBadParameter);
+}
+
+// A named pipe opened for reading: the open never waits for a writer, and a reader of whole
+// files refuses it as it is (a later writer is never waited for either).
+TEST_F(HostFiles, AReadOpensAPipeWithoutWaitingAndAWholeFileReaderRefusesIt) {
+  const std::string pipe = PathOf("settings.cfs");
+  ASSERT_EQ(mkfifo(pipe.c_str(), 0600), 0);
+  std::future<ASErrorCode> opened = std::async(std::launch::async, [&] {
+    ASFile file = nullptr;
+    const ASErrorCode code = Open(pipe, kASFileModeRead, file);
+    if (code != 0) return code;
+    ASStm stm = impl::ASFileStmRdOpen(file, 0);
+    try {
+      impl::ASCabReadFromStream(stm);
+      ADD_FAILURE() << "a pipe was read as a cabinet file";
+    } catch (const HostError& e) {
+      EXPECT_EQ(e.Code(), kASErrFileRead);
+      EXPECT_EQ(e.Detail(), "\"" + pipe + "\" is not a regular file");
+    }
+    impl::ASStmClose(stm);
+    impl::ASFileClose(file);
+    return code;
+  });
+  const bool waited = opened.wait_for(std::chrono::seconds(10)) != std::future_status::ready;
+  // A reader stuck on the open is let go by the other end opening.
+  while (opened.wait_for(std::chrono::milliseconds(50)) != std::future_status::ready) {
+    const int writer = open(pipe.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+    if (writer >= 0) close(writer);
+  }
+  EXPECT_FALSE(waited) << "the open waited for a writer";
+  EXPECT_EQ(opened.get(), 0u);
 }
 
 TEST_F(HostFiles, WriteFailureRaisesAndIsReportedAtClose) {

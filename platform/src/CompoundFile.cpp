@@ -49,6 +49,8 @@ const CompoundFileTable* LoadCompoundFileModule(std::string& error) {
 std::string CompoundErrorText(int error) {
   if (error == kCompoundFileDamaged) return "The file is not a compound file or is damaged.";
   if (error == kCompoundModuleMissing) return "Compound files cannot be read on this system.";
+  if (error == kCompoundNotRegularFile)
+    return "The file is not a regular file (a pipe, a device or a socket).";
   return std::system_category().message(error);
 }
 
@@ -59,10 +61,14 @@ CompoundStorage::CompoundStorage(const CompoundFileTable* table, QsCompoundNode*
 CompoundStorage::~CompoundStorage() { table_->close(node_); }
 
 int CompoundStorage::Probe(const std::string& path) {
-  const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  // Opened without waiting: a pipe with no writer would hold the caller at its open.
+  const int fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
   if (fd < 0) return errno;
   struct stat st {};
-  const int result = fstat(fd, &st) != 0 ? errno : S_ISDIR(st.st_mode) ? EISDIR : 0;
+  const int result = fstat(fd, &st) != 0    ? errno
+                     : S_ISDIR(st.st_mode)  ? EISDIR
+                     : !S_ISREG(st.st_mode) ? kCompoundNotRegularFile
+                                            : 0;
   close(fd);
   return result;
 }
@@ -74,7 +80,7 @@ std::unique_ptr<CompoundStorage> CompoundStorage::Open(const std::string& path, 
     return nullptr;
   }
   if (!S_ISREG(st.st_mode)) {
-    error = S_ISDIR(st.st_mode) ? EISDIR : kCompoundFileDamaged;
+    error = S_ISDIR(st.st_mode) ? EISDIR : kCompoundNotRegularFile;
     return nullptr;
   }
   std::string why;

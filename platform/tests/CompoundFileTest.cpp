@@ -2,14 +2,18 @@
 // from a folder tree is listed, read and walked into; misuse and damage give errors.
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <stdlib.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <chrono>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <future>
 #include <map>
 #include <string>
 
@@ -125,9 +129,34 @@ TEST_F(CompoundFileTest, FilesThatAreNoCompoundFilesAreRefused) {
   }
   EXPECT_EQ(CompoundStorage::Probe((folder_ / "missing.ole").string()), ENOENT);
   EXPECT_EQ(CompoundStorage::Probe((folder_ / "text.ole").string()), 0);
+  EXPECT_EQ(qs::platform::CompoundErrorText(qs::platform::kCompoundNotRegularFile),
+            "The file is not a regular file (a pipe, a device or a socket).");
   EXPECT_EQ(qs::platform::CompoundErrorText(ENOENT), "No such file or directory");
   EXPECT_EQ(qs::platform::CompoundErrorText(qs::platform::kCompoundFileDamaged),
             "The file is not a compound file or is damaged.");
+}
+
+// A named pipe or a device in place of a message file is refused as what it is, and never
+// opened to wait for a writer.
+TEST_F(CompoundFileTest, PipesAndDevicesAreRefusedWithoutWaiting) {
+  const std::string pipe = (folder_ / "pipe.msg").string();
+  ASSERT_EQ(mkfifo(pipe.c_str(), 0600), 0);
+  for (const std::string& path : {pipe, std::string("/dev/null")}) {
+    SCOPED_TRACE(path);
+    std::future<int> probed =
+        std::async(std::launch::async, [&] { return CompoundStorage::Probe(path); });
+    const bool waited = probed.wait_for(std::chrono::seconds(10)) != std::future_status::ready;
+    // A probe stuck on the open is let go by the other end opening.
+    while (probed.wait_for(std::chrono::milliseconds(50)) != std::future_status::ready) {
+      const int writer = open(pipe.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+      if (writer >= 0) close(writer);
+    }
+    EXPECT_FALSE(waited) << "the probe waited for a writer";
+    EXPECT_EQ(probed.get(), qs::platform::kCompoundNotRegularFile);
+    int error = 0;
+    EXPECT_EQ(CompoundStorage::Open(path, error), nullptr);
+    EXPECT_EQ(error, qs::platform::kCompoundNotRegularFile);
+  }
 }
 
 }  // namespace compound_file_test

@@ -4,6 +4,8 @@
 // a warning in the file's summary.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <filesystem>
 #include <string>
 
@@ -134,6 +136,55 @@ END
   EXPECT_NE(out.find("the plug-in QsBatchProbe.api did not start: init failed"), std::string::npos)
       << out;
   EXPECT_FALSE(fs::exists(temp_ / "again"));
+}
+
+// A per-user settings file that is there but cannot be read (one bad value, cut short, binary,
+// empty, a named pipe): the run says which file and why, goes on with the defaults, and
+// leaves the file as it was, its pass phrase with it.
+TEST_F(QshostBatchFiles, AnUnreadablePerUserSettingsFileIsAWarningAndIsNeverSavedOver) {
+  const std::string good =
+      "QSCAB 1\n\"DictionaryPassPhrase\" = text \"other0phrase0other0phras\"\n"
+      "\"LastSettings\" = cab {\n  \"AnnotationNote\" = string \"a\\tb\"\n}\nEND\n";
+  std::string badValue = good;
+  badValue.replace(badValue.find("a\\tb"), 4, "a\\qb");
+  const std::string file = temp_ / "data/Korvane/Quillshade/Quillshade.cfs";
+  const struct {
+    const char* name;
+    std::string text;
+    const char* reason;
+  } cases[] = {
+      {"one bad value", badValue, " cannot be read: line 4: bad escape \\q in a string."},
+      {"cut short", good.substr(0, good.size() / 2), " cannot be read: "},
+      {"binary",
+       std::string("\x7f"
+                   "ELF\x02\x01\0\0",
+                   8),
+       " cannot be read: line 1: "},
+      {"empty", "", " cannot be read: "},
+      {"a named pipe", "", " is not a regular file."},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    fs::remove(file);
+    fs::remove_all(temp_ / "out");
+    if (std::string(c.name) == "a named pipe") {
+      fs::create_directories(fs::path(file).parent_path());
+      ASSERT_EQ(mkfifo(file.c_str(), 0600), 0);
+    } else {
+      temp_.Write("data/Korvane/Quillshade/Quillshade.cfs", c.text);
+    }
+    int status = -1;
+    const std::string out =
+        Batch(QS_PLUGIN_DIR, "--command 'Remove Annotations' --output-folder out in.pdf", status);
+    EXPECT_EQ(status, 0) << out;
+    EXPECT_NE(out.find("The settings file " + file + c.reason), std::string::npos) << out;
+    EXPECT_TRUE(fs::exists(temp_ / "out/in.pdf")) << out;
+    if (std::string(c.name) == "a named pipe") {
+      EXPECT_TRUE(fs::is_fifo(file));
+    } else {
+      EXPECT_EQ(temp_.Read("data/Korvane/Quillshade/Quillshade.cfs"), c.text);
+    }
+  }
 }
 
 // The log goes beside the input; where it cannot be written (here a file of the user's has

@@ -181,4 +181,79 @@ TEST_F(QshostHostileFiles, StreamsLongerThanTheirFileFailAsDamaged) {
   EXPECT_EQ(Pixel(png, 140, 60), 0xFFFFFF);  // nothing of what stands after it
 }
 
+// Decode bombs (host/tests/data/hostile/make_stream_bombs.py: a few kB each whose streams
+// decode to gigabytes): content, a form's content and an object stream past their limits are
+// refused with that reason by every command that reads them, before they are inflated.
+TEST_F(QshostHostileFiles, DecodeBombsAreRefusedWithTheirReason) {
+  const std::string content = Hostile("bomb-content.pdf");
+  const std::string form = Hostile("bomb-form.pdf");
+  const std::string objstm = Hostile("bomb-objstm.pdf");
+  const std::string png = Quote(temp_ / "out.png");
+  const struct {
+    std::string args;
+    std::string reason;
+  } cases[] = {
+      {"words " + Quote(content), "page 1: content larger than 256 MB"},
+      {"content " + Quote(content), "page 1: content larger than 256 MB"},
+      {"render " + Quote(content) + " --page 1 --output " + png,
+       "page 1: content larger than 256 MB"},
+      {"words " + Quote(form), "form /Fm: content larger than 256 MB"},
+      {"render " + Quote(form) + " --page 1 --output " + png, "page 1: content larger than 256 MB"},
+      {"words " + Quote(objstm), "object stream 5 decodes to more than 256 MB"},
+      {"render " + Quote(objstm) + " --page 1 --output " + png,
+       "object stream 5 decodes to more than 256 MB"},
+  };
+  for (const auto& c : cases) {
+    int status = -1;
+    const std::string out = Qshost(c.args, status);
+    EXPECT_EQ(status, 2) << c.args << "\n" << out;
+    EXPECT_NE(out.find(c.reason), std::string::npos) << c.args << "\n" << out;
+  }
+  // In a batch, the file fails with the reason and the next file is done.
+  int status = -1;
+  const std::string out =
+      Qshost("batch --command 'Mark Up All Text' --jobs 1 --output-folder out " + Quote(content) +
+                 " " + Quote(objstm) + " " + Quote(Input("pages.pdf")),
+             status);
+  EXPECT_EQ(status, 1) << out;
+  EXPECT_NE(out.find(content + ": FAILED: Mark Up All Text failed: "), std::string::npos) << out;
+  EXPECT_NE(out.find("page 1: content larger than 256 MB"), std::string::npos) << out;
+  EXPECT_NE(out.find(objstm + ": FAILED: "), std::string::npos) << out;
+  EXPECT_NE(out.find("1 of 3 files written"), std::string::npos) << out;
+}
+
+// A font program that inflates past 2 GB, an image whose data inflates to 5 GB (it needs
+// 1 MB) and an image 177,956,970 samples wide: the page draws without the font (with a
+// substitute) and the images are cut or left out; marking up and converting every page to an
+// image write each file, within a bounded address space, and the file written keeps the bomb
+// as it was stored (a few kB, not inflated and compressed anew).
+TEST_F(QshostHostileFiles, FontAndImageBombsAreBounded) {
+  const std::string font = Hostile("bomb-font.pdf");
+  const std::string image = Hostile("bomb-image.pdf");
+  const std::string wide = Hostile("image-too-wide.pdf");
+  for (const std::string& file : {font, image, wide}) {
+    SCOPED_TRACE(file);
+    int status = -1;
+    const std::string png = temp_ / "page.png";
+    const std::string out =
+        Qshost("render " + Quote(file) + " --page 1 --dpi 72 --output " + Quote(png), status);
+    ASSERT_EQ(status, 0) << out;
+    EXPECT_EQ(Pixel(png, 30, 170), 0x000000);  // the square
+    EXPECT_EQ(Pixel(png, 5, 5), 0xFFFFFF);
+  }
+  const std::string inputs = " " + Quote(font) + " " + Quote(image) + " " + Quote(wide);
+  for (const char* command : {"Mark Up All Images", "Convert Page Content To Image"}) {
+    SCOPED_TRACE(command);
+    int status = -1;
+    const std::string out = Qshost(
+        "batch --command '" + std::string(command) + "' --jobs 1 --output-folder out" + inputs,
+        status);
+    EXPECT_EQ(status, 0) << out;
+    EXPECT_NE(out.find("3 of 3 files written"), std::string::npos) << out;
+    for (const char* name : {"bomb-font.pdf", "bomb-image.pdf"})
+      EXPECT_LT(fs::file_size(fs::path(temp_ / "out") / name), 200000u) << name;
+    fs::remove_all(fs::path(temp_ / "out"));
+  }
+}
+
 }  // namespace qshost_hostile_files_test

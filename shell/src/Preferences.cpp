@@ -5,6 +5,7 @@
 #include <common/HostErrors.h>
 #include <common/HostOwners.h>
 #include <common/StringTable.h>
+#include <common/UserFiles.h>
 #include <engine/RedactingDictionary.h>
 #include <platform/Unicode.h>
 #include <shell/QuillshadeApp.h>
@@ -128,7 +129,19 @@ void LoadLastSettings() {
   LastSettingsKept() = false;
   SetDictionaryPassPhrase(kDefaultDictionaryPassPhrase);
   if (theApp.m_strSettingsFile.empty()) return;
-  CabinetOwner cab(CabLoadFromFileA(theApp.m_strSettingsFile.c_str()));
+  CString unreadable;
+  CabinetOwner cab(LoadUserCabinetFile(theApp.m_strSettingsFile, unreadable));
+  if (!unreadable.empty()) {
+    // The file holds more than these settings (the pass phrase of the dictionaries): it is
+    // kept as it is until the user mends it or moves it away.
+    LastSettingsKept() = true;
+    CurrentSettings().SetDefaults();
+    ShowHostNoteW(qs::platform::Utf8ToUtf16(
+        "The settings file " + theApp.m_strSettingsFile + " " + unreadable +
+        ". The default settings are used, and the file is left as it is: it is not saved over "
+        "until it can be read (mend it, or move it away to start afresh)."));
+    return;
+  }
   if (!cab) return;
   CStringArray phraseProblems;
   ReadDictionaryPassPhrase(cab.get(), phraseProblems);
@@ -163,7 +176,11 @@ void LoadLastSettings() {
 void SaveLastSettings() {
   if (theApp.m_strSettingsFile.empty() || LastSettingsKept()) return;
   try {
-    CabinetOwner cab(CabLoadFromFileA(theApp.m_strSettingsFile.c_str()));
+    // A file that is there but cannot be read (damaged since it was loaded) is never
+    // replaced by one holding only these settings.
+    CString unreadable;
+    CabinetOwner cab(LoadUserCabinetFile(theApp.m_strSettingsFile, unreadable));
+    if (!unreadable.empty()) return;
     if (!cab) cab.reset(ASCabNew());
     if (!CurrentSettings().SaveToCabGroup(kLastSettingsGroup, cab.get())) return;
     CabSaveToFileA(theApp.m_strSettingsFile.c_str(), cab.get());

@@ -3,7 +3,9 @@
 #include <cstdio>
 #include <memory>
 #include <set>
+#include <vector>
 
+#include <common/DebugLog.h>
 #include <common/FileOps.h>
 #include <common/HostErrors.h>
 #include <common/HostOwners.h>
@@ -36,6 +38,10 @@ constexpr int kAllPages = 0;
 // the profile section of the workflow.
 constexpr int kDefaultMaxDocumentMegabytes = 1024;
 constexpr int kDefaultStaleLockHours = 24;
+// A document whose lock was left behind this many times is passed over, not offered again.
+constexpr int kMaxLockTakeovers = 2;
+// The items passed over that the alert names; the rest are counted.
+constexpr std::size_t kPassedOverNamed = 10;
 
 std::uint64_t MaxDocumentBytes() {
   const int megabytes = GetAppProfileInt(kWorkflowProfileSection, "MaxDocumentMegabytes",
@@ -136,31 +142,74 @@ AVDoc FindDocumentWindow(const CString& path) {
   return search.found;
 }
 
-// The documents of the input folder and its sub-folders (regular files named "*.pdf", links
-// never followed). What was passed over is reported, each item once in a session.
-CStringArray ListInputDocuments(const CString& inputFolder) {
+// A count with its thousands grouped: "2,990".
+CString GroupedCount(std::size_t count) {
+  CString digits = std::to_string(count);
+  for (std::size_t at = digits.size(); at > 3; at -= 3) digits.insert(at - 3, ",");
+  return digits;
+}
+
+// Reports what was passed over, each item once in a session: the alert names the first few
+// and counts the rest (a note listing thousands of paths would be more than a window can lay
+// out). Every item goes to the diagnostic log when it is open; when the alert leaves items
+// out, the whole list also goes to the error stream.
+void ReportPassedOver(const std::vector<CString>& items) {
   static std::set<CString> reported;
-  WorkflowInputScan scan = ScanWorkflowInput(inputFolder, MaxDocumentBytes());
+  std::vector<CString> fresh;
+  for (const CString& item : items)
+    if (reported.insert(item).second) fresh.push_back(item);
+  if (fresh.empty()) return;
+  for (const CString& item : fresh) {
+    const CString line = "Passed over in the input folder: " + item;
+    WriteLogLine(line);
+    if (fresh.size() > kPassedOverNamed) std::fprintf(stderr, "%s\n", line.c_str());
+  }
+  std::fflush(stderr);
   CString told;
-  for (const CString& item : scan.passedOver)
-    if (reported.insert(item).second) told += (told.empty() ? "" : "; ") + item;
-  if (!told.empty()) Alert("Passed over in the input folder: " + told + ".");
+  for (std::size_t i = 0; i < fresh.size() && i < kPassedOverNamed; ++i)
+    told += (told.empty() ? "" : "; ") + fresh[i];
+  if (fresh.size() > kPassedOverNamed)
+    told += "; and " + GroupedCount(fresh.size() - kPassedOverNamed) + " more (all " +
+            GroupedCount(fresh.size()) + " are listed in the log)";
+  Alert("Passed over in the input folder: " + told + ".");
+}
+
+// The documents of the input folder and its sub-folders (regular files named "*.pdf", links
+// never followed). What was passed over (with `alsoPassedOver`) is reported, each item once
+// in a session.
+CStringArray ListInputDocuments(const CString& inputFolder,
+                                std::vector<CString> alsoPassedOver = {}) {
+  WorkflowInputScan scan = ScanWorkflowInput(inputFolder, MaxDocumentBytes());
+  alsoPassedOver.insert(alsoPassedOver.end(), scan.passedOver.begin(), scan.passedOver.end());
+  ReportPassedOver(alsoPassedOver);
   return scan.documents;
 }
 
 // Locks whose owner is gone (its process ended, or the lock is older than the profile
-// allows) are undone and reported, so that their documents are offered again.
-void ReleaseStaleLocks(const CString& inputFolder) {
+// allows) are undone and reported, so that their documents are offered again. A document
+// whose holders were gone twice (it may take down the program that opens it) is not offered
+// again: its lock stays, and it is returned as passed over, with the reason.
+std::vector<CString> ReleaseStaleLocks(const CString& inputFolder) {
+  std::vector<CString> passedOver;
   const int hours = StaleLockHours();
   for (const CString& lock : ScanWorkflowInput(inputFolder, MaxDocumentBytes()).locks) {
     const CString reason = WorkflowStaleLockReason(lock, hours);
     if (reason.empty()) continue;
     const CString file = WorkflowUnlockedName(lock);
+    if (file == lock) continue;
+    const int takeovers = WorkflowLockTakeovers(lock) + 1;
+    if (takeovers >= kMaxLockTakeovers) {
+      passedOver.push_back(file + " (" + std::to_string(takeovers) +
+                           " runs that had it open ended without finishing it, the last because " +
+                           reason + "; it stays locked as " + lock + ")");
+      continue;
+    }
     int error = 0;
-    if (file == lock || !MoveFileLongPathA(lock, file, error)) continue;
-    RemoveWorkflowLockOwner(lock);
+    if (!MoveFileLongPathA(lock, file, error)) continue;
+    RecordWorkflowLockTakeover(lock, takeovers);
     Alert("The lock " + lock + " was left behind (" + reason + "); " + file + " is offered again.");
   }
+  return passedOver;
 }
 
 // Moves the locked file into the folder under its path relative to the input folder; false,
@@ -272,8 +321,7 @@ CString WorkflowTargetPath(const CString& folder, const CString& inputFolder,
 
 WorkflowOpenResult WorkflowOpenNextDocument(const CString& inputFolder, const CString& skipFolder) {
   if (inputFolder.empty()) return WorkflowOpenResult::kNoneLeft;
-  ReleaseStaleLocks(inputFolder);
-  const CStringArray files = ListInputDocuments(inputFolder);
+  const CStringArray files = ListInputDocuments(inputFolder, ReleaseStaleLocks(inputFolder));
   if (files.empty()) return WorkflowOpenResult::kNoneLeft;
   CloseActiveDocument(false);
   const std::uint64_t maxBytes = MaxDocumentBytes();

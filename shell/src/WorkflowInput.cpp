@@ -239,17 +239,43 @@ CString WorkflowLockOwnerPath(const CString& lockPath) {
   return lockPath.substr(0, nameStart) + "." + lockPath.substr(nameStart) + ".owner";
 }
 
-bool WriteWorkflowLockOwner(const CString& lockPath) {
+namespace {
+
+// Makes the owner record anew with the text (a record of an earlier run, or anything planted
+// under its name, goes first: the new one is made, never written through).
+bool WriteOwnerRecord(const CString& lockPath, const CString& text) {
   const CString owner = WorkflowLockOwnerPath(lockPath);
-  // A record of an earlier run (or anything planted under its name) goes first: the new one
-  // is made, never written through.
   unlink(owner.c_str());
   Descriptor fd(open(owner.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644));
   if (fd.fd < 0) return false;
+  return write(fd.fd, text.data(), text.size()) == static_cast<ssize_t>(text.size());
+}
+
+}  // namespace
+
+bool WriteWorkflowLockOwner(const CString& lockPath) {
+  // The takeovers of the document's earlier locks go on with it.
+  const int takeovers = WorkflowLockTakeovers(lockPath);
   const CString text = "pid=" + std::to_string(getpid()) + "\nstart=" + ProcessStart(getpid()) +
                        "\nhost=" + HostName() + "\ntime=" + std::to_string(std::time(nullptr)) +
-                       "\n";
-  return write(fd.fd, text.data(), text.size()) == static_cast<ssize_t>(text.size());
+                       "\n" +
+                       (takeovers > 0 ? "takeovers=" + std::to_string(takeovers) + "\n" : "");
+  return WriteOwnerRecord(lockPath, text);
+}
+
+int WorkflowLockTakeovers(const CString& lockPath) {
+  const std::map<CString, CString> owner = ReadOwner(lockPath);
+  const auto found = owner.find("takeovers");
+  if (found == owner.end()) return 0;
+  char* end = nullptr;
+  const long count = std::strtol(found->second.c_str(), &end, 10);
+  return end != found->second.c_str() && *end == '\0' && count > 0 && count < 1000
+             ? static_cast<int>(count)
+             : 0;
+}
+
+bool RecordWorkflowLockTakeover(const CString& lockPath, int takeovers) {
+  return WriteOwnerRecord(lockPath, "takeovers=" + std::to_string(takeovers) + "\n");
 }
 
 void RemoveWorkflowLockOwner(const CString& lockPath) {

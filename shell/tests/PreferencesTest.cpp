@@ -3,6 +3,8 @@
 // arrive in a file from elsewhere.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <cstdio>
 #include <filesystem>
 
@@ -129,6 +131,64 @@ TEST_F(Preferences, TheDictionaryPassPhraseIsReadFromTheLastUsedFileAndNeverWrit
               c.phrase != kDefaultDictionaryPassPhrase);
     EXPECT_EQ(temp_.Read("Quillshade.cfs").find(kDefaultDictionaryPassPhrase), std::string::npos);
   }
+  temp_.Write("Quillshade.cfs", "QSCAB 1\nEND\n");
+  LoadLastSettings();
+}
+
+// A last-used file that is there but cannot be read (one bad value, cut short, binary,
+// empty, a pipe): the user is told which file and why, the defaults are used, and no save
+// writes over it, so its pass phrase is never lost. Once it reads again, saves go on.
+TEST_F(Preferences, AnUnreadableLastUsedFileIsNamedAndNeverSavedOver) {
+  const std::string good =
+      "QSCAB 1\n\"DictionaryPassPhrase\" = text \"other0phrase0other0phras\"\n"
+      "\"LastSettings\" = cab {\n  \"OverlapMethod\" = int 4\n  \"AnnotationNote\" = string "
+      "\"a\\tb\"\n}\nEND\n";
+  std::string badValue = good;
+  badValue.replace(badValue.find("a\\tb"), 4, "a\\qb");
+  const struct {
+    const char* name;
+    std::string text;
+    const char* reason;
+  } cases[] = {
+      {"one bad value", badValue, "cannot be read: line 5: bad escape \\q in a string"},
+      {"cut short", good.substr(0, good.size() - 6), "cannot be read: "},
+      {"binary", std::string("\x1f\x8b\x08\0\xff\xfe", 6), "cannot be read: line 1: "},
+      {"empty", "", "cannot be read: "},
+      {"a pipe", "", "is not a regular file"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    qs::host::ClearRecordedAlerts();
+    std::filesystem::remove(theApp.m_strSettingsFile);
+    if (std::string(c.name) == "a pipe")
+      ASSERT_EQ(mkfifo(theApp.m_strSettingsFile.c_str(), 0600), 0);
+    else
+      temp_.Write("Quillshade.cfs", c.text);
+    LoadLastSettings();
+    EXPECT_EQ(
+        LastAlert().rfind("The settings file " + theApp.m_strSettingsFile + " " + c.reason, 0), 0u)
+        << LastAlert();
+    EXPECT_NE(LastAlert().find("the file is left as it is"), std::string::npos) << LastAlert();
+    EXPECT_EQ(GetDictionaryPassPhrase(), kDefaultDictionaryPassPhrase);
+    EXPECT_EQ(CurrentSettings().OverlapMethod, CRedactingSettings().OverlapMethod);
+    CurrentSettings().OverlapMethod = 1;
+    SaveLastSettings();
+    if (std::string(c.name) == "a pipe") {
+      EXPECT_TRUE(std::filesystem::is_fifo(theApp.m_strSettingsFile));
+    } else {
+      EXPECT_EQ(temp_.Read("Quillshade.cfs"), c.text);
+    }
+  }
+  // Mended: read, and saved again.
+  std::filesystem::remove(theApp.m_strSettingsFile);
+  temp_.Write("Quillshade.cfs", good);
+  LoadLastSettings();
+  EXPECT_EQ(GetDictionaryPassPhrase(), "other0phrase0other0phras");
+  EXPECT_EQ(CurrentSettings().OverlapMethod, 4);
+  CurrentSettings().OverlapMethod = 1;
+  SaveLastSettings();
+  EXPECT_NE(temp_.Read("Quillshade.cfs").find("\"OverlapMethod\" = int 1"), std::string::npos);
+  EXPECT_NE(temp_.Read("Quillshade.cfs").find("other0phrase0other0phras"), std::string::npos);
   temp_.Write("Quillshade.cfs", "QSCAB 1\nEND\n");
   LoadLastSettings();
 }

@@ -75,12 +75,14 @@ ASCab CabFindPath(ASCab cab, const char* keyPath, bool create);
 // replacing entries of the same key; false when there is no such cabinet.
 bool CabMergeAtPath(ASCab cab, const char* keyPath, ASConstCab source, bool create);
 
-// Cabinet files. A missing or malformed file gives null.
+// Cabinet files. A missing or malformed file, and what is not a regular file (a folder, a
+// pipe, a device: never opened to wait on it), gives null.
 ASCab CabLoadFromFileA(const char* path);
 // The same; on failure `problem` says why, as words that follow the file's name: "does not
-// exist", "is a folder", "is not a regular file", or "cannot be read: " and the format's or
-// the host's own account ("line 3: ...").
+// exist" (kCabinetFileMissing), "is a folder", "is not a regular file", or "cannot be read: "
+// and the format's or the host's own account ("line 3: ...").
 ASCab CabLoadFromFileA(const char* path, CString& problem);
+inline constexpr const char* kCabinetFileMissing = "does not exist";
 ASCab CabLoadFromFile(const CStringW& path);
 // True once the file was written completely; an existing file is replaced only then.
 bool CabSaveToFileA(const char* path, ASConstCab cab);

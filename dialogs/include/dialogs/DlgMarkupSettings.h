@@ -2,11 +2,13 @@
 // "Select Redacting Dictionary": the dictionary whose words the dictionary markup pass marks,
 // its search options and the page range. The dictionaries come from the per-user dictionary
 // file, held while the dialog is open; "Manage..." edits that file in the preferences sheet
-// and the list is read again. Writes the settings only on an OK that passes its checks.
+// and the list is read again. A file that is there but cannot be read is said to be so, with
+// the reason, once. Writes the settings only on an OK that passes its checks.
 
 #include <vector>
 
 #include <dialogs/PageRangeBlock.h>
+#include <dialogs/UnreadableUserFile.h>
 #include <engine/RedactingDictionary.h>
 #include <engine/RedactingSettings.h>
 #include <platform/AfxDialog.h>
@@ -36,6 +38,7 @@ class CDlgMarkupSettings : public CDialog {
   const CDictionaryInfo* SelectedDictionary() const;
 
   ASCab m_fileCab = nullptr;
+  CUnreadableUserFile m_unreadable{"dictionary file"};
   std::vector<CDictionaryInfo> m_dictionaries;
   int m_matchCase = 0;
   int m_matchWholeWords = 0;

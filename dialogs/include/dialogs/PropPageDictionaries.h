@@ -6,8 +6,11 @@
 // "Dict1", ...; every save renumbers them without gaps in the order of the page's sorted list,
 // so a dictionary's number is not its identity (readers go by its "Name"). Every change is
 // saved to the file at once, whatever becomes of the sheet; an edit the user cancels changes
-// nothing.
+// nothing. A file that is there but cannot be read is said to be so, with the reason, and a
+// change is saved over it only on the person's yes, the damaged file kept beside it
+// ("QuillshadeDictLocal.cfs.damaged-DATE"); on no, nothing is saved.
 
+#include <dialogs/UnreadableUserFile.h>
 #include <host/HostCalls.h>
 #include <platform/PropertySheet.h>
 
@@ -42,4 +45,5 @@ class CPropPageDictionaries : public CPropertyPage {
   void OnDelete();
 
   ASCab m_pFileCab = nullptr;  // the loaded file, owned
+  CUnreadableUserFile m_unreadable{"dictionary file"};
 };

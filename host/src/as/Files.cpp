@@ -232,10 +232,16 @@ ASErrorCode ASFileSysOpenFile(ASFileSys fileSys, ASPathName path, ASUns16 mode, 
     fchmod(opened->fd, exists ? (info.st_mode & 07777) : (0666 & ~mask));
   } else {
     // Read-write files, and writes to what is not a regular file (a device), go in place.
+    // A read opens without waiting (a pipe with no writer would hold the caller at its open
+    // for good) and then reads as usual; readers of whole files refuse what is not regular.
     const int access = read && write ? O_RDWR : write ? O_WRONLY : O_RDONLY;
-    const int flags = access | (create ? O_CREAT : 0) | O_CLOEXEC;
+    const int flags = access | (create ? O_CREAT : 0) | O_CLOEXEC | (write ? 0 : O_NONBLOCK);
     opened->fd = open(path->path.c_str(), flags, 0666);
     if (opened->fd < 0) return errno == ENOENT ? kASErrFileNotFound : kASErrFileOpen;
+    if (!write) {
+      const int status = fcntl(opened->fd, F_GETFL);
+      if (status != -1) fcntl(opened->fd, F_SETFL, status & ~O_NONBLOCK);
+    }
   }
   *file = opened.release();
   return 0;

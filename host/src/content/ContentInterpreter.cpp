@@ -9,6 +9,7 @@
 #include <host/HostTestHooks.h>
 
 #include "content/TextLayout.h"
+#include "cos/BoundedSink.h"
 #include "cos/CosValues.h"
 #include "runtime/HostImpl.h"
 
@@ -145,6 +146,24 @@ std::vector<std::string> FontCache::Warnings() const {
   for (const auto& font : direct_)
     out.insert(out.end(), font->Warnings().begin(), font->Warnings().end());
   return out;
+}
+
+namespace {
+
+std::string TooMuchTextReason() {
+  std::string digits = std::to_string(kMaxPageGlyphs);
+  for (size_t at = digits.size(); at > 3; at -= 3) digits.insert(at - 3, ",");
+  return "more than " + digits + " characters of text";
+}
+
+}  // namespace
+
+void RaiseTooMuchText() { Raise(kASErrUnsupported, TooMuchTextReason()); }
+
+bool IsTooMuchText(ASErrorCode code, const std::string& detail) {
+  static const std::string reason = TooMuchTextReason();
+  return code == kASErrUnsupported && detail.size() >= reason.size() &&
+         detail.compare(detail.size() - reason.size(), reason.size(), reason) == 0;
 }
 
 ContentInterpreter::ContentInterpreter(ContentConsumer& consumer, FontCache& fonts)
@@ -591,6 +610,7 @@ void ContentInterpreter::ShowItems(const ContentOperand* array, const std::strin
   const bool boxes = consumer_.NeedsGlyphBoxes() || (gs_.text.render >= 4 && gs_.text.render <= 7);
   const auto showString = [&](std::string_view bytes) {
     for (size_t pos = 0; pos < bytes.size();) {
+      if (++shown_ > kMaxPageGlyphs) RaiseTooMuchText();
       PlacedGlyph& glyph = event.glyphs.emplace_back();
       glyph.ch = &font.Char(bytes, pos);
       pos += static_cast<size_t>(glyph.ch->length);
@@ -612,7 +632,8 @@ void ContentInterpreter::ShowItems(const ContentOperand* array, const std::strin
     }
   };
   if (single != nullptr) {
-    event.glyphs.reserve(single->size());
+    event.glyphs.reserve(
+        std::min(single->size(), kMaxPageGlyphs + 1 - std::min(shown_, kMaxPageGlyphs)));
     showString(*single);
   }
   if (single == nullptr) {
@@ -688,8 +709,11 @@ void ContentInterpreter::RunForm(const Resource& xobject) {
   std::string data;
   try {
     FaultPoint(HostFault::StreamRead);
-    auto buffer = stream.getStreamData(qpdf_dl_generalized);
-    data.assign(reinterpret_cast<const char*>(buffer->getBuffer()), buffer->getSize());
+    data = cos::DecodeBounded(stream, cos::kContentStreamLimit);
+  } catch (const cos::StreamTooLarge&) {
+    // Not read as an empty form: what it draws is not known.
+    Raise(kPDErrDamaged, "form " + xobject.name + " " + og.unparse(' ') + ": content larger than " +
+                             cos::LimitText(cos::kContentStreamLimit));
   } catch (const std::exception& e) {
     RethrowIfFatal();  // out of memory is no damaged form: its text would be missed
     Warn("form " + xobject.name + ": its data cannot be read: " + e.what());

@@ -31,6 +31,19 @@ class FontCache {
   std::vector<std::shared_ptr<const Font>> direct_;
 };
 
+// The characters one page may show, its forms' and patterns' as they are drawn included.
+// A page past it is refused with TooMuchText's reason before its text is built: ten
+// million `(a)Tj` fit in a 90 KB file, and the content model, the extracted characters and
+// the words of so many would take gigabytes. Real pages show a few thousand characters (a
+// page of a telephone directory or a map in small print some tens of thousands).
+constexpr size_t kMaxPageGlyphs = 2'000'000;
+
+// Raises kASErrUnsupported with the reason a page past kMaxPageGlyphs fails with ("more
+// than 2,000,000 characters of text"); IsTooMuchText tells that error from others, so that
+// a caller that knows the page's number can name it.
+[[noreturn]] void RaiseTooMuchText();
+bool IsTooMuchText(ASErrorCode code, const std::string& detail);
+
 class ContentInterpreter {
  public:
   static constexpr int kMaxFormDepth = kPDEMaxFormDepth;
@@ -104,6 +117,7 @@ class ContentInterpreter {
   std::vector<TextClipRun> textClip_;
   // The glyph list of the last show, kept so that each show reuses its storage.
   std::vector<PlacedGlyph> glyphs_;
+  size_t shown_ = 0;  // the glyphs shown so far (kMaxPageGlyphs at most)
   int markedDepth_ = 0;
   int ignoredMarked_ = 0;
   int formDepth_ = 0;

@@ -9,11 +9,11 @@
 
 #include <qpdf/Pl_Count.hh>
 #include <qpdf/Pl_Discard.hh>
-#include <qpdf/Pl_String.hh>
 
 #include <host/HostTestHooks.h>
 
 #include "content/TreeBuilderConsumer.h"
+#include "cos/BoundedSink.h"
 #include "runtime/HostImpl.h"
 
 namespace qs::host::content {
@@ -155,12 +155,30 @@ std::string StreamBytes(QPDFObjectHandle stream, const std::string& what) {
   }
   if (!overlong.empty()) Raise(kPDErrDamaged, what + ": " + overlong);
   try {
-    auto buffer = stream.getStreamData(qpdf_dl_generalized);
-    return std::string(reinterpret_cast<const char*>(buffer->getBuffer()), buffer->getSize());
+    return cos::DecodeBounded(stream, cos::kContentStreamLimit);
+  } catch (const cos::StreamTooLarge& e) {
+    Raise(kPDErrDamaged, what + ": " + ContentTooLarge());
   } catch (const std::exception& e) {
     RethrowIfFatal();
     Raise(kPDErrDamaged, what + ": " + e.what());
   }
+}
+
+std::string ContentTooLarge() {
+  return "content larger than " + cos::LimitText(cos::kContentStreamLimit);
+}
+
+std::string PageName(QPDFObjectHandle page) {
+  QPDF* qpdf = page.getOwningQPDF();
+  if (qpdf != nullptr && page.isIndirect()) {
+    try {
+      const int index = qpdf->findPage(page);
+      return "page " + std::to_string(index + 1);
+    } catch (const std::exception&) {
+      RethrowIfFatal();  // not in the page tree: named by its object
+    }
+  }
+  return "page " + page.getObjGen().unparse(' ');
 }
 
 namespace {
@@ -227,13 +245,14 @@ std::string PageContentData(QPDFObjectHandle page, std::vector<std::string>& pro
       FaultPoint(HostFault::StreamRead);
       const std::string overlong = OverlongStream(stream, fileSize);
       if (!overlong.empty()) throw std::runtime_error(overlong);
-      bool filtered = false;
-      {
-        Reserve(data, ExpectedLength(stream, fileSize) + 1);
-        Pl_String sink("content stream", nullptr, data);
-        stream.pipeStreamData(&sink, &filtered, 0, qpdf_dl_generalized);
-      }
-      if (!filtered) throw std::runtime_error("the stream's filters cannot be decoded");
+      Reserve(data, ExpectedLength(stream, fileSize) + 1);
+      cos::AppendDecodedBounded(stream, data, cos::kContentStreamLimit);
+    } catch (const cos::StreamTooLarge&) {
+      // Nothing of the page is read: what stands past the limit is not known.
+      data.clear();
+      data.shrink_to_fit();
+      problems.push_back(ContentTooLarge());
+      return data;
     } catch (const std::exception& e) {
       data.resize(before);
       RethrowIfFatal();
@@ -276,6 +295,8 @@ PDEContentRec* DocContent::PageContent(QPDFObjectHandle page) {
     return entry.content;
   std::vector<std::string> problems;
   const std::string data = PageContentData(page, problems);
+  for (const std::string& p : problems)
+    if (p == ContentTooLarge()) Raise(kPDErrDamaged, PageName(page) + ": " + p);
   for (const std::string& p : problems) Warn("page " + og.unparse(' ') + ": " + p);
   // Content that could not be read is never given as a page that draws less: whoever
   // edits, searches or redacts the page would take the missing part for nothing.

@@ -80,11 +80,20 @@ class DocContent {
 // group's as held; null for every other element. Borrowed from the element.
 PDEContentRec* InnerContent(PDEElementRec& element);
 
-// The page's content bytes: its /Contents streams joined with a newline between them.
+// The page's content bytes: its /Contents streams joined with a newline between them. Content
+// past its limit gives nothing, with the problem ContentTooLarge().
 std::string PageContentData(QPDFObjectHandle page, std::vector<std::string>& problems);
 // The page's resources, inherited from the page tree when the page has none.
 QPDFObjectHandle PageResources(QPDFObjectHandle page);
-// A stream's data with its filters decoded; raises kPDErrDamaged when it cannot be read.
+// A stream's data with its filters decoded; raises kPDErrDamaged when it cannot be read or
+// passes the content's limit.
 std::string StreamBytes(QPDFObjectHandle stream, const std::string& what);
+
+// Why content past its limit is refused: "content larger than 256 MB".
+std::string ContentTooLarge();
+
+// "page N" for a page of its document's page tree (N counted from 1), else "page" and its
+// object's number.
+std::string PageName(QPDFObjectHandle page);
 
 }  // namespace qs::host::content

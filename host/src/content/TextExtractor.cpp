@@ -41,7 +41,7 @@ std::u16string ReplacementText(const MarkedEvent& marked, bool actualText = true
 
 class Walk {
  public:
-  explicit Walk(ExtractedText& out) : out_(out) {}
+  explicit Walk(ExtractedTextSink& out) : out_(out) {}
 
   // Each font's count of characters without a Unicode value becomes a warning, so that
   // text read as U+FFFD is never taken for text read right.
@@ -53,8 +53,8 @@ class Walk {
         name = dict.isIndirect() ? dict.getObjGen().unparse(' ') + " R" : "direct";
         if (!font->BaseFont().empty()) name += " (" + font->BaseFont() + ")";
       }
-      out_.warnings.push_back(std::to_string(count) + " characters of font " + name +
-                              " have no known Unicode value; they read U+FFFD");
+      out_.Warning(std::to_string(count) + " characters of font " + name +
+                   " have no known Unicode value; they read U+FFFD");
     }
   }
 
@@ -97,20 +97,20 @@ class Walk {
     }
     ReplacementSpan span;
     span.text = std::move(text);
-    span.first = out_.chars.size();
+    span.first = chars_;
     replacement_ = &span.text;
     replacedByActualText_ = ReplacementText(container.marked, false) != span.text;
     Content(*inner, toStart);
     replacement_ = nullptr;
     replacedByActualText_ = false;
-    span.end = out_.chars.size();
+    span.end = chars_;
     if (span.end > span.first) {
-      out_.replacements.push_back(std::move(span));
+      out_.Replacement(std::move(span));
       return;
     }
     // A figure: its texts describe what it draws, where it draws it.
     const Rect box = ElementBox(container);
-    if (box.valid) out_.figures.push_back({std::move(span.text), toStart.Apply(box), span.first});
+    if (box.valid) out_.Figure({std::move(span.text), toStart.Apply(box), span.first});
   }
 
   void Text(PDETextRec& text, const Matrix& toStart) {
@@ -121,6 +121,9 @@ class Walk {
       // Text space to the start space, for displacements (a glyph's offset only translates).
       const Matrix textToStart = run.Tm().Then(ctm);
       const auto glyphs = text.Glyphs(run);
+      // A form drawn many times is read as often: the page's characters stay within the
+      // budget however its content repeats them.
+      if (chars_ + glyphs.size() > kMaxPageGlyphs) RaiseTooMuchText();
       for (size_t g = 0; g < glyphs.size(); ++g, ++index) {
         const PDETextRec::Glyph& glyph = glyphs[g];
         const Point offset = run.Offset(glyph);
@@ -145,7 +148,8 @@ class Walk {
           ch.drawsNothing = glyph.ch->drawsNothing;
           if (!ch.noCharacter) CountUnmapped(run.gs->text.fontObject.get());
         }
-        out_.chars.push_back(std::move(ch));
+        ++chars_;
+        out_.Char(std::move(ch));
       }
     }
   }
@@ -183,7 +187,7 @@ class Walk {
                      pattern.getDict().getKey("/Resources"));
       if (ShowsText(*parsed)) {
         cell = parsed.get();
-        out_.cells.push_back(std::move(parsed));
+        out_.Cell(std::move(parsed));
       }
     }
     cells_.emplace(og, cell);
@@ -231,12 +235,11 @@ class Walk {
     const QPDFObjGen og = stream.isStream() ? stream.getObjGen() : QPDFObjGen();
     const bool loop = og.isIndirect() && active_.count(og) != 0;
     if (loop || active_.size() >= static_cast<size_t>(ContentInterpreter::kMaxFormDepth)) {
-      out_.warnings.push_back("form " + form.xobject.name +
-                              (loop ? " is drawn inside itself (a loop)"
-                                    : " nests deeper than " +
-                                          std::to_string(ContentInterpreter::kMaxFormDepth) +
-                                          " forms") +
-                              "; not entered");
+      out_.Warning("form " + form.xobject.name +
+                   (loop ? " is drawn inside itself (a loop)"
+                         : " nests deeper than " +
+                               std::to_string(ContentInterpreter::kMaxFormDepth) + " forms") +
+                   "; not entered");
       return;
     }
     PDEContentRec* inner = InnerContent(form);
@@ -246,7 +249,8 @@ class Walk {
     active_.erase(og);
   }
 
-  ExtractedText& out_;
+  ExtractedTextSink& out_;
+  size_t chars_ = 0;                            // the characters given so far
   std::multiset<QPDFObjGen> active_;            // the forms and patterns being read
   std::map<QPDFObjGen, PDEContentRec*> cells_;  // the patterns' cells read so far
   std::u16string* replacement_ = nullptr;       // the text of the replacement span being read
@@ -298,9 +302,6 @@ std::vector<Matrix> CellPlacements(PDEElementRec& element, QPDFObjectHandle patt
   return places;
 }
 
-namespace {
-
-// The characters of the content's own text (not of its forms), to size the list once.
 size_t CountChars(const PDEContentRec& content) {
   size_t n = 0;
   for (const PDEElementRec* e : content.elems) {
@@ -313,15 +314,26 @@ size_t CountChars(const PDEContentRec& content) {
   return n;
 }
 
-}  // namespace
-
-ExtractedText ExtractText(PDEContentRec& content) {
-  ExtractedText out;
-  out.chars.reserve(CountChars(content));
-  Walk walk(out);
+void ExtractText(PDEContentRec& content, ExtractedTextSink& sink) {
+  Walk walk(sink);
   walk.Content(content, Matrix{});
   walk.WarnUnmapped();
-  return out;
+}
+
+ExtractedText ExtractText(PDEContentRec& content) {
+  struct Keep final : ExtractedTextSink {
+    ExtractedText out;
+    void Char(ExtractedChar&& ch) override { out.chars.push_back(std::move(ch)); }
+    void Replacement(ReplacementSpan&& span) override {
+      out.replacements.push_back(std::move(span));
+    }
+    void Figure(DescribedFigure&& figure) override { out.figures.push_back(std::move(figure)); }
+    void Warning(std::string&& warning) override { out.warnings.push_back(std::move(warning)); }
+    void Cell(Ref<PDEContentRec>&& cell) override { out.cells.push_back(std::move(cell)); }
+  } keep;
+  keep.out.chars.reserve(std::min(CountChars(content), kMaxPageGlyphs));
+  ExtractText(content, keep);
+  return std::move(keep.out);
 }
 
 }  // namespace qs::host::content

@@ -69,6 +69,27 @@ struct ExtractedText {
   std::vector<Ref<PDEContentRec>> cells;
 };
 
+// The characters of the content's own text (not of its forms), to size a list once.
+size_t CountChars(const PDEContentRec& content);
+
+// What the walk of ExtractText finds, in content order, as it finds it: each character
+// (its index in that order is the count of characters before it), each replacement span after
+// its characters, each figure where it stands, the warnings, and the contents of the
+// patterns' cells whose characters were given (held while the characters are used).
+class ExtractedTextSink {
+ public:
+  virtual ~ExtractedTextSink() = default;
+  virtual void Char(ExtractedChar&& ch) = 0;
+  virtual void Replacement(ReplacementSpan&& span) = 0;
+  virtual void Figure(DescribedFigure&& figure) = 0;
+  virtual void Warning(std::string&& warning) = 0;
+  virtual void Cell(Ref<PDEContentRec>&& cell) = 0;
+};
+
+// The walk of ExtractText, reported to `sink` instead of kept: a reader of the characters
+// that needs each only once (the word finder) holds none of them.
+void ExtractText(PDEContentRec& content, ExtractedTextSink& sink);
+
 // The characters of `content` and of everything inside it: containers, groups and forms,
 // whose content is read on first use (an unreadable form raises), and the text of the cells
 // of the tiling patterns that paths and text paint with, where they paint (an unreadable

@@ -12,11 +12,16 @@
 #include <qpdf/QPDFSystemError.hh>
 
 #include "as/Streams.h"
+#include "cos/BoundedSink.h"
 #include "cos/CosImpl.h"
 #include "cos/StreamData.h"
 #include "runtime/HostImpl.h"
 
 namespace qs::host {
+using cos::DecodeBounded;
+using cos::kImageSampleLimit;
+using cos::kOtherStreamLimit;
+using cos::StreamTooLarge;
 namespace {
 
 using cos::BadParameter;
@@ -155,15 +160,20 @@ std::string StreamData(QPDFObjectHandle stream, const char* what, Read read) {
                      e.what());
   } catch (const QPDFSystemError& e) {
     Raise(kASErrFileRead, std::string(what) + ": " + e.what());
+  } catch (const StreamTooLarge& e) {
+    Raise(kPDErrDamaged, std::string(what) + ": " + e.what());
   } catch (const std::runtime_error& e) {
     RaiseStreamError(qpdf, warningsBefore, what, kASErrUnsupported, e.what());
   }
 }
 
-// The stream's data decoded by every filter; raises a host error when it cannot be.
+// The stream's data decoded by every filter; raises a host error when it cannot be, or when
+// it decodes to more than its limit (an image's samples have one of their own).
 std::string DecodedData(QPDFObjectHandle stream) {
-  return StreamData(stream, "the stream data cannot be decoded",
-                    [](QPDFObjectHandle& s) { return BufferBytes(s.getStreamData(qpdf_dl_all)); });
+  return StreamData(stream, "the stream data cannot be decoded", [](QPDFObjectHandle& s) {
+    const bool image = s.getDict().getKey("/Subtype").isNameAndEquals("/Image");
+    return DecodeBounded(s, image ? kImageSampleLimit : kOtherStreamLimit, qpdf_dl_all);
+  });
 }
 
 // The stream's data as stored in the file (still encoded).

@@ -6,6 +6,7 @@
 #include <qpdf/Pipeline.hh>
 #include <qpdf/QPDFObjectHandle.hh>
 
+#include "cos/BoundedSink.h"
 #include "runtime/HostImpl.h"
 
 namespace qs::host::cos {
@@ -67,6 +68,17 @@ void KeepEmptyStreamsUnfiltered(QPDF& qpdf) {
                              QPDFObjectHandle::newNull());
     object.getDict().removeKey("/DL");
     object.setFilterOnWrite(false);
+  }
+}
+
+void KeepOversizedStreamsAsStored(QPDF& qpdf) {
+  for (QPDFObjectHandle object : qpdf.getAllObjects()) {
+    if (!object.isStream()) continue;
+    try {
+      if (DecodesPast(object, kOtherStreamLimit)) object.setFilterOnWrite(false);
+    } catch (const std::exception&) {
+      RethrowIfFatal();  // data qpdf cannot read is left to the writer, which says so
+    }
   }
 }
 

@@ -20,4 +20,10 @@ std::string CompleteFlateData(std::string deflated);
 // Streams whose /Length says they hold more than a few bytes are taken at their word.
 void KeepEmptyStreamsUnfiltered(QPDF& qpdf);
 
+// Before `qpdf` is written: every stream whose data decodes to more than the host's limit on
+// streams it reads whole (cos/StreamLimits.h) is written as stored, with its filters. qpdf's
+// writer otherwise decodes every stream it can and compresses it anew, which for a few kB
+// that inflate to gigabytes takes minutes and writes megabytes.
+void KeepOversizedStreamsAsStored(QPDF& qpdf);
+
 }  // namespace qs::host::cos

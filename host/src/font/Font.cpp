@@ -13,6 +13,7 @@
 #include <platform/Unicode.h>
 
 #include <host/HostTestHooks.h>
+#include "cos/BoundedSink.h"
 #include "cos/CosValues.h"
 
 #include "font/FontCMap.h"
@@ -105,14 +106,21 @@ void ForEachDifference(QPDFObjectHandle differences, const Visit& visit) {
   }
 }
 
-std::string StreamData(QPDFObjectHandle stream, bool& ok) {
+// The stream's decoded data, no more than `limit` bytes of it; `ok` false (and `tooLarge`, when
+// given, true) when it cannot be read or decodes to more.
+std::string StreamData(QPDFObjectHandle stream, bool& ok,
+                       std::uint64_t limit = cos::kOtherStreamLimit, bool* tooLarge = nullptr) {
   ok = false;
+  if (tooLarge != nullptr) *tooLarge = false;
   if (!stream.isStream()) return {};
   try {
     FaultPoint(HostFault::StreamRead);
-    auto buffer = stream.getStreamData(qpdf_dl_generalized);
+    std::string data = cos::DecodeBounded(stream, limit);
     ok = true;
-    return std::string(reinterpret_cast<const char*>(buffer->getBuffer()), buffer->getSize());
+    return data;
+  } catch (const cos::StreamTooLarge&) {
+    if (tooLarge != nullptr) *tooLarge = true;
+    return {};
   } catch (const std::exception&) {
     RethrowIfFatal();  // out of memory is no damaged font: its text would be mismeasured
     return {};
@@ -191,8 +199,13 @@ class FontLoader {
     const char* key = "";
     QPDFObjectHandle stream = ProgramStream(descriptor_, &key);
     if (stream.isNull()) return nullptr;
-    bool ok = false;
-    std::string data = StreamData(stream, ok);
+    bool ok = false, tooLarge = false;
+    std::string data = StreamData(stream, ok, cos::kFontProgramLimit, &tooLarge);
+    if (tooLarge) {
+      Warn(std::string("has a ") + key + " larger than " + cos::LimitText(cos::kFontProgramLimit) +
+           "; the font is left out");
+      return nullptr;
+    }
     if (!ok) {
       Warn(std::string("has an unreadable ") + key);
       return nullptr;
@@ -775,7 +788,7 @@ bool Font::CodeFor(char32_t c, uint32_t& code) const {
   std::call_once(glyphsOnce_, [this] {
     std::unique_ptr<FontProgram> program;
     bool ok = false;
-    std::string data = StreamData(programStream_, ok);
+    std::string data = StreamData(programStream_, ok, cos::kFontProgramLimit);
     if (ok) program = FontProgram::Load(std::move(data));
     FindGlyphs(program.get());
   });
@@ -866,7 +879,7 @@ unsigned Font::CidGlyph(uint32_t cid) const {
   if (cidProgramStream_.isNull()) return 0;
   std::call_once(cidProgramOnce_, [this] {
     bool ok = false;
-    std::string data = StreamData(cidProgramStream_, ok);
+    std::string data = StreamData(cidProgramStream_, ok, cos::kFontProgramLimit);
     if (ok) cidProgram_ = FontProgram::Load(std::move(data));
     if (cidTrueType_ && cidToGidMap_.isStream()) {
       cidToGid_ = StreamData(cidToGidMap_, ok);

@@ -13,6 +13,7 @@
 
 #include <platform/Unicode.h>
 #include "as/PDFDocEncoding.h"
+#include "cos/BoundedSink.h"
 #include "forms/FieldValues.h"
 #include "pd/PDImpl.h"
 #include "runtime/HostImpl.h"
@@ -60,8 +61,7 @@ QPDFObjectHandle Inherited(QPDFObjectHandle field, const char* key) {
 // True when the content stream holds the marked-content start "/Tx BMC" that the drawn
 // value replaces.
 bool HasValueMark(QPDFObjectHandle stream) {
-  const std::shared_ptr<Buffer> buffer = stream.getStreamData(qpdf_dl_generalized);
-  const std::string data(reinterpret_cast<const char*>(buffer->getBuffer()), buffer->getSize());
+  const std::string data = cos::DecodeBounded(stream, cos::kContentStreamLimit);
   QPDFTokenizer tokenizer;
   auto input = std::make_shared<BufferInputSource>("appearance", data);
   bool lastWasTx = false;
@@ -93,7 +93,7 @@ void DrawValue(QPDFFormFieldObjectHelper& field, const std::vector<QPDFObjectHan
     // content model, a flattening, a copy) sees the value.
     QPDFObjectHandle appearance = helper.getAppearanceStream("/N");
     if (appearance.isStream())
-      appearance.replaceStreamData(appearance.getStreamData(qpdf_dl_generalized),
+      appearance.replaceStreamData(cos::DecodeBounded(appearance, cos::kContentStreamLimit),
                                    QPDFObjectHandle::newNull(), QPDFObjectHandle::newNull());
   }
 }

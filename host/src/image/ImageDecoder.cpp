@@ -12,9 +12,9 @@
 
 #include <jpeglib.h>
 
-#include <qpdf/Pl_String.hh>
 #include <qpdf/QPDF.hh>
 
+#include "cos/BoundedSink.h"
 #include "image/ImageCodecModule.h"
 #include "runtime/HostImpl.h"
 #include "runtime/HostModules.h"
@@ -42,9 +42,23 @@ bool BoolKey(QPDFObjectHandle dict, const char* key, bool fallback) {
   return v.isBool() ? v.getBoolValue() : fallback;
 }
 
+// The most sample bytes an image may have: what the host's image calls can count, within the
+// limit on one image's samples.
+constexpr size_t kMostSampleBytes = std::min<size_t>(kMaxSampleBytes, cos::kImageSampleLimit);
+
 [[noreturn]] void TooLarge(const std::string& what) {
-  Raise(kASErrUnsupported,
-        what + ": its samples would take more than " + std::to_string(kMaxSampleBytes) + " bytes");
+  Raise(kASErrUnsupported, what + ": the image is too large: its samples would take more than " +
+                               cos::LimitText(kMostSampleBytes));
+}
+
+// Refuses at once a width or height no real image has.
+void CheckSides(int width, int height, const std::string& what) {
+  for (const auto& [side, name] : {std::pair{width, "wide"}, {height, "high"}}) {
+    if (side > 0 && static_cast<std::uint64_t>(side) > cos::kImageSideLimit)
+      Raise(kASErrUnsupported, what + ": the image is too " + name + " (" + std::to_string(side) +
+                                   " samples, more than " + std::to_string(cos::kImageSideLimit) +
+                                   ")");
+  }
 }
 
 // The bytes of `height` rows of `width` pixels of `components` samples of `bits`, each row
@@ -129,7 +143,7 @@ std::string DecodeJpeg(const std::string& data, int colorTransform, DecodedImage
   out.bitsPerComponent = 8;
   const size_t row = static_cast<size_t>(out.width) * static_cast<size_t>(out.components);
   // At most 65535 × 65535 pixels of at most 10 components: no overflow.
-  if (row * static_cast<size_t>(out.height) > kMaxSampleBytes) {
+  if (row * static_cast<size_t>(out.height) > kMostSampleBytes) {
     tooLarge = true;
     jpeg_destroy_decompress(&info);
     return {};
@@ -188,7 +202,7 @@ struct SampleBuffer {
   CodecBuffer Sink() { return {this, &Resize}; }
   static char* Resize(void* owner, size_t size) noexcept {
     auto* buffer = static_cast<SampleBuffer*>(owner);
-    if (size > kMaxSampleBytes) {
+    if (size > kMostSampleBytes) {
       buffer->tooLarge = true;
       return nullptr;
     }
@@ -290,11 +304,12 @@ DecodedImage ImageDecoder::Decode(QPDFObjectHandle dict, const std::string& enco
     return out.width > 0 && out.height > 0 && out.components > 0 &&
            (bpc == 1 || bpc == 2 || bpc == 4 || bpc == 8 || bpc == 16);
   };
+  CheckSides(out.width, out.height, what);
   if (out.width <= 0 || out.height <= 0 ||
       (codec != "DCTDecode" && codec != "JPXDecode" && !validLayout()))
     Damaged(what, "its size, components or bits per component are not valid");
   if (codec != "DCTDecode" && codec != "JPXDecode" &&
-      SampleBytes(out.width, out.height, out.components, out.bitsPerComponent) > kMaxSampleBytes)
+      SampleBytes(out.width, out.height, out.components, out.bitsPerComponent) > kMostSampleBytes)
     TooLarge(what);
 
   std::string data;
@@ -322,13 +337,33 @@ DecodedImage ImageDecoder::Decode(QPDFObjectHandle dict, const std::string& enco
       parmArray = QPDFObjectHandle::newNull();
     }
     stream.replaceStreamData(encoded, filterArray, parmArray);
+    // Samples are decoded only as far as the image's size needs (more is never read); data a
+    // codec decodes is given room for twice the samples it can make (a JPEG of noise is a
+    // little larger than its samples), and passing that is no image.
+    const bool raw = codec.empty();
+    const size_t needed =
+        raw ? SampleBytes(out.width, out.height, out.components, out.bitsPerComponent)
+            : std::min<size_t>(
+                  kMostSampleBytes,
+                  std::min<size_t>(SampleBytes(out.width, out.height, 4, 16), kMostSampleBytes) *
+                          2 +
+                      (1u << 20));
     try {
       bool filtered = false;
       scratch.setSuppressWarnings(true);
-      Pl_String sink("image", nullptr, data);
-      stream.pipeStreamData(&sink, &filtered, 0, qpdf_dl_specialized);
-      if (!filtered) Raise(kASErrUnsupported, what + ": its filters' parameters are not supported");
-      if (scratch.anyWarnings()) Damaged(what, "a general filter found damaged data");
+      cos::BoundedSink sink(&data, needed, raw ? cos::BoundedSink::kCut : cos::BoundedSink::kRaise);
+      try {
+        stream.pipeStreamData(&sink, &filtered, 0, qpdf_dl_specialized);
+      } catch (const cos::StreamTooLarge&) {
+        // The sink stopped the decoder; Passed() tells.
+      }
+      if (sink.Passed() && !raw)
+        Damaged(what, "its data decodes to more than " + cos::LimitText(needed) +
+                          ", more than its size can need");
+      if (!filtered && !sink.Passed())
+        Raise(kASErrUnsupported, what + ": its filters' parameters are not supported");
+      if (scratch.anyWarnings() && !sink.Passed())
+        Damaged(what, "a general filter found damaged data");
     } catch (const HostError&) {
       throw;
     } catch (const std::exception& e) {
@@ -355,8 +390,7 @@ DecodedImage ImageDecoder::Decode(QPDFObjectHandle dict, const std::string& enco
     QPDFObjectHandle g = Key(codecParms, "/JBIG2Globals", nullptr);
     if (g.isStream()) {
       try {
-        auto buffer = g.getStreamData(qpdf_dl_generalized);
-        globals.assign(reinterpret_cast<const char*>(buffer->getBuffer()), buffer->getSize());
+        globals = cos::DecodeBounded(g, cos::kOtherStreamLimit);
       } catch (const std::exception& e) {
         RethrowIfFatal();
         Damaged(what, std::string("its JBIG2 globals: ") + e.what());

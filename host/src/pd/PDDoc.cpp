@@ -17,6 +17,7 @@
 #include <filesystem>
 #include <fstream>
 #include <new>
+#include <set>
 #include <unordered_set>
 
 #include <qpdf/QPDFExc.hh>
@@ -25,6 +26,7 @@
 #include <host/HostTestHooks.h>
 #include <platform/FileNames.h>
 #include "as/Files.h"
+#include "cos/BoundedSink.h"
 #include "cos/StreamData.h"
 #include "pd/PDImpl.h"
 #include "pd/PDSecurity.h"
@@ -206,6 +208,8 @@ void WriteDocument(QPDF& qpdf, PDSaveFlags flags, const std::string& target,
     if ((flags & PDSaveLinearized) != 0) copy = pd::CopyForWriting(qpdf, target);
     // The writer would compress an empty stream into no data under /FlateDecode.
     cos::KeepEmptyStreamsUnfiltered(copy ? *copy : qpdf);
+    // Nor is a stream decoded past the host's limits: it is written as stored.
+    cos::KeepOversizedStreamsAsStored(copy ? *copy : qpdf);
     QPDFWriter writer(copy ? *copy : qpdf, target.c_str(), file, false);
     writer.setLinearization((flags & PDSaveLinearized) != 0);
     if (security != nullptr) {
@@ -386,6 +390,26 @@ QPDFObjectHandle Root(PDDocRec& doc) {
 ASUns32 HostDocReferenceCount(PDDoc doc) { return doc ? doc->refs : 0; }
 ASUns32 HostPageReferenceCount(PDPage page) { return page ? page->refs : 0; }
 
+namespace {
+
+// Refuses a document one of whose object streams decodes to more than its limit, before
+// anything is read from it: qpdf decodes an object stream whole the first time it reads an
+// object held in it, whatever that takes.
+void CheckObjectStreams(QPDF& qpdf, const std::string& file) {
+  std::set<int> streams;
+  for (const auto& [og, entry] : qpdf.getXRefTable())
+    if (entry.getType() == 2) streams.insert(entry.getObjStreamNumber());
+  for (const int number : streams) {
+    QPDFObjectHandle stream = qpdf.getObjectByID(number, 0);
+    if (!stream.isStream()) continue;
+    if (cos::DecodesPast(stream, cos::kObjectStreamLimit))
+      Raise(kPDErrDamaged, file + ": object stream " + std::to_string(number) +
+                               " decodes to more than " + cos::LimitText(cos::kObjectStreamLimit));
+  }
+}
+
+}  // namespace
+
 namespace impl {
 
 PDDoc PDDocOpen(ASPathName path, ASFileSys fileSys, const char* password, ASBool doRepair) {
@@ -399,6 +423,7 @@ PDDoc PDDocOpen(ASPathName path, ASFileSys fileSys, const char* password, ASBool
   qpdf->setAttemptRecovery(doRepair != 0);
   try {
     qpdf->processFile(file.c_str(), password != nullptr ? password : "");
+    CheckObjectStreams(*qpdf, file);
     // The page tree is read now, so that a document whose pages cannot be found fails here
     // rather than open as a document without pages.
     if (!qpdf->getRoot().getKey("/Pages").isDictionary())

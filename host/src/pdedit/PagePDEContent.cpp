@@ -1,4 +1,5 @@
 // The PagePDEContent calls: a page's content model.
+#include "content/ContentInterpreter.h"
 #include "content/PageContent.h"
 #include "pd/PDImpl.h"
 #include "runtime/HostImpl.h"
@@ -10,7 +11,15 @@ using namespace qs::host::content;
 
 PDEContent PDPageAcquirePDEContent(PDPage page, ExtensionID /*extension*/) {
   PDPageRec& p = pd::Page(page, "PDPageAcquirePDEContent");
-  PDEContentRec* content = DocContent::Of(*p.doc->cos)->PageContent(p.dict);
+  PDEContentRec* content = nullptr;
+  try {
+    content = DocContent::Of(*p.doc->cos)->PageContent(p.dict);
+  } catch (const HostError& e) {
+    // A page past the budget of text is named: the reason alone would not say which.
+    if (!IsTooMuchText(e.Code(), e.Detail())) throw;
+    Raise(e.Code(),
+          "page " + std::to_string(pd::PageNumber(*p.doc, p.dict) + 1) + ": " + e.Detail());
+  }
   Acquire(content);
   return content;
 }

@@ -21,6 +21,7 @@
 #include "content/PageContent.h"
 #include "cos/CosImpl.h"
 #include "pd/PDImpl.h"
+#include "render/BoundedCopy.h"
 #include "render/RenderModule.h"
 #include "runtime/ContentGeometry.h"
 #include "runtime/HostImpl.h"
@@ -213,6 +214,19 @@ const RenderTable& Renderer() {
   return *table;
 }
 
+// Bounds what the copy of the page `p` hands the renderer (render/BoundedCopy.h); the
+// warnings go to the document's.
+void Bound(QPDF& one, PDPageRec& p) {
+  std::vector<std::string> warnings;
+  BoundCopy(one, content::PageName(p.dict), warnings);
+  if (warnings.empty()) return;
+  auto doc = content::DocContent::Of(*p.doc->cos);
+  // Once each: the page is drawn again and again.
+  for (const std::string& w : warnings)
+    if (std::find(doc->Warnings().begin(), doc->Warnings().end(), w) == doc->Warnings().end())
+      doc->Warn(w);
+}
+
 }  // namespace
 
 std::string PageRender::OnePagePdf(PDPage page) {
@@ -239,6 +253,7 @@ std::string PageRender::OnePagePdf(PDPage page) {
     }
     QPDFObjectHandle group = p.dict.getKey("/Group");
     if (group.isDictionary()) dict.replaceKey("/Group", CopyValue(one, group));
+    Bound(one, p);
     return WriteOnePage(one, dict);
   } catch (const HostError&) {
     throw;
@@ -293,6 +308,7 @@ std::string PageRender::AppearancesPdf(PDPage page) {
     resources.replaceKey("/XObject", forms);
     dict.replaceKey("/Resources", resources);
     dict.replaceKey("/Contents", one.newStream(drawing));
+    Bound(one, p);
     return WriteOnePage(one, dict);
   } catch (const HostError&) {
     throw;

@@ -10,6 +10,7 @@
 #include <qpdf/QPDFFormFieldObjectHelper.hh>
 #include <qpdf/QPDFPageObjectHelper.hh>
 
+#include "cos/BoundedSink.h"
 #include "cos/CosImpl.h"
 #include "runtime/HostImpl.h"
 
@@ -104,7 +105,7 @@ int FlattenPages(PDDocRec& doc, int first, int last) {
           // stream's own first.
           QPDFObjectHandle appearance = widget.getAppearanceStream("/N");
           if (appearance.isStream())
-            appearance.replaceStreamData(appearance.getStreamData(qpdf_dl_generalized),
+            appearance.replaceStreamData(cos::DecodeBounded(appearance, cos::kContentStreamLimit),
                                          QPDFObjectHandle::newNull(), QPDFObjectHandle::newNull());
         }
     }

@@ -4,11 +4,13 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <functional>
 #include <map>
 
 #include <platform/Unicode.h>
 
 #include "as/Unicode.h"
+#include "content/ContentInterpreter.h"
 #include "runtime/HostImpl.h"
 
 namespace qs::host::words {
@@ -254,15 +256,22 @@ class Finder {
     auto figure = text.figures.begin();
     for (size_t i = 0; i < text.chars.size(); ++i) {
       for (; figure != text.figures.end() && figure->at <= i; ++figure) PrepareFigure(*figure);
-      if (span != text.replacements.end() && span->first == i) {
-        PrepareReplaced(text, *span);
-        i = span->end - 1;
-        ++span;
-        continue;
-      }
       Prepare(text.chars[i], static_cast<int>(i));
+      if (span != text.replacements.end() && span->end == i + 1) EndReplaced(*span++);
     }
     for (; figure != text.figures.end(); ++figure) PrepareFigure(*figure);
+    Finish(flags);
+  }
+
+  void Reserve(size_t chars) { glyphs_.reserve(chars); }
+
+  // The characters, spans and figures in the order the extraction gives them: a span after
+  // its characters, a figure before the character it stands before.
+  void Add(const ExtractedChar& ch, int index) { Prepare(ch, index); }
+  void Add(const content::DescribedFigure& figure) { PrepareFigure(figure); }
+  void Add(const content::ReplacementSpan& span) { EndReplaced(span); }
+
+  void Finish(PDWordFinderFlags flags) {
     JoinTextless(0, glyphs_.size());
     RemoveDuplicates();
     JoinMarks();
@@ -470,9 +479,9 @@ class Finder {
   // part marks every glyph. When the glyphs show something else than the replacement text
   // (blanks aside), they are read as well, after it and apart from it: text that some
   // reader shows is never out of the searches' sight.
-  void PrepareReplaced(const ExtractedText& text, const content::ReplacementSpan& span) {
-    const size_t start = glyphs_.size();
-    for (size_t i = span.first; i < span.end; ++i) Prepare(text.chars[i], static_cast<int>(i));
+  // Called once the span's characters are prepared, each the glyph of its own, last.
+  void EndReplaced(const content::ReplacementSpan& span) {
+    const size_t start = glyphs_.size() - (span.end - span.first);
     JoinTextless(start, glyphs_.size());
     std::vector<Glyph> shown;
     for (size_t k = start; k < glyphs_.size(); ++k)
@@ -1341,6 +1350,30 @@ class Finder {
 PageWords FindWords(const content::ExtractedText& text, PDWordFinderFlags flags) {
   PageWords out;
   Finder(out).Run(text, flags);
+  return out;
+}
+
+PageWords FindWords(PDEContentRec& content, PDWordFinderFlags flags,
+                    const std::function<void()>& read) {
+  PageWords out;
+  struct Read final : content::ExtractedTextSink {
+    explicit Read(PageWords& out) : finder(out) {}
+    void Char(ExtractedChar&& ch) override { finder.Add(ch, chars++); }
+    void Replacement(content::ReplacementSpan&& span) override { finder.Add(span); }
+    void Figure(content::DescribedFigure&& figure) override { finder.Add(figure); }
+    void Warning(std::string&&) override {}
+    void Cell(content::Ref<PDEContentRec>&& cell) override { cells.push_back(std::move(cell)); }
+    Finder finder;
+    int chars = 0;
+    // The patterns' cells whose characters the finder read, held until it is done.
+    std::vector<content::Ref<PDEContentRec>> cells;
+  } walk(out);
+  walk.finder.Reserve(std::min(content::CountChars(content), content::kMaxPageGlyphs));
+  content::ExtractText(content, walk);
+  // The glyphs hold what the words need: the content may go before the words are built.
+  walk.cells.clear();
+  if (read) read();
+  walk.finder.Finish(flags);
   return out;
 }
 

@@ -10,6 +10,7 @@
 // it is read. docs/word-finder.md gives the rules.
 
 #include <deque>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -64,5 +65,11 @@ constexpr size_t kMaxPositions = 255;
 // The words of the characters `text` (the whole page's), in content reading order or, with
 // pdWordFinderXYSort, sorted by position.
 PageWords FindWords(const content::ExtractedText& text, PDWordFinderFlags flags);
+// The same words of the page content `content`, read as its characters are extracted (no
+// list of them is kept); raises as ExtractText does. `read`, when given, is called once the
+// characters are read and before the words are built: the caller may let go of the content
+// there, so that the content and the words are never held at once.
+PageWords FindWords(PDEContentRec& content, PDWordFinderFlags flags,
+                    const std::function<void()>& read = {});
 
 }  // namespace qs::host::words

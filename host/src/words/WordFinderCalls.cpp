@@ -6,6 +6,7 @@
 #include <memory>
 
 #include <platform/Unicode.h>
+#include "content/ContentInterpreter.h"
 #include "content/PageContent.h"
 #include "pd/PDImpl.h"
 #include "runtime/ContentGeometry.h"
@@ -77,17 +78,27 @@ words::PageWords ReadPage(PDWordFinderRec& finder, ASInt32 number) {
   const std::shared_ptr<DocContent> state = DocContent::Of(*page.doc->cos);
   const bool wasHeld = state->Cached(page.dict) != nullptr;
   PDEContent content = impl::PDPageAcquirePDEContent(hold.page, nullptr);
-  words::PageWords out;
-  try {
-    const ExtractedText text = content::ExtractText(static_cast<PDEContentRec&>(*content));
-    out = words::FindWords(text, finder.flags);
-  } catch (...) {
+  bool held = true;
+  const auto release = [&] {
+    if (!held) return;
+    held = false;
     impl::PDPageReleasePDEContent(hold.page, nullptr);
     if (!wasHeld) state->Forget(page.dict);
+  };
+  words::PageWords out;
+  try {
+    try {
+      out = words::FindWords(static_cast<PDEContentRec&>(*content), finder.flags, release);
+    } catch (const HostError& e) {
+      // Too much text in its forms: the page is named, as for its own content.
+      if (!content::IsTooMuchText(e.Code(), e.Detail()) || e.Detail().rfind("page ", 0) == 0) throw;
+      Raise(e.Code(), "page " + std::to_string(number + 1) + ": " + e.Detail());
+    }
+  } catch (...) {
+    release();
     throw;
   }
-  impl::PDPageReleasePDEContent(hold.page, nullptr);
-  if (!wasHeld) state->Forget(page.dict);
+  release();
   return out;
 }
 

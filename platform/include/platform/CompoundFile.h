@@ -7,7 +7,8 @@
 //
 // Errors are errno values; kCompoundFileDamaged stands for a file that is not a compound
 // file or whose structure is broken, kCompoundModuleMissing for a module that cannot be
-// loaded. CompoundErrorText gives the text of either kind.
+// loaded, kCompoundNotRegularFile for a pipe, a device or a socket (never opened to wait on
+// it). CompoundErrorText gives the text of each kind.
 
 #include <cstdint>
 #include <memory>
@@ -24,6 +25,7 @@ namespace qs::platform {
 
 constexpr int kCompoundFileDamaged = -1;
 constexpr int kCompoundModuleMissing = -2;
+constexpr int kCompoundNotRegularFile = -3;
 
 struct CompoundFileTable {
   std::uint32_t size;  // sizeof(CompoundFileTable) of the module's build
@@ -60,7 +62,8 @@ class QS_PLATFORM_API CompoundStorage {
   CompoundStorage(const CompoundStorage&) = delete;
   CompoundStorage& operator=(const CompoundStorage&) = delete;
 
-  // 0 when a file at `path` can be read, else the errno of the failure. Whether it is a
+  // 0 when a regular file at `path` can be read, else the errno of the failure (EISDIR for a
+  // folder, kCompoundNotRegularFile for a pipe, a device or a socket). Whether it is a
   // compound file is told by Open.
   static int Probe(const std::string& path);
   // The root storage of the file, or null with the error in `error`.

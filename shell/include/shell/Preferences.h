@@ -14,15 +14,19 @@ CRedactingSettings& CurrentSettings();
 // Lets the current settings go (the plug-in's unload, after saving them).
 void ReleaseCurrentSettings();
 
-// Reads the last-used file into the current settings (the default colours first; a missing or
-// unreadable file leaves the defaults, without a message). A value of the wrong kind keeps
-// its default, and a note names the file and the keys; a group that cannot be read at all
-// leaves the defaults, a note says why, and the file is not saved over until the next load.
+// Reads the last-used file into the current settings (the default colours first; a missing
+// file leaves the defaults, without a message). A file that is there but cannot be read (a
+// bad value, cut short, not a cabinet, empty, not a regular file) leaves the defaults, a note
+// names the file and why, and the file is not saved over until the next load that reads it.
+// A value of the wrong kind keeps its default, and a note names the file and the keys; a
+// group that cannot be read at all leaves the defaults, a note says why, and the file is not
+// saved over until the next load.
 // The file is the user's own, so a script it switches on is armed. Its "DictionaryPassPhrase"
 // (when there) sets the pass phrase of enciphered dictionaries.
 void LoadLastSettings();
 // Writes the current settings into the last-used file as "LastSettings", keeping its other groups.
-// Failures are silent and leave the old file.
+// Failures are silent and leave the old file; a file that is there but cannot be read is
+// never written over.
 void SaveLastSettings();
 // The two files, by path (the file dialogs that choose the path are the callers'). Saving
 // alerts 3086 when the file cannot be written; loading alerts 3088 for a file that is not

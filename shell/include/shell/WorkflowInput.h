@@ -33,9 +33,17 @@ CString WorkflowLockedFileProblem(const CString& lockPath, std::uint64_t maxByte
 // The owner record of a lock: a hidden file ".NAME.owner" beside it naming the process, its
 // start and the machine.
 CString WorkflowLockOwnerPath(const CString& lockPath);
-// Records this process as the lock's owner (a record left by an earlier run is replaced).
+// Records this process as the lock's owner (a record left by an earlier run is replaced;
+// the count of takeovers it holds goes on in the new one).
 bool WriteWorkflowLockOwner(const CString& lockPath);
 void RemoveWorkflowLockOwner(const CString& lockPath);
+// How many times the document's lock was undone because its holder was gone ("takeovers" in
+// the owner record; 0 without one). A document whose holders die with it (a document that
+// crashes the program that opens it) is counted here.
+int WorkflowLockTakeovers(const CString& lockPath);
+// After the lock was undone because its holder was gone: the record beside it keeps only the
+// count, which the next lock of the document carries on.
+bool RecordWorkflowLockTakeover(const CString& lockPath, int takeovers);
 // Why the lock's owner is gone: its process no longer runs on this machine, or the lock is
 // older than `staleHours` (0: never by age) and its owner cannot be asked. Empty when the
 // owner may still be working on it.

@@ -7,12 +7,15 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <optional>
 #include <string>
 #include <vector>
 
+#include <common/DebugLog.h>
 #include <dialogs/AppProfile.h>
 #include <dialogs/DlgWorkflow.h>
 #include <docmodel/AcrobatDoc.h>
@@ -536,6 +539,87 @@ TEST_F(WorkflowRun, ALockLeftByARunThatEndedIsOfferedAgain) {
   EXPECT_TRUE(WorkflowMoveDocument(folder_ / "out", In("")));
   EXPECT_FALSE(fs::exists(owner));
   EXPECT_EQ(Files("out"), std::vector<std::string>{"a.pdf"});
+}
+
+// Makes the lock's owner record name a process that has ended (as when qsview was killed, or
+// crashed, with the document open).
+void MakeLockOwnerGone(const std::string& lock) {
+  const pid_t child = fork();
+  if (child == 0) _exit(0);
+  ASSERT_GT(child, 0);
+  waitpid(child, nullptr, 0);
+  const std::string owner = WorkflowLockOwnerPath(lock);
+  std::string record = qs::test::Slurp(owner);
+  const std::string mine = "pid=" + std::to_string(getpid());
+  ASSERT_NE(record.find(mine), std::string::npos) << record;
+  record.replace(record.find(mine), mine.size(), "pid=" + std::to_string(child));
+  fs::remove(owner);
+  std::ofstream(owner, std::ios::binary) << record;
+}
+
+// A document whose holder died with it once is offered again; when the next holder dies with
+// it too (a document that takes down the program that opens it), it is passed over with that
+// reason, left locked, and not offered again, nor reported again in the session.
+TEST_F(WorkflowRun, ADocumentWhoseHolderDiedTwiceIsPassedOverNotOfferedAgain) {
+  Put(kSample, "a.pdf");
+  ASSERT_EQ(WorkflowOpenNextDocument(In(""), settings_.SkipFolder), WorkflowOpenResult::kOpened);
+  AVDocClose(AVAppGetActiveDoc(), true);
+  MakeLockOwnerGone(In("a.lck"));
+  ASSERT_EQ(WorkflowOpenNextDocument(In(""), settings_.SkipFolder), WorkflowOpenResult::kOpened);
+  EXPECT_EQ(ActivePath(), In("a.lck"));
+  EXPECT_TRUE(Mentions(Alerts(), "The lock " + In("a.lck") + " was left behind"));
+  AVDocClose(AVAppGetActiveDoc(), true);
+  MakeLockOwnerGone(In("a.lck"));
+  const std::string reason = WorkflowStaleLockReason(In("a.lck"), 24);
+  ASSERT_NE(reason.find("no longer runs"), std::string::npos);
+
+  EXPECT_EQ(WorkflowOpenNextDocument(In(""), settings_.SkipFolder), WorkflowOpenResult::kNoneLeft);
+  EXPECT_EQ(Alerts(),
+            std::vector<std::string>{"Passed over in the input folder: " + In("a.pdf") +
+                                     " (2 runs that had it open ended without "
+                                     "finishing it, the last because " +
+                                     reason + "; it stays locked as " + In("a.lck") + ")."});
+  EXPECT_EQ(AVAppGetActiveDoc(), nullptr);
+  EXPECT_TRUE(fs::exists(In("a.lck")));
+  EXPECT_EQ(WorkflowOpenNextDocument(In(""), settings_.SkipFolder), WorkflowOpenResult::kNoneLeft);
+  EXPECT_TRUE(Alerts().empty());
+}
+
+// Thousands of items passed over (links named like documents): the alert names the first ten
+// and counts the rest; every one is in the log (the error stream, and the diagnostic log when
+// it is open).
+TEST_F(WorkflowRun, ManyItemsPassedOverAreCountedInTheAlertAndListedInTheLog) {
+  Put(kSample, "a.pdf");
+  for (int i = 0; i < 3000; ++i) {
+    char name[32];
+    std::snprintf(name, sizeof name, "link%04d.pdf", i);
+    fs::create_symlink(In("a.pdf"), In(name));
+  }
+  const std::string log = folder_ / "debug.log";
+  ASSERT_TRUE(OpenDebugLog(log.c_str(), false));
+  testing::internal::CaptureStderr();
+  const WorkflowOpenResult opened = WorkflowOpenNextDocument(In(""), settings_.SkipFolder);
+  const std::string errors = testing::internal::GetCapturedStderr();
+  CloseDebugLog(nullptr);
+  ASSERT_EQ(opened, WorkflowOpenResult::kOpened);
+  const std::vector<std::string> alerts = Alerts();
+  ASSERT_EQ(alerts.size(), 1u);
+  const std::string& alert = alerts[0];
+  EXPECT_LT(alert.size(), 2000u);
+  EXPECT_EQ(alert.rfind("Passed over in the input folder: " + In("link0000.pdf") + " (", 0), 0u)
+      << alert.substr(0, 200);
+  EXPECT_NE(alert.find(In("link0009.pdf") + " ("), std::string::npos);
+  EXPECT_EQ(alert.find(In("link0010.pdf")), std::string::npos);
+  const std::string end = "; and 2,990 more (all 3,000 are listed in the log).";
+  EXPECT_EQ(alert.rfind(end), alert.size() - end.size()) << alert.substr(alert.size() - 100);
+  for (const std::string& written : {qs::test::Slurp(log), errors}) {
+    size_t lines = 0;
+    for (size_t at = written.find("Passed over in the input folder: "); at != std::string::npos;
+         at = written.find("Passed over in the input folder: ", at + 1))
+      ++lines;
+    EXPECT_EQ(lines, 3000u);
+    EXPECT_NE(written.find(In("link2999.pdf") + " ("), std::string::npos);
+  }
 }
 
 }  // namespace workflow_run_test
