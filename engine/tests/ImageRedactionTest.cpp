@@ -388,12 +388,12 @@ TEST_F(ImageRedactionTest, ImagesWhoseNumbersDoNotAddUpFailTheirPageAlone) {
     EXPECT_EQ(areas[0].FailCount, sound ? 0u : 1u);
     EXPECT_EQ(areas[0].UseCount, sound ? 1u : 0u);
     const CStringArray& failures = settings.Log.GetFailures();
-    // Each says why: the numbers that do not add up, or the size it would take.
-    const char* const why[] = {"do not fit its size of 175000000 x 1 pixels",
+    // Each says why: the numbers that do not add up, or the size past the host's limits.
+    const char* const why[] = {"the image is too wide (175000000 samples",
                                "do not fit its size of 16 x 16 pixels of 1 component of 8 bits",
                                "of 1 component of 24 bits",
                                "the samples of a mask (256 bytes) do not fit",
-                               "its samples would take more than 2147483647 bytes",
+                               "the image is too wide (1048576 samples",
                                "cannot be decoded",
                                ""};
     const std::string lead = "Page " + std::to_string(i + 1) +
