@@ -311,13 +311,14 @@ def run_tool(a, tool, path, display):
     switches = sum((["--set", f"PatternMatchingSettings/{k}=true"] for k in PATTERNS), [])
     try:
         if tool == "job":
-            return run_bounded([qshost, "batch", "--command", "Mark Up Text Patterns", "--command",
-                                "Redact Document", *switches, "--output", out + ".pdf", path],
+            return run_bounded([qshost, "batch", "--overwrite", "--command", "Mark Up Text Patterns",
+                                "--command", "Redact Document", *switches, "--output", out + ".pdf",
+                                path],
                                path, log, env, **bound)
         if tool == "images":
-            return run_bounded([qshost, "batch", "--command", "Mark Up All Images", "--command",
-                                "Redact Document", "--output", out + ".pdf", path], path, log, env,
-                               **bound)
+            return run_bounded([qshost, "batch", "--overwrite", "--command", "Mark Up All Images",
+                                "--command", "Redact Document", "--output", out + ".pdf", path],
+                               path, log, env, **bound)
         if tool == "words":
             return run_bounded([qshost, "words", path], path, log, env, stdout_file=out + ".json",
                                **bound)

@@ -96,7 +96,7 @@ def main():
                XDG_CONFIG_HOME=os.path.join(a.work, "config"))
     switches = sum((["--set", f"PatternMatchingSettings/{k}=true"] for k in PATTERNS), [])
     out = lambda name: os.path.join(a.work, name)
-    markup = [qshost, "batch", "--command", "Mark Up Text Patterns", *switches]
+    markup = [qshost, "batch", "--overwrite", "--command", "Mark Up Text Patterns", *switches]
     subprocess.run(markup + ["--output", out("marked.pdf"), src], env=env, check=True,
                    capture_output=True)
     folder = os.path.join(a.work, "folder")
@@ -104,12 +104,13 @@ def main():
     for i in range(40):
         shutil.copy(src, os.path.join(folder, f"doc{i:02d}.pdf"))
     files = sorted(os.path.join(folder, f) for f in os.listdir(folder))
-    job = [qshost, "batch", "--command", "Mark Up Text Patterns", "--command", "Redact Document",
-           *switches]
+    job = [qshost, "batch", "--overwrite", "--command", "Mark Up Text Patterns", "--command",
+           "Redact Document", *switches]
     runs = {
         "qshost job (200 pages)": job + ["--output", out("job.pdf"), src],
         "qshost markup": markup + ["--output", out("markup.pdf"), src],
-        "qshost redact (16 marks a page)": [qshost, "batch", "--command", "Redact Document",
+        "qshost redact (16 marks a page)": [qshost, "batch", "--overwrite", "--command",
+                                            "Redact Document",
                                             "--output", out("redact.pdf"), out("marked.pdf")],
         "qpdf copy": ["qpdf", src, out("copy.pdf")],
         "PyMuPDF search + redact": pymupdf(src, out("pymupdf.pdf")),

@@ -102,7 +102,7 @@ def main():
         return seconds, result.stdout.decode(errors="replace")
 
     def batch(commands, source, folder):
-        line = [args.qshost, "batch"]
+        line = [args.qshost, "batch", "--overwrite"]
         for command in commands:
             line += ["--command", command]
         return line + ["--set", "PatternMatchingSettings/MarkupSSN=true",

@@ -100,8 +100,8 @@ def main():
                XDG_CONFIG_HOME=os.path.join(a.work, "config"),
                PYTHONPATH=a.work)
     switches = sum((["--set", f"PatternMatchingSettings/{k}=true"] for k in PATTERNS), [])
-    job = [qshost, "batch", "--command", "Mark Up Text Patterns", "--command", "Redact Document",
-           *switches]
+    job = [qshost, "batch", "--overwrite", "--command", "Mark Up Text Patterns", "--command",
+           "Redact Document", *switches]
     out = lambda name: os.path.join(a.work, name)
     results = {}
     for n in sizes:

@@ -72,7 +72,7 @@ def main():
         return seconds
 
     def batch(commands, source, folder, *settings):
-        line = [args.qshost, "batch"]
+        line = [args.qshost, "batch", "--overwrite"]
         for command in commands:
             line += ["--command", command]
         for setting in settings:

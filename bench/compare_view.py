@@ -78,7 +78,8 @@ def run_batch(a, src, settings):
     result = subprocess.run(
         ["/usr/bin/time", "-v", "-o", timing, os.path.abspath(a.qshost), "batch", "--settings",
          settings, "--command", "Mark Up Text Patterns", "--command", "Redact Document",
-         "--jobs", "1", "--output", out, src], env=env, capture_output=True, text=True)
+         "--jobs", "1", "--overwrite", "--output", out, src], env=env, capture_output=True,
+        text=True)
     seconds = time.perf_counter() - start
     if result.returncode != 0:
         sys.exit(f"batch failed ({result.returncode}):\n{result.stdout[-2000:]}"

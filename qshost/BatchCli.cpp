@@ -21,9 +21,12 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <new>
 #include <set>
 #include <sstream>
 #include <stdexcept>
+
+#include <platform/Registry.h>
 
 #include "as/Cabinet.h"
 #include "as/CabinetFormat.h"
@@ -41,7 +44,8 @@ const char* const kBatchUsage =
     "Usage: qshost batch --list\n"
     "       qshost batch --command NAME [--command NAME ...] [--settings FILE]\n"
     "                    [--set KEY=VALUE ...] [--password-file FILE] [--jobs N]\n"
-    "                    (--output OUT.pdf | --output-folder DIR) [--replace-inputs] FILE...\n"
+    "                    (--output OUT.pdf | --output-folder DIR) [--overwrite]\n"
+    "                    [--replace-inputs] FILE...\n"
     "\n"
     "Runs the commands in order on each file: the file is opened once, passed through every\n"
     "command and saved once, whole, to its output. A file whose command fails gets no output.\n"
@@ -61,15 +65,24 @@ const char* const kBatchUsage =
     "                        that the defaults lack are texts: _PathToTemplate=FILE.qmt)\n"
     "  --output OUT.pdf      the output of the one FILE\n"
     "  --output-folder DIR   outputs in DIR, named as their inputs (created when missing)\n"
+    "  --overwrite           let an output replace a file already under its name; without\n"
+    "                        it that file is kept and the output takes the first free name\n"
+    "                        NAME_1.pdf, NAME_2.pdf, ... (the summary names it)\n"
     "  --replace-inputs      let an output replace its input (refused otherwise)\n"
     "  --jobs N              run N files at once in worker processes (default: the number\n"
     "                        of processors qshost may run on, as taskset or a container\n"
-    "                        allows); the outputs and summaries are a serial run's\n"
+    "                        allows); the outputs and summaries are a serial run's. Several\n"
+    "                        files are each run in a worker even at --jobs 1, so that a file\n"
+    "                        that crashes the process fails alone\n"
     "  --password-file FILE  open encrypted files with the password on the first line of\n"
     "                        FILE, a file or a pipe (\"-\": standard input); --password\n"
     "                        PASSWORD works too, but other users of the machine can see\n"
     "                        it (ps); the HTML log of an encrypted file withholds the texts\n"
     "                        found in it unless --set LogTextOfEncryptedDocuments=true\n"
+    "\n"
+    "A file larger than the \"Review and Redact\" workflow takes (1024 MB; MaxDocumentMegabytes\n"
+    "in the profile section RedactingWorkflow) fails at once with that reason. A file that\n"
+    "runs out of memory fails with \"out of memory\", and the run goes on to the next file.\n"
     "\n"
     "SIGINT or SIGTERM stops the run: the file being run stops at its next page and no\n"
     "more output is written; a second one ends qshost at once.\n"
@@ -97,6 +110,26 @@ long ProcessorsToRunOn() {
   }
   const long online = sysconf(_SC_NPROCESSORS_ONLN);
   return online > 0 ? online : 1;
+}
+
+// The largest input taken: the "Review and Redact" workflow's limit, from the same profile
+// value (MaxDocumentMegabytes in the section RedactingWorkflow), 1024 MB when it is not set.
+std::uint64_t MaxDocumentBytes() {
+  constexpr int kDefaultMegabytes = 1024;
+  int megabytes = kDefaultMegabytes;
+  HKEY key = nullptr;
+  if (RegOpenKeyExA(HKEY_CURRENT_USER, "Software\\Korvane\\Quillshade\\RedactingWorkflow", 0,
+                    KEY_READ, &key) == ERROR_SUCCESS) {
+    DWORD type = 0;
+    std::uint32_t value = 0;
+    DWORD size = sizeof value;
+    if (RegQueryValueExA(key, "MaxDocumentMegabytes", nullptr, &type,
+                         reinterpret_cast<std::uint8_t*>(&value), &size) == ERROR_SUCCESS &&
+        type == REG_DWORD && size == sizeof value && static_cast<int>(value) > 0)
+      megabytes = static_cast<int>(value);
+    RegCloseKey(key);
+  }
+  return static_cast<std::uint64_t>(megabytes) << 20;
 }
 
 // ---- Interrupts ----
@@ -434,14 +467,25 @@ class TerminalProgress : public batch::ProgressSink {
   bool shown_ = false;
 };
 
+constexpr const char* kOutOfMemory = "out of memory";
+
+// One file's run. Running out of memory fails the file alone: the run gave back what it held.
 batch::RunReport RunOne(const std::vector<AVCommand>& commands, const FileJob& job,
                         batch::ProgressSink* progress) {
+  batch::RunReport report;
   if (!job.problem.empty()) {
-    batch::RunReport report;
     report.reason = job.problem;
     return report;
   }
-  return batch::RunSequence(commands, job.run, progress, nullptr);
+  try {
+    return batch::RunSequence(commands, job.run, progress, nullptr);
+  } catch (const std::bad_alloc&) {
+    report.reason = kOutOfMemory;
+  } catch (const HostError& e) {
+    if (e.Code() != kASErrNoMemory) throw;
+    report.reason = kOutOfMemory;
+  }
+  return report;
 }
 
 // A report as lines of a pipe between a worker and the main process.
@@ -476,6 +520,7 @@ std::string Serialize(const batch::RunReport& report) {
   std::string out = std::string("S") + (report.succeeded ? "1" : "0") + "\nC" +
                     (report.cancelled ? "1" : "0") + "\nR" + Escape(report.reason) + "\n";
   for (const std::string& note : report.notes) out += "N" + Escape(note) + "\n";
+  out += "W" + Escape(report.written) + "\nP" + (report.replaced ? "1" : "0") + "\n";
   return out + "E\n";
 }
 
@@ -503,6 +548,12 @@ batch::RunReport Deserialize(const std::string& data, bool& complete) {
       case 'N':
         report.notes.push_back(value);
         break;
+      case 'W':
+        report.written = value;
+        break;
+      case 'P':
+        report.replaced = value == "1";
+        break;
       default:
         break;
     }
@@ -514,7 +565,10 @@ batch::RunReport Deserialize(const std::string& data, bool& complete) {
 std::string WorkerEnd(int status) {
   if (WIFSIGNALED(status))
     return "the worker process was killed by signal " + std::to_string(WTERMSIG(status)) + " (" +
-           strsignal(WTERMSIG(status)) + ")";
+           strsignal(WTERMSIG(status)) +
+           (WTERMSIG(status) == SIGKILL
+                ? "; the system ends a process this way when memory runs out)"
+                : ")");
   if (WIFEXITED(status) && WEXITSTATUS(status) != 0)
     return "the worker process ended with status " + std::to_string(WEXITSTATUS(status));
   return "the worker process ended without a result";
@@ -532,13 +586,20 @@ void BecomeWorker(pid_t parent, const SignalsHeld& held) {
 
 void PrintReport(const FileJob& job, const batch::RunReport& report) {
   if (report.succeeded) {
-    std::printf("%s: written to %s\n", job.run.input.c_str(), job.run.output.c_str());
+    const std::string& written = report.written.empty() ? job.run.output : report.written;
+    std::string what;
+    if (written != job.run.output) {
+      what = " (" + job.run.output + " was already there and is kept; --overwrite replaces it)";
+    } else if (report.replaced) {
+      what = ", replacing the file that was there";
+    }
+    std::printf("%s: written to %s%s\n", job.run.input.c_str(), written.c_str(), what.c_str());
   } else {
-    // A reason that ends a sentence runs on into what follows it.
-    std::string reason = report.reason;
+    // A reason that ends a sentence runs on into what follows it; a failure always says why.
+    std::string reason = report.reason.empty() ? "the run ended without a reason" : report.reason;
     if (!reason.empty() && reason.back() == '.') reason.pop_back();
     std::printf("%s: FAILED: %s; no output written\n", job.run.input.c_str(), reason.c_str());
-    std::fprintf(stderr, "qshost: %s: %s\n", job.run.input.c_str(), report.reason.c_str());
+    std::fprintf(stderr, "qshost: %s: %s\n", job.run.input.c_str(), reason.c_str());
   }
   for (const std::string& note : report.notes) std::printf("  %s\n", note.c_str());
   std::fflush(stdout);
@@ -548,6 +609,8 @@ void PrintReport(const FileJob& job, const batch::RunReport& report) {
 // summary in the order of the files as soon as it and those before it are done.
 std::vector<batch::RunReport> RunInWorkers(const std::vector<AVCommand>& commands,
                                            const std::vector<FileJob>& files, int jobs) {
+  // One worker at a time shows its progress on the terminal, as a run in this process does.
+  const bool showProgress = jobs == 1 && isatty(STDERR_FILENO) != 0;
   struct Worker {
     pid_t pid;
     int fd;
@@ -578,7 +641,12 @@ std::vector<batch::RunReport> RunInWorkers(const std::vector<AVCommand>& command
         close(fds[0]);
         std::string out;
         try {
-          out = Serialize(RunOne(commands, files[next], nullptr));
+          TerminalProgress progress(files[next].run.input);
+          out = Serialize(RunOne(commands, files[next], showProgress ? &progress : nullptr));
+        } catch (const HostError& e) {
+          batch::RunReport failed;
+          failed.reason = batch::ErrorText(e.Code(), e.Detail());
+          out = Serialize(failed);
         } catch (const std::exception& e) {
           batch::RunReport failed;
           failed.reason = e.what();
@@ -699,6 +767,7 @@ int RunBatch(const std::string& plugInFolder, const std::vector<std::string>& ar
   std::string output;
   std::string outputFolder;
   bool replaceInputs = false;
+  bool overwrite = false;
   std::string passwordText = password != nullptr ? *password : std::string();
   bool passwordGiven = password != nullptr;
   long jobs = std::min<long>(ProcessorsToRunOn(), kMaxJobs);
@@ -735,6 +804,8 @@ int RunBatch(const std::string& plugInFolder, const std::vector<std::string>& ar
         outputFolder = value();
       } else if (arg == "--replace-inputs") {
         replaceInputs = true;
+      } else if (arg == "--overwrite") {
+        overwrite = true;
       } else if (arg == "--password") {
         passwordText = value();
         passwordGiven = true;
@@ -827,6 +898,7 @@ int RunBatch(const std::string& plugInFolder, const std::vector<std::string>& ar
     }
 
     if (!outputFolder.empty()) CheckOutputFolder(outputFolder);
+    const std::uint64_t maxBytes = MaxDocumentBytes();
     std::map<std::string, std::string> outputsSeen;
     for (const std::string& input : inputs) {
       FileJob job;
@@ -842,11 +914,21 @@ int RunBatch(const std::string& plugInFolder, const std::vector<std::string>& ar
         job.problem = std::string("cannot open: ") + std::strerror(errno);
       } else if (!S_ISREG(info.st_mode)) {
         job.problem = "cannot open: not a file";
+      } else if (static_cast<std::uint64_t>(info.st_size) > maxBytes) {
+        job.problem = "cannot open: it is larger than " + std::to_string(maxBytes >> 20) +
+                      " MB (MaxDocumentMegabytes in the profile section RedactingWorkflow "
+                      "raises the limit)";
       }
+      // An output replaces a file of its name only when asked to; an input it replaces is
+      // asked for by --replace-inputs.
+      job.run.overwrite = overwrite;
       for (const std::string& other : inputs) {
-        if (!replaceInputs && job.problem.empty() && SameFile(job.run.output, other))
-          throw UsageError("the output " + job.run.output + " would replace the input " + other +
-                           " (give --replace-inputs to allow it)");
+        if (job.problem.empty() && SameFile(job.run.output, other)) {
+          if (!replaceInputs)
+            throw UsageError("the output " + job.run.output + " would replace the input " + other +
+                             " (give --replace-inputs to allow it)");
+          job.run.overwrite = true;
+        }
       }
       const std::string key = std::filesystem::weakly_canonical(job.run.output).string();
       if (!outputsSeen.emplace(key, input).second)
@@ -865,7 +947,9 @@ int RunBatch(const std::string& plugInFolder, const std::vector<std::string>& ar
 
   std::vector<batch::RunReport> reports;
   try {
-    if (jobs > 1 && files.size() > 1) {
+    // Several files run in workers even one at a time: a file that crashes the process, or
+    // that the system ends for its memory, fails alone and the others are run.
+    if (files.size() > 1) {
       reports = RunInWorkers(commands, files, static_cast<int>(jobs));
     } else {
       const bool terminal = isatty(STDERR_FILENO) != 0;

@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <climits>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -309,6 +310,9 @@ int main(int argc, char** argv) {
   // after page: from the heap they reuse the same memory, where mapped afresh for every
   // page each of their pages faults in again.
   mallopt(M_MMAP_THRESHOLD, 64 * 1024 * 1024);
+  // A write past the file size limit (ulimit -f) is a failed write of that file, reported
+  // and its temporary file removed, not the end of the process without a word.
+  signal(SIGXFSZ, SIG_IGN);
   std::string folder = DefaultPlugInFolder(argv[0]);
   std::string command = "info";
   bool infoGiven = false;

@@ -41,7 +41,7 @@ status=0
 XDG_DATA_HOME="$profile/data" XDG_CONFIG_HOME="$profile/config" build/bin/qshost batch \
   --command "Mark Up Text Patterns" --command "Mark Up Text From Dictionary" \
   --command "Redact Document" "${patterns[@]}" --set "DictionaryToUse=Sample names" \
-  --output out/sample-redacted.pdf out/sample-input.pdf || status=$?
+  --overwrite --output out/sample-redacted.pdf out/sample-input.pdf || status=$?
 echo
 echo "input:        $PWD/out/sample-input.pdf"
 echo "redacted:     $PWD/out/sample-redacted.pdf"

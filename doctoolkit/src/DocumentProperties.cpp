@@ -20,6 +20,7 @@
 #include <docmodel/CosXml.h>
 #include <doctoolkit/Attachments.h>
 #include <doctoolkit/FormFields.h>
+#include <platform/FileNames.h>
 #include <platform/Unicode.h>
 
 namespace {
@@ -134,7 +135,7 @@ void AddDocumentRows(CAcrobatDoc& doc, Add add) {
 
 // Writes the text beside the file and renames it over the file once it is complete.
 bool WriteWholeFile(const CString& path, const CString& text) {
-  std::string temporary = path + ".XXXXXX";
+  std::string temporary = qs::platform::TemporaryPathBeside(path, "", ".XXXXXX");
   const int fd = mkostemp(temporary.data(), O_CLOEXEC);
   if (fd < 0) return false;
   size_t done = 0;

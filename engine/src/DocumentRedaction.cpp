@@ -28,14 +28,20 @@
 
 namespace {
 
-// The host's script command and annotation summary. A script or summary the host could not
-// run fails the pass (its message is among the document's messages): it is never skipped.
+// The host's script command and annotation summary. A script the host could not run fails
+// the pass (its message is among the document's messages): it is never skipped. The summary
+// is written beside the document, as the log is: where it cannot be (a read-only or full
+// folder), the redaction goes on and the summary's failure is a warning with its cause.
 void RunDocumentScript(CAcrobatDoc& document, const CStringW& script) {
   if (document.RunJavaScriptCommand(script) != kAVCommandDone) ASRaise(kASErrGeneral);
 }
-void SummarizeDocumentAnnotations(CAcrobatDoc& document) {
-  if (document.SummarizeComments(CStringW(), false, -1, -1) != kAVCommandDone)
-    ASRaise(kASErrGeneral);
+void SummarizeDocumentAnnotations(CRedactingSettings& settings, CAcrobatDoc& document) {
+  const size_t before = document.Messages.size();
+  if (document.SummarizeComments(CStringW(), false, -1, -1) == kAVCommandDone) return;
+  const CString cause = document.Messages.size() > before
+                            ? qs::platform::Utf16ToUtf8(document.Messages.back())
+                            : CString("the host gave no reason");
+  settings.LogWarning("the annotation summary could not be written (" + cause + ")");
 }
 
 // The pass's processing time, which the summaries show first.
@@ -253,7 +259,7 @@ bool RedactDocument(CRedactingSettings& settings, CAcrobatDoc& document) {
     progress.Begin(monitor, monitorData, count, LoadStringResource(3160));
     CStringW script;
     if (settings.ScriptToRun(true, script)) RunDocumentScript(document, script);
-    if (settings.SummarizeAnnotations) SummarizeDocumentAnnotations(document);
+    if (settings.SummarizeAnnotations) SummarizeDocumentAnnotations(settings, document);
 
     for (int i = range.First; i <= range.Last; ++i) {
       if (i % 10 == 0 && progress.Running()) {

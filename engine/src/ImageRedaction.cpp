@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -143,6 +144,22 @@ bool LayoutOf(const PDEImageAttrs& attrs, ASInt32 length, SampleLayout& out) {
   return true;
 }
 
+// Samples that do not fill the size and depth their image says: which, and by how much.
+[[noreturn]] void RaiseSamplesUnfit(const char* which, const PDEImageAttrs& attrs, ASInt32 length) {
+  throw HostError(kPDErrDamaged, "the samples of " + std::string(which) + " (" +
+                                     std::to_string(length) + " bytes) do not fit its size of " +
+                                     std::to_string(attrs.width) + " x " +
+                                     std::to_string(attrs.height) + " pixels of " +
+                                     std::to_string(std::max<ASInt32>(1, attrs.components)) +
+                                     (attrs.components > 1 ? " components of " : " component of ") +
+                                     std::to_string(attrs.bitsPerComponent) + " bits");
+}
+
+[[noreturn]] void RaiseAreaUnmapped(const char* which) {
+  throw HostError(kASErrUnsupported,
+                  "the area could not be mapped onto the pixels of " + std::string(which));
+}
+
 void WriteBits(ASUns8* buffer, size_t bit, int count, unsigned value) {
   for (int k = count - 1; k >= 0; --k, ++bit) {
     const ASUns8 mask = static_cast<ASUns8>(0x80u >> (bit % 8));
@@ -174,7 +191,7 @@ PDEImage FilledMask(PDEImage mask, const std::vector<CImageFill>& fills, bool pa
   const bool ones = paintedValue != inverted;
   const ASInt32 length = PDEImageGetDataLen(mask);
   SampleLayout layout;
-  if (!LayoutOf(attrs, length, layout)) ASRaise(kPDErrDamaged);
+  if (!LayoutOf(attrs, length, layout)) RaiseSamplesUnfit("a mask", attrs, length);
   std::vector<ASUns8> samples(static_cast<size_t>(length));
   PDEImageGetData(mask, 0, samples.data());
   ASInt32 total = 0;
@@ -182,7 +199,7 @@ PDEImage FilledMask(PDEImage mask, const std::vector<CImageFill>& fills, bool pa
     ASInt32 filled = 0;
     if (!FillImageArea(attrs, samples.data(), length, layout.bytesPerRow, layout.bitsPerPixel, area,
                        matrix, ones ? 0xFF : 0x00, &filled))
-      ASRaise(kASErrUnsupported);
+      RaiseAreaUnmapped("a mask");
     total += filled;
   }
   if (total == 0) return nullptr;
@@ -218,13 +235,13 @@ PDEImage NewFilledImage(PDEImage image, const std::vector<CImageFill>& fills, AS
   // Samples that don't fill the size, depth and components the image says it has can't be
   // told apart into pixels: filling them would miss what lies under the area.
   SampleLayout layout;
-  if (!LayoutOf(attrs, length, layout)) ASRaise(kPDErrDamaged);
+  if (!LayoutOf(attrs, length, layout)) RaiseSamplesUnfit("the image", attrs, length);
   std::vector<ASUns8> samples(static_cast<size_t>(length));
   PDEImageGetData(image, 0, samples.data());
   for (const auto& [area, matrix] : fills)
     if (!FillImageArea(attrs, samples.data(), length, layout.bytesPerRow, layout.bitsPerPixel, area,
                        matrix, fill))
-      ASRaise(kASErrUnsupported);
+      RaiseAreaUnmapped("the image");
 
   ImageRef made;
   made.image = PDEImageCreateFromImage(image, samples.data(), length);
@@ -315,7 +332,9 @@ bool RedactImageElement(CRedactingSettings& settings, CAcrobatPage& page,
       // A flattened image can't be mapped to its pixels: when its box meets an area the
       // question can't be answered, and that is never "not covered".
       if (CAcrobatElement(image).IntersectsRect(area.Rect, &location.matrix))
-        ASRaise(kASErrUnsupported);
+        throw HostError(kASErrUnsupported,
+                        "the image is drawn flat (its matrix has no inverse), so the area "
+                        "cannot be found among its pixels");
       continue;
     }
     if (!AreaMeetsImage(area.Rect, matrix)) continue;

@@ -29,9 +29,10 @@ std::string ReplacementText(char32_t c) {
 }
 
 // Something covered could not be redacted: every area the element meets gains a failure
-// (all of them when even that can't be told), and the page fails.
+// (all of them when even that can't be told), and the page fails; `why`, when known, is said.
 void FailAreasMeeting(CPageRedactionContext& context, PDEElement element,
-                      const CElementLocation& location, const char* what) {
+                      const CElementLocation& location, const char* what,
+                      const CString& why = CString()) {
   std::vector<CRedactingArea>& areas = *context.areas;
   bool any = false;
   try {
@@ -53,7 +54,9 @@ void FailAreasMeeting(CPageRedactionContext& context, PDEElement element,
   line += std::to_string(context.page->GetPageNumber() + 1);
   line += ": ";
   line += what;
-  line += " under a redacting area could not be redacted; its mark stays.";
+  line += " under a redacting area could not be redacted";
+  if (!why.empty()) line += " (" + why + ")";
+  line += "; its mark stays.";
   context.settings->LogFailure(line);
 }
 
@@ -427,7 +430,8 @@ bool RedactContentElement(CElementLocation& location, PDEElement element, int ty
   } catch (const HostError& e) {
     RethrowIfFatal(e);
     FailAreasMeeting(context, element, location,
-                     type == kPDEImage ? "An image" : (type == kPDEText ? "A text" : "An element"));
+                     type == kPDEImage ? "An image" : (type == kPDEText ? "A text" : "An element"),
+                     HostErrorText(e));
     // What was changed before the error stays changed: it is written back.
     changed = true;
   }

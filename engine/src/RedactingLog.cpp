@@ -16,6 +16,7 @@
 #include <docmodel/AcrobatDoc.h>
 #include <engine/RedactingSettings.h>
 #include <host/HostCalls.h>
+#include <platform/FileNames.h>
 
 namespace {
 
@@ -175,7 +176,7 @@ int CopyFileTo(const CString& path, int fd) {
 // renames the result over it; the file is readable and writable by its owner only. 0, or
 // the system's error number; on an error the target is as it was.
 int WriteWhole(const CString& path, bool keep, const CString& content) {
-  const CString temporary = path + ".XXXXXX";
+  const CString temporary = qs::platform::TemporaryPathBeside(path, "", ".XXXXXX");
   std::vector<char> name(temporary.begin(), temporary.end());
   name.push_back('\0');
   const int fd = mkstemp(name.data());

@@ -294,8 +294,10 @@ bool CRedactingSettings::ScriptToRun(bool before, CStringW& script) {
   if (!on || text.empty()) return false;
   const CString when = before ? "before" : "after";
   if (!m_scriptsArmed) {
-    Log.AddLine("Script to run " + when +
-                " redacting not run: it came with settings loaded from a file");
+    // Said in the summary too: the person who switched the script on learns it did not run.
+    LogWarning("the script to run " + when + " redacting was not run: it came with " +
+               m_unarmedScriptsSource +
+               ", whose scripts are never run (a script runs when chosen in the preferences)");
     return false;
   }
   script = text;

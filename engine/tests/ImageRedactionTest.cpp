@@ -370,7 +370,7 @@ TEST_F(ImageRedactionTest, PagesRenderFilledUnderTheAreasAndAlikeElsewhere) {
 // page: a fax row of more bits than an int counts, JPEG samples of another colour space or
 // a depth no image has, a soft mask of an impossible depth, fax images of 128 GB and of a
 // negative height) fail their page alone: the page is refused with the image named as what
-// could not be redacted, its mark stays, nothing is counted, and the process goes on to
+// could not be redacted and why, its mark stays, nothing is counted, and the process goes on to
 // redact the sound image of the last page.
 TEST_F(ImageRedactionTest, ImagesWhoseNumbersDoNotAddUpFailTheirPageAlone) {
   CRedactingSettings settings;
@@ -388,10 +388,23 @@ TEST_F(ImageRedactionTest, ImagesWhoseNumbersDoNotAddUpFailTheirPageAlone) {
     EXPECT_EQ(areas[0].FailCount, sound ? 0u : 1u);
     EXPECT_EQ(areas[0].UseCount, sound ? 1u : 0u);
     const CStringArray& failures = settings.Log.GetFailures();
-    const std::string reason = "Page " + std::to_string(i + 1) +
-                               ": An image under a redacting area could not be redacted; its "
-                               "mark stays.";
-    EXPECT_EQ(std::count(failures.begin(), failures.end(), CString(reason)), sound ? 0 : 1);
+    // Each says why: the numbers that do not add up, or the size past the host's limits.
+    const char* const why[] = {"the image is too wide (175000000 samples",
+                               "do not fit its size of 16 x 16 pixels of 1 component of 8 bits",
+                               "of 1 component of 24 bits",
+                               "the samples of a mask (256 bytes) do not fit",
+                               "the image is too wide (1048576 samples",
+                               "cannot be decoded",
+                               ""};
+    const std::string lead = "Page " + std::to_string(i + 1) +
+                             ": An image under a redacting area could not be redacted (";
+    const std::string end = "); its mark stays.";
+    const auto named = std::count_if(failures.begin(), failures.end(), [&](const CString& f) {
+      return f.size() > lead.size() + end.size() && f.rfind(lead, 0) == 0 &&
+             f.compare(f.size() - end.size(), end.size(), end) == 0 &&
+             f.find(why[i]) != CString::npos;
+    });
+    EXPECT_EQ(named, sound ? 0 : 1) << (failures.empty() ? "" : failures.back());
   }
   EXPECT_EQ(settings.Log.GetFailures().size(), 6u);
   EXPECT_EQ(settings.Log.ImagesRedacted, 1);

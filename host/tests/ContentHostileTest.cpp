@@ -3,6 +3,8 @@
 // nothing.
 #include <functional>
 #include <new>
+#include <string>
+#include <vector>
 
 #include <host/HostTestHooks.h>
 
@@ -15,10 +17,12 @@
 
 namespace content_hostile_test {
 
-// Walks every form the interpreter enters, and reads nothing else.
+// Walks every form the interpreter enters, and keeps its warnings.
 class FormEnteringConsumer : public qs::host::content::ContentConsumer {
  public:
   bool EntersForms() const override { return true; }
+  void Warning(const std::string& text) override { warnings.push_back(text); }
+  std::vector<std::string> warnings;
 };
 
 using namespace qs::test::content;
@@ -79,6 +83,11 @@ TEST(ContentHostile, FormsThatDrawThemselvesEndWithAnEmptyForm) {
     std::vector<std::string> problems;
     interpreter.Run(model::PageContentData(p.dict, problems), model::PageResources(p.dict));
     EXPECT_EQ(interpreter.Warnings(), 1);
+    // The warning says which: a loop, not a depth.
+    ASSERT_EQ(extractor.warnings.size(), 1u);
+    EXPECT_NE(extractor.warnings[0].find(" is drawn inside itself (a loop); not entered"),
+              std::string::npos)
+        << extractor.warnings[0];
   }
 }
 

@@ -332,6 +332,37 @@ TEST(Converters, ACancelEndsTheConvertersProgram) {
   }
 }
 
+// A converter's program that ends without a result fails the conversion with how it ended,
+// naming the converter.
+TEST(Converters, AProgramThatGivesNoResultSaysHowItEnded) {
+  TempFolder folder;
+  const std::string ps = folder.Write("page.ps", "%!\nshowpage\n");
+  const ScopedEnv path("PATH", folder.Path() + ":/usr/bin:/bin");
+  const struct {
+    std::string script;
+    std::string how;
+  } cases[] = {
+      {"kill -KILL $$", "\" was ended by signal 9 (Killed)"},
+      {"exit 3", "\" failed (exit status 3)"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.script);
+    const std::string program = folder.Write("ps2pdf", "#!/bin/sh\n" + c.script + "\n");
+    chmod(program.c_str(), 0755);
+    AVConversionStatus status = kAVConversionSuccess;
+    try {
+      ConvertToPdf("com.quillshade.postscript-to-pdf", ps, status);
+      ADD_FAILURE() << "converted";
+    } catch (const HostError& e) {
+      const std::string what = e.what();
+      EXPECT_NE(what.find("the converter \"com.quillshade.postscript-to-pdf\": \""),
+                std::string::npos)
+          << what;
+      EXPECT_NE(what.find("ps2pdf" + c.how), std::string::npos) << what;
+    }
+  }
+}
+
 TEST(Converters, ProgramsRunWhenInstalledAndAreNamedWhenNot) {
   TempFolder folder;
   const std::string ps =

@@ -14,6 +14,7 @@
 #include <common/TextFileWrite.h>
 
 #include <msgfiles/MSGProperty.h>
+#include <platform/FileNames.h>
 
 namespace {
 
@@ -33,7 +34,7 @@ bool Exists(const CStringW& path) {
 
 // Writes the bytes beside the target and renames the copy over it when all were written.
 bool WriteAll(const CString& target, const char* bytes, size_t count) {
-  CString temporary = target + ".XXXXXX";
+  CString temporary = qs::platform::TemporaryPathBeside(target, "", ".XXXXXX");
   const int fd = mkostemp(temporary.data(), O_CLOEXEC);
   if (fd < 0) return false;
   bool ok = fchmod(fd, 0644) == 0;

@@ -187,12 +187,13 @@ TEST_F(QshostBatchFiles, AnUnreadablePerUserSettingsFileIsAWarningAndIsNeverSave
   }
 }
 
-// The log goes beside the input; where it cannot be written (here its temporary file's name
-// is longer than a name may be), the file's summary says so and why, in place of where the
-// log is; the output is written all the same.
+// The log goes beside the input; where it cannot be written (here a file of the user's has
+// its name, and the next name, "NAME (2).htm", is longer than a name may be), the file's
+// summary says so and why, in place of where the log is; the output is written all the same.
 TEST_F(QshostBatchFiles, ALogThatCannotBeWrittenIsAWarningInTheSummary) {
-  const std::string stem(246, 'n');
+  const std::string stem(251, 'n');
   fs::copy_file(HostData("pages.pdf"), temp_ / (stem + ".pdf"));
+  temp_.Write(stem + ".htm", "the user's own file\n");
   int status = -1;
   const std::string out =
       Batch(QS_PLUGIN_DIR, "--command 'Mark Up Text Patterns' --output short.pdf " + stem + ".pdf",

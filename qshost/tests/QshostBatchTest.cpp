@@ -357,8 +357,8 @@ TEST_F(QshostBatch, WorkerProcessesGiveTheOutputsAndSummariesOfASerialRun) {
 }
 
 // Without --jobs, the files run in as many workers as the processors qshost may run on
-// (taskset narrows them), not the machine's: on one processor they run one after the other
-// in qshost's own process; on two, each in a worker of its own.
+// (taskset narrows them), not the machine's: one on one processor, two on two. Several files
+// run each in a worker of its own either way (one at a time on one processor).
 TEST_F(QshostBatch, TheDefaultWorkersFollowTheProcessorsQshostMayRunOn) {
   cpu_set_t allowed;
   CPU_ZERO(&allowed);
@@ -383,13 +383,19 @@ TEST_F(QshostBatch, TheDefaultWorkersFollowTheProcessorsQshostMayRunOn) {
                        " batch --command 'Stamp Subject' --output-folder " + out + files,
                    status);
     ASSERT_EQ(status, 0) << text;
+    const std::string help =
+        RunCommand("taskset -c " + list + " " + Quote(QS_QSHOST_PATH) + " --plugins " +
+                       Quote(QS_BATCH_PROBE_DIR) + " batch --help",
+                   status);
+    EXPECT_NE(help.find("--jobs here: " + std::to_string(n) + " by default"), std::string::npos)
+        << help;
     std::set<std::string> stamps;
     for (int i = 0; i < 3; ++i) {
       const std::string subject = Subject(temp_ / (out + "/f" + std::to_string(i) + ".pdf"));
       EXPECT_EQ(subject.rfind("[stamped by ", 0), 0u) << subject;
       stamps.insert(subject);
     }
-    EXPECT_EQ(stamps.size(), n == 1 ? 1u : 3u) << text;
+    EXPECT_EQ(stamps.size(), 3u) << text;
   }
   if (cpus.size() < 2) GTEST_SKIP() << "the tests may run on one processor only";
 }

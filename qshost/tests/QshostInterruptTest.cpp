@@ -62,14 +62,16 @@ class QshostInterrupt : public ::testing::Test {
 
 // The command is interrupted at the start of its work and goes on with its progress steps:
 // it stops at the next one, and no file is written, neither the interrupted one nor the
-// others (the workers are told; a file not begun is not run).
+// others (the workers are told; a file not begun is not run). A single file runs in qshost's
+// own process; several run in workers, one at a time at --jobs 1.
 TEST_F(QshostInterrupt, AnInterruptStopsTheRunAtTheNextStepAndNothingMoreIsWritten) {
   const struct {
     std::string mode;
     std::string jobs;
     std::vector<std::string> files;
   } cases[] = {
-      {"self", "1", {"interrupt.pdf", "later.pdf"}},
+      {"self", "1", {"interrupt.pdf"}},
+      {"parent", "1", {"interrupt.pdf", "later.pdf"}},
       {"parent", "2", {"interrupt.pdf", "busy.pdf", "later.pdf"}},
   };
   for (const auto& c : cases) {

@@ -118,6 +118,8 @@ void StartSettings(CRedactingSettings& settings) { settings.SetDefaultColors(); 
 void ReadSettings(CRedactingSettings& settings, ASConstCab params) {
   StartSettings(settings);
   if (params != nullptr) settings.LoadFromCab(params);
+  settings.SetUnarmedScriptsSource(
+      "the batch sequence's parameters (a settings file or --set in qshost batch)");
 }
 
 }  // namespace

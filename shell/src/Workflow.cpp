@@ -356,11 +356,16 @@ WorkflowOpenResult WorkflowOpenNextDocument(const CString& inputFolder, const CS
     CString where;
     if (skipped) {
       where = "It was moved to the \"Skip\" folder.";
-    } else if (MoveFileLongPathA(lock, file, error)) {
-      RemoveWorkflowLockOwner(lock);
-      where = "It was left in the input folder.";
     } else {
-      where = "It stays locked as " + lock + ".";
+      // Why the move to the "Skip" folder was refused (a link in its way, say) is said.
+      if (!notMoved.empty())
+        where = "It could not be moved to the \"Skip\" folder: " + notMoved + ". ";
+      if (MoveFileLongPathA(lock, file, error)) {
+        RemoveWorkflowLockOwner(lock);
+        where += "It was left in the input folder.";
+      } else {
+        where += "It stays locked as " + lock + ".";
+      }
     }
     Alert("The document " + file + " cannot be opened (" + problem + "). " + where);
   }

@@ -20,6 +20,7 @@
 
 #include <common/FileOps.h>
 #include <common/FolderList.h>
+#include <platform/FileNames.h>
 #include <platform/Unicode.h>
 
 namespace {
@@ -166,15 +167,6 @@ std::map<CString, CString> ReadOwner(const CString& lockPath) {
     if (equals != std::string::npos) values[line.substr(0, equals)] = line.substr(equals + 1);
   }
   return values;
-}
-
-CString WithCounter(const CString& path, int n) {
-  const size_t slash = path.find_last_of('/');
-  const size_t nameStart = slash == CString::npos ? 0 : slash + 1;
-  const size_t dot = path.rfind('.');
-  const std::string counter = "_" + std::to_string(n);
-  if (dot == CString::npos || dot <= nameStart) return path + counter;
-  return path.substr(0, dot) + counter + path.substr(dot);
 }
 
 // Makes the folders of `relative` (names separated by "/") below `root`, each a real folder.
@@ -328,7 +320,7 @@ bool WorkflowMoveInto(const CString& from, const CString& root, CString& target,
   if (slash != CString::npos && !MakeFoldersBelow(base, relative.substr(0, slash), problem))
     return false;
   for (int n = 0; n <= kMaxCandidates; ++n) {
-    const CString candidate = n == 0 ? target : WithCounter(target, n);
+    const CString candidate = n == 0 ? target : qs::platform::WithCounter(target, n);
     int error = 0;
     if (MoveFileLongPathA(from, candidate, error)) {
       target = candidate;

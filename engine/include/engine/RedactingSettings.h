@@ -57,6 +57,9 @@ class CRedactingSettings {
   void SetScripts(bool before, const CStringW& scriptBefore, bool after,
                   const CStringW& scriptAfter);
   bool AreScriptsArmed() const { return m_scriptsArmed; }
+  // Where settings whose scripts are not armed came from, as the reason a script they switch
+  // on is not run names it ("settings loaded from a file" unless told otherwise).
+  void SetUnarmedScriptsSource(const CString& source) { m_unarmedScriptsSource = source; }
   // The script to run before (or after) redacting: true when it is switched on, armed and
   // not empty; the log then gets a line naming it. A script that is switched on but came
   // from an untrusted cabinet is not handed out, and the log says so.
@@ -209,6 +212,7 @@ class CRedactingSettings {
 
  private:
   bool m_scriptsArmed = true;
+  CString m_unarmedScriptsSource = "settings loaded from a file";
 };
 
 // The current user's name, as the record's Author.

@@ -3,11 +3,14 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 #include <exception>
 #include <filesystem>
 #include <memory>
 #include <vector>
+
+#include <platform/FileNames.h>
 
 #include "as/FileSysPaths.h"
 #include "as/Files.h"
@@ -27,9 +30,13 @@ std::string SystemError(const std::string& what, const std::string& path) {
   return what + " \"" + path + "\": " + std::strerror(errno);
 }
 
-// The hidden name of the temporary files of `target` written by `pid`, before the unique part.
+// The hidden name of the temporary files of `target` written by `pid`, before the unique part
+// (mkstemp's six characters): the target's name is cut so that the whole stays a valid name.
 std::string TemporaryStem(const std::string& target, pid_t pid) {
-  return "." + std::filesystem::path(target).filename().string() + "." + std::to_string(pid) + ".";
+  const std::string tail = "." + std::to_string(pid) + ".";
+  const std::string whole = platform::TemporaryPathBeside(
+      std::filesystem::path(target).filename().string(), ".", tail + "XXXXXX");
+  return whole.substr(0, whole.size() - 6);
 }
 
 // Creates a new, empty, uniquely named file in `folder`; returns its path and keeps it open.
@@ -132,6 +139,28 @@ void RemoveTemporariesOf(const std::string& target, pid_t pid) {
         entry.is_regular_file(ec))
       unlink(entry.path().c_str());
   }
+}
+
+int TakeNewName(const std::string& from, const std::string& to) {
+  if (renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) return 0;
+  if (errno != EINVAL && errno != ENOSYS && errno != ENOTSUP && errno != EOPNOTSUPP) return errno;
+  // A file system that cannot rename without replacing: a hard link takes the name or fails
+  // with EEXIST, and the temporary name goes after it.
+  if (link(from.c_str(), to.c_str()) == 0) {
+    unlink(from.c_str());
+    return 0;
+  }
+  if (errno != EPERM && errno != ENOTSUP && errno != EOPNOTSUPP && errno != EMLINK) return errno;
+  // Nor links: the name is taken by a new empty file, and the whole file renamed over it.
+  const int fd = open(to.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+  if (fd < 0) return errno;
+  close(fd);
+  if (rename(from.c_str(), to.c_str()) != 0) {
+    const int error = errno;
+    unlink(to.c_str());
+    return error;
+  }
+  return 0;
 }
 
 std::string WholeFileProblem(const struct stat& info, bool pipeAllowed) {

@@ -9,7 +9,8 @@
 // changed in place.
 //
 // The temporary file of a target is hidden beside it and named after it and the process
-// writing it (".NAME.PID.XXXXXX"), so that the parent of a worker process that died while
+// writing it (".NAME.PID.XXXXXX", NAME cut so that the whole stays within the longest name a
+// file may have), so that the parent of a worker process that died while
 // writing can find what the worker left (RemoveTemporariesOf).
 
 #include <sys/stat.h>
@@ -44,6 +45,13 @@ ASPathName NewPathName(const std::string& path);
 // Makes the temporary file of `target` (empty, readable and writable by the owner only) and
 // answers its descriptor and path; a negative descriptor, with errno set, when it cannot.
 int CreateTemporaryFor(const std::string& target, std::string& path);
+
+// Gives the file `from` the name `to` only when nothing has that name, atomically: a rename
+// that replaces nothing (renameat2's RENAME_NOREPLACE), or a hard link and the old name's
+// removal where the file system cannot, or a new empty file made under the name and
+// replaced where it cannot link either. 0, or the system's error number (EEXIST: the name
+// was taken; `from` stays).
+int TakeNewName(const std::string& from, const std::string& to);
 
 // Removes the temporary files that the process `pid` left for `target`.
 void RemoveTemporariesOf(const std::string& target, pid_t pid);

@@ -9,6 +9,9 @@
 #include <filesystem>
 #include <utility>
 
+#include <platform/FileNames.h>
+
+#include "as/Files.h"
 #include "runtime/HostImpl.h"
 
 namespace qs::host {
@@ -56,8 +59,8 @@ OutputFile::OutputFile(std::string path) : path_(std::move(path)) {
   mode_ = info.st_mode & 07777;
   std::filesystem::path folder = std::filesystem::path(path_).parent_path();
   if (folder.empty()) folder = ".";
-  std::string pattern =
-      (folder / ("." + std::filesystem::path(path_).filename().string() + ".XXXXXX")).string();
+  std::string pattern = platform::TemporaryPathBeside(
+      (folder / std::filesystem::path(path_).filename()).string(), ".", ".XXXXXX");
   fd_ = mkostemp(pattern.data(), O_CLOEXEC);
   if (fd_ < 0) Fail("cannot write", errno);
   temporary_ = std::move(pattern);
@@ -116,8 +119,7 @@ void OutputFile::Commit() {
 bool OutputFile::CommitNew() {
   Close();
   if (temporary_.empty()) return true;  // a pipe or a device, written in place
-  if (renameat2(AT_FDCWD, temporary_.c_str(), AT_FDCWD, path_.c_str(), RENAME_NOREPLACE) != 0) {
-    const int error = errno;
+  if (const int error = TakeNewName(temporary_, path_); error != 0) {
     Discard();
     if (error == EEXIST) return false;
     Refuse("cannot write " + Quoted(path_) + ": " + std::strerror(error));

@@ -3,9 +3,9 @@
 // all.
 //
 // - A regular file, or a new one, is written into a hidden temporary file beside it
-//   (".NAME.XXXXXX") and renamed over it at the commit, with the old file's permissions (a
-//   new one's from the umask): until then the target is as it was, and an output dropped
-//   without a commit leaves nothing behind.
+//   (".NAME.XXXXXX", NAME cut to keep the whole a valid name) and renamed over it at the commit,
+//   with the old file's permissions (a new one's from the umask): until then the target is as it
+//   was, and an output dropped without a commit leaves nothing behind.
 // - What is not a regular file, a pipe (FIFO) or a device such as /dev/null, is opened and
 //   written in place: it is never replaced by a regular file.
 // - A symbolic link is followed to a pipe or a device (/dev/stdout is one), which is written

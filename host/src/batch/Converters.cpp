@@ -169,6 +169,17 @@ struct ConverterCancel {
   }
 };
 
+// How a converter's program that gave no result ended, with the limit it met.
+std::string ProgramEndText(const platform::ProgramOutcome& outcome) {
+  if (!outcome.ended)
+    return "did not finish within its time limit of " + std::to_string(kProgramTimeoutMs / 1000) +
+           " seconds and was ended";
+  if (outcome.signal != 0)
+    return "was ended by signal " + std::to_string(outcome.signal) + " (" +
+           strsignal(outcome.signal) + ")";
+  return "failed (exit status " + std::to_string(outcome.exitStatus) + ")";
+}
+
 // Runs a converter's program within the limits; a cancel from `monitor` ends it with all it
 // started, and raises the cancel.
 void RunOrRaise(const std::vector<CString>& argv, const char* handler,
@@ -188,11 +199,8 @@ void RunOrRaise(const std::vector<CString>& argv, const char* handler,
     Raise(kASErrUnsupported, std::string("the converter \"") + handler + "\" could not start \"" +
                                  argv[0] + "\": " + outcome.failure);
   if (!outcome.ended || outcome.exitStatus != 0) {
-    const std::string how = !outcome.ended ? "did not finish in time and was ended"
-                            : outcome.signal
-                                ? "ended by signal " + std::to_string(outcome.signal)
-                                : "failed (exit status " + std::to_string(outcome.exitStatus) + ")";
-    Raise(kASErrGeneral, "\"" + argv[0] + "\" " + how);
+    Raise(kASErrGeneral, "the converter \"" + std::string(handler) + "\": \"" + argv[0] + "\" " +
+                             ProgramEndText(outcome));
   }
 }
 

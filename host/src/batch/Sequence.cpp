@@ -2,6 +2,10 @@
 
 #include <host/HostTestHooks.h>
 
+#include <new>
+
+#include <qpdf/QPDF.hh>
+
 #include "as/Files.h"
 #include "batch/Commands.h"
 #include "pd/PDImpl.h"
@@ -109,6 +113,25 @@ void ResetCommands(const std::vector<AVCommand>& commands, size_t count) {
   }
 }
 
+// What an owner password forbids that the run did not hold to: a file encrypted with an owner
+// password only opens with the empty user password, and its restrictions are the owner's
+// wish, which nothing here enforces. Empty when none.
+std::string OwnerRestrictions(PDDoc doc) {
+  QPDF& qpdf = *pd::Doc(doc, "RunSequence").cos->qpdf;
+  if (!qpdf.isEncrypted() || qpdf.ownerPasswordMatched()) return {};
+  std::string list;
+  const auto add = [&](bool allowed, const char* what) {
+    if (!allowed) list += (list.empty() ? "" : ", ") + std::string(what);
+  };
+  add(qpdf.allowModifyOther(), "changing the document");
+  add(qpdf.allowModifyAnnotation(), "changing its comments");
+  add(qpdf.allowModifyForm(), "filling its form");
+  add(qpdf.allowModifyAssembly(), "assembling its pages");
+  add(qpdf.allowExtractAll(), "copying its text and images");
+  add(qpdf.allowPrintHighRes(), "printing it");
+  return list;
+}
+
 }  // namespace
 
 std::string ErrorText(ASErrorCode code, const std::string& detail) {
@@ -141,10 +164,21 @@ RunReport RunSequence(const std::vector<AVCommand>& commands, const DocumentRun&
     impl::ASFileSysReleasePath(nullptr, name);
   } catch (const HostError& e) {
     if (e.Code() == kASErrNoMemory) throw;
-    report.reason = "cannot open: " + ErrorText(e.Code(), e.Detail());
-    if (e.Code() == kPDErrNeedPassword) report.reason += " (give it with --password)";
+    if (e.Code() == kPDErrNeedPassword) {
+      report.reason = run.password == nullptr
+                          ? "cannot open: the file is encrypted and needs its password (give it "
+                            "with --password-file FILE)"
+                          : "cannot open: the password given is wrong for this file (give the "
+                            "right one with --password-file FILE)";
+    } else {
+      report.reason = "cannot open: " + ErrorText(e.Code(), e.Detail());
+    }
     return report;
   }
+  const std::string restrictions = OwnerRestrictions(doc);
+  if (!restrictions.empty())
+    active.notes.push_back("the file's owner password restricts " + restrictions +
+                           "; opened without it, the restrictions were not applied");
 
   // A command works on a document it was lent and never gives a reference back: the
   // sequence takes one more while the commands run, so that a command that closes the
@@ -154,6 +188,25 @@ RunReport RunSequence(const std::vector<AVCommand>& commands, const DocumentRun&
   bool lentRefHeld = true;
   size_t ran = 0;
   std::string failure;
+  // Out of memory leaves the run at once: the commands and the document are given back
+  // before it goes on up.
+  struct GiveBack {
+    const std::vector<AVCommand>& commands;
+    PDDoc doc;
+    size_t& ran;
+    bool& lentRefHeld;
+    bool armed = true;
+    ~GiveBack() {
+      if (!armed) return;
+      try {
+        ResetCommands(commands, ran);
+        if (lentRefHeld) impl::PDDocRelease(doc);
+        impl::PDDocClose(doc);
+      } catch (...) {
+      }
+    }
+  };
+  GiveBack giveBack{commands, doc, ran, lentRefHeld};
   for (AVCommand cmd : commands) {
     if (StopAsked(cancel)) {
       report.cancelled = true;
@@ -196,6 +249,7 @@ RunReport RunSequence(const std::vector<AVCommand>& commands, const DocumentRun&
     }
     break;
   }
+  giveBack.armed = false;
   ResetCommands(commands, ran);
   if (lentRefHeld) impl::PDDocRelease(doc);
 
@@ -206,14 +260,14 @@ RunReport RunSequence(const std::vector<AVCommand>& commands, const DocumentRun&
   }
   if (failure.empty()) {
     try {
-      ASPathName name = NewPathName(run.output);
-      try {
-        impl::PDDocSave(doc, PDSaveFull | PDSaveCopy, name, nullptr);
-      } catch (...) {
-        impl::ASFileSysReleasePath(nullptr, name);
-        throw;
-      }
-      impl::ASFileSysReleasePath(nullptr, name);
+      pd::PlacedCopy placed;
+      placed.keepExisting = !run.overwrite;
+      pd::SaveCopy(doc, run.output, placed);
+      report.written = placed.path;
+      report.replaced = placed.replaced;
+    } catch (const std::bad_alloc&) {
+      impl::PDDocClose(doc);
+      throw;
     } catch (const HostError& e) {
       if (e.Code() == kASErrNoMemory) {
         impl::PDDocClose(doc);

@@ -26,6 +26,9 @@ struct DocumentRun {
   std::string input;
   std::string output;
   const char* password = nullptr;  // null: none
+  // A file already under the output's name is replaced; when false it is kept and the output
+  // takes the first free numbered name ("NAME_1.EXT", ...), each name taken atomically.
+  bool overwrite = true;
 };
 
 struct RunReport {
@@ -33,6 +36,8 @@ struct RunReport {
   bool cancelled = false;
   std::string reason;              // why the document failed (empty when it did not)
   std::vector<std::string> notes;  // what the commands reported, in order
+  std::string written;             // the output's name once written
+  bool replaced = false;           // the output replaced a file of that name
 };
 
 // Runs the commands on the document. The user's request to stop (RequestInterrupt), and
@@ -40,7 +45,7 @@ struct RunReport {
 // before the save, answered by the commands' cancel test, and raise the host's cancel error
 // from the commands' progress steps; a stopped run writes nothing. Never raises for a failure
 // of the document (opening, a command, saving): the report says what went wrong. Out of
-// memory propagates.
+// memory propagates, the document closed and the commands given back their ready state.
 RunReport RunSequence(const std::vector<AVCommand>& commands, const DocumentRun& run,
                       ProgressSink* progress, const volatile std::sig_atomic_t* cancel);
 

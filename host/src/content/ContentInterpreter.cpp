@@ -697,8 +697,12 @@ void ContentInterpreter::RunForm(const Resource& xobject) {
   consumer_.BeginForm(event);
   if (!consumer_.EntersForms()) return;
   const QPDFObjGen og = stream.getObjGen();
-  if (formDepth_ >= kMaxFormDepth || activeForms_.count(og) != 0) {
-    Warn("form " + xobject.name + " draws itself or nests too deep; not entered");
+  const bool loop = activeForms_.count(og) != 0;
+  if (loop || formDepth_ >= kMaxFormDepth) {
+    Warn("form " + xobject.name +
+         (loop ? " is drawn inside itself (a loop)"
+               : " nests deeper than " + std::to_string(kMaxFormDepth) + " forms") +
+         "; not entered");
     consumer_.EndForm(event);
     return;
   }

@@ -233,9 +233,13 @@ class Walk {
   void Form(PDEFormRec& form, const Matrix& toStart) {
     QPDFObjectHandle stream = form.xobject.object;
     const QPDFObjGen og = stream.isStream() ? stream.getObjGen() : QPDFObjGen();
-    if (active_.size() >= static_cast<size_t>(ContentInterpreter::kMaxFormDepth) ||
-        (og.isIndirect() && active_.count(og) != 0)) {
-      out_.Warning("form " + form.xobject.name + " draws itself or nests too deep; not entered");
+    const bool loop = og.isIndirect() && active_.count(og) != 0;
+    if (loop || active_.size() >= static_cast<size_t>(ContentInterpreter::kMaxFormDepth)) {
+      out_.Warning("form " + form.xobject.name +
+                   (loop ? " is drawn inside itself (a loop)"
+                         : " nests deeper than " +
+                               std::to_string(ContentInterpreter::kMaxFormDepth) + " forms") +
+                   "; not entered");
       return;
     }
     PDEContentRec* inner = InnerContent(form);

@@ -25,6 +25,7 @@
 #include <qpdf/QPDFWriter.hh>
 
 #include <host/HostTestHooks.h>
+#include <platform/FileNames.h>
 #include "as/Files.h"
 #include "cos/BoundedSink.h"
 #include "cos/StreamData.h"
@@ -156,11 +157,18 @@ ASErrorCode WriteErrorCode() {
 // Writes the document into `target`: a regular file (or a new one) through a temporary
 // file beside it; anything else (a device) in place.
 // A version set on the document (PDDocSetVersion) is the one the header names.
+// Writes the document beside `target` and puts it in place: renamed over the target, or,
+// when `placed` asks to keep what is there, under the first free name of the target and its
+// numbered names (pd::PlacedCopy). A pipe or a device is written in place.
 void WriteDocument(QPDF& qpdf, PDSaveFlags flags, const std::string& target,
                    const std::string& version, bool compact,
-                   const PDNewSecurity* security = nullptr) {
+                   const PDNewSecurity* security = nullptr, pd::PlacedCopy* placed = nullptr) {
   struct stat info {};
   const bool exists = stat(target.c_str(), &info) == 0;
+  if (placed != nullptr) {
+    placed->path = target;
+    placed->replaced = false;
+  }
   if (exists && S_ISDIR(info.st_mode)) Raise(kASErrFileWrite, "\"" + target + "\" is a folder");
   const bool inPlace = exists && !S_ISREG(info.st_mode);
 
@@ -252,8 +260,24 @@ void WriteDocument(QPDF& qpdf, PDSaveFlags flags, const std::string& target,
     discard();
     Raise(kASErrCancelled, "\"" + target + "\" was not written: the run was interrupted");
   }
-  if (!inPlace && rename(written.c_str(), target.c_str()) != 0)
-    fail(SystemText("cannot replace", target, errno));
+  if (inPlace) return;
+  if (placed == nullptr || !placed->keepExisting) {
+    if (rename(written.c_str(), target.c_str()) != 0)
+      fail(SystemText("cannot replace", target, errno));
+    if (placed != nullptr) placed->replaced = exists;
+    return;
+  }
+  for (int n = 0; n <= pd::kMaxNumberedNames; ++n) {
+    const std::string name = n == 0 ? target : platform::WithCounter(target, n);
+    const int error = TakeNewName(written, name);
+    if (error == 0) {
+      placed->path = name;
+      return;
+    }
+    if (error != EEXIST) fail(SystemText("cannot write", name, error));
+  }
+  fail("cannot write \"" + target + "\": it and the names \"" + platform::WithCounter(target, 1) +
+       "\" to \"" + platform::WithCounter(target, pd::kMaxNumberedNames) + "\" are all taken");
 }
 
 }  // namespace
@@ -346,6 +370,14 @@ void AddPageReleaseHook(PageReleaseHook hook) { PageReleaseHooks().push_back(hoo
 
 void RunBeforeWriteHooks(PDDocRec& doc) {
   for (BeforeWriteHook hook : BeforeWriteHooks()) hook(doc);
+}
+
+void SaveCopy(PDDoc doc, const std::string& target, PlacedCopy& placed) {
+  PDDocRec& d = Doc(doc, "PDDocSave");
+  if (target.empty()) cos::BadParameter("PDDocSave", "no file to save to");
+  RunBeforeWriteHooks(d);
+  WriteDocument(*d.cos->qpdf, PDSaveFull | PDSaveCopy, target, d.version, d.compact,
+                d.newSecurity.get(), &placed);
 }
 
 QPDFObjectHandle Root(PDDocRec& doc) {

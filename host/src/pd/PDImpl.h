@@ -103,4 +103,19 @@ CosObj ToCos(Value value) {
   return CosObj{value.docWord, value.objWord};
 }
 
+// How a copy of a document is put in place (SaveCopy). Asked: whether a file already under
+// the target's name is kept (the copy then takes the first free name of "NAME_1.EXT" to
+// "NAME_999.EXT", each taken atomically) or replaced. Answered: the name written and whether
+// a file was replaced.
+inline constexpr int kMaxNumberedNames = 999;
+struct PlacedCopy {
+  bool keepExisting = true;
+  std::string path;
+  bool replaced = false;
+};
+
+// Saves a full copy of the document (as PDDocSave with PDSaveFull | PDSaveCopy), put in place
+// as `placed` asks. Raises as PDDocSave.
+void SaveCopy(PDDoc doc, const std::string& target, PlacedCopy& placed);
+
 }  // namespace qs::host::pd

@@ -10,6 +10,9 @@
 //   twice-while-writing   opens its output (QS_PROBE_OUTPUT_FOLDER/NAME) for writing through
 //                         the host, then SIGINT twice to its own process
 //   killed-while-writing  the same, then SIGKILL to its own process
+// With QS_PROBE_FAULT set, the command fails on a document whose file name starts with
+// "fault" as the variable says: "abort" ends the process (SIGABRT), "oom" runs out of memory
+// (std::bad_alloc, as an allocation the system refuses).
 // With QS_PROBE_FAIL_INIT set, the plug-in's init fails. With QS_PROBE_STAMP_PROCESS set, the
 // stamp names the process that ran the command ("[stamped by 1234]").
 #include <signal.h>
@@ -17,6 +20,7 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <new>
 #include <string>
 
 #include <host/HostCalls.h>
@@ -71,10 +75,18 @@ void Interrupt(AVCommand cmd, PDDoc doc) {
   }
 }
 
+void Fault(PDDoc doc) {
+  const std::string mode = Env("QS_PROBE_FAULT");
+  if (mode.empty() || FileName(doc).rfind("fault", 0) != 0) return;
+  if (mode == "abort") std::abort();
+  if (mode == "oom") throw std::bad_alloc();
+}
+
 AVCommandStatus StampWork(AVCommand cmd) {
   PDDoc doc = AVCommandGetPDDoc(cmd);
   if (doc == nullptr) return kAVCommandInError;
   Interrupt(cmd, doc);
+  Fault(doc);
   char buffer[512] = {};
   const ASInt32 n = PDDocGetInfo(doc, "Subject", buffer, sizeof buffer - 1);
   std::string subject(buffer, n > 0 ? static_cast<size_t>(n) : 0);

@@ -260,6 +260,10 @@ TEST_F(WorkflowRun, LocksNeverReplaceAndFailuresLeaveNoDocumentBehindALock) {
   std::vector<std::string> alerts = Alerts();
   ASSERT_EQ(alerts.size(), 1u);
   EXPECT_NE(alerts[0].find("0-damaged.pdf cannot be opened"), std::string::npos) << alerts[0];
+  EXPECT_NE(alerts[0].find("It could not be moved to the \"Skip\" folder: cannot move " +
+                           In("0-damaged.lck") + " to "),
+            std::string::npos)
+      << alerts[0];
   EXPECT_NE(alerts[0].find("It was left in the input folder."), std::string::npos) << alerts[0];
   EXPECT_TRUE(WorkflowMoveDocument(folder_ / "out", In("")));
   EXPECT_EQ(WorkflowOpenNextDocument(In(""), blockedSkip), WorkflowOpenResult::kNoneOpened);
