@@ -186,9 +186,12 @@ TEST(QsviewProgress, CancelStopsASlowOpenWhileTheWindowGoesOn) {
   int x = 0;
   int y = 0;
   bool opening = false;
-  while (!opening && std::fgets(line, sizeof line, viewer) != nullptr) {
+  bool described = false;  // the toolbar step after Open has run
+  while (!(opening && described) && std::fgets(line, sizeof line, viewer) != nullptr) {
     output += line;
-    opening = std::sscanf(line, "Progress: Cancel at %d %d: Opening slow-open.pdf", &x, &y) == 2;
+    if (std::sscanf(line, "Progress: Cancel at %d %d: Opening slow-open.pdf", &x, &y) == 2)
+      opening = true;
+    if (std::string(line).rfind("Toolbar: menu", 0) == 0) described = true;
   }
   if (opening)
     RunShell("xdotool mousemove " + std::to_string(x) + " " + std::to_string(y) + " click 1");
