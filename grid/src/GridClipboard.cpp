@@ -126,7 +126,23 @@ std::string Quoted(const std::string& field, char separator) {
 
 // ---- Copy, cut and paste ----
 
+bool CGridCtrl::SelectionIsFocusCellAlone() const {
+  if (!IsValid(m_idCurrentCell) || m_SelectedCellMap.empty()) return false;
+  const CCellRange range = GetSelectedRange();
+  if (!range.InRange(m_idCurrentCell)) return false;
+  // A click in list mode selects the whole row: the row of the focus cell alone is that one
+  // cell to the user.
+  if (m_bListMode) return range.GetMinRow() == range.GetMaxRow();
+  return range.GetMinRow() == range.GetMaxRow() && range.GetMinCol() == range.GetMaxCol();
+}
+
 std::unique_ptr<CGridCtrl::TextData> CGridCtrl::CopyTextFromGrid() {
+  if (SelectionIsFocusCellAlone()) {
+    auto data = std::make_unique<TextData>();
+    data->fromGrid = true;
+    data->text = GetCellTextW(m_idCurrentCell.row, m_idCurrentCell.col);
+    return data;
+  }
   const CCellRange range = GetSelectedRange();
   if (!IsValid(range)) return nullptr;
   if (m_bVirtualMode) SendCacheHintToParent(range);
@@ -177,14 +193,23 @@ bool CGridCtrl::OnEditCut() {
 
 bool CGridCtrl::OnEditPaste() {
   if (!m_bEditable) return false;
+  // From the focus cell, as in a spreadsheet; when the focus lies in a selected block, from
+  // the block's top row (and, outside list mode, its left column), so a block selected
+  // upwards or leftwards is filled from its corner. In list mode a row's selection spans
+  // every column, and the focus cell alone says which column the user chose.
   CCellID cell;
   const CCellRange range = GetSelectedRange();
-  if (IsValid(range))
-    cell = range.GetTopLeft();
-  else if (IsValid(m_idCurrentCell))
+  if (IsValid(m_idCurrentCell)) {
     cell = m_idCurrentCell;
-  else
+    if (IsValid(range) && range.InRange(m_idCurrentCell)) {
+      cell.row = range.GetMinRow();
+      if (!m_bListMode) cell.col = range.GetMinCol();
+    }
+  } else if (IsValid(range)) {
+    cell = range.GetTopLeft();
+  } else {
     cell = GetTopLeftNonFixedCell();
+  }
   if (!IsValid(cell)) return false;
   TextData data;
   if (!ClipboardText(m_hWnd, data.text)) return false;

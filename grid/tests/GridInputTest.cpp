@@ -416,6 +416,55 @@ TEST_F(GridInput, EditKeysAndCommandsCopyCutPasteAndClear) {
   EXPECT_EQ(u"東京", text(1, 2));  // the source stayed
 }
 
+// In list mode (as the dictionary editor uses it) a click selects the whole row, yet the
+// clicked cell is what the user copies and where a paste starts: a list of names pasted
+// after a click in the third column fills that column downwards, one name a row, and leaves
+// the columns before it alone. Several rows selected copy as tab-separated rows.
+TEST_F(GridInput, ListModeCopiesAndPastesAtTheClickedCell) {
+  Make(8, true);
+  grid->SetSingleRowSelection(false);
+  const auto text = [&](int r, int c) { return grid->GetCellTextW(r, c); };
+  const auto clipboard = [] {
+    std::u16string out;
+    if (!OpenClipboard(nullptr)) return out;
+    if (HGLOBAL block = GetClipboardData(CF_UNICODETEXT)) {
+      out = static_cast<const char16_t*>(GlobalLock(block));
+      GlobalUnlock(block);
+    }
+    CloseClipboard();
+    return out;
+  };
+  grid->SetCellTextW(1, 2, u"b5");
+  grid->SetCellTextW(1, 3, u"Смит, Джон");
+  grid->SetCellTextW(2, 3, u"東京");
+
+  Click(Mid(1, 3));
+  ASSERT_TRUE(grid->IsCellSelected(1, 2));  // the whole row
+  Key('C', true);
+  EXPECT_EQ(u"Смит, Джон", clipboard());
+
+  Click(Mid(2, 3), MK_SHIFT);  // rows 1 and 2
+  Key('C', true);
+  EXPECT_EQ(u"\tb5\tСмит, Джон\r\n\t\t東京", clipboard());
+
+  ASSERT_TRUE(OpenClipboard(nullptr));
+  EmptyClipboard();
+  const std::u16string names = u"Alice Rowe\r\nБорис Петров\r\n李雷\r\n";
+  HGLOBAL block = GlobalAlloc(GMEM_MOVEABLE, (names.size() + 1) * sizeof(char16_t));
+  std::memcpy(GlobalLock(block), names.c_str(), (names.size() + 1) * sizeof(char16_t));
+  GlobalUnlock(block);
+  SetClipboardData(CF_UNICODETEXT, block);
+  CloseClipboard();
+  Click(Mid(3, 3));
+  Key('V', true);
+  EXPECT_EQ(u"Alice Rowe", text(3, 3));
+  EXPECT_EQ(u"Борис Петров", text(4, 3));
+  EXPECT_EQ(u"李雷", text(5, 3));
+  for (int r = 3; r <= 5; ++r) EXPECT_EQ(u"", text(r, 1) + text(r, 2)) << r;
+  EXPECT_EQ(u"", text(6, 3));
+  EXPECT_EQ(u"Смит, Джон", text(1, 3));
+}
+
 // Which edit commands a menu may offer, by the grid's state: cut, copy, paste, select all.
 TEST_F(GridInput, EditCommandsAreEnabledByTheGridsState) {
   constexpr UINT kCut = 0xE123, kCopy = 0xE122, kPaste = 0xE125, kSelectAll = 0xE12A;

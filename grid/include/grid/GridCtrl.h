@@ -397,17 +397,21 @@ class CGridCtrl {
     bool fromGrid = false;
   };
 
-  // The selected cells as text: one line per shown row of the selected range, separated by
-  // CR LF; within a line the shown columns, each the cell's text when it is selected, with
-  // a tab between them. Null when nothing valid is selected.
+  // The selected cells as text: the focus cell's own text when the selection is that cell
+  // alone (in list mode: its row alone); else one line per shown row of the selected range,
+  // separated by CR LF; within a line the shown columns, each the cell's text when it is
+  // selected, with a tab between them. Null when nothing valid is selected.
   virtual std::unique_ptr<TextData> CopyTextFromGrid();
+  // Whether the selection is the focus cell alone (in list mode: the focus cell's row alone).
+  bool SelectionIsFocusCellAlone() const;
   // Puts the selection's text on the clipboard as Unicode text (narrow text is made from it
   // on demand); false when there is nothing to copy or the clipboard is busy.
   virtual bool OnEditCopy();
   // Copies, then empties the selected cells through the edit path when the grid is editable.
   virtual bool OnEditCut();
-  // Pastes the clipboard's text at the top-left selected cell, else the focus cell, else the
-  // top-left visible cell; false when nothing was pasted.
+  // Pastes the clipboard's text from the focus cell (from the top row of a selected block
+  // holding it, and outside list mode from the block's left column), else from the top-left
+  // selected cell, else from the top-left visible cell; false when nothing was pasted.
   virtual bool OnEditPaste();
   // Writes text into the cells from `cell` on: lines go down, and within a line the fields go
   // right, split at tabs (at commas too when the text holds no tab at all). Hidden rows and
