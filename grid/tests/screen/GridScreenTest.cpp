@@ -7,6 +7,8 @@
 // or xdotool the test skips.
 #include <gtest/gtest.h>
 
+#include <signal.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -341,6 +343,95 @@ TEST_F(GridScreen, ComposedLetterStartsTheEdit) {
   Xdo("type --delay 60 жy");
   Xdo("key Return");
   EXPECT_EQ(u"жy", Cell(3, 2));
+}
+
+// The grid as the dictionary editor sets it up (list mode, rows selected together, the
+// codes then the texts), under a window manager that gives the keyboard to one window at a
+// time: a list of names put on the display's clipboard by another program (xclip) and pasted
+// with Control+V after one click on a cell of the text column lands in that column, one name
+// a row; Control+C on one cell gives another program that cell's text alone.
+TEST_F(GridScreen, ListModePasteFillsTheClickedColumn) {
+  for (const char* tool : {"openbox", "xclip"})
+    if (std::system(("command -v " + std::string(tool) + " >/dev/null 2>&1").c_str()) != 0)
+      GTEST_SKIP() << "no " << tool;
+  // Runs a command while the screen goes on taking events (another program may ask this
+  // one for the clipboard meanwhile); its output.
+  const auto shell = [&](const std::string& command) {
+    std::atomic<bool> done{false};
+    std::string out;
+    std::thread run([&] {
+      out = Shell(command);
+      done = true;
+    });
+    while (!done) gtk->settle(10);
+    run.join();
+    return out;
+  };
+  const pid_t manager = fork();
+  if (manager == 0) {
+    std::freopen("/dev/null", "w", stdout);
+    std::freopen("/dev/null", "w", stderr);
+    execlp("openbox", "openbox", "--sm-disable", static_cast<char*>(nullptr));
+    _exit(127);
+  }
+  ASSERT_GT(manager, 0);
+  struct EndManager {
+    pid_t pid;
+    ~EndManager() {
+      kill(pid, SIGTERM);
+      waitpid(pid, nullptr, 0);
+    }
+  } endManager{manager};
+  // The manager has taken the window when it has framed it: the grid moves on the screen.
+  const int unframedY = originY;
+  for (int i = 0; i < 100 && originY == unframedY; ++i) {
+    gtk->settle(50);
+    ASSERT_TRUE(gtk->screenOrigin(grid->GetSafeHwnd(), &originX, &originY));
+  }
+
+  grid->SetListMode(true);
+  grid->SetSingleRowSelection(false);
+  grid->SetColumnCount(3);
+  grid->SetCellTextW(0, 1, u"Exemption Code");
+  grid->SetCellTextW(0, 2, u"Redacting Text");
+  for (int row = 1; row <= 6; ++row) {
+    grid->SetCellTextW(row, 1, u"");
+    grid->SetCellTextW(row, 2, u"");
+  }
+  grid->SetCellTextW(1, 1, u"b6");
+  grid->SetCellTextW(1, 2, u"Смит, Джон");
+  grid->Refresh();
+  gtk->settle(100);
+
+  // Another program holds the names.
+  shell(
+      "printf 'Alice Rowe\\nБорис Петров\\n李雷\\n' | xclip -selection clipboard -i "
+      ">/dev/null 2>&1");
+  // The window brought forward as a person does, by its title bar, until the manager has
+  // given it the keyboard; then one click on a cell of the text column.
+  const std::string title =
+      std::to_string(originX + 100) + " " + std::to_string(std::max(1, originY - 12));
+  bool focused = false;
+  for (int attempt = 0; attempt < 5 && !focused; ++attempt) {
+    Xdo("mousemove " + title + " click 1");
+    for (int i = 0; i < 20 && !focused; ++i, gtk->settle(50))
+      focused = shell("xdotool getwindowfocus getwindowname 2>/dev/null") == "Grid\n";
+  }
+  ASSERT_TRUE(focused) << "the window manager gave the window the keyboard";
+  Xdo("mousemove " + At(2, 2) + " click 1");
+  ASSERT_TRUE(grid->IsCellSelected(2, 1)) << "a click selects the whole row";
+  Xdo("key ctrl+v");
+  Shot("14-list-pasted");
+  EXPECT_EQ(u"Alice Rowe", Cell(2, 2));
+  EXPECT_EQ(u"Борис Петров", Cell(3, 2));
+  EXPECT_EQ(u"李雷", Cell(4, 2));
+  for (int row = 2; row <= 4; ++row) EXPECT_EQ(u"", Cell(row, 1)) << "code of row " << row;
+  EXPECT_EQ(u"", Cell(5, 2));
+
+  // One cell copied: its text alone, as another program reads it.
+  Xdo("mousemove " + At(1, 2) + " click 1 key ctrl+c");
+  Shot("15-list-copied");
+  EXPECT_EQ("Смит, Джон", shell("xclip -selection clipboard -o 2>/dev/null"));
 }
 
 }  // namespace grid_screen_test
