@@ -6,6 +6,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <deque>
 #include <functional>
 #include <string>
@@ -17,7 +18,9 @@
 #include <engine/RedactingDictionary.h>
 #include <grid/GridCtrl.h>
 #include <host/HostTestHooks.h>
+#include <platform/Clipboard.h>
 #include <platform/CommonDialogs.h>
+#include <platform/GlobalMemory.h>
 #include <platform/MessageBox.h>
 #include <platform/Unicode.h>
 #include <resources/DialogIds.h>
@@ -193,6 +196,64 @@ TEST_F(DictionaryEditor, TypedSortedAndCodedRowsAreSavedOnOk) {
   EXPECT_EQ(saved.Name, "Names");
   EXPECT_FALSE(ASCabGetBool(cabinet.get(), "IsEncrypted", true));
   EXPECT_TRUE(Messages().empty());
+}
+
+// A list of names from another program, pasted with Control+V after one click on a cell
+// of the text column (which selects the whole row), fills that column from the clicked row
+// down, one name a row, and OK saves them without codes; Control+C after one click on a
+// cell copies that cell's text alone.
+TEST_F(DictionaryEditor, PastedNamesLandInTheClickedTextColumn) {
+  CabinetOwner cabinet(MakeDictionary("Names", {{u"Schmidt", u"b6"}}));
+  const auto putText = [](const std::u16string& text) {
+    ASSERT_TRUE(OpenClipboard(nullptr));
+    EmptyClipboard();
+    const size_t bytes = (text.size() + 1) * sizeof(char16_t);
+    HGLOBAL block = GlobalAlloc(GMEM_MOVEABLE, bytes);
+    std::memcpy(GlobalLock(block), text.c_str(), bytes);
+    GlobalUnlock(block);
+    SetClipboardData(CF_UNICODETEXT, block);
+    CloseClipboard();
+  };
+  const auto takeText = [] {
+    std::u16string text;
+    if (!OpenClipboard(nullptr)) return text;
+    if (HGLOBAL block = GetClipboardData(CF_UNICODETEXT)) {
+      text = static_cast<const char16_t*>(GlobalLock(block));
+      GlobalUnlock(block);
+    }
+    CloseClipboard();
+    return text;
+  };
+  const auto controlKey = [](CGridCtrl& grid, UINT key) {
+    qs::platform::SetKeyState(VK_CONTROL, true);
+    SendMessageW(grid.GetSafeHwnd(), WM_KEYDOWN, key, 0);
+    qs::platform::ResetKeyState();
+    qs::platform::PumpWaitingMessages();
+  };
+  std::u16string copied;
+  DialogSteps steps;
+  steps.Add([&](HWND window) {
+    CGridCtrl& grid = Editor(window).Grid();
+    putText(u"Alice Rowe\r\nБорис Петров\r\n李雷\r\n");
+    ClickCell(grid, 2, 2);
+    EXPECT_TRUE(grid.IsCellSelected(2, 1)) << "the click selects the row";
+    controlKey(grid, 'V');
+    EXPECT_EQ(grid.GetCellTextW(2, 2), u"Alice Rowe");
+    EXPECT_EQ(grid.GetCellTextW(4, 2), u"李雷");
+    for (int row = 2; row <= 4; ++row) EXPECT_EQ(grid.GetCellTextW(row, 1), u"") << row;
+    ClickCell(grid, 1, 2);
+    controlKey(grid, 'C');
+    copied = takeText();
+    Click(window, IDOK);
+  });
+  CDlgEditRedactingDictionary editor;
+  editor.m_pCabinet = cabinet.get();
+  ASSERT_EQ(editor.DoModal(), IDOK);
+  EXPECT_TRUE(steps.AllRan());
+  EXPECT_EQ(copied, u"Schmidt");
+  const Entries expected = {
+      {u"Schmidt", u"b6"}, {u"Alice Rowe", u""}, {u"Борис Петров", u""}, {u"李雷", u""}};
+  EXPECT_EQ(EntriesOf(cabinet.get()), expected);
 }
 
 // What the editor says, and whether it stays open, for the buttons that need something
