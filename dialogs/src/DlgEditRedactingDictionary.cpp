@@ -58,6 +58,31 @@ CStringW ExportHeader() {
          TrimW(Utf8ToUtf16(LoadStringResource(kIdsCodeHeader)));
 }
 
+// The editor's grid: a paste or drop of more lines than there are rows below its start adds
+// numbered rows for the rest, so no pasted line is lost.
+class CDictionaryGrid final : public CGridCtrl {
+ public:
+  bool PasteTextToGrid(CCellID cell, const TextData* data, bool selectPastedCells) override {
+    if (data != nullptr && IsValid(cell) && IsEditable()) {
+      const CStringW& text = data->text;
+      int lines = 1;
+      for (size_t at = text.find(u'\n'); at != CStringW::npos; at = text.find(u'\n', at + 1))
+        if (at + 1 < text.size()) ++lines;  // a final line feed ends the last line
+      const int first = GetRowCount();
+      if (cell.row + lines > first) {
+        SetRowCount(cell.row + lines);
+        for (int row = first; row < GetRowCount(); ++row) {
+          SetCellText(row, 0, std::to_string(row).c_str());
+          SetCellTextW(row, kCodeColumn, u"");
+          SetCellTextW(row, kTextColumn, u"");
+        }
+        ResetScrollBars();
+      }
+    }
+    return CGridCtrl::PasteTextToGrid(cell, data, selectPastedCells);
+  }
+};
+
 }  // namespace
 
 const char* const CDlgEditRedactingDictionary::kEncipheredQuestion =
@@ -78,7 +103,7 @@ const char* const CDlgEditRedactingDictionary::kUnreadableQuestion =
 
 CDlgEditRedactingDictionary::CDlgEditRedactingDictionary(HWND parent)
     : CDialog(FindDialogTemplate(IDD_EDIT_DICTIONARY), parent),
-      m_pGrid(std::make_unique<CGridCtrl>()) {}
+      m_pGrid(std::make_unique<CDictionaryGrid>()) {}
 
 CDlgEditRedactingDictionary::~CDlgEditRedactingDictionary() = default;
 

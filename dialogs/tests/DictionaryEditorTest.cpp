@@ -201,7 +201,7 @@ TEST_F(DictionaryEditor, TypedSortedAndCodedRowsAreSavedOnOk) {
 // A list of names from another program, pasted with Control+V after one click on a cell
 // of the text column (which selects the whole row), fills that column from the clicked row
 // down, one name a row, and OK saves them without codes; Control+C after one click on a
-// cell copies that cell's text alone.
+// cell copies that cell's text alone. A list longer than the rows below the click adds rows.
 TEST_F(DictionaryEditor, PastedNamesLandInTheClickedTextColumn) {
   CabinetOwner cabinet(MakeDictionary("Names", {{u"Schmidt", u"b6"}}));
   const auto putText = [](const std::u16string& text) {
@@ -244,6 +244,16 @@ TEST_F(DictionaryEditor, PastedNamesLandInTheClickedTextColumn) {
     ClickCell(grid, 1, 2);
     controlKey(grid, 'C');
     copied = takeText();
+    // More names than rows below the click: numbered rows are added for the rest.
+    const int last = grid.GetRowCount() - 1;
+    std::u16string many;
+    for (int i = 1; i <= 30; ++i) many += u"Name " + Utf8ToUtf16(std::to_string(i)) + u"\r\n";
+    putText(many);
+    ClickCell(grid, last, 2);
+    controlKey(grid, 'V');
+    EXPECT_EQ(grid.GetRowCount(), last + 30);
+    EXPECT_EQ(grid.GetCellText(last + 29, 0), std::to_string(last + 29));
+    EXPECT_EQ(grid.GetCellTextW(last + 29, 2), u"Name 30");
     Click(window, IDOK);
   });
   CDlgEditRedactingDictionary editor;
@@ -251,8 +261,9 @@ TEST_F(DictionaryEditor, PastedNamesLandInTheClickedTextColumn) {
   ASSERT_EQ(editor.DoModal(), IDOK);
   EXPECT_TRUE(steps.AllRan());
   EXPECT_EQ(copied, u"Schmidt");
-  const Entries expected = {
+  Entries expected = {
       {u"Schmidt", u"b6"}, {u"Alice Rowe", u""}, {u"Борис Петров", u""}, {u"李雷", u""}};
+  for (int i = 1; i <= 30; ++i) expected[u"Name " + Utf8ToUtf16(std::to_string(i))] = u"";
   EXPECT_EQ(EntriesOf(cabinet.get()), expected);
 }
 
