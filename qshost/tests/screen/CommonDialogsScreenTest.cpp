@@ -12,6 +12,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <platform/CommonDialogs.h>
@@ -237,14 +238,26 @@ bool ADialogIsShown() {
   return shown;
 }
 
+// What GLib and GTK warned of (a window used after GTK freed it fails their type checks: the
+// sanitizers do not see reads inside GTK).
+std::vector<std::string> gWarnings;
+void KeepWarning(const gchar* domain, GLogLevelFlags, const gchar* message, gpointer) {
+  gWarnings.push_back(std::string(domain != nullptr ? domain : "") + ": " + message);
+}
+
 // Escape, or the window manager's close button (Alt+F4), cancels each of the desktop's
 // dialogs: the colour chooser, the print dialog and the file chooser. Each is closed by GTK
 // while the caller still waits on it; the caller gets a cancel, the dialog is gone, and
-// nothing is read or freed after GTK freed it (the sanitizers' build catches that).
+// nothing touches the window after GTK freed it.
 TEST_F(CommonDialogsOnScreen, EscapeOrTheCloseButtonCancelsEachDialog) {
   if (std::system("command -v xdotool >/dev/null 2>&1 && command -v openbox >/dev/null 2>&1") != 0)
     GTEST_SKIP() << "no xdotool or openbox";
   WindowManager manager;
+  const auto levels = static_cast<GLogLevelFlags>(G_LOG_LEVEL_WARNING | G_LOG_LEVEL_CRITICAL);
+  std::vector<std::pair<const char*, guint>> handlers;
+  for (const char* domain : {"Gtk", "Gdk", "GLib-GObject", "GLib"})
+    handlers.emplace_back(domain, g_log_set_handler(domain, levels, &KeepWarning, nullptr));
+  gWarnings.clear();
   struct Dialog {
     const char* name;
     bool (*wanted)(GtkWindow* window);
@@ -300,8 +313,11 @@ TEST_F(CommonDialogsOnScreen, EscapeOrTheCloseButtonCancelsEachDialog) {
       // What GTK has still to do for the closed window runs before the next dialog.
       for (int i = 0; i < 20; ++i) g_main_context_iteration(nullptr, FALSE);
       EXPECT_FALSE(ADialogIsShown());
+      EXPECT_EQ(std::vector<std::string>{}, gWarnings);
+      gWarnings.clear();
     }
   }
+  for (const auto& [domain, handler] : handlers) g_log_remove_handler(domain, handler);
 }
 
 }  // namespace common_dialogs_screen_test
