@@ -240,6 +240,7 @@ std::int32_t AskPassword(HWND owner, const char* title, const char* text, const 
                      return TRUE;
                    }),
                    &answer);
+  qs::gtkview::CloseOnEscape(window);
   gtk_window_present(GTK_WINDOW(window));
   gtk_widget_grab_focus(entry);
   TellWhenShown();

@@ -761,6 +761,7 @@ class GtkView final : public qs::platform::WindowView {
                        return TRUE;
                      }),
                      &box);
+    qs::gtkview::CloseOnEscape(window);
     gtk_window_present(GTK_WINDOW(window));
     while (!box.done) g_main_context_iteration(nullptr, TRUE);
     return box.answer;

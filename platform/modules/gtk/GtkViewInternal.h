@@ -44,6 +44,22 @@ class HeldDialog {
   GtkWidget* window_;
 };
 
+// Escape closes the window as its close button does (a prompt's own window, which GTK does not
+// close on Escape as it does a GtkDialog).
+inline void CloseOnEscape(GtkWidget* window) {
+  GtkEventController* keys = gtk_shortcut_controller_new();
+  gtk_shortcut_controller_add_shortcut(
+      GTK_SHORTCUT_CONTROLLER(keys),
+      gtk_shortcut_new(gtk_keyval_trigger_new(GDK_KEY_Escape, static_cast<GdkModifierType>(0)),
+                       gtk_callback_action_new(
+                           +[](GtkWidget* pressed, GVariant*, gpointer) -> gboolean {
+                             gtk_window_close(GTK_WINDOW(pressed));
+                             return TRUE;
+                           },
+                           nullptr, nullptr)));
+  gtk_widget_add_controller(window, keys);
+}
+
 // The desktop's choosers and prompts (GtkChoosers.cpp).
 extern const qs::platform::GtkChooserTable kChooserTable;
 

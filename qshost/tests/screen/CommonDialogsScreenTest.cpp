@@ -17,6 +17,7 @@
 
 #include <platform/CommonDialogs.h>
 #include <platform/GtkModule.h>
+#include <platform/MessageBox.h>
 #include <platform/Unicode.h>
 
 namespace common_dialogs_screen_test {
@@ -212,8 +213,15 @@ GtkWindow* gClosing = nullptr;
 // Activates the dialog (by its title) through the window manager and presses the keys, as a
 // person would; again while the dialog stays shown (a dialog just mapped may not take keys
 // yet).
+int gPresses = 0;
 gboolean PressAgain(gpointer) {
   if (gClosing == nullptr || !gtk_widget_get_mapped(GTK_WIDGET(gClosing))) return G_SOURCE_REMOVE;
+  // A dialog the keys never close fails the test, not the run.
+  if (++gPresses > 10) {
+    ADD_FAILURE() << gClosingKeys << " does not close " << gtk_window_get_title(gClosing);
+    gtk_window_close(gClosing);
+    return G_SOURCE_REMOVE;
+  }
   const std::string command =
       "timeout 10 xdotool search --name '^" + std::string(gtk_window_get_title(gClosing)) +
       "$' windowactivate --sync sleep 0.2 key " + gClosingKeys + " >/dev/null 2>&1";
@@ -222,6 +230,7 @@ gboolean PressAgain(gpointer) {
 }
 void PressClosingKeys(GtkWindow* window) {
   gClosing = window;
+  gPresses = 0;
   g_object_add_weak_pointer(G_OBJECT(window), reinterpret_cast<gpointer*>(&gClosing));
   g_timeout_add(1500, &PressAgain, nullptr);
 }
@@ -246,7 +255,8 @@ void KeepWarning(const gchar* domain, GLogLevelFlags, const gchar* message, gpoi
 }
 
 // Escape, or the window manager's close button (Alt+F4), cancels each of the desktop's
-// dialogs: the colour chooser, the print dialog and the file chooser. Each is closed by GTK
+// dialogs: the colour chooser, the print dialog, the file chooser, a message box and the
+// password prompt. Each is closed by GTK
 // while the caller still waits on it; the caller gets a cancel, the dialog is gone, and
 // nothing touches the window after GTK freed it.
 TEST_F(CommonDialogsOnScreen, EscapeOrTheCloseButtonCancelsEachDialog) {
@@ -295,6 +305,28 @@ TEST_F(CommonDialogsOnScreen, EscapeOrTheCloseButtonCancelsEachDialog) {
          request.lpstrTitle = u"Open Words";
          request.Flags = OFN_EXPLORER;
          return GetOpenFileNameW(&request) != FALSE;
+       }},
+      {"message box",
+       [](GtkWindow* w) { return g_strcmp0(gtk_window_get_title(w), "Keep Changes") == 0; },
+       [](const fs::path&) {
+         qs::platform::SetMessageBoxesOnScreen(true);
+         const int answer = MessageBoxW(nullptr, u"Save the changes?", u"Keep Changes",
+                                        MB_YESNOCANCEL | MB_ICONQUESTION);
+         qs::platform::SetMessageBoxesOnScreen(false);
+         EXPECT_EQ(IDCANCEL, answer);
+         return answer != IDCANCEL;
+       }},
+      {"password prompt",
+       [](GtkWindow* w) { return g_strcmp0(gtk_window_get_title(w), "Unlock Claim") == 0; },
+       [](const fs::path&) {
+         std::string why;
+         const qs::platform::GtkViewTable* gtk = qs::platform::LoadGtkModule(why);
+         bool given = false;
+         const int answer = gtk->choosers->askPassword(
+             nullptr, "Unlock Claim", "claim.pdf is protected.", nullptr,
+             +[](void* data, const char*) { *static_cast<bool*>(data) = true; }, &given);
+         EXPECT_FALSE(given);
+         return answer != 0;
        }},
   };
   for (const Dialog& dialog : dialogs) {
