@@ -142,9 +142,10 @@ std::int32_t ChooseFiles(const GtkFileRequest* request, GtkChosenProc chosen, vo
 
 std::int32_t ChooseColor(HWND owner, const char* title, std::uint32_t* color) {
   if (color == nullptr || !qs::gtkview::ViewStarted()) return -1;
-  GtkWidget* dialog =
+  const qs::gtkview::HeldDialog held(
       gtk_color_chooser_dialog_new(title != nullptr && title[0] != '\0' ? title : "Choose a Colour",
-                                   qs::gtkview::WindowOver(owner));
+                                   qs::gtkview::WindowOver(owner)));
+  GtkWidget* dialog = held.get();
   gtk_window_set_modal(GTK_WINDOW(dialog), TRUE);
   gtk_color_chooser_set_use_alpha(GTK_COLOR_CHOOSER(dialog), FALSE);
   const GdkRGBA initial{static_cast<float>(*color & 0xff) / 255.0f,
@@ -165,7 +166,6 @@ std::int32_t ChooseColor(HWND owner, const char* title, std::uint32_t* color) {
     };
     *color = byte(picked.red) | (byte(picked.green) << 8) | (byte(picked.blue) << 16);
   }
-  gtk_window_destroy(GTK_WINDOW(dialog));
   return chosen ? 1 : 0;
 }
 
@@ -174,7 +174,8 @@ std::int32_t ChooseColor(HWND owner, const char* title, std::uint32_t* color) {
 std::int32_t AskPassword(HWND owner, const char* title, const char* text, const char* reason,
                          GtkChosenProc given, void* data) {
   if (given == nullptr || !qs::gtkview::ViewStarted()) return -1;
-  GtkWidget* window = gtk_window_new();
+  const qs::gtkview::HeldDialog held(gtk_window_new());
+  GtkWidget* window = held.get();
   gtk_widget_add_css_class(window, "qs-dialog");
   gtk_window_set_titlebar(GTK_WINDOW(window), gtk_header_bar_new());
   gtk_window_set_title(GTK_WINDOW(window),
@@ -239,13 +240,13 @@ std::int32_t AskPassword(HWND owner, const char* title, const char* text, const 
                      return TRUE;
                    }),
                    &answer);
+  qs::gtkview::CloseOnEscape(window);
   gtk_window_present(GTK_WINDOW(window));
   gtk_widget_grab_focus(entry);
   TellWhenShown();
   Wait(answer);
   const bool accepted = answer.response == GTK_RESPONSE_ACCEPT;
   if (accepted) given(data, gtk_editable_get_text(GTK_EDITABLE(entry)));
-  gtk_window_destroy(GTK_WINDOW(window));
   return accepted ? 1 : 0;
 }
 

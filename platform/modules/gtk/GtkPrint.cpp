@@ -54,7 +54,8 @@ void TakePages(GtkPrintSettings* settings, PRINTDLGW& request) {
 
 bool ChoosePrinter(PRINTDLGW& request, qs::platform::DesktopPrintJob& job) {
   GtkWindow* parent = WindowOver(request.hwndOwner);
-  GtkWidget* dialog = gtk_print_unix_dialog_new("Print", parent);
+  const HeldDialog held(gtk_print_unix_dialog_new("Print", parent));
+  GtkWidget* dialog = held.get();
   GtkPrintUnixDialog* print = GTK_PRINT_UNIX_DIALOG(dialog);
   gtk_window_set_modal(GTK_WINDOW(dialog), TRUE);
   // The printer context makes a PDF: "Print to File" offers that format alone.
@@ -120,7 +121,6 @@ bool ChoosePrinter(PRINTDLGW& request, qs::platform::DesktopPrintJob& job) {
     }
     if (settings != nullptr) g_object_unref(settings);
   }
-  gtk_window_destroy(GTK_WINDOW(dialog));
   return chosen;
 }
 

@@ -685,7 +685,8 @@ class GtkView final : public qs::platform::WindowView {
       int answer = 0;
       bool done = false;
     } box;
-    GtkWidget* window = gtk_window_new();
+    const qs::gtkview::HeldDialog held(gtk_window_new());
+    GtkWidget* window = held.get();
     gtk_widget_add_css_class(window, "qs-dialog");
     gtk_window_set_titlebar(GTK_WINDOW(window), gtk_header_bar_new());
     gtk_window_set_title(GTK_WINDOW(window), caption.c_str());
@@ -760,9 +761,9 @@ class GtkView final : public qs::platform::WindowView {
                        return TRUE;
                      }),
                      &box);
+    qs::gtkview::CloseOnEscape(window);
     gtk_window_present(GTK_WINDOW(window));
     while (!box.done) g_main_context_iteration(nullptr, TRUE);
-    gtk_window_destroy(GTK_WINDOW(window));
     return box.answer;
   }
 

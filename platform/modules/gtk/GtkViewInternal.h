@@ -23,6 +23,43 @@ void SettleFor(int milliseconds);
 // when none is shown.
 GtkWindow* WindowOver(HWND owner);
 
+// A dialog window the code shows and waits on: held until the code is done with it. Escape or
+// the window manager's close button closes a GtkDialog by destroying it, which drops GTK's own
+// reference while the code still reads the answer and destroys the window itself; a GtkDialog
+// is hidden on close instead, so what the person chose stays readable until the end.
+class HeldDialog {
+ public:
+  explicit HeldDialog(GtkWidget* window) : window_(GTK_WIDGET(g_object_ref(window))) {
+    if (GTK_IS_DIALOG(window_)) gtk_window_set_hide_on_close(GTK_WINDOW(window_), TRUE);
+  }
+  ~HeldDialog() {
+    gtk_window_destroy(GTK_WINDOW(window_));  // nothing when GTK destroyed it already
+    g_object_unref(window_);
+  }
+  HeldDialog(const HeldDialog&) = delete;
+  HeldDialog& operator=(const HeldDialog&) = delete;
+  GtkWidget* get() const { return window_; }
+
+ private:
+  GtkWidget* window_;
+};
+
+// Escape closes the window as its close button does (a prompt's own window, which GTK does not
+// close on Escape as it does a GtkDialog).
+inline void CloseOnEscape(GtkWidget* window) {
+  GtkEventController* keys = gtk_shortcut_controller_new();
+  gtk_shortcut_controller_add_shortcut(
+      GTK_SHORTCUT_CONTROLLER(keys),
+      gtk_shortcut_new(gtk_keyval_trigger_new(GDK_KEY_Escape, static_cast<GdkModifierType>(0)),
+                       gtk_callback_action_new(
+                           +[](GtkWidget* pressed, GVariant*, gpointer) -> gboolean {
+                             gtk_window_close(GTK_WINDOW(pressed));
+                             return TRUE;
+                           },
+                           nullptr, nullptr)));
+  gtk_widget_add_controller(window, keys);
+}
+
 // The desktop's choosers and prompts (GtkChoosers.cpp).
 extern const qs::platform::GtkChooserTable kChooserTable;
 

@@ -4,14 +4,20 @@
 // real Return through xdotool). Headless, or with the screen off, they cancel as before.
 #include <gtest/gtest.h>
 #include <gtk/gtk.h>
+#include <gtk/gtkunixprint.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <cstdlib>
 #include <filesystem>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <platform/CommonDialogs.h>
 #include <platform/GtkModule.h>
+#include <platform/MessageBox.h>
 #include <platform/Unicode.h>
 
 namespace common_dialogs_screen_test {
@@ -170,6 +176,180 @@ TEST_F(CommonDialogsOnScreen, TheFileChooserOffersTheFiltersAndTheNameProposed) 
   EXPECT_EQ("Save Words", records[0].title);
   EXPECT_TRUE(records[0].answered && records[1].answered);
   EXPECT_FALSE(records[2].answered);
+}
+
+// openbox on the test's X server: it gives each dialog the focus as it opens and closes a
+// window on Alt+F4, as a desktop's close button does.
+class WindowManager {
+ public:
+  WindowManager() {
+    pid_ = fork();
+    if (pid_ == 0) {
+      std::freopen("/dev/null", "w", stdout);
+      std::freopen("/dev/null", "w", stderr);
+      execlp("openbox", "openbox", static_cast<char*>(nullptr));
+      _exit(127);
+    }
+    usleep(500 * 1000);
+  }
+  ~WindowManager() {
+    if (pid_ > 0) {
+      kill(pid_, SIGTERM);
+      waitpid(pid_, nullptr, 0);
+    }
+  }
+  WindowManager(const WindowManager&) = delete;
+  WindowManager& operator=(const WindowManager&) = delete;
+
+ private:
+  pid_t pid_ = -1;
+};
+
+// The keys the person presses in the dialog once it is on the screen, and the dialog they are
+// pressed in (null once GTK freed it).
+std::string gClosingKeys;
+GtkWindow* gClosing = nullptr;
+
+// Activates the dialog (by its title) through the window manager and presses the keys, as a
+// person would; again while the dialog stays shown (a dialog just mapped may not take keys
+// yet).
+int gPresses = 0;
+gboolean PressAgain(gpointer) {
+  if (gClosing == nullptr || !gtk_widget_get_mapped(GTK_WIDGET(gClosing))) return G_SOURCE_REMOVE;
+  // A dialog the keys never close fails the test, not the run.
+  if (++gPresses > 10) {
+    ADD_FAILURE() << gClosingKeys << " does not close " << gtk_window_get_title(gClosing);
+    gtk_window_close(gClosing);
+    return G_SOURCE_REMOVE;
+  }
+  const std::string command =
+      "timeout 10 xdotool search --name '^" + std::string(gtk_window_get_title(gClosing)) +
+      "$' windowactivate --sync sleep 0.2 key " + gClosingKeys + " >/dev/null 2>&1";
+  std::system(command.c_str());
+  return G_SOURCE_CONTINUE;
+}
+void PressClosingKeys(GtkWindow* window) {
+  gClosing = window;
+  gPresses = 0;
+  g_object_add_weak_pointer(G_OBJECT(window), reinterpret_cast<gpointer*>(&gClosing));
+  g_timeout_add(1500, &PressAgain, nullptr);
+}
+
+// A dialog of the module is mapped (the windows the test itself keeps are none).
+bool ADialogIsShown() {
+  bool shown = false;
+  GListModel* windows = gtk_window_get_toplevels();
+  for (guint i = 0; i < g_list_model_get_n_items(windows); ++i) {
+    auto* window = static_cast<GtkWindow*>(g_list_model_get_item(windows, i));
+    shown = shown || gtk_widget_get_mapped(GTK_WIDGET(window));
+    g_object_unref(window);
+  }
+  return shown;
+}
+
+// What GLib and GTK warned of (a window used after GTK freed it fails their type checks: the
+// sanitizers do not see reads inside GTK).
+std::vector<std::string> gWarnings;
+void KeepWarning(const gchar* domain, GLogLevelFlags, const gchar* message, gpointer) {
+  gWarnings.push_back(std::string(domain != nullptr ? domain : "") + ": " + message);
+}
+
+// Escape, or the window manager's close button (Alt+F4), cancels each of the desktop's
+// dialogs: the colour chooser, the print dialog, the file chooser, a message box and the
+// password prompt. Each is closed by GTK
+// while the caller still waits on it; the caller gets a cancel, the dialog is gone, and
+// nothing touches the window after GTK freed it.
+TEST_F(CommonDialogsOnScreen, EscapeOrTheCloseButtonCancelsEachDialog) {
+  if (std::system("command -v xdotool >/dev/null 2>&1 && command -v openbox >/dev/null 2>&1") != 0)
+    GTEST_SKIP() << "no xdotool or openbox";
+  WindowManager manager;
+  const auto levels = static_cast<GLogLevelFlags>(G_LOG_LEVEL_WARNING | G_LOG_LEVEL_CRITICAL);
+  std::vector<std::pair<const char*, guint>> handlers;
+  for (const char* domain : {"Gtk", "Gdk", "GLib-GObject", "GLib"})
+    handlers.emplace_back(domain, g_log_set_handler(domain, levels, &KeepWarning, nullptr));
+  gWarnings.clear();
+  struct Dialog {
+    const char* name;
+    bool (*wanted)(GtkWindow* window);
+    bool (*show)(const fs::path& folder);
+  };
+  const Dialog dialogs[] = {
+      {"colour chooser", [](GtkWindow* w) { return GTK_IS_COLOR_CHOOSER_DIALOG(w) != 0; },
+       [](const fs::path&) {
+         CHOOSECOLORW request{};
+         request.lStructSize = sizeof request;
+         request.rgbResult = RGB(0x10, 0x20, 0x30);
+         request.Flags = CC_RGBINIT;
+         const bool chosen = ChooseColorW(&request) != FALSE;
+         EXPECT_EQ(RGB(0x10, 0x20, 0x30), request.rgbResult);
+         return chosen;
+       }},
+      {"print dialog", [](GtkWindow* w) { return GTK_IS_PRINT_UNIX_DIALOG(w) != 0; },
+       [](const fs::path&) {
+         PRINTDLGW request{};
+         request.lStructSize = sizeof request;
+         request.Flags = PD_ALLPAGES | PD_RETURNDC;
+         const bool chosen = PrintDlgW(&request) != FALSE;
+         if (chosen) DeleteDC(request.hDC);
+         return chosen;
+       }},
+      {"file chooser", [](GtkWindow* w) { return GTK_IS_FILE_CHOOSER(w) != 0; },
+       [](const fs::path& folder) {
+         const std::u16string proposed = qs::platform::Utf8ToUtf16((folder / "a.txt").string());
+         std::u16string buffer(1024, u'\0');
+         std::copy(proposed.begin(), proposed.end(), buffer.begin());
+         OPENFILENAMEW request{};
+         request.lStructSize = sizeof request;
+         request.lpstrFile = buffer.data();
+         request.nMaxFile = static_cast<DWORD>(buffer.size());
+         request.lpstrTitle = u"Open Words";
+         request.Flags = OFN_EXPLORER;
+         return GetOpenFileNameW(&request) != FALSE;
+       }},
+      {"message box",
+       [](GtkWindow* w) { return g_strcmp0(gtk_window_get_title(w), "Keep Changes") == 0; },
+       [](const fs::path&) {
+         qs::platform::SetMessageBoxesOnScreen(true);
+         const int answer = MessageBoxW(nullptr, u"Save the changes?", u"Keep Changes",
+                                        MB_YESNOCANCEL | MB_ICONQUESTION);
+         qs::platform::SetMessageBoxesOnScreen(false);
+         EXPECT_EQ(IDCANCEL, answer);
+         return answer != IDCANCEL;
+       }},
+      {"password prompt",
+       [](GtkWindow* w) { return g_strcmp0(gtk_window_get_title(w), "Unlock Claim") == 0; },
+       [](const fs::path&) {
+         std::string why;
+         const qs::platform::GtkViewTable* gtk = qs::platform::LoadGtkModule(why);
+         bool given = false;
+         const int answer = gtk->choosers->askPassword(
+             nullptr, "Unlock Claim", "claim.pdf is protected.", nullptr,
+             +[](void* data, const char*) { *static_cast<bool*>(data) = true; }, &given);
+         EXPECT_FALSE(given);
+         return answer != 0;
+       }},
+  };
+  for (const Dialog& dialog : dialogs) {
+    for (const char* keys : {"Escape", "alt+F4"}) {
+      SCOPED_TRACE(std::string(dialog.name) + ", " + keys);
+      gClosingKeys = keys;
+      static Person person;
+      person = Person{dialog.wanted, &PressClosingKeys};
+      WhenShown(person);
+      EXPECT_FALSE(dialog.show(folder_));
+      EXPECT_TRUE(person.acted);
+      if (gClosing != nullptr) {
+        g_object_remove_weak_pointer(G_OBJECT(gClosing), reinterpret_cast<gpointer*>(&gClosing));
+        gClosing = nullptr;
+      }
+      // What GTK has still to do for the closed window runs before the next dialog.
+      for (int i = 0; i < 20; ++i) g_main_context_iteration(nullptr, FALSE);
+      EXPECT_FALSE(ADialogIsShown());
+      EXPECT_EQ(std::vector<std::string>{}, gWarnings);
+      gWarnings.clear();
+    }
+  }
+  for (const auto& [domain, handler] : handlers) g_log_remove_handler(domain, handler);
 }
 
 }  // namespace common_dialogs_screen_test

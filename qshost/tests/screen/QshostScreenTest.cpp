@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 #include <gtk/gtk.h>
 
+#include <signal.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <array>
@@ -12,8 +14,10 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
+#include <platform/CommonDialogs.h>
 #include <platform/Controls.h>
 #include <platform/DialogRegistry.h>
 #include <platform/GtkModule.h>
@@ -637,6 +641,103 @@ TEST_F(Screen, ThePreferencesColourPickersShowTheirSwatches) {
   });
   EXPECT_EQ(IDCANCEL, result);
   DropShot(png);
+}
+
+// Escape in the colour chooser opened from the preferences sheet ("Custom..." in a colour
+// picker, as the person picked it) closes the chooser alone: the sheet stays open with its edits,
+// and OK still takes them. The key is a person's (xdotool) under a window manager that gives the
+// chooser the focus.
+TEST_F(Screen, EscapeInTheColourChooserClosesTheChooserAlone) {
+  if (std::system("command -v xdotool >/dev/null 2>&1 && command -v openbox >/dev/null 2>&1") != 0)
+    GTEST_SKIP() << "no xdotool or openbox";
+  const pid_t manager = fork();
+  if (manager == 0) {
+    std::freopen("/dev/null", "w", stdout);
+    std::freopen("/dev/null", "w", stderr);
+    execlp("openbox", "openbox", static_cast<char*>(nullptr));
+    _exit(127);
+  }
+  usleep(500 * 1000);
+  // GLib's and GTK's warnings show a window touched after GTK freed it.
+  static std::vector<std::string> warnings;
+  warnings.clear();
+  const auto levels = static_cast<GLogLevelFlags>(G_LOG_LEVEL_WARNING | G_LOG_LEVEL_CRITICAL);
+  std::vector<std::pair<const char*, guint>> handlers;
+  for (const char* domain : {"Gtk", "GLib-GObject"})
+    handlers.emplace_back(
+        domain, g_log_set_handler(
+                    domain, levels,
+                    +[](const gchar* from, GLogLevelFlags, const gchar* message, gpointer) {
+                      warnings.push_back(std::string(from) + ": " + message);
+                    },
+                    nullptr));
+  static int presses = 0;
+  static int waits = 0;
+  presses = waits = 0;
+  const INT_PTR result = Run("IDD_PREF_REDACTING", [&](HWND window) {
+    auto* sheet = dynamic_cast<CPropertySheet*>(CDialog::FromHandle(window));
+    ASSERT_NE(nullptr, sheet);
+    ASSERT_NE(nullptr, sheet->GetActivePage());
+    HWND page = sheet->GetActivePage()->m_hWnd;
+    // An edit first: the fill turns blue.
+    auto* fill = static_cast<GtkDropDown*>(gtk_->widgetOf(Item(page, "IDC_FILL_COLOR")));
+    ASSERT_TRUE(GTK_IS_DROP_DOWN(fill));
+    gtk_drop_down_set_selected(fill, 10);
+    gtk_->settle(100);
+    // Escape in the chooser once it is shown, again while it stays (a window just mapped may
+    // not take keys yet); after ten tries the test closes it and fails.
+    g_timeout_add(
+        1000,
+        +[](gpointer) -> gboolean {
+          GListModel* windows = gtk_window_get_toplevels();
+          GtkWindow* chooser = nullptr;
+          for (guint i = 0; i < g_list_model_get_n_items(windows) && chooser == nullptr; ++i) {
+            auto* shown = static_cast<GtkWindow*>(g_list_model_get_item(windows, i));
+            if (GTK_IS_COLOR_CHOOSER_DIALOG(shown) && gtk_widget_get_mapped(GTK_WIDGET(shown)))
+              chooser = shown;
+            g_object_unref(shown);
+          }
+          if (chooser == nullptr)
+            return presses == 0 && ++waits < 30 ? G_SOURCE_CONTINUE : G_SOURCE_REMOVE;
+          if (++presses > 10) {
+            ADD_FAILURE() << "Escape does not close the colour chooser";
+            gtk_window_close(chooser);
+            return G_SOURCE_REMOVE;
+          }
+          std::system(
+              "timeout 10 xdotool search --name '^Choose a Colour$' windowactivate --sync sleep "
+              "0.2 "
+              "key Escape >/dev/null 2>&1");
+          return G_SOURCE_CONTINUE;
+        },
+        nullptr);
+    // "Custom..." (the last colour) of the code text's picker opens the chooser.
+    qs::platform::SetCommonDialogsOnScreen(true);
+    HWND text = Item(page, "IDC_CODE_TEXT_COLOR");
+    const LRESULT before = SendMessageW(text, CB_GETCURSEL, 0, 0);
+    const LRESULT custom = SendMessageW(text, CB_FINDSTRINGEXACT, static_cast<WPARAM>(-1),
+                                        reinterpret_cast<LPARAM>(u"Custom..."));
+    ASSERT_GE(custom, 0);
+    qs::platform::TakeCommonDialogs();
+    SendMessageW(text, CB_SETCURSEL, static_cast<WPARAM>(custom), 0);
+    SendMessageW(page, WM_COMMAND, MAKEWPARAM(GetDlgCtrlID(text), CBN_SELCHANGE),
+                 reinterpret_cast<LPARAM>(text));
+    gtk_->settle(300);
+    qs::platform::SetCommonDialogsOnScreen(false);
+    EXPECT_GT(presses, 0);
+    EXPECT_EQ(1u, qs::platform::TakeCommonDialogs().size());
+    // The sheet is still there, shown, with the edit.
+    ASSERT_TRUE(IsWindow(window));
+    EXPECT_TRUE(gtk_widget_get_mapped(GTK_WIDGET(gtk_->widgetOf(window))));
+    EXPECT_EQ(10, SendMessageW(Item(page, "IDC_FILL_COLOR"), CB_GETCURSEL, 0, 0));
+    EXPECT_NE(before, -1);
+    EndDialog(window, IDOK);
+  });
+  EXPECT_EQ(IDOK, result);
+  for (const auto& [domain, handler] : handlers) g_log_remove_handler(domain, handler);
+  EXPECT_EQ(std::vector<std::string>{}, warnings);
+  kill(manager, SIGTERM);
+  waitpid(manager, nullptr, 0);
 }
 
 }  // namespace qshost_screen_test
