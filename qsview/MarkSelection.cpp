@@ -363,6 +363,13 @@ std::string MarkSelection::TipAt(AVPageView view, int x, int y) const {
   return tip;
 }
 
+// The kinds of annotation a redaction can take as its areas: the marks. Links, notes, form
+// fields and the other annotations of a document are not marks.
+static bool IsRedactingKind(const std::string& subtype) {
+  return subtype == "Highlight" || subtype == "StrikeOut" || subtype == "Underline" ||
+         subtype == "Square";
+}
+
 std::vector<MarkSelection::Listed> MarkSelection::ListAll(PDDoc doc) {
   std::vector<Listed> marks;
   const ASInt32 count = impl::PDDocGetNumPages(doc);
@@ -374,7 +381,7 @@ std::vector<MarkSelection::Listed> MarkSelection::ListAll(PDDoc doc) {
     } release{page};
     for (ASInt32 i = 0; i < impl::PDPageGetNumAnnots(page); ++i) {
       const PDAnnot annot = impl::PDPageGetAnnot(page, i);
-      if (std::string(impl::ASAtomGetString(impl::PDAnnotGetSubtype(annot))) == "Popup") continue;
+      if (!IsRedactingKind(impl::ASAtomGetString(impl::PDAnnotGetSubtype(annot)))) continue;
       marks.push_back({p, annot, Description(p, annot)});
     }
   }

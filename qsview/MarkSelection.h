@@ -21,8 +21,9 @@ class MarkSelection {
     page_ = page;
     annot_ = annot;
   }
-  // Every mark and annotation of the document (pop-ups left out), page by page, each with a
-  // line that names its page, kind, code and text.
+  // Every mark of the document (the annotations of the kinds a redaction takes: highlights,
+  // cross-outs, underlines and rectangles), page by page, each with a line that names its
+  // page, kind, code and text.
   struct Listed {
     ASInt32 page;
     PDAnnot annot;

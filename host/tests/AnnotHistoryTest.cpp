@@ -5,6 +5,7 @@
 
 #include <string>
 
+#include "render/PageRender.h"
 #include "view/AnnotHistory.h"
 
 #include "PdfTestSupport.h"
@@ -12,6 +13,7 @@
 namespace annot_history_test {
 
 using namespace qs::test::pdf;
+using qs::host::render::PageRender;
 using qs::host::view::AnnotHistory;
 
 ASFixedRect Box(int left, int bottom) {
@@ -108,6 +110,41 @@ TEST(AnnotHistory, ASaveAfterAnUndoWritesTheAnnotationsAsUndone) {
   }
   Doc saved(out);
   EXPECT_EQ(Marks(saved), "|Square 100 |");
+}
+
+// The page view draws a page's marks from their appearances (PageRender::AppearancesPdf).
+// A mark recorded before it was first shown, or whose colour changed since, is shown after
+// an undo or a redo as its entries are then: drawn, and in the colour of that step.
+TEST(AnnotHistory, UndoneAndRedoneMarksAreShownAsTheyAreThen) {
+  Doc doc(Fixture("pages.pdf"));
+  AnnotHistory history(doc);
+  const PDAnnot mark = AddMark(doc, 0, 100);  // red
+  ASSERT_TRUE(history.Record());
+  Page page(doc, 0);
+  const std::string red = "1 0 0 RG", blue = "0 0 1 RG";
+  const auto shown = [&] { return PageRender::AppearancesPdf(page); };
+  ASSERT_NE(shown().find(red), std::string::npos);
+  const PDColorValueRec blueValue{PDDeviceRGB, {0, 0, fixedOne, 0}};
+  impl::PDAnnotSetColor(mark, &blueValue);
+  ASSERT_TRUE(history.Record());
+  ASSERT_NE(shown().find(blue), std::string::npos);
+
+  struct Step {
+    bool redo;
+    const char* colour;  // nullptr: nothing shown
+  };
+  for (const Step step : {Step{false, "1 0 0 RG"}, Step{false, nullptr}, Step{true, "1 0 0 RG"},
+                          Step{true, "0 0 1 RG"}, Step{false, "1 0 0 RG"}}) {
+    ASSERT_TRUE(step.redo ? history.Redo() : history.Undo());
+    const std::string drawn = shown();
+    if (step.colour == nullptr) {
+      EXPECT_EQ(drawn, "");
+      continue;
+    }
+    EXPECT_NE(drawn.find(step.colour), std::string::npos) << step.redo << " " << step.colour;
+    EXPECT_EQ(drawn.find(step.colour == red ? blue : red), std::string::npos)
+        << step.redo << " " << step.colour;
+  }
 }
 
 }  // namespace annot_history_test

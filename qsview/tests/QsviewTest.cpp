@@ -78,14 +78,15 @@ class Qsview : public ::testing::Test {
     managerPid_ = std::atoi(manager.output.c_str());
     ASSERT_GT(managerPid_, 0) << manager.output;
   }
-  // Starts qsview on the sample running `script` (saving to out.pdf, screenshots in shots/,
-  // per-user files of its own) while the test sends real input; reads its output until it
-  // tells where the page area is (pageX_, pageY_ on the screen; shotX_, shotY_ in screenshots).
-  void StartViewer(const std::string& script) {
+  // Starts qsview on the sample (or `document`) running `script` (saving to out.pdf,
+  // screenshots in shots/, per-user files of its own) while the test sends real input; reads
+  // its output until it tells where the page area is (pageX_, pageY_ on the screen; shotX_,
+  // shotY_ in screenshots).
+  void StartViewer(const std::string& script, const std::string& document = QS_SAMPLE_PDF) {
     viewer_ =
         popen(("XDG_DATA_HOME=" + Quote(Path("data")) +
                " XDG_CONFIG_HOME=" + Quote(Path("config")) + " " +
-               QsviewCommand(Quote(QS_SAMPLE_PDF) + " --run " + Quote(script) + " --save " +
+               QsviewCommand(Quote(document) + " --run " + Quote(script) + " --save " +
                              Quote(Path("out.pdf")) + " --screenshots " + Quote(Path("shots"))) +
                " 2>&1")
                   .c_str(),
@@ -1155,6 +1156,46 @@ TEST_F(Qsview, CtrlZUndoesADeleteAndAWholeMarkUpPass) {
   EXPECT_EQ(0, Shell("qpdf --check " + Quote(out)).status);
 }
 
+// Redo with real keys brings a mark-up pass back as it was shown: Ctrl+Z takes the pass back,
+// Ctrl+Shift+Z redoes it, and the page area shows the marks drawn again at once (the same
+// pixels as after the pass), not only listed.
+TEST_F(Qsview, CtrlShiftZRedrawsTheMarkUpPassItRedoes) {
+  if (!HaveDisplay()) GTEST_SKIP() << "no display";
+  if (Shell("command -v xdotool && command -v openbox").status != 0)
+    GTEST_SKIP() << "xdotool or openbox is not installed";
+  StartWindowManager();
+  // Pictures: 00 open, 01 answer, 02 its dialog, 03 button (the pass done), 04 toolbar, 05 and
+  // 06 the awaits.
+  StartViewer(Write("redo.txt",
+                    "answer OK\n"
+                    "button \"Mark Up All Text...\"\n"
+                    "toolbar\n"
+                    "await status Undone\n"
+                    "await status Redone\n"));
+  ASSERT_TRUE(AwaitViewerLine("Toolbar: ")) << viewerOutput_;
+  // A click on the page's blank corner gives the window the keyboard (the hand picks
+  // nothing there).
+  const Outcome input =
+      Shell(WaitForShots(5) + " && xdotool mousemove " + At(4, 4) + " click 1 && sleep 0.3" +
+            " && xdotool key ctrl+z && " + WaitForShots(6) + " && xdotool key ctrl+shift+z");
+  ASSERT_EQ(0, input.status) << input.output;
+  ASSERT_TRUE(FinishViewer()) << viewerOutput_;
+  const Png marked(Path("shots/03-button.png"));
+  const Png undone(Path("shots/05-await.png"));
+  const Png redone(Path("shots/06-await.png"));
+  ASSERT_TRUE(marked.Ok() && undone.Ok() && redone.Ok()) << viewerOutput_;
+  // The top of the first page, where the pass marked the heading and the lines below it.
+  const auto differing = [&](const Png& a, const Png& b) {
+    int count = 0;
+    for (int y = shotY_; y < std::min({shotY_ + 300, a.Height(), b.Height()}); ++y)
+      for (int x = shotX_; x < std::min({shotX_ + 500, a.Width(), b.Width()}); ++x)
+        if (a.At(x, y) != b.At(x, y)) ++count;
+    return count;
+  };
+  EXPECT_GT(differing(marked, undone), 1000) << "the undo took no marks off the page";
+  EXPECT_EQ(0, differing(marked, redone)) << "the redone marks are not drawn as before";
+}
+
 // The side panel of marks (View > Marks, the item the plug-in calls "ShowHideAnnotManager")
 // lists the marks of a mark-up pass; a real click on a row goes to that mark and picks it.
 // Each row shows the text under its mark, a long one shortened; an area drawn by hand over
@@ -1216,6 +1257,41 @@ TEST_F(Qsview, TheMarksPanelGoesToTheMarkClicked) {
   ASSERT_NE(std::string::npos, drawn) << output;
   const std::string drawnRow = output.substr(drawn, output.find('\n', drawn) - drawn);
   EXPECT_EQ(std::string::npos, drawnRow.find('\t')) << drawnRow;
+}
+
+// The marks panel lists the marks (highlights, cross-outs, underlines, rectangles), never a
+// document's links or notes: a document of twelve links, a note and one highlight lists the
+// highlight alone, and after a mark-up pass the marks the pass added besides.
+TEST_F(Qsview, TheMarksPanelLeavesOutLinksAndNotes) {
+  if (!HaveDisplay()) GTEST_SKIP() << "no display";
+  const std::string script = Write("links.txt",
+                                   "item ShowHideAnnotManager\n"
+                                   "marks\n"
+                                   "answer OK\n"
+                                   "button \"Mark Up All Text...\"\n"
+                                   "shot\n"
+                                   "marks\n");
+  const std::string user =
+      "XDG_DATA_HOME=" + Quote(Path("data")) + " XDG_CONFIG_HOME=" + Quote(Path("config")) + " ";
+  const Outcome run = Shell(
+      user + QsviewCommand(Quote(std::string(QS_QSVIEW_TEST_DATA) + "/links.pdf") + " --run " +
+                           Quote(script) + " --screenshots " + Quote(Path("shots"))));
+  ASSERT_EQ(0, run.status) << run.output;
+  std::vector<std::string> rows;
+  for (std::size_t at = run.output.find("Marks panel: "); at != std::string::npos;
+       at = run.output.find("Marks panel: ", at + 1))
+    rows.push_back(run.output.substr(at, run.output.find('\n', at) - at));
+  ASSERT_FALSE(rows.empty()) << run.output;
+  // Before the pass: the highlight alone. After it: the highlight again, and a box over each
+  // line of text the highlight does not cover (five on page 2, six on page 1).
+  ASSERT_EQ(1u + 1u + 11u, rows.size()) << run.output;
+  EXPECT_EQ(0u, rows[0].rfind("Marks panel: Page 2, Highlight, (b)(6)", 0)) << rows[0];
+  EXPECT_EQ(0u, rows[1].rfind("Marks panel: Page 1, Square", 0)) << rows[1];
+  EXPECT_EQ(rows[0], rows[7]);
+  for (const std::string& row : rows) {
+    EXPECT_EQ(std::string::npos, row.find("Link")) << row;
+    EXPECT_EQ(std::string::npos, row.find(", Text")) << row;
+  }
 }
 }  // namespace qsview_test
 

@@ -144,6 +144,11 @@ void AnnotHistory::Restore(const State& state) {
     dict.replaceKey("/Annots", annots);
   }
   doc.drawnAnnots = state.drawn;
+  // The appearances are not part of a step (a step taken before a mark was first shown holds
+  // none, and a stream drawn here is shared by every step): each mark drawn here is drawn
+  // again from its entries as restored when it is next shown, and one taken back is owed
+  // nothing.
+  doc.cos->undrawn = state.drawn;
   cos::MarkChanged(*doc.cos);
   stamp_ = doc.cos->changes;
 }
