@@ -486,17 +486,21 @@ TEST_F(QsviewChoosers, AScriptAnswersQuestionsAndFailsStepsThatCannotRun) {
   }
 }
 
+// Script steps: "Amelia Hartsfield" boxed and redacted (the copy has one redacted page), the
+// question before printing answered Yes; then "Print Redacted Pages".
+const char* const kRedactedCopy =
+    "button \"Draw Redacting Areas\"\ndrag 68 258 158 276\nanswer OK\n"
+    "item \"Redact Marked Content\"\nanswer Yes\n";
+const char* const kPrintRedactedPages = "item KRVN:QuillshadePrintRedactedPages\n";
+
 // "Print Redacted Pages" in a script: `print FILE.pdf` answers the print dialog (the
 // redacted page is printed to that file), `print cancel` cancels it, and one no answer waits for is
 // cancelled too, never shown to wait for a person; a print answer no dialog took fails the
 // run.
 TEST_F(QsviewChoosers, AScriptAnswersOrCancelsThePrintDialog) {
   fs::copy_file(QS_SAMPLE_PDF, Path("claim.pdf"));
-  // "Amelia Hartsfield" boxed and redacted: the copy has one redacted page.
-  const std::string boxed =
-      "button \"Draw Redacting Areas\"\ndrag 68 258 158 276\nanswer OK\n"
-      "item \"Redact Marked Content\"\nanswer Yes\n";
-  const std::string print = "item KRVN:QuillshadePrintRedactedPages\n";
+  const std::string boxed = kRedactedCopy;
+  const std::string print = kPrintRedactedPages;
   const struct {
     std::string steps;
     int status;
@@ -528,6 +532,25 @@ TEST_F(QsviewChoosers, AScriptAnswersOrCancelsThePrintDialog) {
       EXPECT_EQ(std::string::npos, text.find("Amelia")) << text;
     }
   }
+}
+
+// With `choosers on` a print dialog no answer waits for is the desktop's, shown to the person
+// at the screen; its Cancel (Alt+C) cancels it and the run goes on to its end.
+TEST_F(QsviewChoosers, ChoosersOnShowsThePrintDialogToThePerson) {
+  fs::copy_file(QS_SAMPLE_PDF, Path("claim.pdf"));
+  const std::string script =
+      Write("print.txt", std::string(kRedactedCopy) + "choosers on\n" + kPrintRedactedPages);
+  WindowManager manager;
+  Start(Quoted(Path("claim.pdf")) + " --run " + Quoted(script) + " --save " +
+        Quoted(Path("out.pdf")));
+  ASSERT_TRUE(WaitForWindow("^Print$", 60)) << Scene(folder_) << Finish().output;
+  usleep(1500 * 1000);
+  Xdo("search --name '^Print$' windowactivate --sync");
+  EXPECT_TRUE(Xdo("key alt+c"));
+  EXPECT_TRUE(WaitUntilGone("^Print$", 20));
+  const Outcome run = Finish();
+  EXPECT_EQ(0, run.status) << run.output;
+  EXPECT_TRUE(fs::exists(Path("out.pdf"))) << run.output;
 }
 
 // The whole job by a person, from the menus and the pointer alone: File > Open (F10, the
