@@ -6,6 +6,7 @@
 #include <utility>
 
 #include <host/HostTestHooks.h>
+#include <platform/CommonDialogs.h>
 #include <platform/Controls.h>
 #include <platform/DialogRegistry.h>
 #include <platform/GtkModule.h>
@@ -229,6 +230,9 @@ int RunDialog(const std::string& plugInFolder, const std::vector<std::string>& a
       std::fprintf(stderr, "qshost dialog: no screen: %s\n", why.c_str());
       return 3;
     }
+    // Without a button to press a person answers the dialog, and the choosers and the print
+    // dialog it opens.
+    if (press.empty()) qs::platform::SetCommonDialogsOnScreen(true);
   }
 
   PlugInHost host;

@@ -14,13 +14,17 @@
 //                         in order (at most eight: OK, Cancel, or a control's id); a button
 //                         that is not available, or a dialog left open, fails the step.
 //                         "answer Yes" or "answer No" answers the next question (the host's
-//                         yes/no alerts, saving changes before a document closes; Cancel too)
+//                         yes/no alerts, saving changes before a document closes; Cancel too);
+//                         an answer that is none of the question's buttons fails the step,
+//                         and one no dialog or question took fails the run at its end
 //   press WINDOW ID       click the button ID of the open window of that title (a modeless
 //                         wizard or palette)
 //   folder PATH           the next choose-folder dialog answers PATH
 //   file open|save PATH   the next open (save) file dialog answers PATH
+//   print FILE|cancel     the next print dialog prints to the PDF FILE (or is cancelled)
 //   choosers on|off       on: a chooser no script answer waits for is shown to the person at
-//                         the screen (off, as at the start: it is cancelled)
+//                         the screen (off, as at the start: it is cancelled; the print
+//                         dialog too)
 //   save [FILE]           save the document (to FILE; otherwise as --save, or over its file)
 //   wait MILLISECONDS     let the screen catch up
 //   await click           wait (at most 30 seconds) until someone clicks or drags in the page

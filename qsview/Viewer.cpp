@@ -726,6 +726,17 @@ int Viewer::Run() {
       }
       Shot(step.verb);
     }
+    // What the last step left for once its command was over (the print dialog of the pages
+    // a command printed) comes before the run ends, as it would before a person's next key.
+    if (status == 0) {
+      // A timer set for "at once" is due after the timers' shortest period.
+      Pump(2 * USER_TIMER_MINIMUM + 10, [] { return false; });
+      Pump(2000, [] {
+        MSG message;
+        return !PeekMessageW(&message, nullptr, 0, 0, PM_NOREMOVE);
+      });
+      if (failures_) status = 1;
+    }
     // A document the script opened last is shown before its run ends (and saves).
     if (status == 0 && opening_ != nullptr) {
       Pump(120000, [&] { return opening_ == nullptr; });
@@ -734,6 +745,17 @@ int Viewer::Run() {
     if (status == 0 && !saved_ && !options_.save.empty()) {
       failures_ = false;
       Save(options_.save);
+      if (failures_) status = 1;
+    }
+    // An answer no dialog took means the run went otherwise than its script says.
+    if (status == 0) {
+      for (const std::vector<std::string>& buttons : answers_) {
+        std::string given;
+        for (const std::string& button : buttons) given += (given.empty() ? "" : " ") + button;
+        Report("no dialog or question took the script's answer " + given);
+      }
+      if (qs::platform::ScriptedCommonDialogsLeft() != 0)
+        Report("no dialog took the script's file, folder or print answer");
       if (failures_) status = 1;
     }
     qs::host::SetAlertHandler({});
@@ -1782,14 +1804,23 @@ bool Viewer::SaveAs() {
 }
 
 int Viewer::ScriptedQuestionAnswer(bool cancel) {
-  if (answers_.empty() || answers_.front().size() != 1) return 0;
-  const std::string& word = answers_.front()[0];
-  const int answer = word == "Yes"                ? IDYES
+  if (answers_.empty()) return 0;
+  const std::vector<std::string> buttons = answers_.front();
+  answers_.erase(answers_.begin());
+  const std::string& word = buttons.front();
+  const int answer = buttons.size() != 1          ? 0
+                     : word == "Yes"              ? IDYES
                      : word == "No"               ? IDNO
                      : cancel && word == "Cancel" ? IDCANCEL
                                                   : 0;
-  if (answer != 0) answers_.erase(answers_.begin());
-  return answer;
+  if (answer != 0) return answer;
+  // An answer meant for another dialog would otherwise count as "no" here and leave the
+  // script out of step with the window: the run fails.
+  std::string given;
+  for (const std::string& button : buttons) given += (given.empty() ? "" : " ") + button;
+  Report("the question's buttons are Yes, No" + std::string(cancel ? " and Cancel" : "") +
+         ", not the script's answer " + given);
+  return cancel ? IDCANCEL : IDNO;
 }
 
 int Viewer::AskSaveChanges(AVDoc doc) {
@@ -2096,6 +2127,15 @@ void Viewer::Step(const ScriptStep& step) {
                                 : qs::platform::CommonDialogKind::kSaveFile,
         qs::platform::CommonDialogAnswer{
             qs::platform::Utf8ToUtf16(std::filesystem::absolute(step.words[1]).string()), {}});
+  } else if (step.verb == "print") {
+    // The next print dialog prints to that PDF file, or is cancelled.
+    if (word == "cancel") {
+      qs::platform::ScriptCommonDialog(qs::platform::CommonDialogKind::kPrint, std::nullopt);
+    } else {
+      qs::platform::CommonDialogAnswer answer;
+      answer.path = qs::platform::Utf8ToUtf16(std::filesystem::absolute(word).string());
+      qs::platform::ScriptCommonDialog(qs::platform::CommonDialogKind::kPrint, answer);
+    }
   } else if (step.verb == "choosers") {
     if (word != "on" && word != "off") return Report("choosers takes on or off");
     qs::platform::SetCommonDialogsOnScreen(word == "on");

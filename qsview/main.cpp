@@ -37,6 +37,7 @@ constexpr const char* kUsage =
     "                        key NAME, page N, zoom PERCENT, answer BUTTON..., save [FILE],\n"
     "                        choose WINDOW ID ITEM (an item of a list in an open window),\n"
     "                        file open|save PATH (the next file dialog's answer),\n"
+    "                        print FILE.pdf|cancel (the next print dialog's answer),\n"
     "                        choosers on|off (show the choosers no answer waits for),\n"
     "                        press WINDOW ID (a button of an open window), folder PATH (the\n"
     "                        next choose-folder answer);\n"

@@ -50,9 +50,12 @@ class HostDesktopPrintTest : public qs::test::HostPathTest {
     qs::test::HostPathTest::SetUp();
     printer.output = Path("job.pdf");
     qs::platform::SetDesktop(&printer);
+    // A person at the screen, who is shown the print dialog.
+    qs::platform::SetCommonDialogsOnScreen(true);
     qs::host::ClearRecordedAlerts();
   }
   void TearDown() override {
+    qs::platform::SetCommonDialogsOnScreen(false);
     qs::platform::SetDesktop(nullptr);
     while (AVDoc open = AVAppGetActiveDoc()) AVDocClose(open, true);
     qs::host::TakeRecordedPrints();

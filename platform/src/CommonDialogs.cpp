@@ -272,8 +272,10 @@ BOOL DesktopPrintDlg(qs::platform::Desktop& desktop, PRINTDLGW* request) {
 
 BOOL PrintDlgW(PRINTDLGW* request) {
   if (request == nullptr) return FALSE;
+  // As with the choosers, the desktop's dialog is shown only while a person may be asked:
+  // a script's run that reaches it unanswered has it cancelled, never left waiting.
   if (qs::platform::Desktop* desktop = qs::platform::GetDesktop();
-      desktop != nullptr && gScripts[CommonDialogKind::kPrint].empty())
+      desktop != nullptr && gChoosersOnScreen && gScripts[CommonDialogKind::kPrint].empty())
     return DesktopPrintDlg(*desktop, request);
   const auto answer = Next(CommonDialogKind::kPrint, nullptr);
   if (!answer) return FALSE;
@@ -296,6 +298,12 @@ BOOL PrintDlgW(PRINTDLGW* request) {
 void qs::platform::ScriptCommonDialog(CommonDialogKind kind,
                                       std::optional<CommonDialogAnswer> answer) {
   gScripts[kind].push_back(std::move(answer));
+}
+
+std::size_t qs::platform::ScriptedCommonDialogsLeft() {
+  std::size_t left = 0;
+  for (const auto& [kind, answers] : gScripts) left += answers.size();
+  return left;
 }
 
 std::vector<qs::platform::CommonDialogRecord> qs::platform::TakeCommonDialogs() {

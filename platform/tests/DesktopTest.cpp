@@ -69,7 +69,10 @@ class Desktop : public ::testing::Test {
     qs::platform::ResetCommonDialogs();
     qs::platform::SetDesktop(&desktop);
   }
-  void TearDown() override { qs::platform::SetDesktop(nullptr); }
+  void TearDown() override {
+    qs::platform::SetCommonDialogsOnScreen(false);
+    qs::platform::SetDesktop(nullptr);
+  }
   FakeDesktop desktop;
 };
 
@@ -154,6 +157,10 @@ TEST_F(Desktop, ThePrintDialogIsTheDesktopsAndItsJobReachesThePrinter) {
     DeleteDC(request.hDC);
     return std::string(finished ? "finished" : "failed: " + failure);
   };
+  // Nobody may be asked (a script's run): the dialog is cancelled, never shown.
+  EXPECT_EQ("cancelled", print(true));
+  EXPECT_TRUE(desktop.sent.empty() && desktop.dropped.empty());
+  qs::platform::SetCommonDialogsOnScreen(true);
   EXPECT_EQ("finished", print(true));
   EXPECT_EQ(std::vector<std::string>{desktop.output}, desktop.sent);
   EXPECT_TRUE(std::filesystem::exists(desktop.output));

@@ -469,6 +469,12 @@ TEST_F(QsviewChoosers, AScriptAnswersQuestionsAndFailsStepsThatCannotRun) {
       // A fresh user has no dictionary chosen: OK stays disabled.
       {"answer OK\nitem \"Mark Up Text From Dictionary\"\n", 1,
        "the dialog's button OK is not available now"},
+      // OK is none of a question's buttons: never taken for "no".
+      {"answer OK\nitem KRVN:QuillshadeRemoveAttachments\n", 1,
+       "the question's buttons are Yes, No, not the script's answer OK"},
+      // An answer nothing took: the run went otherwise than its script.
+      {"answer Yes\nanswer No\nitem KRVN:QuillshadeRemoveAttachments\n", 1,
+       "no dialog or question took the script's answer No"},
   };
   for (const auto& c : cases) {
     fs::remove_all(Path("config"));
@@ -478,6 +484,73 @@ TEST_F(QsviewChoosers, AScriptAnswersQuestionsAndFailsStepsThatCannotRun) {
     EXPECT_EQ(c.status, run.status) << c.script << run.output;
     EXPECT_NE(std::string::npos, run.output.find(c.says)) << c.script << run.output;
   }
+}
+
+// Script steps: "Amelia Hartsfield" boxed and redacted (the copy has one redacted page), the
+// question before printing answered Yes; then "Print Redacted Pages".
+const char* const kRedactedCopy =
+    "button \"Draw Redacting Areas\"\ndrag 68 258 158 276\nanswer OK\n"
+    "item \"Redact Marked Content\"\nanswer Yes\n";
+const char* const kPrintRedactedPages = "item KRVN:QuillshadePrintRedactedPages\n";
+
+// "Print Redacted Pages" in a script: `print FILE.pdf` answers the print dialog (the
+// redacted page is printed to that file), `print cancel` cancels it, and one no answer waits for is
+// cancelled too, never shown to wait for a person; a print answer no dialog took fails the
+// run.
+TEST_F(QsviewChoosers, AScriptAnswersOrCancelsThePrintDialog) {
+  fs::copy_file(QS_SAMPLE_PDF, Path("claim.pdf"));
+  const std::string boxed = kRedactedCopy;
+  const std::string print = kPrintRedactedPages;
+  const struct {
+    std::string steps;
+    int status;
+    const char* says;
+    bool printed;
+  } cases[] = {
+      {boxed + "print " + Path("printed.pdf") + "\n" + print, 0,
+       "print them now to a default printer? [answered yes]", true},
+      {boxed + "print cancel\n" + print, 0, "[answered yes]", false},
+      {boxed + print, 0, "[answered yes]", false},
+      {"print " + Path("printed.pdf") + "\n", 1, "no dialog took the script's", false},
+  };
+  for (const auto& c : cases) {
+    fs::remove(Path("printed.pdf"));
+    const std::string script = Write("print.txt", c.steps);
+    // A print dialog left waiting for a person would hold the run until the timeout.
+    const Outcome run = RunCommand("timeout 90 env " +
+                                   Qsview(Quoted(Path("claim.pdf")) + " --run " + Quoted(script) +
+                                          " --save " + Quoted(Path("out.pdf"))));
+    EXPECT_EQ(c.status, run.status) << c.steps << run.output;
+    EXPECT_NE(std::string::npos, run.output.find(c.says)) << c.steps << run.output;
+    ASSERT_EQ(c.printed, fs::exists(Path("printed.pdf"))) << c.steps << run.output;
+    if (c.printed) {
+      EXPECT_EQ(0, RunCommand("qpdf --check " + Quoted(Path("printed.pdf"))).status);
+      const Outcome pages = RunCommand("qpdf --show-npages " + Quoted(Path("printed.pdf")));
+      EXPECT_EQ("1\n", pages.output);
+      const std::string text = RunCommand("pdftotext " + Quoted(Path("printed.pdf")) + " -").output;
+      EXPECT_NE(std::string::npos, text.find("Claim review")) << text;
+      EXPECT_EQ(std::string::npos, text.find("Amelia")) << text;
+    }
+  }
+}
+
+// With `choosers on` a print dialog no answer waits for is the desktop's, shown to the person
+// at the screen; its Cancel (Alt+C) cancels it and the run goes on to its end.
+TEST_F(QsviewChoosers, ChoosersOnShowsThePrintDialogToThePerson) {
+  fs::copy_file(QS_SAMPLE_PDF, Path("claim.pdf"));
+  const std::string script =
+      Write("print.txt", std::string(kRedactedCopy) + "choosers on\n" + kPrintRedactedPages);
+  WindowManager manager;
+  Start(Quoted(Path("claim.pdf")) + " --run " + Quoted(script) + " --save " +
+        Quoted(Path("out.pdf")));
+  ASSERT_TRUE(WaitForWindow("^Print$", 60)) << Scene(folder_) << Finish().output;
+  usleep(1500 * 1000);
+  Xdo("search --name '^Print$' windowactivate --sync");
+  EXPECT_TRUE(Xdo("key alt+c"));
+  EXPECT_TRUE(WaitUntilGone("^Print$", 20));
+  const Outcome run = Finish();
+  EXPECT_EQ(0, run.status) << run.output;
+  EXPECT_TRUE(fs::exists(Path("out.pdf"))) << run.output;
 }
 
 // The whole job by a person, from the menus and the pointer alone: File > Open (F10, the

@@ -104,6 +104,8 @@ struct CommonDialogAnswer {
 // Queues the answer of the next dialog of the kind; std::nullopt queues a cancel.
 QS_PLATFORM_API void ScriptCommonDialog(CommonDialogKind kind,
                                         std::optional<CommonDialogAnswer> answer);
+// How many queued answers no dialog has taken yet (all kinds).
+QS_PLATFORM_API std::size_t ScriptedCommonDialogsLeft();
 struct CommonDialogRecord {
   CommonDialogKind kind;
   std::string title;  // UTF-8
@@ -114,7 +116,8 @@ QS_PLATFORM_API std::vector<CommonDialogRecord> TakeCommonDialogs();
 // Forgets the record and the scripts.
 QS_PLATFORM_API void ResetCommonDialogs();
 // While on (off at start), a dialog with no scripted answer left is shown to the person when
-// the screen's module is loaded and started; otherwise, or with no screen, it is cancelled.
+// the screen's module is loaded and started (the print dialog: when a desktop is set);
+// otherwise, or with no screen, it is cancelled.
 QS_PLATFORM_API void SetCommonDialogsOnScreen(bool onScreen);
 
 }  // namespace qs::platform
