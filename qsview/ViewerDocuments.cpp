@@ -194,7 +194,8 @@ void Viewer::FinishOpen() {
   });
   // What a person opens is remembered (a script's documents are not).
   if (opened && options_.script.empty() && recent_.Add(path)) RefreshRecentItems();
-  if (opened && !options_.script.empty()) {
+  // Said on the output, for whoever waits for the document (a script's steps, or real input).
+  if (opened) {
     std::printf("Opened: %s\n", path.c_str());
     std::fflush(stdout);
   }

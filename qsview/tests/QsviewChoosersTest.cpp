@@ -3,7 +3,6 @@
 // password prompt of a protected document, saving a redacted copy under a new name, and the
 // questions a script answers (or fails on) instead of a person. The program runs under a
 // private X server (scripts/with-display.sh); without a display or xdotool the tests skip.
-#include <cairo.h>
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/wait.h>
@@ -18,72 +17,25 @@
 #include <sstream>
 #include <string>
 
+#include "WindowTestKit.h"
+
 namespace qsview_choosers_test {
 
-namespace fs = std::filesystem;
+using namespace window_test;
 
-struct Outcome {
-  int status = -1;
-  std::string output;
-};
-
-// Runs a command through the shell; its exit status and what it printed (both streams).
-Outcome RunCommand(const std::string& command) {
-  Outcome run;
-  FILE* pipe = popen((command + " 2>&1").c_str(), "r");
-  if (pipe == nullptr) return run;
-  char buffer[4096];
-  std::size_t n = 0;
-  while ((n = fread(buffer, 1, sizeof buffer, pipe)) > 0) run.output.append(buffer, n);
-  const int status = pclose(pipe);
-  run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-  return run;
-}
-
-std::string Quoted(const std::string& text) { return "'" + text + "'"; }
-
-std::string ReadFile(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
-
-// xdotool, given at most 20 seconds (a window that never comes fails the step, not the run).
-bool Xdo(const std::string& arguments) {
-  return RunCommand("timeout 20 xdotool " + arguments).status == 0;
-}
-// A window that comes after a slow step (a redaction under the sanitizers) gets `seconds`.
-// xdotool's search gives up when a window it looks at is destroyed meanwhile (the progress
-// windows of a redaction come and go quickly): it is asked again until the time is up.
-bool WaitForWindow(const std::string& title, int seconds = 45) {
-  const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
-  for (;;) {
-    const auto left =
-        std::chrono::ceil<std::chrono::seconds>(end - std::chrono::steady_clock::now()).count();
-    if (left <= 0) return false;
-    const int status = RunCommand("timeout " + std::to_string(left) +
-                                  " xdotool search --sync --name " + Quoted(title))
-                           .status;
-    if (status == 0) return true;
-    if (status == 124) return false;
-    usleep(200 * 1000);
-  }
-}
 // Types the text where the focus is, then Return.
 bool TypeAndReturn(const std::string& text) {
-  return Xdo("type --delay 15 " + Quoted(text)) && Xdo("key Return");
+  return Xdo("type --delay 15 " + Quote(text)) && Xdo("key Return");
 }
 // Activates the window and presses the keys until a window titled `title` shows (the window
 // may not take keys yet when it has just opened); false after five tries.
 bool KeysUntilShown(const std::string& window, const std::string& keys, const std::string& title) {
   for (int attempt = 0; attempt < 5; ++attempt) {
-    Xdo("search --name " + Quoted(window) + " windowactivate --sync");
+    Xdo("search --name " + Quote(window) + " windowactivate --sync");
     Xdo("key " + keys);
     // A chooser opens slowly under the sanitizers: a key pressed again too soon would open
     // a second one once the first is answered.
-    if (RunCommand("timeout 20 xdotool search --sync --name " + Quoted(title)).status == 0)
-      return true;
+    if (Shell("timeout 20 xdotool search --sync --name " + Quote(title)).status == 0) return true;
   }
   return false;
 }
@@ -92,18 +44,9 @@ bool KeysUntilShown(const std::string& window, const std::string& keys, const st
 bool QuitWith(const std::string& window) {
   if (!WaitForWindow(window)) return false;
   for (int attempt = 0; attempt < 10; ++attempt) {
-    Xdo("search --name " + Quoted(window) + " windowactivate --sync");
+    Xdo("search --name " + Quote(window) + " windowactivate --sync");
     Xdo("key ctrl+q");
-    usleep(1500 * 1000);
-    if (RunCommand("xdotool search --name " + Quoted(window)).status != 0) return true;
-  }
-  return false;
-}
-// True once no window titled `title` is left (a dialog closed by its OK).
-bool WaitUntilGone(const std::string& title, int seconds = 120) {
-  for (int tenth = 0; tenth < seconds * 10; ++tenth) {
-    if (RunCommand("xdotool search --name " + Quoted(title)).status != 0) return true;
-    usleep(100 * 1000);
+    if (WaitUntilGone(window, 2)) return true;
   }
   return false;
 }
@@ -117,12 +60,12 @@ bool WaitUntilGone(const std::string& title, int seconds = 120) {
 // closed.
 bool ChoosePath(const std::string& path, const std::string& chooser) {
   // xclip stays behind to hand the text over; its output must not hold the pipe open.
-  if (RunCommand("printf %s " + Quoted(path) + " | xclip -selection clipboard >/dev/null 2>&1")
-          .status != 0)
+  if (Shell("printf %s " + Quote(path) + " | xclip -selection clipboard >/dev/null 2>&1").status !=
+      0)
     return false;
   for (int attempt = 0; attempt < 3; ++attempt) {
     // A chooser that closed late is not typed into again: the keys would go to its owner.
-    if (!Xdo("search --name " + Quoted(chooser) + " windowactivate --sync") && attempt > 0)
+    if (!Xdo("search --name " + Quote(chooser) + " windowactivate --sync") && attempt > 0)
       return WaitUntilGone(chooser, 1);
     usleep(300 * 1000);
     const bool pasted = Xdo("key ctrl+l") && usleep(700 * 1000) == 0 && Xdo("key ctrl+a") &&
@@ -133,39 +76,6 @@ bool ChoosePath(const std::string& path, const std::string& chooser) {
   return false;
 }
 
-// What a failed wait leaves to look at: the names of the windows shown and the files in
-// `folder`.
-std::string Scene(const fs::path& folder) {
-  std::string scene =
-      "windows:\n" +
-      RunCommand(
-          "xdotool search --onlyvisible --name . 2>/dev/null | xargs -r -n1 xdotool "
-          "getwindowname 2>/dev/null")
-          .output +
-      "files:\n";
-  std::error_code error;
-  for (const auto& entry : fs::directory_iterator(folder, error))
-    scene += entry.path().filename().string() + "\n";
-  return scene;
-}
-
-// A window's place on the screen: its top-left corner and its size; false when it is not
-// there.
-struct Place {
-  int x = 0, y = 0, width = 0, height = 0;
-};
-bool WindowPlace(const std::string& title, Place& place) {
-  const Outcome where = RunCommand("xdotool search --onlyvisible --name " + Quoted(title) +
-                                   " | head -1 | xargs -r xdotool getwindowgeometry --shell");
-  const auto value = [&](const std::string& key, int& out) {
-    const std::size_t at = where.output.find("\n" + key + "=");
-    if (at == std::string::npos) return false;
-    out = std::atoi(where.output.c_str() + at + key.size() + 2);
-    return true;
-  };
-  return where.status == 0 && value("X", place.x) && value("Y", place.y) &&
-         value("WIDTH", place.width) && value("HEIGHT", place.height);
-}
 // A dialog is all on the screen (1280 x 1024), over the middle of its owner where it fits.
 void ExpectCentredOnScreen(const std::string& dialog, const std::string& owner) {
   Place shown, under;
@@ -184,7 +94,7 @@ bool PickRedactingItem(const std::string& window, int downs, const std::string& 
   std::string keys = "key --delay 120";
   for (int i = 0; i < downs; ++i) keys += " Down";
   for (int attempt = 0; attempt < 3; ++attempt) {
-    Xdo("search --name " + Quoted(window) + " windowactivate --sync");
+    Xdo("search --name " + Quote(window) + " windowactivate --sync");
     Xdo("key --delay 700 " + opening);
     usleep(800 * 1000);
     Xdo(keys + " Return");
@@ -193,55 +103,12 @@ bool PickRedactingItem(const std::string& window, int downs, const std::string& 
   }
   return false;
 }
-// The colour of a pixel of a PNG (0xRRGGBB), or -1.
-long PixelOf(const std::string& png, int x, int y) {
-  cairo_surface_t* image = cairo_image_surface_create_from_png(png.c_str());
-  long pixel = -1;
-  if (cairo_surface_status(image) == CAIRO_STATUS_SUCCESS &&
-      cairo_image_surface_get_format(image) != CAIRO_FORMAT_INVALID && x >= 0 && y >= 0 &&
-      x < cairo_image_surface_get_width(image) && y < cairo_image_surface_get_height(image)) {
-    cairo_surface_flush(image);
-    const unsigned char* row =
-        cairo_image_surface_get_data(image) + y * cairo_image_surface_get_stride(image);
-    pixel = static_cast<long>(reinterpret_cast<const std::uint32_t*>(row)[x] & 0xffffffu);
-  }
-  cairo_surface_destroy(image);
-  return pixel;
-}
-
-// openbox on the test's X server, so that each chooser and prompt gets the keyboard's focus
-// as it opens; ended when the test ends.
-class WindowManager {
- public:
-  WindowManager() {
-    pid_ = fork();
-    if (pid_ == 0) {
-      std::freopen("/dev/null", "w", stdout);
-      std::freopen("/dev/null", "w", stderr);
-      execlp("openbox", "openbox", static_cast<char*>(nullptr));
-      _exit(127);
-    }
-    usleep(500 * 1000);
-  }
-  ~WindowManager() {
-    if (pid_ > 0) {
-      kill(pid_, SIGTERM);
-      waitpid(pid_, nullptr, 0);
-    }
-  }
-  WindowManager(const WindowManager&) = delete;
-  WindowManager& operator=(const WindowManager&) = delete;
-
- private:
-  pid_t pid_ = -1;
-};
-
 class QsviewChoosers : public ::testing::Test {
  protected:
   void SetUp() override {
-    if (std::getenv("DISPLAY") == nullptr) GTEST_SKIP() << "no display";
-    if (RunCommand("command -v xdotool && command -v openbox && command -v xclip").status != 0)
-      GTEST_SKIP() << "xdotool, openbox or xclip is not installed";
+    if (!HaveDisplay()) GTEST_SKIP() << "no display";
+    if (!HaveTools("xdotool openbox xclip xprop"))
+      GTEST_SKIP() << "xdotool, openbox, xclip or xprop is not installed";
     folder_ = fs::temp_directory_path() /
               ("qsview-choosers-" + std::to_string(::getpid()) + "-" +
                ::testing::UnitTest::GetInstance()->current_test_info()->name());
@@ -259,9 +126,8 @@ class QsviewChoosers : public ::testing::Test {
   // qsview with the user's folders in the test's folder (its settings, its recent files and
   // the desktop's).
   std::string Qsview(const std::string& args) const {
-    // Pages at their real size at 72 dpi: a pixel of the page is a point, as scripts count.
-    return "XDG_CONFIG_HOME=" + Quoted(Path("config")) + " XDG_DATA_HOME=" + Quoted(Path("data")) +
-           " " + Quoted(QS_QSVIEW_PATH) + " --zoom 100 --resolution 72 " + args;
+    return "XDG_CONFIG_HOME=" + Quote(Path("config")) + " XDG_DATA_HOME=" + Quote(Path("data")) +
+           " " + QsviewCommand(args);
   }
   // Starts qsview in the background; Finish gives its status and output.
   void Start(const std::string& args) {
@@ -298,23 +164,24 @@ TEST_F(QsviewChoosers, TheFileChoosersTakeTypedPaths) {
   fs::copy_file(QS_SAMPLE_PDF, Path("first.pdf"));
   fs::copy_file(QS_SAMPLE_PDF, Path("second.pdf"));
   WindowManager manager;
-  Start(Quoted(Path("first.pdf")) + " --screenshots " + Quoted(Path("shots")));
+  ASSERT_TRUE(manager.Ready());
+  Start(Quote(Path("first.pdf")) + " --screenshots " + Quote(Path("shots")));
   EXPECT_TRUE(WaitForWindow("first.pdf - Quillshade"));
-  usleep(500 * 1000);
+  EXPECT_TRUE(Activate("first.pdf - Quillshade"));
   EXPECT_TRUE(KeysUntilShown("first.pdf - Quillshade", "ctrl+o", "Open Document"));
-  usleep(1500 * 1000);
+  EXPECT_TRUE(Activate("Open Document"));
   EXPECT_TRUE(ChoosePath(Path("second.pdf"), "Open Document"));
   EXPECT_TRUE(WaitForWindow("second.pdf - Quillshade"));
-  usleep(300 * 1000);
+  EXPECT_TRUE(Activate("second.pdf - Quillshade"));
   EXPECT_TRUE(KeysUntilShown("second.pdf - Quillshade", "ctrl+shift+s", "Save Document As"));
-  usleep(1500 * 1000);
+  EXPECT_TRUE(Activate("Save Document As"));
   EXPECT_TRUE(ChoosePath(Path("copy.pdf"), "Save Document As"));
   EXPECT_TRUE(WaitForWindow("copy.pdf - Quillshade"));
   EXPECT_TRUE(QuitWith("copy.pdf - Quillshade"));
   const Outcome run = Finish();
   ASSERT_EQ(0, run.status) << run.output;
   EXPECT_NE(std::string::npos, run.output.find("Saved: " + Path("copy.pdf"))) << run.output;
-  EXPECT_EQ(0, RunCommand("qpdf --check " + Quoted(Path("copy.pdf"))).status);
+  EXPECT_EQ(0, Shell("qpdf --check " + Quote(Path("copy.pdf"))).status);
   EXPECT_EQ(Path("copy.pdf") + "\n" + Path("second.pdf") + "\n" + Path("first.pdf") + "\n",
             ReadFile(Path("config/Quillshade/qsview-recent.txt")));
   // A picture of each chooser as it was shown.
@@ -332,7 +199,8 @@ TEST_F(QsviewChoosers, TheFolderChooserSetsTheWorkflowFolders) {
                                    "answer 3120 3122 3128 OK\n"
                                    "press \"\\\"Review and Redact\\\" Workflow\" 3118\n");
   WindowManager manager;
-  Start("--run " + Quoted(script) + " --screenshots " + Quoted(Path("shots")));
+  ASSERT_TRUE(manager.Ready());
+  Start("--run " + Quote(script) + " --screenshots " + Quote(Path("shots")));
   const struct {
     const char* name;
     const char* title;
@@ -341,9 +209,8 @@ TEST_F(QsviewChoosers, TheFolderChooserSetsTheWorkflowFolders) {
                  {"skip", "folder where to move"}};
   for (const auto& [name, title] : folders) {
     EXPECT_TRUE(WaitForWindow(title)) << name;
-    usleep(1500 * 1000);
+    EXPECT_TRUE(Activate(title));
     EXPECT_TRUE(ChoosePath(Path(name), title)) << name;
-    usleep(1500 * 1000);
   }
   const Outcome run = Finish();
   ASSERT_EQ(0, run.status) << run.output;
@@ -370,34 +237,38 @@ TEST_F(QsviewChoosers, ARedactedCopyIsSavedUnderTheNameProposed) {
                                    "choosers on\n"
                                    "save\n");
   WindowManager manager;
-  Start(Quoted(Path("claim.pdf")) + " --run " + Quoted(script));
+  ASSERT_TRUE(manager.Ready());
+  Start(Quote(Path("claim.pdf")) + " --run " + Quote(script));
   EXPECT_TRUE(WaitForWindow("Save Document As", 120));
-  usleep(1500 * 1000);
-  EXPECT_TRUE(Xdo("key Return"));
+  EXPECT_TRUE(Activate("Save Document As"));
+  // A chooser under the sanitizers may have the focus before it takes keys: Return again
+  // while it stays.
+  EXPECT_TRUE(
+      WaitUntil([] { return Xdo("key Return") && WaitUntilGone("Save Document As", 3); }, 20));
   const Outcome run = Finish();
   ASSERT_EQ(0, run.status) << run.output;
   const std::string saved = Path("claim (redacted).pdf");
   EXPECT_NE(std::string::npos, run.output.find("Saved: " + saved + "\n")) << run.output;
   ASSERT_TRUE(fs::exists(saved)) << run.output;
-  EXPECT_EQ(0, RunCommand("qpdf --check " + Quoted(saved)).status);
-  const Outcome text = RunCommand("pdftotext " + Quoted(saved) + " -");
+  EXPECT_EQ(0, Shell("qpdf --check " + Quote(saved)).status);
+  const Outcome text = Shell("pdftotext " + Quote(saved) + " -");
   EXPECT_EQ(std::string::npos, text.output.find("Amelia")) << text.output;
   EXPECT_NE(std::string::npos, text.output.find("Claim review")) << text.output;
-  EXPECT_NE(
-      std::string::npos,
-      RunCommand("pdftotext " + Quoted(Path("claim.pdf")) + " -").output.find("Amelia Hartsfield"));
+  EXPECT_NE(std::string::npos,
+            Shell("pdftotext " + Quote(Path("claim.pdf")) + " -").output.find("Amelia Hartsfield"));
 }
 
 // A protected document opened without its password asks for it, again after a wrong one
 // (saying so), and opens with the right one.
 TEST_F(QsviewChoosers, AProtectedDocumentAsksForItsPassword) {
-  ASSERT_EQ(0, RunCommand("qpdf --encrypt secret owner 256 -- " + Quoted(QS_SAMPLE_PDF) + " " +
-                          Quoted(Path("locked.pdf")))
+  ASSERT_EQ(0, Shell("qpdf --encrypt secret owner 256 -- " + Quote(QS_SAMPLE_PDF) + " " +
+                     Quote(Path("locked.pdf")))
                    .status);
   WindowManager manager;
-  Start(Quoted(Path("locked.pdf")) + " --screenshots " + Quoted(Path("shots")));
+  ASSERT_TRUE(manager.Ready());
+  Start(Quote(Path("locked.pdf")) + " --screenshots " + Quote(Path("shots")));
   EXPECT_TRUE(WaitForWindow("Password Required"));
-  usleep(1500 * 1000);
+  EXPECT_TRUE(Activate("Password Required"));
   EXPECT_TRUE(TypeAndReturn("wrong"));
   usleep(1500 * 1000);
   EXPECT_TRUE(WaitForWindow("Password Required"));
@@ -405,12 +276,12 @@ TEST_F(QsviewChoosers, AProtectedDocumentAsksForItsPassword) {
   usleep(1000 * 1000);
   // The document is open: its page count is in the status line, and Save writes it.
   EXPECT_TRUE(KeysUntilShown("locked.pdf - Quillshade", "ctrl+shift+s", "Save Document As"));
-  usleep(1500 * 1000);
+  EXPECT_TRUE(Activate("Save Document As"));
   EXPECT_TRUE(ChoosePath(Path("opened.pdf"), "Save Document As"));
   EXPECT_TRUE(QuitWith(" - Quillshade$"));
   const Outcome run = Finish();
   ASSERT_EQ(0, run.status) << run.output;
-  EXPECT_EQ(0, RunCommand("qpdf --check --password=secret " + Quoted(Path("opened.pdf"))).status)
+  EXPECT_EQ(0, Shell("qpdf --check --password=secret " + Quote(Path("opened.pdf"))).status)
       << run.output;
   // The prompt twice (the second saying the first password was wrong), then the chooser.
   EXPECT_EQ(3, Pictures("shots"));
@@ -440,17 +311,18 @@ TEST_F(QsviewChoosers, ClosingAsksToSaveDiscardOrKeepTheChanges) {
   for (const auto& c : cases) {
     fs::remove(Path("kept.pdf"));
     const std::string script = Write("close.txt", redact + c.steps);
-    const Outcome run = RunCommand(Qsview(Quoted(Path("claim.pdf")) + " --run " + Quoted(script)));
+    const Outcome run = Shell(Qsview(Quote(Path("claim.pdf")) + " --run " + Quote(script)));
     EXPECT_EQ(c.status, run.status) << c.steps << run.output;
     EXPECT_NE(std::string::npos, run.output.find(c.says)) << c.steps << run.output;
     EXPECT_EQ(c.written, fs::exists(Path("kept.pdf"))) << c.steps << run.output;
     if (c.written) {
       EXPECT_EQ(std::string::npos,
-                RunCommand("pdftotext " + Quoted(Path("kept.pdf")) + " -").output.find("Amelia"));
+                Shell("pdftotext " + Quote(Path("kept.pdf")) + " -").output.find("Amelia"));
     }
     // The input itself is never written over.
-    EXPECT_NE(std::string::npos, RunCommand("pdftotext " + Quoted(Path("claim.pdf")) + " -")
-                                     .output.find("Amelia Hartsfield"));
+    EXPECT_NE(
+        std::string::npos,
+        Shell("pdftotext " + Quote(Path("claim.pdf")) + " -").output.find("Amelia Hartsfield"));
   }
 }
 
@@ -480,7 +352,7 @@ TEST_F(QsviewChoosers, AScriptAnswersQuestionsAndFailsStepsThatCannotRun) {
     fs::remove_all(Path("config"));
     const std::string script = Write("questions.txt", c.script);
     const Outcome run =
-        RunCommand("timeout 60 env " + Qsview(Quoted(QS_SAMPLE_PDF) + " --run " + Quoted(script)));
+        Shell("timeout 60 env " + Qsview(Quote(QS_SAMPLE_PDF) + " --run " + Quote(script)));
     EXPECT_EQ(c.status, run.status) << c.script << run.output;
     EXPECT_NE(std::string::npos, run.output.find(c.says)) << c.script << run.output;
   }
@@ -517,17 +389,17 @@ TEST_F(QsviewChoosers, AScriptAnswersOrCancelsThePrintDialog) {
     fs::remove(Path("printed.pdf"));
     const std::string script = Write("print.txt", c.steps);
     // A print dialog left waiting for a person would hold the run until the timeout.
-    const Outcome run = RunCommand("timeout 90 env " +
-                                   Qsview(Quoted(Path("claim.pdf")) + " --run " + Quoted(script) +
-                                          " --save " + Quoted(Path("out.pdf"))));
+    const Outcome run =
+        Shell("timeout 90 env " + Qsview(Quote(Path("claim.pdf")) + " --run " + Quote(script) +
+                                         " --save " + Quote(Path("out.pdf"))));
     EXPECT_EQ(c.status, run.status) << c.steps << run.output;
     EXPECT_NE(std::string::npos, run.output.find(c.says)) << c.steps << run.output;
     ASSERT_EQ(c.printed, fs::exists(Path("printed.pdf"))) << c.steps << run.output;
     if (c.printed) {
-      EXPECT_EQ(0, RunCommand("qpdf --check " + Quoted(Path("printed.pdf"))).status);
-      const Outcome pages = RunCommand("qpdf --show-npages " + Quoted(Path("printed.pdf")));
+      EXPECT_EQ(0, Shell("qpdf --check " + Quote(Path("printed.pdf"))).status);
+      const Outcome pages = Shell("qpdf --show-npages " + Quote(Path("printed.pdf")));
       EXPECT_EQ("1\n", pages.output);
-      const std::string text = RunCommand("pdftotext " + Quoted(Path("printed.pdf")) + " -").output;
+      const std::string text = Shell("pdftotext " + Quote(Path("printed.pdf")) + " -").output;
       EXPECT_NE(std::string::npos, text.find("Claim review")) << text;
       EXPECT_EQ(std::string::npos, text.find("Amelia")) << text;
     }
@@ -541,10 +413,10 @@ TEST_F(QsviewChoosers, ChoosersOnShowsThePrintDialogToThePerson) {
   const std::string script =
       Write("print.txt", std::string(kRedactedCopy) + "choosers on\n" + kPrintRedactedPages);
   WindowManager manager;
-  Start(Quoted(Path("claim.pdf")) + " --run " + Quoted(script) + " --save " +
-        Quoted(Path("out.pdf")));
+  ASSERT_TRUE(manager.Ready());
+  Start(Quote(Path("claim.pdf")) + " --run " + Quote(script) + " --save " + Quote(Path("out.pdf")));
   ASSERT_TRUE(WaitForWindow("^Print$", 60)) << Scene(folder_) << Finish().output;
-  usleep(1500 * 1000);
+  EXPECT_TRUE(Activate("^Print$"));
   Xdo("search --name '^Print$' windowactivate --sync");
   EXPECT_TRUE(Xdo("key alt+c"));
   EXPECT_TRUE(WaitUntilGone("^Print$", 20));
@@ -560,36 +432,37 @@ TEST_F(QsviewChoosers, ChoosersOnShowsThePrintDialogToThePerson) {
 // typed name, Close, and Open again. The saved file holds none of the values and keeps the
 // rest; the document opened again shows the filled boxes.
 TEST_F(QsviewChoosers, TheWholeJobRunsFromTheMenusAlone) {
-  if (RunCommand("command -v scrot").status != 0) GTEST_SKIP() << "scrot is not installed";
+  if (Shell("command -v scrot").status != 0) GTEST_SKIP() << "scrot is not installed";
   fs::copy_file(QS_SAMPLE_PDF, Path("claim.pdf"));
   // The user's own dictionary, made before: the names in the sample.
   fs::create_directories(Path("data/Korvane/Quillshade"));
   fs::copy_file(std::string(QS_SOURCE_DIR) + "/resources/sample/sample-dictionary.cfs",
                 Path("data/Korvane/Quillshade/QuillshadeDictLocal.cfs"));
   WindowManager manager;
-  Start("--screenshots " + Quoted(Path("shots")));
+  ASSERT_TRUE(manager.Ready());
+  Start("--screenshots " + Quote(Path("shots")));
   ASSERT_TRUE(WaitForWindow("^Quillshade$"));
-  usleep(500 * 1000);
+  EXPECT_TRUE(Activate("^Quillshade$"));
   // F10 opens File; its first item is Open.
   Xdo("search --name '^Quillshade$' windowactivate --sync");
   EXPECT_TRUE(Xdo("key F10") && usleep(800 * 1000) == 0 && Xdo("key Return") &&
               WaitForWindow("Open Document"));
-  usleep(1500 * 1000);
+  EXPECT_TRUE(Activate("Open Document"));
   EXPECT_TRUE(ChoosePath(Path("claim.pdf"), "Open Document"));
   const std::string input = "claim.pdf - Quillshade";
   ASSERT_TRUE(WaitForWindow(input)) << Scene(folder_) << Finish().output;
-  usleep(1000 * 1000);
+  EXPECT_TRUE(Activate(input));
 
   // Mark Up Text Pattern... (the third item): the boxes after the first one are SSN, phone
   // and e-mail; Return on a box presses OK.
   ASSERT_TRUE(PickRedactingItem(input, 3, "Mark Up Text Patterns"));
-  usleep(1500 * 1000);
+  EXPECT_TRUE(Activate("Mark Up Text Patterns"));
   ExpectCentredOnScreen("Mark Up Text Patterns", input);
   EXPECT_TRUE(Xdo("key --delay 150 Tab space Tab space Tab space Return"));
   EXPECT_TRUE(WaitUntilGone("Mark Up Text Patterns"));
   // Mark Up Text From Dictionary... (the first): Down picks the dictionary, Return is OK.
   ASSERT_TRUE(PickRedactingItem(input, 1, "Select Redacting Dictionary"));
-  usleep(1500 * 1000);
+  EXPECT_TRUE(Activate("Select Redacting Dictionary"));
   ExpectCentredOnScreen("Select Redacting Dictionary", input);
   EXPECT_TRUE(Xdo("key --delay 300 Down Return"));
   EXPECT_TRUE(WaitUntilGone("Select Redacting Dictionary"));
@@ -599,7 +472,7 @@ TEST_F(QsviewChoosers, TheWholeJobRunsFromTheMenusAlone) {
   // line is boxed. The page's corner is 187, 119 pixels into the window.
   const std::string palette = "Redacting Tool - Exemption Codes";
   ASSERT_TRUE(PickRedactingItem(input, 2, palette));
-  usleep(1500 * 1000);
+  EXPECT_TRUE(Activate(palette));
   EXPECT_TRUE(Xdo("key --delay 300 Tab Return") &&
               Xdo("key --delay 150 Down Down Down Down Down Return"));
   usleep(500 * 1000);
@@ -617,7 +490,7 @@ TEST_F(QsviewChoosers, TheWholeJobRunsFromTheMenusAlone) {
   usleep(1000 * 1000);
   // Home brings the page back to where it opened, should a key meant for a dialog that was
   // not yet focused have scrolled it (a busy machine maps dialogs late).
-  Xdo("search --name " + Quoted("^" + input + "$") + " windowactivate --sync");
+  Xdo("search --name " + Quote("^" + input + "$") + " windowactivate --sync");
   usleep(300 * 1000);
   EXPECT_TRUE(Xdo("key Home"));
   usleep(1000 * 1000);
@@ -632,36 +505,44 @@ TEST_F(QsviewChoosers, TheWholeJobRunsFromTheMenusAlone) {
   // Redact Marked Content... (the tenth), reached along the bar: F10 opens File, Right goes
   // on to Edit, View and Extensions. Return on the page range is OK; the copy is new.
   ASSERT_TRUE(PickRedactingItem(input, 10, "Redact Document", "F10 Right Right Right Return"));
-  usleep(1500 * 1000);
+  EXPECT_TRUE(Activate("Redact Document"));
   ExpectCentredOnScreen("Redact Document", input);
   EXPECT_TRUE(Xdo("key Return"));
   const std::string copy = "claim Redacted1 - Quillshade";
   ASSERT_TRUE(WaitForWindow(copy, 120));
-  usleep(1000 * 1000);
+  EXPECT_TRUE(Activate(copy));
   // File > Save As (Alt+F, the third item), a typed name.
-  Xdo("search --name " + Quoted(copy) + " windowactivate --sync");
+  Xdo("search --name " + Quote(copy) + " windowactivate --sync");
   EXPECT_TRUE(Xdo("key alt+f") && usleep(800 * 1000) == 0 &&
               Xdo("key --delay 120 Down Down Return") && WaitForWindow("Save Document As"));
-  usleep(1500 * 1000);
+  EXPECT_TRUE(Activate("Save Document As"));
   EXPECT_TRUE(ChoosePath(Path("claim-public.pdf"), "Save Document As"));
   const std::string saved = "claim-public.pdf - Quillshade";
   ASSERT_TRUE(WaitForWindow(saved)) << Scene(folder_);
-  usleep(500 * 1000);
+  EXPECT_TRUE(Activate(saved));
   // Close (Ctrl+W), then File > Open again.
-  Xdo("search --name " + Quoted(saved) + " windowactivate --sync");
+  Xdo("search --name " + Quote(saved) + " windowactivate --sync");
   EXPECT_TRUE(Xdo("key ctrl+w") && WaitUntilGone(saved, 20));
   EXPECT_TRUE(KeysUntilShown(input, "ctrl+o", "Open Document"));
-  usleep(1500 * 1000);
+  EXPECT_TRUE(Activate("Open Document"));
   EXPECT_TRUE(ChoosePath(Path("claim-public.pdf"), "Open Document"));
   ASSERT_TRUE(WaitForWindow(saved));
-  usleep(1500 * 1000);
   ASSERT_TRUE(WindowPlace(saved, view));
-  ASSERT_EQ(0, RunCommand("scrot -o " + Quoted(Path("reopened.png"))).status);
+  // The page is drawn once a picture of the screen shows the address line's box.
+  EXPECT_TRUE(WaitUntil(
+      [&] {
+        const long pixel =
+            Shell("scrot -o " + Quote(Path("reopened.png"))).status == 0
+                ? PixelOf(Path("reopened.png"), view.x + 187 + 120, view.y + 119 + 188)
+                : -1;
+        return pixel >= 0 && pixel != 0xffffff;
+      },
+      20));
   // Quitting asks about the input's marks, never saved: No.
-  Xdo("search --name " + Quoted(saved) + " windowactivate --sync");
+  Xdo("search --name " + Quote(saved) + " windowactivate --sync");
   Xdo("key ctrl+q");
   if (WaitForWindow("^Quillshade$", 10)) {
-    usleep(800 * 1000);
+    EXPECT_TRUE(Activate("^Quillshade$"));
     Xdo("key alt+n");
   }
   EXPECT_TRUE(WaitUntilGone(" - Quillshade$", 20));
@@ -670,9 +551,8 @@ TEST_F(QsviewChoosers, TheWholeJobRunsFromTheMenusAlone) {
   EXPECT_NE(std::string::npos, run.output.find("Saved: " + Path("claim-public.pdf") + "\n"))
       << run.output;
 
-  EXPECT_EQ(0, RunCommand("qpdf --check " + Quoted(Path("claim-public.pdf"))).status);
-  const std::string text =
-      RunCommand("pdftotext " + Quoted(Path("claim-public.pdf")) + " -").output;
+  EXPECT_EQ(0, Shell("qpdf --check " + Quote(Path("claim-public.pdf"))).status);
+  const std::string text = Shell("pdftotext " + Quote(Path("claim-public.pdf")) + " -").output;
   for (const char* value :
        {"219-09-9999", "(415) 555-0142", "415.555.0199", "jordan.whitcombe@example.org",
         "312-555-0187", "amelia.hartsfield@northgate.example.com", "Jordan Whitcombe",
@@ -683,7 +563,7 @@ TEST_F(QsviewChoosers, TheWholeJobRunsFromTheMenusAlone) {
     EXPECT_NE(std::string::npos, text.find(kept)) << kept << "\n" << text;
   // The input keeps its values.
   EXPECT_NE(std::string::npos,
-            RunCommand("pdftotext " + Quoted(Path("claim.pdf")) + " -").output.find("219-09-9999"));
+            Shell("pdftotext " + Quote(Path("claim.pdf")) + " -").output.find("219-09-9999"));
   // Opened again, the boxes are on the page: the address line and the SSN are filled grey
   // where their text was white paper.
   for (const auto& [x, y] : {std::pair{120, 188}, std::pair{220, 116}}) {

@@ -18,20 +18,15 @@
 #include <iterator>
 #include <string>
 
+#include "WindowTestKit.h"
+
 namespace qsview_progress_test {
 
-namespace fs = std::filesystem;
-
-std::string Quoted(const std::string& text) { return "'" + text + "'"; }
+using namespace window_test;
 
 int RunShell(const std::string& command) {
   const int status = std::system((command + " >/dev/null 2>&1").c_str());
   return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-}
-
-std::string Bytes(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
 // A document of `pages` pages, each with a few lines of text for the mark-up to find.
@@ -82,15 +77,15 @@ bool CaptureScreen(const fs::path& path) {
 }
 
 TEST(QsviewProgress, CancelStopsALongRedactionWithNothingWritten) {
-  if (std::getenv("DISPLAY") == nullptr) GTEST_SKIP() << "no display";
-  if (RunShell("command -v xdotool") != 0) GTEST_SKIP() << "xdotool is not installed";
+  if (!HaveDisplay()) GTEST_SKIP() << "no display";
+  if (!HaveTools("xdotool")) GTEST_SKIP() << "xdotool is not installed";
   const fs::path folder =
       fs::temp_directory_path() / ("qsview-progress-" + std::to_string(getpid()));
   fs::remove_all(folder);
   fs::create_directories(folder);
   const fs::path document = folder / "long.pdf";
   WriteLongDocument(document, 1000);
-  const std::string before = Bytes(document);
+  const std::string before = ReadFile(document);
   // Every word marked on every page, then the marks redacted (each pass asks its pages first).
   const fs::path script = folder / "redact.txt";
   std::ofstream(script) << "answer OK\nitem KRVN:QuillshadeMarkupAllText\n"
@@ -118,12 +113,12 @@ TEST(QsviewProgress, CancelStopsALongRedactionWithNothingWritten) {
     if (c.settings != nullptr)
       std::ofstream(user / "data/Korvane/Quillshade/Quillshade.cfs") << c.settings;
     const fs::path saved = user / "saved.pdf";
-    const std::string command = "TMPDIR=" + Quoted((user / "tmp").string()) +
-                                " XDG_CONFIG_HOME=" + Quoted((user / "config").string()) +
-                                " XDG_DATA_HOME=" + Quoted((user / "data").string()) + " " +
-                                Quoted(QS_QSVIEW_PATH) + " " + Quoted(document.string()) +
-                                " --run " + Quoted(script.string()) + " --save " +
-                                Quoted(saved.string()) + " 2>&1";
+    const std::string command = "TMPDIR=" + Quote((user / "tmp").string()) +
+                                " XDG_CONFIG_HOME=" + Quote((user / "config").string()) +
+                                " XDG_DATA_HOME=" + Quote((user / "data").string()) + " " +
+                                Quote(QS_QSVIEW_PATH) + " " + Quote(document.string()) + " --run " +
+                                Quote(script.string()) + " --save " + Quote(saved.string()) +
+                                " 2>&1";
     FILE* viewer = popen(command.c_str(), "r");
     ASSERT_NE(nullptr, viewer);
     std::string output;
@@ -154,7 +149,7 @@ TEST(QsviewProgress, CancelStopsALongRedactionWithNothingWritten) {
     EXPECT_NE(std::string::npos, output.find(c.outcome)) << output;
     EXPECT_EQ(std::string::npos, output.find("Number of characters redacted")) << output;
     EXPECT_FALSE(fs::exists(saved));
-    EXPECT_TRUE(Bytes(document) == before) << "the document's file changed";
+    EXPECT_TRUE(ReadFile(document) == before) << "the document's file changed";
     EXPECT_TRUE(fs::is_empty(user / "tmp")) << "a temporary file was left";
   }
   if (!HasFailure()) fs::remove_all(folder);
@@ -165,8 +160,8 @@ TEST(QsviewProgress, CancelStopsALongRedactionWithNothingWritten) {
 // drawn while it is read, with the strip; Cancel stops the reading (the run ends without
 // waiting for it, and the file is never shown), and the document opened next is shown.
 TEST(QsviewProgress, CancelStopsASlowOpenWhileTheWindowGoesOn) {
-  if (std::getenv("DISPLAY") == nullptr) GTEST_SKIP() << "no display";
-  if (RunShell("command -v xdotool") != 0) GTEST_SKIP() << "xdotool is not installed";
+  if (!HaveDisplay()) GTEST_SKIP() << "no display";
+  if (!HaveTools("xdotool")) GTEST_SKIP() << "xdotool is not installed";
   const fs::path folder = fs::temp_directory_path() / ("qsview-open-" + std::to_string(getpid()));
   fs::remove_all(folder);
   for (const char* sub : {"shots", "config", "data"}) fs::create_directories(folder / sub);
@@ -175,10 +170,10 @@ TEST(QsviewProgress, CancelStopsASlowOpenWhileTheWindowGoesOn) {
   std::ofstream(script) << "file open " << slow << "\nitem Open\ntoolbar\nshot\nawait open\n"
                         << "file open " << QS_SAMPLE_PDF << "\nitem Open\nawait open\n"
                         << "await status \"Page 1 of\"\nshot\n";
-  const std::string command = "XDG_CONFIG_HOME=" + Quoted((folder / "config").string()) +
-                              " XDG_DATA_HOME=" + Quoted((folder / "data").string()) + " " +
-                              Quoted(QS_QSVIEW_PATH) + " --run " + Quoted(script.string()) +
-                              " --screenshots " + Quoted((folder / "shots").string()) + " 2>&1";
+  const std::string command = "XDG_CONFIG_HOME=" + Quote((folder / "config").string()) +
+                              " XDG_DATA_HOME=" + Quote((folder / "data").string()) + " " +
+                              Quote(QS_QSVIEW_PATH) + " --run " + Quote(script.string()) +
+                              " --screenshots " + Quote((folder / "shots").string()) + " 2>&1";
   FILE* viewer = popen(command.c_str(), "r");
   ASSERT_NE(nullptr, viewer);
   std::string output;

@@ -18,39 +18,15 @@
 #include <initializer_list>
 #include <iterator>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
+#include "WindowTestKit.h"
+
 namespace qsview_test {
 
-namespace fs = std::filesystem;
-
-struct Outcome {
-  int status = -1;
-  std::string output;
-};
-
-// Runs a command through the shell; its exit status and what it printed (both streams).
-Outcome Shell(const std::string& command) {
-  Outcome run;
-  FILE* pipe = popen((command + " 2>&1").c_str(), "r");
-  if (pipe == nullptr) return run;
-  char buffer[4096];
-  std::size_t n = 0;
-  while ((n = fread(buffer, 1, sizeof buffer, pipe)) > 0) run.output.append(buffer, n);
-  const int status = pclose(pipe);
-  run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-  return run;
-}
-
-std::string Quote(const std::string& text) { return "'" + text + "'"; }
-
-// At 100 per cent on a screen of 72 dots an inch a pixel is a point, which the tests count in.
-std::string QsviewCommand(const std::string& args) {
-  return Quote(QS_QSVIEW_PATH) + " --zoom 100 --resolution 72 " + args;
-}
-
-bool HaveDisplay() { return std::getenv("DISPLAY") != nullptr; }
+using namespace window_test;
 
 bool PageOrigin(const std::string& output, int& x, int& y, int& shotX, int& shotY);
 
@@ -69,14 +45,13 @@ class Qsview : public ::testing::Test {
   }
   void TearDown() override {
     if (viewer_ != nullptr) pclose(viewer_);
-    if (managerPid_ > 0) Shell("kill " + std::to_string(managerPid_));
+    manager_.reset();
     if (!HasFailure()) fs::remove_all(folder_);
   }
   // A window manager for real input (focus, placing the palette), stopped with the test.
   void StartWindowManager() {
-    const Outcome manager = Shell("openbox --sm-disable >/dev/null 2>&1 & echo $!; sleep 0.5");
-    managerPid_ = std::atoi(manager.output.c_str());
-    ASSERT_GT(managerPid_, 0) << manager.output;
+    manager_.emplace();
+    ASSERT_TRUE(manager_->Ready());
   }
   // Starts qsview on the sample (or `document`) running `script` (saving to out.pdf,
   // screenshots in shots/, per-user files of its own) while the test sends real input; reads
@@ -137,30 +112,17 @@ class Qsview : public ::testing::Test {
   std::string Path(const std::string& name) const { return (folder_ / name).string(); }
 
   fs::path folder_;
-  int managerPid_ = 0;
+  std::optional<WindowManager> manager_;
   FILE* viewer_ = nullptr;
   std::string viewerOutput_;
   int pageX_ = 0, pageY_ = 0, shotX_ = 0, shotY_ = 0;
 };
 
-// A PNG's pixels, to read colours at a place of the page area.
-class Png {
- public:
-  explicit Png(const std::string& path)
-      : surface_(cairo_image_surface_create_from_png(path.c_str()), &cairo_surface_destroy) {}
-  bool Ok() const { return cairo_surface_status(surface_.get()) == CAIRO_STATUS_SUCCESS; }
-  int Width() const { return cairo_image_surface_get_width(surface_.get()); }
-  int Height() const { return cairo_image_surface_get_height(surface_.get()); }
-  // 0xRRGGBB at (x, y).
-  unsigned At(int x, int y) const {
-    const unsigned char* row = cairo_image_surface_get_data(surface_.get()) +
-                               y * cairo_image_surface_get_stride(surface_.get());
-    return reinterpret_cast<const std::uint32_t*>(row)[x] & 0xffffff;
-  }
-
- private:
-  std::unique_ptr<cairo_surface_t, decltype(&cairo_surface_destroy)> surface_;
-};
+// A shell command that moves the area tool's palette out of the page's way and waits until
+// it has moved (the palette may not be there: the command goes on all the same).
+const std::string kPaletteAside =
+    "(W=$(timeout 5 xdotool search --sync --name 'Redacting Tool - Exemption Codes' | head -1) "
+    "&& timeout 5 xdotool windowmove --sync \"$W\" 850 650; true)";
 
 // "Page area: X Y (in screenshots: x y)" of qsview's output.
 bool PageOrigin(const std::string& output, int& x, int& y, int& shotX, int& shotY) {
@@ -687,15 +649,9 @@ int RunOf(const Png& png, int x, int y, int dx, int dy, unsigned colour) {
 // through the document. The zoom is kept: the document opens at it again.
 TEST_F(Qsview, TheRealWheelKeysAndToolbarMoveThroughThePagesAndZoom) {
   if (!HaveDisplay()) GTEST_SKIP() << "no display";
-  if (Shell("command -v xdotool && command -v openbox").status != 0)
-    GTEST_SKIP() << "xdotool or openbox is not installed";
-  const Outcome manager = Shell("openbox --sm-disable >/dev/null 2>&1 & echo $!; sleep 0.5");
-  const int managerPid = std::atoi(manager.output.c_str());
-  ASSERT_GT(managerPid, 0) << manager.output;
-  struct StopManager {
-    int pid;
-    ~StopManager() { Shell("kill " + std::to_string(pid)); }
-  } stop{managerPid};
+  if (!HaveTools("xdotool openbox xprop"))
+    GTEST_SKIP() << "xdotool, openbox or xprop is not installed";
+  StartWindowManager();
   // The wheel goes down in rounds of three notches, each ended by a click that takes a
   // picture. The click comes after the notches, so the picture shows the view once all of
   // them are taken, however late a busy machine delivers them.
@@ -870,8 +826,8 @@ TEST_F(Qsview, AnArrowKeyScrollsATenthOfTheView) {
 // moves it, Delete removes another one; the saved file has what the window showed.
 TEST_F(Qsview, TheHandPicksMovesAndDeletesMarks) {
   if (!HaveDisplay()) GTEST_SKIP() << "no display";
-  if (Shell("command -v xdotool && command -v openbox").status != 0)
-    GTEST_SKIP() << "xdotool or openbox is not installed";
+  if (!HaveTools("xdotool openbox xprop"))
+    GTEST_SKIP() << "xdotool, openbox or xprop is not installed";
   StartWindowManager();
   StartViewer(Write("marks.txt",
                     "button \"Draw Redacting Areas\"\n"
@@ -889,12 +845,10 @@ TEST_F(Qsview, TheHandPicksMovesAndDeletesMarks) {
   const std::string out = Path("out.pdf");
   // The tool's palette goes out of the way first.
   const Outcome input = Shell(
-      "(timeout 5 xdotool search --sync --name 'Redacting Tool - Exemption Codes' windowmove "
-      "850 650; sleep 1.5)"
+      kPaletteAside +
       // Pick the second mark and drag it 50 right and 20 down. Pictures: 00 open, 01 button,
       // 02 and 03 the drags, 04 button, 05 toolbar, then one a step.
-      " && " +
-      WaitForShots(6) + " && xdotool mousemove " + At(150, 530) +
+      " && " + WaitForShots(6) + " && xdotool mousemove " + At(150, 530) +
       " && sleep 0.2 && xdotool click 1 && " + WaitForShots(7) +
       " && xdotool mousedown 1 && sleep 0.1 && xdotool mousemove " + At(175, 540) +
       " && sleep 0.1 && xdotool mousemove " + At(200, 550) + " && sleep 0.1 && xdotool mouseup 1" +
@@ -955,12 +909,11 @@ TEST_F(Qsview, TheHandlesResizeAMarkAndItsTooltipShowsItsCodeAndText) {
   };
   // Screenshots: 00 open, 01 button, 02 and 03 the drags, 04 button, 05 toolbar, then one a
   // step.
-  const Outcome pressed = Shell(
-      "(timeout 5 xdotool search --sync --name 'Redacting Tool - Exemption Codes' windowmove "
-      "850 650; sleep 1.5) && " +
-      WaitForShots(6) + " && xdotool mousemove " + At(300, 340) + " click 1 && " + WaitForShots(7) +
-      // The bottom-right corner 50 right and 30 down: (200, 300) to (450, 410).
-      press(401, 381, 451, 411));
+  const Outcome pressed =
+      Shell(kPaletteAside + " && " + WaitForShots(6) + " && xdotool mousemove " + At(300, 340) +
+            " click 1 && " + WaitForShots(7) +
+            // The bottom-right corner 50 right and 30 down: (200, 300) to (450, 410).
+            press(401, 381, 451, 411));
   ASSERT_EQ(0, pressed.status) << pressed.output;
   // While the button is down, the screen until the new outline shows on it (10 s at most): a
   // busy machine can take a while to draw the last move.
@@ -1110,8 +1063,8 @@ TEST_F(Qsview, MovingAndResizingAHighlightTakesItsQuadPointsAlong) {
 // a whole mark-up pass in one step; the saved file has the one mark drawn.
 TEST_F(Qsview, CtrlZUndoesADeleteAndAWholeMarkUpPass) {
   if (!HaveDisplay()) GTEST_SKIP() << "no display";
-  if (Shell("command -v xdotool && command -v openbox").status != 0)
-    GTEST_SKIP() << "xdotool or openbox is not installed";
+  if (!HaveTools("xdotool openbox xprop"))
+    GTEST_SKIP() << "xdotool, openbox or xprop is not installed";
   StartWindowManager();
   StartViewer(Write("undo.txt",
                     "button \"Draw Redacting Areas\"\n"
@@ -1128,11 +1081,9 @@ TEST_F(Qsview, CtrlZUndoesADeleteAndAWholeMarkUpPass) {
   ASSERT_TRUE(AwaitViewerLine("Toolbar: ")) << viewerOutput_;
   const std::string out = Path("out.pdf");
   // Pick the mark, delete it, undo.
-  const Outcome first = Shell(
-      "(timeout 5 xdotool search --sync --name 'Redacting Tool - Exemption Codes' windowmove "
-      "850 650; sleep 1.5) && xdotool mousemove " +
-      At(300, 340) +
-      " click 1 && sleep 0.5 && xdotool key Delete && sleep 0.3 && xdotool key ctrl+z");
+  const Outcome first =
+      Shell(kPaletteAside + " && xdotool mousemove " + At(300, 340) +
+            " click 1 && sleep 0.5 && xdotool key Delete && sleep 0.3 && xdotool key ctrl+z");
   ASSERT_EQ(0, first.status) << first.output;
   // Once the pass is done (the third button's step has its screenshot), undo it.
   const auto buttonSteps = [&] {
@@ -1161,8 +1112,8 @@ TEST_F(Qsview, CtrlZUndoesADeleteAndAWholeMarkUpPass) {
 // pixels as after the pass), not only listed.
 TEST_F(Qsview, CtrlShiftZRedrawsTheMarkUpPassItRedoes) {
   if (!HaveDisplay()) GTEST_SKIP() << "no display";
-  if (Shell("command -v xdotool && command -v openbox").status != 0)
-    GTEST_SKIP() << "xdotool or openbox is not installed";
+  if (!HaveTools("xdotool openbox xprop"))
+    GTEST_SKIP() << "xdotool, openbox or xprop is not installed";
   StartWindowManager();
   // Pictures: 00 open, 01 answer, 02 its dialog, 03 button (the pass done), 04 toolbar, 05 and
   // 06 the awaits.

@@ -16,11 +16,11 @@
 #include <string>
 #include <vector>
 
+#include "WindowTestKit.h"
+
 namespace qsview_toolbar_test {
 
-namespace fs = std::filesystem;
-
-std::string InQuotes(const std::string& text) { return "'" + text + "'"; }
+using namespace window_test;
 
 // One "Toolbar: button" line of qsview's toolbar step.
 struct ToolLine {
@@ -101,10 +101,10 @@ class QsviewToolbar : public ::testing::Test {
                   OnLine onLine) {
     const fs::path scriptFile = folder_ / "script.txt";
     std::ofstream(scriptFile) << script;
-    const std::string command = InQuotes(QS_QSVIEW_PATH) + " " + options + " " +
-                                InQuotes(QS_SAMPLE_PDF) + " --run " + InQuotes(scriptFile) +
-                                " --save " + InQuotes(folder_ / "out.pdf") + " --screenshots " +
-                                InQuotes(folder_ / "shots") + " 2>&1";
+    const std::string command = Quote(QS_QSVIEW_PATH) + " " + options + " " + Quote(QS_SAMPLE_PDF) +
+                                " --run " + Quote(scriptFile) + " --save " +
+                                Quote(folder_ / "out.pdf") + " --screenshots " +
+                                Quote(folder_ / "shots") + " 2>&1";
     FILE* viewer = popen(command.c_str(), "r");
     if (viewer == nullptr) return {};
     std::string output;
@@ -122,7 +122,7 @@ class QsviewToolbar : public ::testing::Test {
 };
 
 TEST_F(QsviewToolbar, OneRowOfIconButtonsWithTheirTextsAsTooltips) {
-  if (std::getenv("DISPLAY") == nullptr) GTEST_SKIP() << "no display";
+  if (!HaveDisplay()) GTEST_SKIP() << "no display";
   const struct {
     const char* options;
     const char* pluginShows;  // what the plug-in's buttons show
@@ -168,7 +168,7 @@ TEST_F(QsviewToolbar, OneRowOfIconButtonsWithTheirTextsAsTooltips) {
 // Real input: at a narrow width the user clicks the overflow button; its menu lists the
 // buttons the row could not show, in order.
 TEST_F(QsviewToolbar, ANarrowWindowListsTheButtonsThatDoNotFitInTheOverflowMenu) {
-  if (std::getenv("DISPLAY") == nullptr) GTEST_SKIP() << "no display";
+  if (!HaveDisplay()) GTEST_SKIP() << "no display";
   if (std::system("command -v xdotool >/dev/null 2>&1") != 0) GTEST_SKIP() << "no xdotool";
   int status = -1;
   std::string clicked;
@@ -217,7 +217,7 @@ std::string PointerShape() {
 // a mark the crosshair that adds a code to it; X shows the 24 x 24 picture with its hot spot
 // in the middle.
 TEST_F(QsviewToolbar, TheAreaToolShowsItsOwnPointers) {
-  if (std::getenv("DISPLAY") == nullptr) GTEST_SKIP() << "no display";
+  if (!HaveDisplay()) GTEST_SKIP() << "no display";
   if (std::system("command -v xdotool >/dev/null 2>&1") != 0) GTEST_SKIP() << "no xdotool";
   std::vector<std::string> pointers;
   std::string xShape;

@@ -13,36 +13,22 @@
 #include <fstream>
 #include <string>
 
+#include "../WindowTestKit.h"
+
 namespace desktop_input_test {
 
-namespace fs = std::filesystem;
+using namespace window_test;
 
-struct Outcome {
-  int status = -1;
-  std::string output;
-};
-
-Outcome RunShell(const std::string& command) {
-  Outcome run;
-  FILE* pipe = popen((command + " 2>&1").c_str(), "r");
-  if (pipe == nullptr) return run;
-  char buffer[4096];
-  std::size_t n = 0;
-  while ((n = fread(buffer, 1, sizeof buffer, pipe)) > 0) run.output.append(buffer, n);
-  const int status = pclose(pipe);
-  run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-  return run;
-}
-
-std::string Quoted(const std::string& text) { return "'" + text + "'"; }
+// The scenario's output goes through a file (see Scenario): the command's own streams are
+// read as they are.
+Outcome RunShell(const std::string& command) { return Shell(command); }
 
 class DesktopInput : public ::testing::Test {
  protected:
   void SetUp() override {
-    if (std::getenv("DISPLAY") == nullptr) GTEST_SKIP() << "no display";
-    for (const char* tool : {"xdotool", "openbox", "scrot"})
-      if (RunShell(std::string("command -v ") + tool).status != 0)
-        GTEST_SKIP() << tool << " is not installed";
+    if (!HaveDisplay()) GTEST_SKIP() << "no display";
+    if (!HaveTools("xdotool openbox scrot xprop"))
+      GTEST_SKIP() << "xdotool, openbox, scrot or xprop is not installed";
     folder_ = fs::temp_directory_path() /
               ("qs-desktop-" + std::to_string(::getpid()) + "-" +
                ::testing::UnitTest::GetInstance()->current_test_info()->name());
@@ -63,27 +49,35 @@ class DesktopInput : public ::testing::Test {
   Outcome Scenario(const std::string& body) {
     const fs::path script = folder_ / "scenario.sh";
     std::ofstream(script) << "set -u\n"
-                          << "export XDG_DATA_HOME=" << Quoted((folder_ / "data").string())
-                          << " XDG_CONFIG_HOME=" << Quoted((folder_ / "config").string())
-                          << " HOME=" << Quoted(folder_.string()) << "\n"
-                          << "QSHOST=" << Quoted(QS_QSHOST_PATH) << "\n"
-                          << "QSVIEW=" << Quoted(QS_QSVIEW_PATH) << "\n"
-                          << "SAMPLE=" << Quoted(QS_SAMPLE_PDF) << "\n"
-                          << "DIR=" << Quoted(folder_.string()) << "\n"
-                          << "SHOTS=" << Quoted(shots_.string()) << "\n"
+                          << "export XDG_DATA_HOME=" << Quote((folder_ / "data").string())
+                          << " XDG_CONFIG_HOME=" << Quote((folder_ / "config").string())
+                          << " HOME=" << Quote(folder_.string()) << "\n"
+                          << "QSHOST=" << Quote(QS_QSHOST_PATH) << "\n"
+                          << "QSVIEW=" << Quote(QS_QSVIEW_PATH) << "\n"
+                          << "SAMPLE=" << Quote(QS_SAMPLE_PDF) << "\n"
+                          << "DIR=" << Quote(folder_.string()) << "\n"
+                          << "SHOTS=" << Quote(shots_.string()) << "\n"
                           << "shot() { scrot -o \"$SHOTS/$1.png\"; }\n"
                           // Waits (at most 10 s) until the command succeeds.
                           << "await() { for i in $(seq 100); do eval \"$1\" && return 0; "
                              "sleep 0.1; done; return 1; }\n"
+                          // Waits (20 s at most) for the window titled $1 to show,
+                          // makes it the active one and sets $w to it and $X, $Y, $WIDTH,
+                          // $HEIGHT (with $2 before each name, when given) to its place.
+                          << "window() { w=$(timeout 20 xdotool search --sync --onlyvisible "
+                             "--name \"$1\" | head -1) && xdotool windowactivate --sync $w && "
+                             "eval $(xdotool getwindowgeometry --shell --prefix \"${2:-}\" $w); }\n"
                           << "cd \"$DIR\"\n"
                           << "openbox >/dev/null 2>&1 & wm=$!\n"
                           << "trap 'kill $wm 2>/dev/null' EXIT\n"
-                          << "sleep 0.5\n"
+                          // The manager names itself on the root window once it manages the
+                          // screen.
+                          << "await 'xprop -root _NET_SUPPORTING_WM_CHECK | grep -q \"#\"'\n"
                           << body << "\n";
     // Its output goes through a file: a program it leaves running (xclip keeps the
     // clipboard) must not hold the pipe open.
-    const std::string log = Quoted((folder_ / "scenario.log").string());
-    return RunShell("timeout 120 bash " + Quoted(script.string()) + " >" + log +
+    const std::string log = Quote((folder_ / "scenario.log").string());
+    return RunShell("timeout 120 bash " + Quote(script.string()) + " >" + log +
                     " 2>&1; s=$?; cat " + log + "; exit $s");
   }
 
@@ -100,10 +94,7 @@ TEST_F(DesktopInput, AClickOrAnArrowKeySelectsTheDictionaryAndEnablesOK) {
     const Outcome run = Scenario(
         "\"$QSHOST\" dialog MARKUP_SETTINGS --doc \"$SAMPLE\" --screen --screenshot "
         "\"$SHOTS/dictionary-first.png\" >\"$DIR/out.txt\" 2>&1 & app=$!\n"
-        "w=$(xdotool search --sync --name 'Select Redacting Dictionary' | head -1)\n"
-        "sleep 1\n"
-        "eval $(xdotool getwindowgeometry --shell $w)\n"
-        "xdotool windowactivate --sync $w; sleep 0.3\n" +
+        "window 'Select Redacting Dictionary'\n" +
         pick +
         "\nsleep 0.5; shot dictionary-picked\n"
         "xdotool mousemove $((X+340)) $((Y+414)) click 1\n"
@@ -122,10 +113,7 @@ TEST_F(DesktopInput, AClickOrAnArrowKeySelectsTheDictionaryAndEnablesOK) {
 std::string WithDictionaryEditor(const std::string& body) {
   return "\"$QSHOST\" dialog EDIT_DICTIONARY --screen --set IDC_DICTIONARY_NAME=Test "
          ">\"$DIR/out.txt\" 2>&1 & app=$!\n"
-         "w=$(xdotool search --sync --name 'Edit Redacting Dictionary' | head -1)\n"
-         "sleep 1\n"
-         "eval $(xdotool getwindowgeometry --shell $w)\n"
-         "xdotool windowactivate --sync $w; sleep 0.3\n" +
+         "window 'Edit Redacting Dictionary'\n" +
          body +
          "\nfor i in $(seq 50); do kill -0 $app 2>/dev/null || break; sleep 0.1; done\n"
          "kill $app 2>/dev/null; wait $app; echo status $?\n"
@@ -182,6 +170,7 @@ TEST_F(DesktopInput, TheGridPrintsToAFileThroughThePrintDialog) {
       "xdotool mousemove $((X+262)) $((Y+206)) click 1; sleep 0.3\n"
       "xdotool key ctrl+v; sleep 0.5\n"
       "xdotool mousemove $((X+483)) $((Y+122)) click 1\n"
+      // The dialog lists its printers ("Print to File" among them) a moment after it shows.
       "p=$(xdotool search --sync --name '^Print$' | head -1); sleep 1.5\n"
       "eval $(xdotool getwindowgeometry --shell --prefix P $p); echo print at $PX $PY $PWIDTH "
       "$PHEIGHT\n"
@@ -194,8 +183,8 @@ TEST_F(DesktopInput, TheGridPrintsToAFileThroughThePrintDialog) {
       "xdotool mousemove $((X+497)) $((Y+547)) click 1\n"));
   const fs::path printed = folder_ / "output.pdf";
   ASSERT_TRUE(fs::exists(printed)) << run.output;
-  EXPECT_EQ(0, RunShell("qpdf --check " + Quoted(printed.string())).status);
-  const Outcome text = RunShell("pdftotext " + Quoted(printed.string()) + " -");
+  EXPECT_EQ(0, RunShell("qpdf --check " + Quote(printed.string())).status);
+  const Outcome text = RunShell("pdftotext " + Quote(printed.string()) + " -");
   EXPECT_NE(std::string::npos, text.output.find("Zoë (b)(6)")) << text.output;
   EXPECT_NE(std::string::npos, text.output.find("Redacting Text")) << text.output;
 }
@@ -245,8 +234,7 @@ TEST_F(DesktopInput, RedactedPagesPrintThroughThePrintDialog) {
       "PatternMatchingSettings/MarkupEmails=true --output \"$DIR/redacted.pdf\" \"$SAMPLE\" "
       ">/dev/null 2>&1\n"
       "\"$QSVIEW\" \"$DIR/redacted.pdf\" --size 1000x760 >\"$DIR/out.txt\" 2>&1 & app=$!\n"
-      "w=$(xdotool search --sync --name 'redacted.pdf' | head -1); sleep 1\n"
-      "eval $(xdotool getwindowgeometry --shell $w)\n"
+      "await 'grep -q \"^Opened: \" \"$DIR/out.txt\"'; window 'redacted.pdf - Quillshade'\n"
       // Extensions, Redacting, Redacted Pages, Print Redacted Pages.
       "xdotool mousemove $((X+253)) $((Y+61)) click 1; sleep 0.7\n"
       "xdotool mousemove $((X+163)) $((Y+93)) click 1; sleep 0.7\n"
@@ -255,6 +243,7 @@ TEST_F(DesktopInput, RedactedPagesPrintThroughThePrintDialog) {
       "m=$(timeout 10 xdotool search --sync --name '^Quillshade$' | head -1)\n"
       "eval $(xdotool getwindowgeometry --shell --prefix M $m); shot print-question\n"
       "xdotool mousemove $((MX+MWIDTH-61)) $((MY+MHEIGHT-19)) click 1\n"
+      // The dialog lists its printers a moment after it shows.
       "p=$(timeout 10 xdotool search --sync --name '^Print$' | head -1); sleep 1.5\n"
       "eval $(xdotool getwindowgeometry --shell --prefix P $p)\n"
       "xdotool mousemove $((PX+90)) $((PY+70)) click 1; sleep 0.5; shot print-pages-dialog\n"
@@ -263,10 +252,10 @@ TEST_F(DesktopInput, RedactedPagesPrintThroughThePrintDialog) {
       "kill $app; wait $app; cat \"$DIR/out.txt\"\n");
   const fs::path printed = folder_ / "output.pdf";
   ASSERT_TRUE(fs::exists(printed)) << run.output;
-  EXPECT_EQ(0, RunShell("qpdf --check " + Quoted(printed.string())).status);
+  EXPECT_EQ(0, RunShell("qpdf --check " + Quote(printed.string())).status);
   EXPECT_NE(std::string::npos,
-            RunShell("pdfinfo " + Quoted(printed.string())).output.find("Pages:           2"));
-  const Outcome text = RunShell("pdftotext " + Quoted(printed.string()) + " -");
+            RunShell("pdfinfo " + Quote(printed.string())).output.find("Pages:           2"));
+  const Outcome text = RunShell("pdftotext " + Quote(printed.string()) + " -");
   EXPECT_NE(std::string::npos, text.output.find("Claim review")) << text.output;
   EXPECT_EQ(std::string::npos, text.output.find("@northgate.example.com")) << text.output;
 }
