@@ -135,8 +135,20 @@ class QsviewChoosers : public ::testing::Test {
     viewer_ = popen(("timeout 180 env " + Qsview(args) + " 2>&1").c_str(), "r");
     ASSERT_NE(nullptr, viewer_);
   }
+  // Reads qsview's output up to a line holding `text` (the document it opened, say); false
+  // when qsview ended first.
+  bool AwaitOutput(const std::string& text) {
+    char line[2048];
+    while (viewer_ != nullptr && std::fgets(line, sizeof line, viewer_) != nullptr) {
+      output_ += line;
+      if (std::string(line).find(text) != std::string::npos) return true;
+    }
+    return false;
+  }
   Outcome Finish() {
     Outcome run;
+    run.output = std::move(output_);
+    output_.clear();
     if (viewer_ == nullptr) return run;
     char buffer[4096];
     std::size_t n = 0;
@@ -156,6 +168,7 @@ class QsviewChoosers : public ::testing::Test {
 
   fs::path folder_;
   FILE* viewer_ = nullptr;
+  std::string output_;  // what qsview printed before Finish
 };
 
 // File > Open (Ctrl+O) and Save As (Ctrl+Shift+S), each answered in GTK's chooser by a path
@@ -166,7 +179,8 @@ TEST_F(QsviewChoosers, TheFileChoosersTakeTypedPaths) {
   WindowManager manager;
   ASSERT_TRUE(manager.Ready());
   Start(Quote(Path("first.pdf")) + " --screenshots " + Quote(Path("shots")));
-  EXPECT_TRUE(WaitForWindow("first.pdf - Quillshade"));
+  // The window shows at once; the document once it has been read.
+  EXPECT_TRUE(AwaitOutput("Opened: " + Path("first.pdf")));
   EXPECT_TRUE(Activate("first.pdf - Quillshade"));
   EXPECT_TRUE(KeysUntilShown("first.pdf - Quillshade", "ctrl+o", "Open Document"));
   EXPECT_TRUE(Activate("Open Document"));

@@ -228,32 +228,40 @@ TEST_F(QsviewToolbar, TheAreaToolShowsItsOwnPointers) {
         ("xdotool mousemove " + std::to_string(x + dx) + " " + std::to_string(y + dy)).c_str());
   };
   int status = -1;
-  const std::string output =
-      Run("", "button \"Draw Redacting Areas\"\nawait click\nwait 3000\n", status,
-          [&](const std::string& line) {
-            if (std::sscanf(line.c_str(), "Page area: %d %d", &x, &y) == 2) {
-              // The tool's palette opens over the screen's top-left: moved out of the way first.
-              EXPECT_EQ(0, std::system("xdotool search --sync --name 'Redacting Tool - Exemption "
-                                       "Codes' windowmove 850 650 >/dev/null"));
-              EXPECT_EQ(0, move(300, 300));
-            }
-            if (line.rfind("Page pointer: ", 0) != 0) return;
-            pointers.push_back(line.substr(14, line.size() - 15));
-            if (pointers.size() == 1) {
-              // The window has set its pointer; X shows it once it has the request (on a busy
-              // machine a moment later).
-              for (int tenth = 0; tenth < 50; ++tenth) {
-                xShape = PointerShape();
-                if (xShape == "24 x 24 at 12, 12") break;
-                usleep(100 * 1000);
-              }
-              // A click draws a mark whose top-left corner is the click; the pointer then moves
-              // onto it.
-              EXPECT_EQ(0, std::system("sleep 0.2; xdotool click 1"));
-              EXPECT_EQ(0, std::system("sleep 0.3"));
-              EXPECT_EQ(0, move(320, 310));
-            }
-          });
+  const std::string output = Run("", "button \"Draw Redacting Areas\"\nawait click\nwait 3000\n",
+                                 status, [&](const std::string& line) {
+                                   if (std::sscanf(line.c_str(), "Page area: %d %d", &x, &y) == 2) {
+                                     // The tool's palette opens over the screen's top-left: moved
+                                     // out of the way first.
+                                     const std::string palette = "Redacting Tool - Exemption Codes";
+                                     Place place;
+                                     EXPECT_TRUE(WaitForWindow(palette, 20));
+                                     EXPECT_TRUE(WaitUntil(
+                                         [&] {
+                                           Shell("xdotool search --onlyvisible --name " +
+                                                 Quote(palette) + " windowmove 850 650");
+                                           return WindowPlace(palette, place) && place.x >= 800;
+                                         },
+                                         20));
+                                     EXPECT_EQ(0, move(300, 300));
+                                   }
+                                   if (line.rfind("Page pointer: ", 0) != 0) return;
+                                   pointers.push_back(line.substr(14, line.size() - 15));
+                                   if (pointers.size() == 1) {
+                                     // The window has set its pointer; X shows it once it has the
+                                     // request (on a busy machine a moment later).
+                                     for (int tenth = 0; tenth < 50; ++tenth) {
+                                       xShape = PointerShape();
+                                       if (xShape == "24 x 24 at 12, 12") break;
+                                       usleep(100 * 1000);
+                                     }
+                                     // A click draws a mark whose top-left corner is the click; the
+                                     // pointer then moves onto it.
+                                     EXPECT_EQ(0, std::system("sleep 0.2; xdotool click 1"));
+                                     EXPECT_EQ(0, std::system("sleep 0.3"));
+                                     EXPECT_EQ(0, move(320, 310));
+                                   }
+                                 });
   ASSERT_EQ(0, status) << output;
   ASSERT_EQ(2u, pointers.size()) << output;
   EXPECT_EQ("cursor-3009.svg", fs::path(pointers[0]).filename());
