@@ -25,7 +25,8 @@ using qs::test::Slurp;
 using qs::test::TempFolder;
 
 // openbox on the test's X server: it gives the dialog the focus as it opens and closes a window
-// on Alt+F4, as a desktop's close button does.
+// on Alt+F4, as a desktop's close button does. Ready once it has said so on the root window
+// (_NET_SUPPORTING_WM_CHECK), at most 10 seconds after it started.
 class OpenboxRunning {
  public:
   OpenboxRunning() {
@@ -36,7 +37,15 @@ class OpenboxRunning {
       execlp("openbox", "openbox", static_cast<char*>(nullptr));
       _exit(127);
     }
+    for (int i = 0; i < 100 && !ready_; ++i) {
+      int status = -1;
+      ready_ =
+          RunCommand("xprop -root _NET_SUPPORTING_WM_CHECK", status, false).find("window id") !=
+          std::string::npos;
+      if (!ready_) std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
   }
+  bool Ready() const { return ready_; }
   ~OpenboxRunning() {
     if (pid_ > 0) {
       kill(pid_, SIGTERM);
@@ -48,6 +57,7 @@ class OpenboxRunning {
 
  private:
   pid_t pid_ = -1;
+  bool ready_ = false;
 };
 
 std::string Trimmed(std::string text) {
@@ -102,9 +112,11 @@ constexpr const char* kSettings =
 TEST(BatchConfigureScreen, TheOptionsChosenInTheDialogReachTheRunOnlyWhenAccepted) {
   if (std::getenv("DISPLAY") == nullptr) GTEST_SKIP() << "no display";
   int status = -1;
-  RunCommand("command -v xdotool && command -v openbox && command -v pdftotext", status);
-  if (status != 0) GTEST_SKIP() << "xdotool, openbox or pdftotext is not installed";
+  RunCommand("command -v xdotool && command -v openbox && command -v xprop && command -v pdftotext",
+             status);
+  if (status != 0) GTEST_SKIP() << "xdotool, openbox, xprop or pdftotext is not installed";
   OpenboxRunning manager;
+  ASSERT_TRUE(manager.Ready()) << "openbox did not start";
   const std::string sample = std::string(QS_SOURCE_DIR) + "/resources/sample/sample.pdf";
   const struct {
     const char* name;
