@@ -878,9 +878,15 @@ int ConfigureCommand(const std::string& name, const std::string& settingsFile) {
     std::printf("%s: cancelled; %s was not changed\n", command.title.c_str(), settingsFile.c_str());
     return 1;
   }
-  // The parameters accepted replace the group's keys of the same names.
+  // The parameters accepted replace the group's keys of the same names in the file as it is
+  // now: what another program wrote into it while the dialog was open stays.
   cab::CabPtr accepted(impl::ASCabNew());
   impl::AVCommandGetParams(cmd.get(), accepted.get());
+  if (stat(target.c_str(), &info) == 0) {
+    file.reset(LoadCabinetFile(target, "cannot write " + settingsFile + ": "));
+    if (impl::ASCabGetType(file.get(), group) == kASValueCabinet)
+      stored.reset(impl::ASCabDup(impl::ASCabGetCab(file.get(), group)));
+  }
   impl::ASCabMunge(stored.get(), accepted.get(), kASMungeCopy);
   impl::ASCabPutCab(file.get(), group, stored.release());
   WriteCabinetFile(target, file.get());

@@ -92,11 +92,22 @@ void KeepScreen(const std::string& name) {
       status);
 }
 
-// Settings with a pattern of their own and a group qshost does not use: the dialog shows the
+// Settings with a pattern of their own and a key qshost does not use: the dialog shows the
 // pattern chosen, and both stay in the file.
 constexpr const char* kSettings =
     "QSCAB 1\n"
     "\"Kept\" = int 7\n"
+    "\"Settings\" = cab {\n"
+    "  \"PatternMatchingSettings\" = cab {\n"
+    "    \"MarkupEmails\" = bool true\n"
+    "  }\n"
+    "}\n"
+    "END\n";
+// The same file as another program rewrites it while the dialog is open: what it adds stays.
+constexpr const char* kSettingsRewritten =
+    "QSCAB 1\n"
+    "\"Kept\" = int 7\n"
+    "\"Later\" = text \"added meanwhile\"\n"
     "\"Settings\" = cab {\n"
     "  \"PatternMatchingSettings\" = cab {\n"
     "    \"MarkupEmails\" = bool true\n"
@@ -142,6 +153,7 @@ TEST(BatchConfigureScreen, TheOptionsChosenInTheDialogReachTheRunOnlyWhenAccepte
     const bool focused = WaitForFocus("Mark Up Text Patterns");
     EXPECT_TRUE(focused) << "the dialog was not shown with the focus";
     if (focused) {
+      temp.Write("options.qsf", kSettingsRewritten);
       RunCommand("xdotool key --delay 150 Tab space", status);
       KeepScreen(std::string("configure-") + c.name);
       RunCommand(std::string("xdotool key ") + c.closing, status);
@@ -158,11 +170,13 @@ TEST(BatchConfigureScreen, TheOptionsChosenInTheDialogReachTheRunOnlyWhenAccepte
     if (c.status != 0) {
       EXPECT_NE(output.find("cancelled; " + settings + " was not changed"), std::string::npos)
           << output;
-      EXPECT_EQ(written, kSettings);
+      EXPECT_EQ(written, kSettingsRewritten);
     } else {
       EXPECT_NE(output.find("options written to " + settings), std::string::npos) << output;
       // The file's own group and the pattern it chose stay beside the one ticked.
       EXPECT_NE(written.find("\"Kept\" = int 7\n"), std::string::npos) << written;
+      EXPECT_NE(written.find("\"Later\" = text \"added meanwhile\"\n"), std::string::npos)
+          << written;
       EXPECT_NE(written.find("\"MarkupEmails\" = bool true"), std::string::npos) << written;
       EXPECT_NE(written.find("\"MarkupSSN\" = bool true"), std::string::npos) << written;
       EXPECT_NE(written.find("\"MarkupPhones\" = bool false"), std::string::npos) << written;
