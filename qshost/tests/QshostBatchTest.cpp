@@ -188,11 +188,15 @@ TEST_F(QshostBatch, ConfigureRefusesWhatItCannotUseAndWritesNothing) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.args);
     int status = -1;
-    const std::string run =
-        RunCommand("cd " + Quote(temp_.Path()) + " && env -u DISPLAY -u WAYLAND_DISPLAY" +
-                       " XDG_DATA_HOME=" + Quote(temp_ / "data") + " XDG_CONFIG_HOME=" +
-                       Quote(temp_ / "config") + " " + Quote(QS_QSHOST_PATH) + " batch " + c.args,
-                   status);
+    // qshost loads the GTK view to find there is no display: the leak checker leaves out what
+    // fontconfig keeps for the process, as for every program that loads it.
+    const std::string run = RunCommand(
+        "cd " + Quote(temp_.Path()) + " && env -u DISPLAY -u WAYLAND_DISPLAY LSAN_OPTIONS=" +
+            Quote("suppressions=" + std::string(QS_SOURCE_DIR) +
+                  "/platform/modules/gtk/lsan.supp") +
+            " XDG_DATA_HOME=" + Quote(temp_ / "data") + " XDG_CONFIG_HOME=" +
+            Quote(temp_ / "config") + " " + Quote(QS_QSHOST_PATH) + " batch " + c.args,
+        status);
     EXPECT_EQ(status, c.status) << run;
     EXPECT_NE(run.find(c.message), std::string::npos) << run;
   }
