@@ -26,6 +26,9 @@
 #include <sstream>
 #include <stdexcept>
 
+#include <platform/CommonDialogs.h>
+#include <platform/GtkModule.h>
+#include <platform/MessageBox.h>
 #include <platform/Registry.h>
 
 #include "as/Cabinet.h"
@@ -46,6 +49,7 @@ const char* const kBatchUsage =
     "                    [--set KEY=VALUE ...] [--password-file FILE] [--jobs N]\n"
     "                    (--output OUT.pdf | --output-folder DIR) [--overwrite]\n"
     "                    [--replace-inputs] FILE...\n"
+    "       qshost batch --configure NAME --settings FILE\n"
     "\n"
     "Runs the commands in order on each file: the file is opened once, passed through every\n"
     "command and saved once, whole, to its output. A file whose command fails gets no output.\n"
@@ -57,6 +61,12 @@ const char* const kBatchUsage =
     "\n"
     "  --list                list the registered commands (name and title)\n"
     "  --command NAME        a command by its name or title, in any case\n"
+    "  --configure NAME      show the options dialog of the command NAME on the screen over\n"
+    "                        the parameters of the --settings FILE; OK writes them into\n"
+    "                        FILE (made when missing: a .cfs name makes a last-used\n"
+    "                        settings file, any other a preference file; its other groups\n"
+    "                        and keys stay), which --command NAME --settings FILE then\n"
+    "                        reads; Cancel writes nothing\n"
     "  --settings FILE       parameters from a preference file (.qsf, group \"Settings\") or\n"
     "                        a last-used settings file (.cfs, group \"LastSettings\")\n"
     "  --set KEY=VALUE       set one parameter by its cabinet path, e.g.\n"
@@ -88,7 +98,9 @@ const char* const kBatchUsage =
     "more output is written; a second one ends qshost at once.\n"
     "\n"
     "Exit status: 0 when every file was written, 1 when a file failed, 2 for a bad command\n"
-    "line, settings file or output folder, 130 when interrupted.\n";
+    "line, settings file or output folder, 130 when interrupted. With --configure: 0 when\n"
+    "the options were written, 1 when the dialog was cancelled, 2 for a bad command line,\n"
+    "command or settings file, 3 when there is no screen.\n";
 
 namespace {
 
@@ -329,10 +341,10 @@ void ApplySet(ASCab params, ASConstCab reference, const std::string& assignment)
   }
 }
 
-// The settings group of a preference or last-used settings file, owned by the caller. The
-// file is read as the host reads every cabinet file: whole, from a regular file of a sane size.
-ASCab LoadSettingsFile(const std::string& path) {
-  const std::string where = "--settings " + path + ": ";
+// The whole cabinet of a settings file, owned by the caller. The file is read as the host
+// reads every cabinet file: whole, from a regular file of a sane size. `where` begins each
+// problem's message.
+ASCab LoadCabinetFile(const std::string& path, const std::string& where) {
   struct stat info {};
   if (stat(path.c_str(), &info) != 0) throw UsageError(where + std::strerror(errno));
   const std::string problem = WholeFileProblem(info);
@@ -359,11 +371,40 @@ ASCab LoadSettingsFile(const std::string& path) {
     throw UsageError(where + (e.Code() == kASErrBadCabinet ? "not a settings file: " : "") +
                      batch::ErrorText(e.Code(), e.Detail()));
   }
-  for (const char* group : {"Settings", "LastSettings"}) {
-    if (impl::ASCabGetType(file.get(), group) == kASValueCabinet)
-      return impl::ASCabDup(impl::ASCabGetCab(file.get(), group));
+  return file.release();
+}
+
+// The groups a settings file keeps its parameters in: a preference file's, then a last-used
+// settings file's.
+constexpr const char* kSettingsGroups[] = {"Settings", "LastSettings"};
+
+// The name of the settings group `file` holds; null when it holds neither.
+const char* SettingsGroupOf(ASConstCab file) {
+  for (const char* group : kSettingsGroups) {
+    if (impl::ASCabGetType(file, group) == kASValueCabinet) return group;
   }
+  return nullptr;
+}
+
+// The settings group of a preference or last-used settings file, owned by the caller.
+ASCab LoadSettingsFile(const std::string& path) {
+  cab::CabPtr file(LoadCabinetFile(path, "--settings " + path + ": "));
+  if (const char* group = SettingsGroupOf(file.get()))
+    return impl::ASCabDup(impl::ASCabGetCab(file.get(), group));
   throw UsageError("--settings " + path + ": holds no \"Settings\" or \"LastSettings\" group");
+}
+
+// What keys parameters may hold, and of what kind: the union of every command's parameters
+// as the commands make them.
+ASCab ParameterReference() {
+  cab::CabPtr reference(impl::ASCabNew());
+  for (const batch::RegisteredHandler& handler : batch::Handlers()) {
+    batch::CommandPtr probe(impl::AVCommandNew(handler.name));
+    cab::CabPtr made(impl::ASCabNew());
+    impl::AVCommandGetParams(probe.get(), made.get());
+    AddKeys(reference.get(), made.get());
+  }
+  return reference.release();
 }
 
 // ---- Commands ----
@@ -719,6 +760,140 @@ std::vector<batch::RunReport> RunInWorkers(const std::vector<AVCommand>& command
   return reports;
 }
 
+// ---- A command's options, set on the screen ----
+
+// Writes the cabinet as the whole file `path`: beside it first, then renamed over it, so a
+// failed write leaves the file as it was.
+void WriteCabinetFile(const std::string& path, ASConstCab cab) {
+  const std::string where = "cannot write " + path + ": ";
+  ASPathName name = NewPathName(path);
+  ASFile opened = nullptr;
+  const ASErrorCode code =
+      impl::ASFileSysOpenFile(nullptr, name, kASFileModeWrite | kASFileModeCreate, &opened);
+  impl::ASFileSysReleasePath(nullptr, name);
+  if (code != 0) throw UsageError(where + batch::ErrorText(code, {}));
+  try {
+    ASStm stream = impl::ASFileStmWrOpen(opened, 0);
+    try {
+      impl::ASCabWriteToStream(cab, stream);
+    } catch (...) {
+      impl::ASStmClose(stream);
+      throw;
+    }
+    impl::ASStmClose(stream);
+  } catch (const HostError& e) {
+    // Closed while the error is handled: the file is left as it was.
+    impl::ASFileClose(opened);
+    if (e.Code() == kASErrNoMemory) throw;
+    throw UsageError(where + batch::ErrorText(e.Code(), e.Detail()));
+  }
+  const ASErrorCode closed = impl::ASFileClose(opened);
+  if (closed != 0) throw UsageError(where + batch::ErrorText(closed, {}));
+}
+
+bool EndsWithNoCase(const std::string& text, const std::string& end) {
+  return text.size() >= end.size() && Lower(text.substr(text.size() - end.size())) == end;
+}
+
+// Shows the options dialog of the command `name` on the screen over the parameters of the
+// settings file and, when the person accepts it, writes them into the file's settings group;
+// the file's other groups and keys stay. A file not there yet is made (a last-used settings
+// file when named *.cfs, else a preference file). Nothing is written when the dialog is
+// cancelled, nor when the file cannot be read, holds no settings group or holds parameters
+// the commands do not take. Answers the exit code.
+int ConfigureCommand(const std::string& name, const std::string& settingsFile) {
+  const std::string where = "--settings " + settingsFile + ": ";
+  cab::CabPtr file;
+  const char* group = nullptr;
+  std::string target = settingsFile;
+  struct stat info {};
+  if (stat(settingsFile.c_str(), &info) != 0 && errno == ENOENT) {
+    const std::filesystem::path folder = std::filesystem::absolute(settingsFile).parent_path();
+    std::error_code ec;
+    if (!std::filesystem::is_directory(folder, ec))
+      throw UsageError(where + "its folder " + folder.string() + " does not exist");
+    file.reset(impl::ASCabNew());
+    group = EndsWithNoCase(settingsFile, ".cfs") ? "LastSettings" : "Settings";
+    impl::ASCabPutCab(file.get(), group, impl::ASCabNew());
+  } else {
+    file.reset(LoadCabinetFile(settingsFile, where));
+    group = SettingsGroupOf(file.get());
+    if (group == nullptr)
+      throw UsageError(where + "holds no \"Settings\" or \"LastSettings\" group");
+    // A symbolic link stays: the file it names is written.
+    std::error_code ec;
+    const std::filesystem::path resolved = std::filesystem::canonical(settingsFile, ec);
+    if (!ec) target = resolved.string();
+  }
+  cab::CabPtr stored(impl::ASCabDup(impl::ASCabGetCab(file.get(), group)));
+  {
+    cab::CabPtr reference(ParameterReference());
+    CheckKinds(stored.get(), reference.get(), settingsFile, "");
+  }
+
+  batch::CommandPtr cmd = FindCommand(name);
+  const CommandInfo command = Describe(cmd.get());
+  {
+    cab::CabPtr props(batch::CommandProps(cmd.get()));
+    const AVCommandHandler handler = batch::Command(cmd.get(), "ConfigureCommand").handler;
+    if (handler == nullptr || handler->ShowDialog == nullptr ||
+        !impl::ASCabGetBool(props.get(), "CanShowDialog", false))
+      throw UsageError(command.title + " has no options to set");
+  }
+  // A command that refuses the parameters as they stand (the template command without its
+  // template, which its dialog asks for) still shows them.
+  if (impl::AVCommandSetParams(cmd.get(), stored.get()) != kAVCommandReady)
+    impl::AVCommandPutCab(cmd.get(), "Params", impl::ASCabDup(stored.get()));
+
+  std::string why;
+  const qs::platform::GtkViewTable* gtk = qs::platform::LoadGtkModule(why);
+  char error[256] = {};
+  if (gtk != nullptr && gtk->start(error, sizeof error) == 0) {
+    why = error;
+    gtk = nullptr;
+  }
+  if (gtk == nullptr) {
+    std::fprintf(stderr, "qshost batch: no screen: %s\n", why.c_str());
+    return 3;
+  }
+  // A person is at the screen: the choosers, message boxes and alerts the dialog opens are
+  // shown to them.
+  qs::platform::SetCommonDialogsOnScreen(true);
+  qs::platform::SetMessageBoxesOnScreen(true);
+  SetAlertHandler([](AlertKind kind, const std::string& text) {
+    if (kind == AlertKind::Confirm)
+      return MessageBoxA(nullptr, text.c_str(), "Quillshade", MB_YESNO | MB_ICONQUESTION) == IDYES;
+    MessageBoxA(nullptr, text.c_str(), "Quillshade", MB_OK | MB_ICONINFORMATION);
+    return false;
+  });
+  struct OffScreen {
+    ~OffScreen() {
+      SetAlertHandler({});
+      qs::platform::SetMessageBoxesOnScreen(false);
+      qs::platform::SetCommonDialogsOnScreen(false);
+    }
+  } offScreen;
+  const AVCommandStatus status = impl::AVCommandShowDialog(cmd.get());
+  if (status != kAVCommandReady) {
+    std::printf("%s: cancelled; %s was not changed\n", command.title.c_str(), settingsFile.c_str());
+    return 1;
+  }
+  // The parameters accepted replace the group's keys of the same names in the file as it is
+  // now: what another program wrote into it while the dialog was open stays.
+  cab::CabPtr accepted(impl::ASCabNew());
+  impl::AVCommandGetParams(cmd.get(), accepted.get());
+  if (stat(target.c_str(), &info) == 0) {
+    file.reset(LoadCabinetFile(target, "cannot write " + settingsFile + ": "));
+    if (impl::ASCabGetType(file.get(), group) == kASValueCabinet)
+      stored.reset(impl::ASCabDup(impl::ASCabGetCab(file.get(), group)));
+  }
+  impl::ASCabMunge(stored.get(), accepted.get(), kASMungeCopy);
+  impl::ASCabPutCab(file.get(), group, stored.release());
+  WriteCabinetFile(target, file.get());
+  std::printf("%s: options written to %s\n", command.title.c_str(), settingsFile.c_str());
+  return 0;
+}
+
 }  // namespace
 
 // A password file is a regular file or a pipe (bash's <(...) gives /dev/fd/N), read up to
@@ -761,6 +936,8 @@ bool ReadPasswordFile(const std::string& path, std::string& password, std::strin
 int RunBatch(const std::string& plugInFolder, const std::vector<std::string>& args,
              const std::string* password) {
   bool list = false;
+  std::string configure;
+  std::string runOption;  // the first option given that only a run takes
   std::vector<std::string> commandNames;
   std::string settingsFile;
   std::vector<std::string> sets;
@@ -790,7 +967,12 @@ int RunBatch(const std::string& plugInFolder, const std::vector<std::string>& ar
         std::printf("\n--jobs here: %ld by default\n",
                     std::min<long>(ProcessorsToRunOn(), kMaxJobs));
         return 0;
-      } else if (arg == "--list") {
+      } else if (arg == "--configure") {
+        configure = value();
+        continue;
+      }
+      if (arg != "--settings" && runOption.empty()) runOption = arg;
+      if (arg == "--list") {
         list = true;
       } else if (arg == "--command") {
         commandNames.push_back(value());
@@ -825,7 +1007,13 @@ int RunBatch(const std::string& plugInFolder, const std::vector<std::string>& ar
         inputs.push_back(arg);
       }
     }
-    if (!list) {
+    if (!configure.empty()) {
+      if (!runOption.empty())
+        throw UsageError("--configure takes --settings FILE alone, not " +
+                         (runOption[0] == '-' ? runOption : "the file " + runOption));
+      if (settingsFile.empty())
+        throw UsageError("--configure needs --settings FILE, the file to write the options to");
+    } else if (!list) {
       if (commandNames.empty()) throw UsageError("give at least one --command NAME");
       if (inputs.empty()) throw UsageError("give the files to run the commands on");
       if (output.empty() == outputFolder.empty())
@@ -859,6 +1047,15 @@ int RunBatch(const std::string& plugInFolder, const std::vector<std::string>& ar
   }
 
   if (list) return ListCommands();
+  if (!configure.empty()) {
+    try {
+      return ConfigureCommand(configure, settingsFile);
+    } catch (const UsageError& e) {
+      return fail(e.what(), 2);
+    } catch (const HostError& e) {
+      return fail(batch::ErrorText(e.Code(), e.Detail()), 2);
+    }
+  }
 
   std::vector<batch::CommandPtr> owned;
   std::vector<AVCommand> commands;
@@ -872,15 +1069,7 @@ int RunBatch(const std::string& plugInFolder, const std::vector<std::string>& ar
     // them), so that a command whose parameters are incomplete refuses them now.
     cab::CabPtr params(impl::ASCabNew());
     if (!settingsFile.empty() || !sets.empty()) {
-      // What keys parameters may hold, and of what kind: the union of every command's
-      // parameters as the commands make them.
-      cab::CabPtr reference(impl::ASCabNew());
-      for (const batch::RegisteredHandler& handler : batch::Handlers()) {
-        batch::CommandPtr probe(impl::AVCommandNew(handler.name));
-        cab::CabPtr made(impl::ASCabNew());
-        impl::AVCommandGetParams(probe.get(), made.get());
-        AddKeys(reference.get(), made.get());
-      }
+      cab::CabPtr reference(ParameterReference());
       if (!settingsFile.empty()) {
         params.reset(LoadSettingsFile(settingsFile));
         CheckKinds(params.get(), reference.get(), settingsFile, "");

@@ -153,6 +153,64 @@ TEST_F(QshostBatch, BadArgumentsSettingsAndOutputFoldersStopTheRunBeforeAnything
   EXPECT_EQ(qs::test::Slurp(input), qs::test::Slurp(HostData("pages.pdf")));
 }
 
+// --configure shows a dialog only after everything it needs was checked: a command line, a
+// command or a settings file it cannot use is refused with the reason before the screen is
+// asked for, and the file is left as it was (a missing one is not made).
+TEST_F(QshostBatch, ConfigureRefusesWhatItCannotUseAndWritesNothing) {
+  const std::string mine = "QSCAB 1\n\"Settings\" = cab {\n  \"OverlapMethod\" = int 2\n}\nEND\n";
+  temp_.Write("mine.qsf", mine);
+  temp_.Write("torn.qsf", "QSCAB 1\n\"Settings\" = cab {\n");
+  temp_.Write("unknown.qsf", "QSCAB 1\n\"Settings\" = cab {\n  \"NoSuchKey\" = int 1\n}\nEND\n");
+  temp_.Write("words.cfs", "QSCAB 1\n\"Dict0\" = cab {\n}\nEND\n");
+  fs::create_directories(temp_ / "folder.qsf");
+  const std::string patterns = "--configure 'Mark Up Text Patterns' ";
+  const struct {
+    std::string args;
+    int status;
+    std::string message;
+  } cases[] = {
+      {"--configure 'No Such Command' --settings mine.qsf", 2, "no command \"No Such Command\""},
+      {"--configure 'Remove All Attachments' --settings mine.qsf", 2, "has no options to set"},
+      {patterns, 2, "--configure needs --settings FILE"},
+      {patterns + "--settings mine.qsf a.pdf", 2, "not the file a.pdf"},
+      {patterns + "--settings mine.qsf --command 'Redact Document'", 2, "not --command"},
+      {patterns + "--settings torn.qsf", 2, "not a settings file"},
+      {patterns + "--settings unknown.qsf", 2, "unknown key NoSuchKey"},
+      {patterns + "--settings words.cfs", 2, "holds no \"Settings\" or \"LastSettings\" group"},
+      {patterns + "--settings folder.qsf", 2, "is a folder"},
+      {patterns + "--settings none/new.qsf", 2, "does not exist"},
+      // Everything checked, and no display to show the dialog on.
+      {patterns + "--settings mine.qsf", 3, "no screen"},
+      {patterns + "--settings new.qsf", 3, "no screen"},
+  };
+  const std::vector<std::string> before = {temp_.Read("torn.qsf"), temp_.Read("unknown.qsf"),
+                                           temp_.Read("words.cfs")};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.args);
+    int status = -1;
+    // qshost loads the GTK view to find there is no display: the leak checker leaves out what
+    // fontconfig keeps for the process, as for every program that loads it.
+    const std::string run = RunCommand(
+        "cd " + Quote(temp_.Path()) + " && env -u DISPLAY -u WAYLAND_DISPLAY LSAN_OPTIONS=" +
+            Quote("suppressions=" + std::string(QS_SOURCE_DIR) +
+                  "/platform/modules/gtk/lsan.supp") +
+            " XDG_DATA_HOME=" + Quote(temp_ / "data") + " XDG_CONFIG_HOME=" +
+            Quote(temp_ / "config") + " " + Quote(QS_QSHOST_PATH) + " batch " + c.args,
+        status);
+    EXPECT_EQ(status, c.status) << run;
+    EXPECT_NE(run.find(c.message), std::string::npos) << run;
+  }
+  EXPECT_EQ(temp_.Read("mine.qsf"), mine);
+  EXPECT_EQ((std::vector<std::string>{temp_.Read("torn.qsf"), temp_.Read("unknown.qsf"),
+                                      temp_.Read("words.cfs")}),
+            before);
+  EXPECT_FALSE(fs::exists(temp_ / "new.qsf"));
+  EXPECT_FALSE(fs::exists(temp_ / "none"));
+  // Nothing was left beside the files either (a temporary file is hidden beside its target).
+  for (const auto& entry : fs::directory_iterator(temp_.Path()))
+    EXPECT_NE(entry.path().filename().string()[0], '.') << entry.path();
+}
+
 std::string EngineData(const std::string& name) {
   return std::string(QS_SOURCE_DIR) + "/engine/tests/data/" + name;
 }

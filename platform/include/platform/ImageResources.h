@@ -9,9 +9,11 @@
 // (SelectObject, GetObject, DeleteObject) is an error.
 
 #include <string>
+#include <vector>
 
 #include <platform/Export.h>
 #include <platform/Gdi.h>
+#include <platform/Window.h>
 
 namespace qs::platform {
 
@@ -21,8 +23,18 @@ QS_PLATFORM_API std::string ImageFile(const std::string& name);
 // The handle of the picture of that name, the same for the process's life; null when it
 // has no file.
 QS_PLATFORM_API HBITMAP ImageHandle(const std::string& name);
-// The file behind a handle ImageHandle gave; empty for any other pointer (which is compared,
-// never read).
+// The handle of the picture of that name drawn as a square icon of `size` pixels a side, the
+// same for the process's life for each name and size; null when the picture has no file or
+// the size is not from 1 to kLargestIconSize.
+inline constexpr int kLargestIconSize = 256;
+QS_PLATFORM_API HICON IconHandle(const std::string& name, int size);
+// The file behind a handle ImageHandle or IconHandle gave; empty for any other pointer
+// (which is compared, never read).
 QS_PLATFORM_API std::string ImageFileOf(const void* handle);
+// The side in pixels of an icon IconHandle gave; 0 for any other pointer (a bitmap's handle
+// is drawn at the size of the place that shows it).
+QS_PLATFORM_API int IconSizeOf(const void* handle);
+// The names of every picture there is, sorted.
+QS_PLATFORM_API std::vector<std::string> ImageNames();
 
 }  // namespace qs::platform

@@ -4,10 +4,10 @@
 // form of the redaction settings, so a sequence carries its own settings. When a sequence
 // runs, each document is lent to the command's pass; the command never closes it.
 //
-// A command's options dialog (its ShowDialog entry, which only a sequence editor with a user
-// calls) works on a settings record read from the parameters and writes it back only when
-// the user accepts it; qshost batch never shows one and takes its parameters from the
-// command line.
+// A command's options dialog (its ShowDialog entry, which a sequence editor with a user and
+// qshost batch --configure call) works on a settings record read from the parameters and
+// writes it back only when the user accepts it; a batch run never shows one and takes its
+// parameters from the command line and the settings file.
 
 #include <engine/RedactingSettings.h>
 #include <shell/BatchCommand.h>
