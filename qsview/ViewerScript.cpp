@@ -451,6 +451,12 @@ void Viewer::Step(const ScriptStep& step) {
       std::printf("Marks panel: %s\n", row.c_str());
     }
     std::fflush(stdout);
+  } else if (step.verb == "pagebox") {
+    std::string text(static_cast<std::size_t>(app_->describePageBox(window_, nullptr, 0)) + 1,
+                     '\0');
+    text.resize(static_cast<std::size_t>(app_->describePageBox(window_, text.data(), text.size())));
+    std::printf("Page box: %s\n", text.empty() ? "(hidden)" : text.c_str());
+    std::fflush(stdout);
   } else if (step.verb == "toolbar") {
     // The toolbar as shown, and where its overflow button is, for whoever sends real input.
     const std::string text = ToolBarText();

@@ -1,0 +1,80 @@
+#include "ViewerWindow.h"
+
+namespace qs::view::detail {
+
+// ---- The result bar ------------------------------------------------------------------
+
+std::string Viewer::TakeAlerts(std::size_t from) {
+  const auto& alerts = qs::host::RecordedAlerts();
+  // The record was cleared meanwhile: all of it is new.
+  if (from > alerts.size()) from = 0;
+  std::string text;
+  for (std::size_t i = from; i < alerts.size(); ++i) {
+    if (alerts[i].kind == qs::host::AlertKind::Confirm) continue;
+    if (!text.empty()) text += "\n";
+    text += alerts[i].text;
+  }
+  alertsSeen_ = alerts.size();
+  return text;
+}
+
+void Viewer::SetResult(AVDoc doc, const std::string& text) {
+  // A new result shows again what the user closed.
+  if (!text.empty() && doc == doc_) resultNew_ = true;
+  if (text.empty())
+    results_.erase(doc);
+  else
+    results_[doc] = text;
+}
+
+void Viewer::ShowResult() {
+  if (app_ == nullptr || window_ == nullptr) return;
+  // The results of documents closed since go with them.
+  const std::vector<AVDoc> open = OpenDocs();
+  std::erase_if(results_, [&](const auto& result) {
+    return result.first != nullptr &&
+           std::find(open.begin(), open.end(), result.first) == open.end();
+  });
+  const auto found = results_.find(doc_);
+  const std::string text = found != results_.end() ? found->second : std::string();
+  if (text == resultShown_ && !resultNew_) return;
+  resultShown_ = text;
+  resultNew_ = false;
+  app_->showMessage(window_, text.c_str());
+  if (!options_.script.empty()) {
+    std::string line = text.empty() ? std::string("(none)") : text;
+    std::replace(line.begin(), line.end(), '\n', '|');
+    std::printf("Result bar: %s\n", line.c_str());
+    std::fflush(stdout);
+  }
+}
+
+void Viewer::CommandResult(const CommandStart& start, bool stopped) {
+  FollowActiveDocument();
+  const std::string said = TakeAlerts(start.alerts);
+  if (stopped) {
+    // What the stopped work said is undone with it: its outcome is the result, also for the
+    // document shown again once it was read.
+    SetResult(doc_, message_);
+    if (opening_ != nullptr) opening_->result = message_;
+    ShowResult();
+    return;
+  }
+  Guard("the result", [&] {
+    const std::vector<AVDoc> open = OpenDocs();
+    const bool startOpen = std::find(open.begin(), open.end(), start.doc) != open.end();
+    const bool startChanged = startOpen && start.doc != nullptr &&
+                              impl::AVDocGetPDDoc(start.doc)->cos->changes != start.changes;
+    const bool docsChanged = open != start.docs;
+    if (!said.empty()) {
+      SetResult(doc_, said);
+      if (startChanged && start.doc != doc_) SetResult(start.doc, {});
+    } else if (startChanged || docsChanged) {
+      SetResult(doc_, {});
+      if (startChanged) SetResult(start.doc, {});
+    }
+  });
+  ShowResult();
+}
+
+}  // namespace qs::view::detail
