@@ -51,9 +51,11 @@ std::vector<AVDoc> Viewer::OpenDocs() const {
 Viewer::CommandStart Viewer::BeginCommand() {
   stopped_ = false;
   CommandStart start;
-  // Alerts before it are not its own.
+  // Alerts before it are not its own; the documents it shows on its way (a copy it closes
+  // again) do not show their results until it ended (CommandResult).
   ShowAlerts();
   start.alerts = qs::host::RecordedAlerts().size();
+  ++resultsHeld_;
   Guard("the open documents", [&] {
     FollowActiveDocument();
     start.docs = OpenDocs();

@@ -28,7 +28,7 @@ void Viewer::SetResult(AVDoc doc, const std::string& text) {
 }
 
 void Viewer::ShowResult() {
-  if (app_ == nullptr || window_ == nullptr) return;
+  if (app_ == nullptr || window_ == nullptr || resultsHeld_ > 0) return;
   // The results of documents closed since go with them.
   const std::vector<AVDoc> open = OpenDocs();
   std::erase_if(results_, [&](const auto& result) {
@@ -50,7 +50,10 @@ void Viewer::ShowResult() {
 }
 
 void Viewer::CommandResult(const CommandStart& start, bool stopped) {
+  --resultsHeld_;
   FollowActiveDocument();
+  // A refresh while it ran may have shown what it said already.
+  const bool seen = alertsSeen_ > start.alerts && alertsSeen_ <= qs::host::RecordedAlerts().size();
   const std::string said = TakeAlerts(start.alerts);
   if (stopped) {
     // What the stopped work said is undone with it: its outcome is the result, also for the
@@ -67,7 +70,8 @@ void Viewer::CommandResult(const CommandStart& start, bool stopped) {
                               impl::AVDocGetPDDoc(start.doc)->cos->changes != start.changes;
     const bool docsChanged = open != start.docs;
     if (!said.empty()) {
-      SetResult(doc_, said);
+      const auto shown = results_.find(doc_);
+      if (!seen || shown == results_.end() || shown->second != said) SetResult(doc_, said);
       if (startChanged && start.doc != doc_) SetResult(start.doc, {});
     } else if (startChanged || docsChanged) {
       SetResult(doc_, {});

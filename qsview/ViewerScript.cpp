@@ -469,6 +469,13 @@ void Viewer::Step(const ScriptStep& step) {
     std::int32_t y = 0;
     if (app_->toolBarOverflowPoint(window_, &x, &y) != 0)
       std::printf("Toolbar overflow button: %d %d\n", x, y);
+    // Where each button of the row is.
+    for (std::size_t i = 0; i < toolRows_.size(); ++i) {
+      const ToolRowView& row = toolRows_[i];
+      if (row.depth == 0 && !row.separator &&
+          app_->buttonCentre(window_, static_cast<std::int32_t>(i), &x, &y))
+        std::printf("Toolbar button \"%s\": %d %d\n", Plain(row.helpText).c_str(), x, y);
+    }
     std::fflush(stdout);
   }
   gtk_->settle(50);

@@ -317,6 +317,7 @@ class Viewer final : public qs::host::ViewObserver {
   std::map<AVDoc, std::string> results_;
   std::string resultShown_;  // what the bar shows now ("": hidden)
   bool resultNew_ = false;   // a result was given since: shown even when the same
+  int resultsHeld_ = 0;      // commands under way: the bar shows their result once they end
   // The host's alerts from `from` on that are notes (questions were answered when asked),
   // a line each; all of them count as seen.
   std::string TakeAlerts(std::size_t from);
