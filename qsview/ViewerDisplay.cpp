@@ -157,13 +157,13 @@ void Viewer::Refresh() {
   RefreshStatus();
 }
 
-// The alerts since the last look (a command's summary, a note) become the result of the
-// document shown (ShowResult), which the user may close; a question was answered when it was
-// asked.
+// The alerts since the last look (a note given outside a command; a command's own are its
+// result, CommandResult) become the window's note (ShowResult), which the user may close; a
+// question was answered when it was asked.
 void Viewer::ShowAlerts() {
   if (qs::host::RecordedAlerts().size() == alertsSeen_) return;
   FollowActiveDocument();
-  if (const std::string text = TakeAlerts(alertsSeen_); !text.empty()) SetResult(doc_, text);
+  if (const std::string text = TakeAlerts(alertsSeen_); !text.empty()) SetResult(nullptr, text);
 }
 
 // The active tool as a person reads it: the title of its pressed-in toolbar button, else the

@@ -20,11 +20,12 @@ std::string Viewer::TakeAlerts(std::size_t from) {
 
 void Viewer::SetResult(AVDoc doc, const std::string& text) {
   // A new result shows again what the user closed.
-  if (!text.empty() && doc == doc_) resultNew_ = true;
+  if (!text.empty()) resultNew_ = true;
+  if (doc != nullptr) results_.erase(nullptr);
   if (text.empty())
     results_.erase(doc);
   else
-    results_[doc] = text;
+    results_[doc] = Result{text, ++resultSerial_};
 }
 
 void Viewer::ShowResult() {
@@ -35,15 +36,23 @@ void Viewer::ShowResult() {
     return result.first != nullptr &&
            std::find(open.begin(), open.end(), result.first) == open.end();
   });
-  const auto found = results_.find(doc_);
-  const std::string text = found != results_.end() ? found->second : std::string();
+  // The document's own result, or the window's note when that is newer.
+  const Result* shown = nullptr;
+  for (AVDoc key : {doc_, static_cast<AVDoc>(nullptr)}) {
+    const auto found = results_.find(key);
+    if (found != results_.end() && (shown == nullptr || found->second.serial > shown->serial))
+      shown = &found->second;
+  }
+  const std::string text = shown != nullptr ? shown->text : std::string();
   if (text == resultShown_ && !resultNew_) return;
   resultShown_ = text;
   resultNew_ = false;
   app_->showMessage(window_, text.c_str());
+  // A script's run says what the bar shows: the start of its first line (the alerts it shows
+  // were printed whole as they came).
   if (!options_.script.empty()) {
-    std::string line = text.empty() ? std::string("(none)") : text;
-    std::replace(line.begin(), line.end(), '\n', '|');
+    std::string line = text.empty() ? std::string("(none)") : text.substr(0, text.find('\n'));
+    if (line.size() > 64) line = line.substr(0, 64) + "...";
     std::printf("Result bar: %s\n", line.c_str());
     std::fflush(stdout);
   }
@@ -70,8 +79,9 @@ void Viewer::CommandResult(const CommandStart& start, bool stopped) {
                               impl::AVDocGetPDDoc(start.doc)->cos->changes != start.changes;
     const bool docsChanged = open != start.docs;
     if (!said.empty()) {
-      const auto shown = results_.find(doc_);
-      if (!seen || shown == results_.end() || shown->second != said) SetResult(doc_, said);
+      SetResult(doc_, said);
+      // Shown already (as the window's note): not shown anew.
+      if (seen && resultShown_ == said) resultNew_ = false;
       if (startChanged && start.doc != doc_) SetResult(start.doc, {});
     } else if (startChanged || docsChanged) {
       SetResult(doc_, {});

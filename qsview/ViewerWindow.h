@@ -313,14 +313,21 @@ class Viewer final : public qs::host::ViewObserver {
   // The message under the pages says what the last command gave (a mark-up's count, a
   // redaction's summary) for the document shown: each open document keeps its own, a command
   // that changes a document replaces it (with what it said, or nothing), and Undo, Redo and a
-  // stopped command replace it too. Alerts given outside a command go to the document shown.
-  std::map<AVDoc, std::string> results_;
+  // stopped command replace it too. Alerts given outside a command (the workflow's wizard) are
+  // the window's note (kept under no document), shown over any document until a newer result.
+  struct Result {
+    std::string text;
+    unsigned long serial = 0;  // newer results have larger ones
+  };
+  std::map<AVDoc, Result> results_;
+  unsigned long resultSerial_ = 0;
   std::string resultShown_;  // what the bar shows now ("": hidden)
   bool resultNew_ = false;   // a result was given since: shown even when the same
   int resultsHeld_ = 0;      // commands under way: the bar shows their result once they end
   // The host's alerts from `from` on that are notes (questions were answered when asked),
   // a line each; all of them count as seen.
   std::string TakeAlerts(std::size_t from);
+  // A document's result ("": none) replaces the window's note too.
   void SetResult(AVDoc doc, const std::string& text);
   // Shows the result of the document shown (none: the bar hides).
   void ShowResult();

@@ -190,15 +190,16 @@ TEST_F(QsviewPages, TheResultBarShowsTheResultOfTheDocumentShown) {
   const auto click = [&](const std::string& at) {
     ASSERT_EQ(0, Shell("xdotool mousemove " + at + " click 1"));
   };
+  // The bar shows the first line of the note each command gave (printed whole as an alert).
   click(markUp);
-  const std::string marked = AwaitLine("Result bar: ");
-  EXPECT_NE(std::string::npos, marked.find("Total number of annotations added")) << output_;
+  EXPECT_EQ("Result bar: Processing time", AwaitLine("Result bar: ").substr(0, 27)) << output_;
+  EXPECT_NE(std::string::npos, output_.find("Total number of annotations added")) << output_;
   ASSERT_EQ(0, Shell("sleep 0.3 && xdotool key ctrl+z"));
   EXPECT_EQ("Result bar: (none)", AwaitLine("Result bar: ")) << output_;
   ASSERT_EQ(0, Shell("sleep 0.5 && xdotool key ctrl+shift+z && sleep 0.5"));
   click(redact);
-  EXPECT_NE(std::string::npos, AwaitLine("Result bar: ").find("Number of characters redacted"))
-      << output_;
+  EXPECT_EQ("Result bar: Processing time", AwaitLine("Result bar: ").substr(0, 27)) << output_;
+  EXPECT_NE(std::string::npos, output_.find("Number of characters redacted")) << output_;
   ASSERT_EQ(0, Shell("sleep 0.3 && xdotool key ctrl+w"));
   EXPECT_EQ("Result bar: (none)", AwaitLine("Result bar: ")) << output_;
   // A click in the page ends the script.
@@ -218,8 +219,7 @@ TEST_F(QsviewPages, TheResultBarOfAStoppedRedactionSaysSo) {
   const std::string redact = ButtonAt("Redact Marked Content");
   ASSERT_FALSE(markUp.empty() || redact.empty()) << output_;
   ASSERT_EQ(0, Shell("xdotool mousemove " + markUp + " click 1"));
-  EXPECT_NE(std::string::npos, AwaitLine("Result bar: ").find("Total number of annotations added"))
-      << output_;
+  EXPECT_EQ("Result bar: Processing time", AwaitLine("Result bar: ").substr(0, 27)) << output_;
   ASSERT_EQ(0, Shell("sleep 0.3 && xdotool mousemove " + redact + " click 1"));
   std::string progress;
   while (progress.find("Redacting") == std::string::npos) {
@@ -230,13 +230,12 @@ TEST_F(QsviewPages, TheResultBarOfAStoppedRedactionSaysSo) {
   ASSERT_EQ(2, std::sscanf(progress.c_str(), "Progress: Cancel at %d %d", &x, &y)) << output_;
   ASSERT_EQ(0,
             Shell("xdotool mousemove " + std::to_string(x) + " " + std::to_string(y) + " click 1"));
-  const std::string stopped = AwaitLine("Result bar: ");
-  EXPECT_NE(std::string::npos, stopped.find("was stopped: nothing was changed")) << output_;
-  EXPECT_EQ(std::string::npos, stopped.find("Total number")) << stopped;
-  // The stopped step fails the script's run, as a stopped command does.
+  const std::string stopped =
+      "Result bar: Redact Marked Content... was stopped: nothing was changed";
+  EXPECT_EQ(stopped, AwaitLine("Result bar: ")) << output_;
+  // The stopped step fails the script's run, as a stopped command does; the bar changed no more.
   EXPECT_EQ(1, FinishViewer()) << output_;
-  EXPECT_EQ(std::string::npos, output_.find("Result bar: Processing time", output_.find(stopped)))
-      << output_;
+  EXPECT_EQ(std::string::npos, output_.find("Result bar: ", output_.find(stopped) + 1)) << output_;
 }
 
 }  // namespace qsview_pages_test
