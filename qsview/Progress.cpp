@@ -85,7 +85,7 @@ void ProgressStrip::Show(bool always) {
 
 // Every callback is passed on below with the inner one's data: a callback added to the window
 // without a line here would get this strip as its data.
-static_assert(sizeof(qs::platform::GtkAppCallbacks) == 16 * sizeof(void*),
+static_assert(sizeof(qs::platform::GtkAppCallbacks) == 17 * sizeof(void*),
               "pass the window's new callback on in ProgressStrip::Guard");
 
 qs::platform::GtkAppCallbacks ProgressStrip::Guard(const qs::platform::GtkAppCallbacks& inner) {
@@ -163,6 +163,10 @@ qs::platform::GtkAppCallbacks ProgressStrip::Guard(const qs::platform::GtkAppCal
     return !s->Busy() && s->inner_.pageTooltip
                ? s->inner_.pageTooltip(s->inner_.data, x, y, text, textSize)
                : 0;
+  };
+  out.pageEntered = [](void* data, const char* text) -> std::int32_t {
+    auto* s = static_cast<ProgressStrip*>(data);
+    return !s->Busy() && s->inner_.pageEntered ? s->inner_.pageEntered(s->inner_.data, text) : 0;
   };
   // Closing the window stops the work first; the viewer ends once it stopped.
   out.closeRequested = [](void* data) {

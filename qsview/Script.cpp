@@ -22,7 +22,8 @@ const std::map<std::string, Shape>& Verbs() {
       {"save", {0, 1, false}},    {"wait", {1, 1, true}},    {"shot", {0, 0, false}},
       {"await", {1, 2, false}},   {"choose", {3, 3, false}}, {"press", {2, 2, false}},
       {"folder", {1, 1, false}},  {"file", {2, 2, false}},   {"choosers", {1, 1, false}},
-      {"toolbar", {0, 0, false}}, {"marks", {0, 0, false}},  {"print", {1, 1, false}},
+      {"toolbar", {0, 0, false}}, {"marks", {0, 0, false}},  {"pagebox", {0, 0, false}},
+      {"print", {1, 1, false}},
   };
   return verbs;
 }

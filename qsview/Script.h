@@ -36,6 +36,8 @@
 //                         tooltip holds TEXT (and print the tooltip)
 //   shot                  one more screenshot
 //   marks                 print the side panel's rows of marks ("Marks panel: ..." lines)
+//   pagebox               print the status line's page box as it shows ("Page box: TEXT" and
+//                         a tab, then where the keys go: "focus" the box, "page" or "other")
 #include <string>
 #include <vector>
 

@@ -94,6 +94,12 @@ void Viewer::MakeHostItems() {
            v.GoToPage(std::min(impl::PDDocGetNumPages(impl::AVDocGetPDDoc(v.doc_)),
                                impl::AVPageViewGetPageNum(v.pageView_) + 2));
        }},
+      // The keys go to the status line's page box (Escape gives them back to the page).
+      {"View", "&Go To Page", "GoToPage", 'L', kAVModifierControl,
+       [](Viewer& v) {
+         v.RefreshPageBox();
+         if (v.pageView_ != nullptr) v.app_->focusPageBox(v.window_);
+       }},
       {"View", "-", "QsViewViewSep", 0, 0, nullptr},
       {"View", "Zoom &In", "ZoomIn", '+', kAVModifierControl, [](Viewer& v) { v.Zoom(1.25); }},
       {"View", "Zoom &Out", "ZoomOut", '-', kAVModifierControl, [](Viewer& v) { v.Zoom(0.8); }},

@@ -87,6 +87,8 @@ void Viewer::UndoStep(bool redo) {
     if (done && pageView_ != nullptr) impl::AVPageViewInvalidateRect(pageView_, nullptr);
   });
   message_ = done ? (redo ? "Redone" : "Undone") : redo ? "Nothing to redo" : "Nothing to undo";
+  // What the bar said of the marks is not what they are now.
+  if (done) SetResult(doc_, {});
   PageChanged(pageView_);
   Refresh();
 }
@@ -118,10 +120,12 @@ void Viewer::FollowActiveDocument() {
     SetUpView();
     app_->invalidatePage(window_);
   }
+  ShowResult();
 }
 
 // The document shown is closing: its view, marks and undo steps go with it.
 void Viewer::ForgetShown() {
+  results_.erase(doc_);
   doc_ = nullptr;
   pageView_ = nullptr;
   mark_.Clear();
@@ -149,23 +153,17 @@ void Viewer::Refresh() {
   toolsStale_ = false;
   RefreshMarksPanel(false);
   ShowAlerts();
+  ShowResult();
   RefreshStatus();
 }
 
-// The alerts since the last look (a command's summary, a note) go to the window's message,
-// which the user closes; a question was answered when it was asked.
+// The alerts since the last look (a note given outside a command; a command's own are its
+// result, CommandResult) become the window's note (ShowResult), which the user may close; a
+// question was answered when it was asked.
 void Viewer::ShowAlerts() {
-  const auto& alerts = qs::host::RecordedAlerts();
-  if (alerts.size() < alertsSeen_) alertsSeen_ = 0;
-  if (alerts.size() == alertsSeen_) return;
-  std::string text;
-  for (std::size_t i = alertsSeen_; i < alerts.size(); ++i) {
-    if (alerts[i].kind == qs::host::AlertKind::Confirm) continue;
-    if (!text.empty()) text += "\n";
-    text += alerts[i].text;
-  }
-  alertsSeen_ = alerts.size();
-  if (!text.empty()) app_->showMessage(window_, text.c_str());
+  if (qs::host::RecordedAlerts().size() == alertsSeen_) return;
+  FollowActiveDocument();
+  if (const std::string text = TakeAlerts(alertsSeen_); !text.empty()) SetResult(nullptr, text);
 }
 
 // The active tool as a person reads it: the title of its pressed-in toolbar button, else the
@@ -306,6 +304,7 @@ void Viewer::RefreshStatus() {
   if (!message_.empty()) text += "   " + message_.substr(0, message_.find('\n'));
   status_ = text;
   app_->setStatus(window_, text.c_str());
+  RefreshPageBox();
 }
 
 void Viewer::Paint(unsigned char* pixels, int width, int height, int stride) {

@@ -190,7 +190,7 @@ void Viewer::FinishOpen() {
     }
     // The view holds the document now.
     impl::PDDocRelease(pdDoc);
-    (void)view;
+    if (!done->result.empty()) SetResult(view, done->result);
   });
   // What a person opens is remembered (a script's documents are not).
   if (opened && options_.script.empty() && recent_.Add(path)) RefreshRecentItems();

@@ -16,7 +16,9 @@ void Viewer::PickMenu(std::int32_t id) {
     if (qs::host::RunMenuItem(item) == qs::host::MenuRunResult::kDisabled)
       Report("\"" + title + "\" is not available now");
   });
+  const bool stopped = stopped_;
   if (stopped_) UndoStoppedCommand(start, title);
+  CommandResult(start, stopped);
   AfterAction();
 }
 
@@ -29,7 +31,9 @@ void Viewer::ClickTool(std::int32_t id) {
   const CommandStart start = BeginCommand();
   const std::string title = row.helpText.empty() ? row.name : row.helpText;
   Guard(title.c_str(), [&] { qs::host::RunToolButton(row.button); });
+  const bool stopped = stopped_;
   if (stopped_) UndoStoppedCommand(start, title);
+  CommandResult(start, stopped);
   AfterAction();
 }
 
@@ -47,6 +51,11 @@ std::vector<AVDoc> Viewer::OpenDocs() const {
 Viewer::CommandStart Viewer::BeginCommand() {
   stopped_ = false;
   CommandStart start;
+  // Alerts before it are not its own; the documents it shows on its way (a copy it closes
+  // again) do not show their results until it ended (CommandResult).
+  ShowAlerts();
+  start.alerts = qs::host::RecordedAlerts().size();
+  ++resultsHeld_;
   Guard("the open documents", [&] {
     FollowActiveDocument();
     start.docs = OpenDocs();
@@ -449,6 +458,9 @@ qs::platform::GtkAppCallbacks Viewer::Callbacks(Viewer* viewer) {
         v->dragShown_ = v->mark_.DragPreview(v->pageView_, x, y, endX, endY, v->dragRect_);
       });
     return v->dragShown_ ? 1 : 0;
+  };
+  callbacks.pageEntered = [](void* data, const char* text) -> std::int32_t {
+    return static_cast<Viewer*>(data)->EnterPage(text != nullptr ? text : "") ? 1 : 0;
   };
   callbacks.pageTooltip = [](void* data, std::int32_t x, std::int32_t y, char* out,
                              std::size_t outSize) -> std::int32_t {

@@ -451,6 +451,12 @@ void Viewer::Step(const ScriptStep& step) {
       std::printf("Marks panel: %s\n", row.c_str());
     }
     std::fflush(stdout);
+  } else if (step.verb == "pagebox") {
+    std::string text(static_cast<std::size_t>(app_->describePageBox(window_, nullptr, 0)) + 1,
+                     '\0');
+    text.resize(static_cast<std::size_t>(app_->describePageBox(window_, text.data(), text.size())));
+    std::printf("Page box: %s\n", text.empty() ? "(hidden)" : text.c_str());
+    std::fflush(stdout);
   } else if (step.verb == "toolbar") {
     // The toolbar as shown, and where its overflow button is, for whoever sends real input.
     const std::string text = ToolBarText();
@@ -463,6 +469,13 @@ void Viewer::Step(const ScriptStep& step) {
     std::int32_t y = 0;
     if (app_->toolBarOverflowPoint(window_, &x, &y) != 0)
       std::printf("Toolbar overflow button: %d %d\n", x, y);
+    // Where each button of the row is.
+    for (std::size_t i = 0; i < toolRows_.size(); ++i) {
+      const ToolRowView& row = toolRows_[i];
+      if (row.depth == 0 && !row.separator &&
+          app_->buttonCentre(window_, static_cast<std::int32_t>(i), &x, &y))
+        std::printf("Toolbar button \"%s\": %d %d\n", Plain(row.helpText).c_str(), x, y);
+    }
     std::fflush(stdout);
   }
   gtk_->settle(50);

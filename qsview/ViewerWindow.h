@@ -1,8 +1,9 @@
 #pragma once
 // The viewer's window of documents, shared by the files that make it: Viewer.cpp (start
 // and end), ViewerDisplay.cpp (what the window shows), ViewerInput.cpp (what the user does and
-// the window's callbacks), ViewerDocuments.cpp (the File menu's documents) and
-// ViewerScript.cpp (scripts and the dialogs' pictures).
+// the window's callbacks), ViewerDocuments.cpp (the File menu's documents),
+// ViewerScript.cpp (scripts and the dialogs' pictures), ViewerPages.cpp (the page box) and
+// ViewerResults.cpp (the result bar).
 #include "Viewer.h"
 
 #include <algorithm>
@@ -301,11 +302,57 @@ class Viewer final : public qs::host::ViewObserver {
     unsigned long changes = 0;
     bool unsaved = false;
     std::vector<AVDoc> docs;
+    std::size_t alerts = 0;  // the host's alerts recorded before it
   };
   bool stopped_ = false;  // the last guarded work ended on the user's Cancel
   std::vector<AVDoc> OpenDocs() const;
   CommandStart BeginCommand();
   void UndoStoppedCommand(const CommandStart& start, const std::string& title);
+
+  // ---- The result bar (ViewerResults.cpp) --------------------------------------------
+  // The message under the pages says what the last command gave (a mark-up's count, a
+  // redaction's summary) for the document shown: each open document keeps its own, a command
+  // that changes a document replaces it (with what it said, or nothing), and Undo, Redo and a
+  // stopped command replace it too. Alerts given outside a command (the workflow's wizard) are
+  // the window's note (kept under no document), shown over any document until a newer result.
+  struct Result {
+    std::string text;
+    unsigned long serial = 0;  // newer results have larger ones
+  };
+  std::map<AVDoc, Result> results_;
+  unsigned long resultSerial_ = 0;
+  std::string resultShown_;  // what the bar shows now ("": hidden)
+  bool resultNew_ = false;   // a result was given since: shown even when the same
+  int resultsHeld_ = 0;      // commands under way: the bar shows their result once they end
+  // The host's alerts from `from` on that are notes (questions were answered when asked),
+  // a line each; all of them count as seen.
+  std::string TakeAlerts(std::size_t from);
+  // A document's result ("": none) replaces the window's note too.
+  void SetResult(AVDoc doc, const std::string& text);
+  // Shows the result of the document shown (none: the bar hides).
+  void ShowResult();
+  // After the command that began at `start`: what it said replaces the result of the document
+  // shown (what it changed keeps none); a stopped one's result is its outcome (message_).
+  void CommandResult(const CommandStart& start, bool stopped);
+
+  // ---- The page box (ViewerPages.cpp) ------------------------------------------------
+  // The status line's box shows the page shown, by its label where the document has labels
+  // that are not plain page numbers ("iii" and "(3 of 240)"); a number or a label typed in it
+  // goes to that page (Ctrl+L or View > Go To Page gives it the keys).
+  struct PageBoxState {
+    AVDoc doc = nullptr;
+    ASInt32 page = -1;
+    ASInt32 count = -1;
+    unsigned long changes = 0;
+    bool labelled = false;  // some page's label is not its number
+  };
+  PageBoxState pageBox_;
+  void RefreshPageBox();
+  // Goes to the page typed; false (and the status line says why) when there is none.
+  bool EnterPage(const std::string& typed);
+  // The page's label (its number from 1 where no label covers it).
+  std::string PageLabel(PDDoc doc, ASInt32 page) const;
+  bool HasPageLabels(PDDoc doc, ASInt32 count) const;
 
   // ---- Documents read beside the window (view/OpenFromFile.h) ------------------------
   // A file is read on a thread of its own while the window goes on (its menus, the other
@@ -317,6 +364,7 @@ class Viewer final : public qs::host::ViewObserver {
     bool start = false;    // the document named at start: a failure ends qsview
     int stripBegins = -1;  // the progress strip's count of work begun when it was shown
     bool announced = false;
+    std::string result;  // the result bar's text for the document once read
   };
   std::unique_ptr<Opening> opening_;
   // Readings stopped that have not ended yet (qpdf stops at its next read).

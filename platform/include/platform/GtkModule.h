@@ -120,6 +120,10 @@ struct GtkAppCallbacks {
   // the dragged rectangle itself.
   std::int32_t (*pageDrag)(void* data, std::int32_t x, std::int32_t y, std::int32_t endX,
                            std::int32_t endY);
+  // The user typed `text` (UTF-8) in the page box and pressed Enter: non-zero when the host
+  // went to that page (the keys go back to the page); otherwise the box shows the page shown
+  // again, selected, for another try.
+  std::int32_t (*pageEntered)(void* data, const char* text);
 };
 
 // Modifier bits of pagePress, pageMove and key.
@@ -205,6 +209,17 @@ struct GtkAppTable {
   // The progress strip for work that goes on beside the window (a document being read): as
   // progressBegin, but the menus, the toolbar and the page keep taking input.
   void (*progressBeginAside)(void* window, const char* text);
+  // The page box in the status line: the page shown as `text` (its label, or its number) and
+  // `extent` after it ("of 240", or "(3 of 240)" after a label); `text` null hides the box.
+  // What the user is typing in it stays until Enter, Escape or the keys leave it.
+  void (*setPageBox)(void* window, const char* text, const char* extent);
+  // Gives the page box the keys with its text selected, as Ctrl+L does; false when it is
+  // hidden.
+  bool (*focusPageBox)(void* window);
+  // The page box's text as it shows now into `out` (of `outSize` bytes, cut short when too
+  // small), then a tab and where the keys go: "focus" (the box), "page" or "other"; gives the
+  // length of the whole text, 0 while the box is hidden.
+  std::int32_t (*describePageBox)(void* window, char* out, std::size_t outSize);
 };
 
 // ---- The desktop's choosers and prompts ---------------------------------------------------

@@ -118,6 +118,14 @@ struct AppWindow {
   bool dragDrawn = false;  // the host paints what the drag does
   double startX = 0, startY = 0, endX = 0, endY = 0;
   qs::gtkview::AppProgress* progress = nullptr;  // the progress strip and the message
+  // The page box in the status line: an entry showing the page (`pageText`) with the extent
+  // after it; `pageEdited` once the user typed in it, until Enter, Escape or leaving it.
+  GtkWidget* pageBox = nullptr;
+  GtkWidget* pageEntry = nullptr;
+  GtkWidget* pageExtent = nullptr;
+  std::string pageText;
+  bool pageEdited = false;
+  int pageSyncing = 0;
 };
 
 std::uint32_t Modifiers(GdkModifierType state) {
@@ -134,6 +142,8 @@ std::int32_t Pixel(double value) { return static_cast<std::int32_t>(std::lround(
 std::uint32_t CurrentModifiers(GtkEventController* controller) {
   return Modifiers(gtk_event_controller_get_current_event_state(controller));
 }
+
+bool PageBoxHasFocus(const AppWindow& app);
 
 // ---- Menus --------------------------------------------------------------------------------
 
@@ -161,8 +171,8 @@ void OnAction(GSimpleAction* action, GVariant*, gpointer data) {
   PopdownAll(*app);
   if (app->callbacks.menuActivated != nullptr)
     app->callbacks.menuActivated(app->callbacks.data, id);
-  // The keys go to the page again.
-  gtk_widget_grab_focus(app->area);
+  // The keys go to the page again, unless the item gave them to the page box (Go To Page).
+  if (!PageBoxHasFocus(*app)) gtk_widget_grab_focus(app->area);
 }
 
 // Left and Right in the bar (its controller) or in an open menu of the bar (the menu's own:
@@ -691,6 +701,79 @@ GtkWidget* MakeMarksPanel(AppWindow& app) {
   return app.marksPanel;
 }
 
+// ---- The page box -------------------------------------------------------------------------
+
+bool PageBoxHasFocus(const AppWindow& app) {
+  if (app.pageEntry == nullptr) return false;
+  GtkWidget* focus = gtk_root_get_focus(GTK_ROOT(app.window));
+  return focus != nullptr &&
+         (focus == app.pageEntry || gtk_widget_is_ancestor(focus, app.pageEntry));
+}
+
+// The box shows the page shown again (what the user typed goes); selected while it has the
+// keys, so that typing replaces it.
+void ResetPageBox(AppWindow& app) {
+  app.pageEdited = false;
+  ++app.pageSyncing;
+  gtk_editable_set_text(GTK_EDITABLE(app.pageEntry), app.pageText.c_str());
+  --app.pageSyncing;
+  if (PageBoxHasFocus(app)) gtk_editable_select_region(GTK_EDITABLE(app.pageEntry), 0, -1);
+}
+
+// "Page [iii] (3 of 240)" at the end of the status line: Enter goes to the page typed (a
+// number or a label), Escape gives the keys back to the page, as in other viewers.
+GtkWidget* MakePageBox(AppWindow& app) {
+  app.pageBox = gtk_box_new(GTK_ORIENTATION_HORIZONTAL, 4);
+  gtk_widget_add_css_class(app.pageBox, "qs-pagebox");
+  GtkWidget* title = gtk_label_new("Page");
+  app.pageEntry = gtk_entry_new();
+  gtk_editable_set_width_chars(GTK_EDITABLE(app.pageEntry), 6);
+  gtk_editable_set_max_width_chars(GTK_EDITABLE(app.pageEntry), 8);
+  gtk_editable_set_alignment(GTK_EDITABLE(app.pageEntry), 1.0f);
+  gtk_widget_set_valign(app.pageEntry, GTK_ALIGN_CENTER);
+  gtk_widget_set_tooltip_text(app.pageEntry, "Go to a page: its number or its label (Ctrl+L)");
+  gtk_accessible_update_property(GTK_ACCESSIBLE(app.pageEntry), GTK_ACCESSIBLE_PROPERTY_LABEL,
+                                 "Page", -1);
+  app.pageExtent = gtk_label_new("");
+  g_signal_connect(app.pageEntry, "changed", G_CALLBACK(+[](GtkEditable*, AppWindow* a) {
+                     if (a->pageSyncing == 0) a->pageEdited = true;
+                   }),
+                   &app);
+  g_signal_connect(app.pageEntry, "activate", G_CALLBACK(+[](GtkEntry* entry, AppWindow* a) {
+                     const std::string text = gtk_editable_get_text(GTK_EDITABLE(entry));
+                     const bool went =
+                         a->callbacks.pageEntered != nullptr &&
+                         a->callbacks.pageEntered(a->callbacks.data, text.c_str()) != 0;
+                     if (went) gtk_widget_grab_focus(a->area);
+                     ResetPageBox(*a);
+                   }),
+                   &app);
+  GtkEventController* keys = gtk_event_controller_key_new();
+  gtk_event_controller_set_propagation_phase(keys, GTK_PHASE_CAPTURE);
+  g_signal_connect(keys, "key-pressed",
+                   G_CALLBACK(+[](GtkEventControllerKey*, guint key, guint, GdkModifierType,
+                                  AppWindow* a) -> gboolean {
+                     if (key != GDK_KEY_Escape) return FALSE;
+                     gtk_widget_grab_focus(a->area);
+                     ResetPageBox(*a);
+                     return TRUE;
+                   }),
+                   &app);
+  gtk_widget_add_controller(app.pageEntry, keys);
+  // Leaving the box (a click on the page) drops what was typed.
+  GtkEventController* focus = gtk_event_controller_focus_new();
+  g_signal_connect(focus, "leave", G_CALLBACK(+[](GtkEventControllerFocus*, AppWindow* a) {
+                     if (a->pageEdited) ResetPageBox(*a);
+                   }),
+                   &app);
+  gtk_widget_add_controller(app.pageEntry, focus);
+  gtk_box_append(GTK_BOX(app.pageBox), title);
+  gtk_box_append(GTK_BOX(app.pageBox), app.pageEntry);
+  gtk_box_append(GTK_BOX(app.pageBox), app.pageExtent);
+  gtk_widget_set_visible(app.pageBox, FALSE);
+  return app.pageBox;
+}
+
 // ---- The screen ---------------------------------------------------------------------------
 
 // Waits until the window drew the frame that follows now (at most a few seconds).
@@ -802,8 +885,10 @@ const char kAppCss[] =
     "window.qs-app button.qs-tool.qs-icon-only, window.qs-app .qs-tool.qs-icon-only > button, "
     "window.qs-app .qs-overflow > button { padding: 3px; min-width: 0; }\n"
     "window.qs-app button.qs-overflow-item.qs-marked { font-weight: bold; }\n"
-    "window.qs-app .qs-status { padding: 2px 6px; border-top: 1px solid alpha(currentColor, "
-    "0.15); }\n"
+    "window.qs-app .qs-statusbar { border-top: 1px solid alpha(currentColor, 0.15); }\n"
+    "window.qs-app .qs-status { padding: 2px 6px; }\n"
+    "window.qs-app .qs-pagebox { padding: 1px 6px; }\n"
+    "window.qs-app .qs-pagebox entry { min-height: 0; padding-top: 0; padding-bottom: 0; }\n"
     // Without a compositor a popover's shadow and rounded corners would show black.
     "window.qs-app popover > contents { box-shadow: none; border-radius: 0; "
     "border: 1px solid alpha(black, 0.3); }\n"
@@ -858,12 +943,17 @@ void* Open(HWND frame, const char* title, std::int32_t width, std::int32_t heigh
   gtk_box_append(GTK_BOX(middle), MakeMarksPanel(*app));
   gtk_box_append(GTK_BOX(middle), MakeScrolledPage(*app));
   gtk_box_append(GTK_BOX(box), middle);
-  gtk_box_append(GTK_BOX(box), app->status);
+  GtkWidget* statusBar = gtk_box_new(GTK_ORIENTATION_HORIZONTAL, 0);
+  gtk_widget_add_css_class(statusBar, "qs-statusbar");
+  gtk_widget_set_hexpand(app->status, TRUE);
+  gtk_box_append(GTK_BOX(statusBar), app->status);
+  gtk_box_append(GTK_BOX(statusBar), MakePageBox(*app));
+  gtk_box_append(GTK_BOX(box), statusBar);
   gtk_window_set_child(GTK_WINDOW(app->window), box);
   // The message and the progress strip show under the pages, above the status line: what
   // is under the pointer does not move when one comes or goes.
-  app->progress =
-      qs::gtkview::AttachProgress(box, middle, middle, {app->menubar, app->toolbar, middle});
+  app->progress = qs::gtkview::AttachProgress(box, middle, middle,
+                                              {app->menubar, app->toolbar, middle, app->pageBox});
   app->actions = g_simple_action_group_new();
   gtk_widget_insert_action_group(app->window, "qs", G_ACTION_GROUP(app->actions));
   g_object_unref(app->actions);
@@ -1224,6 +1314,47 @@ std::int32_t ToolBarOverflowPoint(void* window, std::int32_t* x, std::int32_t* y
   return 1;
 }
 
+void SetPageBox(void* window, const char* text, const char* extent) {
+  auto* app = static_cast<AppWindow*>(window);
+  if (app == nullptr) return;
+  if (text == nullptr) {
+    if (PageBoxHasFocus(*app)) gtk_widget_grab_focus(app->area);
+    gtk_widget_set_visible(app->pageBox, FALSE);
+    app->pageText.clear();
+    return;
+  }
+  gtk_label_set_text(GTK_LABEL(app->pageExtent), extent != nullptr ? extent : "");
+  gtk_widget_set_visible(app->pageBox, TRUE);
+  if (app->pageText == text && !app->pageEdited) return;
+  app->pageText = text;
+  if (!app->pageEdited) ResetPageBox(*app);
+}
+
+bool FocusPageBox(void* window) {
+  auto* app = static_cast<AppWindow*>(window);
+  if (app == nullptr || !gtk_widget_get_visible(app->pageBox)) return false;
+  PopdownAll(*app);
+  gtk_widget_grab_focus(app->pageEntry);
+  gtk_editable_select_region(GTK_EDITABLE(app->pageEntry), 0, -1);
+  return true;
+}
+
+std::int32_t DescribePageBox(void* window, char* out, std::size_t outSize) {
+  auto* app = static_cast<AppWindow*>(window);
+  if (app == nullptr || !gtk_widget_get_visible(app->pageBox)) return 0;
+  GtkWidget* focus = gtk_root_get_focus(GTK_ROOT(app->window));
+  const std::string text = std::string(gtk_editable_get_text(GTK_EDITABLE(app->pageEntry))) + "\t" +
+                           (PageBoxHasFocus(*app) ? "focus"
+                            : focus == app->area  ? "page"
+                                                  : "other");
+  if (out != nullptr && outSize > 0) {
+    const std::size_t n = std::min(text.size(), outSize - 1);
+    std::memcpy(out, text.data(), n);
+    out[n] = '\0';
+  }
+  return static_cast<std::int32_t>(text.size());
+}
+
 }  // namespace
 
 namespace qs::gtkview {
@@ -1260,6 +1391,9 @@ const qs::platform::GtkAppTable kAppTable = {
     &ToolBarOverflowPoint,
     &SetPageCursor,
     &AppProgressBeginAside,
+    &SetPageBox,
+    &FocusPageBox,
+    &DescribePageBox,
 };
 
 }  // namespace qs::gtkview
