@@ -7,71 +7,44 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <cairo-pdf.h>
-#include <cairo.h>
-
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <string>
 #include <vector>
 
+#include "WindowTestKit.h"
+
 namespace qsview_pages_test {
 
-namespace fs = std::filesystem;
+using namespace window_test;
 
-std::string Quote(const std::string& text) { return "'" + text + "'"; }
-
-// Runs a command through the shell; its exit status.
-int Shell(const std::string& command) {
+// Runs a command through the shell, its output dropped; its exit status.
+int Quietly(const std::string& command) {
   const int status = std::system(("{ " + command + "; } >/dev/null 2>&1").c_str());
   return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-}
-
-// A document of `pages` pages, each with a few lines of text for the mark-up to find.
-void WriteLongDocument(const fs::path& path, int pages) {
-  cairo_surface_t* surface = cairo_pdf_surface_create(path.c_str(), 612, 792);
-  cairo_t* cr = cairo_create(surface);
-  cairo_select_font_face(cr, "Helvetica", CAIRO_FONT_SLANT_NORMAL, CAIRO_FONT_WEIGHT_NORMAL);
-  cairo_set_font_size(cr, 12);
-  for (int page = 1; page <= pages; ++page) {
-    for (int line = 0; line < 6; ++line) {
-      cairo_move_to(cr, 72, 100 + 20 * line);
-      const std::string text = "Claim " + std::to_string(page) + " line " + std::to_string(line) +
-                               ": reviewed by Amelia Hartsfield of Northgate Mutual";
-      cairo_show_text(cr, text.c_str());
-    }
-    cairo_show_page(cr);
-  }
-  cairo_destroy(cr);
-  cairo_surface_destroy(surface);
 }
 
 class QsviewPages : public ::testing::Test {
  protected:
   void SetUp() override {
-    if (std::getenv("DISPLAY") == nullptr) GTEST_SKIP() << "no display";
-    if (Shell("command -v xdotool && command -v openbox") != 0)
-      GTEST_SKIP() << "xdotool or openbox is not installed";
+    if (!HaveDisplay()) GTEST_SKIP() << "no display";
+    if (!HaveTools("xdotool openbox xprop"))
+      GTEST_SKIP() << "xdotool, openbox or xprop is not installed";
     folder_ = fs::temp_directory_path() /
               ("qsview-pages-" + std::to_string(::getpid()) + "-" +
                ::testing::UnitTest::GetInstance()->current_test_info()->name());
     fs::remove_all(folder_);
     fs::create_directories(folder_ / "shots");
     // Keys go where the focus is: a window manager gives it.
-    FILE* manager = popen("openbox --sm-disable >/dev/null 2>&1 & echo $!", "r");
-    ASSERT_NE(nullptr, manager);
-    char pid[32] = {};
-    if (std::fgets(pid, sizeof pid, manager) == nullptr) pid[0] = '\0';
-    pclose(manager);
-    managerPid_ = std::atoi(pid);
-    ASSERT_GT(managerPid_, 0);
-    Shell("sleep 0.5");
+    manager_.emplace();
+    ASSERT_TRUE(manager_->Ready());
   }
   void TearDown() override {
     if (viewer_ != nullptr) pclose(viewer_);
-    if (managerPid_ > 0) Shell("kill " + std::to_string(managerPid_));
+    manager_.reset();
     if (!HasFailure() && !folder_.empty()) fs::remove_all(folder_);
   }
   // Starts qsview on `document` running `script` (screenshots in shots/, per-user files of
@@ -124,7 +97,7 @@ class QsviewPages : public ::testing::Test {
   std::string Path(const std::string& name) const { return (folder_ / name).string(); }
 
   fs::path folder_;
-  int managerPid_ = 0;
+  std::optional<WindowManager> manager_;
   FILE* viewer_ = nullptr;
   std::string output_;
   int pageX_ = 0, pageY_ = 0;
@@ -163,10 +136,10 @@ TEST_F(QsviewPages, ThePageBoxGoesToTheNumberOrLabelTyped) {
   StartViewer(QS_QSVIEW_TEST_DATA "/labelled.pdf", script);
   EXPECT_EQ("Page box: i\tpage", AwaitLine("Page box: ")) << output_;
   // A click on the page's blank margin gives the window the keys.
-  ASSERT_EQ(0, Shell("xdotool mousemove " + std::to_string(pageX_ + 20) + " " +
-                     std::to_string(pageY_ + 20) + " click 1 && sleep 0.3"));
+  ASSERT_EQ(0, Quietly("xdotool mousemove " + std::to_string(pageX_ + 20) + " " +
+                       std::to_string(pageY_ + 20) + " click 1 && sleep 0.3"));
   for (const auto& step : steps) {
-    ASSERT_EQ(0, Shell(step.keys)) << step.keys;
+    ASSERT_EQ(0, Quietly(step.keys)) << step.keys;
     const std::string box = AwaitLine("Page box: ");
     EXPECT_EQ("Page box: " + std::string(step.box), box) << step.keys << "\n" << output_;
     if (box.empty()) break;
@@ -188,23 +161,23 @@ TEST_F(QsviewPages, TheResultBarShowsTheResultOfTheDocumentShown) {
   const std::string redact = ButtonAt("Redact Marked Content");
   ASSERT_FALSE(markUp.empty() || redact.empty()) << output_;
   const auto click = [&](const std::string& at) {
-    ASSERT_EQ(0, Shell("xdotool mousemove " + at + " click 1"));
+    ASSERT_EQ(0, Quietly("xdotool mousemove " + at + " click 1"));
   };
   // The bar shows the first line of the note each command gave (printed whole as an alert).
   click(markUp);
   EXPECT_EQ("Result bar: Processing time", AwaitLine("Result bar: ").substr(0, 27)) << output_;
   EXPECT_NE(std::string::npos, output_.find("Total number of annotations added")) << output_;
-  ASSERT_EQ(0, Shell("sleep 0.3 && xdotool key ctrl+z"));
+  ASSERT_EQ(0, Quietly("sleep 0.3 && xdotool key ctrl+z"));
   EXPECT_EQ("Result bar: (none)", AwaitLine("Result bar: ")) << output_;
-  ASSERT_EQ(0, Shell("sleep 0.5 && xdotool key ctrl+shift+z && sleep 0.5"));
+  ASSERT_EQ(0, Quietly("sleep 0.5 && xdotool key ctrl+shift+z && sleep 0.5"));
   click(redact);
   EXPECT_EQ("Result bar: Processing time", AwaitLine("Result bar: ").substr(0, 27)) << output_;
   EXPECT_NE(std::string::npos, output_.find("Number of characters redacted")) << output_;
-  ASSERT_EQ(0, Shell("sleep 0.3 && xdotool key ctrl+w"));
+  ASSERT_EQ(0, Quietly("sleep 0.3 && xdotool key ctrl+w"));
   EXPECT_EQ("Result bar: (none)", AwaitLine("Result bar: ")) << output_;
   // A click in the page ends the script.
-  ASSERT_EQ(0, Shell("sleep 0.3 && xdotool mousemove " + std::to_string(pageX_ + 20) + " " +
-                     std::to_string(pageY_ + 20) + " click 1"));
+  ASSERT_EQ(0, Quietly("sleep 0.3 && xdotool mousemove " + std::to_string(pageX_ + 20) + " " +
+                       std::to_string(pageY_ + 20) + " click 1"));
   EXPECT_EQ(0, FinishViewer()) << output_;
 }
 
@@ -218,9 +191,9 @@ TEST_F(QsviewPages, TheResultBarOfAStoppedRedactionSaysSo) {
   const std::string markUp = ButtonAt("Mark Up All Text");
   const std::string redact = ButtonAt("Redact Marked Content");
   ASSERT_FALSE(markUp.empty() || redact.empty()) << output_;
-  ASSERT_EQ(0, Shell("xdotool mousemove " + markUp + " click 1"));
+  ASSERT_EQ(0, Quietly("xdotool mousemove " + markUp + " click 1"));
   EXPECT_EQ("Result bar: Processing time", AwaitLine("Result bar: ").substr(0, 27)) << output_;
-  ASSERT_EQ(0, Shell("sleep 0.3 && xdotool mousemove " + redact + " click 1"));
+  ASSERT_EQ(0, Quietly("sleep 0.3 && xdotool mousemove " + redact + " click 1"));
   std::string progress;
   while (progress.find("Redacting") == std::string::npos) {
     progress = AwaitLine("Progress: Cancel at ");
@@ -228,8 +201,8 @@ TEST_F(QsviewPages, TheResultBarOfAStoppedRedactionSaysSo) {
   }
   int x = 0, y = 0;
   ASSERT_EQ(2, std::sscanf(progress.c_str(), "Progress: Cancel at %d %d", &x, &y)) << output_;
-  ASSERT_EQ(0,
-            Shell("xdotool mousemove " + std::to_string(x) + " " + std::to_string(y) + " click 1"));
+  ASSERT_EQ(
+      0, Quietly("xdotool mousemove " + std::to_string(x) + " " + std::to_string(y) + " click 1"));
   const std::string stopped =
       "Result bar: Redact Marked Content... was stopped: nothing was changed";
   EXPECT_EQ(stopped, AwaitLine("Result bar: ")) << output_;

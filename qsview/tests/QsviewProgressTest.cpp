@@ -8,7 +8,6 @@
 
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
-#include <cairo-pdf.h>
 #include <cairo.h>
 
 #include <cstdio>
@@ -27,25 +26,6 @@ using namespace window_test;
 int RunShell(const std::string& command) {
   const int status = std::system((command + " >/dev/null 2>&1").c_str());
   return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-}
-
-// A document of `pages` pages, each with a few lines of text for the mark-up to find.
-void WriteLongDocument(const fs::path& path, int pages) {
-  cairo_surface_t* surface = cairo_pdf_surface_create(path.c_str(), 612, 792);
-  cairo_t* cr = cairo_create(surface);
-  cairo_select_font_face(cr, "Helvetica", CAIRO_FONT_SLANT_NORMAL, CAIRO_FONT_WEIGHT_NORMAL);
-  cairo_set_font_size(cr, 12);
-  for (int page = 1; page <= pages; ++page) {
-    for (int line = 0; line < 6; ++line) {
-      cairo_move_to(cr, 72, 100 + 20 * line);
-      const std::string text = "Claim " + std::to_string(page) + " line " + std::to_string(line) +
-                               ": reviewed by Amelia Hartsfield of Northgate Mutual";
-      cairo_show_text(cr, text.c_str());
-    }
-    cairo_show_page(cr);
-  }
-  cairo_destroy(cr);
-  cairo_surface_destroy(surface);
 }
 
 // What the X screen shows, as a PNG.

@@ -3,6 +3,7 @@
 // for real input, waiting for a window (or any sign that the program is ready) instead of for a
 // fixed time, a window's place on the screen and the pixels of a screenshot. The tests run
 // under a private X server (scripts/with-display.sh); without a display they skip.
+#include <cairo-pdf.h>
 #include <cairo.h>
 #include <gtest/gtest.h>
 #include <signal.h>
@@ -237,6 +238,25 @@ class TestFolder {
  private:
   fs::path folder_;
 };
+
+// A document of `pages` pages, each with a few lines of text for the mark-up to find.
+inline void WriteLongDocument(const fs::path& path, int pages) {
+  cairo_surface_t* surface = cairo_pdf_surface_create(path.c_str(), 612, 792);
+  cairo_t* cr = cairo_create(surface);
+  cairo_select_font_face(cr, "Helvetica", CAIRO_FONT_SLANT_NORMAL, CAIRO_FONT_WEIGHT_NORMAL);
+  cairo_set_font_size(cr, 12);
+  for (int page = 1; page <= pages; ++page) {
+    for (int line = 0; line < 6; ++line) {
+      cairo_move_to(cr, 72, 100 + 20 * line);
+      const std::string text = "Claim " + std::to_string(page) + " line " + std::to_string(line) +
+                               ": reviewed by Amelia Hartsfield of Northgate Mutual";
+      cairo_show_text(cr, text.c_str());
+    }
+    cairo_show_page(cr);
+  }
+  cairo_destroy(cr);
+  cairo_surface_destroy(surface);
+}
 
 // qsview with its pages at their real size on a screen of 72 dots an inch: a pixel of the
 // page is a point, which the tests and scripts count in.
