@@ -988,7 +988,8 @@ class GtkView final : public qs::platform::WindowView {
                        return TRUE;  // the model destroys the window when it goes
                      }),
                      this);
-    // Escape is Cancel, as in every dialog.
+    // Escape is Cancel, as in every dialog; in a palette it hands the keyboard back to the
+    // window the palette serves, and the palette stays.
     GtkEventController* keys = gtk_shortcut_controller_new();
     gtk_shortcut_controller_add_shortcut(
         GTK_SHORTCUT_CONTROLLER(keys),
@@ -998,6 +999,11 @@ class GtkView final : public qs::platform::WindowView {
                 +[](GtkWidget* pressed, GVariant*, gpointer data) -> gboolean {
                   auto* view = static_cast<GtkView*>(data);
                   auto* dialog = static_cast<HWND>(g_object_get_data(G_OBJECT(pressed), "qs-hwnd"));
+                  if (qs::gtkview::IsPalette(dialog)) {
+                    if (GtkWindow* served = gtk_window_get_transient_for(GTK_WINDOW(pressed)))
+                      gtk_window_present(served);
+                    return TRUE;
+                  }
                   view->FromView(dialog, [&] {
                     SendMessageW(dialog, WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED),
                                  reinterpret_cast<LPARAM>(GetDlgItem(dialog, IDCANCEL)));
@@ -2200,7 +2206,10 @@ class GtkView final : public qs::platform::WindowView {
     if (GTK_IS_WINDOW(mirror->outer)) {
       gtk_window_set_title(GTK_WINDOW(mirror->outer), Text(window).c_str());
       if (visible && !gtk_widget_get_visible(mirror->outer)) {
-        gtk_window_present(GTK_WINDOW(mirror->outer));
+        if (qs::gtkview::IsPalette(window))
+          qs::gtkview::ShowWithoutFocus(mirror->outer);
+        else
+          gtk_window_present(GTK_WINDOW(mirror->outer));
       } else if (!visible && gtk_widget_get_visible(mirror->outer)) {
         gtk_widget_set_visible(mirror->outer, FALSE);
       }
