@@ -1,4 +1,5 @@
 #include <platform/Controls.h>
+#include <platform/Dialog.h>
 #include <platform/PropertySheet.h>
 #include <platform/Unicode.h>
 
@@ -251,9 +252,8 @@ void CPropertySheet::BuildTemplate() {
                                    0,
                                    m_controls};
   m_template = &m_sheetTemplate;
-  const DialogPixelRect pixels =
-      DialogUnitsToPixels(kMargin + kInset, kMargin + kTabRow + kInset, pageCx, pageCy);
-  m_pageRect = RECT{pixels.left, pixels.top, pixels.right, pixels.bottom};
+  // In pixels once the sheet's window is made, at its scale.
+  m_pageRect = RECT{kMargin + kInset, kMargin + kTabRow + kInset, pageCx, pageCy};
 }
 
 INT_PTR CPropertySheet::DoModal() {
@@ -266,6 +266,9 @@ INT_PTR CPropertySheet::DoModal() {
 }
 
 BOOL CPropertySheet::OnInitDialog() {
+  const DialogPixelRect pixels = qs::platform::ScaledDialogUnitsToPixels(
+      m_hWnd, m_pageRect.left, m_pageRect.top, m_pageRect.right, m_pageRect.bottom);
+  m_pageRect = RECT{pixels.left, pixels.top, pixels.right, pixels.bottom};
   HWND tabs = GetTabControl();
   for (std::size_t i = 0; i < m_pages.size(); ++i) {
     const CStringW title = qs::platform::Utf8ToUtf16(m_pages[i]->GetTitle());

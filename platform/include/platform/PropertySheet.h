@@ -135,5 +135,6 @@ class QS_PLATFORM_API CPropertySheet : public CDialog {
   int m_current = -1;
   std::vector<DialogControlTemplate> m_controls;
   DialogTemplate m_sheetTemplate{};
-  RECT m_pageRect{};  // where pages go, in pixels of the sheet's client area
+  RECT m_pageRect{};  // where pages go, in pixels of the sheet's client area (x, y, cx, cy in
+                      // dialog units until the sheet's window is made)
 };

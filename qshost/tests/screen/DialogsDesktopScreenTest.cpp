@@ -1,7 +1,8 @@
-// The plug-in's dialogs as a person meets them on a desktop, through the GTK view: the
-// preferences sheet's Apply follows the person's edits (real keys, xdotool, under a window
-// manager). Each test runs under a private X server (scripts/with-display.sh); without a
-// display, the module, xdotool or openbox the tests skip.
+// The plug-in's dialogs as a person meets them on a desktop, through the GTK view: their text
+// in the desktop's font with the layout grown to fit it, and the preferences sheet's Apply
+// following the person's edits (real keys, xdotool, under a window manager). Each test runs under a
+// private X server (scripts/with-display.sh); without a display, the module, xdotool or openbox the
+// tests skip.
 #include <gtest/gtest.h>
 #include <gtk/gtk.h>
 
@@ -15,9 +16,11 @@
 #include <string>
 
 #include <platform/Controls.h>
+#include <platform/Dialog.h>
 #include <platform/DialogRegistry.h>
 #include <platform/GtkModule.h>
 #include <platform/PropertySheet.h>
+#include <platform/Unicode.h>
 
 #include "runtime/PlugInHost.h"
 
@@ -153,6 +156,63 @@ TEST_F(DialogsOnDesktop, ThePreferencesApplyFollowsThePersonsEdits) {
     EndDialog(window, IDCANCEL);
   });
   EXPECT_EQ(IDCANCEL, result);
+}
+
+// The child window whose text is `text`; null when there is none.
+HWND ChildWithText(HWND dialog, const std::u16string& text) {
+  for (HWND child = GetWindow(dialog, GW_CHILD); child != nullptr;
+       child = GetWindow(child, GW_HWNDNEXT)) {
+    char16_t shown[128] = {};
+    GetWindowTextW(child, shown, 128);
+    if (text == shown) return child;
+  }
+  return nullptr;
+}
+
+// A dialog's labels are in the desktop's font (gtk-font-name) at its size, and the dialog's
+// layout grows with it: the label's text fits on its line, the window is wider at the larger
+// font.
+TEST_F(DialogsOnDesktop, DialogTextTakesTheDesktopsFontAndTheLayoutGrowsWithIt) {
+  GtkSettings* settings = gtk_settings_get_default();
+  gchar* before = nullptr;
+  g_object_get(settings, "gtk-font-name", &before, nullptr);
+  const struct {
+    const char* font;
+    int points;
+  } cases[] = {{"Sans 9", 9}, {"Sans 11", 11}, {"Sans 13", 13}};
+  int lastWidth = 0;
+  for (const auto& c : cases) {
+    g_object_set(settings, "gtk-font-name", c.font, nullptr);
+    gtk_->settle(50);
+    const INT_PTR result = Run("IDD_WORKFLOW_SETUP", [&](HWND window) {
+      HWND label = ChildWithText(window, u"Input folder:");
+      ASSERT_NE(nullptr, label) << c.font;
+      auto* widget = static_cast<GtkWidget*>(gtk_->widgetOf(label));
+      ASSERT_TRUE(GTK_IS_LABEL(widget)) << c.font;
+      const PangoFontDescription* font =
+          pango_context_get_font_description(gtk_widget_get_pango_context(widget));
+      // In points, or in pixels at 96 dots an inch where the size is absolute.
+      const double size = static_cast<double>(pango_font_description_get_size(font)) / PANGO_SCALE *
+                          (pango_font_description_get_size_is_absolute(font) ? 72.0 / 96.0 : 1.0);
+      EXPECT_NEAR(c.points, size, 0.05) << c.font;
+      // The text on one line within the label's place.
+      int minimum = 0, natural = 0;
+      gtk_widget_measure(widget, GTK_ORIENTATION_HORIZONTAL, -1, &minimum, &natural, nullptr,
+                         nullptr);
+      RECT place{};
+      GetClientRect(label, &place);
+      EXPECT_LE(natural, place.right) << c.font;
+      RECT client{};
+      GetClientRect(window, &client);
+      EXPECT_GT(client.right, lastWidth) << c.font;
+      lastWidth = client.right;
+      EndDialog(window, IDCANCEL);
+    });
+    EXPECT_EQ(IDCANCEL, result) << c.font;
+  }
+  g_object_set(settings, "gtk-font-name", before, nullptr);
+  g_free(before);
+  gtk_->settle(50);
 }
 
 }  // namespace dialogs_desktop_screen_test
