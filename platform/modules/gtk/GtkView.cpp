@@ -447,7 +447,8 @@ bool MayChange(UINT message) {
 }
 
 // The dialogs' text is in the desktop's font (GtkSettings' gtk-font-name, as GTK's own
-// dialogs): no font is named here. Their layout grows with it (FollowDesktopFont).
+// dialogs): no font is named here (but see DialogFontName). Their layout grows with it
+// (FollowDesktopFont).
 const char kCss[] =
     "window.qs-dialog headerbar { min-height: 0; padding: 2px 6px; }\n"
     "window.qs-dialog headerbar button { min-height: 0; min-width: 0; padding: 1px; }\n"
@@ -515,16 +516,31 @@ double DialogScaleOf(HWND window) {
   return 1;
 }
 
+// The font of the dialogs' text ("Family Size"): QS_DIALOG_FONT when it names one (a private
+// desktop of the tests keeps the templates' own, "Liberation Sans 8"), else the desktop's.
+std::string DialogFontName() {
+  if (const char* chosen = g_getenv("QS_DIALOG_FONT"); chosen != nullptr && *chosen != '\0')
+    return chosen;
+  gchar* desktop = nullptr;
+  if (GtkSettings* settings = gtk_settings_get_default())
+    g_object_get(settings, "gtk-font-name", &desktop, nullptr);
+  std::string name = desktop != nullptr ? desktop : "";
+  g_free(desktop);
+  return name;
+}
+
+// "12.5pt" for a size in tenths of a point.
+std::string CssPoints(int tenths) {
+  return std::to_string(tenths / 10) + "." + std::to_string(tenths % 10) + "pt";
+}
+
 // A dialog that took a smaller scale than the desktop's font (to fit the screen) shows its
 // text smaller by as much: a class of the window that sets its font's size.
 void FitDialogFont(HWND window, GtkWidget* top) {
   double x = 1, y = 1;
   if (!qs::platform::DialogFontScaleOf(window, x, y) || y >= qs::platform::DialogFontScaleY())
     return;
-  gchar* desktop = nullptr;
-  g_object_get(gtk_settings_get_default(), "gtk-font-name", &desktop, nullptr);
-  PangoFontDescription* description = pango_font_description_from_string(desktop);
-  g_free(desktop);
+  PangoFontDescription* description = pango_font_description_from_string(DialogFontName().c_str());
   const double points = static_cast<double>(pango_font_description_get_size(description)) /
                         PANGO_SCALE * y / qs::platform::DialogFontScaleY();
   pango_font_description_free(description);
@@ -535,8 +551,7 @@ void FitDialogFont(HWND window, GtkWidget* top) {
   if (std::find(provided.begin(), provided.end(), name) == provided.end()) {
     provided.push_back(name);
     const std::string css = "window.qs-dialog." + name + ", window.qs-dialog." + name +
-                            " * { font-size: " + std::to_string(tenths / 10) + "." +
-                            std::to_string(tenths % 10) + "pt; }\n";
+                            " * { font-size: " + CssPoints(tenths) + "; }\n";
     GtkCssProvider* provider = gtk_css_provider_new();
     gtk_css_provider_load_from_data(provider, css.c_str(), -1);
     gtk_style_context_add_provider_for_display(gdk_display_get_default(),
@@ -551,10 +566,27 @@ void FitDialogFont(HWND window, GtkWidget* top) {
 // text and lines over those of the font the templates were laid out in (8-point "MS Shell
 // Dlg", drawn as Liberation Sans), as a template's dialog units follow its font.
 void FollowDesktopFont() {
-  GtkSettings* settings = gtk_settings_get_default();
-  if (settings == nullptr) return;
-  gchar* desktop = nullptr;
-  g_object_get(settings, "gtk-font-name", &desktop, nullptr);
+  if (gtk_settings_get_default() == nullptr) return;
+  const std::string font = DialogFontName();
+  // A font chosen for the dialogs is theirs alone; the desktop's is every window's already.
+  static GtkCssProvider* chosen = [] {
+    GtkCssProvider* provider = gtk_css_provider_new();
+    gtk_style_context_add_provider_for_display(gdk_display_get_default(),
+                                               GTK_STYLE_PROVIDER(provider),
+                                               GTK_STYLE_PROVIDER_PRIORITY_APPLICATION);
+    return provider;
+  }();
+  std::string css;
+  if (const char* env = g_getenv("QS_DIALOG_FONT"); env != nullptr && *env != '\0') {
+    PangoFontDescription* description = pango_font_description_from_string(env);
+    const char* family = pango_font_description_get_family(description);
+    const int tenths = pango_font_description_get_size(description) * 10 / PANGO_SCALE;
+    if (family != nullptr && tenths > 0)
+      css = std::string("window.qs-dialog, window.qs-dialog * { font-family: \"") + family +
+            "\"; font-size: " + CssPoints(tenths) + "; }\n";
+    pango_font_description_free(description);
+  }
+  gtk_css_provider_load_from_data(chosen, css.c_str(), -1);
   GtkWidget* probe = g_object_ref_sink(gtk_label_new(""));
   PangoContext* context = gtk_widget_create_pango_context(probe);
   DialogFontMeasure shown, laidOut;
@@ -569,7 +601,7 @@ void FollowDesktopFont() {
     g_object_unref(monitor);
   }
   // The wider of the letters' and the line's growth: a label's text is more than letters.
-  if (desktop != nullptr && MeasureDialogFont(context, desktop, shown) &&
+  if (!font.empty() && MeasureDialogFont(context, font.c_str(), shown) &&
       MeasureDialogFont(context, "Liberation Sans 8", laidOut))
     qs::platform::SetDialogFontScale(
         std::max(shown.letters / laidOut.letters, shown.sentence / laidOut.sentence),
@@ -578,7 +610,6 @@ void FollowDesktopFont() {
     qs::platform::SetDialogFontScale(1, 1, roomWidth, roomHeight);
   g_object_unref(context);
   g_object_unref(probe);
-  g_free(desktop);
 }
 
 class GtkView final : public qs::platform::WindowView {

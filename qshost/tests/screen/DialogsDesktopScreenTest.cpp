@@ -169,19 +169,30 @@ HWND ChildWithText(HWND dialog, const std::u16string& text) {
   return nullptr;
 }
 
-// A dialog's labels are in the desktop's font (gtk-font-name) at its size, and the dialog's
-// layout grows with it: the label's text fits on its line, the window is wider at the larger
-// font.
+// A dialog's labels are in the desktop's font (gtk-font-name) at its size, or in the font
+// QS_DIALOG_FONT names, and the dialog's layout grows with it: the label's text fits on its
+// line, the window is wider at a larger size of the font.
 TEST_F(DialogsOnDesktop, DialogTextTakesTheDesktopsFontAndTheLayoutGrowsWithIt) {
   GtkSettings* settings = gtk_settings_get_default();
   gchar* before = nullptr;
   g_object_get(settings, "gtk-font-name", &before, nullptr);
+  const char* pinned = std::getenv("QS_DIALOG_FONT");
+  const std::string kept = pinned != nullptr ? pinned : "";
   const struct {
-    const char* font;
+    const char* chosen;  // QS_DIALOG_FONT
+    const char* font;    // the desktop's
     int points;
-  } cases[] = {{"Sans 9", 9}, {"Sans 11", 11}, {"Sans 13", 13}};
+    bool wider;  // than the case before
+  } cases[] = {{nullptr, "Sans 9", 9, true},
+               {nullptr, "Sans 11", 11, true},
+               {nullptr, "Sans 13", 13, true},
+               {"Liberation Sans 12", "Sans 9", 12, false}};
   int lastWidth = 0;
   for (const auto& c : cases) {
+    if (c.chosen != nullptr)
+      setenv("QS_DIALOG_FONT", c.chosen, 1);
+    else
+      unsetenv("QS_DIALOG_FONT");
     g_object_set(settings, "gtk-font-name", c.font, nullptr);
     gtk_->settle(50);
     const INT_PTR result = Run("IDD_WORKFLOW_SETUP", [&](HWND window) {
@@ -204,12 +215,18 @@ TEST_F(DialogsOnDesktop, DialogTextTakesTheDesktopsFontAndTheLayoutGrowsWithIt) 
       EXPECT_LE(natural, place.right) << c.font;
       RECT client{};
       GetClientRect(window, &client);
-      EXPECT_GT(client.right, lastWidth) << c.font;
+      if (c.wider) {
+        EXPECT_GT(client.right, lastWidth) << c.font;
+      }
       lastWidth = client.right;
       EndDialog(window, IDCANCEL);
     });
     EXPECT_EQ(IDCANCEL, result) << c.font;
   }
+  if (pinned != nullptr)
+    setenv("QS_DIALOG_FONT", kept.c_str(), 1);
+  else
+    unsetenv("QS_DIALOG_FONT");
   g_object_set(settings, "gtk-font-name", before, nullptr);
   g_free(before);
   gtk_->settle(50);
