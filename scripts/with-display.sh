@@ -4,8 +4,10 @@
 #   scripts/with-display.sh [--accessible] COMMAND [ARGS...]
 #
 # Xvfb picks a free display number itself (-displayfd), so tests running side by side never
-# share or fight over a display. GTK draws with cairo (GSK_RENDERER=cairo) and fontconfig sees
-# a fixed set of fonts, so what a window looks like does not depend on the machine. The server
+# share or fight over a display. GTK draws with cairo (GSK_RENDERER=cairo), fontconfig sees
+# a fixed set of fonts and the dialogs keep their templates' font (QS_DIALOG_FONT, unless the
+# caller sets it; empty: the desktop's), so what a window looks like does not depend on the
+# machine. The server
 # and its files go on every way out. Without Xvfb the command runs with no display at all (a
 # test then skips), and the command's exit status is this script's.
 #
@@ -93,4 +95,5 @@ env -u WAYLAND_DISPLAY "${accessibility[@]}" \
   GSETTINGS_BACKEND=memory \
   XDG_RUNTIME_DIR="$work/runtime" \
   FONTCONFIG_FILE="$work/fonts.conf" \
+  QS_DIALOG_FONT="${QS_DIALOG_FONT-Liberation Sans 8}" \
   "$@"

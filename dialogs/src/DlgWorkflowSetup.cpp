@@ -3,6 +3,7 @@
 
 #include <common/HostCabinet.h>
 #include <common/HostFileDialogs.h>
+#include <common/HostPaths.h>
 #include <common/HostViews.h>
 #include <common/StringTable.h>
 #include <common/UserFiles.h>
@@ -105,6 +106,8 @@ void CDlgWorkflowSetup::UpdateEnabledStates() {
 }
 
 void CDlgWorkflowSetup::Browse(int textId, const char* title, CString& folder) {
+  // The chooser starts from what the field holds, typed or chosen.
+  folder = qs::dialogs::TrimBlanks(qs::dialogs::WindowTextOf(GetDlgItem(textId)));
   CString chosen = folder;
   if (ChooseFolderDialogA(title, chosen)) {
     folder = chosen;
@@ -153,6 +156,16 @@ void CDlgWorkflowSetup::OnOK() {
     m_settings.Dictionary = qs::platform::Utf16ToUtf8(ComboItemText(combo, selected));
   }
   m_settings.PerformMarkup = markup;
+  // The folders as the fields hold them: chosen, or typed.
+  const struct {
+    int id;
+    CString* folder;
+    const char* what;
+  } fields[] = {{IDC_INPUT_FOLDER, &m_settings.InputFolder, "input folder"},
+                {IDC_OUTPUT_FOLDER, &m_settings.OutputFolder, "output folder"},
+                {IDC_SKIP_FOLDER, &m_settings.SkipFolder, "\"Skip\" folder"}};
+  for (const auto& field : fields)
+    *field.folder = qs::dialogs::TrimBlanks(qs::dialogs::WindowTextOf(GetDlgItem(field.id)));
   if (m_settings.InputFolder.empty()) {
     AfxMessageBox("Please select an input folder.", MB_OK);
     return;
@@ -164,6 +177,15 @@ void CDlgWorkflowSetup::OnOK() {
   if (m_settings.SkipFolder.empty()) {
     AfxMessageBox("Please select a \"Skip\" folder to place files for later processing.", MB_OK);
     return;
+  }
+  for (const auto& field : fields) {
+    if (!HostFolderExists(*field.folder)) {
+      AfxMessageBox("The " + CString(field.what) + " \"" + *field.folder +
+                        "\" does not exist. Please choose or type an existing folder.",
+                    MB_OK);
+      ::SetFocus(GetDlgItem(field.id));
+      return;
+    }
   }
   const CString nested = m_settings.FolderProblem();
   if (!nested.empty()) {

@@ -441,6 +441,7 @@ TEST_F(WorkflowSetup, ListsTheDictionariesAndSelectsTheExactName) {
     Click(dialog, IDC_MARKUP_ON_OPENING);
     EXPECT_TRUE(Enabled(dialog, IDC_WORKFLOW_DICTIONARY));
     // A folder chosen replaces the old one.
+    std::filesystem::create_directories(folder_ / "other");
     qs::platform::ScriptCommonDialog(
         qs::platform::CommonDialogKind::kFolder,
         qs::platform::CommonDialogAnswer{qs::platform::Utf8ToUtf16(folder_ / "other"), {}});
@@ -497,6 +498,48 @@ TEST_F(WorkflowSetup, OkStaysOpenUntilTheAnswersAreComplete) {
     const auto boxes = qs::platform::TakeMessageBoxes();
     ASSERT_EQ(boxes.size(), 1u) << c.what;
     EXPECT_EQ(boxes[0].text, c.message);
+  }
+}
+
+// The folder fields take a typed path as well as a chosen one, checked alike: a folder that
+// exists is taken; one that does not is named in a message, and the dialog stays open with
+// the settings as they were.
+TEST_F(WorkflowSetup, TypedFoldersAreTakenAndAMissingOneIsRefused) {
+  std::filesystem::create_directories(folder_ / "typed");
+  const struct {
+    int field;
+    std::string typed;
+    bool taken;
+  } cases[] = {
+      {IDC_OUTPUT_FOLDER, "  " + std::string(folder_ / "typed") + " ", true},
+      {IDC_SKIP_FOLDER, folder_ / "missing", false},
+      {IDC_INPUT_FOLDER, folder_ / "in/.../x", false},
+  };
+  for (const auto& c : cases) {
+    WorkflowSettings settings = settings_;
+    qs::platform::TakeMessageBoxes();
+    const INT_PTR answer = Run(settings, [&](HWND dialog) {
+      qs::platform::UserSetText(GetDlgItem(dialog, c.field),
+                                qs::platform::Utf8ToUtf16(c.typed).c_str());
+      Click(dialog, IDOK);
+      if (!c.taken) {
+        EXPECT_TRUE(IsWindowVisible(dialog)) << c.typed;
+        EXPECT_EQ(GetFocus(), GetDlgItem(dialog, c.field)) << c.typed;
+        Click(dialog, IDCANCEL);
+      }
+    });
+    const auto boxes = qs::platform::TakeMessageBoxes();
+    if (c.taken) {
+      EXPECT_EQ(answer, IDOK);
+      EXPECT_EQ(settings.OutputFolder, folder_ / "typed");
+      EXPECT_TRUE(boxes.empty());
+    } else {
+      EXPECT_EQ(answer, IDCANCEL) << c.typed;
+      EXPECT_EQ(settings, settings_) << c.typed;
+      ASSERT_EQ(boxes.size(), 1u) << c.typed;
+      EXPECT_NE(boxes[0].text.find("\"" + c.typed + "\" does not exist"), std::string::npos)
+          << boxes[0].text;
+    }
   }
 }
 

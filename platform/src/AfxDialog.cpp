@@ -226,6 +226,7 @@ INT_PTR CDialog::DialogProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lPa
   BOOL handled = FALSE;
   switch (message) {
     case WM_COMMAND:
+      if (lParam != 0) self->OnControlNotify(wParam, lParam);
       handled = self->OnCommand(wParam, lParam);
       break;
     case WM_NOTIFY:

@@ -5,6 +5,7 @@
 #include <platform/Unicode.h>
 #include <platform/WindowView.h>
 
+#include <cmath>
 #include <map>
 #include <mutex>
 #include <string>
@@ -19,6 +20,9 @@ struct DialogState {
   int defaultId = 0;  // 0: none set with DM_SETDEFID
   HWND lastFocus = nullptr;
   HFONT font = nullptr;  // made from the template's font, deleted with the dialog
+  // The dialog's font scale (its dialog units' too): the desktop's, kept on the screen.
+  double scaleX = 1;
+  double scaleY = 1;
 };
 
 std::map<HWND, DialogState>& States() {
@@ -80,6 +84,58 @@ bool IsPushButton(LRESULT code) {
 
 }  // namespace
 
+namespace {
+
+struct DialogFontScale {
+  double x = 1;
+  double y = 1;
+  int roomWidth = 0;  // 0: no limit
+  int roomHeight = 0;
+};
+DialogFontScale& FontScale() {
+  static DialogFontScale scale;
+  return scale;
+}
+
+// units * base / divisor * scale, rounded half away from zero.
+int ScaledUnits(int units, int base, int divisor, double scale) {
+  const double pixels = static_cast<double>(units) * base * scale / divisor;
+  return static_cast<int>(pixels >= 0 ? std::floor(pixels + 0.5) : -std::floor(-pixels + 0.5));
+}
+
+DialogPixelRect UnitsToPixelsAt(double scaleX, double scaleY, int x, int y, int cx, int cy) {
+  if (scaleX == 1 && scaleY == 1) return DialogUnitsToPixels(x, y, cx, cy);
+  return {ScaledUnits(x, kDialogBaseUnitX, 4, scaleX), ScaledUnits(y, kDialogBaseUnitY, 8, scaleY),
+          ScaledUnits(x + cx, kDialogBaseUnitX, 4, scaleX),
+          ScaledUnits(y + cy, kDialogBaseUnitY, 8, scaleY)};
+}
+
+// The scale a new dialog of that size takes: a child dialog its parent's; a window of its
+// own the desktop's, made smaller (down to the templates' own) where the window would not
+// fit the room on the screen.
+void ScaleForDialog(HWND parent, bool child, int cx, int cy, double& x, double& y) {
+  const DialogFontScale& scale = FontScale();
+  x = scale.x;
+  y = scale.y;
+  if (child) {
+    if (const DialogState* state = StateOf(parent)) {
+      x = state->scaleX;
+      y = state->scaleY;
+    }
+    return;
+  }
+  const DialogPixelRect size = UnitsToPixelsAt(x, y, 0, 0, cx, cy);
+  double fit = 1;
+  if (scale.roomWidth > 0 && size.right > scale.roomWidth)
+    fit = std::min(fit, static_cast<double>(scale.roomWidth) / size.right);
+  if (scale.roomHeight > 0 && size.bottom > scale.roomHeight)
+    fit = std::min(fit, static_cast<double>(scale.roomHeight) / size.bottom);
+  x = std::max(1.0, x * fit);
+  y = std::max(1.0, y * fit);
+}
+
+}  // namespace
+
 HWND CreateDialogIndirectParamW(HINSTANCE instance, const DialogTemplate* dialog, HWND owner,
                                 DLGPROC proc, LPARAM param) {
   if (dialog == nullptr) return nullptr;
@@ -87,7 +143,9 @@ HWND CreateDialogIndirectParamW(HINSTANCE instance, const DialogTemplate* dialog
   const bool child = (dialog->style & (WS_CHILD | DS_CONTROL)) != 0;
   DWORD style = dialog->style & ~WS_VISIBLE;
   if (child) style = (style & ~WS_POPUP) | WS_CHILD;
-  const DialogPixelRect size = DialogUnitsToPixels(0, 0, dialog->cx, dialog->cy);
+  double scaleX = 1, scaleY = 1;
+  ScaleForDialog(owner, child, dialog->cx, dialog->cy, scaleX, scaleY);
+  const DialogPixelRect size = UnitsToPixelsAt(scaleX, scaleY, 0, 0, dialog->cx, dialog->cy);
   int x = 0;
   int y = 0;
   RECT ownerRect{};
@@ -102,18 +160,24 @@ HWND CreateDialogIndirectParamW(HINSTANCE instance, const DialogTemplate* dialog
                                 nullptr, instance, nullptr);
   if (window == nullptr) return nullptr;
   States()[window] = DialogState{};
+  States()[window].scaleX = scaleX;
+  States()[window].scaleY = scaleY;
   SetWindowLongPtrW(window, DWLP_DLGPROC, reinterpret_cast<LONG_PTR>(proc));
   // The template's font, at 96 dots per inch: the dialog and every control answer it to
   // WM_GETFONT, as the controls of a dialog resource do.
   HFONT font = nullptr;
   if (dialog->fontFace != nullptr && *dialog->fontFace != '\0' && dialog->fontPoints > 0) {
-    font = CreateFontA(-DialogUnitsMulDiv(dialog->fontPoints, 96, 72), 0, 0, 0, FW_NORMAL, 0, 0, 0,
-                       DEFAULT_CHARSET, 0, 0, 0, 0, dialog->fontFace);
+    // At the scale of the desktop's font, as the dialog's layout.
+    const int height =
+        static_cast<int>(std::floor(dialog->fontPoints * 96.0 / 72.0 * scaleY + 0.5));
+    font = CreateFontA(-height, 0, 0, 0, FW_NORMAL, 0, 0, 0, DEFAULT_CHARSET, 0, 0, 0, 0,
+                       dialog->fontFace);
     States()[window].font = font;
     SendMessageW(window, WM_SETFONT, reinterpret_cast<WPARAM>(font), FALSE);
   }
   for (const DialogControlTemplate& control : dialog->controls) {
-    const DialogPixelRect rect = DialogUnitsToPixels(control.x, control.y, control.cx, control.cy);
+    const DialogPixelRect rect =
+        UnitsToPixelsAt(scaleX, scaleY, control.x, control.y, control.cx, control.cy);
     // Only a static control's style can name a picture (SS_ICON has the value of
     // BS_AUTOCHECKBOX): every other control keeps its text.
     const bool picture =
@@ -312,11 +376,36 @@ LRESULT DefDlgProcW(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
   return DefWindowProcW(dialog, message, wParam, lParam);
 }
 
-BOOL MapDialogRect(HWND /*dialog*/, RECT* rect) {
+BOOL MapDialogRect(HWND dialog, RECT* rect) {
   if (rect == nullptr) return FALSE;
-  rect->left = DialogUnitsToPixelsX(rect->left);
-  rect->right = DialogUnitsToPixelsX(rect->right);
-  rect->top = DialogUnitsToPixelsY(rect->top);
-  rect->bottom = DialogUnitsToPixelsY(rect->bottom);
+  const DialogPixelRect pixels = qs::platform::ScaledDialogUnitsToPixels(
+      dialog, rect->left, rect->top, rect->right - rect->left, rect->bottom - rect->top);
+  *rect = RECT{pixels.left, pixels.top, pixels.right, pixels.bottom};
   return TRUE;
+}
+
+void qs::platform::SetDialogFontScale(double horizontal, double vertical, int roomWidth,
+                                      int roomHeight) {
+  // A scale that is no number (NaN) counts as 1 too.
+  FontScale() = DialogFontScale{horizontal > 1 ? horizontal : 1, vertical > 1 ? vertical : 1,
+                                std::max(0, roomWidth), std::max(0, roomHeight)};
+}
+double qs::platform::DialogFontScaleX() { return FontScale().x; }
+double qs::platform::DialogFontScaleY() { return FontScale().y; }
+
+bool qs::platform::DialogFontScaleOf(HWND dialog, double& x, double& y) {
+  const DialogState* state = StateOf(dialog);
+  if (state == nullptr) return false;
+  x = state->scaleX;
+  y = state->scaleY;
+  return true;
+}
+
+DialogPixelRect qs::platform::ScaledDialogUnitsToPixels(HWND dialog, int x, int y, int cx, int cy) {
+  double scaleX = 0, scaleY = 0;
+  if (!DialogFontScaleOf(dialog, scaleX, scaleY)) {
+    scaleX = FontScale().x;
+    scaleY = FontScale().y;
+  }
+  return UnitsToPixelsAt(scaleX, scaleY, x, y, cx, cy);
 }

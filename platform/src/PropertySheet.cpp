@@ -1,8 +1,10 @@
 #include <platform/Controls.h>
+#include <platform/Dialog.h>
 #include <platform/PropertySheet.h>
 #include <platform/Unicode.h>
 
 #include <algorithm>
+#include <string>
 
 namespace {
 
@@ -15,6 +17,16 @@ constexpr int kButtonHeight = 14;
 constexpr int kButtonGap = 4;
 
 constexpr DWORD kChild = WS_CHILD | WS_VISIBLE;
+
+// The window's class name in lower case.
+std::string LowerClassName(HWND window) {
+  char16_t name[32] = {};
+  GetClassNameW(window, name, 32);
+  std::string text = qs::platform::Utf16ToUtf8(name);
+  for (char& c : text)
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  return text;
+}
 
 }  // namespace
 
@@ -49,6 +61,33 @@ void CPropertyPage::OnCancel() {}
 void CPropertyPage::SetModified(BOOL changed) {
   m_modified = changed != FALSE;
   if (m_sheet != nullptr) m_sheet->UpdateApply();
+}
+
+void CPropertyPage::OnControlNotify(WPARAM wParam, LPARAM lParam) {
+  if (m_loading > 0 || m_sheet == nullptr || m_hWnd == nullptr) return;
+  const auto control = reinterpret_cast<HWND>(lParam);
+  const WORD code = HIWORD(wParam);
+  const std::string cls = LowerClassName(control);
+  bool edit = false;
+  if (code == EN_CHANGE) {
+    edit = true;
+  } else if (code == BN_CLICKED && cls == "button") {
+    switch (GetWindowLongW(control, GWL_STYLE) & BS_TYPEMASK) {
+      case BS_CHECKBOX:
+      case BS_AUTOCHECKBOX:
+      case BS_3STATE:
+      case BS_AUTO3STATE:
+      case BS_RADIOBUTTON:
+      case BS_AUTORADIOBUTTON:
+        edit = true;
+        break;
+      default:
+        break;
+    }
+  } else if ((code == CBN_SELCHANGE || code == CBN_EDITCHANGE) && cls == "combobox") {
+    edit = true;
+  }
+  if (edit && !m_modified) SetModified(TRUE);
 }
 
 CString CPropertyPage::GetTitle() const {
@@ -213,9 +252,8 @@ void CPropertySheet::BuildTemplate() {
                                    0,
                                    m_controls};
   m_template = &m_sheetTemplate;
-  const DialogPixelRect pixels =
-      DialogUnitsToPixels(kMargin + kInset, kMargin + kTabRow + kInset, pageCx, pageCy);
-  m_pageRect = RECT{pixels.left, pixels.top, pixels.right, pixels.bottom};
+  // In pixels once the sheet's window is made, at its scale.
+  m_pageRect = RECT{kMargin + kInset, kMargin + kTabRow + kInset, pageCx, pageCy};
 }
 
 INT_PTR CPropertySheet::DoModal() {
@@ -228,6 +266,9 @@ INT_PTR CPropertySheet::DoModal() {
 }
 
 BOOL CPropertySheet::OnInitDialog() {
+  const DialogPixelRect pixels = qs::platform::ScaledDialogUnitsToPixels(
+      m_hWnd, m_pageRect.left, m_pageRect.top, m_pageRect.right, m_pageRect.bottom);
+  m_pageRect = RECT{pixels.left, pixels.top, pixels.right, pixels.bottom};
   HWND tabs = GetTabControl();
   for (std::size_t i = 0; i < m_pages.size(); ++i) {
     const CStringW title = qs::platform::Utf8ToUtf16(m_pages[i]->GetTitle());
@@ -246,6 +287,14 @@ BOOL CPropertySheet::OnInitDialog() {
 bool CPropertySheet::Show(int index) {
   CPropertyPage* page = GetPage(index);
   if (page == nullptr) return false;
+  ++page->m_loading;
+  const bool shown = ShowLoading(page);
+  --page->m_loading;
+  return shown;
+}
+
+bool CPropertySheet::ShowLoading(CPropertyPage* page) {
+  const int index = GetPageIndex(page);
   if (page->m_hWnd == nullptr) {
     if (!page->Create(m_hWnd)) return false;
     MoveWindow(page->m_hWnd, m_pageRect.left, m_pageRect.top, m_pageRect.right - m_pageRect.left,
@@ -266,7 +315,10 @@ bool CPropertySheet::ApplyAll() {
   for (std::size_t i = 0; i < m_pages.size(); ++i) {
     CPropertyPage* page = m_pages[i];
     if (page->m_hWnd == nullptr) continue;
-    if (!page->OnApply()) {
+    ++page->m_loading;
+    const bool applied = page->OnApply() != FALSE;
+    --page->m_loading;
+    if (!applied) {
       if (static_cast<int>(i) != m_current) Show(static_cast<int>(i));
       return false;
     }

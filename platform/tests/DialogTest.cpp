@@ -161,6 +161,54 @@ TEST_F(DialogTest, TheDialogAndItsControlsAnswerTheTemplatesFont) {
   dialog.DestroyWindow();
 }
 
+// At a font scale the desktop's font set, a dialog, its controls, its font and a page made
+// inside it grow together; a window that would not fit the room on the screen takes the
+// scale that fits (never below the template's own), and its page follows it.
+TEST_F(DialogTest, TheLayoutAndTheFontGrowWithTheDesktopsFontAndKeepToTheScreen) {
+  const DialogTemplate page = {
+      "IDD_PAGE", 901, "", 60, 30, "MS Shell Dlg", 8, WS_CHILD | DS_CONTROL, 0, kControls};
+  const struct {
+    double x, y;
+    int roomWidth, roomHeight;
+    int width, height;  // of the dialog's client area
+    int fontHeight;
+    int checkLeft;  // the check box's left edge (50 units)
+  } cases[] = {
+      {1, 1, 0, 0, 240, 130, 11, 75},
+      {1.5, 1.25, 0, 0, 360, 163, 13, 113},
+      {0.5, 0.8, 0, 0, 240, 130, 11, 75},  // never below the template's own
+      // 360 pixels wide would not fit 300: the scale becomes 1.25 and 1.04.
+      {1.5, 1.25, 300, 0, 300, 135, 11, 94},
+      {3, 3, 200, 100, 240, 130, 11, 75},  // not even at the template's own: that one
+  };
+  for (const auto& c : cases) {
+    qs::platform::SetDialogFontScale(c.x, c.y, c.roomWidth, c.roomHeight);
+    CTestDialog dialog;
+    ASSERT_TRUE(dialog.Create());
+    RECT client{};
+    GetClientRect(dialog.m_hWnd, &client);
+    EXPECT_EQ(c.width, client.right) << c.x;
+    EXPECT_EQ(c.height, client.bottom) << c.x;
+    LOGFONTA font{};
+    GetObject(reinterpret_cast<HFONT>(SendMessageW(dialog.m_hWnd, WM_GETFONT, 0, 0)), sizeof font,
+              &font);
+    EXPECT_EQ(-c.fontHeight, font.lfHeight) << c.x;
+    POINT check{0, 0};
+    MapWindowPoints(dialog.GetDlgItem(kCheck), dialog.m_hWnd, &check, 1);
+    EXPECT_EQ(c.checkLeft, check.x) << c.x;
+    HWND inside = CreateDialogIndirectParamW(nullptr, &page, dialog.m_hWnd, nullptr, 0);
+    ASSERT_NE(nullptr, inside);
+    RECT pageRect{};
+    GetClientRect(inside, &pageRect);
+    RECT units{0, 0, 60, 30};
+    MapDialogRect(dialog.m_hWnd, &units);
+    EXPECT_EQ(units.right, pageRect.right) << c.x;
+    EXPECT_EQ(units.bottom, pageRect.bottom) << c.x;
+    dialog.DestroyWindow();
+  }
+  qs::platform::SetDialogFontScale(1, 1);
+}
+
 // A picture the template names holds the system's picture of that number; one whose number
 // has no picture holds none, and a static with text holds no picture whatever its number.
 TEST_F(DialogTest, APictureOfTheTemplateHoldsTheSystemsPictureOfItsNumber) {

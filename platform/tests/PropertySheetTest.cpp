@@ -234,6 +234,73 @@ TEST_F(PropertySheetTest, TheStartPageAndAPageThatRefusesToApply) {
   EXPECT_EQ(5, settings.number);
 }
 
+// Each edit of a page's controls by the user tells the sheet (Apply is enabled); what the
+// page writes into its controls as it is made and applied does not, nor does a push button.
+TEST_F(PropertySheetTest, AnEditOfAnyControlEnablesApplyAndApplyGreysItAgain) {
+  constexpr int kCheck = 101, kRadio = 102, kCombo = 103, kPush = 104;
+  static const std::array<DialogControlTemplate, 5> controls = {{
+      {"Edit", "IDC_VALUE", kValue, "", 50, 5, 60, 14, kChild | WS_TABSTOP, 0, 0},
+      {"Button", "IDC_CHECK", kCheck, "Check", 7, 25, 60, 10, kChild | BS_AUTOCHECKBOX, 0, 0},
+      {"Button", "IDC_RADIO", kRadio, "Radio", 7, 40, 60, 10, kChild | BS_AUTORADIOBUTTON, 0, 0},
+      {"ComboBox", "IDC_COMBO", kCombo, "", 7, 55, 60, 50, kChild | CBS_DROPDOWNLIST, 0, 0},
+      {"Button", "IDC_PUSH", kPush, "Push", 7, 75, 60, 14, kChild | BS_PUSHBUTTON, 0, 0},
+  }};
+  static const DialogTemplate shape = {"IDD_EDITS",    903, "Edits", 200, 100,
+                                       "MS Shell Dlg", 8,   kPage,   0,   controls};
+  // Its text is written as the page is made and again as it is applied.
+  class CEditsPage : public CPropertyPage {
+   public:
+    CEditsPage() : CPropertyPage(&shape) {}
+    CString m_text = "loaded";
+
+   protected:
+    BOOL OnInitDialog() override {
+      for (const char16_t* item : {u"one", u"two"})
+        SendMessageW(GetDlgItem(kCombo), CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(item));
+      return CPropertyPage::OnInitDialog();
+    }
+    void DoDataExchange(CDataExchange* dx) override { DDX_Text(dx, kValue, m_text); }
+    void OnOK() override {
+      m_text += "!";
+      UpdateData(FALSE);
+    }
+  };
+  const struct {
+    const char* what;
+    std::function<void(HWND)> edit;
+    bool enables;
+  } cases[] = {
+      {"text typed",
+       [](HWND page) { qs::platform::UserSetText(GetDlgItem(page, kValue), u"typed"); }, true},
+      {"check box", [](HWND page) { SendMessageW(GetDlgItem(page, kCheck), BM_CLICK, 0, 0); },
+       true},
+      {"radio button", [](HWND page) { SendMessageW(GetDlgItem(page, kRadio), BM_CLICK, 0, 0); },
+       true},
+      {"combo box", [](HWND page) { qs::platform::UserSelectItem(GetDlgItem(page, kCombo), 1); },
+       true},
+      {"push button", [](HWND page) { SendMessageW(GetDlgItem(page, kPush), BM_CLICK, 0, 0); },
+       false},
+  };
+  for (const auto& c : cases) {
+    CEditsPage page;
+    CPropertySheet edits("Edits");
+    edits.AddPage(&page);
+    qs::platform::SetDialogDriver([&](HWND) {
+      HWND apply = edits.GetDlgItem(ID_APPLY_NOW);
+      ASSERT_NE(nullptr, apply) << c.what;
+      EXPECT_FALSE(IsWindowEnabled(apply)) << c.what;
+      c.edit(page.m_hWnd);
+      EXPECT_EQ(c.enables, IsWindowEnabled(apply) != FALSE) << c.what;
+      if (c.enables) {
+        EXPECT_TRUE(edits.PressButton(PSBTN_APPLYNOW)) << c.what;
+        EXPECT_FALSE(IsWindowEnabled(apply)) << c.what;
+      }
+      edits.PressButton(PSBTN_CANCEL);
+    });
+    EXPECT_EQ(IDCANCEL, edits.DoModal()) << c.what;
+  }
+}
+
 // A sheet whose pages are its own members (they go before the sheet's base part): shown and
 // gone without the sheet reaching a page that is no more (checked under the sanitizers).
 TEST_F(PropertySheetTest, PagesThatGoBeforeTheirSheetLeaveIt) {

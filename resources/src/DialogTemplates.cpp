@@ -34,13 +34,13 @@ constexpr DialogControlTemplate kWorkflow[] = {
 
 constexpr DialogControlTemplate kWorkflowSetup[] = {
     {"Static", "IDC_STATIC", -1, "Input folder:", 7, 9, 60, 8, 0x50000000u, 0x00000000u, 0},
-    {"Edit", "IDC_INPUT_FOLDER", 3119, "", 70, 7, 187, 14, 0x50810880u, 0x00000000u, 0},
+    {"Edit", "IDC_INPUT_FOLDER", 3119, "", 70, 7, 187, 14, 0x50810080u, 0x00000000u, 0},
     {"Button", "IDC_BROWSE_INPUT", 3120, "Browse...", 263, 7, 50, 14, 0x50010000u, 0x00000000u, 0},
     {"Static", "IDC_STATIC", -1, "Output folder:", 7, 27, 60, 8, 0x50000000u, 0x00000000u, 0},
-    {"Edit", "IDC_OUTPUT_FOLDER", 3121, "", 70, 25, 187, 14, 0x50810880u, 0x00000000u, 0},
+    {"Edit", "IDC_OUTPUT_FOLDER", 3121, "", 70, 25, 187, 14, 0x50810080u, 0x00000000u, 0},
     {"Button", "IDC_BROWSE_OUTPUT", 3122, "Browse...", 263, 25, 50, 14, 0x50010000u, 0x00000000u, 0},
     {"Static", "IDC_STATIC", -1, "\"Skip\" folder:", 7, 45, 60, 8, 0x50000000u, 0x00000000u, 0},
-    {"Edit", "IDC_SKIP_FOLDER", 3126, "", 70, 43, 187, 14, 0x50810880u, 0x00000000u, 0},
+    {"Edit", "IDC_SKIP_FOLDER", 3126, "", 70, 43, 187, 14, 0x50810080u, 0x00000000u, 0},
     {"Button", "IDC_BROWSE_SKIP", 3128, "Browse...", 263, 43, 50, 14, 0x50010000u, 0x00000000u, 0},
     {"Button", "IDC_MARKUP_ON_OPENING", 3094, "Perform redacting markup on document opening", 7, 63, 306, 10, 0x50010003u, 0x00000000u, 0},
     {"Static", "IDC_STATIC", -1, "Dictionary:", 19, 79, 48, 8, 0x50000000u, 0x00000000u, 0},

@@ -68,7 +68,8 @@ void ShowCodePalette() {
       return;
     }
   }
-  ShowWindow(tool.palette->GetSafeHwnd(), SW_SHOW);
+  // The page keeps the keyboard: the palette takes it only when clicked.
+  ShowWindow(tool.palette->GetSafeHwnd(), SW_SHOWNOACTIVATE);
 }
 
 // The palette's window goes (it stores its position and group) and the palette with it.

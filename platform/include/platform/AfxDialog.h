@@ -105,6 +105,8 @@ class QS_PLATFORM_API CDialog {
   // Each message of a modal dialog's loop first; TRUE: handled.
   virtual BOOL PreTranslateMessage(MSG* msg);
   virtual void OnDestroyed() {}
+  // A control's notification (WM_COMMAND from a control), before OnCommand sees it.
+  virtual void OnControlNotify(WPARAM /*wParam*/, LPARAM /*lParam*/) {}
 
   HWND m_parent;
   const DialogTemplate* m_template;

@@ -85,6 +85,26 @@ QS_PLATFORM_API LRESULT DefDlgProcW(HWND dialog, UINT message, WPARAM wParam, LP
 QS_PLATFORM_API BOOL MapDialogRect(HWND dialog, RECT* rect);
 
 namespace qs::platform {
+// The scale of the dialog font (and with it of the dialog units) against the font the
+// templates name: 1 headless, so that a template lays out as its fixed base units say. A
+// view on a desktop sets the desktop's font's (its average letter width and line height over
+// those of the templates' font) and the room a window has on the screen (0: no limit): a
+// dialog made later takes the desktop's font size and its controls grow with it, except that
+// a window that would not fit the room takes a smaller scale (not below 1); a child dialog
+// (a property page) takes its parent's. Values below 1 count as 1.
+QS_PLATFORM_API void SetDialogFontScale(double horizontal, double vertical, int roomWidth = 0,
+                                        int roomHeight = 0);
+QS_PLATFORM_API double DialogFontScaleX();
+QS_PLATFORM_API double DialogFontScaleY();
+// The scale the dialog was made at; false when it is no dialog.
+QS_PLATFORM_API bool DialogFontScaleOf(HWND dialog, double& x, double& y);
+// Dialog units to pixels at the dialog's scale (the one set, for no dialog): each edge
+// mapped on its own, as MapDialogRect does.
+QS_PLATFORM_API DialogPixelRect ScaledDialogUnitsToPixels(HWND dialog, int x, int y, int cx,
+                                                          int cy);
+}  // namespace qs::platform
+
+namespace qs::platform {
 
 // Runs the modal loop of a dialog made already (shown and owner disabled by the caller):
 // `hook` sees each message first (true: handled), then IsDialogMessageW. Gives the result.

@@ -9,6 +9,9 @@
 // - OK and Apply then run OnApply (which calls OnOK) on every page that has a window, in
 //   order; a page that answers FALSE is shown and the sheet stays open. OK then ends the
 //   sheet with IDOK. Apply is enabled by a page's SetModified and disabled again after it ran.
+//   A page tells the sheet of every edit of its controls by itself: a text typed, a check
+//   box or radio button clicked, a combo box's choice (not what the page writes into its
+//   controls as it is made, shown or applied).
 // - Cancel asks the current page (OnQueryCancel), runs OnReset (which calls OnCancel) on
 //   every page that has a window, and ends the sheet with IDCANCEL.
 // The sheet does not own its pages: they live where the caller made them (often its stack);
@@ -65,11 +68,15 @@ class QS_PLATFORM_API CPropertyPage : public CDialog {
   void OnCancel() override;
   // Enter and Escape inside a page belong to the sheet.
   BOOL OnCommand(WPARAM wParam, LPARAM lParam) override;
+  // An edit of a control marks the page changed.
+  void OnControlNotify(WPARAM wParam, LPARAM lParam) override;
 
  private:
   friend class CPropertySheet;
   CPropertySheet* m_sheet = nullptr;
   bool m_modified = false;
+  // While the sheet makes, shows or applies the page, what it writes is no edit.
+  int m_loading = 0;
 };
 
 class QS_PLATFORM_API CPropertySheet : public CDialog {
@@ -117,6 +124,7 @@ class QS_PLATFORM_API CPropertySheet : public CDialog {
   void BuildTemplate();
   // Shows page `index` (made on first show); false when it refused (the old page stays).
   bool Show(int index);
+  bool ShowLoading(CPropertyPage* page);
   // Leaves the current page and runs OnApply on every made page; false when one refused.
   bool ApplyAll();
   void UpdateApply();
@@ -127,5 +135,6 @@ class QS_PLATFORM_API CPropertySheet : public CDialog {
   int m_current = -1;
   std::vector<DialogControlTemplate> m_controls;
   DialogTemplate m_sheetTemplate{};
-  RECT m_pageRect{};  // where pages go, in pixels of the sheet's client area
+  RECT m_pageRect{};  // where pages go, in pixels of the sheet's client area (x, y, cx, cy in
+                      // dialog units until the sheet's window is made)
 };

@@ -4,8 +4,10 @@
 // when that position is a default nobody chose, beside the page: inside the right edge of
 // the window it belongs to, below that window's toolbar, on the screen. A tool
 // window (WS_EX_TOOLWINDOW) is a utility window to the window manager, kept above the window
-// it belongs to. Once shown, a move of the window by the user (or the window manager) goes
-// back into the model, so that the model's rectangle is where the window is.
+// it belongs to, and a palette (a tool window that is not modal) maps without taking the
+// keyboard: the user is working in the window it serves. Once shown, a move of the window by the
+// user (or the window manager) goes back into the model, so that the model's rectangle is where the
+// window is.
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <gdk/x11/gdkx.h>
@@ -68,6 +70,9 @@ void OnRealize(GtkWidget* top, Placed* placed) {
   Display* display = nullptr;
   Window xid = 0;
   if (!XWindowOf(top, display, xid)) return;
+  if (IsPalette(placed->window))
+    // A user time of 0 asks the window manager not to give the window the focus as it maps.
+    gdk_x11_surface_set_user_time(gtk_native_get_surface(GTK_NATIVE(top)), 0);
   if ((GetWindowLongW(placed->window, GWL_EXSTYLE) & WS_EX_TOOLWINDOW) != 0) {
     const Atom type = XInternAtom(display, "_NET_WM_WINDOW_TYPE", False);
     const Atom utility = XInternAtom(display, "_NET_WM_WINDOW_TYPE_UTILITY", False);
@@ -175,6 +180,21 @@ void OnUnrealize(GtkWidget* top, Placed*) {
 }
 
 }  // namespace
+
+bool IsPalette(HWND window) {
+  return (GetWindowLongW(window, GWL_EXSTYLE) & WS_EX_TOOLWINDOW) != 0 &&
+         (GetWindowLongW(window, GWL_STYLE) & DS_MODALFRAME) == 0;
+}
+
+void ShowWithoutFocus(GtkWidget* top) {
+  // Realized first, so that the window manager reads the user time as the window maps.
+  gtk_widget_realize(top);
+  if (GdkSurface* surface = gtk_native_get_surface(GTK_NATIVE(top));
+      surface != nullptr && GDK_IS_X11_SURFACE(surface))
+    gdk_x11_surface_set_user_time(surface, 0);
+  // Not presented: presenting asks for the focus.
+  gtk_widget_set_visible(top, TRUE);
+}
 
 void PlaceOnScreen(HWND window, GtkWidget* top) {
   const auto style = static_cast<DWORD>(GetWindowLongW(window, GWL_STYLE));

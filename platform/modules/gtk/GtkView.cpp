@@ -446,9 +446,10 @@ bool MayChange(UINT message) {
   }
 }
 
+// The dialogs' text is in the desktop's font (GtkSettings' gtk-font-name, as GTK's own
+// dialogs): no font is named here (but see DialogFontName). Their layout grows with it
+// (FollowDesktopFont).
 const char kCss[] =
-    "window.qs-dialog, window.qs-dialog * { font-family: \"Liberation Sans\", sans-serif;"
-    "  font-size: 8pt; }\n"
     "window.qs-dialog headerbar { min-height: 0; padding: 2px 6px; }\n"
     "window.qs-dialog headerbar button { min-height: 0; min-width: 0; padding: 1px; }\n"
     "window.qs-dialog button { min-height: 0; min-width: 0; padding: 0 4px; }\n"
@@ -478,6 +479,139 @@ const char kCss[] =
     "popover.qs-popup > contents { padding: 0; margin: 0; border: none; border-radius: 0;"
     "  box-shadow: none; min-width: 0; min-height: 0; }\n";
 
+// The widths of a dialog's kinds of text in `font` ("Family Size") as `context` draws them:
+// the letters, and a line of words, figures and punctuation; and the height of a line. In
+// pixels; false when the font has no size.
+struct DialogFontMeasure {
+  double letters = 0;
+  double sentence = 0;
+  double height = 0;
+};
+bool MeasureDialogFont(PangoContext* context, const char* font, DialogFontMeasure& measure) {
+  PangoFontDescription* description = pango_font_description_from_string(font);
+  PangoLayout* layout = pango_layout_new(context);
+  pango_layout_set_font_description(layout, description);
+  PangoRectangle logical{};
+  pango_layout_set_text(layout, "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz", -1);
+  pango_layout_get_extents(layout, nullptr, &logical);
+  measure.letters = static_cast<double>(logical.width) / PANGO_SCALE;
+  measure.height = static_cast<double>(logical.height) / PANGO_SCALE;
+  pango_layout_set_text(layout,
+                        "Social Security numbers (for example: 507-12-3456), \"Skip\" folder, "
+                        "Phone: (555) 123.4455; 100% [Confidential text]...",
+                        -1);
+  pango_layout_get_extents(layout, nullptr, &logical);
+  measure.sentence = static_cast<double>(logical.width) / PANGO_SCALE;
+  g_object_unref(layout);
+  pango_font_description_free(description);
+  return measure.letters > 0 && measure.sentence > 0 && measure.height > 0;
+}
+
+// The horizontal scale of the dialog the window is in (1 for none).
+double DialogScaleOf(HWND window) {
+  for (HWND at = window; at != nullptr; at = GetParent(at)) {
+    double x = 1, y = 1;
+    if (qs::platform::DialogFontScaleOf(at, x, y)) return x;
+  }
+  return 1;
+}
+
+// The font of the dialogs' text ("Family Size"): QS_DIALOG_FONT when it names one (a private
+// desktop of the tests keeps the templates' own, "Liberation Sans 8"), else the desktop's.
+std::string DialogFontName() {
+  if (const char* chosen = g_getenv("QS_DIALOG_FONT"); chosen != nullptr && *chosen != '\0')
+    return chosen;
+  gchar* desktop = nullptr;
+  if (GtkSettings* settings = gtk_settings_get_default())
+    g_object_get(settings, "gtk-font-name", &desktop, nullptr);
+  std::string name = desktop != nullptr ? desktop : "";
+  g_free(desktop);
+  return name;
+}
+
+// "12.5pt" for a size in tenths of a point.
+std::string CssPoints(int tenths) {
+  return std::to_string(tenths / 10) + "." + std::to_string(tenths % 10) + "pt";
+}
+
+// A dialog that took a smaller scale than the desktop's font (to fit the screen) shows its
+// text smaller by as much: a class of the window that sets its font's size.
+void FitDialogFont(HWND window, GtkWidget* top) {
+  double x = 1, y = 1;
+  if (!qs::platform::DialogFontScaleOf(window, x, y) || y >= qs::platform::DialogFontScaleY())
+    return;
+  PangoFontDescription* description = pango_font_description_from_string(DialogFontName().c_str());
+  const double points = static_cast<double>(pango_font_description_get_size(description)) /
+                        PANGO_SCALE * y / qs::platform::DialogFontScaleY();
+  pango_font_description_free(description);
+  const int tenths = static_cast<int>(points * 10 + 0.5);
+  if (tenths <= 0) return;
+  const std::string name = "qs-font-" + std::to_string(tenths);
+  static std::vector<std::string> provided;
+  if (std::find(provided.begin(), provided.end(), name) == provided.end()) {
+    provided.push_back(name);
+    const std::string css = "window.qs-dialog." + name + ", window.qs-dialog." + name +
+                            " * { font-size: " + CssPoints(tenths) + "; }\n";
+    GtkCssProvider* provider = gtk_css_provider_new();
+    gtk_css_provider_load_from_data(provider, css.c_str(), -1);
+    gtk_style_context_add_provider_for_display(gdk_display_get_default(),
+                                               GTK_STYLE_PROVIDER(provider),
+                                               GTK_STYLE_PROVIDER_PRIORITY_APPLICATION);
+    g_object_unref(provider);
+  }
+  if (!gtk_widget_has_css_class(top, name.c_str())) gtk_widget_add_css_class(top, name.c_str());
+}
+
+// The templates' layout at the desktop's font: the dialog units grow by the desktop font's
+// text and lines over those of the font the templates were laid out in (8-point "MS Shell
+// Dlg", drawn as Liberation Sans), as a template's dialog units follow its font.
+void FollowDesktopFont() {
+  if (gtk_settings_get_default() == nullptr) return;
+  const std::string font = DialogFontName();
+  // A font chosen for the dialogs is theirs alone; the desktop's is every window's already.
+  static GtkCssProvider* chosen = [] {
+    GtkCssProvider* provider = gtk_css_provider_new();
+    gtk_style_context_add_provider_for_display(gdk_display_get_default(),
+                                               GTK_STYLE_PROVIDER(provider),
+                                               GTK_STYLE_PROVIDER_PRIORITY_APPLICATION);
+    return provider;
+  }();
+  std::string css;
+  if (const char* env = g_getenv("QS_DIALOG_FONT"); env != nullptr && *env != '\0') {
+    PangoFontDescription* description = pango_font_description_from_string(env);
+    const char* family = pango_font_description_get_family(description);
+    const int tenths = pango_font_description_get_size(description) * 10 / PANGO_SCALE;
+    if (family != nullptr && tenths > 0)
+      css = std::string("window.qs-dialog, window.qs-dialog * { font-family: \"") + family +
+            "\"; font-size: " + CssPoints(tenths) + "; }\n";
+    pango_font_description_free(description);
+  }
+  gtk_css_provider_load_from_data(chosen, css.c_str(), -1);
+  GtkWidget* probe = g_object_ref_sink(gtk_label_new(""));
+  PangoContext* context = gtk_widget_create_pango_context(probe);
+  DialogFontMeasure shown, laidOut;
+  // The room a dialog's window has: the first monitor's, less its title bar and a margin.
+  int roomWidth = 0, roomHeight = 0;
+  GListModel* monitors = gdk_display_get_monitors(gdk_display_get_default());
+  if (auto* monitor = static_cast<GdkMonitor*>(g_list_model_get_item(monitors, 0))) {
+    GdkRectangle area{};
+    gdk_monitor_get_geometry(monitor, &area);
+    roomWidth = std::max(0, area.width - 32);
+    roomHeight = std::max(0, area.height - 96);
+    g_object_unref(monitor);
+  }
+  // The wider of the letters' and the line's growth: a label's text is more than letters.
+  if (!font.empty() && MeasureDialogFont(context, font.c_str(), shown) &&
+      MeasureDialogFont(context, "Liberation Sans 8", laidOut))
+    qs::platform::SetDialogFontScale(
+        std::max(shown.letters / laidOut.letters, shown.sentence / laidOut.sentence),
+        shown.height / laidOut.height, roomWidth, roomHeight);
+  else
+    qs::platform::SetDialogFontScale(1, 1, roomWidth, roomHeight);
+  g_object_unref(context);
+  g_object_unref(probe);
+}
+
 class GtkView final : public qs::platform::WindowView {
  public:
   bool Start(std::string& error) {
@@ -502,6 +636,14 @@ class GtkView final : public qs::platform::WindowView {
     gtk_style_context_add_provider_for_display(gdk_display_get_default(), GTK_STYLE_PROVIDER(css),
                                                GTK_STYLE_PROVIDER_PRIORITY_APPLICATION);
     g_object_unref(css);
+    FollowDesktopFont();
+    static const bool following = [] {
+      g_signal_connect(gtk_settings_get_default(), "notify::gtk-font-name",
+                       G_CALLBACK(+[](GObject*, GParamSpec*, gpointer) { FollowDesktopFont(); }),
+                       nullptr);
+      return true;
+    }();
+    (void)following;
     static GSourceFuncs funcs = {&Prepare, &Check, &Dispatch, nullptr, nullptr, nullptr};
     source_ = g_source_new(&funcs, sizeof(GSource));
     g_source_set_name(source_, "window-layer messages");
@@ -988,7 +1130,8 @@ class GtkView final : public qs::platform::WindowView {
                        return TRUE;  // the model destroys the window when it goes
                      }),
                      this);
-    // Escape is Cancel, as in every dialog.
+    // Escape is Cancel, as in every dialog; in a palette it hands the keyboard back to the
+    // window the palette serves, and the palette stays.
     GtkEventController* keys = gtk_shortcut_controller_new();
     gtk_shortcut_controller_add_shortcut(
         GTK_SHORTCUT_CONTROLLER(keys),
@@ -998,6 +1141,11 @@ class GtkView final : public qs::platform::WindowView {
                 +[](GtkWidget* pressed, GVariant*, gpointer data) -> gboolean {
                   auto* view = static_cast<GtkView*>(data);
                   auto* dialog = static_cast<HWND>(g_object_get_data(G_OBJECT(pressed), "qs-hwnd"));
+                  if (qs::gtkview::IsPalette(dialog)) {
+                    if (GtkWindow* served = gtk_window_get_transient_for(GTK_WINDOW(pressed)))
+                      gtk_window_present(served);
+                    return TRUE;
+                  }
                   view->FromView(dialog, [&] {
                     SendMessageW(dialog, WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED),
                                  reinterpret_cast<LPARAM>(GetDlgItem(dialog, IDCANCEL)));
@@ -1072,7 +1220,9 @@ class GtkView final : public qs::platform::WindowView {
         gtk_label_set_wrap_mode(GTK_LABEL(mirror.widget), PANGO_WRAP_WORD_CHAR);
         // The label wraps at the width its rectangle gives: it asks for no more than about
         // that width (not for its whole text on one line, which would widen the window).
-        gtk_label_set_max_width_chars(GTK_LABEL(mirror.widget), std::max(1, int{rect.right} / 8));
+        gtk_label_set_max_width_chars(
+            GTK_LABEL(mirror.widget),
+            std::max(1, static_cast<int>(rect.right / (8 * DialogScaleOf(window)))));
         gtk_label_set_xalign(GTK_LABEL(mirror.widget), type == SS_LEFT     ? 0.0f
                                                        : type == SS_CENTER ? 0.5f
                                                                            : 1.0f);
@@ -2200,7 +2350,12 @@ class GtkView final : public qs::platform::WindowView {
     if (GTK_IS_WINDOW(mirror->outer)) {
       gtk_window_set_title(GTK_WINDOW(mirror->outer), Text(window).c_str());
       if (visible && !gtk_widget_get_visible(mirror->outer)) {
-        gtk_window_present(GTK_WINDOW(mirror->outer));
+        // The dialog's scale is known once it is made (not yet as its window is).
+        FitDialogFont(window, mirror->outer);
+        if (qs::gtkview::IsPalette(window))
+          qs::gtkview::ShowWithoutFocus(mirror->outer);
+        else
+          gtk_window_present(GTK_WINDOW(mirror->outer));
       } else if (!visible && gtk_widget_get_visible(mirror->outer)) {
         gtk_widget_set_visible(mirror->outer, FALSE);
       }

@@ -101,6 +101,12 @@ void ShowMessage(AppProgress* progress, const char* text);
 // Where a dialog's top-level window goes on an X11 screen, and its moves back into the
 // model (GtkPlacement.cpp): called once for each top-level window made for `window`.
 void PlaceOnScreen(HWND window, GtkWidget* top);
+// A palette: a tool window that is not modal (the area tool's codes). It is shown without
+// taking the keyboard from the window it serves, takes it when clicked, and Escape in it
+// hands the keyboard back.
+bool IsPalette(HWND window);
+// Shows the window without asking the window manager for the keyboard's focus.
+void ShowWithoutFocus(GtkWidget* top);
 
 extern const qs::platform::GtkAppTable kAppTable;
 
