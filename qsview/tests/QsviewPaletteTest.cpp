@@ -10,69 +10,35 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <string>
+
+#include "WindowTestKit.h"
 
 namespace qsview_palette_test {
 
-namespace fs = std::filesystem;
-
-struct Outcome {
-  int status = -1;
-  std::string output;
-};
-
-// Runs a command through the shell; its exit status and what it printed (both streams).
-Outcome Shell(const std::string& command) {
-  Outcome run;
-  FILE* pipe = popen((command + " 2>&1").c_str(), "r");
-  if (pipe == nullptr) return run;
-  char buffer[4096];
-  std::size_t n = 0;
-  while ((n = fread(buffer, 1, sizeof buffer, pipe)) > 0) run.output.append(buffer, n);
-  const int status = pclose(pipe);
-  run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-  return run;
-}
-
-std::string Quote(const std::string& text) { return "'" + text + "'"; }
+using namespace window_test;
 
 constexpr const char* kPalette = "Redacting Tool - Exemption Codes";
 constexpr const char* kWindow = "sample.pdf - Quillshade";
 
-// The name of the window that has the keyboard's focus (the window manager's active one).
-std::string ActiveWindow() {
-  std::string name = Shell("xdotool getactivewindow getwindowname").output;
-  while (!name.empty() && (name.back() == '\n' || name.back() == '\r')) name.pop_back();
-  return name;
-}
-
-// Waits (10 s at most) until the window named `title` has the focus; false when it never does.
-bool AwaitActive(const std::string& title) {
-  for (int tenth = 0; tenth < 100; ++tenth) {
-    if (ActiveWindow() == title) return true;
-    usleep(100 * 1000);
-  }
-  return false;
-}
-
 class QsviewPalette : public ::testing::Test {
  protected:
   void SetUp() override {
-    if (std::getenv("DISPLAY") == nullptr) GTEST_SKIP() << "no display";
-    if (Shell("command -v xdotool && command -v openbox").status != 0)
-      GTEST_SKIP() << "xdotool or openbox is not installed";
+    if (!HaveDisplay()) GTEST_SKIP() << "no display";
+    if (!HaveTools("xdotool openbox xprop"))
+      GTEST_SKIP() << "xdotool, openbox or xprop is not installed";
     folder_ = fs::temp_directory_path() /
               ("qsview-palette-" + std::to_string(::getpid()) + "-" +
                ::testing::UnitTest::GetInstance()->current_test_info()->name());
     fs::remove_all(folder_);
     fs::create_directories(folder_);
-    const Outcome manager = Shell("openbox --sm-disable >/dev/null 2>&1 & echo $!; sleep 0.5");
-    managerPid_ = std::atoi(manager.output.c_str());
-    ASSERT_GT(managerPid_, 0) << manager.output;
+    manager_.emplace();
+    ASSERT_TRUE(manager_->Ready());
   }
   void TearDown() override {
     if (viewer_ != nullptr) pclose(viewer_);
-    if (managerPid_ > 0) Shell("kill " + std::to_string(managerPid_));
+    manager_.reset();
     if (!HasFailure() && !folder_.empty()) fs::remove_all(folder_);
   }
   std::string Path(const std::string& name) const { return (folder_ / name).string(); }
@@ -125,7 +91,7 @@ class QsviewPalette : public ::testing::Test {
   }
 
   fs::path folder_;
-  int managerPid_ = 0;
+  std::optional<WindowManager> manager_;
   FILE* viewer_ = nullptr;
   std::string output_;
 };
@@ -146,25 +112,18 @@ TEST_F(QsviewPalette, ThePageKeepsTheKeyboardWhileThePaletteIsOpen) {
   ASSERT_EQ(
       0, Shell("timeout 20 xdotool search --sync --onlyvisible --name " + Quote(kPalette)).status);
   ASSERT_TRUE(AwaitShots(3)) << output_;
-  EXPECT_TRUE(AwaitActive(kWindow)) << "the palette took the keyboard: " << ActiveWindow();
+  EXPECT_TRUE(WaitForFocus(kWindow)) << "the palette took the keyboard: " << ActiveWindowName();
   Shell("xdotool key Next");
   EXPECT_TRUE(AwaitShots(4)) << output_;
 
   // A click in the palette's left margin, beside its controls, gives it the keyboard.
-  const Outcome where = Shell("xdotool search --onlyvisible --name " + Quote(kPalette) +
-                              " | head -1 | xargs -r xdotool getwindowgeometry --shell");
-  int x = -1, y = -1, height = -1;
-  for (const char* key : {"X", "Y", "HEIGHT"}) {
-    const std::size_t at = where.output.find(std::string("\n") + key + "=");
-    ASSERT_NE(std::string::npos, at) << where.output;
-    const int value = std::atoi(where.output.c_str() + at + std::string(key).size() + 2);
-    (key[0] == 'X' ? x : key[0] == 'Y' ? y : height) = value;
-  }
-  Shell("xdotool mousemove " + std::to_string(x + 3) + " " + std::to_string(y + height / 2) +
-        " click 1");
-  EXPECT_TRUE(AwaitActive(kPalette)) << ActiveWindow();
+  Place palette;
+  ASSERT_TRUE(WindowPlace(kPalette, palette));
+  Shell("xdotool mousemove " + std::to_string(palette.x + 3) + " " +
+        std::to_string(palette.y + palette.height / 2) + " click 1");
+  EXPECT_TRUE(WaitForFocus(kPalette)) << ActiveWindowName();
   Shell("xdotool key Escape");
-  EXPECT_TRUE(AwaitActive(kWindow)) << ActiveWindow();
+  EXPECT_TRUE(WaitForFocus(kWindow)) << ActiveWindowName();
   EXPECT_EQ(0, Shell("xdotool search --onlyvisible --name " + Quote(kPalette)).status)
       << "Escape closed the palette";
   Shell("xdotool key Next");

@@ -115,6 +115,19 @@ inline bool Activate(const std::string& title, double seconds = 10) {
       seconds);
 }
 
+// The name of the window that has the keyboard's focus (the window manager's active one).
+inline std::string ActiveWindowName() {
+  std::string name = Shell("xdotool getactivewindow getwindowname").output;
+  while (!name.empty() && (name.back() == '\n' || name.back() == '\r')) name.pop_back();
+  return name;
+}
+
+// Waits until the window named `title` has the focus, without giving it (a test of where the
+// focus goes); false when it never does.
+inline bool WaitForFocus(const std::string& title, double seconds = 10) {
+  return WaitUntil([&] { return ActiveWindowName() == title; }, seconds);
+}
+
 // A window's place on the screen: its top-left corner and its size; false when it is not
 // there.
 struct Place {
