@@ -164,6 +164,7 @@ void Viewer::Finish() {
   });
   // The plug-ins unload while their windows can still go.
   host_.Quit();
+  qs::host::SetCloseQuestion({});
   qs::host::RemoveViewObserver(this);
   qs::host::SetProgressView(nullptr);
   if (app_ != nullptr && window_ != nullptr) app_->close(window_);
@@ -230,6 +231,7 @@ int Viewer::Run() {
     return 3;
   }
   qs::host::AddViewObserver(this);
+  qs::host::SetCloseQuestion([this](AVDoc doc) { return AllowPlugInClose(doc); });
   qs::host::EchoAlertsTo(stdout);
   if (options_.hostVersion > 0)
     qs::host::SetHostVersion(static_cast<ASInt16>(options_.hostVersion), 0);

@@ -405,6 +405,7 @@ void Viewer::Step(const ScriptStep& step) {
   } else if (step.verb == "choosers") {
     if (word != "on" && word != "off") return Report("choosers takes on or off");
     qs::platform::SetCommonDialogsOnScreen(word == "on");
+    choosersOn_ = word == "on";
   } else if (step.verb == "press") {
     PressButton(step.words[0], step.words[1]);
   } else if (step.verb == "save") {
@@ -432,6 +433,13 @@ void Viewer::Step(const ScriptStep& step) {
       Report("no mark's tooltip showed \"" + wanted + "\"");
     std::printf("Tooltip: %s\n", tip_.c_str());
     std::fflush(stdout);
+  } else if (step.verb == "await" && word == "question") {
+    // Someone answers a question about saving changes (the script's `choosers on`).
+    const int before = questionsAnswered_;
+    std::printf("Awaiting: question\n");
+    std::fflush(stdout);
+    Pump(30000, [&] { return questionsAnswered_ != before; });
+    if (questionsAnswered_ == before) Report("nobody answered a question about saving changes");
   } else if (step.verb == "await" && word == "open") {
     // The document being read is shown, or its reading failed or was stopped.
     Pump(120000, [&] { return opening_ == nullptr; });

@@ -108,6 +108,7 @@ class Viewer final : public qs::host::ViewObserver {
     if (pageView == pageView_ && app_ != nullptr && window_ != nullptr) UpdateScrollBars();
   }
   void ActiveToolChanged(AVTool) override { toolsStale_ = true; }
+  void DocumentClosing(AVDoc doc) override;
 
  private:
   // ---- Start and end -----------------------------------------------------------------
@@ -188,6 +189,14 @@ class Viewer final : public qs::host::ViewObserver {
   int AskSaveChanges(AVDoc doc);
   // A script's answer Yes or No (or Cancel, with `cancel`) waiting first; 0 when none.
   int ScriptedQuestionAnswer(bool cancel);
+  // A document with changes not saved is about to close: the person says whether to save
+  // (done here), discard or keep them; false when it stays open.
+  bool SettleChanges(AVDoc doc);
+  // The host asks before a plug-in closes a document (the workflow does): as SettleChanges
+  // when someone can answer (a person at the screen, or a script's answer waiting).
+  bool AllowPlugInClose(AVDoc doc);
+  bool choosersOn_ = false;  // a script's `choosers on`: a person answers what it does not
+  int questionsAnswered_ = 0;
 
   // Runs `what`, reporting a host error or an exception in the status line and on stderr:
   // nothing thrown crosses into GTK.
