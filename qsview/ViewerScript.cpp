@@ -98,9 +98,16 @@ int Viewer::RunScript(const std::vector<ScriptStep>& steps) {
     std::fflush(stdout);
   });
   Shot("open");
+  std::string shown = DocumentName(doc_);
   for (const ScriptStep& step : steps) {
     failures_ = false;
     Step(step);
+    // The document the window shows now, when a step changed it (a plug-in may open and close
+    // documents), under the name its title gives it.
+    if (const std::string name = DocumentName(doc_); name != shown) {
+      shown = name;
+      std::printf("Document shown: %s\n", name.empty() ? "none" : name.c_str());
+    }
     // A script's run shows no message box (each takes the script's answer or its default):
     // what they said is printed, as the host's alerts are.
     for (const qs::platform::MessageBoxRecord& box : qs::platform::TakeMessageBoxes())
