@@ -350,6 +350,7 @@ void Viewer::DocumentClosing(AVDoc doc) {
   if (doc != doc_) return;
   ForgetShown();
   pageStale_ = true;
+  ShowTitle();
   if (app_ != nullptr && window_ != nullptr) app_->invalidatePage(window_);
 }
 
