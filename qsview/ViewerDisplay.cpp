@@ -154,18 +154,44 @@ void Viewer::Refresh() {
 
 // The alerts since the last look (a command's summary, a note) go to the window's message,
 // which the user closes; a question was answered when it was asked.
+namespace {
+Viewer* gAlertsViewer = nullptr;
+}  // namespace
+
+void Viewer::ShowAlertsLater() {
+  if (alertsTimer_ != 0) return;
+  gAlertsViewer = this;
+  alertsTimer_ = SetTimer(nullptr, 0, 0, &Viewer::AlertsTimerTick);
+}
+
+void Viewer::AlertsTimerTick(HWND, UINT, UINT_PTR, DWORD) {
+  Viewer* viewer = gAlertsViewer;
+  if (viewer == nullptr) return;
+  KillTimer(nullptr, viewer->alertsTimer_);
+  viewer->alertsTimer_ = 0;
+  if (viewer->app_ != nullptr && viewer->window_ != nullptr) viewer->ShowAlerts();
+}
+
 void Viewer::ShowAlerts() {
   const auto& alerts = qs::host::RecordedAlerts();
   if (alerts.size() < alertsSeen_) alertsSeen_ = 0;
   if (alerts.size() == alertsSeen_) return;
   std::string text;
+  std::string said;
   for (std::size_t i = alertsSeen_; i < alerts.size(); ++i) {
     if (alerts[i].kind == qs::host::AlertKind::Confirm) continue;
     if (!text.empty()) text += "\n";
     text += alerts[i].text;
+    // A one-line note (a command telling what it wrote, and where) is said in the status line
+    // too.
+    if (alerts[i].text.find('\n') == std::string::npos) said = alerts[i].text;
   }
   alertsSeen_ = alerts.size();
   if (!text.empty()) app_->showMessage(window_, text.c_str());
+  if (!said.empty()) {
+    message_ = said;
+    RefreshStatus();
+  }
 }
 
 // The active tool as a person reads it: the title of its pressed-in toolbar button, else the

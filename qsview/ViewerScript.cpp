@@ -56,7 +56,10 @@ int Viewer::RunScript(const std::vector<ScriptStep>& steps) {
   // The host's questions take the script's "answer Yes" or "answer No" waiting first; with
   // none, the host's own answer.
   qs::host::SetAlertHandler([this](qs::host::AlertKind kind, const std::string&) {
-    if (kind != qs::host::AlertKind::Confirm) return false;
+    if (kind != qs::host::AlertKind::Confirm) {
+      ShowAlertsLater();
+      return false;
+    }
     const int answer = ScriptedQuestionAnswer(false);
     return answer != 0 ? answer == IDYES : qs::host::AlertAnswer();
   });

@@ -145,6 +145,11 @@ class Viewer final : public qs::host::ViewObserver {
   // The toolbar as the window shows it (GtkAppTable's describeToolBar).
   std::string ToolBarText() const;
   void ShowAlerts();
+  // A note told outside the window's own work (a timer's, as printing's) is shown once the
+  // host has it.
+  void ShowAlertsLater();
+  static void AlertsTimerTick(HWND, UINT, UINT_PTR, DWORD);
+  UINT_PTR alertsTimer_ = 0;
   void Paint(unsigned char* pixels, int width, int height, int stride);
 
   // ---- What the user does ------------------------------------------------------------
