@@ -359,10 +359,20 @@ bool Viewer::CloseActive() {
   if (doc_ == nullptr) return true;
   AVDoc closing = doc_;
   if (!SettleChanges(closing)) return false;
+  // Letting a large document go (its pages, its file) takes a moment: the window shows the
+  // busy pointer, drawn before the work starts, and takes no second close meanwhile.
+  static bool busy = false;
+  if (busy) return false;
+  busy = true;
+  const std::string pointer = pointer_;
+  ShowPointerShape("wait");
+  if (gtk_ != nullptr) gtk_->settle(20);
   Guard("closing the document", [&] { impl::AVDocClose(closing, true); });
   origins_.erase(closing);
   if (doc_ == closing) ForgetShown();
   AfterAction();
+  ShowPointerShape(pointer.empty() ? "default" : pointer);
+  busy = false;
   return true;
 }
 
