@@ -83,11 +83,11 @@ std::vector<ScriptStep> ParseScript(const std::string& text) {
     const std::string what = step.verb == "await" ? step.words[0] : std::string();
     if (step.verb == "await" &&
         ((what != "click" && what != "change" && what != "status" && what != "overflow" &&
-          what != "tooltip" && what != "open") ||
+          what != "tooltip" && what != "open" && what != "question") ||
          step.words.size() != (what == "status" || what == "tooltip" ? 2u : 1u)))
       throw std::runtime_error(where +
-                               "await takes \"click\", \"change\", \"open\" or \"overflow\", or "
-                               "\"status\" or \"tooltip\" and a text");
+                               "await takes \"click\", \"change\", \"open\", \"overflow\" or "
+                               "\"question\", or \"status\" or \"tooltip\" and a text");
     if (shape.numbers) {
       for (const std::string& word : step.words) {
         int value = 0;

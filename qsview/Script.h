@@ -24,7 +24,7 @@
 //   print FILE|cancel     the next print dialog prints to the PDF FILE (or is cancelled)
 //   choosers on|off       on: a chooser no script answer waits for is shown to the person at
 //                         the screen (off, as at the start: it is cancelled; the print
-//                         dialog too)
+//                         dialog too); a plug-in closing a document with changes asks too
 //   save [FILE]           save the document (to FILE; otherwise as --save, or over its file)
 //   wait MILLISECONDS     let the screen catch up
 //   await click           wait (at most 30 seconds) until someone clicks or drags in the page
@@ -32,6 +32,9 @@
 //   await open            wait (at most two minutes) until the document being opened (File >
 //                         Open reads it beside the window, the steps going on) is shown, or
 //                         its reading failed or was stopped
+//   await question        wait (at most 30 seconds) until someone answers a question about
+//                         saving changes before a document closes (shown with `choosers on`
+//                         when no answer waits for it; "Question: ..." is printed first)
 //   await tooltip TEXT    wait (at most 30 seconds) until the pointer rests on a mark whose
 //                         tooltip holds TEXT (and print the tooltip)
 //   shot                  one more screenshot

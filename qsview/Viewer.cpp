@@ -170,6 +170,9 @@ void Viewer::Finish() {
   });
   // The plug-ins unload while their windows can still go.
   host_.Quit();
+  qs::host::SetCloseQuestion({});
+  if (alertsTimer_ != 0) KillTimer(nullptr, alertsTimer_);
+  alertsTimer_ = 0;
   qs::host::RemoveViewObserver(this);
   qs::host::SetProgressView(nullptr);
   if (app_ != nullptr && window_ != nullptr) app_->close(window_);
@@ -236,6 +239,7 @@ int Viewer::Run() {
     return 3;
   }
   qs::host::AddViewObserver(this);
+  qs::host::SetCloseQuestion([this](AVDoc doc) { return AllowPlugInClose(doc); });
   qs::host::EchoAlertsTo(stdout);
   if (options_.hostVersion > 0)
     qs::host::SetHostVersion(static_cast<ASInt16>(options_.hostVersion), 0);
@@ -302,7 +306,10 @@ int Viewer::Run() {
     // A question waits for its answer; a note (a command's summary) shows in the window's
     // message, which the person closes when read.
     qs::host::SetAlertHandler([this](qs::host::AlertKind kind, const std::string& text) {
-      if (kind != qs::host::AlertKind::Confirm) return false;
+      if (kind != qs::host::AlertKind::Confirm) {
+        ShowAlertsLater();
+        return false;
+      }
       return MessageBoxA(frame_, text.c_str(), "Quillshade", MB_YESNO | MB_ICONQUESTION) == IDYES;
     });
     if (!options_.document.empty())

@@ -159,11 +159,35 @@ void Viewer::Refresh() {
 
 // The alerts since the last look (a note given outside a command; a command's own are its
 // result, CommandResult) become the window's note (ShowResult), which the user may close; a
-// question was answered when it was asked.
+// question was answered when it was asked. Notes given from a timer (printing's) are looked
+// at once the timer's work is over.
+namespace {
+Viewer* gAlertsViewer = nullptr;
+}  // namespace
+
+void Viewer::ShowAlertsLater() {
+  if (alertsTimer_ != 0) return;
+  gAlertsViewer = this;
+  alertsTimer_ = SetTimer(nullptr, 0, 0, &Viewer::AlertsTimerTick);
+}
+
+void Viewer::AlertsTimerTick(HWND, UINT, UINT_PTR, DWORD) {
+  Viewer* viewer = gAlertsViewer;
+  if (viewer == nullptr) return;
+  KillTimer(nullptr, viewer->alertsTimer_);
+  viewer->alertsTimer_ = 0;
+  if (viewer->app_ == nullptr || viewer->window_ == nullptr) return;
+  viewer->ShowAlerts();
+  viewer->ShowResult();
+}
+
 void Viewer::ShowAlerts() {
   if (qs::host::RecordedAlerts().size() == alertsSeen_) return;
   FollowActiveDocument();
-  if (const std::string text = TakeAlerts(alertsSeen_); !text.empty()) SetResult(nullptr, text);
+  std::string line;
+  if (const std::string text = TakeAlerts(alertsSeen_, &line); !text.empty())
+    SetResult(nullptr, text);
+  SayInStatus(line);
 }
 
 // The active tool as a person reads it: the title of its pressed-in toolbar button, else the

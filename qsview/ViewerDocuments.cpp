@@ -224,7 +224,9 @@ bool Viewer::Unsaved(AVDoc doc) const {
 
 std::string Viewer::DocumentName(AVDoc doc) const {
   if (doc == nullptr) return {};
-  if (Untitled(doc) && !doc->title.empty()) return qs::platform::Utf16ToUtf8(doc->title);
+  // A title given when the document was opened is its name for the user (a redacted copy's,
+  // or the workflow's locked file's own).
+  if (!doc->title.empty()) return qs::platform::Utf16ToUtf8(doc->title);
   return std::filesystem::path(impl::AVDocGetPDDoc(doc)->path).filename().string();
 }
 
@@ -282,39 +284,96 @@ int Viewer::ScriptedQuestionAnswer(bool cancel) {
 int Viewer::AskSaveChanges(AVDoc doc) {
   const std::string question = "Save the changes to \u201c" + DocumentName(doc) +
                                "\u201d before closing?\n\nIf you do not save, they are lost.";
-  if (!options_.script.empty()) {
+  const std::string first = question.substr(0, question.find('\n'));
+  if (!options_.script.empty() && (!answers_.empty() || !choosersOn_)) {
     const int answer = ScriptedQuestionAnswer(true);
-    if (answer == 0)
-      Report("the script does not answer: " + question.substr(0, question.find('\n')));
+    if (answer == 0) Report("the script does not answer: " + first);
     return answer != 0 ? answer : IDCANCEL;
   }
-  return MessageBoxA(frame_, question.c_str(), "Quillshade", MB_YESNOCANCEL | MB_ICONWARNING);
+  int answer = 0;
+  if (!options_.script.empty()) {
+    // A script with a person at the screen: the question is theirs, and whoever sends the
+    // input is told it is up.
+    std::printf("Question: %s\n", first.c_str());
+    std::fflush(stdout);
+    qs::platform::SetMessageBoxesOnScreen(true);
+    answer = MessageBoxA(frame_, question.c_str(), "Quillshade", MB_YESNOCANCEL | MB_ICONWARNING);
+    qs::platform::SetMessageBoxesOnScreen(false);
+  } else {
+    answer = MessageBoxA(frame_, question.c_str(), "Quillshade", MB_YESNOCANCEL | MB_ICONWARNING);
+  }
+  ++questionsAnswered_;
+  return answer;
+}
+
+bool Viewer::SettleChanges(AVDoc doc) {
+  if (!Unsaved(doc)) return true;
+  const int answer = AskSaveChanges(doc);
+  if (answer == IDCANCEL) return false;
+  if (answer != IDYES) return true;
+  // Saving works on the document shown.
+  if (doc != doc_) FollowActiveDocument();
+  if (doc != doc_) {
+    Report("\u201c" + DocumentName(doc) + "\u201d is not shown: it was kept open to be saved");
+    return false;
+  }
+  const bool before = failures_;
+  failures_ = false;
+  if (Untitled(doc)) {
+    if (!SaveAs()) {
+      failures_ = failures_ || before;
+      return false;
+    }
+  } else {
+    Save({});
+  }
+  const bool saved = !failures_;
+  failures_ = failures_ || before;
+  return saved;
+}
+
+bool Viewer::AllowPlugInClose(AVDoc doc) {
+  // A script without a person at the screen closes as it always did, unless it answers.
+  const bool answered = !answers_.empty() && answers_.front().size() == 1 &&
+                        (answers_.front()[0] == "Yes" || answers_.front()[0] == "No" ||
+                         answers_.front()[0] == "Cancel");
+  if (!options_.script.empty() && !choosersOn_ && !answered) return true;
+  if (SettleChanges(doc)) return true;
+  message_ = "\u201c" + DocumentName(doc) + "\u201d was kept open";
+  RefreshStatus();
+  return false;
+}
+
+// A document closed by anyone (a plug-in, this window): the window lets go of its view, and
+// draws what is active next.
+void Viewer::DocumentClosing(AVDoc doc) {
+  origins_.erase(doc);
+  if (doc != doc_) return;
+  ForgetShown();
+  pageStale_ = true;
+  ShowTitle();
+  if (app_ != nullptr && window_ != nullptr) app_->invalidatePage(window_);
 }
 
 bool Viewer::CloseActive() {
   FollowActiveDocument();
   if (doc_ == nullptr) return true;
   AVDoc closing = doc_;
-  if (Unsaved(closing)) {
-    const int answer = AskSaveChanges(closing);
-    if (answer == IDCANCEL) return false;
-    if (answer == IDYES) {
-      const bool before = failures_;
-      failures_ = false;
-      if (Untitled(closing)) {
-        if (!SaveAs()) return false;
-      } else {
-        Save({});
-      }
-      const bool saved = !failures_;
-      failures_ = failures_ || before;
-      if (!saved) return false;
-    }
-  }
+  if (!SettleChanges(closing)) return false;
+  // Letting a large document go (its pages, its file) takes a moment: the window shows the
+  // busy pointer, drawn before the work starts, and takes no second close meanwhile.
+  static bool busy = false;
+  if (busy) return false;
+  busy = true;
+  const std::string pointer = pointer_;
+  ShowPointerShape("wait");
+  if (gtk_ != nullptr) gtk_->settle(20);
   Guard("closing the document", [&] { impl::AVDocClose(closing, true); });
   origins_.erase(closing);
   if (doc_ == closing) ForgetShown();
   AfterAction();
+  ShowPointerShape(pointer.empty() ? "default" : pointer);
+  busy = false;
   return true;
 }
 

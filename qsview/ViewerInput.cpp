@@ -379,6 +379,9 @@ void Viewer::Save(const std::string& path) {
           impl::ASFileSysReleasePath(nullptr, name);
         }
         written = doc->path;
+        // Saved under a name of the person's, it is known by that file from now on, not by
+        // the title it was opened with.
+        if (!path.empty()) doc_->title.clear();
       })) {
     saved_ = true;
     message_ = "Saved " + written;

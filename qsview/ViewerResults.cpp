@@ -4,7 +4,7 @@ namespace qs::view::detail {
 
 // ---- The result bar ------------------------------------------------------------------
 
-std::string Viewer::TakeAlerts(std::size_t from) {
+std::string Viewer::TakeAlerts(std::size_t from, std::string* line) {
   const auto& alerts = qs::host::RecordedAlerts();
   // The record was cleared meanwhile: all of it is new.
   if (from > alerts.size()) from = 0;
@@ -13,9 +13,18 @@ std::string Viewer::TakeAlerts(std::size_t from) {
     if (alerts[i].kind == qs::host::AlertKind::Confirm) continue;
     if (!text.empty()) text += "\n";
     text += alerts[i].text;
+    if (line != nullptr && alerts[i].text.find('\n') == std::string::npos) *line = alerts[i].text;
   }
   alertsSeen_ = alerts.size();
   return text;
+}
+
+// A one-line note (a command telling what it wrote, and where) is said in the status line
+// too.
+void Viewer::SayInStatus(const std::string& line) {
+  if (line.empty()) return;
+  message_ = line;
+  RefreshStatus();
 }
 
 void Viewer::SetResult(AVDoc doc, const std::string& text) {
@@ -63,7 +72,8 @@ void Viewer::CommandResult(const CommandStart& start, bool stopped) {
   FollowActiveDocument();
   // A refresh while it ran may have shown what it said already.
   const bool seen = alertsSeen_ > start.alerts && alertsSeen_ <= qs::host::RecordedAlerts().size();
-  const std::string said = TakeAlerts(start.alerts);
+  std::string line;
+  const std::string said = TakeAlerts(start.alerts, &line);
   if (stopped) {
     // What the stopped work said is undone with it: its outcome is the result, also for the
     // document shown again once it was read.
@@ -80,6 +90,7 @@ void Viewer::CommandResult(const CommandStart& start, bool stopped) {
     const bool docsChanged = open != start.docs;
     if (!said.empty()) {
       SetResult(doc_, said);
+      SayInStatus(line);
       // Shown already (as the window's note): not shown anew.
       if (seen && resultShown_ == said) resultNew_ = false;
       if (startChanged && start.doc != doc_) SetResult(start.doc, {});

@@ -56,7 +56,10 @@ int Viewer::RunScript(const std::vector<ScriptStep>& steps) {
   // The host's questions take the script's "answer Yes" or "answer No" waiting first; with
   // none, the host's own answer.
   qs::host::SetAlertHandler([this](qs::host::AlertKind kind, const std::string&) {
-    if (kind != qs::host::AlertKind::Confirm) return false;
+    if (kind != qs::host::AlertKind::Confirm) {
+      ShowAlertsLater();
+      return false;
+    }
     const int answer = ScriptedQuestionAnswer(false);
     return answer != 0 ? answer == IDYES : qs::host::AlertAnswer();
   });
@@ -98,9 +101,16 @@ int Viewer::RunScript(const std::vector<ScriptStep>& steps) {
     std::fflush(stdout);
   });
   Shot("open");
+  std::string shown = DocumentName(doc_);
   for (const ScriptStep& step : steps) {
     failures_ = false;
     Step(step);
+    // The document the window shows now, when a step changed it (a plug-in may open and close
+    // documents), under the name its title gives it.
+    if (const std::string name = DocumentName(doc_); name != shown) {
+      shown = name;
+      std::printf("Document shown: %s\n", name.empty() ? "none" : name.c_str());
+    }
     // A script's run shows no message box (each takes the script's answer or its default):
     // what they said is printed, as the host's alerts are.
     for (const qs::platform::MessageBoxRecord& box : qs::platform::TakeMessageBoxes())
@@ -405,6 +415,7 @@ void Viewer::Step(const ScriptStep& step) {
   } else if (step.verb == "choosers") {
     if (word != "on" && word != "off") return Report("choosers takes on or off");
     qs::platform::SetCommonDialogsOnScreen(word == "on");
+    choosersOn_ = word == "on";
   } else if (step.verb == "press") {
     PressButton(step.words[0], step.words[1]);
   } else if (step.verb == "save") {
@@ -432,6 +443,13 @@ void Viewer::Step(const ScriptStep& step) {
       Report("no mark's tooltip showed \"" + wanted + "\"");
     std::printf("Tooltip: %s\n", tip_.c_str());
     std::fflush(stdout);
+  } else if (step.verb == "await" && word == "question") {
+    // Someone answers a question about saving changes (the script's `choosers on`).
+    const int before = questionsAnswered_;
+    std::printf("Awaiting: question\n");
+    std::fflush(stdout);
+    Pump(30000, [&] { return questionsAnswered_ != before; });
+    if (questionsAnswered_ == before) Report("nobody answered a question about saving changes");
   } else if (step.verb == "await" && word == "open") {
     // The document being read is shown, or its reading failed or was stopped.
     Pump(120000, [&] { return opening_ == nullptr; });

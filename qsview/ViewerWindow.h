@@ -109,6 +109,7 @@ class Viewer final : public qs::host::ViewObserver {
     if (pageView == pageView_ && app_ != nullptr && window_ != nullptr) UpdateScrollBars();
   }
   void ActiveToolChanged(AVTool) override { toolsStale_ = true; }
+  void DocumentClosing(AVDoc doc) override;
 
  private:
   // ---- Start and end -----------------------------------------------------------------
@@ -145,6 +146,11 @@ class Viewer final : public qs::host::ViewObserver {
   // The toolbar as the window shows it (GtkAppTable's describeToolBar).
   std::string ToolBarText() const;
   void ShowAlerts();
+  // A note told outside the window's own work (a timer's, as printing's) is shown once the
+  // host has it.
+  void ShowAlertsLater();
+  static void AlertsTimerTick(HWND, UINT, UINT_PTR, DWORD);
+  UINT_PTR alertsTimer_ = 0;
   void Paint(unsigned char* pixels, int width, int height, int stride);
 
   // ---- What the user does ------------------------------------------------------------
@@ -189,6 +195,14 @@ class Viewer final : public qs::host::ViewObserver {
   int AskSaveChanges(AVDoc doc);
   // A script's answer Yes or No (or Cancel, with `cancel`) waiting first; 0 when none.
   int ScriptedQuestionAnswer(bool cancel);
+  // A document with changes not saved is about to close: the person says whether to save
+  // (done here), discard or keep them; false when it stays open.
+  bool SettleChanges(AVDoc doc);
+  // The host asks before a plug-in closes a document (the workflow does): as SettleChanges
+  // when someone can answer (a person at the screen, or a script's answer waiting).
+  bool AllowPlugInClose(AVDoc doc);
+  bool choosersOn_ = false;  // a script's `choosers on`: a person answers what it does not
+  int questionsAnswered_ = 0;
 
   // Runs `what`, reporting a host error or an exception in the status line and on stderr:
   // nothing thrown crosses into GTK.
@@ -326,7 +340,9 @@ class Viewer final : public qs::host::ViewObserver {
   int resultsHeld_ = 0;      // commands under way: the bar shows their result once they end
   // The host's alerts from `from` on that are notes (questions were answered when asked),
   // a line each; all of them count as seen.
-  std::string TakeAlerts(std::size_t from);
+  // The alerts' texts from `from` on; `line`, when given, takes the last one of one line.
+  std::string TakeAlerts(std::size_t from, std::string* line = nullptr);
+  void SayInStatus(const std::string& line);
   // A document's result ("": none) replaces the window's note too.
   void SetResult(AVDoc doc, const std::string& text);
   // Shows the result of the document shown (none: the bar hides).

@@ -89,7 +89,10 @@ TEST_F(HostDesktopPrintTest, PagesAskedOneByOnePrintInOneJobThroughOneDialog) {
   const auto prints = qs::host::TakeRecordedPrints();
   ASSERT_EQ(1u, prints.size());
   EXPECT_TRUE(prints[0].printed);
-  EXPECT_TRUE(qs::host::RecordedAlerts().empty());
+  // Where the pages went is said.
+  ASSERT_EQ(1u, qs::host::RecordedAlerts().size());
+  EXPECT_EQ(qs::host::RecordedAlerts()[0].text, "Sent 2 pages to the printer");
+  qs::host::ClearRecordedAlerts();
 
   // The printer refuses the job: the person hears why.
   printer.refuse = "the printer is offline";

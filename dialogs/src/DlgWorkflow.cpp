@@ -152,6 +152,8 @@ bool CDlgWorkflow::OpenNextStep() {
   if (!m_callbacks.openNext) return false;
   const WorkflowOpenResult opened =
       m_callbacks.openNext(m_settings.InputFolder, m_settings.SkipFolder);
+  m_bKept = opened == WorkflowOpenResult::kKept;
+  if (m_bKept) return false;
   m_bFilesRemain = opened == WorkflowOpenResult::kNoneOpened;
   if (opened != WorkflowOpenResult::kOpened) return false;
   CAcrobatDoc doc(true);
@@ -189,7 +191,10 @@ void CDlgWorkflow::OnMainButton() {
   switch (m_step) {
     case kStart:
     case kContinue:
-      m_step = OpenNextStep() ? kReviewMarkup : kCompleted;
+      if (OpenNextStep())
+        m_step = kReviewMarkup;
+      else if (!m_bKept)
+        m_step = kCompleted;
       break;
     case kReviewMarkup:
       if (RedactStep()) {

@@ -34,6 +34,10 @@ struct Recorder : qs::host::ViewObserver {
   void PageViewDrawNow(AVPageView) override { events.push_back("draw"); }
   void PageViewMoved(AVPageView) override { events.push_back("moved"); }
   void ActiveToolChanged(AVTool) override { events.push_back("tool"); }
+  void DocumentClosing(AVDoc doc) override {
+    // Still alive when told: its page view is still there.
+    events.push_back(impl::AVDocGetPageView(doc) != nullptr ? "closing" : "closing without view");
+  }
   bool Saw(const std::string& event) const {
     return std::find(events.begin(), events.end(), event) != events.end();
   }
@@ -239,6 +243,44 @@ std::string Title(AVMenuItem item) {
   char buffer[256];
   impl::AVMenuItemGetTitle(item, buffer, sizeof buffer);
   return buffer;
+}
+
+// A close that asks for changes to be saved (noSave false) goes through the front end's
+// question: kept, the view stays open and nobody is told; one that does not ask (noSave) or
+// a host without a question closes at once. The observers hear of each close first.
+TEST_F(PageViewTest, AClosingDocumentGoesThroughTheQuestionAndIsToldFirst) {
+  const struct {
+    const char* name;
+    bool question;  // a front end answers
+    bool answer;
+    ASBool noSave;
+    bool closed;
+  } cases[] = {
+      {"kept by the person", true, false, false, false},
+      {"let go by the person", true, true, false, true},
+      {"closed without asking", true, false, true, true},
+      {"no person at the screen", false, false, false, true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    if (view == nullptr) view = impl::AVDocOpenFromPDDoc(doc, nullptr);
+    recorder.events.clear();
+    int asked = 0;
+    if (c.question)
+      qs::host::SetCloseQuestion([&](AVDoc closing) {
+        ++asked;
+        EXPECT_EQ(closing, view);
+        return c.answer;
+      });
+    const ASBool result = impl::AVDocClose(view, c.noSave);
+    qs::host::SetCloseQuestion({});
+    EXPECT_EQ(result != 0, c.closed);
+    EXPECT_EQ(asked, c.question && !c.noSave ? 1 : 0);
+    EXPECT_EQ(recorder.events,
+              c.closed ? std::vector<std::string>{"closing"} : std::vector<std::string>{});
+    EXPECT_EQ(impl::AVAppGetActiveDoc() == view, !c.closed);
+    if (c.closed) view = nullptr;
+  }
 }
 
 TEST(ViewMenus, ItemsAreFoundByNameAndRunOnlyWhenEnabled) {

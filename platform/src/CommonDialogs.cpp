@@ -12,6 +12,11 @@
 #include <map>
 
 namespace {
+// Where the pages of the last print dialog answered go (PrintDialogOutput).
+std::string gPrintOutput;
+}  // namespace
+
+namespace {
 
 using qs::platform::CommonDialogAnswer;
 using qs::platform::CommonDialogKind;
@@ -249,6 +254,7 @@ BOOL DesktopPrintDlg(qs::platform::Desktop& desktop, PRINTDLGW* request) {
   qs::platform::DesktopPrintJob job;
   if (!desktop.ChoosePrinter(*request, job)) return FALSE;
   gRequests.back().answered = true;
+  gPrintOutput = job.toFile ? job.output : std::string();
   if ((request->Flags & PD_RETURNDC) == 0) {
     desktop.DropPrintJob(job);
     return TRUE;
@@ -291,9 +297,12 @@ BOOL PrintDlgW(PRINTDLGW* request) {
     const CString output = qs::platform::Utf16ToUtf8(answer->path);
     request->hDC = CreateDCA(nullptr, "PDF", output.empty() ? nullptr : output.c_str(), nullptr);
     if (request->hDC == nullptr) return FALSE;
+    gPrintOutput = output;
   }
   return TRUE;
 }
+
+std::string qs::platform::PrintDialogOutput() { return gPrintOutput; }
 
 void qs::platform::ScriptCommonDialog(CommonDialogKind kind,
                                       std::optional<CommonDialogAnswer> answer) {

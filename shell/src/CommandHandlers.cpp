@@ -64,7 +64,9 @@ void OnSavePreferences(void*) {
   CFileDialog dialog(FALSE, kPreferenceFileExtension, kPreferenceFileDefaultName,
                      OFN_OVERWRITEPROMPT | OFN_HIDEREADONLY, filter.c_str());
   if (dialog.DoModal() != IDOK) return;
-  SavePreferencesFile(dialog.GetPathName());
+  // What was written where is said; a failure was said already.
+  if (SavePreferencesFile(dialog.GetPathName()))
+    AlertText("Preferences saved to " + dialog.GetPathName());
 }
 
 // The loaded settings are shown at once, so the user sees what the file held; the last-used

@@ -305,6 +305,8 @@ void OnExportText(void*) {
     CString reason;
     if (!RunCommandPass([&] { return ExportTextToFile(settings, doc); }, reason))
       AlertFailure(reason);
+    else
+      AlertText("Text written to " + settings.ExportToTextFilename);
   });
 }
 
@@ -356,6 +358,8 @@ void OnSaveTemplate(void*) {
       AlertText(LoadStringFilled(kIdsTemplateWithoutMarks, {info.PageCount}));
     } else if (!saved) {
       AlertFailure(reason);
+    } else {
+      AlertText("Template saved to " + info.Path);
     }
   });
 }

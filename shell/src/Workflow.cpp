@@ -9,6 +9,7 @@
 #include <common/FileOps.h>
 #include <common/HostErrors.h>
 #include <common/HostOwners.h>
+#include <common/HostText.h>
 #include <common/HostViews.h>
 #include <common/StringTable.h>
 #include <dialogs/AppProfile.h>
@@ -89,8 +90,9 @@ bool EndsWithIgnoringCase(const CString& text, const char* suffix) {
   return true;
 }
 
-// Opens the file as a new document window of the host, the active one; raises when the
-// host cannot open it.
+// Opens the locked file as a new document window of the host, the active one, titled with
+// the document's own name (the user never named the lock); raises when the host cannot open
+// it.
 void OpenDocumentWindow(const CString& path) {
   ASFileSys fileSys = ASGetDefaultFileSys();
   PathNameOwner name(
@@ -98,7 +100,9 @@ void OpenDocumentWindow(const CString& path) {
       fileSys);
   PDDoc doc = PDDocOpen(name.get(), fileSys, nullptr, true);
   try {
-    AVDocOpenFromPDDoc(doc, nullptr);
+    const CString unlocked = WorkflowUnlockedName(path);
+    const CHostText title(qs::platform::Utf8ToUtf16(unlocked.substr(NameStart(unlocked))));
+    AVDocOpenFromPDDoc(doc, title.Handle());
   } catch (...) {
     PDDocRelease(doc);
     throw;
@@ -107,8 +111,11 @@ void OpenDocumentWindow(const CString& path) {
   PDDocRelease(doc);
 }
 
-void CloseActiveDocument(bool noSave) {
-  if (AVDoc active = AVAppGetActiveDoc()) AVDocClose(active, noSave);
+// Closes the active document; false when it stays open (with `noSave` false, a person asked
+// about its changes kept it).
+bool CloseActiveDocument(bool noSave) {
+  AVDoc active = AVAppGetActiveDoc();
+  return active == nullptr || AVDocClose(active, noSave);
 }
 
 void Alert(const CString& text) { AVAlertNote(text.c_str()); }
@@ -323,7 +330,9 @@ WorkflowOpenResult WorkflowOpenNextDocument(const CString& inputFolder, const CS
   if (inputFolder.empty()) return WorkflowOpenResult::kNoneLeft;
   const CStringArray files = ListInputDocuments(inputFolder, ReleaseStaleLocks(inputFolder));
   if (files.empty()) return WorkflowOpenResult::kNoneLeft;
-  CloseActiveDocument(false);
+  // The document open before is closed first, its changes saved or discarded as the person
+  // says: one kept open keeps the workflow from taking anything.
+  if (!CloseActiveDocument(false)) return WorkflowOpenResult::kKept;
   const std::uint64_t maxBytes = MaxDocumentBytes();
   for (const CString& file : files) {
     // The rename never replaces: a file another worker renamed first (or a lock name taken

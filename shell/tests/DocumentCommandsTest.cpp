@@ -590,7 +590,7 @@ TEST_F(DocumentCommands, RedactedPagesArePrintedAndBookmarked) {
   EXPECT_TRUE(qs::test::PassesQpdfCheck(SaveActive("bookmarked.pdf")));
 }
 
-// The text export writes the chosen file with the document's words and shows nothing; an
+// The text export writes the chosen file with the document's words and says where; an
 // export that cannot be written is said.
 TEST_F(DocumentCommands, ExportWritesTheChosenFileOrSaysItFailed) {
   qs::platform::ScriptCommonDialog(CommonDialogKind::kSaveFile, std::nullopt);
@@ -599,7 +599,7 @@ TEST_F(DocumentCommands, ExportWritesTheChosenFileOrSaysItFailed) {
   const std::string out = temp_ / "words.txt";
   qs::platform::ScriptCommonDialog(CommonDialogKind::kSaveFile, Chosen(out));
   OnExportText(nullptr);
-  EXPECT_TRUE(Alerts().empty());
+  EXPECT_EQ(Alerts(), std::vector<std::string>{"Text written to " + out});
   const std::string text = temp_.Read("words.txt");
   EXPECT_NE(text.find("Whitcombe"), std::string::npos);
   EXPECT_NE(text.find("Kettering"), std::string::npos);
@@ -647,7 +647,7 @@ TEST_F(DocumentCommands, TemplatesAreSavedAndApplied) {
     Driver ok({Press(IDOK)});
     OnSaveTemplate(nullptr);
   }
-  EXPECT_TRUE(Alerts().empty());
+  EXPECT_EQ(Alerts(), std::vector<std::string>{"Template saved to " + saved});
   CMarkupTemplateInfo info;
   ASSERT_TRUE(ReadMarkupTemplateInfo(info, CString(saved)));
   EXPECT_EQ(info.BoxCount, 1);

@@ -260,7 +260,9 @@ TEST_F(Preferences, TheFileCommandsSaveAndLoadThroughTheFileDialogs) {
   const std::string file = temp_ / "mine.qsf";
   qs::platform::ScriptCommonDialog(CommonDialogKind::kSaveFile, answer(file));
   OnSavePreferences(nullptr);
-  EXPECT_TRUE(qs::host::RecordedAlerts().empty());
+  ASSERT_EQ(qs::host::RecordedAlerts().size(), 1u);
+  EXPECT_EQ(qs::host::RecordedAlerts()[0].text, "Preferences saved to " + file);
+  qs::host::ClearRecordedAlerts();
   CabinetOwner saved(CabLoadFromFileA(file.c_str()));
   ASSERT_TRUE(saved);
   EXPECT_EQ(ASCabGetInt(ASCabGetCab(saved.get(), kPreferenceFileGroup), "OverlapMethod", 0), 4);

@@ -11,6 +11,8 @@
 // output folder; it can be redacted again or skipped. A move that fails keeps the step, and the
 // document stays locked (its lock name in the input folder) until it is moved or the wizard is
 // cancelled; the run ends in step 5 telling whether PDF documents remain in the input folder.
+// A document the person keeps open when asked to save its changes keeps the wizard in its
+// step, nothing taken.
 
 #include <functional>
 
@@ -23,6 +25,7 @@ enum class WorkflowOpenResult {
   kOpened,      // a document is locked and open in the host
   kNoneLeft,    // the input folder holds no PDF document any more
   kNoneOpened,  // none could be locked or opened, and PDF documents remain
+  kKept,        // the person kept the open document (its changes not saved): nothing taken
 };
 
 struct WorkflowCallbacks {
@@ -89,6 +92,8 @@ class CDlgWorkflow : public CDialog {
   bool m_bRedacted = false;
   // Step 5 says so when the last opening left PDF documents in the input folder.
   bool m_bFilesRemain = false;
+  // The last opening found the open document kept by the person: the step stays.
+  bool m_bKept = false;
   HFONT m_titleFont = nullptr;
 };
 

@@ -5,6 +5,7 @@
 // tool, and runs a menu item by name. qshost (which has no screen) and tests use the same
 // entry points. Host user-interface thread only.
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -30,11 +31,23 @@ class ViewObserver {
   // The view document's page view went to another page, zoom or scroll position.
   virtual void PageViewMoved(AVPageView /*pageView*/) {}
   virtual void ActiveToolChanged(AVTool /*tool*/) {}
+  // The view document is about to close (its page view with it): both are still alive now
+  // and gone once this returns; a screen showing them lets go of them.
+  virtual void DocumentClosing(AVDoc /*doc*/) {}
 };
 
 // Observers are told in the order they were added; an observer stays the caller's.
 void AddViewObserver(ViewObserver* observer);
 void RemoveViewObserver(ViewObserver* observer);
+
+// A front end with a person at the screen answers whether a view document may close when a
+// plug-in closes it asking for the changes to be saved (AVDocClose with noSave false): it
+// asks the person to save, discard or keep changes not saved (and saves when told), and
+// answers false when the document stays open (the person kept it, or the save failed); the
+// close then answers false. With none (the command line, scripts), such a close goes on
+// without saving. An empty procedure removes it.
+using CloseQuestion = std::function<bool(AVDoc doc)>;
+void SetCloseQuestion(CloseQuestion question);
 
 // The page view's window size in device units (the visible area, from (0, 0)); a new view
 // has 800 x 1000.

@@ -119,18 +119,22 @@ void PrintPendingPages(HWND, UINT, UINT_PTR, DWORD) {
       }
     }
     std::string failure;
+    // Where the pages went, said once they are there.
+    const std::string file = platform::PrintDialogOutput();
     if (!platform::FinishPrintJob(request.hDC, printed, failure) && printed) {
       printed = false;
       why = failure;
     }
     DeleteDC(request.hDC);
     gPrints.push_back({"", job.pages.front(), job.pages.back(), printed});
-    if (!printed) {
-      const std::string message = "Nothing was printed: " + why + ".";
-      try {
-        impl::AVAlertNote(message.c_str());
-      } catch (const HostError&) {
-      }
+    const std::string count =
+        std::to_string(pages.size()) + (pages.size() == 1 ? " page" : " pages");
+    const std::string message = !printed       ? "Nothing was printed: " + why + "."
+                                : file.empty() ? "Sent " + count + " to the printer"
+                                               : "Printed " + count + " to " + file;
+    try {
+      impl::AVAlertNote(message.c_str());
+    } catch (const HostError&) {
     }
   }
 }

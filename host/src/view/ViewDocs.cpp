@@ -39,6 +39,11 @@ ASBool UserAskedToStop(void* /*clientData*/) {
   return InterruptRequested() || view::ProgressStopAsked();
 }
 
+CloseQuestion& Question() {
+  static auto* question = new CloseQuestion;
+  return *question;
+}
+
 ASCancelProc gCancelProc = nullptr;
 void* gCancelProcData = nullptr;
 
@@ -64,6 +69,8 @@ QS_LIVE_HANDLES(AVGrafSelectRec, GrafSelects)
 #undef QS_LIVE_HANDLES
 
 }  // namespace view
+
+void SetCloseQuestion(CloseQuestion question) { Question() = std::move(question); }
 
 void SetHostCancelProc(ASCancelProc proc, void* clientData) {
   gCancelProc = proc;
@@ -98,9 +105,20 @@ AVDoc AVDocOpenFromPDDoc(PDDoc doc, ASConstText title) {
 }
 
 // Closes the view and gives its reference on the document back; the document itself stays
-// open while others hold it. Nothing is saved.
-ASBool AVDocClose(AVDoc doc, ASBool /*noSave*/) {
+// open while others hold it. Nothing is saved here: without `noSave` the front end's close
+// question (a person at the screen) may save the changes first, or keep the document open
+// (false).
+ASBool AVDocClose(AVDoc doc, ASBool noSave) {
+  View(doc, "AVDocClose");
+  if (!noSave && Question()) {
+    // The question runs the screen: the document may have gone meanwhile.
+    const CloseQuestion question = Question();
+    if (!question(doc)) return false;
+    const std::vector<AVDocRec*>& open = ViewDocs();
+    if (std::find(open.begin(), open.end(), doc) == open.end()) return true;
+  }
   AVDocRec& view = View(doc, "AVDocClose");
+  view::Notify([&](ViewObserver& observer) { observer.DocumentClosing(doc); });
   std::vector<AVDocRec*>& docs = ViewDocs();
   docs.erase(std::find(docs.begin(), docs.end(), &view));
   PDDoc pdDoc = view.pdDoc;

@@ -119,5 +119,8 @@ QS_PLATFORM_API void ResetCommonDialogs();
 // the screen's module is loaded and started (the print dialog: when a desktop is set);
 // otherwise, or with no screen, it is cancelled.
 QS_PLATFORM_API void SetCommonDialogsOnScreen(bool onScreen);
+// Where the pages of the print dialog answered last go: the PDF file printed to, or empty
+// when they go to a printer of the desktop.
+QS_PLATFORM_API std::string PrintDialogOutput();
 
 }  // namespace qs::platform

@@ -38,7 +38,8 @@ CString WorkflowTargetPath(const CString& folder, const CString& inputFolder,
 // followed: see WorkflowInput.h) that can be locked and is a regular file within the size
 // limit, checked on the locked file. What is passed over is reported once. One that fails to
 // open is moved to the skip folder (or, when that fails, renamed back), reported in a host
-// alert, and the next one is tried.
+// alert, and the next one is tried. The active document is closed asking for its changes to
+// be saved: when the person keeps it open, nothing is taken (kKept).
 WorkflowOpenResult WorkflowOpenNextDocument(const CString& inputFolder, const CString& skipFolder);
 // The redaction pass over all pages of the active document with the current settings.
 bool WorkflowRedact();

@@ -20,6 +20,7 @@
 #include <dialogs/DlgWorkflow.h>
 #include <docmodel/AcrobatDoc.h>
 #include <engine/MarkupDictionaryWords.h>
+#include <host/ViewFrontEnd.h>
 #include <platform/Controls.h>
 #include <platform/MessageBox.h>
 #include <platform/Unicode.h>
@@ -335,6 +336,40 @@ TEST_F(WorkflowRun, ARedactionSaysWhatItLeftAndWhichMarksCameWithTheDocument) {
     fs::remove_all(In(""));
     fs::create_directories(In(""));
   }
+}
+
+// Starting closes the document open before asking for its changes to be saved: the front
+// end's question (a person at the screen) decides. Kept, nothing is taken and the wizard stays
+// at its start; let go, the workflow takes its document.
+TEST_F(WorkflowRun, StartingAsksBeforeClosingTheOpenDocument) {
+  Put(kSample, "a.pdf");
+  const std::string mine = folder_.Write("mine.pdf", qs::test::Slurp(kSample));
+  ASFileSys fileSys = ASGetDefaultFileSys();
+  ASPathName name =
+      ASFileSysCreatePathName(fileSys, ASAtomFromString("Cstring"), mine.c_str(), nullptr);
+  PDDoc pdDoc = PDDocOpen(name, fileSys, nullptr, true);
+  ASFileSysReleasePath(fileSys, name);
+  AVDoc open = AVDocOpenFromPDDoc(pdDoc, nullptr);
+  PDDocRelease(pdDoc);
+  ASSERT_TRUE(settings_.Save());
+  ShowWorkflowDialog();
+  std::vector<AVDoc> asked;
+  bool letGo = false;
+  qs::host::SetCloseQuestion([&](AVDoc doc) {
+    asked.push_back(doc);
+    return letGo;
+  });
+  Press(IDC_WORKFLOW_NEXT);
+  EXPECT_EQ(asked, std::vector<AVDoc>{open});
+  EXPECT_EQ(GetWorkflowDialog()->GetStep(), CDlgWorkflow::kStart);
+  EXPECT_EQ(AVAppGetActiveDoc(), open);
+  EXPECT_EQ(Files("in"), std::vector<std::string>{"a.pdf"});
+  letGo = true;
+  Press(IDC_WORKFLOW_NEXT);
+  qs::host::SetCloseQuestion({});
+  EXPECT_EQ(asked.size(), 2u);
+  EXPECT_EQ(GetWorkflowDialog()->GetStep(), CDlgWorkflow::kReviewMarkup);
+  EXPECT_EQ(ActivePath(), In("a.lck"));
 }
 
 TEST_F(WorkflowRun, CancelClosesTheDocumentUnsavedAndRenamesItBack) {
