@@ -30,11 +30,17 @@ class ViewObserver {
   // The view document's page view went to another page, zoom or scroll position.
   virtual void PageViewMoved(AVPageView /*pageView*/) {}
   virtual void ActiveToolChanged(AVTool /*tool*/) {}
+  // The view document is closing (still open while told): what was kept for it goes.
+  virtual void DocumentClosing(AVDoc /*doc*/) {}
 };
 
 // Observers are told in the order they were added; an observer stays the caller's.
 void AddViewObserver(ViewObserver* observer);
 void RemoveViewObserver(ViewObserver* observer);
+
+// Makes the open view document the active one (the user picked it among the open ones);
+// the others keep their order. Raises kASErrBadParameter for one that is not open.
+void BringDocToFront(AVDoc doc);
 
 // The page view's window size in device units (the visible area, from (0, 0)); a new view
 // has 800 x 1000.

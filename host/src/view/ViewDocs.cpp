@@ -65,6 +65,13 @@ QS_LIVE_HANDLES(AVGrafSelectRec, GrafSelects)
 
 }  // namespace view
 
+void BringDocToFront(AVDoc doc) {
+  AVDocRec& view = View(doc, "BringDocToFront");
+  std::vector<AVDocRec*>& docs = ViewDocs();
+  const auto at = std::find(docs.begin(), docs.end(), &view);
+  std::rotate(at, at + 1, docs.end());
+}
+
 void SetHostCancelProc(ASCancelProc proc, void* clientData) {
   gCancelProc = proc;
   gCancelProcData = clientData;
@@ -101,6 +108,7 @@ AVDoc AVDocOpenFromPDDoc(PDDoc doc, ASConstText title) {
 // open while others hold it. Nothing is saved.
 ASBool AVDocClose(AVDoc doc, ASBool /*noSave*/) {
   AVDocRec& view = View(doc, "AVDocClose");
+  view::Notify([&](ViewObserver& observer) { observer.DocumentClosing(&view); });
   std::vector<AVDocRec*>& docs = ViewDocs();
   docs.erase(std::find(docs.begin(), docs.end(), &view));
   PDDoc pdDoc = view.pdDoc;
