@@ -136,14 +136,15 @@ TEST_F(OpenDocuments, TheWindowMenuShowsEachDocumentAsItWasLeft) {
     EXPECT_NE(std::string::npos, run.output.find(seen)) << seen << "\n" << run.output;
 }
 
-// Help > Plug-in Help > Quillshade... opens the manual in the desktop's PDF viewer (a stub
-// the test registers for PDF files) and leaves the window as it was; with no viewer on the
-// desktop the manual is shown read-only: an area drawn on it is not kept.
+// Help > Plug-in Help > Quillshade... (from the keyboard) opens the manual in the desktop's PDF
+// viewer (a stub the test registers for PDF files) and leaves the window as it was; with no viewer
+// on the desktop the manual is shown read-only: an area drawn on it is not kept.
 TEST_F(OpenDocuments, TheManualIsNeverADocumentToChange) {
+  // F10 opens the menu bar, Left goes round to Help, Return opens Plug-in Help, Down and
+  // Return pick "Quillshade...".
   const std::string help =
-      "xdotool mousemove $((X+420)) $((Y+61)) click 1; sleep 0.7\n"
-      "xdotool mousemove $((X+410)) $((Y+92)) click 1; sleep 0.7\n"
-      "xdotool mousemove $((X+410)) $((Y+122)) click 1; sleep 2\n";
+      "xdotool key F10; sleep 0.7; xdotool key Left; sleep 0.5; xdotool key Return; sleep 0.5\n"
+      "xdotool key Down Return; sleep 2\n";
   const struct {
     const char* desktop;  // what the desktop has for PDF files
     std::string body;
