@@ -74,6 +74,16 @@ class OpenDocuments : public ::testing::Test {
         << "export XDG_DATA_DIRS=\"$DIR/system\"\n"
         << "shot() { scrot -o \"$SHOTS/$1.png\"; }\n"
         << "title() { xdotool getwindowname $w; }\n"
+        // Waits (at most 20 s) until the command succeeds; `titled TEXT`: until the title is.
+        << "await() { for i in $(seq 200); do eval \"$1\" && return 0; sleep 0.1; done; return 1; "
+           "}\n"
+        << "menus() { xdotool search --onlyvisible --pid $app 2>/dev/null | wc -l; }\n"
+        << "titled() { await \"title | grep -qxF '$1'\"; }\n"
+        // The area tool: its button, its palette shown, a box dragged on the page.
+        << "area() { xdotool mousemove $((X+61)) $((Y+91)) click 1; timeout 20 xdotool search "
+           "--sync --name 'Redacting Tool - Exemption Codes' >/dev/null; sleep 0.5\n"
+           "  xdotool mousemove $((X+150)) $((Y+200)) mousedown 1 mousemove $((X+300)) $((Y+260)) "
+           "sleep 0.3 mousemove $((X+400)) $((Y+300)) mouseup 1; }\n"
         << "cd \"$DIR\"\n"
         << "openbox >/dev/null 2>&1 & wm=$!\n"
         << "trap 'kill $wm 2>/dev/null' EXIT\n"
@@ -84,7 +94,7 @@ class OpenDocuments : public ::testing::Test {
         << "xdotool windowactivate --sync $w; sleep 0.3\n"
         << body << "\n";
     const std::string log = Quoted((folder_ / "scenario.log").string());
-    return RunShell("timeout 150 bash " + Quoted(script.string()) + " >" + log +
+    return RunShell("timeout 240 bash " + Quoted(script.string()) + " >" + log +
                     " 2>&1; s=$?; cat " + log + "; echo; cat " +
                     Quoted((folder_ / "out.txt").string()) + "; exit $s");
   }
@@ -101,29 +111,24 @@ class OpenDocuments : public ::testing::Test {
 // Square mark) was in links.pdf only.
 TEST_F(OpenDocuments, TheWindowMenuShowsEachDocumentAsItWasLeft) {
   const Outcome run = Scenario(
-      "xdotool key ctrl+o; timeout 10 xdotool search --sync --name '^Open' >/dev/null; sleep 1\n"
+      "xdotool key ctrl+o; timeout 20 xdotool search --sync --name '^Open' >/dev/null; sleep 1\n"
       "xdotool type --delay 20 \"$DIR/links.pdf\"; sleep 0.5; xdotool key Return\n"
-      "timeout 20 xdotool search --sync --name '^links.pdf - Quillshade$' >/dev/null; sleep 1\n"
-      "echo \"opened: $(title)\"\n"
-      // Draw Redacting Areas, then a box dragged on the page.
-      "xdotool mousemove $((X+61)) $((Y+91)) click 1; sleep 1\n"
-      "xdotool mousemove $((X+150)) $((Y+200)) mousedown 1 mousemove $((X+300)) $((Y+260)) "
-      "sleep 0.3 mousemove $((X+400)) $((Y+300)) mouseup 1; sleep 1\n"
-      "echo \"marked: $(title)\"; shot documents-marked\n"
-      "xdotool mousemove $((X+345)) $((Y+61)) click 1; sleep 0.7; shot documents-window-menu\n"
-      "xdotool mousemove $((X+366)) $((Y+92)) click 1; sleep 1\n"
-      "echo \"picked: $(title)\"; shot documents-first-shown\n"
-      "xdotool windowactivate --sync $w; xdotool key ctrl+Tab; sleep 1\n"
-      "echo \"stepped: $(title)\"\n"
-      "xdotool key ctrl+s; sleep 1.5\n"
+      "titled 'links.pdf - Quillshade'; echo \"opened: $(title)\"\n"
+      "area; titled '*links.pdf - Quillshade'; echo \"marked: $(title)\"; shot documents-marked\n"
+      "xdotool mousemove $((X+345)) $((Y+61)) click 1; sleep 1; shot documents-window-menu\n"
+      "xdotool mousemove $((X+366)) $((Y+92)) click 1\n"
+      "titled 'sample.pdf - Quillshade'; echo \"picked: $(title)\"; shot documents-first-shown\n"
+      "xdotool windowactivate --sync $w; xdotool key ctrl+Tab\n"
+      "titled '*links.pdf - Quillshade'; echo \"stepped: $(title)\"\n"
+      "xdotool key ctrl+s; titled 'links.pdf - Quillshade'\n"
       "echo \"saved: $(title)\"; shot documents-saved; cp \"$DIR/links.pdf\" \"$DIR/marked.pdf\"\n"
       // Undo in the first document finds nothing of the second's; in the second it takes
       // the area away, its step kept while the other was shown.
-      "xdotool key ctrl+Tab; sleep 1; xdotool key ctrl+z; sleep 1\n"
+      "xdotool key ctrl+Tab; titled 'sample.pdf - Quillshade'; xdotool key ctrl+z; sleep 1\n"
       "echo \"undone in the first: $(title)\"\n"
-      "xdotool key ctrl+Tab; sleep 1; xdotool key ctrl+z; sleep 1\n"
-      "echo \"undone in the second: $(title)\"; shot documents-undone\n"
-      "xdotool key ctrl+s; sleep 1.5\n"
+      "xdotool key ctrl+Tab; titled 'links.pdf - Quillshade'; xdotool key ctrl+z\n"
+      "titled '*links.pdf - Quillshade'; echo \"undone in the second: $(title)\"\n"
+      "shot documents-undone; xdotool key ctrl+s; titled 'links.pdf - Quillshade'\n"
       "xdotool key ctrl+q; wait $app; echo status $?\n"
       "for f in sample marked links; do echo \"$f: $(qpdf --qdf --object-streams=disable "
       "\"$DIR/$f.pdf\" - | grep -ac '/Subtype /Square')\"; done\n");
@@ -141,10 +146,18 @@ TEST_F(OpenDocuments, TheWindowMenuShowsEachDocumentAsItWasLeft) {
 // on the desktop the manual is shown read-only: an area drawn on it is not kept.
 TEST_F(OpenDocuments, TheManualIsNeverADocumentToChange) {
   // F10 opens the menu bar, Left goes round to Help, Return opens Plug-in Help, Down and
-  // Return pick "Quillshade...".
-  const std::string help =
-      "xdotool key F10; sleep 0.7; xdotool key Left; sleep 0.5; xdotool key Return; sleep 0.5\n"
-      "xdotool key Down Return; sleep 2\n";
+  // Return pick "Quillshade..."; again (after Escape) until `done` says the manual opened.
+  // An open menu is one more window of qsview's on the screen.
+  const auto help = [](const std::string& done) {
+    return "for attempt in 1 2 3; do\n"
+           "  xdotool key F10; await '[ $(menus) -gt 1 ]'; sleep 0.3; xdotool key Left; sleep 0.5\n"
+           "  xdotool key Return; sleep 0.5; xdotool key Down Return\n"
+           "  await " +
+           Quoted(done) +
+           " && break\n"
+           "  xdotool key Escape Escape Escape; await '[ $(menus) -eq 1 ]'\n"
+           "done\n";
+  };
   const struct {
     const char* desktop;  // what the desktop has for PDF files
     std::string body;
@@ -158,17 +171,15 @@ TEST_F(OpenDocuments, TheManualIsNeverADocumentToChange) {
        "MimeType=application/pdf;\\n' \"$DIR\" > \"$DIR/data/applications/stub-viewer.desktop\"\n"
        "printf '[Default Applications]\\napplication/pdf=stub-viewer.desktop\\n' > "
        "\"$DIR/config/mimeapps.list\"\n" +
-           help +
-           "for i in $(seq 50); do [ -s \"$DIR/viewer.txt\" ] && break; sleep 0.1; done\n"
+           help("[ -s \"$DIR/viewer.txt\" ]") +
            "echo \"viewer: $(cat \"$DIR/viewer.txt\")\"; echo \"after: $(title)\"; "
            "shot manual-in-viewer\n",
        {"QuillshadeManual.PDF\n", "after: sample.pdf - Quillshade\n"}},
       {"no viewer",
-       help + "echo \"after: $(title)\"\n"
-              "xdotool mousemove $((X+61)) $((Y+91)) click 1; sleep 1\n"
-              "xdotool mousemove $((X+150)) $((Y+200)) mousedown 1 mousemove $((X+300)) $((Y+260)) "
-              "sleep 0.3 mousemove $((X+400)) $((Y+300)) mouseup 1; sleep 2\n"
-              "echo \"drawn: $(title)\"; shot manual-read-only\n",
+       help("title | grep -q Manual") +
+           "echo \"after: $(title)\"\n"
+           "area; await \"grep -q 'was not kept' \\\"$DIR/out.txt\\\"\"; sleep 1\n"
+           "echo \"drawn: $(title)\"; shot manual-read-only\n",
        {"after: QuillshadeManual.PDF - Quillshade\n", "drawn: QuillshadeManual.PDF - Quillshade\n",
         "is open read-only", "is read-only: the change was not kept"}},
   };
