@@ -141,17 +141,17 @@ TEST_F(OpenDocuments, TheWindowMenuShowsEachDocumentAsItWasLeft) {
     EXPECT_NE(std::string::npos, run.output.find(seen)) << seen << "\n" << run.output;
 }
 
-// Help > Plug-in Help > Quillshade... (from the keyboard) opens the manual in the desktop's PDF
+// Help > Plug-in Help > Quillshade... opens the manual in the desktop's PDF
 // viewer (a stub the test registers for PDF files) and leaves the window as it was; with no viewer
 // on the desktop the manual is shown read-only: an area drawn on it is not kept.
 TEST_F(OpenDocuments, TheManualIsNeverADocumentToChange) {
-  // F10 opens the menu bar, Left goes round to Help, Return opens Plug-in Help, Down and
-  // Return pick "Quillshade..."; again (after Escape) until `done` says the manual opened.
-  // An open menu is one more window of qsview's on the screen.
+  // Clicks on Help, Plug-in Help and "Quillshade..."; again (after Escape) until `done` says
+  // the manual opened. An open menu is one more window of qsview's on the screen.
   const auto help = [](const std::string& done) {
     return "for attempt in 1 2 3; do\n"
-           "  xdotool key F10; await '[ $(menus) -gt 1 ]'; sleep 0.3; xdotool key Left; sleep 0.5\n"
-           "  xdotool key Return; sleep 0.5; xdotool key Down Return\n"
+           "  xdotool mousemove $((X+420)) $((Y+61)) click 1; await '[ $(menus) -gt 1 ]'\n"
+           "  sleep 0.5; xdotool mousemove $((X+410)) $((Y+92)) click 1; sleep 0.7\n"
+           "  xdotool mousemove $((X+410)) $((Y+122)) click 1\n"
            "  await " +
            Quoted(done) +
            " && break\n"
