@@ -8,6 +8,7 @@ namespace qs::view::detail {
 // removes marks without telling the view): the page is drawn again, the rest refreshed.
 void Viewer::AfterAction() {
   progress_.Reset();
+  TakeProductDocuments();
   RecordStep();
   PageChanged(pageView_);
   Refresh();

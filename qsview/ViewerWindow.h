@@ -19,6 +19,7 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <set>
 #include <sstream>
 #include <stdexcept>
 #include <thread>
@@ -362,6 +363,7 @@ class Viewer final : public qs::host::ViewObserver {
   std::vector<std::unique_ptr<std::pair<Viewer*, std::size_t>>> windowSlots_;
   std::string windowListed_;                 // what the Window menu's items were made from
   std::map<AVDoc, unsigned long> readOnly_;  // each one's count of changes when opened
+  std::set<AVDoc> productLooked_;            // the documents TakeProductDocuments looked at
   std::string title_;                        // the window's title as last set
 };
 

@@ -27,7 +27,6 @@ void Viewer::MakeWindowMenu() {
 }
 
 void Viewer::RefreshWindowItems() {
-  TakeProductDocuments();
   std::vector<AVDoc> open;
   Guard("the open documents", [&] { open = OpenDocs(); });
   std::erase_if(windowDocs_,
@@ -124,12 +123,14 @@ void Viewer::StepDocument(int step) {
 void Viewer::DocumentClosing(AVDoc doc) {
   docViews_.erase(doc);
   readOnly_.erase(doc);
+  productLooked_.erase(doc);
   std::erase(windowDocs_, doc);
   if (doc == doc_) ForgetShown();
 }
 
 // A document from the plug-ins' folder that appeared since the last look goes to the
-// desktop's PDF program; where there is none it stays here, read-only.
+// desktop's PDF program; where there is none it stays here, read-only. After each action,
+// before the window follows the active document.
 void Viewer::TakeProductDocuments() {
   if (options_.plugInFolder.empty()) return;
   std::error_code error;
@@ -139,9 +140,7 @@ void Viewer::TakeProductDocuments() {
   std::vector<AVDoc> open;
   Guard("the open documents", [&] { open = OpenDocs(); });
   for (AVDoc doc : open) {
-    if (std::find(windowDocs_.begin(), windowDocs_.end(), doc) != windowDocs_.end() ||
-        ReadOnly(doc))
-      continue;
+    if (!productLooked_.insert(doc).second) continue;
     Guard("the manual", [&] {
       PDDoc pdDoc = impl::AVDocGetPDDoc(doc);
       if (pdDoc->path.empty() || Untitled(doc)) return;

@@ -172,9 +172,10 @@ TEST_F(OpenDocuments, TheManualIsNeverADocumentToChange) {
        "printf '[Default Applications]\\napplication/pdf=stub-viewer.desktop\\n' > "
        "\"$DIR/config/mimeapps.list\"\n" +
            help("[ -s \"$DIR/viewer.txt\" ]") +
-           "echo \"viewer: $(cat \"$DIR/viewer.txt\")\"; echo \"after: $(title)\"; "
+           "sleep 1; echo \"viewer: $(cat \"$DIR/viewer.txt\")\"; echo \"after: $(title)\"; "
            "shot manual-in-viewer\n",
-       {"QuillshadeManual.PDF\n", "after: sample.pdf - Quillshade\n"}},
+       {"QuillshadeManual.PDF\n", "after: sample.pdf - Quillshade\n",
+        "QuillshadeManual.PDF opened in the desktop's PDF viewer"}},
       {"no viewer",
        help("title | grep -q Manual") +
            "echo \"after: $(title)\"\n"
