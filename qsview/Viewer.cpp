@@ -247,6 +247,7 @@ int Viewer::Run() {
   if (!Guard("the viewer's menus", [&] {
         MakeHostItems();
         MakeFileItems();
+        MakeWindowMenu();
       })) {
     Finish();
     return 1;

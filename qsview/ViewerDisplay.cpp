@@ -8,6 +8,7 @@ namespace qs::view::detail {
 // removes marks without telling the view): the page is drawn again, the rest refreshed.
 void Viewer::AfterAction() {
   progress_.Reset();
+  TakeProductDocuments();
   RecordStep();
   PageChanged(pageView_);
   Refresh();
@@ -63,6 +64,7 @@ void Viewer::PickListedMark(std::int32_t index) {
 }
 
 void Viewer::RecordStep() {
+  KeepReadOnly();
   // A plug-in may have closed the document (the workflow does): its steps go with it.
   FollowActiveDocument();
   Guard("the undo steps", [&] {
@@ -107,10 +109,19 @@ void Viewer::FollowActiveDocument() {
   } catch (const HostError&) {
     // The document shown before is gone: the copy has no origin.
   }
+  // The document left keeps its view and undo steps for when it is shown again.
+  if (doc_ != nullptr) docViews_[doc_] = DocView{std::move(history_), fit_, viewedPath_};
   doc_ = active;
   pageView_ = nullptr;
   mark_.Clear();
   history_.reset();
+  viewedPath_.clear();
+  if (const auto kept = docViews_.find(active); kept != docViews_.end()) {
+    history_ = std::move(kept->second.history);
+    fit_ = kept->second.fit;
+    viewedPath_ = kept->second.viewedPath;
+    docViews_.erase(kept);
+  }
   Guard("the active document", [&] {
     if (doc_ != nullptr) pageView_ = impl::AVDocGetPageView(doc_);
   });
@@ -133,18 +144,23 @@ void Viewer::ForgetShown() {
   viewedPath_.clear();
 }
 
+// "NAME - Quillshade", with "*" before the name while the document has changes not saved.
 void Viewer::ShowTitle() {
   std::string title = "Quillshade";
   Guard("the active document", [&] {
     const std::string name = DocumentName(doc_);
-    if (!name.empty()) title = name + " - Quillshade";
+    if (!name.empty()) title = (Unsaved(doc_) ? "*" : "") + name + " - Quillshade";
   });
-  if (app_ != nullptr && window_ != nullptr) app_->setTitle(window_, title.c_str());
+  if (app_ == nullptr || window_ == nullptr || title == title_) return;
+  title_ = title;
+  app_->setTitle(window_, title.c_str());
 }
 
 void Viewer::Refresh() {
   if (window_ == nullptr) return;
+  RefreshWindowItems();
   FollowActiveDocument();
+  ShowTitle();
   if (menusStale_) {
     menusStale_ = false;
     Guard("the menus", [&] { RefreshMenus(true); });
@@ -319,6 +335,7 @@ void Viewer::RefreshStatus() {
       const int zoom = static_cast<int>(impl::AVPageViewGetZoom(pageView_) * 100.0 / 65536.0 + 0.5);
       text = "Page " + std::to_string(page + 1) + " of " + std::to_string(count) + "   " +
              std::to_string(zoom) + "%";
+      if (ReadOnly(doc_)) text += "   Read-only";
       if (const std::string tool = ActiveToolTitle(); !tool.empty()) text += "   " + tool;
       if (const std::string mark = mark_.Describe(pageView_); !mark.empty())
         text += "   Selected: " + mark;

@@ -344,17 +344,6 @@ bool Viewer::AllowPlugInClose(AVDoc doc) {
   return false;
 }
 
-// A document closed by anyone (a plug-in, this window): the window lets go of its view, and
-// draws what is active next.
-void Viewer::DocumentClosing(AVDoc doc) {
-  origins_.erase(doc);
-  if (doc != doc_) return;
-  ForgetShown();
-  pageStale_ = true;
-  ShowTitle();
-  if (app_ != nullptr && window_ != nullptr) app_->invalidatePage(window_);
-}
-
 bool Viewer::CloseActive() {
   FollowActiveDocument();
   if (doc_ == nullptr) return true;

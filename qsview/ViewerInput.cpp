@@ -140,6 +140,17 @@ bool Viewer::Key(std::uint32_t key, std::uint32_t character, std::uint32_t modif
   bool used = false;
   AbsorbStep();
   Guard("the key", [&] {
+    // Ctrl+Tab and Ctrl+Page Down show the next open document; with Shift, or Ctrl+Page Up,
+    // the one before.
+    if ((modifiers & kAVModifierControl) != 0 &&
+        (key == kKeyTab || key == kKeyLeftTab || key == kKeyPageDown || key == kKeyPageUp)) {
+      const bool back =
+          key == kKeyPageUp || ((key == kKeyTab || key == kKeyLeftTab) &&
+                                ((modifiers & kAVModifierShift) != 0 || key == kKeyLeftTab));
+      StepDocument(back ? -1 : 1);
+      used = true;
+      return;
+    }
     // Zooming: Ctrl with plus (or equals, on the same key), minus and 0 (the real size).
     if (pageView_ != nullptr && (modifiers & kAVModifierControl) != 0) {
       const double factor = key == kKeyPadAdd || character == '+' || character == '=' ? 1.25
@@ -356,6 +367,11 @@ void Viewer::Save(const std::string& path) {
   message_.clear();
   if (doc_ == nullptr) {
     Report("no document to save");
+    return;
+  }
+  if (path.empty() && ReadOnly(doc_)) {
+    message_ = DocumentName(doc_) + " is read-only: not saved";
+    RefreshStatus();
     return;
   }
   // A document made here (a redacted copy) has no file of its own yet: the person names one.

@@ -20,6 +20,7 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <set>
 #include <sstream>
 #include <stdexcept>
 #include <thread>
@@ -77,6 +78,8 @@ inline constexpr std::uint32_t kKeyUp = 0xff52;
 inline constexpr std::uint32_t kKeyRight = 0xff53;
 inline constexpr std::uint32_t kKeyDown = 0xff54;
 inline constexpr std::uint32_t kKeyDelete = 0xffff;
+inline constexpr std::uint32_t kKeyTab = 0xff09;
+inline constexpr std::uint32_t kKeyLeftTab = 0xfe20;  // Tab with Shift
 inline constexpr std::uint32_t kKeyPadAdd = 0xffab;
 inline constexpr std::uint32_t kKeyPadSubtract = 0xffad;
 // How far an arrow key scrolls at the least, in pixels; otherwise a tenth of the view, as
@@ -398,6 +401,33 @@ class Viewer final : public qs::host::ViewObserver {
   void StopOpen(bool quietly);
   void FinishOpen();
   static void OpenTimerTick(HWND, UINT, UINT_PTR, DWORD);
+
+  // ---- The open documents (ViewerWindows.cpp) ----------------------------------------
+  // The Window menu lists the open documents in the order they were opened, the one shown
+  // checked; picking one (or Ctrl+Tab, Ctrl+Page Down and back with Shift or Page Up) shows
+  // it as it was left: its page, zoom and undo steps are its own.
+  void MakeWindowMenu();
+  void RefreshWindowItems();
+  void ShowDocument(AVDoc doc);
+  void StepDocument(int step);
+  // The documents the plug-ins ship (their manual) are the product's, never the user's: they
+  // open with the desktop's PDF program, else read-only here.
+  void TakeProductDocuments();
+  void KeepReadOnly();
+  bool ReadOnly(AVDoc doc) const { return doc != nullptr && readOnly_.count(doc) != 0; }
+  struct DocView {
+    std::unique_ptr<qs::host::view::AnnotHistory> history;
+    Fit fit = Fit::kWidth;
+    std::string viewedPath;
+  };
+  std::map<AVDoc, DocView> docViews_;  // the documents not shown, as they were left
+  std::vector<AVDoc> windowDocs_;      // as the Window menu lists them
+  std::vector<AVMenuItem> windowItems_;
+  std::vector<std::unique_ptr<std::pair<Viewer*, std::size_t>>> windowSlots_;
+  std::string windowListed_;                 // what the Window menu's items were made from
+  std::map<AVDoc, unsigned long> readOnly_;  // each one's count of changes when opened
+  std::set<AVDoc> productLooked_;            // the documents TakeProductDocuments looked at
+  std::string title_;                        // the window's title as last set
 };
 
 // The viewer whose documents are being read (there is one for the process).

@@ -3,8 +3,12 @@
 // The documents are small hand-written files (the host repairs their cross-reference).
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <string>
+#include <vector>
+
+#include <host/ViewFrontEnd.h>
 
 #include "pd/PDImpl.h"
 
@@ -173,6 +177,43 @@ TEST_F(PDNavigationTest, ViewDocumentsHoldTheirDocument) {
   EXPECT_EQ(ErrorOf([&] { impl::AVDocClose(second, true); }), kASErrBadParameter);
   impl::AVDocClose(first, true);
   EXPECT_EQ(doc->get()->refs, 1u);
+}
+
+// The document the user picks becomes the active one, the others keep their order; an
+// observer hears of each closing while the document is still open.
+TEST_F(PDNavigationTest, ThePickedDocumentBecomesActive) {
+  struct Closings : qs::host::ViewObserver {
+    std::vector<AVDoc> closed;
+    std::vector<bool> openWhenTold;
+    void DocumentClosing(AVDoc doc) override {
+      closed.push_back(doc);
+      std::vector<AVDoc> open;
+      impl::AVAppEnumDocs(
+          [](AVDoc d, void* data) -> ASBool {
+            static_cast<std::vector<AVDoc>*>(data)->push_back(d);
+            return true;
+          },
+          &open);
+      openWhenTold.push_back(std::find(open.begin(), open.end(), doc) != open.end());
+    }
+  } closings;
+  qs::host::AddViewObserver(&closings);
+  AVDoc first = impl::AVDocOpenFromPDDoc(*doc, nullptr);
+  AVDoc second = impl::AVDocOpenFromPDDoc(*doc, nullptr);
+  AVDoc third = impl::AVDocOpenFromPDDoc(*doc, nullptr);
+  qs::host::BringDocToFront(first);
+  EXPECT_EQ(impl::AVAppGetActiveDoc(), first);
+  impl::AVDocClose(first, true);
+  EXPECT_EQ(impl::AVAppGetActiveDoc(), third);
+  qs::host::BringDocToFront(second);
+  EXPECT_EQ(impl::AVAppGetActiveDoc(), second);
+  impl::AVDocClose(second, true);
+  EXPECT_EQ(impl::AVAppGetActiveDoc(), third);
+  EXPECT_EQ(ErrorOf([&] { qs::host::BringDocToFront(second); }), kASErrBadParameter);
+  impl::AVDocClose(third, true);
+  qs::host::RemoveViewObserver(&closings);
+  EXPECT_EQ(closings.closed, (std::vector<AVDoc>{first, second, third}));
+  EXPECT_EQ(closings.openWhenTold, (std::vector<bool>{true, true, true}));
 }
 
 TEST_F(PDNavigationTest, TheContentsNoticeMarksTheDocumentChanged) {

@@ -20,6 +20,12 @@ bool qs::platform::OpenOnDesktop(const std::string& target, std::string& failure
   return desktop != nullptr && desktop->Open(target, failure);
 }
 
+bool qs::platform::OpenInDesktopProgram(const std::string& path, std::string& failure) {
+  failure.clear();
+  Desktop* desktop = GetDesktop();
+  return desktop != nullptr && desktop->OpenInProgram(path, failure);
+}
+
 void qs::platform::KeepPrintJob(HDC dc, const DesktopPrintJob& job) {
   std::lock_guard<std::mutex> guard(gJobsLock);
   gJobs[dc] = job;

@@ -271,6 +271,23 @@ inline void WriteLongDocument(const fs::path& path, int pages) {
   cairo_surface_destroy(surface);
 }
 
+// The start of a scenario script (bash) of real input: `shot NAME` writes a PNG of the screen
+// into $SHOTS; `await COMMAND` waits (20 s at most) until the command succeeds; `window TITLE
+// [PREFIX]` waits (20 s at most) for the window titled TITLE to show, makes it the active one
+// and sets $w to it and $X, $Y, $WIDTH, $HEIGHT (each with PREFIX before its name, when given)
+// to its place; openbox runs (ready once it names itself on the root window) until the script
+// ends.
+inline std::string ScenarioStart() {
+  return "shot() { scrot -o \"$SHOTS/$1.png\"; }\n"
+         "await() { for i in $(seq 200); do eval \"$1\" && return 0; sleep 0.1; done; return 1; }\n"
+         "window() { w=$(timeout 20 xdotool search --sync --onlyvisible --name \"$1\" | head -1) "
+         "&& xdotool windowactivate --sync $w && "
+         "eval $(xdotool getwindowgeometry --shell --prefix \"${2:-}\" $w); }\n"
+         "openbox >/dev/null 2>&1 & wm=$!\n"
+         "trap 'kill $wm 2>/dev/null' EXIT\n"
+         "await 'xprop -root _NET_SUPPORTING_WM_CHECK | grep -q \"#\"'\n";
+}
+
 // qsview with its pages at their real size on a screen of 72 dots an inch: a pixel of the
 // page is a point, which the tests and scripts count in.
 inline std::string QsviewCommand(const std::string& args) {

@@ -49,6 +49,10 @@ void RemoveViewObserver(ViewObserver* observer);
 using CloseQuestion = std::function<bool(AVDoc doc)>;
 void SetCloseQuestion(CloseQuestion question);
 
+// Makes the open view document the active one (the user picked it among the open ones);
+// the others keep their order. Raises kASErrBadParameter for one that is not open.
+void BringDocToFront(AVDoc doc);
+
 // The page view's window size in device units (the visible area, from (0, 0)); a new view
 // has 800 x 1000.
 void SetPageViewWindowSize(AVPageView pageView, AVDevCoord width, AVDevCoord height);

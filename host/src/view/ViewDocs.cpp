@@ -72,6 +72,13 @@ QS_LIVE_HANDLES(AVGrafSelectRec, GrafSelects)
 
 void SetCloseQuestion(CloseQuestion question) { Question() = std::move(question); }
 
+void BringDocToFront(AVDoc doc) {
+  AVDocRec& view = View(doc, "BringDocToFront");
+  std::vector<AVDocRec*>& docs = ViewDocs();
+  const auto at = std::find(docs.begin(), docs.end(), &view);
+  std::rotate(at, at + 1, docs.end());
+}
+
 void SetHostCancelProc(ASCancelProc proc, void* clientData) {
   gCancelProc = proc;
   gCancelProcData = clientData;

@@ -46,6 +46,13 @@ class Desktop {
   // Opens the file (an absolute path) or the address with the program the desktop has for
   // it, or shows it in a window of its own; false with the reason when neither could be done.
   virtual bool Open(const std::string& target, std::string& failure) = 0;
+  // Opens the file (an absolute path) with the program the desktop has for its type, and
+  // only with one (never in a window of its own); false with the reason when it has none.
+  virtual bool OpenInProgram(const std::string& path, std::string& failure) {
+    failure = "the desktop has no program for it";
+    (void)path;
+    return false;
+  }
 
   // ---- Printing ----
   // Shows the desktop's print dialog, modal to the request's owner, with the request's page
@@ -67,6 +74,10 @@ QS_PLATFORM_API Desktop* GetDesktop();
 // Opens the file or address on the desktop when one is registered; false otherwise (then
 // `failure` is empty) or when the desktop could not (then `failure` says why).
 QS_PLATFORM_API bool OpenOnDesktop(const std::string& target, std::string& failure);
+
+// Opens the file with the desktop's program for its type when a desktop is registered and
+// has one; false otherwise (`failure` empty without a desktop, else why).
+QS_PLATFORM_API bool OpenInDesktopProgram(const std::string& path, std::string& failure);
 
 // The printer context PrintDlgW made for a job of the desktop's print dialog: after EndDoc
 // (`written`) or AbortDoc, and before DeleteDC, the job is sent to its printer or dropped.

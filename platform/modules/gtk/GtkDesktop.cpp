@@ -186,8 +186,23 @@ class GtkDesktop final : public qs::platform::Desktop {
   }
 
   bool Open(const std::string& target, std::string& failure) override {
-    if (!OnGtkThread()) return false;
     const bool isFile = !target.empty() && target[0] == '/';
+    if (Launch(target, isFile, failure)) return true;
+    // No program takes it: a file is shown in a window of its own.
+    return isFile && OnGtkThread() && ShowInWindow(target, failure);
+  }
+
+  bool OpenInProgram(const std::string& path, std::string& failure) override {
+    if (path.empty() || path[0] != '/') {
+      failure = "the path " + path + " is not absolute";
+      return false;
+    }
+    return Launch(path, true, failure);
+  }
+
+  // Starts the desktop's program for the file or address.
+  static bool Launch(const std::string& target, bool isFile, std::string& failure) {
+    if (!OnGtkThread()) return false;
     gchar* uri =
         isFile ? g_filename_to_uri(target.c_str(), nullptr, nullptr) : g_strdup(target.c_str());
     if (uri == nullptr) {
@@ -206,8 +221,7 @@ class GtkDesktop final : public qs::platform::Desktop {
     if (launched) return true;
     failure = error != nullptr ? error->message : "the desktop has no program for it";
     g_clear_error(&error);
-    // No program takes it: a file is shown in a window of its own.
-    return isFile && ShowInWindow(target, failure);
+    return false;
   }
 
   bool ChoosePrinter(PRINTDLGW& request, qs::platform::DesktopPrintJob& job) override {

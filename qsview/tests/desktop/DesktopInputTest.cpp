@@ -57,23 +57,8 @@ class DesktopInput : public ::testing::Test {
                           << "SAMPLE=" << Quote(QS_SAMPLE_PDF) << "\n"
                           << "DIR=" << Quote(folder_.string()) << "\n"
                           << "SHOTS=" << Quote(shots_.string()) << "\n"
-                          << "shot() { scrot -o \"$SHOTS/$1.png\"; }\n"
-                          // Waits (at most 10 s) until the command succeeds.
-                          << "await() { for i in $(seq 100); do eval \"$1\" && return 0; "
-                             "sleep 0.1; done; return 1; }\n"
-                          // Waits (20 s at most) for the window titled $1 to show,
-                          // makes it the active one and sets $w to it and $X, $Y, $WIDTH,
-                          // $HEIGHT (with $2 before each name, when given) to its place.
-                          << "window() { w=$(timeout 20 xdotool search --sync --onlyvisible "
-                             "--name \"$1\" | head -1) && xdotool windowactivate --sync $w && "
-                             "eval $(xdotool getwindowgeometry --shell --prefix \"${2:-}\" $w); }\n"
                           << "cd \"$DIR\"\n"
-                          << "openbox >/dev/null 2>&1 & wm=$!\n"
-                          << "trap 'kill $wm 2>/dev/null' EXIT\n"
-                          // The manager names itself on the root window once it manages the
-                          // screen.
-                          << "await 'xprop -root _NET_SUPPORTING_WM_CHECK | grep -q \"#\"'\n"
-                          << body << "\n";
+                          << ScenarioStart() << body << "\n";
     // Its output goes through a file: a program it leaves running (xclip keeps the
     // clipboard) must not hold the pipe open.
     const std::string log = Quote((folder_ / "scenario.log").string());
