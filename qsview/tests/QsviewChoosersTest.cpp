@@ -109,11 +109,7 @@ class QsviewChoosers : public ::testing::Test {
     if (!HaveDisplay()) GTEST_SKIP() << "no display";
     if (!HaveTools("xdotool openbox xclip xprop"))
       GTEST_SKIP() << "xdotool, openbox, xclip or xprop is not installed";
-    folder_ = fs::temp_directory_path() /
-              ("qsview-choosers-" + std::to_string(::getpid()) + "-" +
-               ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    fs::remove_all(folder_);
-    fs::create_directories(folder_);
+    folder_ = FreshFolder("qsview-choosers");
   }
   void TearDown() override {
     if (!HasFailure() && !folder_.empty()) fs::remove_all(folder_);

@@ -33,10 +33,7 @@ class QsviewPages : public ::testing::Test {
     if (!HaveDisplay()) GTEST_SKIP() << "no display";
     if (!HaveTools("xdotool openbox xprop"))
       GTEST_SKIP() << "xdotool, openbox or xprop is not installed";
-    folder_ = fs::temp_directory_path() /
-              ("qsview-pages-" + std::to_string(::getpid()) + "-" +
-               ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    fs::remove_all(folder_);
+    folder_ = FreshFolder("qsview-pages");
     fs::create_directories(folder_ / "shots");
     // Keys go where the focus is: a window manager gives it.
     manager_.emplace();

@@ -28,11 +28,7 @@ class QsviewPalette : public ::testing::Test {
     if (!HaveDisplay()) GTEST_SKIP() << "no display";
     if (!HaveTools("xdotool openbox xprop"))
       GTEST_SKIP() << "xdotool, openbox or xprop is not installed";
-    folder_ = fs::temp_directory_path() /
-              ("qsview-palette-" + std::to_string(::getpid()) + "-" +
-               ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    fs::remove_all(folder_);
-    fs::create_directories(folder_);
+    folder_ = FreshFolder("qsview-palette");
     manager_.emplace();
     ASSERT_TRUE(manager_->Ready());
   }

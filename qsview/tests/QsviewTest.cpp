@@ -33,11 +33,7 @@ bool PageOrigin(const std::string& output, int& x, int& y, int& shotX, int& shot
 class Qsview : public ::testing::Test {
  protected:
   void SetUp() override {
-    folder_ = fs::temp_directory_path() /
-              ("qsview-" + std::to_string(::getpid()) + "-" +
-               ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    fs::remove_all(folder_);
-    fs::create_directories(folder_);
+    folder_ = FreshFolder("qsview");
     // Every qsview the test starts keeps its settings (the palette's place among them) in
     // the test's folder, never in the settings of whoever runs the tests.
     ::setenv("XDG_CONFIG_HOME", (folder_ / "config").c_str(), 1);

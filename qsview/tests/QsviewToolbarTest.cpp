@@ -81,11 +81,7 @@ int PageTop(const std::string& output) {
 class QsviewToolbar : public ::testing::Test {
  protected:
   void SetUp() override {
-    folder_ = fs::temp_directory_path() /
-              ("qsview-toolbar-" + std::to_string(::getpid()) + "-" +
-               ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    fs::remove_all(folder_);
-    fs::create_directories(folder_);
+    folder_ = FreshFolder("qsview-toolbar");
     // Every qsview the test starts keeps its settings (the palette's place among them) in
     // the test's folder, never in the settings of whoever runs the tests.
     ::setenv("XDG_CONFIG_HOME", (folder_ / "config").c_str(), 1);

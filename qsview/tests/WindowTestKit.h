@@ -224,17 +224,22 @@ class WindowManager {
   bool ready_ = false;
 };
 
+// An empty folder of the running test's own under the temporary folder, named after the
+// prefix, the process and the test.
+inline fs::path FreshFolder(const std::string& prefix) {
+  const fs::path folder =
+      fs::temp_directory_path() / (prefix + "-" + std::to_string(::getpid()) + "-" +
+                                   ::testing::UnitTest::GetInstance()->current_test_info()->name());
+  fs::remove_all(folder);
+  fs::create_directories(folder);
+  return folder;
+}
+
 // A folder of the test's own under the temporary folder, emptied first and removed when the
 // test passed (kept to look at when it failed).
 class TestFolder {
  public:
-  explicit TestFolder(const std::string& prefix)
-      : folder_(fs::temp_directory_path() /
-                (prefix + "-" + std::to_string(::getpid()) + "-" +
-                 ::testing::UnitTest::GetInstance()->current_test_info()->name())) {
-    fs::remove_all(folder_);
-    fs::create_directories(folder_);
-  }
+  explicit TestFolder(const std::string& prefix) : folder_(FreshFolder(prefix)) {}
   ~TestFolder() {
     const auto* test = ::testing::UnitTest::GetInstance()->current_test_info();
     if (test == nullptr || !test->result()->Failed()) fs::remove_all(folder_);

@@ -29,10 +29,7 @@ class DesktopInput : public ::testing::Test {
     if (!HaveDisplay()) GTEST_SKIP() << "no display";
     if (!HaveTools("xdotool openbox scrot xprop"))
       GTEST_SKIP() << "xdotool, openbox, scrot or xprop is not installed";
-    folder_ = fs::temp_directory_path() /
-              ("qs-desktop-" + std::to_string(::getpid()) + "-" +
-               ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    fs::remove_all(folder_);
+    folder_ = FreshFolder("qs-desktop");
     fs::create_directories(folder_ / "data");
     const char* shots = std::getenv("QS_SHOTS_DIR");
     shots_ = shots != nullptr ? fs::path(shots) : folder_ / "shots";

@@ -24,10 +24,7 @@ class OpenDocuments : public ::testing::Test {
     if (!HaveDisplay()) GTEST_SKIP() << "no display";
     if (!HaveTools("xdotool openbox scrot xprop"))
       GTEST_SKIP() << "xdotool, openbox, scrot or xprop is not installed";
-    folder_ = fs::temp_directory_path() /
-              ("qs-documents-" + std::to_string(::getpid()) + "-" +
-               ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    fs::remove_all(folder_);
+    folder_ = FreshFolder("qs-documents");
     fs::create_directories(folder_ / "data");
     fs::create_directories(folder_ / "config");
     const char* shots = std::getenv("QS_SHOTS_DIR");
