@@ -140,6 +140,13 @@ int Viewer::RunScript(const std::vector<ScriptStep>& steps) {
     Pump(120000, [&] { return opening_ == nullptr; });
     if (failures_) status = 1;
   }
+  // The document shown now, when what the last step left changed it (a workflow takes its
+  // next document once the step that let it go is over).
+  FollowActiveDocument();
+  if (const std::string name = DocumentName(doc_); name != shown) {
+    std::printf("Document shown: %s\n", name.empty() ? "none" : name.c_str());
+    std::fflush(stdout);
+  }
   if (status == 0 && !saved_ && !options_.save.empty()) {
     failures_ = false;
     Save(options_.save);
