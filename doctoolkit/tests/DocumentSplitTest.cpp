@@ -704,8 +704,11 @@ TEST_F(DocumentSplitTest, MappedPasswordsSecureEachPartByItsFileName) {
     SCOPED_TRACE(c.part);
     const std::string path = temp / c.part;
     EXPECT_TRUE(opens(path, c.own));
-    for (const char* other : {"PartOne-Secret", "PartTwo-Secret", "General-Secret"})
-      if (std::string(other) != c.own) EXPECT_FALSE(opens(path, other)) << other;
+    for (const char* other : {"PartOne-Secret", "PartTwo-Secret", "General-Secret"}) {
+      if (std::string(other) != c.own) {
+        EXPECT_FALSE(opens(path, other)) << other;
+      }
+    }
   }
 }
 
