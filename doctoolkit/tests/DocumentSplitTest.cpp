@@ -15,6 +15,7 @@
 #include <bookmarks/BookmarkTree.h>
 #include <common/PageTextQuery.h>
 #include <docmodel/AcrobatDoc.h>
+#include <doctoolkit/DocumentAppend.h>
 #include <doctoolkit/DocumentSplit.h>
 #include <doctoolkit/PageConditions.h>
 #include <doctoolkit/PageCopying.h>
@@ -359,19 +360,16 @@ TEST_F(DocumentSplitTest, LinksAndBookmarksFollowThePartsFinalFront) {
 TEST_F(DocumentSplitTest, DestLinksAndRangesFromTheLastPageLeadToTheSourcesPages) {
   settings.UpdateLinks = true;
   settings.TransferBookmarks = true;
-  constexpr int kFromLast = CRangeOfPages::kFromLastPage;
+  // Each part's pages in the job's words: "4-7L" starts at the 4th page counted from the
+  // last and takes four pages (pages 9-12 of 12). Every plan holds all twelve pages.
   const struct {
     const char* name;
-    SplitPlan plan;
+    std::vector<const char*> parts;
   } cases[] = {
-      {"pages 1-4, 5-8, 9-12", {Group({{0, 4}}), Group({{4, 4}}), Group({{8, 4}})}},
-      // "12-9L", "8-5L", "4-1L" in the job's words: the same pages, counted from the end.
-      {"the same parts counted from the last page",
-       {Group({{11, 4}}, kFromLast), Group({{7, 4}}, kFromLast), Group({{3, 4}}, kFromLast)}},
-      // "4-7L" is pages 9-12 of 12; the rest goes into the second part.
-      {"the last four pages, then the others", {Group({{3, 4}}, kFromLast), Group({{0, 8}})}},
-      {"two ranges from the last page in one part",
-       {Group({{3, 2}, {0, 1}}, kFromLast), Group({{0, 8}}), Group({{10, 1}})}},
+      {"counted from the first page", {"1-4", "5-8", "9-12"}},
+      {"the same parts counted from the last page", {"12-15L", "8-11L", "4-7L"}},
+      {"the last four pages, then the others", {"4-7L", "1-8"}},
+      {"two ranges from the last page in one part", {"1-8", "4-5L,1L", "11"}},
   };
   int run = 0;
   for (const auto& c : cases) {
@@ -381,9 +379,11 @@ TEST_F(DocumentSplitTest, DestLinksAndRangesFromTheLastPageLeadToTheSourcesPages
     fs::copy_file(Data("dest-links.pdf"), folder / "dest-links.pdf");
     CAcrobatDoc doc(false);
     ASSERT_TRUE(doc.Open(CString(folder / "dest-links.pdf")));
-    SplitPlan plan = c.plan;
+    SplitPlan plan(c.parts.size());
     std::vector<std::string> names;
     for (size_t i = 0; i < plan.size(); ++i) {
+      CStringArray messages;
+      ASSERT_TRUE(ParsePageRangeList(plan[i], c.parts[i], ',', messages)) << c.parts[i];
       names.push_back("part" + std::to_string(i + 1) + ".pdf");
       plan[i].Filename = folder / names.back();
     }
@@ -407,6 +407,24 @@ TEST_F(DocumentSplitTest, DestLinksAndRangesFromTheLastPageLeadToTheSourcesPages
     }
     std::sort(pages.begin(), pages.end());
     EXPECT_EQ(pages.size(), 12u) << ::testing::PrintToString(pages);
+
+    // The parts merged back (the first part with every file its links lead to): each link
+    // leads to its page inside the merged document.
+    CAcrobatDoc merged(false);
+    ASSERT_TRUE(merged.Open(CString(folder / names[0])));
+    CMergeLinkedFilesReport report;
+    report.CreateBookmarks = false;
+    CStringW error;
+    ASSERT_TRUE(MergeLinkedFiles(merged, report, error)) << Narrow(error);
+    ASSERT_TRUE(merged.SaveAs(CString(folder / "merged.pdf")));
+    Lines expected, links;
+    for (const std::string& text : FirstLines((folder / "merged.pdf").string()))
+      for (const std::string& line : whole)
+        if (line.rfind(text + "|", 0) == 0) expected.push_back(line);
+    for (const std::string& line : LinkTargets(folder, "merged.pdf"))
+      if (line.rfind("toc ", 0) != 0) links.push_back(line);
+    EXPECT_EQ(FirstLines((folder / "merged.pdf").string()).size(), 12u);
+    EXPECT_EQ(links, expected);
   }
 }
 
