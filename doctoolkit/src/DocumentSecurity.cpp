@@ -3,6 +3,7 @@
 #include <cstring>
 #include <memory>
 
+#include <common/Filename.h>
 #include <common/HostErrors.h>
 #include <host/HostCalls.h>
 
@@ -40,6 +41,11 @@ struct SecurityDataFree {
 }  // namespace
 
 bool ApplyPasswordSecurity(CAcrobatDoc& doc, const CSecuritySettings& settings) {
+  return ApplyPasswordSecurity(doc, settings, CString());
+}
+
+bool ApplyPasswordSecurity(CAcrobatDoc& doc, const CSecuritySettings& settings,
+                           const CString& savePath) {
   if (!settings.IsSecurityRequested()) return true;
   if (doc.HostDoc == nullptr) return false;
   ASInt16 major = 0, minor = 0;
@@ -49,10 +55,11 @@ bool ApplyPasswordSecurity(CAcrobatDoc& doc, const CSecuritySettings& settings) 
   const auto permissions = static_cast<ASInt32>(settings.GetPermissionFlags());
   CString open = settings.Password;
   if (settings.UseFileMapping) {
-    CString fileName, mapped;
+    CString fileName = GetFileNameA(savePath), mapped;
     try {
-      // A document that has no file yet has no name to look up.
-      if (PDDocGetFile(doc.HostDoc) != nullptr) doc.GetFileName(fileName, true);
+      // Without the path it will be saved under, the document's own file gives the name; a
+      // new document has none to look up.
+      if (fileName.empty() && PDDocGetFile(doc.HostDoc) != nullptr) doc.GetFileName(fileName, true);
     } catch (const HostError& e) {
       RethrowIfFatal(e);
       return false;

@@ -208,7 +208,7 @@ bool FinishPart(CAcrobatDoc& doc, CAcrobatDoc& part, int groupIndex, const Split
   if (settings.ExecuteCode && !settings.JavaScriptCode.empty())
     part.RunJavaScriptCommand(PartScript(group.Filename, settings.JavaScriptCode));
   if (settings.DeleteNonLocalBookmarks) RemoveUnresolvedBookmarks(part);
-  if (!ApplyPasswordSecurity(part, settings.SecuritySettings)) {
+  if (!ApplyPasswordSecurity(part, settings.SecuritySettings, group.Filename)) {
     reason = "Cannot apply the password security to " + group.Filename + ".";
     return false;
   }
@@ -226,10 +226,27 @@ bool FinishPart(CAcrobatDoc& doc, CAcrobatDoc& part, int groupIndex, const Split
   return saved;
 }
 
+// The plan as the copy reads it: a range counted from the last page becomes the range of the
+// pages it copies, counted from the first page (a start past the last page copies from the
+// first), so that the copy, the links, the bookmarks and the finishing all name the same pages.
+SplitPlan CopiedPagesPlan(const SplitPlan& plan, int pageCount) {
+  SplitPlan copied = plan;
+  for (CGroupOfPageRanges& group : copied) {
+    for (CRangeOfPages& range : group.Ranges) {
+      if ((range.Options & CRangeOfPages::kFromLastPage) == 0) continue;
+      range.StartPage = range.StartPage < pageCount ? pageCount - range.StartPage - 1 : 0;
+      range.Options &= ~CRangeOfPages::kFromLastPage;
+      range.Resolve();
+    }
+  }
+  return copied;
+}
+
 // BuildSplitPart with the reason of a failure for the split's message.
-bool BuildPart(CAcrobatDoc& doc, int groupIndex, const SplitPlan& plan,
+bool BuildPart(CAcrobatDoc& doc, int groupIndex, const SplitPlan& givenPlan,
                const CSplitJobSettings& settings, CString& reason) {
   reason.clear();
+  const SplitPlan plan = CopiedPagesPlan(givenPlan, doc.GetPageCount());
   if (groupIndex < 0 || static_cast<size_t>(groupIndex) >= plan.size()) {
     reason = FormatText("The split plan has no part %d.", groupIndex + 1);
     return false;

@@ -49,7 +49,16 @@ void ForEachAction(CAcrobatDoc& part, const std::function<void(CosObj)>& visit) 
     const int count = page.GetAnnotCount();
     for (int k = 0; k < count; ++k) {
       const PDAnnot annot = page.GetAnnot(k);
-      if (PDAnnotIsValid(annot)) walk(CosDictGet(PDAnnotGetCosObj(annot), Atom("A")));
+      if (!PDAnnotIsValid(annot)) continue;
+      // A link that names its target with /Dest gets the same target as a "GoTo" action,
+      // which can then be changed where it stands.
+      const CosObj dict = PDAnnotGetCosObj(annot);
+      if (CosObjGetType(CosDictGet(dict, Atom("A"))) != CosDict &&
+          CosObjGetType(CosDictGet(dict, Atom("Dest"))) != CosNull) {
+        const PDAction goTo = PDLinkAnnotGetAction(annot);
+        if (PDActionIsValid(goTo)) PDLinkAnnotSetAction(annot, goTo);
+      }
+      walk(CosDictGet(dict, Atom("A")));
     }
   }
   std::vector<PDBookmark> bookmarks;

@@ -15,6 +15,7 @@
 #include <bookmarks/BookmarkTree.h>
 #include <common/PageTextQuery.h>
 #include <docmodel/AcrobatDoc.h>
+#include <doctoolkit/DocumentAppend.h>
 #include <doctoolkit/DocumentSplit.h>
 #include <doctoolkit/PageConditions.h>
 #include <doctoolkit/PageCopying.h>
@@ -352,6 +353,81 @@ TEST_F(DocumentSplitTest, LinksAndBookmarksFollowThePartsFinalFront) {
       << ::testing::PrintToString(links);
 }
 
+// Links that name their target with /Dest (explicit arrays as reportlab writes them, and
+// names of the name tree: make_dest_link_pdfs.py), split by ranges counted from the first or
+// from the last page: every link and bookmark of every part leads to the same page as in the
+// source, in the part itself or in the part file that holds it (PyMuPDF reads them back).
+TEST_F(DocumentSplitTest, DestLinksAndRangesFromTheLastPageLeadToTheSourcesPages) {
+  settings.UpdateLinks = true;
+  settings.TransferBookmarks = true;
+  // Each part's pages in the job's words: "4-7L" starts at the 4th page counted from the
+  // last and takes four pages (pages 9-12 of 12). Every plan holds all twelve pages.
+  const struct {
+    const char* name;
+    std::vector<const char*> parts;
+  } cases[] = {
+      {"counted from the first page", {"1-4", "5-8", "9-12"}},
+      {"the same parts counted from the last page", {"12-15L", "8-11L", "4-7L"}},
+      {"the last four pages, then the others", {"4-7L", "1-8"}},
+      {"two ranges from the last page in one part", {"1-8", "4-5L,1L", "11"}},
+  };
+  int run = 0;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const fs::path folder = temp / ("dest" + std::to_string(++run));
+    fs::create_directories(folder);
+    fs::copy_file(Data("dest-links.pdf"), folder / "dest-links.pdf");
+    CAcrobatDoc doc(false);
+    ASSERT_TRUE(doc.Open(CString(folder / "dest-links.pdf")));
+    SplitPlan plan(c.parts.size());
+    std::vector<std::string> names;
+    for (size_t i = 0; i < plan.size(); ++i) {
+      CStringArray messages;
+      ASSERT_TRUE(ParsePageRangeList(plan[i], c.parts[i], ',', messages)) << c.parts[i];
+      names.push_back("part" + std::to_string(i + 1) + ".pdf");
+      plan[i].Filename = folder / names.back();
+    }
+    ASSERT_TRUE(SplitDocument(doc, plan, settings)) << AllMessages(doc);
+    const Lines whole = LinkTargets(folder, "dest-links.pdf");
+    ASSERT_EQ(whole.size(), 13u) << ::testing::PrintToString(whole);
+    Lines pages;
+    for (const std::string& name : names) {
+      SCOPED_TRACE(name);
+      // The source's links of the part's pages in the part's page order, then the whole
+      // outline.
+      Lines expected;
+      const Lines& texts = FirstLines((folder / name).string());
+      for (const std::string& text : texts)
+        for (const std::string& line : whole)
+          if (line.rfind(text + "|", 0) == 0) expected.push_back(line);
+      for (const std::string& line : whole)
+        if (line.rfind("toc ", 0) == 0) expected.push_back(line);
+      EXPECT_EQ(LinkTargets(folder, name), expected);
+      pages.insert(pages.end(), texts.begin(), texts.end());
+    }
+    std::sort(pages.begin(), pages.end());
+    EXPECT_EQ(pages.size(), 12u) << ::testing::PrintToString(pages);
+
+    // The parts merged back (the first part with every file its links lead to): each link
+    // leads to its page inside the merged document.
+    CAcrobatDoc merged(false);
+    ASSERT_TRUE(merged.Open(CString(folder / names[0])));
+    CMergeLinkedFilesReport report;
+    report.CreateBookmarks = false;
+    CStringW error;
+    ASSERT_TRUE(MergeLinkedFiles(merged, report, error)) << Narrow(error);
+    ASSERT_TRUE(merged.SaveAs(CString(folder / "merged.pdf")));
+    Lines expected, links;
+    for (const std::string& text : FirstLines((folder / "merged.pdf").string()))
+      for (const std::string& line : whole)
+        if (line.rfind(text + "|", 0) == 0) expected.push_back(line);
+    for (const std::string& line : LinkTargets(folder, "merged.pdf"))
+      if (line.rfind("toc ", 0) != 0) links.push_back(line);
+    EXPECT_EQ(FirstLines((folder / "merged.pdf").string()).size(), 12u);
+    EXPECT_EQ(links, expected);
+  }
+}
+
 TEST_F(DocumentSplitTest, BookmarksThatLeaveThePartAreRemovedWhenAsked) {
   settings.TransferBookmarks = true;
   settings.DeleteNonLocalBookmarks = true;
@@ -615,6 +691,43 @@ TEST_F(DocumentSplitTest, PartsAreSecuredByTheJobsSettings) {
   ASSERT_TRUE(SplitDocument(source, plan, settings)) << AllMessages(source);
   EXPECT_FALSE(PassesQpdfCheck(plan[0].Filename));
   EXPECT_TRUE(PassesQpdfCheck(plan[0].Filename, "open-pw"));
+}
+
+// With the job's file mapping on, each part is secured with the open password mapped to the
+// name it is saved under; a part the map does not name gets the general password. qpdf says
+// which password opens each file.
+TEST_F(DocumentSplitTest, MappedPasswordsSecureEachPartByItsFileName) {
+  CSecuritySettings& security = settings.SecuritySettings;
+  security.PasswordProtect = true;
+  security.Password = "General-Secret";
+  security.UseFileMapping = true;
+  security.SetFileMapping("part1.pdf", "PartOne-Secret");
+  security.SetFileMapping("Part2.PDF", "PartTwo-Secret");
+  SplitPlan plan = ThreeParts();
+  ASSERT_TRUE(SplitDocument(source, plan, settings)) << AllMessages(source);
+  const auto opens = [](const std::string& path, const std::string& password) {
+    int status = 0;
+    const std::string out = RunCommand(
+        "qpdf --password=" + Quote(password) + " --show-encryption " + Quote(path), status);
+    return status == 0 && out.find("Supplied password is user password") != std::string::npos &&
+           out.find("User password = " + password + "\n") != std::string::npos;
+  };
+  const struct {
+    const char* part;
+    const char* own;
+  } cases[] = {{"part1.pdf", "PartOne-Secret"},
+               {"part2.pdf", "PartTwo-Secret"},
+               {"part3.pdf", "General-Secret"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.part);
+    const std::string path = temp / c.part;
+    EXPECT_TRUE(opens(path, c.own));
+    for (const char* other : {"PartOne-Secret", "PartTwo-Secret", "General-Secret"}) {
+      if (std::string(other) != c.own) {
+        EXPECT_FALSE(opens(path, other)) << other;
+      }
+    }
+  }
 }
 
 // The part's script gets its output path and file name as literals: quotes, backslashes and

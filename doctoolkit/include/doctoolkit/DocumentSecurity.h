@@ -15,3 +15,8 @@
 // with neither password used the result is false and nothing changes. False when the host
 // raised or gave no security record.
 bool ApplyPasswordSecurity(CAcrobatDoc& doc, const CSecuritySettings& settings);
+// The same for a document about to be saved under `savePath`: its file name (with extension)
+// is the one looked up in the file-name map, whatever file the document was read from (a new
+// document, such as a split part, has none). An empty path looks up the document's own file.
+bool ApplyPasswordSecurity(CAcrobatDoc& doc, const CSecuritySettings& settings,
+                           const CString& savePath);

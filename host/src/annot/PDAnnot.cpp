@@ -376,12 +376,21 @@ PDAnnot PDAnnotGetPopup(PDAnnot annot) {
   return pd::FromCos<PDAnnot>(cos::Wrap(*doc, popup));
 }
 
-// The action (/A) of a link or widget annotation; not valid when it has none.
+// The action (/A) of a link or widget annotation. A link that names its destination with
+// /Dest instead (explicit, or the name of a named destination) gives a "GoTo" action to that
+// destination, made for the caller and not stored in the file: a change to the target is
+// stored with PDLinkAnnotSetAction. Neither: not valid.
 PDAction PDLinkAnnotGetAction(PDAnnot annot) {
   CosDocRec* doc = nullptr;
-  QPDFObjectHandle action = AnnotDict(annot, "PDLinkAnnotGetAction", &doc).getKey("/A");
-  if (!action.isDictionary()) return PDAction{0, 0};
-  return pd::FromCos<PDAction>(cos::Wrap(*doc, action));
+  QPDFObjectHandle dict = AnnotDict(annot, "PDLinkAnnotGetAction", &doc);
+  QPDFObjectHandle action = dict.getKey("/A");
+  if (action.isDictionary()) return pd::FromCos<PDAction>(cos::Wrap(*doc, action));
+  QPDFObjectHandle dest = dict.getKey("/Dest");
+  if (!dest.isArray() && !dest.isName() && !dest.isString()) return PDAction{0, 0};
+  QPDFObjectHandle goTo = QPDFObjectHandle::newDictionary();
+  goTo.replaceKey("/S", QPDFObjectHandle::newName("/GoTo"));
+  goTo.replaceKey("/D", dest);
+  return pd::FromCos<PDAction>(cos::NewObject(*doc, goTo, false));
 }
 
 // An action that is not valid removes the annotation's action. A link carries either an
