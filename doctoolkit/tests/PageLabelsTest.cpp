@@ -114,6 +114,72 @@ TEST_F(PageLabelsTest, APageWhoseTextCannotBeReadIsPassedOver) {
   EXPECT_EQ(Saved(), (Labels{"Page 1", "Page 2", "Page 2", "Page 4", "5", "6"}));
 }
 
+// The first key of the saved /PageLabels number tree and its label dictionary, as qpdf's JSON
+// of the file's objects holds them ("none" without a tree).
+std::string QpdfFirstLabelRange(const std::string& path) {
+  const char* script =
+      "import json,sys\n"
+      "objs=json.load(sys.stdin)['qpdf'][1]\n"
+      "def get(v):\n"
+      "  return objs['obj:'+v]['value'] if isinstance(v,str) and v.endswith(' R') else v\n"
+      "tree=get(get(get(objs['trailer']['value']['/Root']).get('/PageLabels')))\n"
+      "nums=get(tree['/Nums']) if tree else None\n"
+      "print(json.dumps([nums[0],get(nums[1])],sort_keys=True) if nums else 'none',end='')\n";
+  int status = 0;
+  const std::string out =
+      qs::test::RunCommand("qpdf --json=2 --json-key=qpdf " + qs::test::Quote(path) +
+                               " | /usr/bin/python3 -c " + qs::test::Quote(script),
+                           status, false);
+  EXPECT_EQ(status, 0) << out;
+  return out;
+}
+
+// Labels that leave the first page without a range of its own: the tree gets one for it,
+// decimal without a prefix, so the pages before keep their numbers and readers that need
+// page 0 (PyMuPDF) read the file.
+TEST_F(PageLabelsTest, ATreeWithoutTheFirstPageGetsADecimalRangeThere) {
+  struct Case {
+    const char* what;
+    int unreadablePage;  // -1: labels set on page 5 instead of found in the text
+    Labels labels;
+  };
+  const Case cases[] = {
+      {"a label set on page 5", -1, {"1", "2", "3", "4", "End", "End"}},
+      {"page 1 unreadable", 0, {"1", "Page 2", "Page 3", "Page 4", "5", "6"}},
+  };
+  static decltype(PDModelHFT::PDWordFinderEnumWords) original = nullptr;
+  static int unreadable = -1;
+  original = gPDModelHFT->PDWordFinderEnumWords;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    CAcrobatDoc fresh(false);
+    ASSERT_TRUE(fresh.Open(CString(NumberedPdf())));
+    if (c.unreadablePage < 0) {
+      ASSERT_TRUE(SetPageLabelText(fresh, 4, u"End"));
+    } else {
+      PDModelHFT patched = *gPDModelHFT;
+      unreadable = c.unreadablePage;
+      patched.PDWordFinderEnumWords = [](PDWordFinder finder, ASInt32 page, PDWordProc proc,
+                                         void* data) -> ASBool {
+        return page == unreadable ? false : original(finder, page, proc, data);
+      };
+      const PDModelHFT* saved = gPDModelHFT;
+      CPageLabelTextSettings settings;
+      settings.Pattern = u"Page [1-4]";
+      CStringArray unmatched;
+      gPDModelHFT = &patched;
+      const bool labelled = LabelPagesFromText(fresh, settings, unmatched);
+      gPDModelHFT = saved;
+      ASSERT_TRUE(labelled);
+    }
+    const std::string path = folder / "first.pdf";
+    ASSERT_TRUE(fresh.SaveAs(CString(path)));
+    EXPECT_TRUE(qs::test::PassesQpdfCheck(path));
+    EXPECT_EQ(QpdfFirstLabelRange(path), R"([0, {"/S": "/D"}])");
+    EXPECT_EQ(PyMuPdfLabels(path), c.labels);
+  }
+}
+
 TEST_F(PageLabelsTest, OldLabelsGoInFront) {
   ASSERT_TRUE(SetPageLabelText(doc, 0, u"iv"));
   ASSERT_TRUE(SetPageLabelText(doc, 1, u""));

@@ -186,6 +186,10 @@ int CMSGFile::ReadStorage(const CompoundStorage& storage, int depth) {
   std::vector<CompoundEntry> entries;
   int code = 0;
   if (!storage.List(entries, code)) return code;
+  // The properties stream first: it names the code page of the 8-bit texts read after it.
+  std::stable_partition(entries.begin(), entries.end(), [](const CompoundEntry& entry) {
+    return entry.kind == CompoundEntryKind::Stream && entry.name == kPropertiesStream;
+  });
   for (const CompoundEntry& entry : entries) {
     if (entry.name.empty()) continue;
     if (entry.kind == CompoundEntryKind::Storage) {
@@ -193,10 +197,17 @@ int CMSGFile::ReadStorage(const CompoundStorage& storage, int depth) {
     } else {
       CMSGProperty property;
       CString ignored;
-      if (ReadStreamProperty(storage, entry.name, property, ignored)) SetProperty(property);
+      if (ReadStreamProperty(storage, entry.name, property, ignored, GetTextCodePage()))
+        SetProperty(property);
     }
   }
   return 0;
+}
+
+std::uint32_t CMSGFile::GetTextCodePage() const {
+  for (const std::uint32_t codePage : {m_messageCodePage, m_internetCodePage, m_outerCodePage})
+    if (codePage != 0) return codePage;
+  return kMessageDefaultCodePage;
 }
 
 void CMSGFile::ReadSubStorage(const CompoundStorage& parent, const CString& name, int depth) {
@@ -206,12 +217,13 @@ void CMSGFile::ReadSubStorage(const CompoundStorage& parent, const CString& name
   std::vector<CompoundEntry> entries;
   if (!storage->List(entries, code)) return;
   CString ignored;
+  const std::uint32_t codePage = GetTextCodePage();
   if (StartsWith(name, kRecipientPrefix)) {
     CMSGFileRecipient recipient;
     for (const CompoundEntry& entry : entries) {
       CMSGProperty property;
       if (entry.kind == CompoundEntryKind::Stream &&
-          ReadStreamProperty(*storage, entry.name, property, ignored))
+          ReadStreamProperty(*storage, entry.name, property, ignored, codePage))
         recipient.SetProperty(property);
     }
     m_recipients.push_back(std::move(recipient));
@@ -220,7 +232,7 @@ void CMSGFile::ReadSubStorage(const CompoundStorage& parent, const CString& name
     for (const CompoundEntry& entry : entries) {
       if (entry.kind == CompoundEntryKind::Stream) {
         CMSGProperty property;
-        if (ReadStreamProperty(*storage, entry.name, property, ignored))
+        if (ReadStreamProperty(*storage, entry.name, property, ignored, codePage))
           attachment.SetProperty(property);
       } else if (entry.name == kEmbeddedMessage && depth < kMaxNesting &&
                  depth < ExtractionLimits().MaxDepth) {
@@ -228,6 +240,7 @@ void CMSGFile::ReadSubStorage(const CompoundStorage& parent, const CString& name
         if (embedded == nullptr) continue;
         if (attachment.EmbeddedMessage == nullptr)
           attachment.EmbeddedMessage = std::make_unique<CMSGFile>(false);
+        attachment.EmbeddedMessage->m_outerCodePage = codePage;
         attachment.EmbeddedMessage->ReadStorage(*embedded, depth + 1);
       }
     }
@@ -240,7 +253,8 @@ void CMSGFile::ReadSubStorage(const CompoundStorage& parent, const CString& name
       ParseStreamName(entry.name, id, type);
       if (!((id >= 0x0002 && id <= 0x0004) || (id >= 0x1000 && id <= 0x101E))) continue;
       CMSGProperty property;
-      if (ReadStreamProperty(*storage, entry.name, property, ignored)) SetProperty(property);
+      if (ReadStreamProperty(*storage, entry.name, property, ignored, codePage))
+        SetProperty(property);
     }
   }
 }
@@ -267,6 +281,12 @@ bool CMSGFile::SetProperty(const CMSGProperty& property) {
     }
     case 0x1009:
       m_compressedRtf = property.Data;
+      return true;
+    case 0x3FFD:
+    case 0x3FDE:
+      if (property.Type != 0x0003) return false;
+      (id == 0x3FFD ? m_messageCodePage : m_internetCodePage) =
+          MessageCodePageFromProperty(property.Integer);
       return true;
     default:
       break;

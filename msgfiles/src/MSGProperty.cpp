@@ -7,7 +7,9 @@
 #include <cstdint>
 #include <cstdio>
 #include <memory>
+#include <string_view>
 
+#include <common/CodePage.h>
 #include <common/TextEncoding.h>
 #include <platform/CompoundFile.h>
 
@@ -37,7 +39,8 @@ std::uint64_t LittleEndian(const CByteArray& bytes, std::size_t count) {
   return value;
 }
 
-bool ReadText(const CByteArray& bytes, std::int32_t type, CMSGProperty& property, CString& error) {
+bool ReadText(const CByteArray& bytes, std::int32_t type, std::uint32_t codePage,
+              CMSGProperty& property, CString& error) {
   if (type == 0x001F) {
     property.Text.clear();
     const std::size_t units = bytes.size() / 2;
@@ -46,7 +49,7 @@ bool ReadText(const CByteArray& bytes, std::int32_t type, CMSGProperty& property
     return true;
   }
   if (type == 0x001E) {
-    property.Text = AnsiBytesToWide(bytes);
+    property.Text = EightBitTextToWide(bytes, codePage);
     return true;
   }
   error = "The property is not a string.";
@@ -91,11 +94,25 @@ bool ReadTime(const CByteArray& bytes, std::int32_t type, CMSGProperty& property
 
 }  // namespace
 
-CStringW AnsiBytesToWide(const CByteArray& bytes) {
-  CStringW text;
-  if (!bytes.empty())
-    Utf8ToWide(std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()), text);
-  return text;
+std::uint32_t MessageCodePageFromProperty(std::int64_t value) {
+  // 0 to 3 are the system's ANSI, OEM, Mac and thread code pages, 1200 and 1201 UTF-16:
+  // none of them says how the message's bytes were written.
+  if (value <= 3 || value > 65535 || value == 1200 || value == 1201) return 0;
+  return static_cast<std::uint32_t>(value);
+}
+
+CStringW EightBitTextToWide(const CByteArray& bytes, std::uint32_t codePage) {
+  // Stored texts may carry their terminating zero: the text ends at the first one.
+  const auto* data = reinterpret_cast<const char*>(bytes.data());
+  std::string_view text(data, bytes.size());
+  if (const size_t zero = text.find('\0'); zero != std::string_view::npos)
+    text.remove_suffix(text.size() - zero);
+  if (text.empty()) return {};
+  if (MessageCodePageFromProperty(codePage) != 0) {
+    CStringW wide = CodePageToWide(text, codePage);
+    if (!wide.empty()) return wide;
+  }
+  return CodePageToWide(text, kMessageDefaultCodePage);
 }
 
 void ParseStreamName(const CString& name, std::int32_t& id, std::int32_t& type) {
@@ -116,7 +133,7 @@ CMessageReadBudget::CMessageReadBudget(std::uint64_t remaining)
 CMessageReadBudget::~CMessageReadBudget() { g_budget = m_outer; }
 
 bool ReadStreamProperty(const qs::platform::CompoundStorage& storage, const CString& name,
-                        CMSGProperty& property, CString& error) {
+                        CMSGProperty& property, CString& error, std::uint32_t codePage) {
   property = CMSGProperty();
   property.StreamName = name;
   ParseStreamName(name, property.Id, property.Type);
@@ -174,7 +191,7 @@ bool ReadStreamProperty(const qs::platform::CompoundStorage& storage, const CStr
     case kTime:
       return ReadTime(data, type, property, error);
     case kText:
-      return ReadText(data, type, property, error);
+      return ReadText(data, type, codePage, property, error);
   }
   return false;
 }

@@ -402,4 +402,54 @@ TEST_F(MSGExportTest, ExportAgreesWithMsgconvert) {
   }
 }
 
+// 8-bit messages export under their decoded subject and attachment names, with their texts
+// in the UTF-8 body file. Where msgconvert decodes the same texts (the bodies of a message
+// without a code page and of one that names its internet code page, and Windows-1252
+// attachment names), it reads them alike.
+TEST_F(MSGExportTest, EightBitMessagesExportUnderTheirDecodedNames) {
+  struct Case {
+    const char* file;
+    std::set<std::string> files;
+    const char* header;      // a line of the header block
+    bool msgconvertDecodes;  // its body and attachment names
+  };
+  const Case cases[] = {
+      {"cp1252.msg",
+       {"Résumé für Grégoire – € 5.txt", "Résumé.txt"},
+       "From: Grégoire Müller [gregoire@example.com]\r\nTo: Zoë Ærø [zoe@example.com]\r\n",
+       true},
+      {"cp1251.msg",
+       {"Конфиденциально_ отчёт.txt", "Отчёт.txt"},
+       "Subject: Конфиденциально: отчёт\r\n",
+       false},
+      {"cp1251-internet.msg", {"Приглашение на собрание.txt"}, "From: Мария Смирнова [", true},
+  };
+  int status = 0;
+  RunCommand("command -v msgconvert", status);
+  const bool haveMsgconvert = status == 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.file);
+    QS_MSG_FIXTURE(c.file, path);
+    CMSGFile msg(true);
+    ASSERT_TRUE(Read(path, msg));
+    TempFolder out;
+    CMSGOutputFileEntry entry;
+    std::vector<CString> messages;
+    ASSERT_TRUE(msg.Export(out.Path() + "/", entry, messages, false));
+    EXPECT_EQ(FilesIn(out.Path()), c.files);
+    const std::string body = Slurp(U8(entry.Path));
+    EXPECT_NE(body.find(c.header), std::string::npos) << body;
+    EXPECT_NE(body.find(U8(msg.GetBody())), std::string::npos);
+    if (!haveMsgconvert || !c.msgconvertDecodes) continue;
+    const std::string eml = out / "converted.eml";
+    const std::string log =
+        RunCommand("msgconvert --outfile " + Quote(eml) + " " + Quote(path), status);
+    ASSERT_EQ(status, 0) << log;
+    const auto summary = Summary(eml);
+    EXPECT_EQ(Normalised(U8(msg.GetBody())), summary.find("body")->second);
+    for (auto [it, end] = summary.equal_range("attachment"); it != end; ++it)
+      EXPECT_EQ(c.files.count(it->second), 1u) << it->second;
+  }
+}
+
 }  // namespace m_s_g_export_test

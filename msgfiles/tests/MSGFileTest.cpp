@@ -80,6 +80,68 @@ TEST_F(MSGFileTest, EightBitTextsHeaderDatesAndInvalidAddresses) {
   EXPECT_EQ(U8(msg.GetDateText()), "2 Jan 2024 09:30:15 +0100");
 }
 
+// 8-bit texts of the header, body, recipients and attachments (and of an embedded message that
+// names no code page) read in the code page the message names, Windows-1252 when none; the
+// expected texts are those the fixture script encoded.
+TEST_F(MSGFileTest, EightBitTextsAreReadInTheMessagesCodePage) {
+  struct Case {
+    const char* file;
+    std::uint32_t codePage;
+    const char* subject;
+    const char* sender;
+    const char* body;
+    const char* recipient;
+    const char* attachment;  // its long file name; the embedded message's subject for koi8.msg
+  };
+  const Case cases[] = {
+      {"cp1252.msg", 1252, "Résumé für Grégoire – € 5", "Grégoire Müller",
+       "Grüße aus Zürich,\r\nle résumé est joint.\r\n", "Zoë Ærø", "Résumé.txt"},
+      {"cp1251.msg", 1251, "Конфиденциально: отчёт", "Иван Петров",
+       "Бюджет отдела утверждён. Расходы на оборудование выросли вдвое.\r\n", "Мария", "Отчёт.txt"},
+      {"cp1251-internet.msg", 1251, "Приглашение на собрание", "Мария Смирнова",
+       "Собрание акционеров состоится в пятницу в актовом зале.\r\n", nullptr, nullptr},
+      {"koi8.msg", 20866, "Привет", "", "", nullptr, "Вложение"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.file);
+    QS_MSG_FIXTURE(c.file, path);
+    CMSGFile msg(true);
+    CString error;
+    ASSERT_TRUE(msg.Open(path, error)) << error;
+    EXPECT_EQ(msg.GetTextCodePage(), c.codePage);
+    EXPECT_EQ(U8(msg.GetSubject()), c.subject);
+    EXPECT_EQ(U8(msg.GetSenderName()), c.sender);
+    EXPECT_EQ(U8(msg.GetBody()), c.body);
+    if (c.recipient != nullptr) {
+      ASSERT_EQ(msg.GetRecipients().size(), 1u);
+      EXPECT_EQ(U8(msg.GetRecipients()[0].DisplayName), c.recipient);
+    }
+    if (c.attachment != nullptr) {
+      ASSERT_EQ(msg.GetAttachments().size(), 1u);
+      const CMSGFileAttachment& attachment = msg.GetAttachments()[0];
+      if (const CMSGFile* inner = attachment.EmbeddedMessage.get(); inner != nullptr) {
+        EXPECT_EQ(inner->GetTextCodePage(), c.codePage);
+        EXPECT_EQ(U8(inner->GetSubject()), c.attachment);
+      } else {
+        EXPECT_EQ(U8(attachment.LongFileName), c.attachment);
+      }
+    }
+  }
+}
+
+// Code page values that name no 8-bit encoding, and bytes of a code page that cannot be
+// converted, read as Windows-1252.
+TEST_F(MSGFileTest, CodePagesThatNameNoEightBitEncoding) {
+  for (const std::int64_t value : {0, 1, 3, 1200, 1201, 70000, -1})
+    EXPECT_EQ(MessageCodePageFromProperty(value), 0u) << value;
+  EXPECT_EQ(MessageCodePageFromProperty(1251), 1251u);
+  EXPECT_EQ(MessageCodePageFromProperty(65001), 65001u);
+  const CByteArray bytes{'c', 'a', 'f', 0xE9, 0, 'x'};  // "café", a zero, a stray byte
+  for (const std::uint32_t codePage : {0u, 1200u, 9999u, 1252u})
+    EXPECT_EQ(U8(EightBitTextToWide(bytes, codePage)), "café") << codePage;
+  EXPECT_EQ(U8(EightBitTextToWide(bytes, 1251)), "cafй");
+}
+
 TEST_F(MSGFileTest, EmbeddedMessagesAreReadWithTheirOwnHeaderAndCappedInDepth) {
   QS_MSG_FIXTURE("rtf.msg", rtfPath);
   CMSGFile msg(true);

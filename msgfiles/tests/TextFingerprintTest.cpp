@@ -273,6 +273,35 @@ TEST_F(TextFingerprintTest, AMessageFileIsReadByTheMessageReader) {
   EXPECT_GT(print.Bits.CountSetBits(), body.CountSetBits());
 }
 
+// Two different Cyrillic messages in 8-bit texts share no word pair of their bodies, so they
+// are not duplicates of each other; the body's words are the fingerprint's pairs.
+TEST_F(TextFingerprintTest, EightBitMessagesInTheSameCodePageAreNotAlike) {
+  QS_MSG_FIXTURE("cp1251.msg", report);
+  QS_MSG_FIXTURE("cp1251-internet.msg", invitation);
+  qs::test::TempFolder folder;
+  CStringArray paths;
+  for (const std::string& path : {report, invitation}) {
+    paths.push_back((fs::path(folder.Path()) / fs::path(path).filename()).string());
+    fs::copy_file(path, paths.back());
+  }
+  CTextFingerprint first;
+  CTextFingerprint second;
+  ASSERT_TRUE(first.ComputeForFile(paths[0], false, nullptr, nullptr));
+  ASSERT_TRUE(second.ComputeForFile(paths[1], false, nullptr, nullptr));
+  CXBitArray pair;
+  pair.AddString(u"отдела утверждён ");
+  EXPECT_EQ(first.Bits.CountCommonBits(pair), pair.CountSetBits());
+  EXPECT_LT(second.Bits.CountCommonBits(pair), pair.CountSetBits());
+  bool firstSmaller = false;
+  bool secondSmaller = false;
+  EXPECT_LT(CTextFingerprint::Similarity(first, second, firstSmaller, secondSmaller), 0.5);
+  CMapStringToString duplicates;
+  CStringArray messages;
+  EXPECT_TRUE(FindDuplicateFiles(paths, duplicates, 0.9, false, messages, nullptr, nullptr));
+  EXPECT_TRUE(duplicates.empty());
+  EXPECT_TRUE(messages.empty());
+}
+
 struct ProgressLog {
   std::vector<std::string> paths;
   std::vector<int> indexes;

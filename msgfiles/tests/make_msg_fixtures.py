@@ -103,27 +103,32 @@ def write(root, path, data):
         f.write(data)
 
 
-def text_prop(id_, text):
+def text_prop(id_, text, codec=None):
+    """A text property: UTF-16 (PT_UNICODE), or 8-bit in the codec (PT_STRING8)."""
+    if codec is not None:
+        return ("__substg1.0_%04X001E" % id_, text.encode(codec))
     return ("__substg1.0_%04X001F" % id_, utf16(text))
 
 
 def message_tree(root, msg, header_size):
     """msg: dict with 'streams' [(name, bytes)], 'props' [(tag, value)], 'recipients'
-    [(name, address, type)], 'attachments' [dict]."""
+    [(name, address, type)], 'attachments' [dict], 'codec' (recipients' and attachments'
+    texts 8-bit in that codec when set)."""
+    codec = msg.get("codec")
     write(root, "__properties_version1.0", properties(header_size, msg.get("props", [])))
     for name, data in msg.get("streams", []):
         write(root, name, data)
     for i, (name, address, kind) in enumerate(msg.get("recipients", [])):
         sub = "__recip_version1.0_#%08X/" % i
         write(root, sub + "__properties_version1.0", properties(8, [(0x0C150003, kind)]))
-        for stream, data in (text_prop(0x3001, name), text_prop(0x39FE, address)):
+        for stream, data in (text_prop(0x3001, name, codec), text_prop(0x39FE, address, codec)):
             write(root, sub + stream, data)
     for i, att in enumerate(msg.get("attachments", [])):
         sub = "__attach_version1.0_#%08X/" % i
         write(root, sub + "__properties_version1.0", properties(8, []))
         for id_ in (0x3001, 0x3704, 0x3707):
             if id_ in att:
-                name, data = text_prop(id_, att[id_])
+                name, data = text_prop(id_, att[id_], codec)
                 write(root, sub + name, data)
         if "data" in att:
             write(root, sub + "__substg1.0_37010102", att["data"])
@@ -202,10 +207,12 @@ def main():
     pack(out, "rtf.msg", rtf)
     write(out, "rtf-body.rtf", RTF_BODY)
 
-    # No subject, an 8-bit sender name, the date only in the transport headers.
+    # No subject, an 8-bit sender name in UTF-8 (the internet code page 65001), the date only
+    # in the transport headers.
     headers = ("Received: from mx.example.com by example.org; Tue, 2 Jan 2024 08:00:00 +0000\r\n"
                "Date: Tue, 2 Jan 2024 09:30:15 +0100\r\nSubject: \r\n")
     nodate = {
+        "props": [(0x3FDE0003, 65001)],
         "streams": [
             ("__substg1.0_0C1A001E", "Gr\u00e9goire".encode("utf-8")),
             text_prop(0x0C1F, "not an address"),
@@ -235,6 +242,70 @@ def main():
         ],
     }
     pack(out, "outer.msg", outer)
+
+    # 8-bit texts (PT_STRING8) in the code page the message names: none (Windows-1252), the
+    # message code page (0x3FFD), the internet code page (0x3FDE) or both.
+    cp1252 = {
+        "props": [(0x00390040, sent)],
+        "codec": "cp1252",
+        "streams": [
+            text_prop(0x0037, "R\u00e9sum\u00e9 f\u00fcr Gr\u00e9goire \u2013 \u20ac 5", "cp1252"),
+            text_prop(0x0C1A, "Gr\u00e9goire M\u00fcller", "cp1252"),
+            text_prop(0x0C1F, "gregoire@example.com", "cp1252"),
+            text_prop(0x1000, "Gr\u00fc\u00dfe aus Z\u00fcrich,\r\nle r\u00e9sum\u00e9 est "
+                      "joint.\r\n", "cp1252"),
+        ],
+        "recipients": [("Zo\u00eb \u00c6r\u00f8", "zoe@example.com", 1)],
+        "attachments": [{0x3707: "R\u00e9sum\u00e9.txt", "data": b"curriculum vitae\r\n"}],
+    }
+    pack(out, "cp1252.msg", cp1252)
+    report = {
+        "props": [(0x00390040, sent), (0x3FFD0003, 1251)],
+        "codec": "cp1251",
+        "streams": [
+            text_prop(0x0037, "\u041a\u043e\u043d\u0444\u0438\u0434\u0435\u043d\u0446\u0438"
+                      "\u0430\u043b\u044c\u043d\u043e: \u043e\u0442\u0447\u0451\u0442",
+                      "cp1251"),
+            text_prop(0x0C1A, "\u0418\u0432\u0430\u043d \u041f\u0435\u0442\u0440\u043e\u0432",
+                      "cp1251"),
+            text_prop(0x0C1F, "ivan@example.com", "cp1251"),
+            text_prop(0x1000, "\u0411\u044e\u0434\u0436\u0435\u0442 \u043e\u0442\u0434\u0435"
+                      "\u043b\u0430 \u0443\u0442\u0432\u0435\u0440\u0436\u0434\u0451\u043d. "
+                      "\u0420\u0430\u0441\u0445\u043e\u0434\u044b \u043d\u0430 \u043e\u0431"
+                      "\u043e\u0440\u0443\u0434\u043e\u0432\u0430\u043d\u0438\u0435 \u0432"
+                      "\u044b\u0440\u043e\u0441\u043b\u0438 \u0432\u0434\u0432\u043e\u0435."
+                      "\r\n", "cp1251"),
+        ],
+        "recipients": [("\u041c\u0430\u0440\u0438\u044f", "maria@example.com", 1)],
+        "attachments": [{0x3707: "\u041e\u0442\u0447\u0451\u0442.txt", "data": b"report\r\n"}],
+    }
+    pack(out, "cp1251.msg", report)
+    invitation = {
+        "props": [(0x3FDE0003, 1251)],
+        "streams": [
+            text_prop(0x0037, "\u041f\u0440\u0438\u0433\u043b\u0430\u0448\u0435\u043d\u0438"
+                      "\u0435 \u043d\u0430 \u0441\u043e\u0431\u0440\u0430\u043d\u0438\u0435",
+                      "cp1251"),
+            text_prop(0x0C1A, "\u041c\u0430\u0440\u0438\u044f \u0421\u043c\u0438\u0440\u043d"
+                      "\u043e\u0432\u0430", "cp1251"),
+            text_prop(0x1000, "\u0421\u043e\u0431\u0440\u0430\u043d\u0438\u0435 \u0430\u043a"
+                      "\u0446\u0438\u043e\u043d\u0435\u0440\u043e\u0432 \u0441\u043e\u0441"
+                      "\u0442\u043e\u0438\u0442\u0441\u044f \u0432 \u043f\u044f\u0442\u043d"
+                      "\u0438\u0446\u0443 \u0432 \u0430\u043a\u0442\u043e\u0432\u043e\u043c "
+                      "\u0437\u0430\u043b\u0435.\r\n", "cp1251"),
+        ],
+    }
+    pack(out, "cp1251-internet.msg", invitation)
+    # KOI8-R named by both properties; an embedded message that names none reads with its
+    # parent's code page.
+    inner8 = {"streams": [text_prop(0x0037, "\u0412\u043b\u043e\u0436\u0435\u043d\u0438\u0435",
+                                    "koi8_r")]}
+    koi8 = {
+        "props": [(0x3FFD0003, 20866), (0x3FDE0003, 20866)],
+        "streams": [text_prop(0x0037, "\u041f\u0440\u0438\u0432\u0435\u0442", "koi8_r")],
+        "attachments": [{0x3001: "inner", "embedded": inner8}],
+    }
+    pack(out, "koi8.msg", koi8)
 
 
 def share_attachment_data(path, count):

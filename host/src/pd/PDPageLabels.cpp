@@ -86,7 +86,9 @@ PDPageLabel PDPageLabelNew(PDDoc doc, ASAtom style, const char* prefix, ASInt32 
 }
 
 // The label range starting at the page becomes the label (replacing one that started there);
-// it runs up to the next range, or to the last page.
+// it runs up to the next range, or to the last page. A tree must label the first page: when
+// it has no range there, the pages before the first range keep their plain numbers through
+// a range of decimal numbers without a prefix starting at the first page.
 void PDDocSetPageLabel(PDDoc doc, ASInt32 pageNum, PDPageLabel label) {
   const char* call = "PDDocSetPageLabel";
   PDDocRec& d = pd::Doc(doc, call);
@@ -101,6 +103,13 @@ void PDDocSetPageLabel(PDDoc doc, ASInt32 pageNum, PDPageLabel label) {
     at->dict = dict;
   else
     ranges.insert(at, Range{pageNum, dict});
+  const auto firstPage =
+      std::find_if(ranges.begin(), ranges.end(), [](const Range& r) { return r.first >= 0; });
+  if (firstPage == ranges.end() || firstPage->first != 0) {
+    QPDFObjectHandle decimal = QPDFObjectHandle::newDictionary();
+    decimal.replaceKey("/S", QPDFObjectHandle::newName("/D"));
+    ranges.insert(firstPage, Range{0, decimal});
+  }
   WriteRanges(d, ranges);
 }
 

@@ -48,6 +48,9 @@ class CMSGFile {
   bool GetPreferRtf() const { return m_preferRtf; }
   void SetPreferRtf(bool prefer) { m_preferRtf = prefer; }
   bool IsTopLevel() const { return m_topLevel; }
+  // The code page its 8-bit texts are read in: the message code page it names, else its
+  // internet code page, else the enclosing message's, else Windows-1252.
+  std::uint32_t GetTextCodePage() const;
   const CString& GetPath() const { return m_path; }
 
   // Reads a storage of the message (the root, or an embedded message's), `depth` levels
@@ -101,6 +104,9 @@ class CMSGFile {
   CStringW m_transportHeaders;
   bool m_preferRtf = true;
   bool m_topLevel;
+  std::uint32_t m_messageCodePage = 0;   // 0x3FFD; 0 when none is named
+  std::uint32_t m_internetCodePage = 0;  // 0x3FDE; 0 when none is named
+  std::uint32_t m_outerCodePage = 0;     // the enclosing message's, for an embedded one
   CString m_path;
 };
 

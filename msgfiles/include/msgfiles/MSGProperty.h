@@ -30,11 +30,16 @@ class CMSGProperty {
 // four (hex; a part that is not hex reads as 0).
 void ParseStreamName(const CString& name, std::int32_t& id, std::int32_t& type);
 
+// The code page of a message's 8-bit texts when it names none.
+inline constexpr std::uint32_t kMessageDefaultCodePage = 1252;
+
 // Reads the stream `name` of the storage into `property` by the type in its name: data,
-// integer, time or text. False when the type is not read or the stream cannot be; `error`
-// then says why (empty for a type that is not read).
+// integer, time or text; 8-bit text (PT_STRING8) is decoded from `codePage`. False when the
+// type is not read or the stream cannot be; `error` then says why (empty for a type that is
+// not read).
 bool ReadStreamProperty(const qs::platform::CompoundStorage& storage, const CString& name,
-                        CMSGProperty& property, CString& error);
+                        CMSGProperty& property, CString& error,
+                        std::uint32_t codePage = kMessageDefaultCodePage);
 
 // While one lives, the streams ReadStreamProperty reads take their size from `remaining`
 // bytes, checked before each stream is read: one past it is not read (its error says so) and
@@ -49,11 +54,18 @@ class CMessageReadBudget {
 
  private:
   friend bool ReadStreamProperty(const qs::platform::CompoundStorage&, const CString&,
-                                 CMSGProperty&, CString&);
+                                 CMSGProperty&, CString&, std::uint32_t);
   std::uint64_t m_remaining;
   bool m_exceeded = false;
   CMessageReadBudget* m_outer;
 };
 
-// The 8-bit text in the ANSI code page as UTF-16.
-CStringW AnsiBytesToWide(const CByteArray& bytes);
+// 8-bit text in the Windows code page as UTF-16; a code page that cannot be converted (or
+// names no 8-bit encoding) reads as Windows-1252. Bytes the code page does not define
+// become U+FFFD.
+CStringW EightBitTextToWide(const CByteArray& bytes, std::uint32_t codePage);
+
+// The code page a message names for its 8-bit texts in a code page property's value (the
+// message code page 0x3FFD or the internet code page 0x3FDE); 0 for a value that names no
+// 8-bit encoding (none, the system's own code pages, UTF-16).
+std::uint32_t MessageCodePageFromProperty(std::int64_t value);
