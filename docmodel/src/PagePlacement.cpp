@@ -427,6 +427,10 @@ bool CAcrobatPage::AddTextLinesW(ASFixed x, ASFixed y, const CStringArrayW& line
   return drawn;
 }
 
+double CAcrobatPage::TextLineWidth(const CStringW& line) {
+  return TextLineSettings().MeasureLineWidth(line);
+}
+
 bool CAcrobatPage::RemoveContainersByTag(const CString& tag) {
   if (tag.empty()) return false;
   if (!AcquireContent()) return true;

@@ -454,6 +454,38 @@ std::string CWatermarkSettings::UnicodeLineCodes(const CStringW& line) {
   return std::string(reinterpret_cast<const char*>(line.data()), 2 * line.size());
 }
 
+double CWatermarkSettings::MeasureLineWidth(const CStringW& line) const {
+  if (line.empty()) return 0;
+  const bool plain = IsWinAnsiText(line);
+  PDEOwner font;
+  if (plain) {
+    const char* name = GetStandardFontName(FontName);
+    if (name == nullptr) return 0;
+    PDEFontAttrs attrs{};
+    attrs.name = ASAtomFromString(name);
+    attrs.type = ASAtomFromString("Type1");
+    attrs.encoding = ASAtomFromString("WinAnsiEncoding");
+    font.reset(PDEFontCreate(&attrs, sizeof(PDEFontAttrs), 0, 255, nullptr, nullptr, attrs.encoding,
+                             nullptr, 0, 0, 0));
+  } else {
+    font.reset(CreateUnicodeLineFont());
+    if (!font) return 0;
+  }
+  const PDEOwner scratch(PDETextCreate());
+  const ASFixedMatrix matrix = {WholePoints(FontSize), 0, 0, WholePoints(FontSize), 0, 0};
+  AddRun(scratch.get(), 0, plain ? UnicodeToWinAnsi(line) : UnicodeLineCodes(line), font.get(),
+         nullptr, nullptr, matrix);
+  double left = 0;
+  double right = 0;
+  for (ASInt32 i = 0; i < PDETextGetNumRuns(scratch.get()); ++i) {
+    ASFixedRect box{};
+    PDETextGetBBox(scratch.get(), kPDETextRun, i, &box);
+    left = i == 0 ? ASFixedToFloat(box.left) : std::min<double>(left, ASFixedToFloat(box.left));
+    right = i == 0 ? ASFixedToFloat(box.right) : std::max<double>(right, ASFixedToFloat(box.right));
+  }
+  return right - left;
+}
+
 bool CWatermarkSettings::CanShowLineW(const CStringW& line) {
   PDEFontAttrs attrs{};
   const PDSysFont font = UnicodeLineFont(attrs);

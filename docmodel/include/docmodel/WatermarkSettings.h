@@ -95,6 +95,10 @@ class CWatermarkSettings {
   static PDEFont CreateUnicodeLineFont();
   // A line's codes in that font: its UTF-16 units in host byte order.
   static std::string UnicodeLineCodes(const CStringW& line);
+  // The width in points of a line as AddTextLines (a line WinAnsiEncoding holds, in the
+  // standard font FontName) or AddTextLinesW (any other, in the Unicode font) draws it at
+  // FontSize. Host errors rise.
+  double MeasureLineWidth(const CStringW& line) const;
   // The standard-font text's box with its origin at (x, y).
   bool MeasureTextBoxAt(PDDoc document, ASFixed x, ASFixed y, ASFixedRect& box);
   // Subsets and embeds the font (FontFlags & 3 == 3) or embeds it (== 1) now.
