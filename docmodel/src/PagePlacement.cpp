@@ -427,9 +427,7 @@ bool CAcrobatPage::AddTextLinesW(ASFixed x, ASFixed y, const CStringArrayW& line
   return drawn;
 }
 
-double CAcrobatPage::TextLineWidth(const CStringW& line) {
-  return TextLineSettings().MeasureLineWidth(line);
-}
+CTextLineMeter CAcrobatPage::TextLineMeter() { return CTextLineMeter(TextLineSettings()); }
 
 bool CAcrobatPage::RemoveContainersByTag(const CString& tag) {
   if (tag.empty()) return false;

@@ -454,12 +454,12 @@ std::string CWatermarkSettings::UnicodeLineCodes(const CStringW& line) {
   return std::string(reinterpret_cast<const char*>(line.data()), 2 * line.size());
 }
 
-double CWatermarkSettings::MeasureLineWidth(const CStringW& line) const {
+double CTextLineMeter::Width(const CStringW& line) {
   if (line.empty()) return 0;
   const bool plain = IsWinAnsiText(line);
-  PDEOwner font;
-  if (plain) {
-    const char* name = GetStandardFontName(FontName);
+  PDEOwner& font = plain ? standard_ : unicode_;
+  if (!font && plain) {
+    const char* name = GetStandardFontName(fontName_);
     if (name == nullptr) return 0;
     PDEFontAttrs attrs{};
     attrs.name = ASAtomFromString(name);
@@ -467,13 +467,14 @@ double CWatermarkSettings::MeasureLineWidth(const CStringW& line) const {
     attrs.encoding = ASAtomFromString("WinAnsiEncoding");
     font.reset(PDEFontCreate(&attrs, sizeof(PDEFontAttrs), 0, 255, nullptr, nullptr, attrs.encoding,
                              nullptr, 0, 0, 0));
-  } else {
-    font.reset(CreateUnicodeLineFont());
-    if (!font) return 0;
+  } else if (!font) {
+    font.reset(CWatermarkSettings::CreateUnicodeLineFont());
   }
+  if (!font) return 0;
   const PDEOwner scratch(PDETextCreate());
-  const ASFixedMatrix matrix = {WholePoints(FontSize), 0, 0, WholePoints(FontSize), 0, 0};
-  AddRun(scratch.get(), 0, plain ? UnicodeToWinAnsi(line) : UnicodeLineCodes(line), font.get(),
+  const ASFixedMatrix matrix = {WholePoints(fontSize_), 0, 0, WholePoints(fontSize_), 0, 0};
+  AddRun(scratch.get(), 0,
+         plain ? UnicodeToWinAnsi(line) : CWatermarkSettings::UnicodeLineCodes(line), font.get(),
          nullptr, nullptr, matrix);
   double left = 0;
   double right = 0;

@@ -70,10 +70,11 @@ bool EnumerateToPdf(CToPdfConverterSearch& search) {
 // `room` points as drawn, each ending after its last blank where it has one that leaves a
 // fitting piece, else between two characters (at least one character a piece); nothing of
 // the line is lost. An empty line gives one empty piece.
-void CutLine(const CString& line, size_t width, double room, CStringArray& pieces) {
+void CutLine(const CString& line, size_t width, double room, CTextLineMeter& meter,
+             CStringArray& pieces) {
   const CStringW wide = Utf8ToUtf16(line);
   const auto fits = [&](size_t start, size_t end) {
-    return CAcrobatPage::TextLineWidth(wide.substr(start, end - start)) <= room;
+    return meter.Width(wide.substr(start, end - start)) <= room;
   };
   size_t start = 0;
   do {
@@ -238,6 +239,7 @@ bool AppendTextFilePages(CAcrobatDoc& doc, const CString& path, const ASFixedRec
   const ASFixed top = rect.top - Points(kTextTopMargin);
   // Lines start 10 points from the left and keep as far from the right edge.
   const double room = ASFixedToFloat(rect.right) - 2 * kTextSideMargin;
+  CTextLineMeter meter = CAcrobatPage::TextLineMeter();
   CStringArray buffer;
   CString line;
   int number = 0;
@@ -262,7 +264,7 @@ bool AppendTextFilePages(CAcrobatDoc& doc, const CString& path, const ASFixedRec
                        number, path.c_str()));
         continue;
       }
-      CutLine(line, kTextLineCharacters, room, buffer);
+      CutLine(line, kTextLineCharacters, room, meter, buffer);
       while (buffer.size() >= kTextPageLines) {
         const CStringArray page(buffer.begin(), buffer.begin() + kTextPageLines);
         buffer.erase(buffer.begin(), buffer.begin() + kTextPageLines);

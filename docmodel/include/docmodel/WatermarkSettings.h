@@ -11,6 +11,7 @@
 // The drawing operations catch host errors, release what they built and return false; the
 // page content given by a caller stays acquired by the caller.
 
+#include <common/HostOwners.h>
 #include <host/HostCalls.h>
 #include <host/PDETypes.h>
 #include <platform/Containers.h>
@@ -95,10 +96,6 @@ class CWatermarkSettings {
   static PDEFont CreateUnicodeLineFont();
   // A line's codes in that font: its UTF-16 units in host byte order.
   static std::string UnicodeLineCodes(const CStringW& line);
-  // The width in points of a line as AddTextLines (a line WinAnsiEncoding holds, in the
-  // standard font FontName) or AddTextLinesW (any other, in the Unicode font) draws it at
-  // FontSize. Host errors rise.
-  double MeasureLineWidth(const CStringW& line) const;
   // The standard-font text's box with its origin at (x, y).
   bool MeasureTextBoxAt(PDDoc document, ASFixed x, ASFixed y, ASFixedRect& box);
   // Subsets and embeds the font (FontFlags & 3 == 3) or embeds it (== 1) now.
@@ -152,6 +149,23 @@ class CWatermarkSettings {
   template <typename Line, typename Bytes>
   bool DrawLines(PDDoc document, PDPage page, PDEContent content, ASFixed x, ASFixed y,
                  ASFixed lineStep, const std::vector<Line>& lines, bool unicodeFont, Bytes bytesOf);
+};
+
+// Measures lines as AddTextLines (a line WinAnsiEncoding holds, in the standard font
+// FontName) and AddTextLinesW (any other, in the Unicode font) draw them at FontSize; each
+// font is made once, on first need.
+class CTextLineMeter {
+ public:
+  explicit CTextLineMeter(const CWatermarkSettings& settings)
+      : fontName_(settings.FontName), fontSize_(settings.FontSize) {}
+  // The line's width in points (0 when its font cannot be made). Host errors rise.
+  double Width(const CStringW& line);
+
+ private:
+  ASInt32 fontName_;
+  ASInt32 fontSize_;
+  PDEOwner standard_;
+  PDEOwner unicode_;
 };
 
 // The display name ("Arial Bold") and the Type1 name ("Helvetica-Bold") of standard font
