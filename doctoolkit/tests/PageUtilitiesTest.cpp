@@ -244,6 +244,7 @@ TEST_F(PageUtilitiesTest, AStampOutsideWinAnsiIsDrawnOrRefused) {
       EXPECT_NE(alerts[0].text.find("no installed font"), std::string::npos);
     }
   }
+  qs::host::ClearRecordedAlerts();  // the next tests count alerts of their own
   TempFolder folder;
   const Texts texts = SavedPageTexts(doc, folder);
   EXPECT_EQ(texts, (Texts{"Sheet A\n\nКонфиденциально", "Sheet B\n\n机密", "Sheet C"}));
