@@ -427,6 +427,8 @@ bool CAcrobatPage::AddTextLinesW(ASFixed x, ASFixed y, const CStringArrayW& line
   return drawn;
 }
 
+CTextLineMeter CAcrobatPage::TextLineMeter() { return CTextLineMeter(TextLineSettings()); }
+
 bool CAcrobatPage::RemoveContainersByTag(const CString& tag) {
   if (tag.empty()) return false;
   if (!AcquireContent()) return true;

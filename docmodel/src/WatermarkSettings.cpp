@@ -4,6 +4,7 @@
 
 #include <common/HostErrors.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
@@ -117,27 +118,39 @@ const char* GetStandardFontName(int index) {
   return index >= 0 && index < kNumStandardFonts ? kStandardFonts[index].type1 : nullptr;
 }
 
-std::string WatermarkTextCodes(ASConstText text) {
+std::string WatermarkTextCodes(ASConstText text, bool unicodeFont) {
   if (text == nullptr) return std::string();
-  return UnicodeToWinAnsi(HostTextToWide(text));
+  const CStringW wide = HostTextToWide(text);
+  return unicodeFont ? CWatermarkSettings::UnicodeLineCodes(wide) : UnicodeToWinAnsi(wide);
 }
 
 ASFixedRect MeasureWatermarkTextBox(ASConstText text, PDEFont font, ASInt32 size, double /*angle*/,
-                                    const PDEGraphicState& state) {
+                                    const PDEGraphicState& state, bool unicodeFont) {
   ASFixedRect box = {0, 0, 0, 0};
-  const std::string codes = WatermarkTextCodes(text);
+  const std::string codes = WatermarkTextCodes(text, unicodeFont);
   if (codes.empty()) return box;
   const PDEOwner scratch(PDETextCreate());
   PDEGraphicState copy = state;
   const ASFixedMatrix matrix = {WholePoints(size), 0, 0, WholePoints(size), 0, 0};
   AddRun(scratch.get(), 0, codes, font, &copy, nullptr, matrix);
+  // Fallback faces draw some characters of a Unicode text in runs of their own.
+  const ASInt32 runs = PDETextGetNumRuns(scratch.get());
   PDETextGetBBox(scratch.get(), kPDETextRun, 0, &box);
+  for (ASInt32 i = 1; i < runs; ++i) {
+    ASFixedRect more{};
+    PDETextGetBBox(scratch.get(), kPDETextRun, i, &more);
+    box.left = std::min(box.left, more.left);
+    box.bottom = std::min(box.bottom, more.bottom);
+    box.right = std::max(box.right, more.right);
+    box.top = std::max(box.top, more.top);
+  }
   return box;
 }
 
 void MeasureWatermarkCentreOffset(ASConstText text, PDEFont font, ASInt32 size, double angle,
-                                  const PDEGraphicState& state, ASInt32& dx, ASInt32& dy) {
-  const ASFixedRect box = MeasureWatermarkTextBox(text, font, size, angle, state);
+                                  const PDEGraphicState& state, ASInt32& dx, ASInt32& dy,
+                                  bool unicodeFont) {
+  const ASFixedRect box = MeasureWatermarkTextBox(text, font, size, angle, state, unicodeFont);
   const double w = ASFixedToFloat(FixedSum(static_cast<std::int64_t>(box.right) - box.left));
   const double h = ASFixedToFloat(FixedSum(static_cast<std::int64_t>(box.top) - box.bottom));
   const double m = std::atan2(h, w) + angle;
@@ -428,6 +441,52 @@ PDSysFont UnicodeLineFont(PDEFontAttrs& attrs) {
 
 }  // namespace
 
+PDEFont CWatermarkSettings::CreateUnicodeLineFont() {
+  PDEFontAttrs attrs{};
+  const PDSysFont sysFont = UnicodeLineFont(attrs);
+  if (sysFont == nullptr) return nullptr;
+  const PDEOwner encoding(PDSysEncodingCreateFromCMapName(ASAtomFromString("Identity-H")));
+  return PDEFontCreateFromSysFontAndEncoding(sysFont, static_cast<PDSysEncoding>(encoding.get()),
+                                             attrs.name, 0x5C);
+}
+
+std::string CWatermarkSettings::UnicodeLineCodes(const CStringW& line) {
+  return std::string(reinterpret_cast<const char*>(line.data()), 2 * line.size());
+}
+
+double CTextLineMeter::Width(const CStringW& line) {
+  if (line.empty()) return 0;
+  const bool plain = IsWinAnsiText(line);
+  PDEOwner& font = plain ? standard_ : unicode_;
+  if (!font && plain) {
+    const char* name = GetStandardFontName(fontName_);
+    if (name == nullptr) return 0;
+    PDEFontAttrs attrs{};
+    attrs.name = ASAtomFromString(name);
+    attrs.type = ASAtomFromString("Type1");
+    attrs.encoding = ASAtomFromString("WinAnsiEncoding");
+    font.reset(PDEFontCreate(&attrs, sizeof(PDEFontAttrs), 0, 255, nullptr, nullptr, attrs.encoding,
+                             nullptr, 0, 0, 0));
+  } else if (!font) {
+    font.reset(CWatermarkSettings::CreateUnicodeLineFont());
+  }
+  if (!font) return 0;
+  const PDEOwner scratch(PDETextCreate());
+  const ASFixedMatrix matrix = {WholePoints(fontSize_), 0, 0, WholePoints(fontSize_), 0, 0};
+  AddRun(scratch.get(), 0,
+         plain ? UnicodeToWinAnsi(line) : CWatermarkSettings::UnicodeLineCodes(line), font.get(),
+         nullptr, nullptr, matrix);
+  double left = 0;
+  double right = 0;
+  for (ASInt32 i = 0; i < PDETextGetNumRuns(scratch.get()); ++i) {
+    ASFixedRect box{};
+    PDETextGetBBox(scratch.get(), kPDETextRun, i, &box);
+    left = i == 0 ? ASFixedToFloat(box.left) : std::min<double>(left, ASFixedToFloat(box.left));
+    right = i == 0 ? ASFixedToFloat(box.right) : std::max<double>(right, ASFixedToFloat(box.right));
+  }
+  return right - left;
+}
+
 bool CWatermarkSettings::CanShowLineW(const CStringW& line) {
   PDEFontAttrs attrs{};
   const PDSysFont font = UnicodeLineFont(attrs);
@@ -595,16 +654,29 @@ bool CWatermarkSettings::PrepareForPage(PDDoc document, ASInt32 pageIndex, bool 
 
   try {
     FontAttrs = PDEFontAttrs{};
+    // A text outside WinAnsiEncoding is drawn in the Unicode font, or not at all when no
+    // installed font has all of its characters.
+    const CStringW wide = HostTextToWide(Text);
+    UnicodeText = !IsWinAnsiText(wide);
+    if (UnicodeText) {
+      if (CanShowLineW(wide)) Font = CreateUnicodeLineFont();
+      if (Font == nullptr) {
+        ReleaseObjects();
+        return false;
+      }
+    }
     const char* name = GetStandardFontName(FontName);
     if (name == nullptr) {
       ReleaseObjects();
       return false;
     }
-    FontAttrs.name = ASAtomFromString(name);
-    FontAttrs.type = ASAtomFromString("Type1");
-    FontAttrs.encoding = ASAtomFromString("WinAnsiEncoding");
-    Font = PDEFontCreate(&FontAttrs, sizeof(PDEFontAttrs), 0, 255, nullptr, nullptr,
-                         FontAttrs.encoding, nullptr, 0, 0, 0);
+    if (!UnicodeText) FontAttrs.name = ASAtomFromString(name);
+    if (!UnicodeText) {
+      FontAttrs.type = ASAtomFromString("Type1");
+      FontAttrs.encoding = ASAtomFromString("WinAnsiEncoding");
+      Font = PDEFontCreate(&FontAttrs, sizeof(PDEFontAttrs), 0, 255, nullptr, nullptr,
+                           FontAttrs.encoding, nullptr, 0, 0, 0);
+    }
   } catch (const HostError& e) {
     RethrowIfFatal(e);
     ReleaseObjects();
@@ -639,7 +711,7 @@ bool CWatermarkSettings::PrepareForPage(PDDoc document, ASInt32 pageIndex, bool 
       ASInt32 dx = 0;
       ASInt32 dy = 0;
       MeasureWatermarkCentreOffset(Text, Font, FontSize, angle * kDegreesToRadians, GraphicState,
-                                   dx, dy);
+                                   dx, dy, UnicodeText);
       const ASFixed h =
           FixedSum(static_cast<std::int64_t>(crop.left) +
                    (static_cast<std::int64_t>(crop.right) - crop.left) / 2 - WholePoints(dx));
@@ -649,12 +721,14 @@ bool CWatermarkSettings::PrepareForPage(PDDoc document, ASInt32 pageIndex, bool 
       TextMatrix = TextMatrixFor(h, v, angle, FontSize);
       ReleaseObject(TextElement);
       TextElement = PDETextCreate();
-      AddRun(TextElement, 0, WatermarkTextCodes(Text), Font, &GraphicState, &TextState, TextMatrix);
+      AddRun(TextElement, 0, WatermarkTextCodes(Text, UnicodeText), Font, &GraphicState, &TextState,
+             TextMatrix);
       page.AcquireContent();
       AddElement(page.Content, TextElement, true);
       page.ContentChanged = true;  // the release writes the content into the page
       page.ReleaseContent();
     }
+    if (UnicodeText) PDEFontSubsetNow(Font, PDDocGetCosDoc(document));
     result = true;
   } catch (const HostError& e) {
     RethrowIfFatal(e);
@@ -707,9 +781,8 @@ bool CWatermarkSettings::AddTextLines(PDDoc document, PDPage page, PDEContent co
 bool CWatermarkSettings::AddTextLinesW(PDDoc document, PDPage page, PDEContent content, ASFixed x,
                                        ASFixed y, ASFixed lineStep, const CStringArrayW& lines) {
   // The font made from a system font takes the UTF-16 units in host byte order.
-  return DrawLines(document, page, content, x, y, lineStep, lines, true, [](const CStringW& line) {
-    return std::string(reinterpret_cast<const char*>(line.data()), 2 * line.size());
-  });
+  return DrawLines(document, page, content, x, y, lineStep, lines, true,
+                   [](const CStringW& line) { return UnicodeLineCodes(line); });
 }
 
 bool CWatermarkSettings::EmbedFontNow() {

@@ -36,6 +36,7 @@ constexpr ASFixed Points(int points) { return static_cast<ASFixed>(points * 6553
 constexpr size_t kTextLineCharacters = 80;
 constexpr size_t kTextPageLines = 62;
 constexpr int kTextTopMargin = 32;
+constexpr double kTextSideMargin = 10;
 
 // A PDF file is complete when its end-of-file marker lies in its last kilobyte, where
 // readers look for it.
@@ -65,15 +66,47 @@ bool EnumerateToPdf(CToPdfConverterSearch& search) {
   }
 }
 
-// The characters of a UTF-8 line cut into pieces of at most `width` characters; an empty
-// line gives one empty piece.
-void CutLine(const CString& line, size_t width, CStringArray& pieces) {
+// The characters of a UTF-8 line cut into pieces of at most `width` characters that fit
+// `room` points as drawn, each ending after its last blank where it has one that leaves a
+// fitting piece, else between two characters (at least one character a piece); nothing of
+// the line is lost. An empty line gives one empty piece.
+void CutLine(const CString& line, size_t width, double room, CTextLineMeter& meter,
+             CStringArray& pieces) {
   const CStringW wide = Utf8ToUtf16(line);
+  const auto fits = [&](size_t start, size_t end) {
+    return meter.Width(wide.substr(start, end - start)) <= room;
+  };
   size_t start = 0;
   do {
-    size_t end = start;
-    for (size_t count = 0; end < wide.size() && count < width; ++count) {
+    // The ends of the characters a piece from `start` may hold.
+    std::vector<size_t> ends;
+    for (size_t end = start; end < wide.size() && ends.size() < width;) {
       end += qs::platform::IsSurrogatePairAt(wide, end) ? 2 : 1;
+      ends.push_back(end);
+    }
+    size_t count = ends.size();
+    if (!fits(start, ends[count - 1])) {
+      // The most characters that fit (widths grow with the characters added).
+      size_t low = 1;
+      size_t high = count - 1;
+      while (low < high) {
+        const size_t middle = (low + high + 1) / 2;
+        if (fits(start, ends[middle - 1]))
+          low = middle;
+        else
+          high = middle - 1;
+      }
+      count = low;
+    }
+    size_t end = ends[count - 1];
+    if (end < wide.size() && wide[end] != u' ') {
+      // A blank inside the piece (not its first character) ends it, the blank kept.
+      for (size_t i = count - 1; i > 0; --i) {
+        if (wide[ends[i - 1]] == u' ') {
+          end = ends[i - 1] + 1;
+          break;
+        }
+      }
     }
     pieces.push_back(Utf16ToUtf8(wide.substr(start, end - start)));
     start = end;
@@ -204,6 +237,9 @@ bool AppendTextFilePages(CAcrobatDoc& doc, const CString& path, const ASFixedRec
   CTextFileRead file;
   if (!file.OpenA(path) || file.GetEncoding() != CTextFileBase::kEncodingCodePage) return false;
   const ASFixed top = rect.top - Points(kTextTopMargin);
+  // Lines start 10 points from the left and keep as far from the right edge.
+  const double room = ASFixedToFloat(rect.right) - 2 * kTextSideMargin;
+  CTextLineMeter meter = CAcrobatPage::TextLineMeter();
   CStringArray buffer;
   CString line;
   int number = 0;
@@ -228,7 +264,7 @@ bool AppendTextFilePages(CAcrobatDoc& doc, const CString& path, const ASFixedRec
                        number, path.c_str()));
         continue;
       }
-      CutLine(line, kTextLineCharacters, buffer);
+      CutLine(line, kTextLineCharacters, room, meter, buffer);
       while (buffer.size() >= kTextPageLines) {
         const CStringArray page(buffer.begin(), buffer.begin() + kTextPageLines);
         buffer.erase(buffer.begin(), buffer.begin() + kTextPageLines);

@@ -15,6 +15,7 @@
 #include <common/KeyValueFile.h>
 #include <common/Progress.h>
 #include <common/StringUtils.h>
+#include <common/TextEncoding.h>
 #include <docmodel/AcrobatPage.h>
 #include <docmodel/WatermarkSettings.h>
 #include <doctoolkit/CatalogEntries.h>
@@ -150,7 +151,10 @@ bool FinishPart(CAcrobatDoc& doc, CAcrobatDoc& part, int groupIndex, const Split
   if (settings.TransferBookmarks) CopyBookmarksFrom(part, doc, groupIndex, plan, true, false);
   if (settings.CreateCoverPage) {
     if (!AddCoverPage(part, group.Title)) {
+      const CStringW title = qs::platform::Utf8ToUtf16(group.Title);
       reason = "Cannot create the cover page of " + group.Filename + ".";
+      if (!IsWinAnsiText(title) && !CWatermarkSettings::CanShowLineW(title))
+        reason += " No installed font has all the characters of its title.";
       return false;
     }
   }

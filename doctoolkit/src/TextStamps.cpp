@@ -1,6 +1,7 @@
 // Text stamps: a line of text built as a text element and added to page content.
 #include <doctoolkit/TextStamps.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 
@@ -9,6 +10,7 @@
 #include <common/HostOwners.h>
 #include <common/TextEncoding.h>
 #include <docmodel/AcrobatPage.h>
+#include <docmodel/WatermarkSettings.h>
 #include <host/HostCalls.h>
 #include <host/HostError.h>
 #include <platform/Unicode.h>
@@ -51,8 +53,17 @@ void MeasureTextOffset(const std::string& codes, PDEFont font, int fontSize, dou
   const ASFixed size = static_cast<ASFixed>(static_cast<std::uint32_t>(fontSize) << 16);
   const ASFixedMatrix matrix = {size, 0, 0, size, 0, 0};
   AddRun(scratch.get(), codes, font, state, matrix);
+  // Fallback faces draw some characters of a Unicode text in runs of their own.
   ASFixedRect box{};
   PDETextGetBBox(scratch.get(), kPDETextRun, 0, &box);
+  for (ASInt32 i = 1; i < PDETextGetNumRuns(scratch.get()); ++i) {
+    ASFixedRect more{};
+    PDETextGetBBox(scratch.get(), kPDETextRun, i, &more);
+    box.left = std::min(box.left, more.left);
+    box.bottom = std::min(box.bottom, more.bottom);
+    box.right = std::max(box.right, more.right);
+    box.top = std::max(box.top, more.top);
+  }
   const double w = ASFixedToFloat(box.right) - ASFixedToFloat(box.left);
   const double h = ASFixedToFloat(box.top) - ASFixedToFloat(box.bottom);
   const double theta = std::atan2(h, w) + angle;
@@ -99,20 +110,34 @@ bool StampTextOnPages(CAcrobatDoc& doc, bool allPages, int pageIndex, const CStr
   }
   CStringW wide;
   Utf8ToWide(text, wide);
-  const std::string codes = UnicodeToWinAnsi(wide);
+  // A text outside WinAnsiEncoding is drawn in the Unicode font (subset embedded), whose
+  // fallback faces draw what it lacks; one that no installed font can show is not stamped.
+  const bool plain = IsWinAnsiText(wide);
+  const std::string codes =
+      plain ? UnicodeToWinAnsi(wide) : CWatermarkSettings::UnicodeLineCodes(wide);
 
   PDEOwner font;
   PDEOwner space;
   PDEOwner extState;
   PDEOwner element;
   try {
-    PDEFontAttrs attrs{};
-    attrs.name = ASAtomFromString("Times-Roman");
-    attrs.type = ASAtomFromString("Type1");
-    // The codes drawn are WinAnsi codes (the text is UTF-8 here), so the font says so.
-    attrs.encoding = ASAtomFromString("WinAnsiEncoding");
-    font.reset(PDEFontCreate(&attrs, sizeof(PDEFontAttrs), 0, 255, nullptr, nullptr, attrs.encoding,
-                             nullptr, 0, 0, 0));
+    if (plain) {
+      PDEFontAttrs attrs{};
+      attrs.name = ASAtomFromString("Times-Roman");
+      attrs.type = ASAtomFromString("Type1");
+      // The codes drawn are WinAnsi codes (the text is UTF-8 here), so the font says so.
+      attrs.encoding = ASAtomFromString("WinAnsiEncoding");
+      font.reset(PDEFontCreate(&attrs, sizeof(PDEFontAttrs), 0, 255, nullptr, nullptr,
+                               attrs.encoding, nullptr, 0, 0, 0));
+    } else {
+      if (CWatermarkSettings::CanShowLineW(wide))
+        font.reset(CWatermarkSettings::CreateUnicodeLineFont());
+      if (!font) {
+        ShowStampError("The text \"" + text +
+                       "\" was not stamped: no installed font has all of its characters.");
+        return false;
+      }
+    }
     space.reset(
         PDEColorSpaceCreateFromName(ASAtomFromString(color == 0 ? "DeviceGray" : "DeviceRGB")));
     extState.reset(PDEExtGStateNew(PDDocGetCosDoc(doc.HostDoc)));
@@ -160,6 +185,7 @@ bool StampTextOnPages(CAcrobatDoc& doc, bool allPages, int pageIndex, const CStr
       PDEContentAddElem(page.Content, behind ? kBehind : kInFront, element.get());
       page.CommitContent();
     }
+    if (!plain) PDEFontSubsetNow(font.get(), PDDocGetCosDoc(doc.HostDoc));
   } catch (const HostError& e) {
     // Nothing is reported as stamped that was not; the user is told why.
     RethrowIfFatal(e);

@@ -1,9 +1,11 @@
 // Opening, sniffing and converting files; saving with a version, copying and exporting.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <regex>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -196,6 +198,50 @@ TEST_F(DocumentFilesTest, TextPagesTake62LinesOf80Characters) {
   EXPECT_EQ(PageText(out2, 2), std::string(80, 'x'));
   EXPECT_NE(PageText(out2, 1).find(std::string(80, 'x') + "\n" + std::string(80, 'x')),
             std::string::npos);
+}
+
+// Lines are wrapped by their width as drawn, not by a count of characters: full-width
+// characters, wide letters and long prose all stay inside the page, broken at a blank where
+// the line has one, and every character is kept in order. Read back with pdftotext -bbox.
+TEST_F(DocumentFilesTest, TextLinesAreWrappedInsideThePage) {
+  const std::string cjk = [] {
+    std::string text;
+    for (int i = 0; i < 12; ++i) text += "机密文件不得外传，";  // 9 full-width characters
+    return text;
+  }();
+  const std::string prose =
+      "Этот договор содержит конфиденциальные сведения о клиентах и номерах их телефонов, "
+      "которые необходимо удалить";
+  const std::string wide(78, 'W');
+  TempFolder folder;
+  const std::string path = folder.Write("wide.txt", cjk + "\n" + prose + "\n" + wide + "\n");
+  CAcrobatDoc doc(false);
+  ASSERT_TRUE(AppendTextFilePages(doc, CString(path), LetterPageRect()));
+  const std::string out = folder / "wide.pdf";
+  ASSERT_TRUE(doc.SaveAs(CString(out)));
+  ASSERT_TRUE(PassesQpdfCheck(out));
+  int status = 0;
+  const std::string boxes = RunCommand("pdftotext -bbox " + Quote(out) + " -", status, false);
+  ASSERT_EQ(status, 0);
+  const std::regex word(
+      "xMin=\"([-0-9.]+)\" yMin=\"[-0-9.]+\" xMax=\"([-0-9.]+)\" yMax=\"[-0-9.]+\">([^<]*)<");
+  std::string words;
+  for (std::sregex_iterator it(boxes.begin(), boxes.end(), word), end; it != end; ++it) {
+    EXPECT_GE(std::stod((*it)[1]), 0) << it->str();
+    EXPECT_LE(std::stod((*it)[2]), 612) << it->str();
+    words += (*it)[3].str() + " ";
+  }
+  // The prose breaks between its words: each of them is read whole.
+  std::istringstream proseWords(prose);
+  for (std::string w; proseWords >> w;)
+    EXPECT_NE(words.find(" " + w + " "), std::string::npos) << w << "\n" << words;
+  const std::string text = RunCommand("pdftotext " + Quote(out) + " -", status, false);
+  std::string joined;
+  for (char c : text)
+    if (c != '\n' && c != '\f') joined += c;
+  EXPECT_NE(joined.find(cjk), std::string::npos) << text;
+  EXPECT_NE(joined.find(wide), std::string::npos) << text;
+  EXPECT_GT(std::count(text.begin(), text.end(), '\n'), 6) << text;  // each line wrapped
 }
 
 // Each line is drawn with a font that has its characters (Helvetica, or the Unicode font

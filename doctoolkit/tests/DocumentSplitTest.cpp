@@ -176,6 +176,23 @@ TEST_F(DocumentSplitTest, PlansByPagesBookmarksAndTextGiveThePlannedParts) {
   }
 }
 
+// A cover page's title outside WinAnsiEncoding is drawn as written; one with a character that
+// no installed font has fails the split, saying why, rather than printing a stand-in.
+TEST_F(DocumentSplitTest, CoverPageTitlesOutsideWinAnsi) {
+  settings.CreateCoverPage = true;
+  SplitPlan plan = ThreeParts();
+  plan[0].Title = "Конфиденциально 机密";
+  ASSERT_TRUE(SplitDocument(source, plan, settings)) << AllMessages(source);
+  const Lines texts = Texts(temp / "part1.pdf");
+  ASSERT_FALSE(texts.empty());
+  EXPECT_EQ(texts[0], "Конфиденциально 机密");
+  plan[0].Title = "Секрет \U0010FFFD";  // a private-use character no face has
+  EXPECT_FALSE(SplitDocument(source, plan, settings));
+  EXPECT_NE(AllMessages(source).find("No installed font has all the characters of its title"),
+            std::string::npos)
+      << AllMessages(source);
+}
+
 // The parts' links and bookmarks lead to the page content they lead to in the source: inside
 // the part, to the part file that holds the page, or to other files as before; a cover page
 // moves every page of every part one down, and with it what leads there.

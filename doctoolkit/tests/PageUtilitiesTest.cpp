@@ -218,6 +218,42 @@ TEST_F(PageUtilitiesTest, AStampThatFailsShowsTheErrorInAnAlert) {
   EXPECT_FALSE(alerts[0].text.empty());
 }
 
+// A stamp outside WinAnsiEncoding (the merge's cover text, a split's watermark) is drawn in
+// a font that has its characters, centred as any other; one with a character that no
+// installed font has is refused, with the reason in an alert, and the page is left as it was.
+TEST_F(PageUtilitiesTest, AStampOutsideWinAnsiIsDrawnOrRefused) {
+  CAcrobatDoc doc(false);
+  ASSERT_TRUE(doc.Open(CString(LettersPdf())));
+  const struct {
+    const char* text;
+    bool stamped;
+  } cases[] = {
+      {"Конфиденциально", true},
+      {"机密", true},
+      {"Секрет \U0010FFFD", false},  // a private-use character no face has
+  };
+  for (size_t i = 0; i < std::size(cases); ++i) {
+    qs::host::ClearRecordedAlerts();
+    EXPECT_EQ(
+        StampTextOnPages(doc, false, static_cast<int>(i), cases[i].text, 30, 0, 0, 1.0F, false),
+        cases[i].stamped)
+        << i;
+    const auto& alerts = qs::host::RecordedAlerts();
+    ASSERT_EQ(alerts.size(), cases[i].stamped ? 0u : 1u) << i;
+    if (!cases[i].stamped) {
+      EXPECT_NE(alerts[0].text.find("no installed font"), std::string::npos);
+    }
+  }
+  qs::host::ClearRecordedAlerts();  // the next tests count alerts of their own
+  TempFolder folder;
+  const Texts texts = SavedPageTexts(doc, folder);
+  EXPECT_EQ(texts, (Texts{"Sheet A\n\nКонфиденциально", "Sheet B\n\n机密", "Sheet C"}));
+  double x = 0;
+  double y = 0;
+  ASSERT_TRUE(WordCentre(folder / "out.pdf", 2, "机密", x, y));
+  EXPECT_NEAR(x, 306, 2.0);
+}
+
 TEST_F(PageUtilitiesTest, AStampIsCentredOnTheCropBox) {
   CAcrobatDoc doc(false);
   ASSERT_TRUE(doc.Open(CString(LettersPdf())));

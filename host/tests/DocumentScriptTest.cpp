@@ -3,6 +3,7 @@
 // document read back with pdftotext.
 #include <algorithm>
 #include <chrono>
+#include <regex>
 
 #include "PdfTestSupport.h"
 #include "script/AnnotSummary.h"
@@ -164,6 +165,41 @@ TEST(AnnotSummary, ListsEachPagesCommentsInARealDocument) {
   // A folder that can't be written: a host error, and nothing left behind.
   EXPECT_NE(ErrorOf([&] { script::WriteAnnotSummary(Rec(doc), "/proc/no/summary.pdf", -1, -1); }),
             kASErrNone);
+}
+
+// Comments longer than a line are wrapped by their width as drawn, between characters (at a
+// blank where there is one): every word stays inside the page's margins, no character is
+// cut in two, and nothing is lost. Read back with pdftotext -bbox.
+TEST(AnnotSummary, WrapsLongCommentsInsideThePage) {
+  TempFolder folder;
+  Doc doc(Fixture("scripts/long-comments.pdf"));
+  const std::string written = script::WriteAnnotSummary(Rec(doc), folder / "summary.pdf", -1, -1);
+  EXPECT_TRUE(PassesQpdfCheck(written));
+  int status = 0;
+  const std::string boxes = RunCommand("pdftotext -bbox " + Quote(written) + " -", status, false);
+  ASSERT_EQ(status, 0);
+  const std::regex word("xMin=\"([-0-9.]+)\" yMin=\"[-0-9.]+\" xMax=\"([-0-9.]+)\"");
+  int words = 0;
+  for (std::sregex_iterator it(boxes.begin(), boxes.end(), word), end; it != end; ++it, ++words) {
+    EXPECT_GE(std::stod((*it)[1]), 54 - 0.5) << it->str();
+    EXPECT_LE(std::stod((*it)[2]), 612 - 54 + 0.5) << it->str();
+  }
+  EXPECT_GT(words, 20);
+  // Every character of each comment, in order (the breaks and blanks left out).
+  const auto bare = [](std::string text) {
+    std::erase_if(text, [](char c) { return c == ' ' || c == '\n' || c == '\f'; });
+    return text;
+  };
+  const std::string text = bare(RunCommand("pdftotext " + Quote(written) + " -", status, false));
+  EXPECT_EQ(text.find("\uFFFD"), std::string::npos) << text;
+  for (const char* comment :
+       {"Этот договор содержит конфиденциальные сведения о клиентах, их адресах и номерах "
+        "телефонов; перед передачей третьим лицам все такие сведения необходимо удалить "
+        "безвозвратно, а сам документ проверить ещё раз.",
+        "本合同包含客户的机密信息，包括他们的地址和电话号码，在交给第三方之前必须永久删除所有"
+        "这些信息，并再次检查整个文件，确保没有遗漏任何个人资料或财务数据。"})
+    EXPECT_NE(text.find(bare(comment)), std::string::npos) << comment << "\n" << text;
+  EXPECT_NE(text.find(std::string(90, 'W')), std::string::npos) << text;
 }
 
 // A name planted beside the document (a link to another file of the user's) is never written

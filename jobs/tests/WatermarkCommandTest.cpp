@@ -113,4 +113,46 @@ TEST_F(WatermarkCommandTest, StampsTheChosenPages) {
   EXPECT_NEAR(std::stod(box.substr(xMin + 6)), 20.0, 1.0);
 }
 
+// Texts outside WinAnsiEncoding are drawn in installed faces that have their characters,
+// never as "?"; a text with a character no installed face has is refused and draws nothing.
+TEST_F(WatermarkCommandTest, DrawsTextsOutsideWinAnsiOrRefusesThem) {
+  qs::test::TempFolder folder;
+  const std::string copy = folder / "ten.pdf";
+  std::filesystem::copy_file(kTenPages, copy);
+  CAcrobatDoc doc{false};
+  ASSERT_TRUE(doc.Open(CString(copy)));
+  const struct {
+    const char16_t* text;
+    const char* shown;  // as pdftotext reads it back; null when the run is refused
+  } cases[] = {
+      {u"Конфиденциально", "Конфиденциально"},
+      {u"机密", "机密"},
+      {u"Draft – 机密 Конфиденциально", "Draft – 机密 Конфиденциально"},
+      {u"Секрет \U0010FFFD", nullptr},  // a private-use character no face has
+  };
+  CWatermarkCommandSettings settings;
+  settings.SetDefaults();
+  ASCabPutInt(settings.GetCabinet(), "ROTATION", 0);
+  settings.SetFont("Helvetica", 20);
+  for (size_t i = 0; i < std::size(cases); ++i) {
+    settings.SetSourceText(cases[i].text);
+    const int page = static_cast<int>(i);
+    settings.SetPageRange(page, page, true, true);
+    EXPECT_EQ(settings.Run(doc.HostDoc, CString(copy)) == kAVCommandDone, cases[i].shown != nullptr)
+        << i;
+  }
+  const std::string out = folder / "stamped.pdf";
+  ASSERT_TRUE(doc.SaveAs(CString(out)));
+  EXPECT_TRUE(qs::test::PassesQpdfCheck(out));
+  for (size_t i = 0; i < std::size(cases); ++i) {
+    SCOPED_TRACE(i);
+    const std::string text = PageText(out, static_cast<int>(i) + 1);
+    EXPECT_EQ(text.find('?'), std::string::npos) << text;
+    if (cases[i].shown != nullptr)
+      EXPECT_NE(text.find(cases[i].shown), std::string::npos) << text;
+    else
+      EXPECT_EQ(text.find("Секрет"), std::string::npos) << text;
+  }
+}
+
 }  // namespace watermark_command_test

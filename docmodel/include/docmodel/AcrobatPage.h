@@ -24,6 +24,7 @@
 class CPathObject;
 class CLinkProperties;
 class CAcrobatElement;
+class CTextLineMeter;
 class CPageTextWithElements;
 struct CElementLocation;
 struct CImpositionPage;
@@ -403,6 +404,9 @@ class CAcrobatPage {
   // commits. False when the content cannot be acquired or the drawing failed.
   bool AddTextLines(ASFixed x, ASFixed y, const CStringArray& lines);
   bool AddTextLinesW(ASFixed x, ASFixed y, const CStringArrayW& lines);
+  // Measures lines as AddTextLines (a line WinAnsiEncoding holds) and AddTextLinesW (any
+  // other) draw them.
+  static CTextLineMeter TextLineMeter();
   // Removes the top-level containers whose tag is exactly `tag`; false for an empty tag.
   bool RemoveContainersByTag(const CString& tag);
 

@@ -11,6 +11,7 @@
 // The drawing operations catch host errors, release what they built and return false; the
 // page content given by a caller stays acquired by the caller.
 
+#include <common/HostOwners.h>
 #include <host/HostCalls.h>
 #include <host/PDETypes.h>
 #include <platform/Containers.h>
@@ -89,6 +90,12 @@ class CWatermarkSettings {
   static bool CanShowLineW(const CStringW& line);
   bool AddTextLinesW(PDDoc document, PDPage page, PDEContent content, ASFixed x, ASFixed y,
                      ASFixed lineStep, const CStringArrayW& lines);
+  // The Unicode font of AddTextLinesW on its own, for other text drawn outside WinAnsiEncoding
+  // (stamps): a composite font over the system font, embedded as a subset when the caller
+  // asks (PDEFontSubsetNow). Null when the system has none; host errors rise.
+  static PDEFont CreateUnicodeLineFont();
+  // A line's codes in that font: its UTF-16 units in host byte order.
+  static std::string UnicodeLineCodes(const CStringW& line);
   // The standard-font text's box with its origin at (x, y).
   bool MeasureTextBoxAt(PDDoc document, ASFixed x, ASFixed y, ASFixedRect& box);
   // Subsets and embeds the font (FontFlags & 3 == 3) or embeds it (== 1) now.
@@ -127,6 +134,7 @@ class CWatermarkSettings {
   PDSysEncoding SysEncoding;
   ASFixedMatrix TextMatrix;
   ASInt32 FontFlags;
+  bool UnicodeText = false;  // PrepareForPage drew the text in the Unicode font
 
  private:
   void ClearObjects();
@@ -143,23 +151,42 @@ class CWatermarkSettings {
                  ASFixed lineStep, const std::vector<Line>& lines, bool unicodeFont, Bytes bytesOf);
 };
 
+// Measures lines as AddTextLines (a line WinAnsiEncoding holds, in the standard font
+// FontName) and AddTextLinesW (any other, in the Unicode font) draw them at FontSize; each
+// font is made once, on first need.
+class CTextLineMeter {
+ public:
+  explicit CTextLineMeter(const CWatermarkSettings& settings)
+      : fontName_(settings.FontName), fontSize_(settings.FontSize) {}
+  // The line's width in points (0 when its font cannot be made). Host errors rise.
+  double Width(const CStringW& line);
+
+ private:
+  ASInt32 fontName_;
+  ASInt32 fontSize_;
+  PDEOwner standard_;
+  PDEOwner unicode_;
+};
+
 // The display name ("Arial Bold") and the Type1 name ("Helvetica-Bold") of standard font
 // 0 to 13; null for any other index.
 const char* GetWatermarkFontDisplayName(int index);
 const char* GetStandardFontName(int index);
 constexpr int kNumStandardFonts = 14;
 
-// The text as drawn in a standard font: its WinAnsi codes.
-std::string WatermarkTextCodes(ASConstText text);
+// The text as drawn in a standard font: its WinAnsi codes; with `unicodeFont`, its codes in
+// CWatermarkSettings::CreateUnicodeLineFont's font.
+std::string WatermarkTextCodes(ASConstText text, bool unicodeFont = false);
 
 // The box of the text in `font` at `size` points with its origin at (0, 0), measured on a
 // scratch text element; a zero box for an empty text. Host errors reach the caller.
 ASFixedRect MeasureWatermarkTextBox(ASConstText text, PDEFont font, ASInt32 size, double angle,
-                                    const PDEGraphicState& state);
+                                    const PDEGraphicState& state, bool unicodeFont = false);
 // The offset from the text's origin to its centre when it is turned by `angle` (radians),
 // in whole points.
 void MeasureWatermarkCentreOffset(ASConstText text, PDEFont font, ASInt32 size, double angle,
-                                  const PDEGraphicState& state, ASInt32& dx, ASInt32& dy);
+                                  const PDEGraphicState& state, ASInt32& dx, ASInt32& dy,
+                                  bool unicodeFont = false);
 
 // Removes the text elements whose first run reads `text` (ignoring case without the flag)
 // from the page's top-level containers tagged "Watermark", and the containers left empty;

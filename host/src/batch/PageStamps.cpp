@@ -15,6 +15,7 @@
 #include "font/FontEncodings.h"
 #include "font/FontGlyphNames.h"
 #include "font/FontStandard14.h"
+#include "pdedit/SysFonts.h"
 #include "runtime/HostImpl.h"
 
 namespace qs::host::batch {
@@ -122,6 +123,14 @@ std::string WinAnsiBytes(const std::string& utf8) {
   return out;
 }
 
+// Whether WinAnsiEncoding has every character of the UTF-8 text (a tab is drawn as a space).
+bool IsWinAnsi(const std::string& utf8) {
+  const auto& codes = content::WinAnsiCodes();
+  for (char16_t c : platform::Utf8ToUtf16(utf8))
+    if (codes.find(c == u'\t' ? u' ' : c) == codes.end()) return false;
+  return true;
+}
+
 std::string Literal(const std::string& bytes) {
   std::string out = "(";
   for (char c : bytes) {
@@ -169,23 +178,39 @@ class PageStamper {
     }
   }
 
+  // Fonts drawn besides the standard one (a Unicode text's faces): `draw` gets their
+  // resource names after the standard font's, in the order given.
+  void SetFonts(std::vector<QPDFObjectHandle> fonts) { fonts_ = std::move(fonts); }
+
+  // `draw` gets the standard font's resource name and answers the content.
   template <typename Draw>
   void Stamp(QPDFObjectHandle page, bool behind, Draw draw) {
+    StampWith(page, behind, [&](const std::vector<std::string>& names) { return draw(names[0]); });
+  }
+
+  // `draw` gets the resource names of all the fonts and answers the content.
+  template <typename Draw>
+  void StampWith(QPDFObjectHandle page, bool behind, Draw draw) {
     QPDFObjectHandle resources = page.getKey("/Resources");
     if (!resources.isDictionary()) {
       resources = QPDFObjectHandle::newDictionary();
       page.replaceKey("/Resources", resources);
     }
     int suffix = 1;
-    const std::string fontName = resources.getUniqueResourceName("/QsStampF", suffix);
-    Category(resources, "/Font").replaceKey(fontName, font_);
+    std::vector<std::string> fontNames;
+    fontNames.push_back(resources.getUniqueResourceName("/QsStampF", suffix));
+    Category(resources, "/Font").replaceKey(fontNames.back(), font_);
+    for (const QPDFObjectHandle& font : fonts_) {
+      fontNames.push_back(resources.getUniqueResourceName("/QsStampF", suffix));
+      Category(resources, "/Font").replaceKey(fontNames.back(), font);
+    }
     std::string content = "q\n";
     if (state_.isInitialized()) {
       const std::string stateName = resources.getUniqueResourceName("/QsStampGS", suffix);
       Category(resources, "/ExtGState").replaceKey(stateName, state_);
       content += stateName + " gs\n";
     }
-    content += draw(fontName) + "Q\n";
+    content += draw(fontNames) + "Q\n";
     QPDFPageObjectHelper helper(page);
     if (behind) {
       helper.addPageContents(QPDFObjectHandle::newStream(&qpdf_, content), true);
@@ -210,8 +235,73 @@ class PageStamper {
   QPDF& qpdf_;
   double opacity_;
   QPDFObjectHandle font_;
+  std::vector<QPDFObjectHandle> fonts_;
   QPDFObjectHandle state_;
 };
+
+// A line drawn in the faces of an installed font: runs of glyph ids, each in one face.
+struct FaceRun {
+  size_t font = 0;    // index into UnicodeLines::fonts
+  std::string codes;  // two bytes a glyph
+};
+struct UnicodeLine {
+  std::vector<FaceRun> runs;
+  double width = 0;  // thousandths of the size
+};
+struct UnicodeLines {
+  std::vector<content::EmbeddedFont*> fonts;
+  std::vector<UnicodeLine> lines;
+};
+
+// Lines outside WinAnsiEncoding drawn in the installed Unicode font, each character in a
+// face that has it (the font's own or a fallback), the glyphs recorded as used in `doc` so
+// that each face's subset holds them. Raises, naming the character, when no installed face
+// has one: a stamp never shows a missing glyph in place of what it was given.
+UnicodeLines MapUnicodeLines(PDDocRec& doc, const std::vector<std::string>& lines,
+                             std::shared_ptr<content::EmbeddedFont>& keep) {
+  PDSysFontRec face;
+  if (!content::FindSystemFace("Arial", face) || !(keep = content::EmbeddedFont::Create(face)))
+    Raise(kASErrUnsupported, "WaterBackCmd: no installed font can draw the text");
+  UnicodeLines out;
+  for (const std::string& line : lines) {
+    std::u32string text;
+    for (size_t at = 0; at < line.size();) {
+      const char32_t c = platform::DecodeUtf8(line, at);
+      text += c == U'\t' ? U' ' : c;
+    }
+    UnicodeLine drawn;
+    const std::vector<content::SysGlyph> glyphs = keep->Map(text);
+    for (size_t i = 0; i < glyphs.size(); ++i) {
+      const content::SysGlyph& g = glyphs[i];
+      if (g.ch.cid == 0) {
+        char code[16];
+        std::snprintf(code, sizeof code, "U+%04X", static_cast<unsigned>(text[i]));
+        Raise(kASErrUnsupported,
+              std::string("WaterBackCmd: no installed font has the character ") + code);
+      }
+      content::EmbeddedFont* owner = content::EmbeddedFont::Of(g.font.get());
+      owner->UseIn(*doc.cos, g.ch.cid, g.ch.text);
+      size_t index = std::find(out.fonts.begin(), out.fonts.end(), owner) - out.fonts.begin();
+      if (index == out.fonts.size()) out.fonts.push_back(owner);
+      if (drawn.runs.empty() || drawn.runs.back().font != index) drawn.runs.push_back({index, {}});
+      drawn.runs.back().codes += static_cast<char>(g.ch.cid >> 8);
+      drawn.runs.back().codes += static_cast<char>(g.ch.cid & 0xFF);
+      drawn.width += g.ch.width;
+    }
+    out.lines.push_back(std::move(drawn));
+  }
+  return out;
+}
+
+std::string Hex(const std::string& bytes) {
+  static const char* const kDigits = "0123456789ABCDEF";
+  std::string out = "<";
+  for (unsigned char b : bytes) {
+    out += kDigits[b >> 4];
+    out += kDigits[b & 15];
+  }
+  return out + ">";
+}
 
 // Pages first..last of the document, -1 meaning the first or the last page.
 std::pair<int, int> PageSpan(int first, int last, int count) {
@@ -320,12 +410,23 @@ void StampWatermark(PDDocRec& doc, ASConstCab settings) {
                dy = DoubleValue(settings, "VERT_VALUE", 0);
   const int textAlign = IntValue(settings, "TEXT_ALIGN", 0);
 
+  // Lines outside WinAnsiEncoding make the whole text drawn in the installed Unicode font.
+  bool plain = true;
+  for (const std::string& line : lines) plain = plain && IsWinAnsi(line);
+  std::shared_ptr<content::EmbeddedFont> unicodeFont;
+  UnicodeLines unicode;
+  if (!plain) unicode = MapUnicodeLines(doc, lines, unicodeFont);
+
   std::vector<std::string> encoded;
   std::vector<double> widths;
   double blockWidth = 0;
-  for (const std::string& line : lines) {
-    encoded.push_back(WinAnsiBytes(line));
-    widths.push_back(TextWidth(font, encoded.back(), size));
+  for (size_t i = 0; i < lines.size(); ++i) {
+    if (plain) {
+      encoded.push_back(WinAnsiBytes(lines[i]));
+      widths.push_back(TextWidth(font, encoded.back(), size));
+    } else {
+      widths.push_back(unicode.lines[i].width * size / 1000.0);
+    }
     blockWidth = std::max(blockWidth, widths.back());
   }
   const double blockHeight = size * kLeading * static_cast<double>(lines.size());
@@ -339,6 +440,11 @@ void StampWatermark(PDDocRec& doc, ASConstCab settings) {
       PageSpan(IntValue(settings, "START", -1), IntValue(settings, "END", -1),
                static_cast<int>(pages.size()));
   PageStamper stamper(doc, font, opacity);
+  if (!plain) {
+    std::vector<QPDFObjectHandle> objects;
+    for (content::EmbeddedFont* face : unicode.fonts) objects.push_back(face->ObjectFor(*doc.cos));
+    stamper.SetFonts(std::move(objects));
+  }
   for (int p = first; p <= last; ++p) {
     const bool oddPage = (p + 1) % 2 == 1;
     if ((oddPage && !odd) || (!oddPage && !even)) continue;
@@ -349,21 +455,33 @@ void StampWatermark(PDDocRec& doc, ASConstCab settings) {
     const double cy = vertical == 0   ? box.top - extentY / 2 - dy
                       : vertical == 2 ? box.bottom + extentY / 2 + dy
                                       : (box.bottom + box.top) / 2 + dy;
-    stamper.Stamp(pages[static_cast<size_t>(p)], behind, [&](const std::string& fontName) {
-      std::string ops = colour + Num(c) + " " + Num(s) + " " + Num(-s) + " " + Num(c) + " " +
-                        Num(cx) + " " + Num(cy) + " cm\nBT " + fontName + " " + Num(size) + " Tf\n";
-      for (size_t i = 0; i < encoded.size(); ++i) {
-        const double x = -blockWidth / 2 + (textAlign == 1   ? (blockWidth - widths[i]) / 2
-                                            : textAlign == 2 ? blockWidth - widths[i]
-                                                             : 0);
-        // Baselines from the block's top, a fifth of the size above each line's bottom.
-        const double y =
-            blockHeight / 2 - size * kLeading * static_cast<double>(i + 1) + size * 0.25;
-        ops += "1 0 0 1 " + Num(x) + " " + Num(y) + " Tm " + Literal(encoded[i]) + " Tj\n";
-      }
-      return ops + "ET\n";
-    });
+    stamper.StampWith(
+        pages[static_cast<size_t>(p)], behind, [&](const std::vector<std::string>& fontNames) {
+          std::string ops = colour + Num(c) + " " + Num(s) + " " + Num(-s) + " " + Num(c) + " " +
+                            Num(cx) + " " + Num(cy) + " cm\nBT " + fontNames[0] + " " + Num(size) +
+                            " Tf\n";
+          for (size_t i = 0; i < lines.size(); ++i) {
+            const double x = -blockWidth / 2 + (textAlign == 1   ? (blockWidth - widths[i]) / 2
+                                                : textAlign == 2 ? blockWidth - widths[i]
+                                                                 : 0);
+            // Baselines from the block's top, a fifth of the size above each line's bottom.
+            const double y =
+                blockHeight / 2 - size * kLeading * static_cast<double>(i + 1) + size * 0.25;
+            ops += "1 0 0 1 " + Num(x) + " " + Num(y) + " Tm ";
+            if (plain) {
+              ops += Literal(encoded[i]) + " Tj\n";
+              continue;
+            }
+            // Each run in its face; the text position moves on by the glyphs drawn.
+            for (const FaceRun& run : unicode.lines[i].runs)
+              ops += fontNames[run.font + 1] + " " + Num(size) + " Tf " + Hex(run.codes) + " Tj ";
+            ops += "\n";
+          }
+          return ops + "ET\n";
+        });
   }
+  // Each face's subset now holds the glyphs drawn.
+  if (unicodeFont) unicodeFont->WriteAll(*doc.cos);
 }
 
 }  // namespace qs::host::batch

@@ -3,6 +3,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <map>
@@ -21,6 +22,7 @@
 #include "cos/StreamData.h"
 #include "font/FontEncodings.h"
 #include "font/FontGlyphNames.h"
+#include "font/FontStandard14.h"
 #include "pd/PDImpl.h"
 #include "pdedit/SysFonts.h"
 #include "runtime/HostImpl.h"
@@ -28,7 +30,7 @@
 namespace qs::host::script {
 namespace {
 
-constexpr double kHeight = 792, kMargin = 54, kSize = 10, kLeading = 13;
+constexpr double kWidth = 612, kHeight = 792, kMargin = 54, kSize = 10, kLeading = 13;
 constexpr size_t kLineChars = 95;
 constexpr int kMaxSummaryNames = 10000;
 
@@ -60,11 +62,7 @@ class SummaryFonts {
   std::string Show(const std::string& line) {
     std::string literal;
     if (WinAnsiLiteral(line, literal)) return "/F1 " + Size() + " Tf " + literal + " Tj";
-    if (!unicode_) {
-      PDSysFontRec rec;
-      if (content::FindSystemFace("Arial", rec)) unicode_ = content::EmbeddedFont::Create(rec);
-      if (!unicode_) Raise(kASErrGeneral, "annotation summary: no system font for the text");
-    }
+    EnsureUnicode();
     std::u32string chars;
     const std::u16string units = qs::platform::Utf8ToUtf16(line);
     for (size_t at = 0; at < units.size();) {
@@ -89,6 +87,26 @@ class SummaryFonts {
     return out;
   }
 
+  // The advance of a character in points, as Show draws it in a line WinAnsiEncoding holds
+  // (Helvetica; -1 when the encoding lacks it) and in any other line (the face that has it).
+  double WinAnsiWidth(char32_t c) {
+    const auto& codes = content::WinAnsiCodes();
+    const auto found = c > 0xFFFF ? codes.end() : codes.find(static_cast<char16_t>(c));
+    if (found == codes.end()) return -1;
+    static const content::Standard14Font* helvetica = content::FindStandard14("Helvetica");
+    const char* glyph = content::kWinAnsiEncoding[found->second];
+    const int width = glyph != nullptr ? content::Standard14Width(*helvetica, glyph) : -1;
+    return (width >= 0 ? width : 500) * kSize / 1000.0;
+  }
+  double UnicodeWidth(char32_t c) {
+    auto known = unicodeWidths_.find(c);
+    if (known != unicodeWidths_.end()) return known->second;
+    EnsureUnicode();
+    const std::vector<content::SysGlyph> glyphs = unicode_->Map(std::u32string(1, c));
+    const double width = glyphs.empty() ? 0 : glyphs[0].ch.width * kSize / 1000.0;
+    return unicodeWidths_[c] = width;
+  }
+
   // The font resources of every page (the embedded fonts brought up to date with every
   // glyph the summary draws).
   QPDFObjectHandle Resources() {
@@ -102,6 +120,12 @@ class SummaryFonts {
 
  private:
   static std::string Size() { return std::to_string(static_cast<int>(kSize)); }
+  void EnsureUnicode() {
+    if (unicode_) return;
+    PDSysFontRec rec;
+    if (content::FindSystemFace("Arial", rec)) unicode_ = content::EmbeddedFont::Create(rec);
+    if (!unicode_) Raise(kASErrGeneral, "annotation summary: no system font for the text");
+  }
   const std::string& Name(content::EmbeddedFont* font) {
     auto found = names_.find(font);
     if (found == names_.end())
@@ -112,6 +136,7 @@ class SummaryFonts {
   CosDocRec& doc_;
   std::shared_ptr<content::EmbeddedFont> unicode_;
   std::map<content::EmbeddedFont*, std::string> names_;
+  std::map<char32_t, double> unicodeWidths_;
 };
 
 std::string Text(QPDFObjectHandle value) {
@@ -120,29 +145,76 @@ std::string Text(QPDFObjectHandle value) {
   return {};
 }
 
-// The text in lines of at most kLineChars characters, broken at blanks where it can be.
-void AddWrapped(std::vector<std::string>& lines, const std::string& prefix,
-                const std::string& text) {
-  std::string line = prefix;
+// The width of a line as SummaryFonts::Show draws it, built a character at a time.
+class LineWidth {
+ public:
+  explicit LineWidth(SummaryFonts& fonts) : fonts_(fonts) {}
+  void Add(char32_t c) {
+    if (c == U'\t') c = U' ';
+    const double narrow = fonts_.WinAnsiWidth(c);
+    if (narrow < 0) winAnsi_ = false;
+    winAnsiWidth_ += narrow;
+    unicodeWidth_ += fonts_.UnicodeWidth(c);
+  }
+  double Points() const { return winAnsi_ ? winAnsiWidth_ : unicodeWidth_; }
+
+ private:
+  SummaryFonts& fonts_;
+  bool winAnsi_ = true;
+  double winAnsiWidth_ = 0;
+  double unicodeWidth_ = 0;
+};
+
+std::u32string Chars(const std::string& utf8) {
+  std::u32string out;
+  for (size_t at = 0; at < utf8.size();) out += qs::platform::DecodeUtf8(utf8, at);
+  return out;
+}
+
+std::string Utf8(const std::u32string& chars) {
+  std::string out;
+  for (char32_t c : chars) qs::platform::AppendUtf8(out, c);
+  return out;
+}
+
+// The text in lines that fit between the page's margins as drawn, of at most kLineChars
+// characters, broken at a blank where the line has one and else between two characters.
+void AddWrapped(std::vector<std::string>& lines, const std::string& prefix, const std::string& text,
+                SummaryFonts& fonts) {
+  const double room = kWidth - 2 * kMargin;
+  std::u32string line = Chars(prefix);
   auto flush = [&] {
-    lines.push_back(line);
-    line = "    ";
+    lines.push_back(Utf8(line));
+    line = U"    ";
   };
   for (size_t start = 0; start <= text.size();) {
     size_t end = text.find_first_of("\r\n", start);
     if (end == std::string::npos) end = text.size();
-    std::string rest = text.substr(start, end - start);
-    while (qs::platform::Utf8ToUtf16(line + rest).size() > kLineChars) {
-      const size_t room = kLineChars > line.size() ? kLineChars - line.size() : 1;
-      size_t cut = rest.rfind(' ', room);
-      if (cut == std::string::npos || cut == 0) cut = std::min(room, rest.size());
+    std::u32string rest = Chars(text.substr(start, end - start));
+    for (;;) {
+      LineWidth width(fonts);
+      for (char32_t c : line) width.Add(c);
+      size_t fit = 0;
+      while (fit < rest.size() && line.size() + fit < kLineChars) {
+        width.Add(rest[fit]);
+        if (width.Points() > room) break;
+        ++fit;
+      }
+      if (fit == rest.size()) {
+        line += rest;
+        flush();
+        break;
+      }
+      // At least one character goes on each line, however wide.
+      size_t cut = std::max<size_t>(fit, 1);
+      const size_t blank = rest.rfind(U' ', cut);
+      if (blank != std::u32string::npos && blank > 0) cut = blank;
       line += rest.substr(0, cut);
-      rest = rest.substr(cut);
-      while (!rest.empty() && rest[0] == ' ') rest.erase(0, 1);
+      rest.erase(0, cut);
+      while (!rest.empty() && rest[0] == U' ') rest.erase(0, 1);
       flush();
+      if (rest.empty()) break;
     }
-    line += rest;
-    flush();
     if (end + 1 < text.size() && text[end] == '\r' && text[end + 1] == '\n') ++end;
     start = end + 1;
   }
@@ -150,7 +222,7 @@ void AddWrapped(std::vector<std::string>& lines, const std::string& prefix,
 
 // The lines of the summary: a heading, then per page its annotations (pop-ups, links and
 // widgets are no comments).
-std::vector<std::string> SummaryLines(PDDocRec& doc, int first, int last) {
+std::vector<std::string> SummaryLines(PDDocRec& doc, int first, int last, SummaryFonts& fonts) {
   std::vector<std::string> lines;
   const std::string name = std::filesystem::path(doc.path).filename().string();
   lines.push_back("Summary of comments on " +
@@ -175,11 +247,11 @@ std::vector<std::string> SummaryLines(PDDocRec& doc, int first, int last) {
       if (!author.empty()) head += "   Author: " + author;
       const std::string date = Text(annot.getKey("/M"));
       if (!date.empty()) head += "   Date: " + date;
-      AddWrapped(lines, "", head);
+      AddWrapped(lines, "", head, fonts);
       const std::string subject = Text(annot.getKey("/Subj"));
-      if (!subject.empty()) AddWrapped(lines, "    Subject: ", subject);
+      if (!subject.empty()) AddWrapped(lines, "    Subject: ", subject, fonts);
       const std::string contents = Text(annot.getKey("/Contents"));
-      if (!contents.empty()) AddWrapped(lines, "    ", contents);
+      if (!contents.empty()) AddWrapped(lines, "    ", contents, fonts);
     }
     if (number > 0) lines.emplace_back();
   }
@@ -198,7 +270,6 @@ std::string WriteAnnotSummary(PDDocRec& doc, const std::string& outputPath, int 
   const bool besideDocument = outputPath.empty();
   if (besideDocument && doc.path.empty())
     Raise(kASErrBadParameter, "annotation summary: a new document needs an output path");
-  const std::vector<std::string> lines = SummaryLines(doc, first, last);
 
   // A document of the host's own, so that the fonts made from system fonts can be embedded
   // in it; closed on every path.
@@ -214,6 +285,7 @@ std::string WriteAnnotSummary(PDDocRec& doc, const std::string& outputPath, int 
   CosDocRec& cosDoc = *pd::Doc(made.doc, "annotation summary").cos;
   QPDF& summary = *cosDoc.qpdf;
   SummaryFonts fonts(cosDoc);
+  const std::vector<std::string> lines = SummaryLines(doc, first, last, fonts);
   QPDFPageDocumentHelper pageHelper(summary);
   std::vector<QPDFObjectHandle> pages;
   const size_t perPage = static_cast<size_t>((kHeight - 2 * kMargin) / kLeading);
