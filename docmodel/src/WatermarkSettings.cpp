@@ -670,8 +670,8 @@ bool CWatermarkSettings::PrepareForPage(PDDoc document, ASInt32 pageIndex, bool 
       ReleaseObjects();
       return false;
     }
-    if (!UnicodeText) FontAttrs.name = ASAtomFromString(name);
     if (!UnicodeText) {
+      FontAttrs.name = ASAtomFromString(name);
       FontAttrs.type = ASAtomFromString("Type1");
       FontAttrs.encoding = ASAtomFromString("WinAnsiEncoding");
       Font = PDEFontCreate(&FontAttrs, sizeof(PDEFontAttrs), 0, 255, nullptr, nullptr,
