@@ -5,6 +5,7 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
@@ -296,7 +297,15 @@ TEST_F(DocumentCommands, MarkupCommandsMarkAndReportTheirSummary) {
       c.run(nullptr);
       EXPECT_EQ(ok.Shown(), 1u);
     }
-    EXPECT_EQ(Alerts(), std::vector<std::string>{Summary(c.summary)});
+    // The summary as the command reported it; its first line, the processing time, is
+    // measured again when the summary is formatted here, so a second may lie between them.
+    const auto afterTime = [](const std::string& summary) {
+      return summary.substr(std::min(summary.find('\n'), summary.size()));
+    };
+    const std::vector<std::string> alerts = Alerts();
+    ASSERT_EQ(alerts.size(), 1u);
+    EXPECT_EQ(alerts[0].rfind("Processing time: ", 0), 0u) << alerts[0];
+    EXPECT_EQ(afterTime(alerts[0]), afterTime(Summary(c.summary)));
     for (size_t page = 0; page < c.marksPerPage.size(); ++page) {
       if (c.marksPerPage[page] < 0)
         EXPECT_GT(MarkCount(static_cast<int>(page)), 0) << page;
