@@ -73,7 +73,10 @@ bool RemovePageLabels(CAcrobatDoc& doc, int& pagesSeen, int& labelsRemoved) {
   try {
     const int count = doc.GetPageCount();
     for (int i = 0; i < count; ++i) {
-      if (doc.HasPageLabel(i)) {
+      // A label is the range that starts at its page; the pages after it are its own.
+      ASInt32 first = -1, last = -1;
+      PDDocGetPageLabel(doc.HostDoc, i, &first, &last);
+      if (first == i) {
         PDDocRemovePageLabel(doc.HostDoc, i);
         ++labelsRemoved;
       }

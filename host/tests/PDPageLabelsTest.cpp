@@ -35,9 +35,13 @@ TEST(PDPageLabels, SetReplaceRemoveAndBadArguments) {
   impl::PDDocRemovePageLabel(doc, 1);
   EXPECT_EQ(AllLabels(doc), "i|ii|x|x");
   impl::PDDocRemovePageLabel(doc, 0);
+  // The tree still labels the first page, with the numbers it shows without a label.
+  EXPECT_EQ(AllLabels(doc), "1|2|x|x");
+  ASInt32 first = -1, last = -1;
+  EXPECT_TRUE(impl::PDPageLabelIsValid(impl::PDDocGetPageLabel(doc, 0, &first, &last)));
+  EXPECT_EQ(first, 0);
   impl::PDDocRemovePageLabel(doc, 2);
   EXPECT_EQ(AllLabels(doc), "1|2|3|4");
-  ASInt32 first = 0, last = 0;
   EXPECT_FALSE(impl::PDPageLabelIsValid(impl::PDDocGetPageLabel(doc, 0, &first, &last)));
 
   EXPECT_EQ(ErrorOf([&] { impl::PDPageLabelNew(doc, Atom("Q"), nullptr, 0, 1); }),

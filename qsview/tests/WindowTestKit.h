@@ -278,15 +278,17 @@ inline void WriteLongDocument(const fs::path& path, int pages) {
 
 // The start of a scenario script (bash) of real input: `shot NAME` writes a PNG of the screen
 // into $SHOTS; `await COMMAND` waits (20 s at most) until the command succeeds; `window TITLE
-// [PREFIX]` waits (20 s at most) for the window titled TITLE to show, makes it the active one
+// [PREFIX]` waits (60 s at most: a loaded machine starts windows slowly; the script ends
+// saying so when none shows) for the window titled TITLE to show, makes it the active one
 // and sets $w to it and $X, $Y, $WIDTH, $HEIGHT (each with PREFIX before its name, when given)
 // to its place; openbox runs (ready once it names itself on the root window) until the script
 // ends.
 inline std::string ScenarioStart() {
   return "shot() { scrot -o \"$SHOTS/$1.png\"; }\n"
          "await() { for i in $(seq 200); do eval \"$1\" && return 0; sleep 0.1; done; return 1; }\n"
-         "window() { w=$(timeout 20 xdotool search --sync --onlyvisible --name \"$1\" | head -1) "
-         "&& xdotool windowactivate --sync $w && "
+         "window() { w=$(timeout 60 xdotool search --sync --onlyvisible --name \"$1\" | head -1); "
+         "if [ -z \"$w\" ]; then echo \"no window '$1' showed in 60 s\"; exit 1; fi; "
+         "xdotool windowactivate --sync $w && "
          "eval $(xdotool getwindowgeometry --shell --prefix \"${2:-}\" $w); }\n"
          "openbox >/dev/null 2>&1 & wm=$!\n"
          "trap 'kill $wm 2>/dev/null' EXIT\n"

@@ -50,6 +50,30 @@ void WriteRanges(PDDocRec& doc, const std::vector<Range>& ranges) {
   cos::MarkChanged(*doc.cos);
 }
 
+// A tree must label the first page: when it has no range there, the pages before its first
+// range get the numbers they show without a label, through a range of decimal numbers
+// without a prefix from the first page.
+void LabelFirstPage(std::vector<Range>& ranges) {
+  const auto first =
+      std::find_if(ranges.begin(), ranges.end(), [](const Range& r) { return r.first >= 0; });
+  if (first != ranges.end() && first->first == 0) return;
+  QPDFObjectHandle decimal = QPDFObjectHandle::newDictionary();
+  decimal.replaceKey("/S", QPDFObjectHandle::newName("/D"));
+  ranges.insert(first, Range{0, decimal});
+}
+
+// Whether a range labels its pages with their plain numbers, as no label does: decimal,
+// without a prefix, from 1.
+bool IsPlainNumbers(QPDFObjectHandle label) {
+  if (!label.isDictionary()) return false;
+  QPDFObjectHandle style = label.getKey("/S");
+  QPDFObjectHandle prefix = label.getKey("/P");
+  QPDFObjectHandle start = label.getKey("/St");
+  return style.isName() && style.getName() == "/D" &&
+         (prefix.isNull() || (prefix.isString() && prefix.getStringValue().empty())) &&
+         (start.isNull() || (start.isInteger() && start.getIntValue() == 1));
+}
+
 void CheckPageIndex(PDDocRec& doc, ASInt32 pageNum, const char* call) {
   const size_t count = pd::Pages(doc).size();
   if (pageNum < 0 || static_cast<size_t>(pageNum) >= count)
@@ -86,9 +110,8 @@ PDPageLabel PDPageLabelNew(PDDoc doc, ASAtom style, const char* prefix, ASInt32 
 }
 
 // The label range starting at the page becomes the label (replacing one that started there);
-// it runs up to the next range, or to the last page. A tree must label the first page: when
-// it has no range there, the pages before the first range keep their plain numbers through
-// a range of decimal numbers without a prefix starting at the first page.
+// it runs up to the next range, or to the last page. The first page gets a range of plain
+// numbers when the tree has none there.
 void PDDocSetPageLabel(PDDoc doc, ASInt32 pageNum, PDPageLabel label) {
   const char* call = "PDDocSetPageLabel";
   PDDocRec& d = pd::Doc(doc, call);
@@ -103,18 +126,14 @@ void PDDocSetPageLabel(PDDoc doc, ASInt32 pageNum, PDPageLabel label) {
     at->dict = dict;
   else
     ranges.insert(at, Range{pageNum, dict});
-  const auto firstPage =
-      std::find_if(ranges.begin(), ranges.end(), [](const Range& r) { return r.first >= 0; });
-  if (firstPage == ranges.end() || firstPage->first != 0) {
-    QPDFObjectHandle decimal = QPDFObjectHandle::newDictionary();
-    decimal.replaceKey("/S", QPDFObjectHandle::newName("/D"));
-    ranges.insert(firstPage, Range{0, decimal});
-  }
+  LabelFirstPage(ranges);
   WriteRanges(d, ranges);
 }
 
 // The range that starts at the page goes, so its pages join the range before it (or have
-// no label). Nothing changes when no range starts there.
+// no label). Nothing changes when no range starts there. The first page's range, while
+// later ones stay, gives way to the plain numbers its pages show without a label; a tree
+// left with those numbers alone goes.
 void PDDocRemovePageLabel(PDDoc doc, ASInt32 pageNum) {
   const char* call = "PDDocRemovePageLabel";
   PDDocRec& d = pd::Doc(doc, call);
@@ -124,6 +143,8 @@ void PDDocRemovePageLabel(PDDoc doc, ASInt32 pageNum) {
                          [&](const Range& r) { return r.first == pageNum; });
   if (at == ranges.end()) return;
   ranges.erase(at);
+  if (!ranges.empty()) LabelFirstPage(ranges);
+  if (ranges.size() == 1 && ranges[0].first == 0 && IsPlainNumbers(ranges[0].dict)) ranges.clear();
   WriteRanges(d, ranges);
 }
 
