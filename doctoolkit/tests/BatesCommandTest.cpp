@@ -96,4 +96,48 @@ TEST_F(BatesCommandTest, NumbersThePagesOfTheRange) {
   EXPECT_LT(FindWord(PageBoxes(out, 2), "000002/H").xMin, 0);
 }
 
+// Prefixes and suffixes outside WinAnsiEncoding are drawn in installed faces that have their
+// characters, never as "?"; one with a character no installed face has stops the command
+// before any page is numbered.
+TEST_F(BatesCommandTest, AffixesOutsideWinAnsiAreDrawnOrRefused) {
+  const struct {
+    const char16_t* prefix;
+    const char16_t* suffix;
+    const char* shown;  // as pdftotext reads page 1 back; null when the run is refused
+  } cases[] = {
+      {u"Дело-", u"-机密", "Дело-000001-机密"},
+      {u"QS-", u" \u05D3\u05E3", "QS-000001"},  // a Hebrew suffix after the number
+      {u"Секрет-", u"\U0010FFFD", nullptr},     // a private-use character no face has
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.shown != nullptr ? c.shown : "refused");
+    qs::test::TempFolder folder;
+    const std::string copy = folder / "ten.pdf";
+    std::filesystem::copy_file(kTenPages, copy);
+    CAcrobatDoc doc{false};
+    ASSERT_TRUE(doc.Open(CString(copy)));
+    CBatesSettings settings;
+    settings.Prefix = c.prefix;
+    settings.Suffix = c.suffix;
+    settings.LastPage = 1;
+    EXPECT_EQ(RunBatesCommand(doc, settings) == kAVCommandDone, c.shown != nullptr);
+    const std::string out = folder / "numbered.pdf";
+    ASSERT_TRUE(doc.SaveAs(CString(out)));
+    EXPECT_TRUE(qs::test::PassesQpdfCheck(out));
+    for (int page = 1; page <= 2; ++page) {
+      int status = 0;
+      const std::string text = qs::test::PdftotextPage(out, page, status);
+      EXPECT_EQ(text.find('?'), std::string::npos) << text;
+      if (c.shown == nullptr) {
+        EXPECT_EQ(text.find("00000"), std::string::npos) << text;
+      }
+    }
+    if (c.shown != nullptr) {
+      int status = 0;
+      EXPECT_NE(qs::test::PdftotextPage(out, 1, status).find(c.shown), std::string::npos);
+      EXPECT_NE(qs::test::PdftotextPage(out, 2, status).find("000002"), std::string::npos);
+    }
+  }
+}
+
 }  // namespace bates_command_test

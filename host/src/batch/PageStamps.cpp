@@ -258,10 +258,11 @@ struct UnicodeLines {
 // that each face's subset holds them. Raises, naming the character, when no installed face
 // has one: a stamp never shows a missing glyph in place of what it was given.
 UnicodeLines MapUnicodeLines(PDDocRec& doc, const std::vector<std::string>& lines,
-                             std::shared_ptr<content::EmbeddedFont>& keep) {
+                             std::shared_ptr<content::EmbeddedFont>& keep, const char* command) {
   PDSysFontRec face;
-  if (!content::FindSystemFace("Arial", face) || !(keep = content::EmbeddedFont::Create(face)))
-    Raise(kASErrUnsupported, "WaterBackCmd: no installed font can draw the text");
+  if (!keep &&
+      (!content::FindSystemFace("Arial", face) || !(keep = content::EmbeddedFont::Create(face))))
+    Raise(kASErrUnsupported, std::string(command) + ": no installed font can draw the text");
   UnicodeLines out;
   for (const std::string& line : lines) {
     std::u32string text;
@@ -277,7 +278,7 @@ UnicodeLines MapUnicodeLines(PDDocRec& doc, const std::vector<std::string>& line
         char code[16];
         std::snprintf(code, sizeof code, "U+%04X", static_cast<unsigned>(text[i]));
         Raise(kASErrUnsupported,
-              std::string("WaterBackCmd: no installed font has the character ") + code);
+              std::string(command) + ": no installed font has the character " + code);
       }
       content::EmbeddedFont* owner = content::EmbeddedFont::Of(g.font.get());
       owner->UseIn(*doc.cos, g.ch.cid, g.ch.text);
@@ -357,6 +358,17 @@ void StampBatesNumbers(PDDocRec& doc, ASConstCab params) {
   const std::string colour =
       FillColour(headFoot, "Color", AtomText(headFoot, "ColorSpace", "DeviceRGB"));
 
+  // A prefix or suffix outside WinAnsiEncoding makes its numbers drawn in the installed
+  // Unicode font; one with a character no installed font has stops the command before any
+  // page is stamped.
+  std::shared_ptr<content::EmbeddedFont> unicodeFont;
+  for (const Field& field : fields) {
+    const std::string affixes =
+        TextValue(field.cab, "0BatesPrefix") + TextValue(field.cab, "0BatesSuffix");
+    if (!IsWinAnsi(affixes))
+      MapUnicodeLines(doc, {affixes + "0123456789"}, unicodeFont, "BatesCmd");
+  }
+
   for (const Field& field : fields) {
     const content::Standard14Font& font = FontFor(AtomText(
         field.cab, "0FontName", AtomText(headFoot, "DefaultFontName", "Helvetica").c_str()));
@@ -367,24 +379,45 @@ void StampBatesNumbers(PDDocRec& doc, ASConstCab params) {
     const ASInt32 start = IntValue(field.cab, "0BatesStartNum", 1);
     const std::string prefix = TextValue(field.cab, "0BatesPrefix");
     const std::string suffix = TextValue(field.cab, "0BatesSuffix");
+    const bool plain = IsWinAnsi(prefix + suffix);
     PageStamper stamper(doc, font, 1.0);
     for (int p = first; p <= last; ++p) {
       char number[48];
       std::snprintf(number, sizeof number, "%0*lld", digits,
                     static_cast<long long>(start) + (p - first));
-      const std::string bytes = WinAnsiBytes(prefix + number + suffix);
+      const std::string text = prefix + number + suffix;
+      std::string bytes;
+      UnicodeLines unicode;
+      double width = 0;
+      if (plain) {
+        bytes = WinAnsiBytes(text);
+        width = TextWidth(font, bytes, size);
+      } else {
+        unicode = MapUnicodeLines(doc, {text}, unicodeFont, "BatesCmd");
+        width = unicode.lines[0].width * size / 1000.0;
+        std::vector<QPDFObjectHandle> faces;
+        for (content::EmbeddedFont* face : unicode.fonts)
+          faces.push_back(face->ObjectFor(*doc.cos));
+        stamper.SetFonts(std::move(faces));
+      }
       const Box box = CropBox(pages[static_cast<size_t>(p)]);
-      const double width = TextWidth(font, bytes, size);
       const double x = field.position == 0   ? box.left + left
                        : field.position == 2 ? box.right - right - width
                                              : (box.left + box.right - width) / 2;
       const double y = field.footer ? box.bottom + bottom : box.top - top - size;
-      stamper.Stamp(pages[static_cast<size_t>(p)], false, [&](const std::string& fontName) {
-        return colour + "BT " + fontName + " " + Num(size) + " Tf 1 0 0 1 " + Num(x) + " " +
-               Num(y) + " Tm " + Literal(bytes) + " Tj ET\n";
-      });
+      stamper.StampWith(
+          pages[static_cast<size_t>(p)], false, [&](const std::vector<std::string>& fontNames) {
+            std::string ops = colour + "BT " + fontNames[0] + " " + Num(size) + " Tf 1 0 0 1 " +
+                              Num(x) + " " + Num(y) + " Tm ";
+            if (plain) return ops + Literal(bytes) + " Tj ET\n";
+            for (const FaceRun& run : unicode.lines[0].runs)
+              ops += fontNames[run.font + 1] + " " + Num(size) + " Tf " + Hex(run.codes) + " Tj ";
+            return ops + "ET\n";
+          });
     }
   }
+  // Each face's subset now holds the glyphs drawn.
+  if (unicodeFont) unicodeFont->WriteAll(*doc.cos);
 }
 
 void StampWatermark(PDDocRec& doc, ASConstCab settings) {
@@ -415,7 +448,7 @@ void StampWatermark(PDDocRec& doc, ASConstCab settings) {
   for (const std::string& line : lines) plain = plain && IsWinAnsi(line);
   std::shared_ptr<content::EmbeddedFont> unicodeFont;
   UnicodeLines unicode;
-  if (!plain) unicode = MapUnicodeLines(doc, lines, unicodeFont);
+  if (!plain) unicode = MapUnicodeLines(doc, lines, unicodeFont, "WaterBackCmd");
 
   std::vector<std::string> encoded;
   std::vector<double> widths;
