@@ -298,8 +298,9 @@ TEST_F(DocumentFilesTest, TextLinesAreDrawnWithAFontThatHasTheirCharacters) {
 // Right-to-left lines stand in the order they are read from right to left: only the
 // right-to-left runs turn (a Hebrew word inside English, digits and English inside Hebrew or
 // Arabic keep their order), and pdftotext reads the words as written, as it does for the
-// same lines drawn by reportlab in that order. Arabic letters are joined: a letter takes
-// another glyph at the start of a word than at its end (read back with PyMuPDF).
+// same lines drawn by reportlab in that order; a ligature and letters with marks too. Arabic
+// letters are joined: a letter takes another glyph at the start of a word than at its end (read
+// back with PyMuPDF).
 TEST_F(DocumentFilesTest, RightToLeftLinesAreShownInTheOrderTheyAreRead) {
   const struct {
     const char* line;
@@ -311,6 +312,9 @@ TEST_F(DocumentFilesTest, RightToLeftLinesAreShownInTheOrderTheyAreRead) {
       {"מחיר 250 שקל", {"שקל", "250", "מחיר"}},
       {"מחיר Total 42 כולל", {"כולל", "Total", "42", "מחיר"}},
       {"السعر 250 دينار", {"دينار", "250", "السعر"}},
+      {"لا إله", {"إله", "لا"}},  // lam-alef: one glyph for two letters
+      {"مَرْحَبًا", {"مَرْحَبًا"}},       // marks: glyphs of their own
+      {"שָׁלוֹם", {"שָׁלוֹם"}},
   };
   TempFolder folder;
   std::string text;

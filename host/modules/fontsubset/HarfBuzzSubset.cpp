@@ -104,6 +104,9 @@ std::size_t Shape(QsFontShaper* shaper, const char16_t* text, std::size_t length
   hb_buffer_add_utf16(buffer, reinterpret_cast<const uint16_t*>(text), static_cast<int>(length),
                       static_cast<unsigned>(start), static_cast<int>(count));
   hb_buffer_guess_segment_properties(buffer);
+  // Each character keeps a cluster of its own where its glyph is its own (a mark apart from
+  // its letter): only ligatures and decompositions share one.
+  hb_buffer_set_cluster_level(buffer, HB_BUFFER_CLUSTER_LEVEL_CHARACTERS);
   hb_shape(shaper->font, buffer, nullptr, 0);
   if (!hb_buffer_allocation_successful(buffer)) return SIZE_MAX;
   unsigned n = 0;

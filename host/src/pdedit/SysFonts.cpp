@@ -535,6 +535,27 @@ void EmbeddedFont::ShapeRightToLeft(const std::u16string& text, size_t from, siz
     it->first->ShapeIn(text, it->second.first, it->second.second, out);
 }
 
+namespace {
+
+// The text of a glyph of a right-to-left run as readers take it: they read such a run's
+// glyphs from the right, each glyph's text a character at a time, and take a glyph for the
+// character it depicts. So a ligature's characters are given from the last read, and a
+// bracket (drawn mirrored) as the bracket it looks like, which is also what the glyph
+// depicts wherever else it is used.
+std::u16string ShownText(const std::u16string& cluster) {
+  std::u32string chars;
+  for (size_t at = 0; at < cluster.size();) chars += platform::DecodeUtf16(cluster, at);
+  std::string error;
+  const platform::UnicodeTable* unicode = platform::LoadUnicodeModule(error);
+  if (chars.size() == 1 && unicode != nullptr)
+    chars[0] = static_cast<char32_t>(unicode->charMirror(static_cast<std::int32_t>(chars[0])));
+  std::u16string out;
+  for (auto c = chars.rbegin(); c != chars.rend(); ++c) platform::AppendUtf16(out, *c);
+  return out;
+}
+
+}  // namespace
+
 void EmbeddedFont::ShapeIn(const std::u16string& text, size_t from, size_t to,
                            std::vector<SysGlyph>& out) {
   const FontSubsetTable& module = Subsetter();
@@ -577,7 +598,7 @@ void EmbeddedFont::ShapeIn(const std::u16string& text, size_t from, size_t to,
     g.ch.length = 2;
     if (!given[cluster - from]) {
       given[cluster - from] = true;
-      g.ch.text = text.substr(cluster, end - cluster);
+      g.ch.text = ShownText(text.substr(cluster, end - cluster));
     }
     g.ch.noCharacter = g.ch.text.empty();
     g.ch.width = face_->Width(glyphs[k]);
