@@ -537,20 +537,19 @@ void EmbeddedFont::ShapeRightToLeft(const std::u16string& text, size_t from, siz
 
 namespace {
 
-// The text of a glyph of a right-to-left run as readers take it: they read such a run's
-// glyphs from the right, each glyph's text a character at a time, and take a glyph for the
-// character it depicts. So a ligature's characters are given from the last read, and a
-// bracket (drawn mirrored) as the bracket it looks like, which is also what the glyph
-// depicts wherever else it is used.
+// The text of a glyph of a right-to-left run: its characters in the order they are read
+// (a ligature's, lam-alef's), but a bracket, drawn mirrored, as the bracket the glyph
+// depicts, which is what that glyph stands for wherever else it is used (one glyph has one
+// text in the map), and what readers that take a mirrored glyph for its mirror expect.
 std::u16string ShownText(const std::u16string& cluster) {
-  std::u32string chars;
-  for (size_t at = 0; at < cluster.size();) chars += platform::DecodeUtf16(cluster, at);
+  size_t at = 0;
+  const char32_t c = platform::DecodeUtf16(cluster, at);
   std::string error;
   const platform::UnicodeTable* unicode = platform::LoadUnicodeModule(error);
-  if (chars.size() == 1 && unicode != nullptr)
-    chars[0] = static_cast<char32_t>(unicode->charMirror(static_cast<std::int32_t>(chars[0])));
+  if (at != cluster.size() || unicode == nullptr) return cluster;
   std::u16string out;
-  for (auto c = chars.rbegin(); c != chars.rend(); ++c) platform::AppendUtf16(out, *c);
+  platform::AppendUtf16(out,
+                        static_cast<char32_t>(unicode->charMirror(static_cast<std::int32_t>(c))));
   return out;
 }
 

@@ -84,9 +84,8 @@ class EmbeddedFont : public std::enable_shared_from_this<EmbeddedFont> {
   // shaped (letters joined, ligatures, mirrored brackets) in the face that has all of its
   // characters (this face, else the fallback face of the first it lacks), else each stretch
   // in the face that has it; left-to-right runs are mapped as Map maps them. The first
-  // glyph of a shaped cluster carries the cluster's text, the others none (noCharacter); as
-  // readers read such a run from the right a character at a time, a ligature's text is
-  // given from its last character, and a mirrored bracket's as the bracket it depicts.
+  // glyph of a shaped cluster carries the cluster's text, in the order it is read, the
+  // others none (noCharacter); a mirrored bracket's text is the bracket it depicts.
   // A line without right-to-left characters, or when the platform cannot order text, is
   // mapped as Map maps it. Host errors rise (the shaping module cannot be loaded).
   std::vector<SysGlyph> MapLine(const std::u16string& text);
