@@ -318,7 +318,12 @@ TEST_F(DocumentFilesTest, RightToLeftLinesAreShownInTheOrderTheyAreRead) {
   std::string text;
   for (const auto& c : cases) text += std::string(c.line) + "\n";
   const std::string ligature = "لا إله";  // lam-alef: one glyph for two letters
-  const std::string path = folder.Write("rtl.txt", text + ligature + "\n");
+  // A Hebrew paragraph wrapped after 80 characters onto a line that starts with an English
+  // word: that line keeps the paragraph's direction.
+  std::string paragraph;
+  for (int i = 0; i < 16; ++i) paragraph += "שלום ";
+  const std::string path =
+      folder.Write("rtl.txt", text + ligature + "\n" + paragraph + "Report 2024 שנתי\n");
   CAcrobatDoc doc(false);
   ASSERT_TRUE(AppendTextFilePages(doc, CString(path), LetterPageRect()));
   const std::string out = folder / "rtl.pdf";
@@ -327,9 +332,11 @@ TEST_F(DocumentFilesTest, RightToLeftLinesAreShownInTheOrderTheyAreRead) {
   int status = 0;
   const std::vector<std::vector<std::string>> lines = ShownWords(out, 1, status);
   ASSERT_EQ(status, 0);
-  ASSERT_EQ(lines.size(), std::size(cases) + 1);
+  ASSERT_EQ(lines.size(), std::size(cases) + 3);
   for (size_t i = 0; i < std::size(cases); ++i)
     EXPECT_EQ(lines[i], cases[i].shown) << cases[i].line;
+  EXPECT_EQ(lines[std::size(cases) + 1], std::vector<std::string>(16, "שלום"));
+  EXPECT_EQ(lines[std::size(cases) + 2], (std::vector<std::string>{"שנתי", "Report", "2024"}));
   // A line of one direction reads as written.
   const std::string plain = WithoutBidiMarks(RunCommand("pdftotext " + Quote(out) + " -", status));
   EXPECT_NE(plain.find("\nمرحبا بالعالم\n"), std::string::npos) << plain;

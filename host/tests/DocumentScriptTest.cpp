@@ -204,8 +204,8 @@ TEST(AnnotSummary, WrapsLongCommentsInsideThePage) {
 
 // Comments in right-to-left scripts stand in the order they are read from right to left,
 // only their right-to-left runs turned (digits and English keep their order), a wrapped one
-// line by line; pdftotext reads their words as written. Arabic letters are joined (the page
-// picture shows them so).
+// line by line, each line in the comment's direction; pdftotext reads their words as written.
+// Arabic letters are joined (the page picture shows them so).
 TEST(AnnotSummary, ShowsRightToLeftCommentsInTheOrderTheyAreRead) {
   TempFolder folder;
   Doc doc(Fixture("scripts/rtl-comments.pdf"));
@@ -218,6 +218,8 @@ TEST(AnnotSummary, ShowsRightToLeftCommentsInTheOrderTheyAreRead) {
   EXPECT_NE(std::find(lines.begin(), lines.end(), Words{"שקל", "250", "מחיר"}), lines.end());
   EXPECT_NE(std::find(lines.begin(), lines.end(), Words{"Subject:", "Invoice", "of", "כהן", "דוד"}),
             lines.end());
+  // A wrapped line of a Hebrew comment keeps its direction, though it starts in English.
+  EXPECT_NE(std::find(lines.begin(), lines.end(), Words{"שנתי", "Report", "2024"}), lines.end());
   // Comments are indented by four blanks, whatever their direction.
   const std::string boxes = qs::test::PdftotextPage(written, 1, status, "-bbox");
   // The word שקל, its letters from left to right as pdftotext gives them.

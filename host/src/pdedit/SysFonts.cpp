@@ -456,7 +456,8 @@ std::vector<SysGlyph> EmbeddedFont::MapLine(const std::u16string& text) {
   };
   // Hebrew is the first right-to-left script of Unicode: a line below it has none.
   const bool maybeRightToLeft = std::any_of(text.begin(), text.end(), [](char16_t u) {
-    return u >= 0x0590 && !(u >= 0x0900 && u < 0xD800) && !(u >= 0xE000 && u < 0xFB1D);
+    return (u >= 0x0590 && !(u >= 0x0900 && u < 0xD800) && !(u >= 0xE000 && u < 0xFB1D)) ||
+           platform::IsBidiControl(u);
   });
   std::string error;
   const platform::UnicodeTable* unicode =
@@ -474,11 +475,11 @@ std::vector<SysGlyph> EmbeddedFont::MapLine(const std::u16string& text) {
     return mapped(0, text.size());
 
   // The runs as shown: stretches of units at one level whose order steps by one unit
-  // (down in a right-to-left run).
+  // (down in a right-to-left run). The marks of direction show nothing.
   std::vector<SysGlyph> out;
   for (size_t k = 0; k < order.size();) {
     const auto first = static_cast<size_t>(order[k]);
-    if (order[k] < 0 || first >= text.size()) {
+    if (order[k] < 0 || first >= text.size() || platform::IsBidiControl(text[first])) {
       ++k;
       continue;
     }
@@ -487,7 +488,9 @@ std::vector<SysGlyph> EmbeddedFont::MapLine(const std::u16string& text) {
     size_t low = first, high = first, next = k + 1;
     for (; next < order.size(); ++next) {
       const auto at = static_cast<size_t>(order[next]);
-      if (order[next] < 0 || at >= text.size() || levels[at] != level) break;
+      if (order[next] < 0 || at >= text.size() || levels[at] != level ||
+          platform::IsBidiControl(text[at]))
+        break;
       if (rightToLeft ? at + 1 != low : at != high + 1) break;
       (rightToLeft ? low : high) = at;
     }

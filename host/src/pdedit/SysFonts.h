@@ -86,8 +86,9 @@ class EmbeddedFont : public std::enable_shared_from_this<EmbeddedFont> {
   // in the face that has it; left-to-right runs are mapped as Map maps them. The first
   // glyph of a shaped cluster carries the cluster's text, in the order it is read, the
   // others none (noCharacter); a mirrored bracket's text is the bracket it depicts.
-  // A line without right-to-left characters, or when the platform cannot order text, is
-  // mapped as Map maps it. Host errors rise (the shaping module cannot be loaded).
+  // The marks of direction (platform::IsBidiControl) steer the order and show nothing. A
+  // line without right-to-left characters or such marks, or when the platform cannot
+  // order text, is mapped as Map maps it. Host errors rise (the shaping module cannot be loaded).
   std::vector<SysGlyph> MapLine(const std::u16string& text);
 
   // Records a glyph as used by content written into `doc`.

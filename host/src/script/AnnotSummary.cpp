@@ -12,6 +12,7 @@
 #include <vector>
 
 #include <platform/Unicode.h>
+#include <platform/UnicodeModule.h>
 #include <qpdf/Buffer.hh>
 #include <qpdf/QPDF.hh>
 #include <qpdf/QPDFPageDocumentHelper.hh>
@@ -211,6 +212,11 @@ void AddWrapped(std::vector<std::string>& lines, const std::string& prefix, cons
     size_t end = text.find_first_of("\r\n", start);
     if (end == std::string::npos) end = text.size();
     std::u32string rest = Chars(text.substr(start, end - start));
+    // The lines of a right-to-left paragraph keep its direction, each drawn on its own.
+    const size_t firstLine = lines.size();
+    const bool rightToLeft =
+        HasRightToLeftLetters(rest) &&
+        qs::platform::IsRightToLeftParagraph(qs::platform::Utf8ToUtf16(Utf8(line + rest)));
     for (;;) {
       LineWidth width(fonts);
       for (char32_t c : line) width.Add(c);
@@ -240,6 +246,10 @@ void AddWrapped(std::vector<std::string>& lines, const std::string& prefix, cons
       flush();
       if (rest.empty()) break;
     }
+    if (rightToLeft && lines.size() - firstLine > 1)
+      for (size_t i = firstLine; i < lines.size(); ++i)
+        lines[i] = qs::platform::Utf16ToUtf8(
+            qs::platform::KeepParagraphDirection(qs::platform::Utf8ToUtf16(lines[i]), rightToLeft));
     if (end + 1 < text.size() && text[end] == '\r' && text[end + 1] == '\n') ++end;
     start = end + 1;
   }

@@ -1,7 +1,8 @@
 #!/usr/bin/env python3
-"""Writes rtl-comments.pdf: one page with three notes in right-to-left scripts: a Hebrew
-comment with digits, an Arabic comment longer than a summary line, and a subject that puts
-two Hebrew words inside English. No word has a lam-alef, which Arabic fonts draw as one
+"""Writes rtl-comments.pdf: one page with four notes in right-to-left scripts: a Hebrew
+comment with digits, an Arabic comment longer than a summary line, a subject that puts
+two Hebrew words inside English, and a Hebrew comment whose second line starts with an
+English word. No word has a lam-alef, which Arabic fonts draw as one
 glyph: each letter of the fixture is a glyph of its own."""
 import os
 
@@ -16,6 +17,8 @@ NOTES = [
      "يحتوي هذا العقد على معلومات سرية عن الزبائن وعناوينهم وأرقام هواتفهم ويجب حذف كل هذه "
      "المعلومات نهائيا قبل إرسال الوثيقة إلى أي طرف ثالث ثم مراجعة الوثيقة مرة أخرى"),
     ("Reviewer", "Invoice of דוד כהן", "Checked"),
+    # Wrapped after its eighteenth word onto a line that starts with an English word.
+    ("דוד", None, "שלום " * 18 + "Report 2024 שנתי"),
 ]
 
 pdf = pikepdf.new()
