@@ -463,42 +463,53 @@ std::vector<SysGlyph> EmbeddedFont::MapLine(const std::u16string& text) {
   const platform::UnicodeTable* unicode =
       maybeRightToLeft && text.size() < 0x7FFFFFFF ? platform::LoadUnicodeModule(error) : nullptr;
   if (unicode == nullptr) return mapped(0, text.size());
-  const auto length = static_cast<std::int32_t>(text.size());
   std::vector<std::uint8_t> levels(text.size());
-  std::vector<std::int32_t> order(text.size());
   std::int32_t status = 0;
-  unicode->bidiLevels(text.data(), length, levels.data(), &status);
-  if (!platform::UnicodeFailed(status))
-    unicode->bidiOrder(text.data(), length, order.data(), &status);
+  unicode->bidiLevels(text.data(), static_cast<std::int32_t>(text.size()), levels.data(), &status);
   if (platform::UnicodeFailed(status) ||
       std::none_of(levels.begin(), levels.end(), [](std::uint8_t l) { return (l & 1) != 0; }))
     return mapped(0, text.size());
 
-  // The runs as shown: stretches of units at one level whose order steps by one unit
-  // (down in a right-to-left run). The marks of direction show nothing.
-  std::vector<SysGlyph> out;
-  for (size_t k = 0; k < order.size();) {
-    const auto first = static_cast<size_t>(order[k]);
-    if (order[k] < 0 || first >= text.size() || platform::IsBidiControl(text[first])) {
-      ++k;
-      continue;
-    }
-    const std::uint8_t level = levels[first];
-    const bool rightToLeft = (level & 1) != 0;
-    size_t low = first, high = first, next = k + 1;
-    for (; next < order.size(); ++next) {
-      const auto at = static_cast<size_t>(order[next]);
-      if (order[next] < 0 || at >= text.size() || levels[at] != level ||
-          platform::IsBidiControl(text[at]))
-        break;
-      if (rightToLeft ? at + 1 != low : at != high + 1) break;
-      (rightToLeft ? low : high) = at;
-    }
-    if (rightToLeft)
-      ShapeRightToLeft(text, low, high + 1, out);
+  // The level runs in the order read (the marks of direction, which show nothing, left
+  // out), then shown: from the highest level down to the lowest odd one, each stretch of
+  // runs at that level or above turns around.
+  struct Run {
+    size_t from, to;
+    std::uint8_t level;
+  };
+  std::vector<Run> runs;
+  for (size_t at = 0; at < text.size();) {
+    const size_t start = at;
+    const char32_t c = platform::DecodeUtf16(text, at);
+    if (platform::IsBidiControl(c)) continue;
+    if (!runs.empty() && runs.back().to == start && runs.back().level == levels[start])
+      runs.back().to = at;
     else
-      for (SysGlyph& g : mapped(low, high + 1)) out.push_back(std::move(g));
-    k = next;
+      runs.push_back({start, at, levels[start]});
+  }
+  std::uint8_t highest = 0, lowestOdd = 0xFF;
+  for (const Run& run : runs) {
+    highest = std::max(highest, run.level);
+    if ((run.level & 1) != 0) lowestOdd = std::min(lowestOdd, run.level);
+  }
+  for (int level = highest; level >= lowestOdd && level > 0; --level) {
+    for (size_t i = 0; i < runs.size();) {
+      if (runs[i].level < level) {
+        ++i;
+        continue;
+      }
+      size_t j = i;
+      while (j < runs.size() && runs[j].level >= level) ++j;
+      std::reverse(runs.begin() + static_cast<long>(i), runs.begin() + static_cast<long>(j));
+      i = j;
+    }
+  }
+  std::vector<SysGlyph> out;
+  for (const Run& run : runs) {
+    if ((run.level & 1) != 0)
+      ShapeRightToLeft(text, run.from, run.to, out);
+    else
+      for (SysGlyph& g : mapped(run.from, run.to)) out.push_back(std::move(g));
   }
   return out;
 }
