@@ -451,7 +451,10 @@ EmbeddedFont* EmbeddedFont::OwnerOf(char32_t c) {
 std::vector<SysGlyph> EmbeddedFont::MapLine(const std::u16string& text) {
   const auto mapped = [&](size_t from, size_t to) {
     std::u32string chars;
-    for (size_t at = from; at < to;) chars += platform::DecodeUtf16(text, at);
+    for (size_t at = from; at < to;) {
+      const char32_t c = platform::DecodeUtf16(text, at);
+      if (!platform::IsBidiControl(c)) chars += c;
+    }
     return Map(chars);
   };
   // Hebrew is the first right-to-left script of Unicode: a line below it has none.
