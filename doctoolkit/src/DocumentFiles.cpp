@@ -24,6 +24,7 @@
 #include <doctoolkit/PageUtilities.h>
 #include <host/HostError.h>
 #include <platform/Unicode.h>
+#include <platform/UnicodeModule.h>
 
 namespace {
 
@@ -264,7 +265,16 @@ bool AppendTextFilePages(CAcrobatDoc& doc, const CString& path, const ASFixedRec
                        number, path.c_str()));
         continue;
       }
+      const size_t firstPiece = buffer.size();
       CutLine(line, kTextLineCharacters, room, meter, buffer);
+      // Each piece is drawn as a line of its own: those of a right-to-left paragraph keep
+      // its direction.
+      if (buffer.size() - firstPiece > 1) {
+        const bool rightToLeft = qs::platform::IsRightToLeftParagraph(wide);
+        for (size_t i = firstPiece; i < buffer.size(); ++i)
+          buffer[i] = Utf16ToUtf8(
+              qs::platform::KeepParagraphDirection(Utf8ToUtf16(buffer[i]), rightToLeft));
+      }
       while (buffer.size() >= kTextPageLines) {
         const CStringArray page(buffer.begin(), buffer.begin() + kTextPageLines);
         buffer.erase(buffer.begin(), buffer.begin() + kTextPageLines);

@@ -5,7 +5,9 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <regex>
+#include <set>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -27,8 +29,10 @@ using qs::test::PageText;
 using qs::test::PassesQpdfCheck;
 using qs::test::Quote;
 using qs::test::RunCommand;
+using qs::test::ShownWords;
 using qs::test::Slurp;
 using qs::test::TempFolder;
+using qs::test::WithoutBidiMarks;
 
 class DocumentFilesTest : public qs::test::PlugInTest {};
 
@@ -289,6 +293,81 @@ TEST_F(DocumentFilesTest, TextLinesAreDrawnWithAFontThatHasTheirCharacters) {
     ++embedded;
   }
   EXPECT_GE(embedded, 2) << fonts;  // the Unicode font and a fallback face for the Chinese
+}
+
+// Right-to-left lines stand in the order they are read from right to left: only the
+// right-to-left runs turn (a Hebrew word inside English, digits and English inside Hebrew or
+// Arabic keep their order), and pdftotext reads the words as written, as it does for the
+// same lines drawn by reportlab in that order; letters with marks too. Arabic
+// letters are joined: a letter takes another glyph at the start of a word than at its end (read
+// back with PyMuPDF).
+TEST_F(DocumentFilesTest, RightToLeftLinesAreShownInTheOrderTheyAreRead) {
+  const struct {
+    const char* line;
+    std::vector<std::string> shown;  // the words from left to right
+  } cases[] = {
+      {"שלום עולם", {"עולם", "שלום"}},
+      {"مرحبا بالعالم", {"بالعالم", "مرحبا"}},
+      {"Total 42 שקלים for דוד", {"Total", "42", "שקלים", "for", "דוד"}},
+      {"מחיר 250 שקל", {"שקל", "250", "מחיר"}},
+      {"מחיר Total 42 כולל", {"כולל", "Total", "42", "מחיר"}},
+      {"السعر 250 دينار", {"دينار", "250", "السعر"}},
+      {"مَرْحَبًا", {"مَرْحَبًا"}},  // marks: glyphs of their own
+  };
+  TempFolder folder;
+  std::string text;
+  for (const auto& c : cases) text += std::string(c.line) + "\n";
+  const std::string ligature = "لا إله";  // lam-alef: one glyph for two letters
+  // A Hebrew paragraph wrapped after 80 characters onto a line that starts with an English
+  // word: that line keeps the paragraph's direction.
+  std::string paragraph;
+  for (int i = 0; i < 16; ++i) paragraph += "שלום ";
+  const std::string path =
+      folder.Write("rtl.txt", text + ligature + "\n" + paragraph + "Report 2024 שנתי\n");
+  CAcrobatDoc doc(false);
+  ASSERT_TRUE(AppendTextFilePages(doc, CString(path), LetterPageRect()));
+  const std::string out = folder / "rtl.pdf";
+  ASSERT_TRUE(doc.SaveAs(CString(out)));
+  ASSERT_TRUE(PassesQpdfCheck(out));
+  int status = 0;
+  const std::vector<std::vector<std::string>> lines = ShownWords(out, 1, status);
+  ASSERT_EQ(status, 0);
+  ASSERT_EQ(lines.size(), std::size(cases) + 3);
+  for (size_t i = 0; i < std::size(cases); ++i)
+    EXPECT_EQ(lines[i], cases[i].shown) << cases[i].line;
+  EXPECT_EQ(lines[std::size(cases) + 1], std::vector<std::string>(16, "שלום"));
+  EXPECT_EQ(lines[std::size(cases) + 2], (std::vector<std::string>{"שנתי", "Report", "2024"}));
+  // A line of one direction reads as written.
+  const std::string plain = WithoutBidiMarks(RunCommand("pdftotext " + Quote(out) + " -", status));
+  EXPECT_NE(plain.find("\nمرحبا بالعالم\n"), std::string::npos) << plain;
+  EXPECT_EQ(plain.rfind("שלום עולם\n", 0), 0u) << plain;
+  // The glyphs of the Arabic line from left to right: ميم ends the last word read and
+  // starts the first; باء starts the last and sits inside the first.
+  const std::string glyphs = RunCommand(
+      "/usr/bin/python3 -c 'import fitz, sys\n"
+      "doc = fitz.open(sys.argv[1])\n"
+      "page = doc[0]\n"
+      "for span in page.get_texttrace():\n"
+      "    for c in span[\"chars\"]:\n"
+      "        if 0x600 <= c[0] < 0x700: print(hex(c[0]), c[1], round(c[2][1]))\n' " +
+          Quote(out),
+      status);
+  ASSERT_EQ(status, 0) << glyphs;
+  std::map<std::string, std::set<std::string>> forms;  // letter → glyphs, on the second line
+  std::istringstream rows(glyphs);
+  std::string lineTop;
+  for (std::string letter, glyph, top; rows >> letter >> glyph >> top;) {
+    if (lineTop.empty()) lineTop = top;
+    if (top == lineTop) forms[letter].insert(glyph);
+  }
+  EXPECT_EQ(forms["0x645"].size(), 2u) << glyphs;  // م
+  EXPECT_EQ(forms["0x628"].size(), 2u) << glyphs;  // ب
+  EXPECT_EQ(forms["0x627"].size(), 1u) << glyphs;  // ا: always final here
+  // The lam-alef glyph gives its letters in the order they are read (PyMuPDF gives a
+  // glyph's further characters as glyph -1).
+  EXPECT_NE(glyphs.find("0x644 "), std::string::npos) << glyphs;
+  EXPECT_NE(glyphs.find("\n0x627 -1 "), std::string::npos) << glyphs;
+  EXPECT_EQ(glyphs.find("\n0x644 -1 "), std::string::npos) << glyphs;
 }
 
 TEST_F(DocumentFilesTest, SavesWithTheVersionAskedFor) {

@@ -9,6 +9,7 @@
 
 #include <docmodel/AcrobatDoc.h>
 #include <doctoolkit/PageDeletion.h>
+#include <platform/Unicode.h>
 
 #include "PageTestSupport.h"
 
@@ -16,6 +17,7 @@ namespace page_deletion_test {
 
 using qs::test::LettersPdf;
 using qs::test::NumberedPdf;
+using qs::test::PageText;
 using qs::test::SavedPageTexts;
 using qs::test::TempFolder;
 using Texts = std::vector<std::string>;
@@ -65,6 +67,35 @@ TEST_F(PageDeletionTest, DeletedPagesGoOrBecomePlaceholders) {
   }
   CAcrobatDoc none(false);
   EXPECT_FALSE(DeletePages(none, {0}, false, false, nullptr));
+}
+
+// A placeholder's text in a right-to-left script stands in the order it is read from right
+// to left, Arabic joined as text pages draw it, and pdftotext reads it as written.
+TEST_F(PageDeletionTest, RightToLeftPlaceholdersReadAsWritten) {
+  const struct {
+    CStringW text;
+    std::vector<std::string> shown;  // the words from left to right
+  } cases[] = {
+      {u"\u05D4\u05D3\u05E3 \u05E0\u05DE\u05D7\u05E7 2024", {"2024", "נמחק", "הדף"}},
+      {u"\u062A\u0645 \u062D\u0630\u0641 \u0627\u0644\u0635\u0641\u062D\u0629",
+       {"الصفحة", "حذف", "تم"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.shown.back());
+    CAcrobatDoc doc(false);
+    ASSERT_TRUE(doc.Open(CString(LettersPdf())));
+    ASSERT_TRUE(DeletePages(doc, {1}, true, true, &c.text));
+    TempFolder folder;
+    const std::string out = folder / "out.pdf";
+    ASSERT_TRUE(doc.SaveAs(CString(out)));
+    int status = 0;
+    const auto lines = qs::test::ShownWords(out, 2, status);
+    ASSERT_EQ(status, 0);
+    EXPECT_EQ(lines, std::vector<std::vector<std::string>>{c.shown});
+    EXPECT_EQ(qs::test::WithoutBidiMarks(PageText(out, 2)).find(qs::platform::Utf16ToUtf8(c.text)),
+              0u)
+        << PageText(out, 2);
+  }
 }
 
 TEST_F(PageDeletionTest, PageReferencesDeleteWhatTheyNameAndReportTheRest) {

@@ -202,6 +202,47 @@ TEST(AnnotSummary, WrapsLongCommentsInsideThePage) {
   EXPECT_NE(text.find(std::string(90, 'W')), std::string::npos) << text;
 }
 
+// Comments in right-to-left scripts stand in the order they are read from right to left,
+// only their right-to-left runs turned (digits and English keep their order), a wrapped one
+// line by line, each line in the comment's direction; pdftotext reads their words as written.
+// Arabic letters are joined (the page picture shows them so).
+TEST(AnnotSummary, ShowsRightToLeftCommentsInTheOrderTheyAreRead) {
+  TempFolder folder;
+  Doc doc(Fixture("scripts/rtl-comments.pdf"));
+  const std::string written = script::WriteAnnotSummary(Rec(doc), folder / "summary.pdf", -1, -1);
+  EXPECT_TRUE(PassesQpdfCheck(written));
+  int status = 0;
+  const std::vector<std::vector<std::string>> lines = qs::test::ShownWords(written, 1, status);
+  ASSERT_EQ(status, 0);
+  using Words = std::vector<std::string>;
+  EXPECT_NE(std::find(lines.begin(), lines.end(), Words{"שקל", "250", "מחיר"}), lines.end());
+  EXPECT_NE(std::find(lines.begin(), lines.end(), Words{"Subject:", "Invoice", "of", "כהן", "דוד"}),
+            lines.end());
+  // A wrapped line of a Hebrew comment keeps its direction, though it starts in English.
+  EXPECT_NE(std::find(lines.begin(), lines.end(), Words{"שנתי", "Report", "2024"}), lines.end());
+  // Comments are indented by four blanks, whatever their direction.
+  const std::string boxes = qs::test::PdftotextPage(written, 1, status, "-bbox");
+  // The word שקל, its letters from left to right as pdftotext gives them.
+  const size_t hebrew = boxes.find(">\u05DC\u05E7\u05E9<");
+  ASSERT_NE(hebrew, std::string::npos) << boxes;
+  const size_t left = boxes.rfind("xMin=\"", hebrew) + 6;
+  EXPECT_GT(std::stod(boxes.substr(left)), 54 + 10) << boxes;
+  // The Arabic comment, wrapped: each line read from its right end, the lines from the top.
+  const std::string arabic =
+      "يحتوي هذا العقد على معلومات سرية عن الزبائن وعناوينهم وأرقام هواتفهم ويجب حذف كل هذه "
+      "المعلومات نهائيا قبل إرسال الوثيقة إلى أي طرف ثالث ثم مراجعة الوثيقة مرة أخرى";
+  std::string read;
+  int arabicLines = 0;
+  for (const Words& line : lines) {
+    if (line.empty() || static_cast<unsigned char>(line.front()[0]) < 0xD8) continue;
+    ++arabicLines;
+    for (auto word = line.rbegin(); word != line.rend(); ++word)
+      read += (read.empty() ? "" : " ") + *word;
+  }
+  EXPECT_EQ(read, arabic);
+  EXPECT_GE(arabicLines, 2);
+}
+
 // A name planted beside the document (a link to another file of the user's) is never written
 // through, an existing summary is never replaced, and no temporary file is left.
 TEST(AnnotSummary, NeverWritesThroughALinkNorReplacesASummary) {

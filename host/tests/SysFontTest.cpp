@@ -8,6 +8,7 @@
 #include "pdedit/SysFonts.h"
 
 #include "ContentTestSupport.h"
+#include "WordsTestSupport.h"
 
 namespace sys_font_test {
 
@@ -140,6 +141,38 @@ TEST(SysFont, UnicodeTextIsEmbeddedAsSubsets) {
     EXPECT_LT(size * 10, std::filesystem::file_size(face)) << name;
   }
   EXPECT_EQ(programs, 2);
+}
+
+// Right-to-left text is drawn in the order it is shown, shaped, and the word finder reads
+// its words as written: a lam-alef (one glyph for two letters), letters with marks (glyphs
+// of their own), a bracketed word (its brackets drawn mirrored) beside the same brackets in
+// Latin text, and digits.
+TEST(SysFont, RightToLeftTextIsReadAsWritten) {
+  TempFolder folder;
+  const std::string path = BlankPdf(folder / "blank.pdf", 1);
+  const std::string out = folder / "out.pdf";
+  {
+    Doc doc(path);
+    Page page(doc, 0);
+    PDEFont font = UnicodeFont("Arial");
+    AddText(page, font,
+            u"\u0627\u0644\u0633\u0644\u0627\u0645 \u0639\u0644\u064A\u0643\u0645 "
+            u"(\u05E9\u05DC\u05D5\u05DD) 42 "
+            u"\u0645\u064E\u0631\u0652\u062D\u064E\u0628\u064B\u0627",
+            700);
+    AddText(page, font, u"(x) \u0644\u0627", 650);
+    impl::PDERelease(font);
+    SaveDoc(doc, out);
+  }
+  EXPECT_TRUE(PassesQpdfCheck(out));
+  Doc doc(out);
+  std::vector<std::string> words;
+  for (const qs::test::words::ShownWord& w : qs::test::words::FinderWords(doc, 0))
+    words.push_back(w.text);
+  std::vector<std::string> expected;
+  for (const char* w : {"السلام", "عليكم", "(שלום)", "42", "مَرْحَبًا", "(x)", "لا"})
+    expected.push_back(qs::test::words::Nfkc(w));
+  EXPECT_EQ(words, expected);
 }
 
 // One font on two pages, the second with glyphs the first did not use: one font object

@@ -119,8 +119,10 @@ PDEText PDETextCreate() { return new PDETextRec; }
 // character): each character is drawn with the face's glyph; a character the face lacks,
 // with the glyph of a fallback face that has it, as a run of its own in that face's font
 // (so one call may add several runs); a character no face has, as the face's .notdef
-// glyph that keeps its Unicode text. Glyphs are placed by their advance widths (hmtx);
-// there is no shaping (no kerning, ligatures or reordering).
+// glyph that keeps its Unicode text. The bytes are one line in the order it is read: it is
+// drawn in the order the Unicode bidirectional algorithm shows it, its right-to-left runs
+// shaped (EmbeddedFont::MapLine). Glyphs are placed by their advance widths (hmtx); there
+// is no kerning, and left-to-right runs are not shaped.
 void PDETextAdd(PDEText text, PDETextFlags flags, ASInt32 index, const ASUns8* bytes,
                 ASInt32 length, PDEFont font, const PDEGraphicState* gstate, ASUns32 gstateSize,
                 const PDETextState* tstate, ASUns32 tstateSize, const ASFixedMatrix* textMatrix,
@@ -149,7 +151,7 @@ void PDETextAdd(PDEText text, PDETextFlags flags, ASInt32 index, const ASUns8* b
     if (length % 2 != 0) BadText(call, "text for a system font is UTF-16: an even number of bytes");
     std::u16string units(static_cast<size_t>(length) / 2, u'\0');
     std::memcpy(units.data(), bytes, static_cast<size_t>(length));
-    glyphs = embedded->Map(CodePoints(units));
+    glyphs = embedded->MapLine(units);
   } else {
     for (size_t pos = 0; pos < data.size();) {
       SysGlyph g{f.font, f.font->NextChar(data, pos)};

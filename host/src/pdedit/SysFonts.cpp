@@ -14,6 +14,7 @@
 
 #include <platform/FontconfigExit.h>
 #include <platform/Unicode.h>
+#include <platform/UnicodeModule.h>
 
 #include <fontconfig/fontconfig.h>
 #include <ft2build.h>
@@ -35,9 +36,9 @@ struct SysFace {
   FT_Face face = nullptr;
   std::string psName;
   double upem = 1000;
-  ~SysFace() {
-    if (face != nullptr) FT_Done_Face(face);
-  }
+  QsFontShaper* shaper = nullptr;  // opened on the first shaped run
+  bool shaperTried = false;
+  ~SysFace();
   // The glyph of a character; 0 when the face has none.
   unsigned Glyph(char32_t c) const { return FT_Get_Char_Index(face, c); }
   // The advance of a glyph in thousandths of text space, rounded as /W holds it.
@@ -58,6 +59,15 @@ const FontSubsetTable& Subsetter() {
   return ModuleTable<FontSubsetTable>(QS_FONTSUBSET_MODULE_FILE, QS_FONTSUBSET_MODULE_ENTRY,
                                       "the font subsetter", "a font subset module");
 }
+
+}  // namespace
+
+SysFace::~SysFace() {
+  if (shaper != nullptr) Subsetter().shaperClose(shaper);
+  if (face != nullptr) FT_Done_Face(face);
+}
+
+namespace {
 
 // The configuration is loaded once and given back at exit with everything fontconfig keeps,
 // so leak checkers see no memory of it left.
@@ -432,6 +442,186 @@ std::vector<SysGlyph> EmbeddedFont::Map(const std::u32string& text) {
   return out;
 }
 
+EmbeddedFont* EmbeddedFont::OwnerOf(char32_t c) {
+  if (face_->Glyph(c) != 0 || isFallback_) return face_->Glyph(c) != 0 ? this : nullptr;
+  std::shared_ptr<EmbeddedFont> fallback = FallbackFor(c);
+  return fallback && fallback->face_->Glyph(c) != 0 ? fallback.get() : nullptr;
+}
+
+std::vector<SysGlyph> EmbeddedFont::MapLine(const std::u16string& text) {
+  const auto mapped = [&](size_t from, size_t to) {
+    std::u32string chars;
+    for (size_t at = from; at < to;) {
+      const char32_t c = platform::DecodeUtf16(text, at);
+      if (!platform::IsBidiControl(c)) chars += c;
+    }
+    return Map(chars);
+  };
+  // Hebrew is the first right-to-left script of Unicode: a line below it has none.
+  const bool maybeRightToLeft = std::any_of(text.begin(), text.end(), [](char16_t u) {
+    return (u >= 0x0590 && !(u >= 0x0900 && u < 0xD800) && !(u >= 0xE000 && u < 0xFB1D)) ||
+           platform::IsBidiControl(u);
+  });
+  std::string error;
+  const platform::UnicodeTable* unicode =
+      maybeRightToLeft && text.size() < 0x7FFFFFFF ? platform::LoadUnicodeModule(error) : nullptr;
+  if (unicode == nullptr) return mapped(0, text.size());
+  std::vector<std::uint8_t> levels(text.size());
+  std::int32_t status = 0;
+  unicode->bidiLevels(text.data(), static_cast<std::int32_t>(text.size()), levels.data(), &status);
+  if (platform::UnicodeFailed(status) ||
+      std::none_of(levels.begin(), levels.end(), [](std::uint8_t l) { return (l & 1) != 0; }))
+    return mapped(0, text.size());
+
+  // The level runs in the order read (the marks of direction, which show nothing, left
+  // out), then shown: from the highest level down to the lowest odd one, each stretch of
+  // runs at that level or above turns around.
+  struct Run {
+    size_t from, to;
+    std::uint8_t level;
+  };
+  std::vector<Run> runs;
+  for (size_t at = 0; at < text.size();) {
+    const size_t start = at;
+    const char32_t c = platform::DecodeUtf16(text, at);
+    if (platform::IsBidiControl(c)) continue;
+    if (!runs.empty() && runs.back().to == start && runs.back().level == levels[start])
+      runs.back().to = at;
+    else
+      runs.push_back({start, at, levels[start]});
+  }
+  std::uint8_t highest = 0, lowestOdd = 0xFF;
+  for (const Run& run : runs) {
+    highest = std::max(highest, run.level);
+    if ((run.level & 1) != 0) lowestOdd = std::min(lowestOdd, run.level);
+  }
+  for (int level = highest; level >= lowestOdd && level > 0; --level) {
+    for (size_t i = 0; i < runs.size();) {
+      if (runs[i].level < level) {
+        ++i;
+        continue;
+      }
+      size_t j = i;
+      while (j < runs.size() && runs[j].level >= level) ++j;
+      std::reverse(runs.begin() + static_cast<long>(i), runs.begin() + static_cast<long>(j));
+      i = j;
+    }
+  }
+  std::vector<SysGlyph> out;
+  for (const Run& run : runs) {
+    if ((run.level & 1) != 0)
+      ShapeRightToLeft(text, run.from, run.to, out);
+    else
+      for (SysGlyph& g : mapped(run.from, run.to)) out.push_back(std::move(g));
+  }
+  return out;
+}
+
+void EmbeddedFont::ShapeRightToLeft(const std::u16string& text, size_t from, size_t to,
+                                    std::vector<SysGlyph>& out) {
+  // One face for the whole run where one has all of its characters, so that its letters
+  // join and it reads in one style.
+  EmbeddedFont* whole = this;
+  for (size_t at = from; at < to && whole != nullptr;) {
+    const char32_t c = platform::DecodeUtf16(text, at);
+    if (whole->face_->Glyph(c) != 0) continue;
+    if (whole != this) {
+      whole = nullptr;
+      break;
+    }
+    whole = OwnerOf(c);
+    for (size_t again = from; whole != nullptr && again < at;)
+      if (whole->face_->Glyph(platform::DecodeUtf16(text, again)) == 0) whole = nullptr;
+  }
+  if (whole != nullptr) {
+    whole->ShapeIn(text, from, to, out);
+    return;
+  }
+  // Else stretches of the characters each face draws, the last read shown first.
+  std::vector<std::pair<EmbeddedFont*, std::pair<size_t, size_t>>> stretches;
+  for (size_t at = from; at < to;) {
+    const size_t start = at;
+    EmbeddedFont* owner = OwnerOf(platform::DecodeUtf16(text, at));
+    if (owner == nullptr) owner = this;
+    if (!stretches.empty() && stretches.back().first == owner)
+      stretches.back().second.second = at;
+    else
+      stretches.push_back({owner, {start, at}});
+  }
+  for (auto it = stretches.rbegin(); it != stretches.rend(); ++it)
+    it->first->ShapeIn(text, it->second.first, it->second.second, out);
+}
+
+namespace {
+
+// The text of a glyph of a right-to-left run: its characters in the order they are read
+// (a ligature's, lam-alef's), but a bracket, drawn mirrored, as the bracket the glyph
+// depicts, which is what that glyph stands for wherever else it is used (one glyph has one
+// text in the map), and what readers that take a mirrored glyph for its mirror expect.
+std::u16string ShownText(const std::u16string& cluster) {
+  size_t at = 0;
+  const char32_t c = platform::DecodeUtf16(cluster, at);
+  std::string error;
+  const platform::UnicodeTable* unicode = platform::LoadUnicodeModule(error);
+  if (at != cluster.size() || unicode == nullptr) return cluster;
+  std::u16string out;
+  platform::AppendUtf16(out,
+                        static_cast<char32_t>(unicode->charMirror(static_cast<std::int32_t>(c))));
+  return out;
+}
+
+}  // namespace
+
+void EmbeddedFont::ShapeIn(const std::u16string& text, size_t from, size_t to,
+                           std::vector<SysGlyph>& out) {
+  const FontSubsetTable& module = Subsetter();
+  if (!face_->shaperTried) {
+    face_->shaperTried = true;
+    face_->shaper = module.shaperOpen(face_->data.data(), face_->data.size(),
+                                      static_cast<unsigned>(face_->index));
+  }
+  std::vector<std::uint32_t> glyphs(2 * (to - from) + 8);
+  std::vector<std::uint32_t> clusters(glyphs.size());
+  size_t count = SIZE_MAX;
+  for (int attempt = 0; attempt < 2 && face_->shaper != nullptr; ++attempt) {
+    count = module.shape(face_->shaper, text.data(), text.size(), from, to - from, 1, glyphs.data(),
+                         clusters.data(), glyphs.size());
+    if (count == SIZE_MAX || count <= glyphs.size()) break;
+    glyphs.resize(count);
+    clusters.resize(count);
+    count = SIZE_MAX;
+  }
+  if (count == SIZE_MAX) {
+    // Not shaped: the characters in their faces, the last read shown first.
+    std::u32string chars;
+    for (size_t at = from; at < to;) chars += platform::DecodeUtf16(text, at);
+    std::reverse(chars.begin(), chars.end());
+    for (SysGlyph& g : Map(chars)) out.push_back(std::move(g));
+    return;
+  }
+  const std::shared_ptr<const Font> font = GetFont();
+  std::vector<std::uint32_t> starts(clusters.begin(), clusters.begin() + static_cast<long>(count));
+  std::sort(starts.begin(), starts.end());
+  std::vector<bool> given(to - from, false);  // a cluster whose text a glyph carries
+  for (size_t k = 0; k < count; ++k) {
+    const size_t cluster = std::clamp<size_t>(clusters[k], from, to - 1);
+    // The cluster's characters run to the next cluster of the run.
+    const auto next = std::upper_bound(starts.begin(), starts.end(), cluster);
+    const size_t end = next == starts.end() ? to : std::min<size_t>(*next, to);
+    SysGlyph g;
+    g.font = font;
+    g.ch.code = g.ch.cid = glyphs[k];
+    g.ch.length = 2;
+    if (!given[cluster - from]) {
+      given[cluster - from] = true;
+      g.ch.text = ShownText(text.substr(cluster, end - cluster));
+    }
+    g.ch.noCharacter = g.ch.text.empty();
+    g.ch.width = face_->Width(glyphs[k]);
+    out.push_back(std::move(g));
+  }
+}
+
 QPDFObjectHandle EmbeddedFont::ObjectFor(CosDocRec& doc) {
   EmbeddedDocObjects& o = DocObjects(doc);
   if (o.font.isNull()) {
@@ -516,9 +706,8 @@ void EmbeddedFont::Refresh(CosDocRec& doc, EmbeddedDocObjects& o) {
       "/CIDSystemInfo << /Registry (Adobe) /Ordering (UCS) /Supplement 0 >> def\n"
       "/CMapName /Adobe-Identity-UCS def\n/CMapType 2 def\n"
       "1 begincodespacerange\n<0000> <FFFF>\nendcodespacerange\n";
-  std::vector<std::pair<unsigned, std::u16string>> entries;
-  for (const auto& entry : o.used)
-    if (!entry.second.empty()) entries.push_back(entry);
+  // A glyph used only as a further glyph of a shaped cluster maps to no character ("<>").
+  std::vector<std::pair<unsigned, std::u16string>> entries(o.used.begin(), o.used.end());
   for (size_t i = 0; i < entries.size(); i += 100) {
     const size_t n = std::min<size_t>(100, entries.size() - i);
     cmap += std::to_string(n) + " beginbfchar\n";

@@ -78,6 +78,18 @@ class EmbeddedFont : public std::enable_shared_from_this<EmbeddedFont> {
   // The glyphs of `text` (Unicode code points): each character in this face, or in a
   // fallback face when this one lacks it, or as this face's .notdef when no face has it.
   std::vector<SysGlyph> Map(const std::u32string& text);
+  // The glyphs of a line of text (UTF-16, in the order it is read) in the order they are
+  // shown, left to right. The Unicode bidirectional algorithm orders the line (one
+  // paragraph, of the direction of its first strong character); each right-to-left run is
+  // shaped (letters joined, ligatures, mirrored brackets) in the face that has all of its
+  // characters (this face, else the fallback face of the first it lacks), else each stretch
+  // in the face that has it; left-to-right runs are mapped as Map maps them. The first
+  // glyph of a shaped cluster carries the cluster's text, in the order it is read, the
+  // others none (noCharacter); a mirrored bracket's text is the bracket it depicts.
+  // The marks of direction (platform::IsBidiControl) steer the order and show nothing. A
+  // line without right-to-left characters or such marks, or when the platform cannot
+  // order text, is mapped as Map maps it. Host errors rise (the shaping module cannot be loaded).
+  std::vector<SysGlyph> MapLine(const std::u16string& text);
 
   // Records a glyph as used by content written into `doc`.
   void UseIn(CosDocRec& doc, unsigned glyph, const std::u16string& text);
@@ -92,6 +104,13 @@ class EmbeddedFont : public std::enable_shared_from_this<EmbeddedFont> {
  private:
   EmbeddedFont() = default;
   std::shared_ptr<EmbeddedFont> FallbackFor(char32_t c);
+  // The face that draws `c` in Map: this one, a fallback, or this one's .notdef (null).
+  EmbeddedFont* OwnerOf(char32_t c);
+  // The glyphs of the right-to-left run [from, to) of `text`, shaped, left to right.
+  void ShapeRightToLeft(const std::u16string& text, size_t from, size_t to,
+                        std::vector<SysGlyph>& out);
+  // Appends the glyphs of [from, to) of `text` shaped in this face as one run.
+  void ShapeIn(const std::u16string& text, size_t from, size_t to, std::vector<SysGlyph>& out);
   // The objects of `doc`, made empty on first use; those of documents closed since are
   // dropped first, so a font that lives on (the system-font cache) holds nothing of them.
   EmbeddedDocObjects& DocObjects(CosDocRec& doc);

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include <platform/Unicode.h>
+#include <platform/UnicodeModule.h>
 #include <qpdf/Buffer.hh>
 #include <qpdf/QPDF.hh>
 #include <qpdf/QPDFPageDocumentHelper.hh>
@@ -62,16 +63,9 @@ class SummaryFonts {
   std::string Show(const std::string& line) {
     std::string literal;
     if (WinAnsiLiteral(line, literal)) return "/F1 " + Size() + " Tf " + literal + " Tj";
-    EnsureUnicode();
-    std::u32string chars;
-    const std::u16string units = qs::platform::Utf8ToUtf16(line);
-    for (size_t at = 0; at < units.size();) {
-      const char32_t c = qs::platform::DecodeUtf16(units, at);
-      chars.push_back(c == U'\t' ? U' ' : c);
-    }
     std::string out;
     content::EmbeddedFont* current = nullptr;
-    for (const content::SysGlyph& g : unicode_->Map(chars)) {
+    for (const content::SysGlyph& g : Glyphs(line)) {
       content::EmbeddedFont* font = content::EmbeddedFont::Of(g.font.get());
       if (font == nullptr) continue;
       if (font != current) {
@@ -98,6 +92,13 @@ class SummaryFonts {
     const int width = glyph != nullptr ? content::Standard14Width(*helvetica, glyph) : -1;
     return (width >= 0 ? width : 500) * kSize / 1000.0;
   }
+  // The width in points of a line that WinAnsiEncoding does not hold, as Show draws it
+  // (right-to-left runs shaped).
+  double ShownWidth(const std::string& line) {
+    double width = 0;
+    for (const content::SysGlyph& g : Glyphs(line)) width += g.ch.width * kSize / 1000.0;
+    return width;
+  }
   double UnicodeWidth(char32_t c) {
     auto known = unicodeWidths_.find(c);
     if (known != unicodeWidths_.end()) return known->second;
@@ -120,6 +121,18 @@ class SummaryFonts {
 
  private:
   static std::string Size() { return std::to_string(static_cast<int>(kSize)); }
+  // The glyphs of a line in the system font, in the order they are shown, a tab as a blank.
+  // The blanks that indent the line stay at its left end, whatever its direction.
+  std::vector<content::SysGlyph> Glyphs(const std::string& line) {
+    EnsureUnicode();
+    std::u16string units = qs::platform::Utf8ToUtf16(line);
+    std::replace(units.begin(), units.end(), u'\t', u' ');
+    const size_t indent = std::min(units.find_first_not_of(u' '), units.size());
+    std::vector<content::SysGlyph> glyphs = unicode_->MapLine(units.substr(0, indent));
+    for (content::SysGlyph& g : unicode_->MapLine(units.substr(indent)))
+      glyphs.push_back(std::move(g));
+    return glyphs;
+  }
   void EnsureUnicode() {
     if (unicode_) return;
     PDSysFontRec rec;
@@ -177,6 +190,14 @@ std::string Utf8(const std::u32string& chars) {
   return out;
 }
 
+// True when the text may hold letters of a right-to-left script (Hebrew is the first).
+bool HasRightToLeftLetters(const std::u32string& text) {
+  return std::any_of(text.begin(), text.end(), [](char32_t c) {
+    return (c >= 0x0590 && c < 0x0900) || (c >= 0xFB1D && c < 0xFF00) ||
+           (c >= 0x10800 && c < 0x11000) || (c >= 0x1E800 && c < 0x1F000);
+  });
+}
+
 // The text in lines that fit between the page's margins as drawn, of at most kLineChars
 // characters, broken at a blank where the line has one and else between two characters.
 void AddWrapped(std::vector<std::string>& lines, const std::string& prefix, const std::string& text,
@@ -191,6 +212,11 @@ void AddWrapped(std::vector<std::string>& lines, const std::string& prefix, cons
     size_t end = text.find_first_of("\r\n", start);
     if (end == std::string::npos) end = text.size();
     std::u32string rest = Chars(text.substr(start, end - start));
+    // The lines of a right-to-left paragraph keep its direction, each drawn on its own.
+    const size_t firstLine = lines.size();
+    const bool rightToLeft =
+        HasRightToLeftLetters(rest) &&
+        qs::platform::IsRightToLeftParagraph(qs::platform::Utf8ToUtf16(Utf8(line + rest)));
     for (;;) {
       LineWidth width(fonts);
       for (char32_t c : line) width.Add(c);
@@ -200,6 +226,11 @@ void AddWrapped(std::vector<std::string>& lines, const std::string& prefix, cons
         if (width.Points() > room) break;
         ++fit;
       }
+      // Letters of right-to-left runs are shaped: the line's width as drawn is not the sum
+      // of theirs.
+      while (fit > 1 && HasRightToLeftLetters(rest.substr(0, fit)) &&
+             fonts.ShownWidth(Utf8(line + rest.substr(0, fit))) > room)
+        --fit;
       if (fit == rest.size()) {
         line += rest;
         flush();
@@ -215,6 +246,10 @@ void AddWrapped(std::vector<std::string>& lines, const std::string& prefix, cons
       flush();
       if (rest.empty()) break;
     }
+    if (rightToLeft && lines.size() - firstLine > 1)
+      for (size_t i = firstLine; i < lines.size(); ++i)
+        lines[i] = qs::platform::Utf16ToUtf8(
+            qs::platform::KeepParagraphDirection(qs::platform::Utf8ToUtf16(lines[i]), rightToLeft));
     if (end + 1 < text.size() && text[end] == '\r' && text[end + 1] == '\n') ++end;
     start = end + 1;
   }

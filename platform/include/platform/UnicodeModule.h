@@ -103,6 +103,24 @@ QS_PLATFORM_API const UnicodeTable* LoadUnicodeModule(std::string& error);
 // cannot be loaded or cannot normalise it.
 QS_PLATFORM_API std::u16string NormalizedText(UnicodeForm form, std::u16string_view text);
 
+// The marks of direction that show nothing: LRM, RLM, ALM, the embeddings, overrides and
+// isolates with their ends.
+constexpr bool IsBidiControl(char32_t c) {
+  return c == 0x200E || c == 0x200F || c == 0x061C || (c >= 0x202A && c <= 0x202E) ||
+         (c >= 0x2066 && c <= 0x2069);
+}
+
+// Whether the bidirectional algorithm gives the paragraph `text` a right-to-left direction
+// (its first strong character is right to left); false when the module cannot be loaded.
+QS_PLATFORM_API bool IsRightToLeftParagraph(std::u16string_view text);
+
+// A line of a paragraph broken into lines, so that drawn as a paragraph of its own it keeps
+// the direction of the paragraph (`rightToLeft`): with RIGHT-TO-LEFT MARK (U+200F) in front
+// of its first character that is no blank when the paragraph is right to left and the line
+// has right-to-left characters but would start left to right by its own first strong one
+// (an English word a Hebrew sentence wrapped onto a line). Any other line as it is.
+QS_PLATFORM_API std::u16string KeepParagraphDirection(std::u16string_view line, bool rightToLeft);
+
 }  // namespace qs::platform
 
 #define QS_UNICODE_MODULE_FILE "libqsunicode.so"

@@ -7,10 +7,15 @@
 #include <stdlib.h>
 #include <sys/wait.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <map>
+#include <regex>
 #include <string>
 #include <vector>
 
@@ -164,6 +169,70 @@ inline std::string PdftotextPage(const std::string& path, int page, int& status,
   const std::string n = std::to_string(page);
   return RunCommand("pdftotext " + options + " -f " + n + " -l " + n + " " + Quote(path) + " -",
                     status, false);
+}
+
+// The words of a page as pdftotext -bbox reads them: line by line from the top, each line's
+// words in the order they stand from left to right, each word as written. pdftotext gives
+// the letters of a Hebrew or Arabic word drawn in the order it is shown (as reportlab draws
+// one reversed by hand) from left to right, so such a word is turned back; a word that
+// mixes such letters with others is not read here. Markup escapes are left as they are.
+inline std::vector<std::vector<std::string>> ShownWords(const std::string& path, int page,
+                                                        int& status) {
+  const std::string boxes = PdftotextPage(path, page, status, "-bbox");
+  static const std::regex word(
+      "<word xMin=\"([-0-9.]+)\" yMin=\"([-0-9.]+)\" xMax=\"[-0-9.]+\" "
+      "yMax=\"[-0-9.]+\">([^<]*)</word>");
+  const auto rightToLeft = [](const std::string& text) {
+    // The lead bytes of U+0590..U+08FF (D6..DF, E0 A0..A3) and U+FB1D..U+FEFF (EF AC..BB).
+    for (size_t i = 0; i < text.size(); ++i) {
+      const auto b = static_cast<unsigned char>(text[i]);
+      const auto next = i + 1 < text.size() ? static_cast<unsigned char>(text[i + 1]) : 0;
+      if ((b >= 0xD6 && b <= 0xDF) || (b == 0xE0 && next >= 0xA0 && next <= 0xA3) ||
+          (b == 0xEF && next >= 0xAC && next <= 0xBB))
+        return true;
+    }
+    return false;
+  };
+  std::map<long, std::vector<std::pair<double, std::string>>> lines;  // by the top in 1/10 pt
+  for (std::sregex_iterator it(boxes.begin(), boxes.end(), word), end; it != end; ++it) {
+    std::string text = (*it)[3].str();
+    if (rightToLeft(text)) {
+      std::vector<std::string> chars;
+      for (size_t i = 0; i < text.size();) {
+        size_t n = 1;
+        while (i + n < text.size() && (static_cast<unsigned char>(text[i + n]) & 0xC0) == 0x80) ++n;
+        chars.push_back(text.substr(i, n));
+        i += n;
+      }
+      text.clear();
+      for (auto c = chars.rbegin(); c != chars.rend(); ++c) text += *c;
+    }
+    const long top = std::lround(std::stod((*it)[2]) * 10);
+    auto line = lines.lower_bound(top - 20);  // the same line within 2 points
+    if (line == lines.end() || line->first > top + 20) line = lines.try_emplace(top).first;
+    line->second.emplace_back(std::stod((*it)[1]), text);
+  }
+  std::vector<std::vector<std::string>> out;
+  for (auto& [top, words] : lines) {
+    std::stable_sort(words.begin(), words.end(),
+                     [](const auto& a, const auto& b) { return a.first < b.first; });
+    out.emplace_back();
+    for (const auto& w : words) out.back().push_back(w.second);
+  }
+  return out;
+}
+
+// Text without the bidirectional embedding marks (U+202A..U+202E) pdftotext puts around
+// right-to-left lines and the left-to-right stretches inside them.
+inline std::string WithoutBidiMarks(std::string text) {
+  for (size_t at = text.find("\xE2\x80"); at != std::string::npos; at = text.find("\xE2\x80", at)) {
+    const auto third = at + 2 < text.size() ? static_cast<unsigned char>(text[at + 2]) : 0;
+    if (third >= 0xAA && third <= 0xAE)
+      text.erase(at, 3);
+    else
+      at += 2;
+  }
+  return text;
 }
 
 }  // namespace qs::test
