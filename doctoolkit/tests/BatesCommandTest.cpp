@@ -2,8 +2,10 @@
 // number with leading zeros on the pages of the range, placed by position and margins.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include <docmodel/AcrobatDoc.h>
 #include <doctoolkit/BatesCommand.h>
@@ -100,17 +102,19 @@ TEST_F(BatesCommandTest, NumbersThePagesOfTheRange) {
 // characters, never as "?"; one with a character no installed face has stops the command
 // before any page is numbered.
 TEST_F(BatesCommandTest, AffixesOutsideWinAnsiAreDrawnOrRefused) {
+  using Words = std::vector<std::string>;
   const struct {
     const char16_t* prefix;
     const char16_t* suffix;
-    const char* shown;  // as pdftotext reads page 1 back; null when the run is refused
+    Words shown;  // page 1's number as pdftotext -bbox reads it, its words from left to
+                  // right, each as written; none when the run is refused
   } cases[] = {
-      {u"Дело-", u"-机密", "Дело-000001-机密"},
-      {u"QS-", u" \u05D3\u05E3", "QS-000001"},  // a Hebrew suffix after the number
-      {u"Секрет-", u"\U0010FFFD", nullptr},     // a private-use character no face has
+      {u"Дело-", u"-机密", {"Дело-000001-机密"}},
+      {u"QS-", u" \u05D3\u05E3", {"QS-000001", "דף"}},  // a Hebrew suffix, read right to left
+      {u"Секрет-", u"\U0010FFFD", {}},                  // a private-use character no face has
   };
   for (const auto& c : cases) {
-    SCOPED_TRACE(c.shown != nullptr ? c.shown : "refused");
+    SCOPED_TRACE(c.shown.empty() ? "refused" : c.shown[0]);
     qs::test::TempFolder folder;
     const std::string copy = folder / "ten.pdf";
     std::filesystem::copy_file(kTenPages, copy);
@@ -120,7 +124,7 @@ TEST_F(BatesCommandTest, AffixesOutsideWinAnsiAreDrawnOrRefused) {
     settings.Prefix = c.prefix;
     settings.Suffix = c.suffix;
     settings.LastPage = 1;
-    EXPECT_EQ(RunBatesCommand(doc, settings) == kAVCommandDone, c.shown != nullptr);
+    EXPECT_EQ(RunBatesCommand(doc, settings) == kAVCommandDone, !c.shown.empty());
     const std::string out = folder / "numbered.pdf";
     ASSERT_TRUE(doc.SaveAs(CString(out)));
     EXPECT_TRUE(qs::test::PassesQpdfCheck(out));
@@ -128,14 +132,13 @@ TEST_F(BatesCommandTest, AffixesOutsideWinAnsiAreDrawnOrRefused) {
       int status = 0;
       const std::string text = qs::test::PdftotextPage(out, page, status);
       EXPECT_EQ(text.find('?'), std::string::npos) << text;
-      if (c.shown == nullptr) {
-        EXPECT_EQ(text.find("00000"), std::string::npos) << text;
-      }
+      EXPECT_EQ(text.find(page == 1 ? "000001" : "000002") != std::string::npos, !c.shown.empty())
+          << text;
     }
-    if (c.shown != nullptr) {
+    if (!c.shown.empty()) {
       int status = 0;
-      EXPECT_NE(qs::test::PdftotextPage(out, 1, status).find(c.shown), std::string::npos);
-      EXPECT_NE(qs::test::PdftotextPage(out, 2, status).find("000002"), std::string::npos);
+      const std::vector<Words> lines = qs::test::ShownWords(out, 1, status);
+      EXPECT_NE(std::find(lines.begin(), lines.end(), c.shown), lines.end());
     }
   }
 }

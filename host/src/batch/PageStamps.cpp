@@ -254,7 +254,8 @@ struct UnicodeLines {
 };
 
 // Lines outside WinAnsiEncoding drawn in the installed Unicode font, each character in a
-// face that has it (the font's own or a fallback), the glyphs recorded as used in `doc` so
+// face that has it (the font's own or a fallback), in the order the line is shown (its
+// right-to-left runs shaped), the glyphs recorded as used in `doc` so
 // that each face's subset holds them. Raises, naming the character, when no installed face
 // has one: a stamp never shows a missing glyph in place of what it was given.
 UnicodeLines MapUnicodeLines(PDDocRec& doc, const std::vector<std::string>& lines,
@@ -265,18 +266,19 @@ UnicodeLines MapUnicodeLines(PDDocRec& doc, const std::vector<std::string>& line
     Raise(kASErrUnsupported, std::string(command) + ": no installed font can draw the text");
   UnicodeLines out;
   for (const std::string& line : lines) {
-    std::u32string text;
+    std::u16string units;
     for (size_t at = 0; at < line.size();) {
       const char32_t c = platform::DecodeUtf8(line, at);
-      text += c == U'\t' ? U' ' : c;
+      platform::AppendUtf16(units, c == U'\t' ? U' ' : c);
     }
     UnicodeLine drawn;
-    const std::vector<content::SysGlyph> glyphs = keep->Map(text);
-    for (size_t i = 0; i < glyphs.size(); ++i) {
-      const content::SysGlyph& g = glyphs[i];
+    // In the order the line is shown, its right-to-left runs shaped.
+    for (const content::SysGlyph& g : keep->MapLine(units)) {
       if (g.ch.cid == 0) {
+        size_t at = 0;
+        const char32_t c = g.ch.text.empty() ? 0 : platform::DecodeUtf16(g.ch.text, at);
         char code[16];
-        std::snprintf(code, sizeof code, "U+%04X", static_cast<unsigned>(text[i]));
+        std::snprintf(code, sizeof code, "U+%04X", static_cast<unsigned>(c));
         Raise(kASErrUnsupported,
               std::string(command) + ": no installed font has the character " + code);
       }
