@@ -133,16 +133,23 @@ ASFixedRect MeasureWatermarkTextBox(ASConstText text, PDEFont font, ASInt32 size
   PDEGraphicState copy = state;
   const ASFixedMatrix matrix = {WholePoints(size), 0, 0, WholePoints(size), 0, 0};
   AddRun(scratch.get(), 0, codes, font, &copy, nullptr, matrix);
-  // Fallback faces draw some characters of a Unicode text in runs of their own.
-  const ASInt32 runs = PDETextGetNumRuns(scratch.get());
-  PDETextGetBBox(scratch.get(), kPDETextRun, 0, &box);
-  for (ASInt32 i = 1; i < runs; ++i) {
-    ASFixedRect more{};
-    PDETextGetBBox(scratch.get(), kPDETextRun, i, &more);
-    box.left = std::min(box.left, more.left);
-    box.bottom = std::min(box.bottom, more.bottom);
-    box.right = std::max(box.right, more.right);
-    box.top = std::max(box.top, more.top);
+  return TextRunsBox(scratch.get());
+}
+
+ASFixedRect TextRunsBox(PDEText text) {
+  ASFixedRect box = {0, 0, 0, 0};
+  const ASInt32 runs = PDETextGetNumRuns(text);
+  for (ASInt32 i = 0; i < runs; ++i) {
+    ASFixedRect run{};
+    PDETextGetBBox(text, kPDETextRun, i, &run);
+    if (i == 0) {
+      box = run;
+      continue;
+    }
+    box.left = std::min(box.left, run.left);
+    box.bottom = std::min(box.bottom, run.bottom);
+    box.right = std::max(box.right, run.right);
+    box.top = std::max(box.top, run.top);
   }
   return box;
 }
@@ -476,15 +483,8 @@ double CTextLineMeter::Width(const CStringW& line) {
   AddRun(scratch.get(), 0,
          plain ? UnicodeToWinAnsi(line) : CWatermarkSettings::UnicodeLineCodes(line), font.get(),
          nullptr, nullptr, matrix);
-  double left = 0;
-  double right = 0;
-  for (ASInt32 i = 0; i < PDETextGetNumRuns(scratch.get()); ++i) {
-    ASFixedRect box{};
-    PDETextGetBBox(scratch.get(), kPDETextRun, i, &box);
-    left = i == 0 ? ASFixedToFloat(box.left) : std::min<double>(left, ASFixedToFloat(box.left));
-    right = i == 0 ? ASFixedToFloat(box.right) : std::max<double>(right, ASFixedToFloat(box.right));
-  }
-  return right - left;
+  const ASFixedRect box = TextRunsBox(scratch.get());
+  return ASFixedToFloat(box.right) - ASFixedToFloat(box.left);
 }
 
 bool CWatermarkSettings::CanShowLineW(const CStringW& line) {

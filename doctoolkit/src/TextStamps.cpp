@@ -1,7 +1,6 @@
 // Text stamps: a line of text built as a text element and added to page content.
 #include <doctoolkit/TextStamps.h>
 
-#include <algorithm>
 #include <cmath>
 #include <cstdint>
 
@@ -53,17 +52,7 @@ void MeasureTextOffset(const std::string& codes, PDEFont font, int fontSize, dou
   const ASFixed size = static_cast<ASFixed>(static_cast<std::uint32_t>(fontSize) << 16);
   const ASFixedMatrix matrix = {size, 0, 0, size, 0, 0};
   AddRun(scratch.get(), codes, font, state, matrix);
-  // Fallback faces draw some characters of a Unicode text in runs of their own.
-  ASFixedRect box{};
-  PDETextGetBBox(scratch.get(), kPDETextRun, 0, &box);
-  for (ASInt32 i = 1; i < PDETextGetNumRuns(scratch.get()); ++i) {
-    ASFixedRect more{};
-    PDETextGetBBox(scratch.get(), kPDETextRun, i, &more);
-    box.left = std::min(box.left, more.left);
-    box.bottom = std::min(box.bottom, more.bottom);
-    box.right = std::max(box.right, more.right);
-    box.top = std::max(box.top, more.top);
-  }
+  const ASFixedRect box = TextRunsBox(scratch.get());
   const double w = ASFixedToFloat(box.right) - ASFixedToFloat(box.left);
   const double h = ASFixedToFloat(box.top) - ASFixedToFloat(box.bottom);
   const double theta = std::atan2(h, w) + angle;

@@ -182,6 +182,9 @@ std::string WatermarkTextCodes(ASConstText text, bool unicodeFont = false);
 // scratch text element; a zero box for an empty text. Host errors reach the caller.
 ASFixedRect MeasureWatermarkTextBox(ASConstText text, PDEFont font, ASInt32 size, double angle,
                                     const PDEGraphicState& state, bool unicodeFont = false);
+// The box of all the runs of a text element (fallback faces draw some characters of a
+// Unicode text in runs of their own); a zero box for none. Host errors reach the caller.
+ASFixedRect TextRunsBox(PDEText text);
 // The offset from the text's origin to its centre when it is turned by `angle` (radians),
 // in whole points.
 void MeasureWatermarkCentreOffset(ASConstText text, PDEFont font, ASInt32 size, double angle,
