@@ -367,7 +367,7 @@ ASCab LoadCabinetFile(const std::string& path, const std::string& where) {
     impl::ASFileClose(opened);
   } catch (const HostError& e) {
     impl::ASFileClose(opened);
-    if (e.Code() == kASErrNoMemory) throw;
+    if (IsOutOfMemoryOrCancel(e.Code())) throw;
     throw UsageError(where + (e.Code() == kASErrBadCabinet ? "not a settings file: " : "") +
                      batch::ErrorText(e.Code(), e.Detail()));
   }
@@ -784,7 +784,7 @@ void WriteCabinetFile(const std::string& path, ASConstCab cab) {
   } catch (const HostError& e) {
     // Closed while the error is handled: the file is left as it was.
     impl::ASFileClose(opened);
-    if (e.Code() == kASErrNoMemory) throw;
+    if (IsOutOfMemoryOrCancel(e.Code())) throw;
     throw UsageError(where + batch::ErrorText(e.Code(), e.Detail()));
   }
   const ASErrorCode closed = impl::ASFileClose(opened);
@@ -1053,6 +1053,7 @@ int RunBatch(const std::string& plugInFolder, const std::vector<std::string>& ar
     } catch (const UsageError& e) {
       return fail(e.what(), 2);
     } catch (const HostError& e) {
+      if (IsOutOfMemoryOrCancel(e.Code())) throw;
       return fail(batch::ErrorText(e.Code(), e.Detail()), 2);
     }
   }

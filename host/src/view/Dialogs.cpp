@@ -80,6 +80,7 @@ void PrintPendingPages(HWND, UINT, UINT_PTR, DWORD) {
     try {
       view = &view::CheckedDoc(job.doc, "AVDocPrintPagesWithParams");
     } catch (const HostError&) {
+      RethrowIfFatal();
       continue;  // closed meanwhile
     }
     std::sort(job.pages.begin(), job.pages.end());
@@ -135,6 +136,7 @@ void PrintPendingPages(HWND, UINT, UINT_PTR, DWORD) {
     try {
       impl::AVAlertNote(message.c_str());
     } catch (const HostError&) {
+      RethrowIfFatal();  // the pages are printed: a note that cannot be shown is no failure
     }
   }
 }
