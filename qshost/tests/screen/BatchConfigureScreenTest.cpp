@@ -3,8 +3,6 @@
 // options into the settings file, which a batch run then reads: the sample's text is checked
 // with pdftotext. Escape and the window's close button leave the file as it was.
 #include <gtest/gtest.h>
-#include <signal.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -16,6 +14,8 @@
 
 #include <testsupport/TestFiles.h>
 
+#include "ScreenTestKit.h"
+
 namespace batch_configure_screen_test {
 
 namespace fs = std::filesystem;
@@ -23,42 +23,7 @@ using qs::test::Quote;
 using qs::test::RunCommand;
 using qs::test::Slurp;
 using qs::test::TempFolder;
-
-// openbox on the test's X server: it gives the dialog the focus as it opens and closes a window
-// on Alt+F4, as a desktop's close button does. Ready once it has said so on the root window
-// (_NET_SUPPORTING_WM_CHECK), at most 10 seconds after it started.
-class OpenboxRunning {
- public:
-  OpenboxRunning() {
-    pid_ = fork();
-    if (pid_ == 0) {
-      std::freopen("/dev/null", "w", stdout);
-      std::freopen("/dev/null", "w", stderr);
-      execlp("openbox", "openbox", static_cast<char*>(nullptr));
-      _exit(127);
-    }
-    for (int i = 0; i < 100 && !ready_; ++i) {
-      int status = -1;
-      ready_ =
-          RunCommand("xprop -root _NET_SUPPORTING_WM_CHECK", status, false).find("window id") !=
-          std::string::npos;
-      if (!ready_) std::this_thread::sleep_for(std::chrono::milliseconds(100));
-    }
-  }
-  bool Ready() const { return ready_; }
-  ~OpenboxRunning() {
-    if (pid_ > 0) {
-      kill(pid_, SIGTERM);
-      waitpid(pid_, nullptr, 0);
-    }
-  }
-  OpenboxRunning(const OpenboxRunning&) = delete;
-  OpenboxRunning& operator=(const OpenboxRunning&) = delete;
-
- private:
-  pid_t pid_ = -1;
-  bool ready_ = false;
-};
+using qs::test::screen::OpenboxRunning;
 
 std::string Trimmed(std::string text) {
   while (!text.empty() && (text.back() == '\n' || text.back() == ' ')) text.pop_back();

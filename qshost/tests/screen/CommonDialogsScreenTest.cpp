@@ -5,8 +5,6 @@
 #include <gtest/gtest.h>
 #include <gtk/gtk.h>
 #include <gtk/gtkunixprint.h>
-#include <signal.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdlib>
@@ -19,6 +17,7 @@
 #include <platform/GtkModule.h>
 #include <platform/MessageBox.h>
 #include <platform/Unicode.h>
+#include "ScreenTestKit.h"
 
 namespace common_dialogs_screen_test {
 
@@ -178,33 +177,6 @@ TEST_F(CommonDialogsOnScreen, TheFileChooserOffersTheFiltersAndTheNameProposed) 
   EXPECT_FALSE(records[2].answered);
 }
 
-// openbox on the test's X server: it gives each dialog the focus as it opens and closes a
-// window on Alt+F4, as a desktop's close button does.
-class WindowManager {
- public:
-  WindowManager() {
-    pid_ = fork();
-    if (pid_ == 0) {
-      std::freopen("/dev/null", "w", stdout);
-      std::freopen("/dev/null", "w", stderr);
-      execlp("openbox", "openbox", static_cast<char*>(nullptr));
-      _exit(127);
-    }
-    usleep(500 * 1000);
-  }
-  ~WindowManager() {
-    if (pid_ > 0) {
-      kill(pid_, SIGTERM);
-      waitpid(pid_, nullptr, 0);
-    }
-  }
-  WindowManager(const WindowManager&) = delete;
-  WindowManager& operator=(const WindowManager&) = delete;
-
- private:
-  pid_t pid_ = -1;
-};
-
 // The keys the person presses in the dialog once it is on the screen, and the dialog they are
 // pressed in (null once GTK freed it).
 std::string gClosingKeys;
@@ -260,9 +232,9 @@ void KeepWarning(const gchar* domain, GLogLevelFlags, const gchar* message, gpoi
 // while the caller still waits on it; the caller gets a cancel, the dialog is gone, and
 // nothing touches the window after GTK freed it.
 TEST_F(CommonDialogsOnScreen, EscapeOrTheCloseButtonCancelsEachDialog) {
-  if (std::system("command -v xdotool >/dev/null 2>&1 && command -v openbox >/dev/null 2>&1") != 0)
-    GTEST_SKIP() << "no xdotool or openbox";
-  WindowManager manager;
+  if (!qs::test::screen::HaveWindowTools()) GTEST_SKIP() << "no xdotool, openbox or xprop";
+  const qs::test::screen::OpenboxRunning manager;
+  ASSERT_TRUE(manager.Ready()) << "openbox did not start";
   const auto levels = static_cast<GLogLevelFlags>(G_LOG_LEVEL_WARNING | G_LOG_LEVEL_CRITICAL);
   std::vector<std::pair<const char*, guint>> handlers;
   for (const char* domain : {"Gtk", "Gdk", "GLib-GObject", "GLib"})

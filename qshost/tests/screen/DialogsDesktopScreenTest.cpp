@@ -6,8 +6,6 @@
 #include <gtest/gtest.h>
 #include <gtk/gtk.h>
 
-#include <signal.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdlib>
@@ -22,6 +20,7 @@
 #include <platform/PropertySheet.h>
 #include <platform/Unicode.h>
 
+#include "ScreenTestKit.h"
 #include "runtime/PlugInHost.h"
 
 namespace dialogs_desktop_screen_test {
@@ -33,12 +32,7 @@ class DialogsOnDesktop : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
     std::string why;
-    gtk_ = qs::platform::LoadGtkModule(why);
-    char error[256] = {};
-    if (gtk_ != nullptr && gtk_->start(error, sizeof error) == 0) {
-      why = error;
-      gtk_ = nullptr;
-    }
+    gtk_ = qs::test::screen::StartGtk(why);
     skipReason_ = new std::string(why);
     if (gtk_ == nullptr) return;
     host_ = new qs::host::PlugInHost;
@@ -48,25 +42,14 @@ class DialogsOnDesktop : public ::testing::Test {
 
   void SetUp() override {
     if (gtk_ == nullptr) GTEST_SKIP() << "no screen: " << *skipReason_;
-    if (std::system("command -v xdotool >/dev/null 2>&1 && command -v openbox >/dev/null 2>&1") !=
-        0)
-      GTEST_SKIP() << "no xdotool or openbox";
-    manager_ = fork();
-    if (manager_ == 0) {
-      std::freopen("/dev/null", "w", stdout);
-      std::freopen("/dev/null", "w", stderr);
-      execlp("openbox", "openbox", static_cast<char*>(nullptr));
-      _exit(127);
-    }
-    usleep(500 * 1000);
+    if (!qs::test::screen::HaveWindowTools()) GTEST_SKIP() << "no xdotool, openbox or xprop";
+    manager_ = std::make_unique<qs::test::screen::OpenboxRunning>();
+    ASSERT_TRUE(manager_->Ready()) << "openbox did not start";
   }
 
   void TearDown() override {
     qs::platform::SetDialogDriver({});
-    if (manager_ > 0) {
-      kill(manager_, SIGTERM);
-      waitpid(manager_, nullptr, 0);
-    }
+    manager_.reset();
   }
 
   // Opens the plug-in's dialog on the screen; `drive` works it once it is shown and ends it.
@@ -108,7 +91,7 @@ class DialogsOnDesktop : public ::testing::Test {
   static inline const GtkViewTable* gtk_ = nullptr;
   static inline std::string* skipReason_ = nullptr;
   static inline qs::host::PlugInHost* host_ = nullptr;  // lives as long as GTK's windows
-  pid_t manager_ = -1;
+  std::unique_ptr<qs::test::screen::OpenboxRunning> manager_;
 };
 
 // The first check box of the page that the person can work.

@@ -5,8 +5,6 @@
 #include <gtest/gtest.h>
 #include <gtk/gtk.h>
 
-#include <signal.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <array>
@@ -26,6 +24,7 @@
 #include <platform/Unicode.h>
 
 #include "../QshostRun.h"
+#include "ScreenTestKit.h"
 #include "runtime/PlugInHost.h"
 
 namespace qshost_screen_test {
@@ -72,12 +71,7 @@ class Screen : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
     std::string why;
-    gtk_ = qs::platform::LoadGtkModule(why);
-    char error[256] = {};
-    if (gtk_ != nullptr && gtk_->start(error, sizeof error) == 0) {
-      why = error;
-      gtk_ = nullptr;
-    }
+    gtk_ = qs::test::screen::StartGtk(why);
     skipReason_ = new std::string(why);
     if (gtk_ == nullptr) return;
     host_ = new qs::host::PlugInHost;
@@ -648,16 +642,9 @@ TEST_F(Screen, ThePreferencesColourPickersShowTheirSwatches) {
 // and OK still takes them. The key is a person's (xdotool) under a window manager that gives the
 // chooser the focus.
 TEST_F(Screen, EscapeInTheColourChooserClosesTheChooserAlone) {
-  if (std::system("command -v xdotool >/dev/null 2>&1 && command -v openbox >/dev/null 2>&1") != 0)
-    GTEST_SKIP() << "no xdotool or openbox";
-  const pid_t manager = fork();
-  if (manager == 0) {
-    std::freopen("/dev/null", "w", stdout);
-    std::freopen("/dev/null", "w", stderr);
-    execlp("openbox", "openbox", static_cast<char*>(nullptr));
-    _exit(127);
-  }
-  usleep(500 * 1000);
+  if (!qs::test::screen::HaveWindowTools()) GTEST_SKIP() << "no xdotool, openbox or xprop";
+  const qs::test::screen::OpenboxRunning manager;
+  ASSERT_TRUE(manager.Ready()) << "openbox did not start";
   // GLib's and GTK's warnings show a window touched after GTK freed it.
   static std::vector<std::string> warnings;
   warnings.clear();
@@ -736,8 +723,6 @@ TEST_F(Screen, EscapeInTheColourChooserClosesTheChooserAlone) {
   EXPECT_EQ(IDOK, result);
   for (const auto& [domain, handler] : handlers) g_log_remove_handler(domain, handler);
   EXPECT_EQ(std::vector<std::string>{}, warnings);
-  kill(manager, SIGTERM);
-  waitpid(manager, nullptr, 0);
 }
 
 }  // namespace qshost_screen_test
