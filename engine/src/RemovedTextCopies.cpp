@@ -13,6 +13,8 @@
 #include <engine/RedactingLog.h>
 #include <platform/Unicode.h>
 
+#include "RedactionCleanup.h"
+
 namespace {
 
 // A dictionary's keys and values, in the order the host gives them.
@@ -361,6 +363,54 @@ void CollectAnnotationPlaces(PlaceCollector& collect, CAcrobatDoc& document,
   }
 }
 
+// The alternate texts of the structure elements (what a redaction leaves of them: those over
+// the pages it redacted lost theirs), each named by the page its element belongs to: its
+// /Pg, else that of the nearest element above it with one, else the first page its own
+// marked content and then that of the elements below it lie on. An element none of these
+// tells (one of a tree without pages, or whose /Pg is no page of the document) is named
+// "(no page)".
+void CollectStructurePlaces(PlaceCollector& collect, CAcrobatDoc& document, CosObj root) {
+  using P = PlaceCollector;
+  const std::vector<StructureElement> elements = StructureElements(P::Get(root, "StructTreeRoot"));
+  bool anyText = false;
+  for (const StructureElement& element : elements)
+    for (const char* key : kStructureAlternateTextKeys)
+      anyText = anyText || CosObjGetType(P::Get(element.Dict, key)) != CosNull;
+  if (!anyText) return;
+  std::map<ObjectId, int> pageIndex;
+  for (int i = 0, count = document.GetPageCount(); i < count; ++i) {
+    CAcrobatPage page;
+    if (!document.AcquirePage(page, i)) ASRaise(kASErrGeneral);
+    const CosObj dict = PDPageGetCosObj(page.HostPage);
+    pageIndex.emplace(ObjectIdOf(dict), i);
+  }
+  const auto indexOf = [&pageIndex](const ObjectId& id) {
+    const auto found = pageIndex.find(id);
+    return found == pageIndex.end() ? -1 : found->second;
+  };
+  // The first page of each element's content: its own kids', else its descendants' (set
+  // upwards from each element in the tree's order, so each element is set once).
+  std::vector<int> contentPage(elements.size(), -1);
+  for (std::size_t i = 0; i < elements.size(); ++i) {
+    int first = -1;
+    for (const ObjectId& id : elements[i].ContentPages)
+      if ((first = indexOf(id)) >= 0) break;
+    for (std::size_t up = i; first >= 0 && up != kNoStructureParent && contentPage[up] < 0;
+         up = elements[up].Parent)
+      contentPage[up] = first;
+  }
+  for (std::size_t i = 0; i < elements.size(); ++i) {
+    const CosObj page = elements[i].Page;
+    int index = CosObjIsIndirect(page) ? indexOf(ObjectIdOf(page)) : -1;
+    if (index < 0) index = contentPage[i];
+    const CString place =
+        "alternate text of a structure element " +
+        (index < 0 ? CString("(no page)") : "(page " + CopyPageNumberText(index) + ")");
+    for (const char* key : kStructureAlternateTextKeys)
+      collect.AddText(P::Get(elements[i].Dict, key), place, true);
+  }
+}
+
 }  // namespace
 
 std::vector<CDocumentTextPlace> CollectDocumentTextPlaces(CAcrobatDoc& document, bool withMetadata,
@@ -371,6 +421,7 @@ std::vector<CDocumentTextPlace> CollectDocumentTextPlaces(CAcrobatDoc& document,
   const CosDoc cosDoc = PDDocGetCosDoc(document.HostDoc);
   CollectCatalogPlaces(collect, CosDocGetRoot(cosDoc));
   CollectAnnotationPlaces(collect, document, passMarks);
+  CollectStructurePlaces(collect, document, CosDocGetRoot(cosDoc));
   if (!withMetadata) return places;
   const CosObj info = CosDocGetInfoDict(cosDoc);
   if (PlaceCollector::IsDict(info)) {
