@@ -1,5 +1,6 @@
 #include <engine/RemovedTextCopies.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <map>
 #include <set>
@@ -366,9 +367,10 @@ void CollectAnnotationPlaces(PlaceCollector& collect, CAcrobatDoc& document,
 // The alternate texts of the structure elements (what a redaction leaves of them: those over
 // the pages it redacted lost theirs), each named by the page its element belongs to: its
 // /Pg, else that of the nearest element above it with one, else the first page its own
-// marked content and then that of the elements below it lie on. An element none of these
-// tells (one of a tree without pages, or whose /Pg is no page of the document) is named
-// "(no page)".
+// marked content lies on, else the first page the content of the elements below it lies on
+// (a table or a section without pages of their own). An element none of these tells (one
+// without content in a tree without pages, or whose /Pg is no page of the document) is
+// named "(no page)".
 void CollectStructurePlaces(PlaceCollector& collect, CAcrobatDoc& document, CosObj root) {
   using P = PlaceCollector;
   const std::vector<StructureElement> elements = StructureElements(P::Get(root, "StructTreeRoot"));
@@ -388,21 +390,23 @@ void CollectStructurePlaces(PlaceCollector& collect, CAcrobatDoc& document, CosO
     const auto found = pageIndex.find(id);
     return found == pageIndex.end() ? -1 : found->second;
   };
-  // The first page of each element's content: its own kids', else its descendants' (set
-  // upwards from each element in the tree's order, so each element is set once).
-  std::vector<int> contentPage(elements.size(), -1);
-  for (std::size_t i = 0; i < elements.size(); ++i) {
-    int first = -1;
+  // The first page (in page order) of each element's own content, and of its content and
+  // that of the elements below it: an element comes after the one above it in the walk, so
+  // one pass from the last element up gathers each subtree.
+  std::vector<int> ownPage(elements.size(), -1);
+  std::vector<int> belowPage(elements.size(), -1);
+  const auto earlier = [](int a, int b) { return a < 0 ? b : b < 0 ? a : std::min(a, b); };
+  for (std::size_t i = elements.size(); i-- > 0;) {
     for (const ObjectId& id : elements[i].ContentPages)
-      if ((first = indexOf(id)) >= 0) break;
-    for (std::size_t up = i; first >= 0 && up != kNoStructureParent && contentPage[up] < 0;
-         up = elements[up].Parent)
-      contentPage[up] = first;
+      ownPage[i] = earlier(ownPage[i], indexOf(id));
+    belowPage[i] = earlier(belowPage[i], ownPage[i]);
+    if (elements[i].Parent != kNoStructureParent)
+      belowPage[elements[i].Parent] = earlier(belowPage[elements[i].Parent], belowPage[i]);
   }
   for (std::size_t i = 0; i < elements.size(); ++i) {
     const CosObj page = elements[i].Page;
     int index = CosObjIsIndirect(page) ? indexOf(ObjectIdOf(page)) : -1;
-    if (index < 0) index = contentPage[i];
+    if (index < 0) index = ownPage[i] >= 0 ? ownPage[i] : belowPage[i];
     const CString place =
         "alternate text of a structure element " +
         (index < 0 ? CString("(no page)") : "(page " + CopyPageNumberText(index) + ")");
