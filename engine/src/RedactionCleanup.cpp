@@ -438,9 +438,14 @@ std::vector<StructureElement> StructureElements(CosObj root) {
     if (type != CosDict) continue;
     const CosObj ownPage = CosDictGet(next.obj, Atom("Pg"));
     const CosObj page = CosObjGetType(ownPage) == CosDict ? ownPage : next.page;
+    // A marked-content or object reference: named by its /Type, or, where a file leaves
+    // that out, a dictionary with an identifier or an object and no structure type.
     const CosObj kind = CosDictGet(next.obj, Atom("Type"));
-    const bool reference = CosObjGetType(kind) == CosName && (CosNameValue(kind) == Atom("MCR") ||
-                                                              CosNameValue(kind) == Atom("OBJR"));
+    const bool reference =
+        CosObjGetType(kind) == CosName
+            ? CosNameValue(kind) == Atom("MCR") || CosNameValue(kind) == Atom("OBJR")
+            : !CosDictKnown(next.obj, Atom("S")) &&
+                  (CosDictKnown(next.obj, Atom("MCID")) || CosDictKnown(next.obj, Atom("Obj")));
     if (reference) {  // marked content or an annotation, on its own page or the element's
       if (page != CosObj{}) addContentPage(next.owner, page);
       continue;

@@ -43,7 +43,7 @@ const std::vector<std::string> kOverPageOne = {
 };
 const std::vector<std::string> kElsewhere = {
     kPlace + "(page 2) 'Badge of 219-09-9999'",            // its /Pg
-    kPlace + "(page 2) 'SSN 219-09-9999'",                 // its reference's /Pg (/E)
+    kPlace + "(page 2) 'SSN 219-09-9999'",                 // an untyped reference's /Pg (/E)
     kPlace + "(page 2) 'Floor plan of the hearing room'",  // nothing removed
     kPlace + "(page 2) '219-09-99990'",                    // a near miss (/ActualText)
     kPlace + "(page 3) 'Card 219 09 9999'",                // its section's /Pg

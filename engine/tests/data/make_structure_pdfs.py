@@ -4,7 +4,8 @@ structure tree is written the ways files write it, hostile ones included, each e
 alternate text (/Alt, /ActualText or /E) repeating the SSN that page 1 draws under a
 highlight (a redaction mark the file brings):
 
-  page 2  an element with /Pg; one without /Pg whose marked-content reference has one; one
+  page 2  an element with /Pg; one without /Pg whose marked-content reference (written
+          without its /Type) has one; one
           whose alternate text holds no removed value (a near miss among them)
   page 3  an element below a section with /Pg; a table without /Pg whose cell's reference
           has one; the last of a chain of 1,000 elements below one with /Pg; an element only
@@ -69,7 +70,7 @@ def build():
     # Page 2: its own /Pg; a reference's /Pg; nothing removed in the third.
     top.append(elem(20, "/S /Figure /P 11 0 R /Pg 4 0 R /Alt (Badge of 219-09-9999)", "1"))
     top.append(elem(21, "/S /Span /P 11 0 R /E (SSN 219-09-9999)",
-                    "[<< /Type /MCR /Pg 4 0 R /MCID 0 >>]"))
+                    "[<< /Pg 4 0 R /MCID 0 >>]"))  # a reference without its /Type
     top.append(elem(22, "/S /Figure /P 11 0 R /Pg 4 0 R /Alt (Floor plan of the hearing room)"
                     " /ActualText (219-09-99990)", "2"))
     # Page 3: a section's /Pg; a table whose cell refers to page 3; a chain below /Pg.
