@@ -236,13 +236,25 @@ TEST_F(QshostRedactionReport, AlternateTextsOfStructureElementsOnOtherPagesAreWa
     const std::string log = Slurp(temp_ / (std::string(c.name) + ".htm"));
     EXPECT_EQ(CountOf(log, c.logged), c.times) << log;
   }
-  // The values left the pages.
+  // Checked by other tools: the values left the pages (the outline's title and the figures'
+  // alternate texts, only reported, still hold them), and PyMuPDF reads the three alternate
+  // texts the warnings are about in the file.
+  const std::string output = temp_ / "out/structure-alt.pdf";
+  bool passed = false;
+  const std::string report = CheckJob(
+      temp_ / "structure-alt.pdf", output,
+      "--keep 'Words that stay on this page' --reported 'L. Sauvage' 'L. Sauvage'", passed);
+  EXPECT_TRUE(passed) << report;
+  EXPECT_NE(report.find("found: 219-09-9999"), std::string::npos) << report;
   int status = -1;
-  const std::string text =
-      RunCommand("pdftotext " + Quote(temp_ / "out/structure-alt.pdf") + " -", status);
-  EXPECT_NE(text.find("Words that stay on this page"), std::string::npos) << text;
-  for (const char* gone : {"Sauvage", "219-09-9999"})
-    EXPECT_EQ(text.find(gone), std::string::npos) << gone << "\n" << text;
+  const std::string alts = RunCommand(
+      "/usr/bin/python3 -c \"import sys, fitz; d = fitz.open(sys.argv[1]); "
+      "print([d.xref_get_key(x, 'Alt')[1] for x in range(1, d.xref_length())])\" " +
+          Quote(output),
+      status);
+  for (const char* alt : {"'Floor plan of the hearing room, seat of L. Sauvageot'",
+                          "'Badge photo of L. Sauvage'", "'Scan of the card for 219 09 9999'"})
+    EXPECT_NE(alts.find(alt), std::string::npos) << alt << "\n" << alts;
 }
 
 // A square and a highlight the file brought with it (a reviewer's emphasis) are redaction
