@@ -323,7 +323,8 @@ bool RedactDocument(CRedactingSettings& settings, CAcrobatDoc& document) {
   } catch (const HostError& e) {
     RethrowIfFatal(e);
     settings.LogFailure(
-        "The document's metadata or structure, or what the pass removed, could not be cleared.");
+        "The document's metadata or structure, or what the pass removed, could not be cleared: " +
+        HostErrorText(e));
     result = false;
   }
   redacted.Report();

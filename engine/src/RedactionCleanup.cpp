@@ -3,6 +3,7 @@
 #include "RedactionCleanup.h"
 
 #include <set>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -16,63 +17,9 @@
 
 namespace {
 
-// ---- Structure tree ----
-
-struct StructureWalk {
-  std::vector<CosObj> pages;
-  std::set<std::pair<ASInt32, ASInt32>> visited;  // (object number, generation) of dictionaries
-  int depth = 0;
-
-  bool OnPage(CosObj page) const {
-    for (const CosObj& p : pages)
-      if (CosObjEqual(p, page)) return true;
-    return false;
-  }
-
-  // True when anything below `kid` (content of the element's page `pg` when it names none)
-  // lies on one of the pages; the alternate texts of the elements on the way are removed.
-  bool Visit(CosObj kid, CosObj pg) {
-    const CosType type = CosObjGetType(kid);
-    if (type == CosInteger) return pg != CosObj{} && OnPage(pg);
-    if (type == CosArray) {
-      bool touched = false;
-      const ASTArraySize n = CosArrayLength(kid);
-      for (ASTArraySize i = 0; i < n; ++i) touched = Visit(CosArrayGet(kid, i), pg) || touched;
-      return touched;
-    }
-    if (type != CosDict || depth > 512) return false;
-    if (CosObjIsIndirect(kid)) {
-      const auto id = std::make_pair(static_cast<ASInt32>(CosObjGetID(kid)),
-                                     static_cast<ASInt32>(CosObjGetGeneration(kid)));
-      if (!visited.insert(id).second) return false;
-    }
-    const CosObj ownPage = CosDictGet(kid, ASAtomFromString("Pg"));
-    if (CosObjGetType(ownPage) == CosDict) pg = ownPage;
-    bool touched = false;
-    const CosObj kids = CosDictGet(kid, ASAtomFromString("K"));
-    const CosObj objType = CosDictGet(kid, ASAtomFromString("Type"));
-    const bool reference =
-        CosObjGetType(objType) == CosName && (CosNameValue(objType) == ASAtomFromString("MCR") ||
-                                              CosNameValue(objType) == ASAtomFromString("OBJR"));
-    if (reference) return pg != CosObj{} && OnPage(pg);
-    ++depth;
-    if (CosObjGetType(kids) != CosNull) touched = Visit(kids, pg);
-    --depth;
-    if (touched) {
-      for (const char* key : {"ActualText", "Alt", "E"}) {
-        const ASAtom atom = ASAtomFromString(key);
-        if (CosDictKnown(kid, atom)) CosDictRemove(kid, atom);
-      }
-    }
-    return touched;
-  }
-};
-
 // ---- What the pass replaced or removed, made unreachable ----
 
-ObjectId IdOf(CosObj obj) {
-  return {static_cast<ASInt32>(CosObjGetID(obj)), static_cast<ASInt32>(CosObjGetGeneration(obj))};
-}
+ObjectId IdOf(CosObj obj) { return ObjectIdOf(obj); }
 
 // The page tree's nodes above the page, nearest first (bounded: a looping tree ends).
 std::vector<CosObj> PageAncestors(CosObj page) {
@@ -219,16 +166,9 @@ void RemoveDroppedFromArray(CosObj array, const std::set<ObjectId>& drop) {
   }
 }
 
-// The structure elements' kids and associated files lose what was dropped.
-void RemoveDroppedFromStructure(CosObj element, const std::set<ObjectId>& drop,
-                                std::set<ObjectId>& seen, int depth) {
-  if (CosObjGetType(element) == CosArray) {
-    for (ASTArraySize i = 0, n = CosArrayLength(element); i < n; ++i)
-      RemoveDroppedFromStructure(CosArrayGet(element, i), drop, seen, depth);
-    return;
-  }
-  if (CosObjGetType(element) != CosDict || depth > 512) return;
-  if (CosObjIsIndirect(element) && !seen.insert(IdOf(element)).second) return;
+// A structure element's (or the tree root's) kids and associated files lose what was
+// dropped.
+void RemoveDroppedFromElement(CosObj element, const std::set<ObjectId>& drop) {
   RemoveDroppedFromArray(CosDictGet(element, Atom("AF")), drop);
   const CosObj kids = CosDictGet(element, Atom("K"));
   if (DroppedReference(kids, drop) || Dropped(kids, drop)) {
@@ -236,7 +176,6 @@ void RemoveDroppedFromStructure(CosObj element, const std::set<ObjectId>& drop,
     return;
   }
   RemoveDroppedFromArray(kids, drop);
-  RemoveDroppedFromStructure(kids, drop, seen, depth + 1);
 }
 
 }  // namespace
@@ -322,8 +261,9 @@ void ForgetRemovedAnnotations(CAcrobatDoc& document, const std::map<ObjectId, Co
   }
   const CosObj root = CosDictGet(catalog, Atom("StructTreeRoot"));
   if (CosObjGetType(root) == CosDict) {
-    std::set<ObjectId> seen;
-    RemoveDroppedFromStructure(root, drop, seen, 0);
+    const std::vector<StructureElement> elements = StructureElements(root);
+    RemoveDroppedFromElement(root, drop);
+    for (const StructureElement& element : elements) RemoveDroppedFromElement(element.Dict, drop);
   }
 }
 
@@ -425,14 +365,122 @@ void ForgetGivenUpXObjects(CAcrobatDoc& document, const std::set<ObjectId>& give
   if (unread) ASRaise(kPDErrDamaged);
 }
 
+std::vector<StructureElement> StructureElements(CosObj root) {
+  std::vector<StructureElement> elements;
+  if (CosObjGetType(root) != CosDict) return elements;
+  // What is left to walk: an entry of a /K (an element, an array, a marked-content
+  // reference or identifier), the element it belongs to and the page that element inherits.
+  struct Left {
+    CosObj obj;
+    std::size_t owner;
+    CosObj page;
+  };
+  std::vector<Left> left;
+  std::set<ObjectId> visited;  // indirect elements, arrays and tree nodes: each walked once
+  std::size_t walked = 0;
+  const auto count = [&walked] {
+    if (++walked > kMostStructureEntries)
+      RaiseMalformed("the structure tree holds more than " + std::to_string(kMostStructureEntries) +
+                     " elements, references and nodes; it was not walked to its end");
+  };
+  const auto pushArray = [&](CosObj array, std::size_t owner, CosObj page, bool pairs) {
+    if (CosObjIsIndirect(array) && !visited.insert(IdOf(array)).second) return;
+    // Pushed last to first, so that they are walked in order; a tree's /Nums or /Names
+    // holds a key before each value.
+    for (ASTArraySize i = CosArrayLength(array); i-- > 0;)
+      if (!pairs || i % 2 == 1) left.push_back({CosArrayGet(array, i), owner, page});
+  };
+  // The number and name trees that also lead to elements (a file may name there elements
+  // its /K does not reach): their leaves' values, walked after the tree from /K.
+  for (const char* treeKey : {"IDTree", "ParentTree"}) {
+    std::vector<CosObj> nodes{CosDictGet(root, Atom(treeKey))};
+    std::vector<Left> values;
+    while (!nodes.empty()) {
+      const CosObj node = nodes.back();
+      nodes.pop_back();
+      if (CosObjGetType(node) != CosDict) continue;
+      if (CosObjIsIndirect(node) && !visited.insert(IdOf(node)).second) continue;
+      count();
+      for (const char* leaves : {"Nums", "Names"}) {
+        const CosObj array = CosDictGet(node, Atom(leaves));
+        if (CosObjGetType(array) != CosArray) continue;
+        for (ASTArraySize i = 1; i < CosArrayLength(array); i += 2)
+          values.push_back({CosArrayGet(array, i), kNoStructureParent, CosObj{}});
+      }
+      const CosObj kids = CosDictGet(node, Atom("Kids"));
+      if (CosObjGetType(kids) == CosArray)
+        for (ASTArraySize i = CosArrayLength(kids); i-- > 0;) nodes.push_back(CosArrayGet(kids, i));
+    }
+    left.insert(left.end(), values.rbegin(), values.rend());
+  }
+  left.push_back({CosDictGet(root, Atom("K")), kNoStructureParent, CosObj{}});
+  const auto addContentPage = [&](std::size_t owner, CosObj page) {
+    if (owner == kNoStructureParent || !CosObjIsIndirect(page)) return;
+    std::vector<ObjectId>& pages = elements[owner].ContentPages;
+    const ObjectId id = IdOf(page);
+    for (const ObjectId& known : pages)
+      if (known == id) return;
+    pages.push_back(id);
+  };
+  while (!left.empty()) {
+    const Left next = left.back();
+    left.pop_back();
+    count();
+    const CosType type = CosObjGetType(next.obj);
+    if (type == CosInteger) {  // a marked-content identifier on the element's page
+      if (next.page != CosObj{}) addContentPage(next.owner, next.page);
+      continue;
+    }
+    if (type == CosArray) {
+      pushArray(next.obj, next.owner, next.page, false);
+      continue;
+    }
+    if (type != CosDict) continue;
+    const CosObj ownPage = CosDictGet(next.obj, Atom("Pg"));
+    const CosObj page = CosObjGetType(ownPage) == CosDict ? ownPage : next.page;
+    // A marked-content or object reference: named by its /Type, or, where a file leaves
+    // that out, a dictionary with an identifier or an object and no structure type.
+    const CosObj kind = CosDictGet(next.obj, Atom("Type"));
+    const bool reference =
+        CosObjGetType(kind) == CosName
+            ? CosNameValue(kind) == Atom("MCR") || CosNameValue(kind) == Atom("OBJR")
+            : !CosDictKnown(next.obj, Atom("S")) &&
+                  (CosDictKnown(next.obj, Atom("MCID")) || CosDictKnown(next.obj, Atom("Obj")));
+    if (reference) {  // marked content or an annotation, on its own page or the element's
+      if (page != CosObj{}) addContentPage(next.owner, page);
+      continue;
+    }
+    if (CosObjIsIndirect(next.obj) && !visited.insert(IdOf(next.obj)).second) continue;
+    const std::size_t index = elements.size();
+    elements.push_back(StructureElement{next.obj, next.owner, page, {}});
+    left.push_back({CosDictGet(next.obj, Atom("K")), index, page});
+  }
+  return elements;
+}
+
 void RemoveStructureAlternateTexts(CAcrobatDoc& document, const std::vector<ASInt32>& pages) {
   if (document.HostDoc == nullptr || pages.empty()) return;
-  const CosObj root = CosDictGet(document.GetCatalog(), ASAtomFromString("StructTreeRoot"));
+  const CosObj root = CosDictGet(document.GetCatalog(), Atom("StructTreeRoot"));
   if (CosObjGetType(root) != CosDict) return;
-  StructureWalk walk;
+  std::set<ObjectId> redacted;
   for (ASInt32 index : pages) {
     CAcrobatPage page;
-    if (document.AcquirePage(page, index)) walk.pages.push_back(PDPageGetCosObj(page.HostPage));
+    if (document.AcquirePage(page, index)) redacted.insert(IdOf(PDPageGetCosObj(page.HostPage)));
   }
-  walk.Visit(CosDictGet(root, ASAtomFromString("K")), CosObj{});
+  // An element with content on one of the pages, and every element above it.
+  const std::vector<StructureElement> elements = StructureElements(root);
+  std::vector<bool> over(elements.size(), false);
+  for (std::size_t i = 0; i < elements.size(); ++i) {
+    bool onPage = false;
+    for (const ObjectId& page : elements[i].ContentPages)
+      onPage = onPage || redacted.count(page) != 0;
+    for (std::size_t up = i; onPage && up != kNoStructureParent && !over[up];
+         up = elements[up].Parent)
+      over[up] = true;
+  }
+  for (std::size_t i = 0; i < elements.size(); ++i) {
+    if (!over[i]) continue;
+    for (const char* key : kStructureAlternateTextKeys)
+      if (CosDictKnown(elements[i].Dict, Atom(key))) CosDictRemove(elements[i].Dict, Atom(key));
+  }
 }

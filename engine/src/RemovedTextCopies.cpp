@@ -1,5 +1,6 @@
 #include <engine/RemovedTextCopies.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <map>
 #include <set>
@@ -12,6 +13,8 @@
 #include <docmodel/CosStrings.h>
 #include <engine/RedactingLog.h>
 #include <platform/Unicode.h>
+
+#include "RedactionCleanup.h"
 
 namespace {
 
@@ -361,6 +364,57 @@ void CollectAnnotationPlaces(PlaceCollector& collect, CAcrobatDoc& document,
   }
 }
 
+// The alternate texts of the structure elements (what a redaction leaves of them: those over
+// the pages it redacted lost theirs), each named by the page its element belongs to: its
+// /Pg, else that of the nearest element above it with one, else the first page its own
+// marked content lies on, else the first page the content of the elements below it lies on
+// (a table or a section without pages of their own). An element none of these tells (one
+// without content in a tree without pages, or whose /Pg is no page of the document) is
+// named "(no page)".
+void CollectStructurePlaces(PlaceCollector& collect, CAcrobatDoc& document, CosObj root) {
+  using P = PlaceCollector;
+  const std::vector<StructureElement> elements = StructureElements(P::Get(root, "StructTreeRoot"));
+  bool anyText = false;
+  for (const StructureElement& element : elements)
+    for (const char* key : kStructureAlternateTextKeys)
+      anyText = anyText || CosObjGetType(P::Get(element.Dict, key)) != CosNull;
+  if (!anyText) return;
+  std::map<ObjectId, int> pageIndex;
+  for (int i = 0, count = document.GetPageCount(); i < count; ++i) {
+    CAcrobatPage page;
+    if (!document.AcquirePage(page, i)) ASRaise(kASErrGeneral);
+    const CosObj dict = PDPageGetCosObj(page.HostPage);
+    pageIndex.emplace(ObjectIdOf(dict), i);
+  }
+  const auto indexOf = [&pageIndex](const ObjectId& id) {
+    const auto found = pageIndex.find(id);
+    return found == pageIndex.end() ? -1 : found->second;
+  };
+  // The first page (in page order) of each element's own content, and of its content and
+  // that of the elements below it: an element comes after the one above it in the walk, so
+  // one pass from the last element up gathers each subtree.
+  std::vector<int> ownPage(elements.size(), -1);
+  std::vector<int> belowPage(elements.size(), -1);
+  const auto earlier = [](int a, int b) { return a < 0 ? b : b < 0 ? a : std::min(a, b); };
+  for (std::size_t i = elements.size(); i-- > 0;) {
+    for (const ObjectId& id : elements[i].ContentPages)
+      ownPage[i] = earlier(ownPage[i], indexOf(id));
+    belowPage[i] = earlier(belowPage[i], ownPage[i]);
+    if (elements[i].Parent != kNoStructureParent)
+      belowPage[elements[i].Parent] = earlier(belowPage[elements[i].Parent], belowPage[i]);
+  }
+  for (std::size_t i = 0; i < elements.size(); ++i) {
+    const CosObj page = elements[i].Page;
+    int index = CosObjIsIndirect(page) ? indexOf(ObjectIdOf(page)) : -1;
+    if (index < 0) index = ownPage[i] >= 0 ? ownPage[i] : belowPage[i];
+    const CString place =
+        "alternate text of a structure element " +
+        (index < 0 ? CString("(no page)") : "(page " + CopyPageNumberText(index) + ")");
+    for (const char* key : kStructureAlternateTextKeys)
+      collect.AddText(P::Get(elements[i].Dict, key), place, true);
+  }
+}
+
 }  // namespace
 
 std::vector<CDocumentTextPlace> CollectDocumentTextPlaces(CAcrobatDoc& document, bool withMetadata,
@@ -371,6 +425,7 @@ std::vector<CDocumentTextPlace> CollectDocumentTextPlaces(CAcrobatDoc& document,
   const CosDoc cosDoc = PDDocGetCosDoc(document.HostDoc);
   CollectCatalogPlaces(collect, CosDocGetRoot(cosDoc));
   CollectAnnotationPlaces(collect, document, passMarks);
+  CollectStructurePlaces(collect, document, CosDocGetRoot(cosDoc));
   if (!withMetadata) return places;
   const CosObj info = CosDocGetInfoDict(cosDoc);
   if (PlaceCollector::IsDict(info)) {

@@ -1,10 +1,12 @@
 // What a redaction reports beside what it removes (qshost/tests/data/job/
 // make_report_fixtures.py): the places of the file that still hold a value removed from a
-// page, each a warning of the summary and of the HTML log (the texts withheld for an
+// page (the structure elements' alternate texts of a file LibreOffice Writer exported among
+// them), each a warning of the summary and of the HTML log (the texts withheld for an
 // encrypted file); and the marks taken from the file (annotations it brought, redacted by
 // their type's switch) counted apart from the marks the run added.
 #include <gtest/gtest.h>
 
+#include <cstddef>
 #include <filesystem>
 #include <sstream>
 #include <string>
@@ -193,6 +195,66 @@ TEST_F(QshostRedactionReport, AnEncryptedFilesWarningsWithholdTheTexts) {
          {"Sauvage", "SAUVAGE", "219-09", "219 09", "vasquez", "VASQUEZ", "555", "Statement"})
       EXPECT_EQ(text.find(secret), std::string::npos) << secret << "\n" << text;
   }
+}
+
+// LibreOffice Writer's tagged export (structure-alt.pdf) makes each image a figure whose /Alt
+// is the image's description. Those of page 3 repeat the name and the SSN removed from page 1;
+// the redaction clears only the alternate texts over the pages it redacted, so they stay in
+// the file, and each is a warning naming its element's page. The near miss of page 2
+// ("L. Sauvageot") is none. Encrypted, the two are one warning, counted, their texts withheld.
+TEST_F(QshostRedactionReport, AlternateTextsOfStructureElementsOnOtherPagesAreWarnings) {
+  const std::string place = "still in: alternate text of a structure element (page 3) ";
+  struct Case {
+    const char* name;
+    std::vector<std::string> warnings;
+    std::string logged;  // a line of the log, and how many times
+    std::size_t times;
+  };
+  const std::vector<Case> cases = {
+      {"structure-alt",
+       {"warning: still in: outline title 'Statement of L. Sauvage'",
+        "warning: " + place + "'Badge photo of L. Sauvage'",
+        "warning: " + place + "'Scan of the card for 219 09 9999'"},
+       "<li>Warning: " + place +
+           "'Scan of the card for 219 09 9999' (a copy of &quot;219-09-9999&quot;, removed from "
+           "page 1)</li>",
+       1},
+      {"structure-alt-encrypted",
+       {"warning: still in: outline title (text withheld)",
+        "warning: " + place + "(text withheld) (2 places)"},
+       "<li>Warning: " + place + "(text withheld) (a copy of a value removed from page 1)</li>",
+       2},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    int status = -1;
+    const std::string out = Job(std::string(c.name) + ".pdf", "", status);
+    ASSERT_EQ(status, 0) << out;
+    EXPECT_EQ(LinesStarting(out, "warning: "), c.warnings) << out;
+    EXPECT_NE(out.find("1 of 1 files written, 1 with warnings"), std::string::npos) << out;
+    EXPECT_EQ(out.find("Sauvageot"), std::string::npos) << out;
+    const std::string log = Slurp(temp_ / (std::string(c.name) + ".htm"));
+    EXPECT_EQ(CountOf(log, c.logged), c.times) << log;
+  }
+  // Checked by other tools: the values left the pages (the outline's title and the figures'
+  // alternate texts, only reported, still hold them), and PyMuPDF reads the three alternate
+  // texts the warnings are about in the file.
+  const std::string output = temp_ / "out/structure-alt.pdf";
+  bool passed = false;
+  const std::string report = CheckJob(
+      temp_ / "structure-alt.pdf", output,
+      "--keep 'Words that stay on this page' --reported 'L. Sauvage' 'L. Sauvage'", passed);
+  EXPECT_TRUE(passed) << report;
+  EXPECT_NE(report.find("found: 219-09-9999"), std::string::npos) << report;
+  int status = -1;
+  const std::string alts = RunCommand(
+      "/usr/bin/python3 -c \"import sys, fitz; d = fitz.open(sys.argv[1]); "
+      "print([d.xref_get_key(x, 'Alt')[1] for x in range(1, d.xref_length())])\" " +
+          Quote(output),
+      status);
+  for (const char* alt : {"'Floor plan of the hearing room, seat of L. Sauvageot'",
+                          "'Badge photo of L. Sauvage'", "'Scan of the card for 219 09 9999'"})
+    EXPECT_NE(alts.find(alt), std::string::npos) << alt << "\n" << alts;
 }
 
 // A square and a highlight the file brought with it (a reviewer's emphasis) are redaction

@@ -10,7 +10,9 @@
 // JavaScript (the /Names /JavaScript tree with its names, /OpenAction, the document's /AA)
 // and the JavaScript and link addresses of outline items and annotations; every annotation
 // left on the pages (/Contents, /T, /Subj, /RC, a widget's captions) and every form field
-// (/T, /TU, /V, /DV, /Opt, through /AcroForm and the widgets' parents); and, when
+// (/T, /TU, /V, /DV, /Opt, through /AcroForm and the widgets' parents); the alternate texts
+// of the structure elements (/Alt, /ActualText, /E: the redaction removes those over the
+// pages it redacted, not those of other pages), each named by its element's page; and, when
 // DeleteMetadata is off, the document information and the XMP metadata.
 //
 // Each place that holds a removed text (CTextCopyFinder) is a warning of the log
@@ -31,7 +33,8 @@ struct CDocumentTextPlace {
   bool Written = true;
 };
 
-// Every text of the places above, in document order (the catalog's, then page by page).
+// Every text of the places above, in document order (the catalog's, then page by page, then
+// the structure tree's, then the metadata).
 // Objects reached twice are read once; a host error reading the document is raised. With
 // `passMarks`, the annotations those settings redact as marks are passed over (what a
 // redaction about to run leaves besides its marks).

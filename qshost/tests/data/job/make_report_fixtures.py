@@ -19,8 +19,22 @@
                         highlighted "on 3 May" for emphasis (marks the file brings with it),
                         beside an SSN the patterns find and words that stay.
   report-dictionary.cfs the dictionary "Report names" (L. Sauvage).
+  structure-alt.pdf     LibreOffice Writer's tagged PDF export of structure-alt.fodt: page 1
+                        draws the heading "Statement of L. Sauvage" and an SSN; page 2 an
+                        image whose description (its figure's /Alt) names a near miss
+                        ("L. Sauvageot"); page 3 two images whose descriptions repeat the name
+                        and the SSN (with blanks for its dashes). Needs soffice
+                        (libreoffice-writer-nogui).
+  structure-alt-encrypted.pdf  structure-alt.pdf encrypted by qpdf (AES-256, empty user
+                        password).
+
+Run with names (copies, emphasis, dictionary, structure-alt) to make only those.
 """
 import os
+import shutil
+import subprocess
+import sys
+import tempfile
 
 import pikepdf
 from pikepdf import Array, Dictionary, Name, String
@@ -208,6 +222,21 @@ def dictionary():
                   'END\n')
 
 
-copies()
-emphasis()
-dictionary()
+def structure_alt():
+    with tempfile.TemporaryDirectory() as out:
+        subprocess.run(
+            ["soffice", "--headless", "-env:UserInstallation=file://" + out + "/profile",
+             "--convert-to",
+             'pdf:writer_pdf_Export:{"UseTaggedPDF":{"type":"boolean","value":"true"}}',
+             "--outdir", out, path("structure-alt.fodt")],
+            check=True, capture_output=True)
+        shutil.copyfile(os.path.join(out, "structure-alt.pdf"), path("structure-alt.pdf"))
+    subprocess.run(["qpdf", "--static-id", "--static-aes-iv", "--encrypt", "", "owner", "256",
+                    "--", path("structure-alt.pdf"), path("structure-alt-encrypted.pdf")],
+                   check=True)
+
+
+MAKERS = {"copies": copies, "emphasis": emphasis, "dictionary": dictionary,
+          "structure-alt": structure_alt}
+for name in sys.argv[1:] or MAKERS:
+    MAKERS[name]()
