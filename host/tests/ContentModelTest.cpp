@@ -604,7 +604,7 @@ TEST(ContentElements, GuessedMetricsAreFlagged) {
   PageContent content(page);
   PDEText text = impl::PDEContentGetElem(content, 0);
   ASSERT_EQ(impl::PDETextGetNumRuns(text), 3);
-  EXPECT_TRUE(impl::PDETextIsGeometryEstimated(text, kPDETextRun, 0));  // no /Widths, no program
+  EXPECT_TRUE(impl::PDETextIsGeometryEstimated(text, kPDETextRun, 0));   // no /Widths, no program
   EXPECT_FALSE(impl::PDETextIsGeometryEstimated(text, kPDETextRun, 1));  // no such font resource
   EXPECT_FALSE(impl::PDETextIsGeometryEstimated(text, kPDETextRun, 2));
   // "Missing" at 12 points: M 889, i 278, s 389, s 389, i 278, n 500, g 500 thousandths.
