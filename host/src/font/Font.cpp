@@ -896,12 +896,15 @@ std::string Font::UnreadableReason(const FontChar& ch) const {
   if (kind_ == Kind::Type0) {
     if (!hasCidFont_) return "a Type 0 font with no descendant CID font and " + toUnicode;
     std::string reason = "a CID font with " + toUnicode;
-    if (collection_.empty())
-      reason += " and no character collection";
-    else if (!cidToUnicode_)
-      reason += " and a non-Unicode ordering, " + collection_;
-    else
-      reason += ", whose ordering " + collection_ + " has no character for them";
+    // The collection's table is read only for a font without ToUnicode.
+    if (toUnicodeState_ != ToUnicodeState::Present) {
+      if (collection_.empty())
+        reason += " and no character collection";
+      else if (!cidToUnicode_)
+        reason += " and a non-Unicode ordering, " + collection_;
+      else
+        reason += ", whose ordering " + collection_ + " has no character for them";
+    }
     if (!cidProgramStream_.isNull()) reason += ", and no glyph names in its program";
     return reason;
   }
