@@ -13,6 +13,7 @@
 #include <engine/RedactingMarks.h>
 #include <engine/RedactingSettings.h>
 #include <engine/SecondReader.h>
+#include <engine/UnreadableText.h>
 #include <host/HostError.h>
 #include <platform/Unicode.h>
 
@@ -106,13 +107,13 @@ bool MarkupDictionaryWords(CRedactingSettings& settings, CAcrobatDoc& document, 
             // A page whose words cannot be read fails the pass rather than passing as unmarked.
             if (!dictionary.FindWordsOnPage(i, MarkDictionaryMatchProc, &context))
               RaiseUnreadWords(dictionary);
+            CAcrobatPage page;
+            if (!document.AcquirePage(page, i)) ASRaise(kASErrGeneral);
             // The second reader's text has no fonts to filter by.
-            if (!dictionary.WordFontFilter.IsActive()) {
-              CAcrobatPage page;
-              if (!document.AcquirePage(page, i)) ASRaise(kASErrGeneral);
+            if (!dictionary.WordFontFilter.IsActive())
               MarkSecondReaderMatches(settings, page, i, DictionaryFinder(dictionary),
                                       MarkDictionaryMatchProc, context);
-            }
+            ReportUnreadableText(settings, dictionary.GetWordFinder(), page, i);
           }
           if (markupImages) {
             CAcrobatPage page;

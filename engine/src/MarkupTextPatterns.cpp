@@ -17,6 +17,7 @@
 #include <engine/RedactingMarks.h>
 #include <engine/RedactingSettings.h>
 #include <engine/SecondReader.h>
+#include <engine/UnreadableText.h>
 #include <host/HostError.h>
 #include <platform/Unicode.h>
 
@@ -175,12 +176,15 @@ bool MarkupTextPatterns(CRedactingSettings& settings, CAcrobatDoc& document) {
           if (!dictionary.FindPatternOnPage(regex, patterns.ExemptionCode, i, MarkPatternMatchProc,
                                             &context))
             RaiseUnreadWords(dictionary);
-          // The second reader's text has no fonts to filter by.
-          if (!patterns.FontFilter.IsActive()) {
+          {
             CAcrobatPage page;
             if (!document.AcquirePage(page, i)) ASRaise(kASErrGeneral);
-            MarkSecondReaderMatches(settings, page, i, PatternFinder(regex, patterns.ExemptionCode),
-                                    MarkPatternMatchProc, context);
+            // The second reader's text has no fonts to filter by.
+            if (!patterns.FontFilter.IsActive())
+              MarkSecondReaderMatches(settings, page, i,
+                                      PatternFinder(regex, patterns.ExemptionCode),
+                                      MarkPatternMatchProc, context);
+            ReportUnreadableText(settings, dictionary.GetWordFinder(), page, i);
           }
           if (settings.PerformDirectRedacting && !settings.DirectRedactingAreas.empty()) {
             std::vector<CRedactingArea> areas;

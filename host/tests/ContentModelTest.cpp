@@ -595,16 +595,22 @@ TEST(ContentElements, VerticalWritingPlacesGlyphsDownwards) {
   EXPECT_FALSE(impl::PDETextIsGeometryEstimated(text, kPDETextRun, 0));
 }
 
-// A font whose metrics cannot be read says so on every character it measures.
+// A font whose metrics cannot be read says so on every character it measures. A font the
+// page does not have is read as MuPDF reads it, Times-Roman with its own widths: nothing
+// of it is a guess.
 TEST(ContentElements, GuessedMetricsAreFlagged) {
   Doc doc(ContentFixture("fallbacks.pdf"));
   Page page(doc, 0);
   PageContent content(page);
   PDEText text = impl::PDEContentGetElem(content, 0);
   ASSERT_EQ(impl::PDETextGetNumRuns(text), 3);
-  EXPECT_TRUE(impl::PDETextIsGeometryEstimated(text, kPDETextRun, 0));  // no /Widths, no program
-  EXPECT_TRUE(impl::PDETextIsGeometryEstimated(text, kPDETextRun, 1));  // no such font resource
+  EXPECT_TRUE(impl::PDETextIsGeometryEstimated(text, kPDETextRun, 0));   // no /Widths, no program
+  EXPECT_FALSE(impl::PDETextIsGeometryEstimated(text, kPDETextRun, 1));  // no such font resource
   EXPECT_FALSE(impl::PDETextIsGeometryEstimated(text, kPDETextRun, 2));
+  // "Missing" at 12 points: M 889, i 278, s 389, s 389, i 278, n 500, g 500 thousandths.
+  ASFixedRect missing{};
+  impl::PDETextGetBBox(text, kPDETextRun, 1, &missing);
+  EXPECT_NEAR(ToDouble(missing.right) - ToDouble(missing.left), 38.676, 0.01);
   PDEFontAttrs attrs{};
   impl::PDEFontGetAttrs(impl::PDETextGetFont(text, kPDETextRun, 0), &attrs, sizeof attrs);
   EXPECT_EQ(attrs.estimated, 1);

@@ -51,3 +51,22 @@ enum : PDWordCharFlags {
   // A position inside such a character: nothing of its own to add.
   pdWordCharSkip = 0x1000,
 };
+
+// PDWordFinderEnumUnreadableText: the characters of a page in one font that the word finder
+// reads as U+FFFD (the font tells no text for them) or as private-use characters (it tells
+// one that means nothing outside the font), with why. Borrowed for the call.
+struct PDUnreadableText {
+  // How the page names the font, UTF-8: `font "F1"` (its name in the page's resources),
+  // `font "F1" of form "Fm0"`, `font "F1" of form "Fm1" in form "Fm0"`, `font "F1" of
+  // pattern "P0"`, `the font of graphics state "GS0"`, `no font (text shown before any Tf)`.
+  const char* font;
+  // Why their text cannot be told, UTF-8: "no ToUnicode and no glyph names", ...
+  const char* reason;
+  ASInt32 count;  // the characters
+  // Each character's box (user space), and the character itself: U+FFFD or a private-use
+  // code point (a glyph whose text holds several has one entry for each, the same box).
+  const ASFixedRect* boxes;
+  const ASUns32* characters;
+};
+// Called once for each font and reason, in the order the page first shows them; false stops.
+using PDUnreadableTextProc = ASBool (*)(const PDUnreadableText* text, void* clientData);

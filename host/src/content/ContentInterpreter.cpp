@@ -135,6 +135,14 @@ std::shared_ptr<const Font> FontCache::Get(QPDFObjectHandle dict) {
     if (!slot) slot = Font::Load(dict);
     return slot;
   }
+  // Every font that is missing is read alike (Font::IsStandIn): loaded once.
+  if (dict.isNull()) {
+    if (!missing_) {
+      missing_ = Font::Load(dict);
+      direct_.push_back(missing_);
+    }
+    return missing_;
+  }
   direct_.push_back(Font::Load(dict));
   return direct_.back();
 }
@@ -543,7 +551,9 @@ void ContentInterpreter::OpFont() {
   const std::string name = args_[0].Name();
   QPDFObjectHandle dict = LookupResource("/Font", name);
   if (!dict.isDictionary())
-    Warn("Tf " + name + ": no such font resource; its glyphs are measured with guessed metrics");
+    Warn("Tf " + name +
+         ": no such font resource; its text is read as Times-Roman with the standard encoding, "
+         "as MuPDF reads it");
   SetFont(name, dict, Num(1));
 }
 
@@ -596,7 +606,9 @@ void ContentInterpreter::Show(std::string_view bytes) { ShowItems(nullptr, &byte
 void ContentInterpreter::ShowItems(const ContentOperand* array, const std::string_view* single) {
   if (!inText_) Warn(op_->name + " outside a text object");
   if (!gs_.text.fontObject) {
-    Warn(op_->name + " before any Tf; its glyphs are measured with guessed metrics");
+    Warn(op_->name +
+         " before any Tf (viewers draw none of it); its text is read as Times-Roman with the "
+         "standard encoding");
     gs_.text.fontObject = fonts_.Get(QPDFObjectHandle::newNull());
     sharedStale_ = true;
   }

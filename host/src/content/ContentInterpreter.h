@@ -29,6 +29,7 @@ class FontCache {
  private:
   std::map<QPDFObjGen, std::shared_ptr<const Font>> fonts_;
   std::vector<std::shared_ptr<const Font>> direct_;
+  std::shared_ptr<const Font> missing_;  // read for a font the content names but lacks
 };
 
 // The characters one page may show, its forms' and patterns' as they are drawn included.

@@ -215,7 +215,11 @@ class Walk {
     PDEContentRec* cell = CellContent(element, pattern, name);
     if (cell == nullptr) return;
     active_.insert(og);
-    for (const Matrix& place : places) Content(*cell, place);
+    for (const Matrix& place : places) {
+      out_.EnterForm(name, true);
+      Content(*cell, place);
+      out_.LeaveForm();
+    }
     active_.erase(og);
   }
 
@@ -245,7 +249,9 @@ class Walk {
     PDEContentRec* inner = InnerContent(form);
     if (inner == nullptr) return;
     active_.insert(og);
+    out_.EnterForm(form.xobject.name, false);
     Content(*inner, form.formMatrix.Then(form.gs->ctm).Then(toStart));
+    out_.LeaveForm();
     active_.erase(og);
   }
 

@@ -84,6 +84,10 @@ class ExtractedTextSink {
   virtual void Figure(DescribedFigure&& figure) = 0;
   virtual void Warning(std::string&& warning) = 0;
   virtual void Cell(Ref<PDEContentRec>&& cell) = 0;
+  // The characters between these two come from the content of a form (`pattern` false) or
+  // of a tiling pattern's cell, named `name` in the resources of the content that draws it.
+  virtual void EnterForm(const std::string& /*name*/, bool /*pattern*/) {}
+  virtual void LeaveForm() {}
 };
 
 // The walk of ExtractText, reported to `sink` instead of kept: a reader of the characters

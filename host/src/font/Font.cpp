@@ -137,12 +137,7 @@ class FontLoader {
     f_.dict_ = dict;
     name_ = NameOf(dict);
     if (!dict.isDictionary()) {
-      Warn("is not a dictionary; its glyphs are measured with guessed metrics");
-      f_.estimated_ = true;
-      f_.kind_ = Font::Kind::Unknown;
-      f_.ascent_ = kDefaultAscent;
-      f_.descent_ = kDefaultDescent;
-      for (int c = 0; c < 256; ++c) f_.widths_[c] = kGuessedWidth;
+      LoadStandIn(dict);
       return;
     }
     QPDFObjectHandle subtype = dict.getKey("/Subtype");
@@ -172,6 +167,33 @@ class FontLoader {
 
  private:
   void Warn(const std::string& what) { f_.warnings_.push_back("font " + name_ + " " + what); }
+
+  // A font the page names but does not have (`given` is null, a reference to no object or
+  // an object that is no dictionary) is read as MuPDF reads it: a simple font of no name,
+  // which MuPDF loads as Times-Roman with the standard encoding and measures with that
+  // font's own widths (a code the encoding leaves undefined shows .notdef, 250 wide).
+  // Poppler draws and reads nothing of such text; shown as MuPDF shows it, it is searched
+  // and redacted as any text.
+  void LoadStandIn(QPDFObjectHandle given) {
+    const std::string how =
+        "; its text is read as Times-Roman with the standard encoding, as "
+        "MuPDF reads it";
+    if (!given.isNull())
+      Warn("is not a dictionary" + how);
+    else if (given.isIndirect())
+      Warn("names no object of the file" + how);
+    else
+      f_.warnings_.push_back("a font is missing" + how);
+    f_.standIn_ = true;
+    f_.kind_ = Font::Kind::Type1;
+    f_.dict_ = QPDFObjectHandle::parse(
+        "<< /Type /Font /Subtype /Type1 /BaseFont /Times-Roman /Encoding /StandardEncoding >>");
+    f_.baseFont_ = "Times-Roman";
+    LoadSimple();
+    // Nothing of it is in the file: the font is what the page gave, and has no name.
+    f_.dict_ = given;
+    f_.baseFont_.clear();
+  }
 
   QPDFObjectHandle Descriptor(QPDFObjectHandle dict) {
     QPDFObjectHandle descriptor = dict.getKey("/FontDescriptor");
@@ -502,6 +524,7 @@ class FontLoader {
     }
     if (f_.kind_ == Font::Kind::TrueType && s.embedded && !open.empty() && Program() != nullptr &&
         program_->GetFormat() == FontProgram::Format::TrueType) {
+      f_.ownNumbering_ = s.symbolic && NumbersItsOwnWay(open, s);
       for (int c : open) {
         std::string& name = f_.glyphNames_[c];
         const unsigned glyph = program_->TrueTypeGlyph(static_cast<unsigned>(c), s.symbolic, name);
@@ -517,8 +540,9 @@ class FontLoader {
           // names of no known character) and whose character map gives no Unicode: the
           // code is read as WinAnsiEncoding's character, as poppler and MuPDF read it
           // whichever of the (3,0) and (1,0) tables maps it. A guess, not the font's own
-          // word: the code is not used to draw new text (FindGlyphs).
-          if (const char* guess = kWinAnsiEncoding[c]; guess != nullptr) {
+          // word: the code is not used to draw new text (FindGlyphs). A subset that numbers
+          // its glyphs its own way is not read so: its codes have no known text.
+          if (const char* guess = kWinAnsiEncoding[c]; guess != nullptr && !f_.ownNumbering_) {
             f_.unicode_[c] = TextForGlyphName(guess);
             f_.unicodeKnown_[c] = !f_.unicode_[c].empty();
           }
@@ -535,6 +559,24 @@ class FontLoader {
     if (unnamed > 0 && !f_.toUnicode_)
       Warn("has " + std::to_string(unnamed) + " glyph names without a known Unicode value");
     FindGlyphsDrawingNothing(s);
+  }
+
+  // Whether a symbolic TrueType font numbers its glyphs its own way: one of the codes that
+  // neither ToUnicode nor a glyph name settles lies below 32 (where WinAnsiEncoding has no
+  // character and text drawn in it has none either) and has a glyph that neither a name in
+  // the program nor its character map's Unicode value says the text of. Printer drivers
+  // that embed fonts by their WinAnsiEncoding codes never use those codes; subsets numbered
+  // from 1 (pdftops' Type 42 fonts, as Ghostscript writes them back) always do.
+  bool NumbersItsOwnWay(const std::vector<int>& open, const Simple& s) {
+    for (int c : open) {
+      if (c >= 32) break;  // `open` is in order of code
+      if (c == 0 || !f_.glyphNames_[c].empty()) continue;
+      const unsigned glyph = program_->TrueTypeGlyph(static_cast<unsigned>(c), s.symbolic, "");
+      if (glyph != 0 && TextForGlyphName(program_->GlyphName(glyph)).empty() &&
+          program_->UnicodeOfGlyph(glyph) == 0)
+        return true;
+    }
+    return false;
   }
 
   // Which codes that ToUnicode maps to no character show a glyph that draws nothing (a
@@ -594,6 +636,7 @@ class FontLoader {
     if (toUnicodeLoaded_) return;
     toUnicodeLoaded_ = true;
     QPDFObjectHandle toUnicode = f_.dict_.getKey("/ToUnicode");
+    using State = Font::ToUnicodeState;
     if (toUnicode.isStream()) {
       bool ok = false;
       const std::string data = StreamData(toUnicode, ok);
@@ -602,8 +645,10 @@ class FontLoader {
       } else {
         Warn("has an unreadable /ToUnicode");
       }
+      f_.toUnicodeState_ = f_.toUnicode_ ? State::Present : State::Unreadable;
     } else if (toUnicode.isName() && toUnicode.getName() != "/Identity") {
       f_.toUnicode_ = CMap::Predefined(toUnicode.getName().substr(1));
+      f_.toUnicodeState_ = f_.toUnicode_ ? State::Present : State::Unknown;
     }
   }
 
@@ -635,6 +680,7 @@ class FontLoader {
     if (descendants.isArray() && descendants.getArrayNItems() > 0)
       cidFont = descendants.getArrayItem(0);
     if (!cidFont.isDictionary()) {
+      f_.hasCidFont_ = false;
       Warn("has no descendant CID font; its glyphs are measured with guessed widths");
       f_.estimated_ = true;
       f_.defaultWidth_ = kGuessedWidth;
@@ -658,15 +704,14 @@ class FontLoader {
     QPDFObjectHandle cidSubtype = cidFont.getKey("/Subtype");
     f_.cidTrueType_ = cidSubtype.isName() && cidSubtype.getName() == "/CIDFontType2";
     f_.cidToGidMap_ = cidFont.getKey("/CIDToGIDMap");
+    QPDFObjectHandle info = cidFont.getKey("/CIDSystemInfo");
+    if (info.isDictionary() && info.getKey("/Registry").isString() &&
+        info.getKey("/Ordering").isString())
+      f_.collection_ = info.getKey("/Registry").getStringValue() + "-" +
+                       info.getKey("/Ordering").getStringValue();
     if (!f_.toUnicode_) {
       // The character collection's own CID-to-Unicode table (poppler-data), when it has one.
-      QPDFObjectHandle info = cidFont.getKey("/CIDSystemInfo");
-      if (info.isDictionary() && info.getKey("/Registry").isString() &&
-          info.getKey("/Ordering").isString()) {
-        const std::string collection = info.getKey("/Registry").getStringValue() + "-" +
-                                       info.getKey("/Ordering").getStringValue();
-        f_.cidToUnicode_ = CollectionUnicode(collection);
-      }
+      if (!f_.collection_.empty()) f_.cidToUnicode_ = CollectionUnicode(f_.collection_);
       if (!f_.cidToUnicode_ && f_.cidProgramStream_.isNull())
         Warn("has no /ToUnicode; its text is not known");
     }
@@ -784,7 +829,7 @@ std::shared_ptr<const Font> Font::Load(QPDFObjectHandle dict) {
 Font::~Font() = default;
 
 bool Font::CodeFor(char32_t c, uint32_t& code) const {
-  if (kind_ == Kind::Type0 || kind_ == Kind::Unknown) return false;
+  if (kind_ == Kind::Type0 || kind_ == Kind::Unknown || standIn_) return false;
   std::call_once(glyphsOnce_, [this] {
     std::unique_ptr<FontProgram> program;
     bool ok = false;
@@ -802,6 +847,71 @@ bool Font::CodeFor(char32_t c, uint32_t& code) const {
     return true;
   }
   return false;
+}
+
+namespace {
+
+bool HasPrivateUse(const std::u16string& text) {
+  for (size_t i = 0; i < text.size();) {
+    const char32_t c = platform::DecodeUtf16(text, i);
+    if ((c >= 0xE000 && c <= 0xF8FF) || (c >= 0xF0000 && c <= 0x10FFFD)) return true;
+  }
+  return false;
+}
+
+}  // namespace
+
+std::string Font::UnreadableReason(const FontChar& ch) const {
+  std::u16string mapped;
+  const bool inToUnicode = toUnicode_ && toUnicode_->Unicode(ch.code, ch.length, mapped);
+  if (HasPrivateUse(ch.text)) {
+    if (inToUnicode && mapped == ch.text)
+      return "its ToUnicode maps them to private-use characters";
+    if (kind_ != Kind::Type0 && ch.code < 256 && !glyphNames_[ch.code].empty() &&
+        TextForGlyphName(glyphNames_[ch.code]) == ch.text)
+      return "their glyph names are private-use code points";
+    return "its program gives them private-use code points only";
+  }
+  if (standIn_)
+    return "no such font, and the standard encoding it is read with has no character for their "
+           "codes";
+  std::string toUnicode;
+  switch (toUnicodeState_) {
+    case ToUnicodeState::None:
+      toUnicode = "no ToUnicode";
+      break;
+    case ToUnicodeState::Unreadable:
+      toUnicode = "an unreadable ToUnicode";
+      break;
+    case ToUnicodeState::Unknown:
+      toUnicode = "a ToUnicode CMap that is not installed";
+      break;
+    case ToUnicodeState::Present:
+      toUnicode = !inToUnicode ? "a ToUnicode without their codes"
+                  : mapped.find(u'\uFFFD') != std::u16string::npos
+                      ? "a ToUnicode that maps them to U+FFFD"
+                      : "a ToUnicode that maps them to control characters";
+      break;
+  }
+  if (kind_ == Kind::Type0) {
+    if (!hasCidFont_) return "a Type 0 font with no descendant CID font and " + toUnicode;
+    std::string reason = "a CID font with " + toUnicode;
+    // The collection's table is read only for a font without ToUnicode.
+    if (toUnicodeState_ != ToUnicodeState::Present) {
+      if (collection_.empty())
+        reason += " and no character collection";
+      else if (!cidToUnicode_)
+        reason += " and a non-Unicode ordering, " + collection_;
+      else
+        reason += ", whose ordering " + collection_ + " has no character for them";
+    }
+    if (!cidProgramStream_.isNull()) reason += ", and no glyph names in its program";
+    return reason;
+  }
+  if (ownNumbering_ || ch.code > 255 || glyphNames_[ch.code].empty() ||
+      glyphNames_[ch.code] == ".notdef")
+    return toUnicode + " and no glyph names";
+  return toUnicode + " and glyph names of no known character";
 }
 
 QPDFObjectHandle Font::CharProc(uint32_t code) const {

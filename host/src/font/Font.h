@@ -83,6 +83,16 @@ class Font {
   // True when the font's metrics or encoding could not be read and its geometry is a
   // guess; the warnings say why.
   bool Estimated() const { return estimated_; }
+  // True for the font read in place of one the page names but does not have (no such
+  // resource, a reference to no object, an object that is no dictionary): Times-Roman with
+  // the standard encoding and the standard font's widths, as MuPDF draws and reads it.
+  // Dict() is then what the page gave (null or the object that is no font); no new text is
+  // drawn in it (CodeFor).
+  bool IsStandIn() const { return standIn_; }
+  // Why the font cannot tell the text of `ch`, a character of its own whose text is empty
+  // (and not a code mapped to no character), U+FFFD or private-use: a phrase such as "no
+  // ToUnicode and no glyph names" or "its ToUnicode maps them to private-use characters".
+  std::string UnreadableReason(const FontChar& ch) const;
   const std::vector<std::string>& Warnings() const { return warnings_; }
   // The code of a simple font that shows the character `c`: the encoding has a code for
   // it, its width is known and its glyph is there (in the embedded program, checked
@@ -118,7 +128,20 @@ class Font {
   double ascent_ = 0;
   double descent_ = 0;
   bool estimated_ = false;
+  bool standIn_ = false;
   std::vector<std::string> warnings_;
+  // What the font's ToUnicode entry is, for UnreadableReason.
+  enum class ToUnicodeState : uint8_t { None, Unreadable, Unknown, Present };
+  ToUnicodeState toUnicodeState_ = ToUnicodeState::None;
+  // A symbolic TrueType font whose glyphs nothing names and whose character maps number
+  // them below 32, where WinAnsiEncoding has no character: a subset numbered its own way
+  // (as pdftops and Ghostscript renumber the glyphs they embed), whose codes are not read
+  // as WinAnsiEncoding's characters.
+  bool ownNumbering_ = false;
+  // A composite font's character collection ("Adobe-Identity"), and whether it has a
+  // descendant CID font.
+  std::string collection_;
+  bool hasCidFont_ = true;
 
   // Simple fonts: widths by code, glyph names by code (after the encoding), Unicode by code.
   bool hasWidths_ = false;

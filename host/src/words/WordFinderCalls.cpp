@@ -12,6 +12,7 @@
 #include "runtime/ContentGeometry.h"
 #include "runtime/HostImpl.h"
 #include "words/PageWords.h"
+#include "words/UnreadableText.h"
 
 struct PDWordFinderRec {
   struct Page {
@@ -277,6 +278,27 @@ ASFixed PDStyleGetFontSize(PDStyle style) {
 ASInt32 PDStyleGetFontName(PDStyle style, char* buffer, ASInt32 bufferSize) {
   if (style == nullptr) Raise(kASErrBadParameter, "PDStyleGetFontName: no style");
   return CopyUtf8(style->fontName, buffer, bufferSize);
+}
+
+void PDWordFinderEnumUnreadableText(PDWordFinder finder, ASInt32 pageNum, PDUnreadableTextProc proc,
+                                    void* clientData) {
+  PDWordFinderRec& f = Finder(finder, "PDWordFinderEnumUnreadableText");
+  if (proc == nullptr) Raise(kASErrBadParameter, "PDWordFinderEnumUnreadableText: no callback");
+  // The words say whether the page has any such character: only then is its content read
+  // again, to tell them by font.
+  bool any = false;
+  for (const PDWordRec& word : PageOf(f, pageNum).words.words) {
+    for (size_t i = 0; i < word.text.size() && !any;)
+      any = words::IsUnreadableCharacter(platform::DecodeUtf16(word.text, i));
+    if (any) break;
+  }
+  if (!any) return;
+  for (const words::UnreadableText& found : words::FindUnreadableText(f.doc, pageNum)) {
+    const PDUnreadableText text{found.font.c_str(), found.reason.c_str(),
+                                static_cast<ASInt32>(found.boxes.size()), found.boxes.data(),
+                                found.characters.data()};
+    if (!proc(&text, clientData)) break;
+  }
 }
 
 }  // namespace impl

@@ -343,4 +343,12 @@
      annotations' appearances). Raises kPDErrDamaged when the renderer cannot read the page. */    \
   X(T, RAISES, void, PDPageEnumRendererText,                                                       \
     (PDPage page, ASInt32 flags, PDPageRendererTextProc proc, void* clientData),                   \
-    (page, flags, proc, clientData))
+    (page, flags, proc, clientData))                                                               \
+  /* The characters of a page (0-based) that the word finder reads as U+FFFD or as private-use     \
+     characters, by font and reason (host/WordTypes.h): `proc` is called for each, in the order    \
+     the page first shows them, and not at all when the page has none. Characters whose            \
+     replacement text (/ActualText) the finder reads in their place are not among them. Raises     \
+     as reading the page's words does. */                                                          \
+  X(T, RAISES, void, PDWordFinderEnumUnreadableText,                                               \
+    (PDWordFinder finder, ASInt32 pageNum, PDUnreadableTextProc proc, void* clientData),           \
+    (finder, pageNum, proc, clientData))
