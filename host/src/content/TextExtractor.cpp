@@ -39,6 +39,60 @@ std::u16string ReplacementText(const MarkedEvent& marked, bool actualText = true
   return text;
 }
 
+// The four corners of a path that is one rectangle, or one parallelogram drawn as a closed
+// line of four sides (its own matrix not yet applied): `re` alone, or m l l l with an optional
+// l back to the start and h. False for any other path.
+bool OneParallelogram(const PathData& path, Point corner[4]) {
+  size_t n = path.size();
+  while (n > 0 && path[n - 1].op == PathSegment::Close) --n;
+  if (n == 1 && path[0].op == PathSegment::Rect) {
+    const double* p = path[0].p;
+    corner[0] = {p[0], p[1]};
+    corner[1] = {p[0] + p[2], p[1]};
+    corner[2] = {p[0] + p[2], p[1] + p[3]};
+    corner[3] = {p[0], p[1] + p[3]};
+    return true;
+  }
+  if (n < 4 || n > 5 || path[0].op != PathSegment::MoveTo) return false;
+  for (size_t i = 1; i < n; ++i)
+    if (path[i].op != PathSegment::LineTo) return false;
+  for (size_t i = 0; i < 4; ++i) corner[i] = {path[i].p[0], path[i].p[1]};
+  const auto near = [](Point a, Point b) {
+    return std::fabs(a.x - b.x) <= 1e-6 * (1 + std::fabs(a.x)) &&
+           std::fabs(a.y - b.y) <= 1e-6 * (1 + std::fabs(a.y));
+  };
+  if (n == 5 && !near(Point{path[4].p[0], path[4].p[1]}, corner[0])) return false;
+  // Opposite sides equal: the diagonals halve each other.
+  return near(Point{corner[0].x + corner[2].x, corner[0].y + corner[2].y},
+              Point{corner[1].x + corner[3].x, corner[1].y + corner[3].y});
+}
+
+// The rectangles among the steps of the clipping path `node`, in the space `toStart` maps
+// the content's user space to.
+void AddClipRects(const ClipNode* node, const Matrix& toStart, std::vector<ClipRect>& out) {
+  for (; node != nullptr; node = node->parent.get()) {
+    Point corner[4];
+    if (node->path == nullptr || !OneParallelogram(*node->path, corner)) continue;
+    const Matrix m = node->ctm.Then(toStart);
+    const Point a = m.Apply(corner[0]), b = m.Apply(corner[1]), d = m.Apply(corner[3]);
+    out.push_back(ClipRect{a, Point{b.x - a.x, b.y - a.y}, Point{d.x - a.x, d.y - a.y}});
+  }
+}
+
+// A form's or a cell's box (/BBox), in the space `toStart` maps its space to.
+void AddBoxRect(QPDFObjectHandle bbox, const Matrix& toStart, std::vector<ClipRect>& out) {
+  if (!bbox.isArray() || bbox.getArrayNItems() != 4) return;
+  double v[4];
+  for (int i = 0; i < 4; ++i) {
+    QPDFObjectHandle item = bbox.getArrayItem(i);
+    if (!item.isNumber()) return;
+    v[i] = item.getNumericValue();
+  }
+  const Point a = toStart.Apply(Point{v[0], v[1]}), b = toStart.Apply(Point{v[2], v[1]});
+  const Point d = toStart.Apply(Point{v[0], v[3]});
+  out.push_back(ClipRect{a, Point{b.x - a.x, b.y - a.y}, Point{d.x - a.x, d.y - a.y}});
+}
+
 class Walk {
  public:
   explicit Walk(ExtractedTextSink& out) : out_(out) {}
@@ -121,6 +175,7 @@ class Walk {
       // Text space to the start space, for displacements (a glyph's offset only translates).
       const Matrix textToStart = run.Tm().Then(ctm);
       const auto glyphs = text.Glyphs(run);
+      const int clip = ClipIndex(run.gs->clip.get(), toStart);
       // A form drawn many times is read as often: the page's characters stay within the
       // budget however its content repeats them.
       if (chars_ + glyphs.size() > kMaxPageGlyphs) RaiseTooMuchText();
@@ -142,6 +197,7 @@ class Walk {
         ch.glyph = static_cast<int>(g);
         ch.index = index;
         ch.toStart = toStart;
+        ch.clip = clip;
         if (ch.text.empty()) {
           // A code mapped to no character is no unknown one.
           ch.noCharacter = glyph.ch->noCharacter;
@@ -169,7 +225,7 @@ class Walk {
       painted.push_back(og);
       QPDFObjectHandle type = pattern.getDict().getKey("/PatternType");
       if (type.isInteger() && type.getIntValue() == 1)
-        Cells(element, pattern, color->pattern.name, toStart);
+        Cells(element, gs, pattern, color->pattern.name, toStart);
     }
   }
 
@@ -204,8 +260,8 @@ class Walk {
     return false;
   }
 
-  void Cells(PDEElementRec& element, QPDFObjectHandle pattern, const std::string& name,
-             const Matrix& toStart) {
+  void Cells(PDEElementRec& element, const GraphicsState& gs, QPDFObjectHandle pattern,
+             const std::string& name, const Matrix& toStart) {
     const QPDFObjGen og = pattern.getObjGen();
     if (active_.size() >= static_cast<size_t>(ContentInterpreter::kMaxFormDepth) ||
         active_.count(og) != 0)
@@ -215,8 +271,50 @@ class Walk {
     PDEContentRec* cell = CellContent(element, pattern, name);
     if (cell == nullptr) return;
     active_.insert(og);
-    for (const Matrix& place : places) Content(*cell, place);
+    // The cell's text is clipped to the cell's box, and by the clip of what paints.
+    const Around saved = Enter();
+    AddClipRects(gs.clip.get(), toStart, around_);
+    const size_t outer = around_.size();
+    for (const Matrix& place : places) {
+      around_.resize(outer);
+      AddBoxRect(pattern.getDict().getKey("/BBox"), place, around_);
+      place_ = ++places_;
+      Content(*cell, place);
+    }
+    Leave(saved);
     active_.erase(og);
+  }
+
+  // The clip area that characters drawn under `node` show in, at the place being walked:
+  // its rectangles and those around it (forms, cells). Given to the sink the first time.
+  int ClipIndex(const ClipNode* node, const Matrix& toStart) {
+    if (node == lastClip_ && place_ == lastPlace_) return lastIndex_;
+    lastClip_ = node, lastPlace_ = place_;
+    const auto key = std::make_pair(node, place_);
+    if (auto found = clipIndex_.find(key); found != clipIndex_.end())
+      return lastIndex_ = found->second;
+    ClipArea area;
+    area.rects = around_;
+    AddClipRects(node, toStart, area.rects);
+    int index = -1;
+    if (!area.rects.empty()) {
+      index = clips_++;
+      out_.Clip(std::move(area));
+    }
+    clipIndex_.emplace(key, index);
+    return lastIndex_ = index;
+  }
+
+  // The clip around content being entered (a form, a cell) and the place it is drawn at:
+  // saved on entry, given back on leaving.
+  struct Around {
+    std::vector<ClipRect> rects;
+    int place = 0;
+  };
+  Around Enter() const { return Around{around_, place_}; }
+  void Leave(const Around& saved) {
+    around_ = saved.rects;
+    place_ = saved.place;
   }
 
   void CountUnmapped(const Font* font) {
@@ -245,7 +343,14 @@ class Walk {
     PDEContentRec* inner = InnerContent(form);
     if (inner == nullptr) return;
     active_.insert(og);
-    Content(*inner, form.formMatrix.Then(form.gs->ctm).Then(toStart));
+    // Its text is clipped to its box, and by the clip it is drawn under.
+    const Matrix formToStart = form.formMatrix.Then(form.gs->ctm).Then(toStart);
+    const Around saved = Enter();
+    AddClipRects(form.gs->clip.get(), toStart, around_);
+    if (stream.isStream()) AddBoxRect(stream.getDict().getKey("/BBox"), formToStart, around_);
+    place_ = ++places_;
+    Content(*inner, formToStart);
+    Leave(saved);
     active_.erase(og);
   }
 
@@ -253,8 +358,19 @@ class Walk {
   size_t chars_ = 0;                            // the characters given so far
   std::multiset<QPDFObjGen> active_;            // the forms and patterns being read
   std::map<QPDFObjGen, PDEContentRec*> cells_;  // the patterns' cells read so far
-  std::u16string* replacement_ = nullptr;       // the text of the replacement span being read
-  bool replacedByActualText_ = false;           // that span has an /ActualText
+  // The clip rectangles around the content being walked (of the forms and cells it is in),
+  // and which place it is drawn at: 0 for the page's own content, a number of its own for
+  // each form or cell entered, so that content drawn at two places has two clip areas.
+  std::vector<ClipRect> around_;
+  int place_ = 0;
+  int places_ = 0;
+  std::map<std::pair<const ClipNode*, int>, int> clipIndex_;  // the areas given so far
+  int clips_ = 0;
+  const ClipNode* lastClip_ = nullptr;  // the last one asked for (runs of one clip follow)
+  int lastPlace_ = -1;
+  int lastIndex_ = -1;
+  std::u16string* replacement_ = nullptr;  // the text of the replacement span being read
+  bool replacedByActualText_ = false;      // that span has an /ActualText
 
   // Characters whose Unicode value no font says, by font in the order first met.
   std::vector<std::pair<const Font*, int>> unmapped_;
@@ -328,6 +444,7 @@ ExtractedText ExtractText(PDEContentRec& content) {
       out.replacements.push_back(std::move(span));
     }
     void Figure(DescribedFigure&& figure) override { out.figures.push_back(std::move(figure)); }
+    void Clip(ClipArea&& area) override { out.clips.push_back(std::move(area)); }
     void Warning(std::string&& warning) override { out.warnings.push_back(std::move(warning)); }
     void Cell(Ref<PDEContentRec>&& cell) override { out.cells.push_back(std::move(cell)); }
   } keep;
