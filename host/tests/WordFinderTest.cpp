@@ -804,7 +804,8 @@ TEST(WordFinder, LetterSpacedWordsInALineReadWhole) {
        "BT /F 10 Tf 72 700 Td [(we)-333(s)-150(p)-230(r)-310(e)-390(a)-470(d)-333(out)] TJ ET",
        "we s p r e a d out\n"},
       {"a line spaced all along, a number apart after it",
-       "BT /F 10 Tf 72 700 Td [(C)-150(A)-150(S)-150(E)-400(F)-150(I)-150(L)-150(E)-400(F)-150(O)-150"
+       "BT /F 10 Tf 72 700 Td "
+       "[(C)-150(A)-150(S)-150(E)-400(F)-150(I)-150(L)-150(E)-400(F)-150(O)-150"
        "(R)-400(A)-150(N)-150(N)-150(A)-1500(2024)] TJ ET",
        "CASE FILE FOR ANNA 2024\n"},
       {"letters spaced nearly a word gap apart",
