@@ -67,20 +67,62 @@ bool OneParallelogram(const PathData& path, Point corner[4]) {
               Point{corner[1].x + corner[3].x, corner[1].y + corner[3].y});
 }
 
-// The rectangles among the steps of the clipping path `node`, in the space `toStart` maps
-// the content's user space to.
-void AddClipRects(const ClipNode* node, const Matrix& toStart, std::vector<ClipRect>& out) {
-  for (; node != nullptr; node = node->parent.get()) {
-    Point corner[4];
-    if (node->path == nullptr || !OneParallelogram(*node->path, corner)) continue;
-    const Matrix m = node->ctm.Then(toStart);
-    const Point a = m.Apply(corner[0]), b = m.Apply(corner[1]), d = m.Apply(corner[3]);
-    out.push_back(ClipRect{a, Point{b.x - a.x, b.y - a.y}, Point{d.x - a.x, d.y - a.y}});
+// What a clip leaves open, as far as its edges can be told: its upright rectangles (sides
+// along the axes of the space the walk started in) intersected into one box, and the
+// innermost kMaxTurnedClips of the others.
+constexpr size_t kMaxTurnedClips = 4;
+struct ClipShape {
+  bool upright = false;
+  double left = 0, bottom = 0, right = 0, top = 0;  // right < left or top < bottom: nothing
+  std::vector<ClipRect> turned;                     // innermost first
+
+  void Add(const ClipRect& r) {
+    const auto zero = [&r](double v) {
+      const double scale = std::max(
+          {std::fabs(r.side1.x), std::fabs(r.side1.y), std::fabs(r.side2.x), std::fabs(r.side2.y)});
+      return std::fabs(v) <= 1e-9 * scale;
+    };
+    if ((zero(r.side1.y) && zero(r.side2.x)) || (zero(r.side1.x) && zero(r.side2.y))) {
+      const Point far{r.corner.x + r.side1.x + r.side2.x, r.corner.y + r.side1.y + r.side2.y};
+      const Rect box = Rect::Of(r.corner.x, r.corner.y, far.x, far.y);
+      if (!upright) {
+        upright = true;
+        left = box.left, bottom = box.bottom, right = box.right, top = box.top;
+      } else {
+        left = std::max(left, box.left), bottom = std::max(bottom, box.bottom);
+        right = std::min(right, box.right), top = std::min(top, box.top);
+      }
+      return;
+    }
+    // Drawn outermost first: the innermost stay.
+    turned.insert(turned.begin(), r);
+    if (turned.size() > kMaxTurnedClips) turned.pop_back();
   }
+  bool Any() const { return upright || !turned.empty(); }
+  ClipArea Area() const {
+    ClipArea area;
+    if (upright) {
+      // A box that leaves nothing open is a point's.
+      const double w = std::max(right - left, 0.0), h = std::max(top - bottom, 0.0);
+      area.rects.push_back(ClipRect{Point{left, bottom}, Point{w, 0}, Point{0, h}});
+    }
+    area.rects.insert(area.rects.end(), turned.begin(), turned.end());
+    return area;
+  }
+};
+
+// A step of a clipping path that is a rectangle, added to `shape` in the space `toStart` maps
+// the content's user space to.
+void AddClipStep(const ClipNode& node, const Matrix& toStart, ClipShape& shape) {
+  Point corner[4];
+  if (node.path == nullptr || !OneParallelogram(*node.path, corner)) return;
+  const Matrix m = node.ctm.Then(toStart);
+  const Point a = m.Apply(corner[0]), b = m.Apply(corner[1]), d = m.Apply(corner[3]);
+  shape.Add(ClipRect{a, Point{b.x - a.x, b.y - a.y}, Point{d.x - a.x, d.y - a.y}});
 }
 
-// A form's or a cell's box (/BBox), in the space `toStart` maps its space to.
-void AddBoxRect(QPDFObjectHandle bbox, const Matrix& toStart, std::vector<ClipRect>& out) {
+// A form's or a cell's box (/BBox), added to `shape` in the space `toStart` maps its space to.
+void AddBoxStep(QPDFObjectHandle bbox, const Matrix& toStart, ClipShape& shape) {
   if (!bbox.isArray() || bbox.getArrayNItems() != 4) return;
   double v[4];
   for (int i = 0; i < 4; ++i) {
@@ -90,7 +132,7 @@ void AddBoxRect(QPDFObjectHandle bbox, const Matrix& toStart, std::vector<ClipRe
   }
   const Point a = toStart.Apply(Point{v[0], v[1]}), b = toStart.Apply(Point{v[2], v[1]});
   const Point d = toStart.Apply(Point{v[0], v[3]});
-  out.push_back(ClipRect{a, Point{b.x - a.x, b.y - a.y}, Point{d.x - a.x, d.y - a.y}});
+  shape.Add(ClipRect{a, Point{b.x - a.x, b.y - a.y}, Point{d.x - a.x, d.y - a.y}});
 }
 
 class Walk {
@@ -175,7 +217,7 @@ class Walk {
       // Text space to the start space, for displacements (a glyph's offset only translates).
       const Matrix textToStart = run.Tm().Then(ctm);
       const auto glyphs = text.Glyphs(run);
-      const int clip = ClipIndex(run.gs->clip.get(), toStart);
+      const int clip = ClipIndex(run.gs->clip.get());
       // A form drawn many times is read as often: the page's characters stay within the
       // budget however its content repeats them.
       if (chars_ + glyphs.size() > kMaxPageGlyphs) RaiseTooMuchText();
@@ -273,48 +315,72 @@ class Walk {
     active_.insert(og);
     // The cell's text is clipped to the cell's box, and by the clip of what paints.
     const Around saved = Enter();
-    AddClipRects(gs.clip.get(), toStart, around_);
-    const size_t outer = around_.size();
+    const ClipShape outer = ShapeOf(gs.clip.get());
     for (const Matrix& place : places) {
-      around_.resize(outer);
-      AddBoxRect(pattern.getDict().getKey("/BBox"), place, around_);
+      around_ = outer;
+      AddBoxStep(pattern.getDict().getKey("/BBox"), place, around_);
       place_ = ++places_;
+      toStart_ = place;
       Content(*cell, place);
     }
     Leave(saved);
     active_.erase(og);
   }
 
-  // The clip area that characters drawn under `node` show in, at the place being walked:
-  // its rectangles and those around it (forms, cells). Given to the sink the first time.
-  int ClipIndex(const ClipNode* node, const Matrix& toStart) {
+  // What the clip `node` leaves open at the place being walked (whose content `toStart_`
+  // maps to the start space), with the clip around that place: worked out once for each
+  // step of a clipping path, from the step before it.
+  const ClipShape& ShapeOf(const ClipNode* node) {
+    if (node == nullptr) return around_;
+    std::vector<const ClipNode*>& chain = chain_;  // the steps not worked out yet, innermost first
+    chain.clear();
+    const ClipShape* shape = &around_;
+    for (const ClipNode* n = node; n != nullptr; n = n->parent.get()) {
+      if (auto found = shapes_.find({n, place_}); found != shapes_.end()) {
+        shape = &found->second;
+        break;
+      }
+      chain.push_back(n);
+    }
+    for (auto it = chain.rbegin(); it != chain.rend(); ++it) {
+      ClipShape next = *shape;
+      AddClipStep(**it, toStart_, next);
+      shape = &shapes_.emplace(std::make_pair(*it, place_), std::move(next)).first->second;
+    }
+    return *shape;
+  }
+
+  // The index of the clip area that characters drawn under `node` show in, at the place
+  // being walked; the area is given to the sink the first time. -1 when no step of it, nor
+  // of the clip around the place, is a rectangle.
+  int ClipIndex(const ClipNode* node) {
     if (node == lastClip_ && place_ == lastPlace_) return lastIndex_;
     lastClip_ = node, lastPlace_ = place_;
     const auto key = std::make_pair(node, place_);
     if (auto found = clipIndex_.find(key); found != clipIndex_.end())
       return lastIndex_ = found->second;
-    ClipArea area;
-    area.rects = around_;
-    AddClipRects(node, toStart, area.rects);
+    const ClipShape& shape = ShapeOf(node);
     int index = -1;
-    if (!area.rects.empty()) {
+    if (shape.Any()) {
       index = clips_++;
-      out_.Clip(std::move(area));
+      out_.Clip(shape.Area());
     }
     clipIndex_.emplace(key, index);
     return lastIndex_ = index;
   }
 
-  // The clip around content being entered (a form, a cell) and the place it is drawn at:
-  // saved on entry, given back on leaving.
+  // The clip around content being entered (a form, a cell), the place it is drawn at and
+  // the matrix to the start space there: saved on entry, given back on leaving.
   struct Around {
-    std::vector<ClipRect> rects;
+    ClipShape shape;
     int place = 0;
+    Matrix toStart;
   };
-  Around Enter() const { return Around{around_, place_}; }
+  Around Enter() const { return Around{around_, place_, toStart_}; }
   void Leave(const Around& saved) {
-    around_ = saved.rects;
+    around_ = saved.shape;
     place_ = saved.place;
+    toStart_ = saved.toStart;
   }
 
   void CountUnmapped(const Font* font) {
@@ -346,9 +412,10 @@ class Walk {
     // Its text is clipped to its box, and by the clip it is drawn under.
     const Matrix formToStart = form.formMatrix.Then(form.gs->ctm).Then(toStart);
     const Around saved = Enter();
-    AddClipRects(form.gs->clip.get(), toStart, around_);
-    if (stream.isStream()) AddBoxRect(stream.getDict().getKey("/BBox"), formToStart, around_);
+    around_ = ShapeOf(form.gs->clip.get());
+    if (stream.isStream()) AddBoxStep(stream.getDict().getKey("/BBox"), formToStart, around_);
     place_ = ++places_;
+    toStart_ = formToStart;
     Content(*inner, formToStart);
     Leave(saved);
     active_.erase(og);
@@ -361,9 +428,13 @@ class Walk {
   // The clip rectangles around the content being walked (of the forms and cells it is in),
   // and which place it is drawn at: 0 for the page's own content, a number of its own for
   // each form or cell entered, so that content drawn at two places has two clip areas.
-  std::vector<ClipRect> around_;
+  ClipShape around_;
   int place_ = 0;
   int places_ = 0;
+  Matrix toStart_;  // the place's: from its content's user space to the start space
+  // What each step of a clipping path leaves open at a place, and the steps being worked out.
+  std::map<std::pair<const ClipNode*, int>, ClipShape> shapes_;
+  std::vector<const ClipNode*> chain_;
   std::map<std::pair<const ClipNode*, int>, int> clipIndex_;  // the areas given so far
   int clips_ = 0;
   const ClipNode* lastClip_ = nullptr;  // the last one asked for (runs of one clip follow)
