@@ -352,7 +352,7 @@ class Finder {
   void Prepare(const ExtractedChar& ch, int index) {
     Glyph& g = glyphs_.emplace_back();
     g.index = index;
-    g.clip = ch.clip;
+    g.clip = ch.clip >= 0 && static_cast<size_t>(ch.clip) < clips_.size() ? ch.clip : -1;
     g.element = ch.element;
     g.run = ch.run;
     const auto& run = ch.element->runs[static_cast<size_t>(ch.run)];
