@@ -637,8 +637,13 @@ TEST(WordFinder, ReplacementTextsAreReadAtTheirGlyphsPlaces) {
 // ---- gaps, spacing, shear and raised marks ----
 
 // A document of hand-written pages, one for each content stream: /F is Helvetica, /V a
-// composite font that writes downwards (codes <0024> to <0027> read A to D).
-std::string HandWrittenPages(const std::string& path, const std::vector<std::string>& contents) {
+// composite font that writes downwards (codes <0024> to <0027> read A to D). Each of `forms`
+// (its name, the entries of its dictionary and its content) is a form XObject of every page.
+struct HandWrittenForm {
+  std::string name, entries, content;
+};
+std::string HandWrittenPages(const std::string& path, const std::vector<std::string>& contents,
+                             const std::vector<HandWrittenForm>& forms = {}) {
   QPDF qpdf;
   qpdf.emptyPDF();
   QPDFObjectHandle descriptor = qpdf.makeIndirectObject(QPDFObjectHandle::parse(
@@ -662,11 +667,23 @@ std::string HandWrittenPages(const std::string& path, const std::vector<std::str
       QPDFObjectHandle::parse("<< /F << /Type /Font /Subtype /Type1 /BaseFont /Helvetica >> >>");
   fonts.replaceKey("/V", qpdf.makeIndirectObject(vertical));
   fonts = qpdf.makeIndirectObject(fonts);
+  QPDFObjectHandle xobjects = QPDFObjectHandle::newDictionary();
+  for (const HandWrittenForm& form : forms) {
+    QPDFObjectHandle stream = qpdf.newStream(form.content);
+    QPDFObjectHandle dict =
+        QPDFObjectHandle::parse("<< /Type /XObject /Subtype /Form " + form.entries + " >>");
+    for (const std::string& key : dict.getKeys())
+      stream.getDict().replaceKey(key, dict.getKey(key));
+    stream.getDict().replaceKey("/Resources", QPDFObjectHandle::parse("<< >>"));
+    stream.getDict().getKey("/Resources").replaceKey("/Font", fonts);
+    xobjects.replaceKey(form.name, stream);
+  }
   for (const std::string& content : contents) {
     QPDFObjectHandle page = qpdf.makeIndirectObject(
         QPDFObjectHandle::parse("<< /Type /Page /MediaBox [0 0 612 792] >>"));
     page.replaceKey("/Resources", QPDFObjectHandle::parse("<< >>"));
     page.getKey("/Resources").replaceKey("/Font", fonts);
+    if (!forms.empty()) page.getKey("/Resources").replaceKey("/XObject", xobjects);
     page.replaceKey("/Contents", qpdf.newStream(content));
     qpdf.addPage(page, false);
   }
@@ -740,6 +757,121 @@ TEST(WordFinder, GapsCountFromTheAdvanceAlongTheBaseline) {
   for (const auto& c : cases) contents.push_back(c.content);
   TempFolder dir;
   const std::string path = HandWrittenPages(dir / "gaps.pdf", contents);
+  Doc doc(path);
+  for (size_t i = 0; i < std::size(cases); ++i) {
+    SCOPED_TRACE(cases[i].what);
+    const auto [reading, sorted] = BothOrders(doc, static_cast<int>(i));
+    EXPECT_EQ(reading, cases[i].text);
+    EXPECT_EQ(sorted, cases[i].text);
+  }
+  ExpectCentreRule(path, nullptr, 100);
+}
+
+// Letters set apart by equal gaps in part of a line (microtype's \textls: a TJ number of
+// -200 between the letters, -600 between the words, beside words -333 or a blank apart) read
+// as words; single letters and digits at the line's ordinary word gap, or spaced unevenly,
+// or nearly a word gap apart, read as before.
+TEST(WordFinder, LetterSpacedWordsInALineReadWhole) {
+  const struct {
+    const char* what;
+    const char* content;
+    const char* text;
+  } cases[] = {
+      {"a name letter-spaced among words a third of the size apart",
+       "BT /F 10 Tf 72 700 Td [(on)-333(behalf)-333(of)-500(E)-200(f)-200(f)-200(i)-200(e)-600"
+       "(G)-200(a)-200(f)-200(f)-200(n)-200(e)-200(y)-500(about)-333(it)] TJ ET",
+       "on behalf of Effie Gaffney about it\n"},
+      {"kerned pairs within the spaced words",
+       "BT /F 10 Tf 72 700 Td [(met)-333(A)-88(V)-87(A)-600(W)-116(a)-172(y)-200(n)-200(e)-200"
+       "(-)-200(T)-116(o)-200(l)-200(k)-200(i)-200(e)-200(n)-500(today)] TJ ET",
+       "met AVA Wayne-Tolkien today\n"},
+      {"the line's other words a blank apart",
+       "BT /F 10 Tf 72 700 Td (Dear client ) Tj [(E)-200(f)-200(f)-200(i)-200(e)] TJ ( wrote) Tj "
+       "ET",
+       "Dear client Effie wrote\n"},
+      {"single letters at the line's word gap",
+       "BT /F 10 Tf 72 700 Td [(options)-333(a)-333(b)-333(c)-333(d)-333(and)-333(more)] TJ ET",
+       "options a b c d and more\n"},
+      {"grades a blank apart", "BT /F 10 Tf 72 700 Td (Grades: A B C D and F) Tj ET",
+       "Grades: A B C D and F\n"},
+      {"initials", "BT /F 10 Tf 72 700 Td [(by)-333(J.)-333(R.)-333(R.)-333(Tolkien)] TJ ET",
+       "by J. R. R. Tolkien\n"},
+      {"digits spaced into a form's boxes",
+       "BT /F 10 Tf 72 700 Td [(Account)-333(1)-200(2)-200(3)-200(4)-200(5)-200(6)-333(filed)] TJ "
+       "ET",
+       "Account 1 2 3 4 5 6 filed\n"},
+      {"letters spaced unevenly",
+       "BT /F 10 Tf 72 700 Td [(we)-333(s)-150(p)-230(r)-310(e)-390(a)-470(d)-333(out)] TJ ET",
+       "we s p r e a d out\n"},
+      {"a line spaced all along, a number apart after it",
+       "BT /F 10 Tf 72 700 Td "
+       "[(C)-150(A)-150(S)-150(E)-400(F)-150(I)-150(L)-150(E)-400(F)-150(O)-150"
+       "(R)-400(A)-150(N)-150(N)-150(A)-1500(2024)] TJ ET",
+       "CASE FILE FOR ANNA 2024\n"},
+      {"letters spaced nearly a word gap apart",
+       "BT /F 10 Tf 72 700 Td [(the)-333(N)-300(A)-300(M)-300(E)-333(here)] TJ ET",
+       "the N A M E here\n"},
+  };
+  std::vector<std::string> contents;
+  for (const auto& c : cases) contents.push_back(c.content);
+  TempFolder dir;
+  const std::string path = HandWrittenPages(dir / "spaced.pdf", contents);
+  Doc doc(path);
+  for (size_t i = 0; i < std::size(cases); ++i) {
+    SCOPED_TRACE(cases[i].what);
+    const auto [reading, sorted] = BothOrders(doc, static_cast<int>(i));
+    EXPECT_EQ(reading, cases[i].text);
+    EXPECT_EQ(sorted, cases[i].text);
+  }
+  ExpectCentreRule(path, nullptr, 100);
+}
+
+// A cell's text that fills its cell, clipped to the cell's box (as LibreOffice Calc draws
+// it), and the next cell's text drawn from where the box ends are two words, whether the
+// next cell's text is clipped too or not, drawn in a form clipped by its box, or turned a
+// quarter; clips of one box, or whose edges do not part the two, keep a word whole.
+TEST(WordFinder, AClipEdgeBetweenTwoCharactersEndsAWord) {
+  // 10-point Helvetica: "lena@example.de" is 80.74 pt long, so drawn from 101 it ends 1.74 pt
+  // past its cell (100 to 180), over the start of the next cell's text at 181.
+  const std::string mail = "BT /F 10 Tf 101 700 Td (lena@example.de) Tj ET";
+  const std::string street = "BT /F 10 Tf 181 700 Td (4 Kestrel Way) Tj ET";
+  const struct {
+    const char* what;
+    std::string content;
+    const char* text;
+  } cases[] = {
+      {"the next cell's text not clipped", "q 100 690 80 20 re W n " + mail + " Q " + street,
+       "lena@example.de 4 Kestrel Way\n"},
+      {"each cell's text clipped to its box",
+       "q 100 690 80 20 re W n " + mail + " Q q 180 690 70 20 re W n " + street + " Q",
+       "lena@example.de 4 Kestrel Way\n"},
+      {"the cell's clip drawn as four lines",
+       "q 100 690 m 180 690 l 180 710 l 100 710 l h W n " + mail + " Q " + street,
+       "lena@example.de 4 Kestrel Way\n"},
+      {"the cell's text drawn by a form clipped by its box", "/Fm Do " + street,
+       "lena@example.de 4 Kestrel Way\n"},
+      {"the table turned a quarter",
+       "q 0 1 -1 0 800 100 cm q 100 690 80 20 re W n " + mail + " Q " + street + " Q",
+       "lena@example.de 4 Kestrel Way\n"},
+      {"a word's two pieces clipped to one box",
+       "q 100 690 80 20 re W n BT /F 10 Tf 101 700 Td (Kest) Tj ET Q "
+       "q 100 690 80 20 re W n BT /F 10 Tf 121.01 700 Td (rel) Tj ET Q",
+       "Kestrel\n"},
+      {"clips that both hold both pieces",
+       "q 100 690 80 20 re W n BT /F 10 Tf 101 700 Td (Kest) Tj ET Q "
+       "q 50 600 300 200 re W n BT /F 10 Tf 121.01 700 Td (rel) Tj ET Q",
+       "Kestrel\n"},
+      {"a clip whose edge lies in the piece before",
+       "q 0 0 612 792 re W n BT /F 10 Tf 101 700 Td (Kest) Tj ET Q "
+       "q 110 690 100 20 re W n BT /F 10 Tf 121.01 700 Td (rel) Tj ET Q",
+       "Kestrel\n"},
+  };
+  std::vector<std::string> contents;
+  for (const auto& c : cases) contents.push_back(c.content);
+  TempFolder dir;
+  const std::string path = HandWrittenPages(dir / "cells.pdf", contents,
+                                            {{"/Fm", "/BBox [0 0 80 20] /Matrix [1 0 0 1 100 690]",
+                                              "BT /F 10 Tf 1 10 Td (lena@example.de) Tj ET"}});
   Doc doc(path);
   for (size_t i = 0; i < std::size(cases); ++i) {
     SCOPED_TRACE(cases[i].what);

@@ -237,4 +237,60 @@ TEST_F(QshostJob, TextEasyToMissIsGoneAndItsNeighboursStay) {
   }
 }
 
+// Text as LibreOffice Calc and pdfTeX with microtype draw it (made by
+// qshost/tests/data/job/make_cells_and_spacing_fixtures.sh): cells whose text fills them,
+// each touching the next cell's text, which pdftotext and MuPDF read as one word (so the
+// values are given to the checker as words), and names letter-spaced by \textls in running
+// text, which they read a letter at a time (the checker compares without blanks). Marked up
+// with every built-in pattern and the dictionary "Spaced names", then redacted in a second
+// run: each value is gone for pdftotext, MuPDF and the decoded file, and the words around it
+// (single letters, initials and spaced digits among them) stay.
+TEST_F(QshostJob, TouchingCellsAndLetterSpacedNamesAreGone) {
+  fs::copy_file(kSource + "/qshost/tests/data/job/spaced-names-dictionary.cfs",
+                temp_ / "data/Korvane/Quillshade/QuillshadeDictLocal.cfs",
+                fs::copy_options::overwrite_existing);
+  struct Case {
+    const char* file;
+    std::vector<std::string> values;
+    std::vector<std::string> kept;
+  };
+  const std::vector<Case> cases = {
+      {"touching-cells.pdf",
+       {"Hasselbach", "u.hasselbach@example.de", "4 Kestrel Way", "(718) 555-0153",
+        "hq@example.org", "(212) 555-0187"},
+       {"Name", "E-mail", "Street", "Phone", "City", "Bremen", "Quennell", "9 Elm Row", "Hull",
+        "Kept rows", "Values kept", "Ledger", "Notes", "Archive"}},
+      {"letterspaced-name.pdf",
+       {"E f f i e G a f f n e y", "H o r a t i o Q u e n n e l l"},
+       {"Dear Sir or Madam", "we write on behalf of", "about the claim of May. Our client",
+        "keeps his policy.", "The options are a b c and d, as set out by J. R. R. Tolkien",
+        "We solve for x y z and x y z", "Grades this term: A B C D and F",
+        "Account 1 2 3 4 5 6 filed today.", "Digits 7 2 9 1 spaced apart", "Yours faithfully"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.file);
+    const std::string input = temp_ / c.file;
+    fs::copy_file(kSource + "/qshost/tests/data/job/" + c.file, input,
+                  fs::copy_options::overwrite_existing);
+    int status = -1;
+    std::string out = Batch(
+        "--command 'Mark Up Text Patterns' --command 'Mark Up Text From Dictionary' "
+        "--set 'DictionaryToUse=Spaced names'" +
+            PatternSwitches() + " --output-folder marked " + Quote(input),
+        status);
+    ASSERT_EQ(status, 0) << out;
+    const std::string marked = temp_ / ("marked/" + std::string(c.file));
+    out = Batch("--command 'Redact Document' --output-folder out " + Quote(marked), status);
+    ASSERT_EQ(status, 0) << out;
+    std::string extra = "--marks " + Quote(marked);
+    for (const std::string& value : c.values) extra += " " + Quote(value);
+    for (const std::string& word : c.kept) extra += " --keep " + Quote(word);
+    bool passed = false;
+    const std::string report = Check(input, temp_ / ("out/" + std::string(c.file)), extra, passed);
+    EXPECT_TRUE(passed) << report;
+    for (const std::string& value : c.values)
+      EXPECT_NE(report.find("found: " + value), std::string::npos) << value << "\n" << report;
+  }
+}
+
 }  // namespace qshost_job_test

@@ -1,6 +1,8 @@
 // Text drawn the way real producers draw it (qshost/tests/data/job/make_producer_fixtures.py):
 // letters placed by TJ numbers, glyphs drawn out of reading order or struck twice, tight and
-// wrapped table cells, numbers written with dashes other than the hyphen. qshost words reads
+// wrapped table cells, numbers written with dashes other than the hyphen; and as LibreOffice
+// Calc and pdfTeX with microtype draw it (make_cells_and_spacing_fixtures.sh there): cells
+// whose text fills them, names letter-spaced in running text. qshost words reads
 // each line as pdftotext does, and the main job (the built-in patterns and the sample's
 // names) leaves none of the planted values for pdftotext, MuPDF or the decoded file, while
 // the words around them stay.
@@ -71,6 +73,18 @@ TEST(QshostProducerText, WordsReadTheLinesAsPdftotextDoes) {
       {"table-cells.pdf",
        true,
        {{0, "306-52-4471 (617) 555-0159"}, {1, "lena.vasquez@example.org March 14, 2023"}}},
+      // LibreOffice Calc clips a cell's text that fills its cell to the cell's box and draws
+      // the next cell's text from where the box ends: pdftotext (and MuPDF) read
+      // "u.hasselbach@example.de4" and "Way(718)", the word finder parts them at the edge.
+      {"touching-cells.pdf",
+       true,
+       {{3, "Hasselbach u.hasselbach@example.de 4 Kestrel Way (718) 555-0153 Bremen"}}},
+      // pdftotext (and MuPDF) read the names letter-spaced by microtype a letter at a time;
+      // the lines that are not letter-spaced read alike.
+      {"letterspaced-name.pdf",
+       true,
+       {{1, "we write on behalf of Effie Gaffney about the claim of May. Our client"},
+        {2, "Horatio Quennell keeps his policy."}}},
       // Each figure's description is a line of its own where the figure is drawn.
       {"../leaks/figure-alt.pdf",
        true,

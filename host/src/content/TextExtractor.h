@@ -13,6 +13,21 @@
 
 namespace qs::host::content {
 
+// A rectangle of a clipping path (a parallelogram once its matrices are applied), in the space
+// the walk started in: a corner and the two sides from it.
+struct ClipRect {
+  Point corner, side1, side2;
+};
+
+// Where the clip a character is drawn under can be told: the rectangles among the steps of
+// its clipping path, in the content that draws it and around it (a form's box and the clip
+// it is drawn under, a pattern's cell and the clip of what paints with it). What it shows
+// lies inside every one of them. Steps of other shapes (curves, polygons, glyph outlines)
+// are not among them: the clip has no edge this record can tell there.
+struct ClipArea {
+  std::vector<ClipRect> rects;
+};
+
 struct ExtractedChar {
   std::u16string text;  // empty when the font cannot say
   Rect box;             // in the space the walk started in
@@ -32,6 +47,11 @@ struct ExtractedChar {
   int run = 0;
   int glyph = 0;
   int index = 0;
+  // The clip it is drawn under: an index into the clip areas of the extraction
+  // (ExtractedText::clips, in the order ExtractedTextSink::Clip gives them); -1 when no
+  // step of its clipping path is a rectangle. Characters drawn under one clipping path,
+  // at one place, share an index; the same rectangle drawn again may have another.
+  int clip = -1;
   // From the user space of the element's own content (a form's, for text in a form) to
   // the space the walk started in.
   Matrix toStart;
@@ -62,6 +82,7 @@ struct ExtractedText {
   std::vector<ExtractedChar> chars;
   std::vector<ReplacementSpan> replacements;  // in content order, none overlapping
   std::vector<DescribedFigure> figures;       // in content order
+  std::vector<ClipArea> clips;                // the clips the characters name
   // Forms not entered; for each font, how many characters have no known Unicode value.
   std::vector<std::string> warnings;
   // The contents of the tiling patterns' cells whose text was read where they are painted
@@ -74,14 +95,16 @@ size_t CountChars(const PDEContentRec& content);
 
 // What the walk of ExtractText finds, in content order, as it finds it: each character
 // (its index in that order is the count of characters before it), each replacement span after
-// its characters, each figure where it stands, the warnings, and the contents of the
-// patterns' cells whose characters were given (held while the characters are used).
+// its characters, each figure where it stands, each clip area before the first character
+// drawn under it, the warnings, and the contents of the patterns' cells whose characters
+// were given (held while the characters are used).
 class ExtractedTextSink {
  public:
   virtual ~ExtractedTextSink() = default;
   virtual void Char(ExtractedChar&& ch) = 0;
   virtual void Replacement(ReplacementSpan&& span) = 0;
   virtual void Figure(DescribedFigure&& figure) = 0;
+  virtual void Clip(ClipArea&& area) = 0;
   virtual void Warning(std::string&& warning) = 0;
   virtual void Cell(Ref<PDEContentRec>&& cell) = 0;
   // The characters between these two come from the content of a form (`pattern` false) or

@@ -77,6 +77,25 @@ constexpr double kSegmentGap = 1.0;
 // A combining mark whose centre lies this far past the end of the letter before it still
 // belongs to that letter.
 constexpr double kMarkReach = 0.15;
+// Two characters drawn under clips of different boxes are parted where an edge of either
+// clip lies between what each shows of itself, within this share of the size (a cell's
+// text clipped at its box, the next cell's text drawn from where it ends).
+constexpr double kClipEdge = 0.05;
+// Letter spacing within a line (microtype's \textls: a TJ number between each two letters,
+// in a line whose other words keep their ordinary gaps): in a stretch of pieces of words
+// spaced apart (single characters, or characters kept apart by at least kTrackLeast, as
+// kerning within spaced text leaves them), at least kTrackGaps gaps between the pieces that
+// lie within kTrackEqual of one another, at most kTrackMost, and below the line's smallest
+// ordinary word gap by kTrackClear or more, are the letters' spacing: they and the smaller
+// gaps between the pieces join letters, and larger ones part words. The stretch holds at
+// least kTrackLetters letters (a row of digits spaced into a form's boxes is no word). All
+// in sizes, as drawn.
+constexpr double kTrackLeast = 0.05;
+constexpr double kTrackEqual = 0.02;
+constexpr double kTrackMost = 0.5;
+constexpr double kTrackClear = 0.05;
+constexpr size_t kTrackGaps = 3;
+constexpr int kTrackLetters = 4;
 
 bool IsBlank(char16_t c) {
   return c == u' ' || c == u'\t' || c == u'\r' || c == u'\n' || c == u'\u00A0' ||
@@ -228,6 +247,10 @@ struct Glyph {
   bool textless = false;
   bool empty = false;
   bool taken = false;
+  // The clip it is drawn under (an index into the page's clip areas; -1: none known), and
+  // whether letter spacing joins it to the glyph before it on its line (JoinLetterSpaced).
+  int clip = -1;
+  bool tracked = false;
 };
 
 struct Direction {
@@ -252,6 +275,7 @@ class Finder {
 
   void Run(const ExtractedText& text, PDWordFinderFlags flags) {
     glyphs_.reserve(text.chars.size());
+    clips_ = text.clips;
     auto span = text.replacements.begin();
     auto figure = text.figures.begin();
     for (size_t i = 0; i < text.chars.size(); ++i) {
@@ -270,6 +294,7 @@ class Finder {
   void Add(const ExtractedChar& ch, int index) { Prepare(ch, index); }
   void Add(const content::DescribedFigure& figure) { PrepareFigure(figure); }
   void Add(const content::ReplacementSpan& span) { EndReplaced(span); }
+  void Add(content::ClipArea&& clip) { clips_.push_back(std::move(clip)); }
 
   void Finish(PDWordFinderFlags flags) {
     JoinTextless(0, glyphs_.size());
@@ -327,6 +352,7 @@ class Finder {
   void Prepare(const ExtractedChar& ch, int index) {
     Glyph& g = glyphs_.emplace_back();
     g.index = index;
+    g.clip = ch.clip >= 0 && static_cast<size_t>(ch.clip) < clips_.size() ? ch.clip : -1;
     g.element = ch.element;
     g.run = ch.run;
     const auto& run = ch.element->runs[static_cast<size_t>(ch.run)];
@@ -805,6 +831,121 @@ class Finder {
         spacing = std::clamp(*quartile, kSpacingLeast, kSpacingMost);
     }
     for (size_t i = start; i < end; ++i) glyphs_[i].spacing = spacing;
+    JoinLetterSpaced(spacing);
+  }
+
+  // Letter spacing that only part of a line keeps (microtype's \textls in running text:
+  // "E f f i e G a f f n e y" drawn with a TJ number of -200 between the letters, -600
+  // between the words, beside words -333 apart): the line's own spacing (its lower quartile)
+  // is that of its ordinary text, or lies between the two, and every letter of the spaced
+  // stretch would be a word. The pieces are the words the gaps past the line's spacing
+  // make; a piece is spaced apart when it is a single character or its characters keep at
+  // least kTrackLeast from each other as drawn (kerning within spaced text leaves them so;
+  // ordinary words keep none). Within a stretch of spaced pieces, in one font and size, the
+  // gaps between the pieces as drawn that are equal (at least kTrackGaps within kTrackEqual)
+  // are letter spacing when they are clearly smaller than the line's smallest ordinary word
+  // gap (where a piece not spaced apart ends or starts): they join letters, and so do the
+  // smaller gaps of kerned pairs; a larger gap parts the words. Single letters at the
+  // line's ordinary word gap ("a b c", grades "A B C") are no letter spacing, and a line
+  // without ordinary words to compare with is left as it is (a line spaced all along
+  // keeps its spacing as its own). Called with the run's glyphs in order_ and its spacing.
+  void JoinLetterSpaced(double spacing) {
+    // The run's glyphs that join words, in order, each with how it follows the one before.
+    std::vector<Link>& links = links_;
+    links.clear();
+    bool blank = false;
+    for (size_t k : order_) {
+      const Glyph& g = glyphs_[k];
+      if (g.blank) {
+        blank = true;
+        continue;
+      }
+      Link link{k, kOther, 0, 0};
+      if (!links.empty()) {
+        const Glyph& p = glyphs_[links.back().glyph];
+        const double size = std::max(p.size, g.size);
+        if (p.spaced && g.spaced && !p.replaced && !g.replaced && p.direction == g.direction &&
+            std::fabs(g.base - p.base) <= kBaseShift * size && g.x0 >= p.x0) {
+          link.kind = blank ? kBlank : kGap;
+          link.gap = Gap(p, g) / size;
+          link.past = link.gap - spacing;
+        }
+      }
+      links.push_back(link);
+      blank = false;
+    }
+    // The pieces (words as gaps part them), each spaced apart or not.
+    std::vector<Piece>& pieces = pieces_;
+    pieces.clear();
+    for (size_t i = 0; i < links.size(); ++i) {
+      if (i == 0 || links[i].kind != kGap || links[i].past > kWordGap) {
+        pieces.push_back(Piece{i, true});
+      } else if (links[i].gap < kTrackLeast) {
+        pieces.back().spaced = false;
+      }
+    }
+    // The line's smallest ordinary word gap: where a word of ordinary text (a piece not
+    // spaced apart) ends or starts, across a blank or a gap.
+    double ordinary = HUGE_VAL;
+    for (size_t p = 1; p < pieces.size(); ++p) {
+      const Link& link = links[pieces[p].start];
+      if (link.kind != kOther && (!pieces[p - 1].spaced || !pieces[p].spaced))
+        ordinary = std::min(ordinary, link.gap);
+    }
+    if (ordinary == HUGE_VAL) return;
+    // Stretches of spaced pieces, each piece after the one before by a gap alone, in one
+    // style.
+    for (size_t first = 0; first < pieces.size();) {
+      if (!pieces[first].spaced) {
+        ++first;
+        continue;
+      }
+      size_t last = first;
+      while (last + 1 < pieces.size() && pieces[last + 1].spaced) {
+        const size_t at = pieces[last + 1].start;
+        if (links[at].kind != kGap ||
+            glyphs_[links[at - 1].glyph].style != glyphs_[links[at].glyph].style)
+          break;
+        ++last;
+      }
+      TrackStretch(first, last, ordinary);
+      first = last + 1;
+    }
+  }
+
+  // One stretch of spaced pieces (pieces_[first] to pieces_[last]) in a line whose smallest
+  // ordinary word gap is `ordinary`: joins its letters where its gaps are letter spacing.
+  void TrackStretch(size_t first, size_t last, double ordinary) {
+    if (last - first < kTrackGaps) return;
+    std::vector<double>& gaps = gaps_;
+    gaps.clear();
+    for (size_t p = first + 1; p <= last; ++p) gaps.push_back(links_[pieces_[p].start].gap);
+    std::sort(gaps.begin(), gaps.end());
+    // The largest set of gaps within kTrackEqual of one another, and its greatest gap.
+    size_t best = 0;
+    double most = 0;
+    for (size_t i = 0, j = 0; i < gaps.size(); ++i) {
+      while (j < gaps.size() && gaps[j] - gaps[i] <= kTrackEqual) ++j;
+      if (j - i > best) best = j - i, most = gaps[j - 1];
+    }
+    if (best < kTrackGaps || most > kTrackMost || most + kTrackClear > ordinary) return;
+    // Most of its pieces are single characters: words of a line spaced all along (its
+    // spacing its own) are not letters, however equal the gaps between them.
+    const size_t end = last + 1 < pieces_.size() ? pieces_[last + 1].start : links_.size();
+    size_t singles = 0;
+    for (size_t p = first; p <= last; ++p)
+      singles += (p < last ? pieces_[p + 1].start : end) - pieces_[p].start == 1 ? 1 : 0;
+    if (2 * singles <= last - first + 1) return;
+    int letters = 0;
+    for (size_t i = pieces_[first].start; i < end; ++i) {
+      const Glyph& g = glyphs_[links_[i].glyph];
+      if (Lettered(g) && !(g.text[0] >= u'0' && g.text[0] <= u'9')) ++letters;
+    }
+    if (letters < kTrackLetters) return;
+    for (size_t p = first + 1; p <= last; ++p) {
+      const Link& link = links_[pieces_[p].start];
+      if (link.gap <= most) glyphs_[link.glyph].tracked = true;
+    }
   }
 
   // A diacritic drawn over or under a letter, before or after it in the content, becomes
@@ -955,6 +1096,69 @@ class Finder {
            gap > kCellGap * std::max(prev.size, g.size) && g.x0 >= prev.x1;
   }
 
+  // The stretch of the line through the centre of `g` (across it) that the clip area `clip`
+  // leaves open, in g's frame: the whole line for no known clip, lo > hi for none of it.
+  struct Span {
+    double lo = -HUGE_VAL, hi = HUGE_VAL;
+    bool Empty() const { return lo > hi; }
+  };
+  Span ClipSpan(int clip, const Glyph& g) const {
+    Span span;
+    if (clip < 0) return span;
+    const Direction& d = directions_[static_cast<size_t>(g.own)];
+    const double y = (g.ownY0 + g.ownY1) / 2;
+    for (const content::ClipRect& r : clips_[static_cast<size_t>(clip)].rects) {
+      Point corner[4] = {r.corner,
+                         {r.corner.x + r.side1.x, r.corner.y + r.side1.y},
+                         {r.corner.x + r.side1.x + r.side2.x, r.corner.y + r.side1.y + r.side2.y},
+                         {r.corner.x + r.side2.x, r.corner.y + r.side2.y}};
+      for (Point& c : corner) {
+        c = d.ToFrame(c);
+        c.x += g.shiftX, c.y += g.shiftY;
+      }
+      // Where the line crosses the parallelogram's sides.
+      double lo = HUGE_VAL, hi = -HUGE_VAL;
+      for (int i = 0; i < 4; ++i) {
+        const Point a = corner[i], b = corner[(i + 1) % 4];
+        if ((a.y - y) * (b.y - y) > 0) continue;
+        if (a.y == b.y) {
+          lo = std::min({lo, a.x, b.x}), hi = std::max({hi, a.x, b.x});
+        } else {
+          const double x = a.x + (y - a.y) * (b.x - a.x) / (b.y - a.y);
+          lo = std::min(lo, x), hi = std::max(hi, x);
+        }
+      }
+      span.lo = std::max(span.lo, lo), span.hi = std::min(span.hi, hi);
+    }
+    return span;
+  }
+
+  // Two characters drawn under clips of different boxes (each cell of a spreadsheet clips
+  // its text to its box, and the next cell's text starts where the text of one that it
+  // fills ends) are not one word where an edge of either clip lies between what each
+  // shows of itself: the end of the previous one's clip, or the start of the next one's.
+  // Clips of one box, or whose edges do not part the two, change nothing.
+  bool ClipEdge(const Glyph& a, const Glyph& b) const {
+    if (a.clip == b.clip) return false;
+    const double slack = kClipEdge * std::max(a.size, b.size);
+    const Span aa = ClipSpan(a.clip, a), ab = ClipSpan(a.clip, b);
+    const Span ba = ClipSpan(b.clip, a), bb = ClipSpan(b.clip, b);
+    const auto near = [slack](double x, double y) { return x == y || std::fabs(x - y) <= slack; };
+    const auto same = [&near](const Span& x, const Span& y) {
+      return (x.Empty() && y.Empty()) || (near(x.lo, y.lo) && near(x.hi, y.hi));
+    };
+    if ((same(aa, ba) && same(ab, bb)) || aa.Empty() || bb.Empty()) return false;
+    // What each shows of itself along the line; all of it where its clip hides it.
+    double shownEnd = std::min(a.x1, aa.hi);
+    if (shownEnd < std::max(a.x0, aa.lo)) shownEnd = a.x1;
+    double shownStart = std::max(b.x0, bb.lo);
+    if (shownStart > std::min(b.x1, bb.hi)) shownStart = b.x0;
+    const auto between = [&](double edge) {
+      return edge >= shownEnd - slack && edge <= shownStart + slack;
+    };
+    return (aa.hi < HUGE_VAL && between(aa.hi)) || (bb.lo > -HUGE_VAL && between(bb.lo));
+  }
+
   void Build() {
     const Glyph* prev = nullptr;
     const Glyph* first = nullptr;
@@ -998,7 +1202,9 @@ class Finder {
           close();
           out_.words.back().attr |= pdWordLastOnLine;
           lines_.emplace_back();
-        } else if (blankSince || gap > kWordGap * size || CellEdge(*prev, g, gap)) {
+        } else if (blankSince ||
+                   (!g.tracked && (gap > kWordGap * size || CellEdge(*prev, g, gap))) ||
+                   (beside && ClipEdge(*prev, g))) {
           close();
           out_.words.back().attr |= pdWordSpaceFollows;
         } else if (open && out_.words.back().positions.size() + PositionsOf(g) > kMaxPositions) {
@@ -1322,8 +1528,28 @@ class Finder {
     double size = -1;
   };
 
+  // How a glyph of a baseline run follows the glyph before it that joins words: across
+  // another baseline or direction (or where either cannot be measured), across a blank, or
+  // by a gap alone. The gap (across the blank too) in sizes, and past the line's spacing.
+  enum Follows { kOther, kBlank, kGap };
+  struct Link {
+    size_t glyph;
+    Follows kind;
+    double gap;
+    double past;
+  };
+
   PageWords& out_;
   std::vector<Glyph> glyphs_;
+  std::vector<content::ClipArea> clips_;  // the clips the glyphs name
+  // A piece of a baseline run: its first glyph (in links_), and whether it is spaced apart
+  // (a single character, or characters no closer than kTrackLeast).
+  struct Piece {
+    size_t start;
+    bool spaced;
+  };
+  std::vector<Link> links_;    // a baseline run's (reused)
+  std::vector<Piece> pieces_;  // its pieces (reused)
   std::vector<size_t> order_;  // the glyphs of a baseline run, in order (reused)
   std::vector<double> gaps_;   // its gaps (reused)
   // Whether the page has right-to-left script, and then the glyphs of each word.
@@ -1361,6 +1587,7 @@ PageWords FindWords(PDEContentRec& content, PDWordFinderFlags flags,
     void Char(ExtractedChar&& ch) override { finder.Add(ch, chars++); }
     void Replacement(content::ReplacementSpan&& span) override { finder.Add(span); }
     void Figure(content::DescribedFigure&& figure) override { finder.Add(figure); }
+    void Clip(content::ClipArea&& area) override { finder.Add(std::move(area)); }
     void Warning(std::string&&) override {}
     void Cell(content::Ref<PDEContentRec>&& cell) override { cells.push_back(std::move(cell)); }
     Finder finder;

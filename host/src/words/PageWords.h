@@ -3,8 +3,9 @@
 // twice read once, each baseline's glyphs in order of position, split at blanks, at gaps
 // wider than a tenth of the font size past the spacing the line keeps between its letters
 // (measured from where the advance with its character and word spacing puts the next glyph,
-// along the baseline in text space), between table cells drawn by separate show operations,
-// at a change of line or of writing direction (a line that turns a little from glyph to glyph
+// along the baseline in text space; letters spaced apart in part of a line joined), between
+// table cells drawn by separate show operations or clipped each to its box, at a change of
+// line or of writing direction (a line that turns a little from glyph to glyph
 // or word to word, on an arc or a curled page, goes on); diacritics drawn over or under a letter
 // composed with it; ligatures expanded into their letters; right-to-left script in the order
 // it is read. docs/word-finder.md gives the rules.
