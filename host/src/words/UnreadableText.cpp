@@ -80,6 +80,7 @@ class UnreadableSink final : public content::ExtractedTextSink {
   }
   void Figure(content::DescribedFigure&&) override {}
   void Warning(std::string&&) override {}
+  void Clip(content::ClipArea&&) override {}
   void Cell(content::Ref<PDEContentRec>&& cell) override { cells_.push_back(std::move(cell)); }
   void EnterForm(const std::string& name, bool pattern) override {
     places_.emplace_back(name, pattern);
