@@ -27,6 +27,8 @@ constexpr double kLineSpacingSlack = 1.15;
 constexpr double kLeastBlank = 0.1;
 // Two lines reach a block's right edge when they end within this many heights of it.
 constexpr double kEdgeReach = 1.5;
+// A block narrower than this many heights (an address, a table's cell) holds no running text.
+constexpr double kNarrowestBlock = 12.0;
 
 struct RunningPoint {
   double x = 0;
@@ -46,7 +48,9 @@ struct LineShape {
   double Right = 0;
   double FirstWidth = 0;
 
-  double Along(const RunningPoint& p) const { return (p.x - Origin.x) * ux + (p.y - Origin.y) * uy; }
+  double Along(const RunningPoint& p) const {
+    return (p.x - Origin.x) * ux + (p.y - Origin.y) * uy;
+  }
   double Across(const RunningPoint& p) const {
     return (p.x - Origin.x) * vx + (p.y - Origin.y) * vy;
   }
@@ -214,13 +218,17 @@ void CRunningTextLines::FindContinuedLineEnds(std::vector<size_t>& lineEnds) con
     while (end < n && follows[end]) ++end;
     const LineShape& frame = shapes[begin];
     double edge = -std::numeric_limits<double>::infinity();
-    for (size_t i = begin; i < end; ++i)
+    double start = std::numeric_limits<double>::infinity();
+    for (size_t i = begin; i < end; ++i) {
       edge = std::max(edge, frame.Along(shapes[i].Origin) + shapes[i].Right);
+      start = std::min(start, frame.Along(shapes[i].Origin) + shapes[i].Left);
+    }
     int reaching = 0;
     for (size_t i = begin; i < end; ++i)
       if (frame.Along(shapes[i].Origin) + shapes[i].Right >= edge - kEdgeReach * frame.Height)
         ++reaching;
-    for (size_t i = begin + 1; i < end && reaching >= 2; ++i) {
+    const bool wide = edge - start >= kNarrowestBlock * frame.Height;
+    for (size_t i = begin + 1; i < end && reaching >= 2 && wide; ++i) {
       if (!atEdge[i]) continue;
       const LineShape& a = shapes[i - 1];
       const LineShape& b = shapes[i];

@@ -20,8 +20,9 @@
 //   - the line before wrapped: the next line's first word would not have fitted on it. The
 //     block's right edge is the furthest any line of it reaches (a block here: the lines that
 //     follow one another as above, also across the space between paragraphs), and it must
-//     be one that two of its lines reach (within one and a half heights): a block of lines
-//     of uneven length (an address, a list) gives no edge its lines wrapped at.
+//     be one that two of its lines reach (within one and a half heights), at least twelve
+//     heights from the block's left edge: a block of lines of uneven length (an address, a
+//     list) or a narrow one (a table's cell) gives no edge its lines wrapped at.
 // Rows of a table and columns side by side never join: the one are too far apart or read
 // along their cells, the other lie beside each other, not under. A value broken inside
 // itself (hyphenated, or at a column's end) is not put back together.
