@@ -124,6 +124,7 @@ void CRedactingDictionary::ClearPageText() {
   m_charIndex.clear();
   m_wordContinues = false;
   m_runningLines.Clear();
+  m_lineTextStart = 0;
 }
 
 void CRedactingDictionary::AppendBoundary() {
@@ -253,7 +254,13 @@ void CRedactingDictionary::AppendWordToPageText(PDWordFinder wordFinder, PDWord 
     if (CountLineEnds) {
       m_pageText += u'\n';
       m_charIndex.push_back(Inserted());
-      if (joinLines) m_runningLines.EndLine(m_pageText.size() - 1);
+      if (joinLines) {
+        const size_t lineEnd = m_pageText.size() - 1;
+        const std::u16string_view line(m_pageText.data() + m_lineTextStart,
+                                       lineEnd - m_lineTextStart);
+        m_runningLines.EndLine(lineEnd, HoldsLeader(line));
+      }
+      m_lineTextStart = m_pageText.size();
     } else if (!blank) {
       m_pageText += u' ';
       m_charIndex.push_back(Inserted());

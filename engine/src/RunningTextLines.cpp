@@ -186,8 +186,8 @@ void CRunningTextLines::AddWord(const ASFixedQuad& quad, bool apart) {
   m_lineApart = m_lineApart || apart;
 }
 
-void CRunningTextLines::EndLine(size_t lineEnd) {
-  m_lines.push_back(Line{m_lineStart, m_words.size(), lineEnd, m_lineApart});
+void CRunningTextLines::EndLine(size_t lineEnd, bool apart) {
+  m_lines.push_back(Line{m_lineStart, m_words.size(), lineEnd, m_lineApart || apart});
   m_lineStart = m_words.size();
   m_lineApart = false;
 }

@@ -57,6 +57,18 @@ int LeaderRunAround(std::u16string_view text, size_t index, size_t& first, size_
   return weight;
 }
 
+// Calls visit(first, last) with the first and last leader character of each leader of the
+// text, in order, until it answers false.
+template <typename Visit>
+void ForEachLeader(std::u16string_view text, Visit visit) {
+  for (size_t i = 0; i < text.size(); ++i) {
+    if (LeaderWeight(text[i]) == 0) continue;
+    size_t first = 0, last = 0;
+    if (LeaderRunAround(text, i, first, last) >= 3 && !visit(first, last)) return;
+    i = last;
+  }
+}
+
 }  // namespace
 
 int LeaderWeight(char16_t c) {
@@ -96,18 +108,22 @@ bool IsInLeader(std::u16string_view text, size_t index) {
   return LeaderRunAround(text, index, first, last) >= 3;
 }
 
+bool HoldsLeader(std::u16string_view text) {
+  bool found = false;
+  ForEachLeader(text, [&found](size_t, size_t) {
+    found = true;
+    return false;
+  });
+  return found;
+}
+
 void FindLeaderBoundaries(std::u16string_view text, std::vector<size_t>& places) {
   const size_t n = text.size();
-  for (size_t i = 0; i < n; ++i) {
-    if (LeaderWeight(text[i]) == 0) continue;
-    size_t first = 0, last = 0;
-    const int weight = LeaderRunAround(text, i, first, last);
-    if (weight >= 3) {
-      if (first > 0 && !PartsWordsAlready(text[first - 1])) places.push_back(first);
-      if (last + 1 < n && !PartsWordsAlready(text[last + 1])) places.push_back(last + 1);
-    }
-    i = last;
-  }
+  ForEachLeader(text, [&](size_t first, size_t last) {
+    if (first > 0 && !PartsWordsAlready(text[first - 1])) places.push_back(first);
+    if (last + 1 < n && !PartsWordsAlready(text[last + 1])) places.push_back(last + 1);
+    return true;
+  });
 }
 
 bool WithLeaderBoundaries(std::u16string_view text, CStringW& out, std::vector<int>& sourceOf) {

@@ -74,7 +74,7 @@ std::set<size_t> ContinuedLines(const std::vector<DrawnLine>& lines) {
   CRunningTextLines reading;
   for (size_t i = 0; i < lines.size(); ++i) {
     for (const ASFixedQuad& quad : WordQuads(lines[i])) reading.AddWord(quad, false);
-    reading.EndLine(i);
+    reading.EndLine(i, false);
   }
   std::vector<size_t> ends;
   reading.FindContinuedLineEnds(ends);
@@ -285,7 +285,7 @@ TEST_F(RunningTextPages, ValuesWrappedInRunningTextAreFoundWhole) {
       {"running-letter.pdf",
        {"Affleck & Offerman LLP", "(718) 555-0153", "Duluth, MN 55802", "1 March 2025",
         "PO Box 2291", "Suite 410"},
-       {"Marguerite", "Osei", "55806 12"}},
+       {"Marguerite", "Osei", "55806 12", "Park Lane"}},
       {"running-lease.pdf", {"(612) 555-0188", "Quennell Holdings Inc."}, {"LEASE"}},
       {"running-columns.pdf",
        {"(503) 555-0162", "Harbridge Roofing Ltd."},

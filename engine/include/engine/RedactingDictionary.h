@@ -288,6 +288,7 @@ class CRedactingDictionary {
   // The lines of the page being assembled (JoinWrappedLines), and the finishing step's
   // places and buffers, kept from page to page.
   CRunningTextLines m_runningLines;
+  size_t m_lineTextStart = 0;  // where the line being assembled starts in the page text
   std::vector<size_t> m_joinedLineEnds;
   std::vector<size_t> m_boundaryPlaces;
   CStringW m_finishedText;

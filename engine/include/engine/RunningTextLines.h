@@ -8,7 +8,8 @@
 // when all of these hold:
 //   - both lines are plain runs of text: their words in one direction, on one baseline, in
 //     order along it, with no gap wider than twice their height (a table's row read along
-//     its cells, or text set at tab stops, is not), and none describes a figure;
+//     its cells, or text set at tab stops, is not), none describes a figure, and the line
+//     holds no leader (an entry of a table of contents, a form's line);
 //   - the next line lies on the next baseline of the same block: the same direction, the same
 //     size (heights within a factor of 1.15), under the line (overlapping it along the line),
 //     starting at the same left edge (within half its height) or, after a paragraph's first
@@ -40,8 +41,9 @@ class CRunningTextLines {
   // right, top left in its reading direction); `apart` for a word that never joins (a
   // figure's description).
   void AddWord(const ASFixedQuad& quad, bool apart);
-  // Ends the line being read; `lineEnd` is the page-text unit that ends it.
-  void EndLine(size_t lineEnd);
+  // Ends the line being read; `lineEnd` is the page-text unit that ends it; `apart` for a
+  // line that never joins (one that holds a leader).
+  void EndLine(size_t lineEnd, bool apart);
   // The line ends (their page-text units, ascending) after which the next line continues the
   // same block of running text. Words after the last line end are no line.
   void FindContinuedLineEnds(std::vector<size_t>& lineEnds) const;

@@ -56,6 +56,8 @@ int LeaderWeight(char16_t c);
 // A leader is a run of leader characters, with blanks (not line ends) between them or not,
 // whose weights add up to 3 or more. Whether the unit at `index` belongs to one.
 bool IsInLeader(std::u16string_view text, size_t index);
+// Whether the text holds a leader.
+bool HoldsLeader(std::u16string_view text);
 // Where the page searches put a boundary (kSearchBoundary) so that a leader parts the words
 // around it: before a leader that directly follows a character, and after one that a
 // character directly follows (not where a blank, a line end or a boundary already stands

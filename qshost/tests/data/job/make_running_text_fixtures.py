@@ -9,7 +9,9 @@ producer on it:
       "1 March" / "2025", "PO" / "Box 2291", "Suite" / "410"); an address block whose name
       line must not join the company line under it; tab leaders of dots, dashes and
       underscores (Writer draws the leader and the value as two shows), and a signature line
-      typed with underscores against the name
+      typed with underscores against the name; a list of enclosures whose dotted leaders run
+      to the right margin, the page number of one line before a line that starts "Park Lane"
+      (read as one, a street address)
   running-lease.man -> running-lease.pdf       groff (groff -man -Tpdf, hyphenation off): a man
       page whose justified paragraphs wrap "(612)" / "555-0188" and "Quennell Holdings" /
       "Inc."
@@ -68,6 +70,12 @@ LETTER_STYLES = '''<?xml version="1.0" encoding="UTF-8"?>
   <style:style style:name="Dots" style:family="paragraph">
    <style:paragraph-properties><style:tab-stops>
     <style:tab-stop style:position="3.5in" style:type="right" style:leader-style="dotted"
+     style:leader-text="."/>
+   </style:tab-stops></style:paragraph-properties>
+  </style:style>
+  <style:style style:name="Contents" style:family="paragraph">
+   <style:paragraph-properties><style:tab-stops>
+    <style:tab-stop style:position="6.5in" style:type="right" style:leader-style="dotted"
      style:leader-text="."/>
    </style:tab-stops></style:paragraph-properties>
   </style:style>
@@ -137,6 +145,10 @@ def letter():
         doc += p(line)
     for paragraph in LETTER_PARAGRAPHS:
         doc += p(paragraph, "Body")
+    doc += p("")
+    doc += p("Enclosures:")
+    doc += p("Schedule of dilapidations\t37", "Contents")
+    doc += p("Park Lane entrance, photographs\t41", "Contents")
     doc += p("")
     doc += p("Social Security No.\t529-38-1047", "Dots")
     doc += p("Employer ID\t84-3051927", "Dashes")
