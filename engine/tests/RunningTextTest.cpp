@@ -39,7 +39,7 @@ using qs::platform::Utf16ToUtf8;
 
 // A line of words `height` high standing on the baseline `y`, from `left`, each word
 // `widths[i]` wide; with `right` the gaps are spread so that the line ends there (justified),
-// otherwise they are 3 pt. Turned by `degrees` about (0, 0).
+// otherwise they are 3 pt. Turned by `degrees` about (`pivotX`, `pivotY`).
 struct DrawnLine {
   double left;
   double y;
@@ -47,13 +47,16 @@ struct DrawnLine {
   double right = 0;
   double height = 12;
   double degrees = 0;
+  double pivotX = 0;
+  double pivotY = 0;
 };
 
 std::vector<ASFixedQuad> WordQuads(const DrawnLine& line) {
   const double a = line.degrees * 3.14159265358979 / 180, c = std::cos(a), s = std::sin(a);
   const auto at = [&](double along, double across) {
-    return ASFixedPoint{static_cast<ASFixed>((along * c - across * s) * 65536),
-                        static_cast<ASFixed>((along * s + across * c) * 65536)};
+    const double x = along - line.pivotX, y = across - line.pivotY;
+    return ASFixedPoint{static_cast<ASFixed>((line.pivotX + x * c - y * s) * 65536),
+                        static_cast<ASFixed>((line.pivotY + x * s + y * c) * 65536)};
   };
   double total = 0;
   for (double w : line.widths) total += w;
@@ -114,12 +117,12 @@ TEST(RunningTextLines, OnlyWrappedLinesOfABlockContinue) {
        {Full(700), Full(687), Full(667), Short(654)},
        {0, 2}},
       {"an address block of uneven lines",
-       {DrawnLine{72, 700, {55, 30}}, DrawnLine{72, 687, {40, 10, 50, 22}},
-        DrawnLine{72, 674, {18, 22, 28}}, DrawnLine{72, 661, {40, 18, 33}}},
+       {DrawnLine{72, 700, {55, 30, 45, 38}}, DrawnLine{72, 687, {40, 10, 50, 22, 22, 40, 38}},
+        DrawnLine{72, 674, {18, 22, 28, 45, 35, 22}}, DrawnLine{72, 661, {40, 18, 33}}},
        {}},
       {"a narrow block whose lines end at one edge (a table's column)",
-       {DrawnLine{72, 700, {40, 50}, 200}, DrawnLine{72, 687, {45, 50}, 200},
-        DrawnLine{72, 674, {45, 50}, 200}},
+       {DrawnLine{72, 700, {35, 40, 35}, 200}, DrawnLine{72, 687, {30, 45, 37}, 200},
+        DrawnLine{72, 674, {33, 40, 38}, 200}},
        {}},
       {"rows of a table, further apart than the page's lines",
        {Full(700), Short(687), Full(660), Full(640), Full(620)},
@@ -144,8 +147,10 @@ TEST(RunningTextLines, OnlyWrappedLinesOfABlockContinue) {
       {"a next line turned against the line before it",
        {Full(700), Full(687),
         [] {
-          DrawnLine l = Full(687);
+          DrawnLine l = Full(674);
           l.degrees = 3;
+          l.pivotX = 72;
+          l.pivotY = 674;
           return l;
         }()},
        {0}},
