@@ -27,9 +27,10 @@
 #include <platform/Strings.h>
 
 // The boundary the page text holds between a word and a raised or lowered mark that touches
-// it (drawn on another baseline): the invisible separator, which the word finder never gives
-// (it joins no word and separates none there), which no pattern takes for a word character
-// or a blank, and which stands for no character of the page.
+// it (drawn on another baseline), and between a leader and a word that touches it (below):
+// the invisible separator, which the word finder never gives (it joins no word and separates
+// none there), which no pattern takes for a word character or a blank, and which stands for
+// no character of the page.
 inline constexpr char16_t kSearchBoundary = u'\u2063';
 
 // A superscript or subscript character: U+00B2, U+00B3, U+00B9, U+2070 to U+209F.
