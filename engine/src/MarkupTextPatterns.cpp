@@ -139,6 +139,7 @@ bool MarkupTextPatterns(CRedactingSettings& settings, CAcrobatDoc& document) {
     dictionary.EndSearch();
     dictionary.RemoveAllEntries();
     dictionary.UseExcludeWords = false;
+    dictionary.JoinWrappedLines = false;
     dictionary.WordFontFilter = CFontStyleFilter();
     // Pages redacted directly leave nothing of the old content behind only in a full save.
     PDDocSetFlags(document.HostDoc, settings.PerformDirectRedacting
@@ -159,7 +160,9 @@ bool MarkupTextPatterns(CRedactingSettings& settings, CAcrobatDoc& document) {
         range.BeginProgress(settings, settings.PerformDirectRedacting ? "Redacting pages..."
                                                                       : "Highlighting content...");
         dictionary.WordFontFilter = patterns.FontFilter;
+        // Lines end values, but a value wrapped inside a paragraph or column reads whole.
         dictionary.CountLineEnds = true;
+        dictionary.JoinWrappedLines = true;
         if (!dictionary.BeginSearch(document.HostDoc,
                                     static_cast<unsigned short>(settings.SortOrder)))
           ASRaise(kASErrGeneral);

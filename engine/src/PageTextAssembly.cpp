@@ -123,6 +123,8 @@ void CRedactingDictionary::ClearPageText() {
   m_pageText.clear();
   m_charIndex.clear();
   m_wordContinues = false;
+  m_runningLines.Clear();
+  m_lineTextStart = 0;
 }
 
 void CRedactingDictionary::AppendBoundary() {
@@ -141,6 +143,7 @@ bool CRedactingDictionary::AssemblePage(int page) {
     const ASInt32 count = PDWordFinderAcquireWordList(m_wordFinder, page, &words);
     m_wordListPage = page;
     for (ASInt32 i = 0; i < count; ++i) OnPageWord(m_wordFinder, words[i], page, this);
+    FinishPageText();
     return true;
   } catch (const HostError& error) {
     RethrowIfFatal(error);
@@ -234,6 +237,12 @@ void CRedactingDictionary::AppendWordToPageText(PDWordFinder wordFinder, PDWord 
     }
     p += step;
   }
+  const bool joinLines = CountLineEnds && JoinWrappedLines;
+  if (joinLines) {
+    ASFixedQuad quad{};
+    const bool placed = PDWordGetNthQuad(word, 0, &quad);
+    m_runningLines.AddWord(quad, !placed || (attributes & pdWordDescribesFigure) != 0);
+  }
   m_wordContinues = (attributes & (kWordSpaceFollows | kWordLastOnLine)) == 0;
   bool blank = false;
   if ((attributes & kWordSpaceFollows) != 0) {
@@ -245,11 +254,59 @@ void CRedactingDictionary::AppendWordToPageText(PDWordFinder wordFinder, PDWord 
     if (CountLineEnds) {
       m_pageText += u'\n';
       m_charIndex.push_back(Inserted());
+      if (joinLines) {
+        const size_t lineEnd = m_pageText.size() - 1;
+        const std::u16string_view line(m_pageText.data() + m_lineTextStart,
+                                       lineEnd - m_lineTextStart);
+        m_runningLines.EndLine(lineEnd, HoldsLeader(line));
+      }
+      m_lineTextStart = m_pageText.size();
     } else if (!blank) {
       m_pageText += u' ';
       m_charIndex.push_back(Inserted());
     }
   }
+}
+
+void CRedactingDictionary::FinishPageText() {
+  // A line end inside running text becomes a blank; where the line's last word already has
+  // one after it, the line end goes.
+  m_joinedLineEnds.clear();
+  if (CountLineEnds && JoinWrappedLines) {
+    m_runningLines.FindContinuedLineEnds(m_joinedLineEnds);
+    m_runningLines.Clear();
+  }
+  size_t dropped = 0;  // the line ends to drop, kept at the front, ascending
+  for (const size_t at : m_joinedLineEnds) {
+    m_pageText[at] = u' ';
+    if (at > 0 && m_pageText[at - 1] == u' ' && m_charIndex[at - 1].IsInserted())
+      m_joinedLineEnds[dropped++] = at;
+  }
+  m_joinedLineEnds.resize(dropped);
+  m_boundaryPlaces.clear();
+  FindLeaderBoundaries(m_pageText, m_boundaryPlaces);
+  if (m_joinedLineEnds.empty() && m_boundaryPlaces.empty()) return;
+  // The text and its index again, with the boundaries put in and the blanks dropped.
+  m_finishedText.clear();
+  m_finishedIndex.clear();
+  m_finishedText.reserve(m_pageText.size() + m_boundaryPlaces.size());
+  m_finishedIndex.reserve(m_pageText.size() + m_boundaryPlaces.size());
+  size_t place = 0, drop = 0;
+  for (size_t i = 0; i < m_pageText.size(); ++i) {
+    if (place < m_boundaryPlaces.size() && m_boundaryPlaces[place] == i) {
+      m_finishedText += kSearchBoundary;
+      m_finishedIndex.push_back(Inserted());
+      ++place;
+    }
+    if (drop < m_joinedLineEnds.size() && m_joinedLineEnds[drop] == i) {
+      ++drop;
+      continue;
+    }
+    m_finishedText += m_pageText[i];
+    m_finishedIndex.push_back(m_charIndex[i]);
+  }
+  m_pageText.swap(m_finishedText);
+  m_charIndex.swap(m_finishedIndex);
 }
 
 void GetWordText(PDWord word, CStringW& out, bool countLineEnds, bool useByteText) {

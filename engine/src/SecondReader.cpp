@@ -16,6 +16,7 @@
 #include <engine/RedactingDictionary.h>
 #include <engine/RedactingMarks.h>
 #include <engine/RedactingSettings.h>
+#include <engine/WholeWordRule.h>
 #include <host/HostError.h>
 #include <platform/Unicode.h>
 
@@ -135,8 +136,24 @@ void ReadRendererText(PDPage page, bool appearances, CRendererText& out) {
 
 TextMatchFinder PatternFinder(const CRegularExpression& regex, const CStringW& code) {
   return [&regex, code](const CStringW& text, std::vector<CTextRangeMatch>& matches) {
-    for (const CPatternMatch& match : FindPatternMatches(regex, text))
-      if (match.Length > 0) matches.push_back(CTextRangeMatch{match.Start, match.Length, code});
+    // Leaders part words here as in the word finder's page text: the expression searches the
+    // text with their boundaries, and each match is placed back on the text's own units.
+    CStringW parted;
+    std::vector<int> sourceOf;
+    if (!WithLeaderBoundaries(text, parted, sourceOf)) {
+      for (const CPatternMatch& match : FindPatternMatches(regex, text))
+        if (match.Length > 0) matches.push_back(CTextRangeMatch{match.Start, match.Length, code});
+      return;
+    }
+    for (const CPatternMatch& match : FindPatternMatches(regex, parted)) {
+      int first = match.Start, last = match.Start + match.Length - 1;
+      while (first <= last && parted[static_cast<size_t>(first)] == kSearchBoundary) ++first;
+      while (last >= first && parted[static_cast<size_t>(last)] == kSearchBoundary) --last;
+      if (first > last) continue;
+      const int start = sourceOf[static_cast<size_t>(first)];
+      matches.push_back(
+          CTextRangeMatch{start, sourceOf[static_cast<size_t>(last)] - start + 1, code});
+    }
   };
 }
 

@@ -293,4 +293,97 @@ TEST_F(QshostJob, TouchingCellsAndLetterSpacedNamesAreGone) {
   }
 }
 
+// Running text and leaders as the producers people use draw them
+// (qshost/tests/data/job/make_running_text_fixtures.py): values wrapped at a blank inside a
+// Writer letter's justified paragraphs, a groff man page and WeasyPrint's CSS columns, and
+// values after leaders of dots, dashes and underscores (Writer's tab leaders, a form printed
+// to PostScript whose leaders Ghostscript's pdfwrite writes in one string with their values).
+// Marked up with every built-in pattern and the dictionary "Running text names", in the
+// sorted order the settings give by default (2) and in reading order (4), then redacted in a
+// second run. The checker reads each value's pieces on their lines of the input (a word on
+// either side of a piece stays, so that the piece itself is what must be gone) and checks
+// the output with pdftotext, MuPDF, every decoded stream and string, qpdf --check and
+// pdftoppm; the lines of an address block, a table's rows, numbers after a single dot or
+// dash and the leaders themselves stay.
+class QshostRunningText : public qs::test::QshostJobRun {
+ protected:
+  void SetUp() override {
+    const std::string folder = temp_ / "data/Korvane/Quillshade";
+    fs::create_directories(folder);
+    fs::copy_file(kSource + "/qshost/tests/data/job/running-dictionary.cfs",
+                  folder + "/QuillshadeDictLocal.cfs");
+  }
+};
+
+TEST_F(QshostRunningText, WrappedValuesAndValuesAfterLeadersAreGone) {
+  struct Case {
+    const char* file;
+    std::vector<std::string> gone;
+    std::vector<std::string> kept;
+  };
+  const std::vector<Case> cases = {
+      {"running-letter.pdf",
+       {"client Affleck & Offerman", "LLP, which", "lobby at (718)", "555-0153 on weekdays",
+        "office in Duluth, MN", "55802, which will", "court for 1 March", "2025 will go ahead",
+        "week to PO", "Box 2291 at", "room at Suite", "410 of the annex", "529-38-1047",
+        "84-3051927", "Horatio Quennell"},
+       {"Marguerite Osei", "Dear Mr Tillingham", "which has asked us", "on weekdays before noon",
+        "which will send certified copies", "will go ahead unless", "at the county office",
+        "of the annex is booked", "Schedule of dilapidations", "37",
+        "Park Lane entrance, photographs", "41", "Social Security No.", "Employer ID",
+        "Received by", "Signed for____", "Yours sincerely"}},
+      {"running-lease.pdf",
+       {"hours at (612)", "555-0188 on any weekday", "room of Quennell Holdings",
+        "Inc. in the old harbour"},
+       {"during office hours at", "on any weekday morning", "post room of",
+        "in the old harbour building", "LEASE(7)"}},
+      {"running-columns.pdf",
+       {"stalls at (503)", "555-0162 after six", "by Harbridge Roofing", "Ltd. under the terms"},
+       {"who keeps the rota of stalls at", "after six in the evening", "without delay by",
+        "under the terms agreed", "Reviewed on 1 March", "2025 budget lines", "12 chairs", "Room"}},
+      {"leaders.pdf",
+       {"claimant....................Horatio Quennell", "No.......529-38-1047", "ID-----84-3051927",
+        "birth . . . . . . .03/14/1971", "Telephone.........312-555-0147",
+        "E-mail........h.quennell@example.com", "no.__________4821 7730 1956",
+        "for____Horatio Quennell"},
+       {"Name of the claimant....................", "Social Security No.......",
+        // pdftotext takes a dash that ends a line for a hyphen and joins the next line.
+        "Employer ID----", "Date of birth . . . . . . .", "Telephone.........", "E-mail........",
+        "Account no.__________", "Signed for____",
+        "Batch 7.529-38-1047 of the series stays, and so does lot 12-84-3051927.",
+        "Chapter 3 .......... 17", "Values kept on this page"}},
+  };
+  for (const Case& c : cases) {
+    const std::string input = temp_ / c.file;
+    fs::copy_file(kSource + "/qshost/tests/data/job/" + c.file, input,
+                  fs::copy_options::overwrite_existing);
+    for (const int order : {2, 4}) {
+      SCOPED_TRACE(std::string(c.file) + ", order " + std::to_string(order));
+      const std::string run = "order" + std::to_string(order);
+      int status = -1;
+      std::string out = Batch(
+          "--command 'Mark Up Text Patterns' --command 'Mark Up Text From Dictionary' "
+          "--set 'DictionaryToUse=Running text names' --set SortOrder=" +
+              std::to_string(order) + PatternSwitches() + " --output-folder " + run + "/marked " +
+              Quote(input),
+          status);
+      ASSERT_EQ(status, 0) << out;
+      const std::string marked = temp_ / (run + "/marked/" + c.file);
+      out = Batch("--command 'Redact Document' --output-folder " + run + "/out " + Quote(marked),
+                  status);
+      ASSERT_EQ(status, 0) << out;
+      std::string extra = "--marks " + Quote(marked);
+      for (const std::string& text : c.gone) extra += " " + Quote(text);
+      for (const std::string& text : c.kept) extra += " --keep " + Quote(text);
+      bool passed = false;
+      const std::string report =
+          CheckJob(input, temp_ / (run + "/out/" + std::string(c.file)), extra, passed);
+      EXPECT_TRUE(passed) << report;
+      // The checker read every piece on the input, so its silence means something.
+      for (const std::string& text : c.gone)
+        EXPECT_NE(report.find("found: " + text), std::string::npos) << text << "\n" << report;
+    }
+  }
+}
+
 }  // namespace qshost_job_test

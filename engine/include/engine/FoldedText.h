@@ -5,9 +5,10 @@
 // letters and digits their ordinary ones, ligatures their letters, superscript digits their
 // digits. Typographic apostrophes (U+2018, U+2019, U+02BC, U+FF07) become "'", the dashes the
 // patterns take for a hyphen (U+2010 to U+2015, U+2212, U+00AD) become "-", and the boundary
-// the page text holds after a value followed by a raised mark (kSearchBoundary) is left out:
-// it parts words for the whole-word rule, not the letters of an entry. With case folding,
-// every character is then lower-cased and case-folded as LowerCaseKeepingIndexes does.
+// the page text holds after a value followed by a raised mark or beside a leader
+// (kSearchBoundary) is left out: it parts words for the whole-word rule, not the letters of
+// an entry. With case folding, every character is then lower-cased and case-folded as
+// LowerCaseKeepingIndexes does.
 //
 // Folding can change the number of UTF-16 units. Each unit of the folded text knows the
 // source character it came from (a character with the combining marks after it is folded as

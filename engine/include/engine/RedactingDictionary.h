@@ -35,6 +35,7 @@
 #include <engine/KeywordTree.h>
 #include <engine/LocationFilter.h>
 #include <engine/PageTextMatch.h>
+#include <engine/RunningTextLines.h>
 
 // The pass phrase of enciphered dictionaries: a setting of the installation (24 lower-case
 // letters and digits), with the default every installation has used.
@@ -145,7 +146,15 @@ class CRedactingDictionary {
   // digit beside it. No pattern takes it for a word character, so "SSN 579-26-3381" and a
   // footnote mark after it match as a whole number, and the mark, which no match covers,
   // stays. The matched texts handed to callbacks and the exported page text leave it out,
-  // so they read "Brandt3" as the page shows it.
+  // so they read "Brandt3" as the page shows it. A leader (three or more dots, dashes or
+  // underscores in a run, WholeWordRule.h) gets the same boundary wherever a character
+  // touches it, on either side: "Social Security No.......529-38-1047" holds the SSN as a
+  // number of its own, and "Signed for____Horatio Quennell" the name as a whole word.
+  //
+  // With CountLineEnds and JoinWrappedLines, a line end inside a block of running text (the
+  // next line goes on with the same paragraph or column, CRunningTextLines) is a blank, not
+  // a line feed, so that a value wrapped at a blank is read whole; its match then covers
+  // characters of both lines.
   //
   // Failures: the searches answer false when no document search is running or the
   // callback is none, and false when the host raised while reading the page (after
@@ -242,6 +251,9 @@ class CRedactingDictionary {
   bool MatchCase = false;
   bool WholeWords = true;
   bool CountLineEnds = false;
+  // With CountLineEnds: a line end whose next line continues the same block of running text
+  // reads as a blank (the pattern markup's reading).
+  bool JoinWrappedLines = false;
   CFontStyleFilter WordFontFilter;
   double MinimumOverlapRatio = 1.0;
   // Why the last page search or assembly answered false: the host's reason; empty after one
@@ -254,6 +266,9 @@ class CRedactingDictionary {
   void ReleasePage();
   bool RunPatternLoop(bool pageReady, int page, const std::function<void()>& loop);
   void AppendBoundary();
+  // The assembly's last step, once every word is in: wrapped line ends joined, and the
+  // boundaries around leaders put in.
+  void FinishPageText();
   void ReportRuns(const CRegularExpression& regex, const CLocationFilterArray& areas,
                   const std::function<void(const CPageTextMatch&, int from)>& report);
 
@@ -270,6 +285,14 @@ class CRedactingDictionary {
   std::vector<CWordCharIndex> m_charIndex;
   // The last word appended ended with neither a blank nor a line end: the next continues it.
   bool m_wordContinues = false;
+  // The lines of the page being assembled (JoinWrappedLines), and the finishing step's
+  // places and buffers, kept from page to page.
+  CRunningTextLines m_runningLines;
+  size_t m_lineTextStart = 0;  // where the line being assembled starts in the page text
+  std::vector<size_t> m_joinedLineEnds;
+  std::vector<size_t> m_boundaryPlaces;
+  CStringW m_finishedText;
+  std::vector<CWordCharIndex> m_finishedIndex;
   // The page text as the dictionary search compares it.
   CFoldedText m_foldedPage;
   void* m_clientData = nullptr;
