@@ -797,6 +797,7 @@ void ContentInterpreter::OpBeginMarked() {
              ": no such property list in /Properties; kept without its properties");
     }
   }
+  event.inText = inText_;
   ++markedDepth_;
   consumer_.BeginMarked(event);
 }
