@@ -756,9 +756,10 @@ void WriterConsumer::BeginMarked(const MarkedEvent& event) {
     return Hold(HeldEvent::kBeginMarked, &event);
   }
   if (event.inText) {
-    held_ = std::make_unique<Held>();
+    held_ = spareHeld_ ? std::move(spareHeld_) : std::make_unique<Held>();
     held_->inText = inText_;
     held_->depth = 1;
+    held_->firstText = SIZE_MAX;
     return Hold(HeldEvent::kBeginMarked, &event);
   }
   WriteBeginMarked(event, false);
@@ -878,7 +879,7 @@ void WriterConsumer::Hold(unsigned kind, const MarkedEvent* marked) {
 // opens it outside; the rest come again as events, and a sequence among them that began
 // inside a text object may be held in turn).
 void WriterConsumer::Release(bool inside) {
-  const std::unique_ptr<Held> held = std::move(held_);
+  std::unique_ptr<Held> held = std::move(held_);
   if (inside && !inText_) {
     if (held->firstText == SIZE_MAX) {
       inside = false;  // no text to hold it: it stays outside text objects
@@ -931,6 +932,12 @@ void WriterConsumer::Release(bool inside) {
         break;
     }
   }
+  // Kept for the next sequence held, with its storage (a page of cairo's holds one for
+  // every ligature).
+  held->events.clear();
+  held->glyphs.clear();
+  held->marks.clear();
+  if (!spareHeld_) spareHeld_ = std::move(held);
 }
 
 void WriterConsumer::Unhold() {

@@ -17,10 +17,10 @@
 // end, and when all it holds is text in the clip, graphics states and CTM of the text object
 // (nothing else can stand between BT and ET), it is written between the show operators, and
 // the text around it stays in the same text object, each piece going on from where the text
-// before it ended (no new Tm). Readers take a span's text from the glyphs shown inside it
-// with the font in force at its EMC: a span written around a text object of its own, closed
-// with Q before the EMC, reads as nothing. Sequences that hold anything else are written
-// outside text objects, around every level they need.
+// before it ended (no new Tm). pdftotext places a span's text with the font in force at its
+// EMC: a span written around a text object of its own whose font a Q undid before the EMC
+// reads as nothing. Sequences that hold anything else are written outside text objects,
+// around every level they need.
 
 #include <cstdint>
 #include <map>
@@ -165,6 +165,7 @@ class WriterConsumer : public ContentConsumer {
     size_t firstText = SIZE_MAX;  // the event of the first text held
   };
   std::unique_ptr<Held> held_;
+  std::unique_ptr<Held> spareHeld_;          // one held and written, kept for its storage
   std::vector<PlacedGlyph> releasedGlyphs_;  // the glyphs of a text released, reused
   // The text line being written: its Tm is out, its show operator not finished.
   struct Line {
