@@ -68,8 +68,8 @@ void RemoveChars(PDEContent content, const std::string& what) {
     impl::PDETextRemoveChars(places[k].text, kPDETextChar, places[k].index, 1);
 }
 
-// The operators of page 1's content that the check looks at: every BMC and BDC with its tag,
-// its properties and whether a text object was open around it; whether BT/ET and the
+// The operators of page 1's content that the check looks at: every BMC, BDC, MP and DP with
+// its tag, its properties and whether a text object was open around it; whether BT/ET and the
 // marked-content pairs nest; the text objects and the text matrices.
 class MarkedOps : public QPDFObjectHandle::ParserCallbacks {
  public:
@@ -92,12 +92,11 @@ class MarkedOps : public QPDFObjectHandle::ParserCallbacks {
       ++textObjects;
     } else if (op == "ET") {
       close('T');
-    } else if (op == "BMC" || op == "BDC") {
+    } else if (op == "BMC" || op == "BDC" || op == "MP" || op == "DP") {
       const bool inText = std::find(open_.begin(), open_.end(), 'T') != open_.end();
       marks.push_back(Mark{operands_.empty() ? "" : operands_[0].unparse(),
-                           op == "BDC" && operands_.size() > 1 ? operands_[1].unparse() : "",
-                           inText});
-      open_.push_back('M');
+                           operands_.size() > 1 ? operands_[1].unparse() : "", inText});
+      if (op == "BMC" || op == "BDC") open_.push_back('M');
     } else if (op == "EMC") {
       close('M');
     } else if (op == "Tm") {
@@ -196,6 +195,14 @@ TEST(ContentMarkedText, SpansStayInsideTheTextObjectThatShowsTheirGlyphs) {
        "219-09-9999",
        "SSNonfile",
        {"<< /MCID 0 >>", "<< /ActualText (fi) >>"},
+       true,
+       1},
+      // A point between glyphs stays between them.
+      {"a mark point between the glyphs",
+       "BT /F1 12 Tf 20 60 Td (SSN 219-09-9999 is ) Tj /Note << /Id 7 >> DP (on file) Tj ET",
+       "219-09-9999",
+       "SSNisonfile",
+       {"<< /Id 7 >>"},
        true,
        1},
       // Content where a sequence begun inside a text object goes on past its ET (the nesting

@@ -68,8 +68,9 @@ struct MarkedEvent {
   std::string tag;
   mutable QPDFObjectHandle inlineProperties = QPDFObjectHandle::newNull();
   Resource properties;
-  // BMC or BDC between BT and ET: the sequence marks text of a text object (a span of
-  // glyphs with its /ActualText), and the writer puts it back inside one.
+  // Between BT and ET: the sequence marks text of a text object (a span of glyphs with its
+  // /ActualText), or the point stands between its glyphs, and the writer puts it back
+  // inside one.
   bool inText = false;
 };
 

@@ -828,6 +828,7 @@ void ContentInterpreter::OpMarkPoint() {
              ": no such property list in /Properties; kept without its properties");
     }
   }
+  event.inText = inText_;
   consumer_.MarkPoint(event);
 }
 

@@ -553,10 +553,21 @@ void WriterConsumer::ResumeLine(const TextState& ts) {
   out_ += '[';
 }
 
+// Ends the show operator for marked content written between show operators: the text
+// after it goes on from where the line's text ended, as the content read had it (cairo's
+// ligature spans come between the pieces of a line with no new text matrix). Elsewhere a
+// new show operator starts with its own Tm: readers place the glyphs alike either way,
+// but pdftotext orders overprinted glyphs by how they were moved to.
+void WriterConsumer::BreakLine() {
+  const bool goesOn = line_.open || line_.resumable;
+  CloseLine();
+  line_.resumable = goesOn && inText_ && !line_.clip;
+}
+
 void WriterConsumer::CloseLine() {
   if (!line_.open) return;
   line_.open = false;
-  line_.resumable = inText_ && !line_.clip;
+  line_.resumable = false;
   if (!line_.pending.empty()) AppendPdfString(out_, line_.pending);
   line_.pending.clear();
   if (!line_.adjusted) {
@@ -769,7 +780,7 @@ void WriterConsumer::BeginMarked(const MarkedEvent& event) {
 // the levels it needs, opened inside it and closed before its EMC.
 void WriterConsumer::WriteBeginMarked(const MarkedEvent& event, bool inText) {
   if (inText) {
-    CloseLine();
+    BreakLine();
     textEnded_ = false;
     ++markedInText_;
   } else {
@@ -821,7 +832,7 @@ void WriterConsumer::WriteEndMarked() {
     if (marked_.empty()) return;
   } else {
     // The text object goes on after it.
-    CloseLine();
+    BreakLine();
     textEnded_ = false;
     --markedInText_;
   }
@@ -829,14 +840,17 @@ void WriterConsumer::WriteEndMarked() {
   Op("EMC");
 }
 
+// A point read between the glyphs of a text object stays in the text object open (the
+// text after it goes on in it).
 void WriterConsumer::MarkPoint(const MarkedEvent& event) {
   if (held_) return Hold(HeldEvent::kMarkPoint, &event);
-  WriteMarkPoint(event, false);
+  WriteMarkPoint(event, event.inText && inText_);
 }
 
 void WriterConsumer::WriteMarkPoint(const MarkedEvent& event, bool inText) {
   if (inText) {
-    CloseLine();
+    BreakLine();
+    textEnded_ = false;
   } else {
     LeaveText();
   }

@@ -17,10 +17,10 @@
 // end, and when all it holds is text in the clip, graphics states and CTM of the text object
 // (nothing else can stand between BT and ET), it is written between the show operators, and
 // the text around it stays in the same text object, each piece going on from where the text
-// before it ended (no new Tm). pdftotext places a span's text with the font in force at its
-// EMC: a span written around a text object of its own whose font a Q undid before the EMC
-// reads as nothing. Sequences that hold anything else are written outside text objects,
-// around every level they need.
+// before it ended (no new Tm, as the content read had it). pdftotext places a span's text with the
+// font in force at its EMC: a span written around a text object of its own whose font a Q undid
+// before the EMC reads as nothing. Sequences that hold anything else are written outside text
+// objects, around every level they need.
 
 #include <cstdint>
 #include <map>
@@ -88,6 +88,7 @@ class WriterConsumer : public ContentConsumer {
                 bool clip);
   void OpenLine(const TextState& ts, const Matrix& tm, bool clip);
   void ResumeLine(const TextState& ts);
+  void BreakLine();
   void CloseLine();
   bool OnLine(const Matrix& tm, Point& shift) const;
   void ApplyExtGState(QPDFObjectHandle dict);
@@ -170,8 +171,9 @@ class WriterConsumer : public ContentConsumer {
   // The text line being written: its Tm is out, its show operator not finished.
   struct Line {
     bool open = false;
-    // Its show operator is finished and the text object goes on: the text matrix stands
-    // where the line's pen is, and text on the line can go on from there without a Tm.
+    // Its show operator was ended by marked content inside the text object, which goes
+    // on: the text matrix stands where the line's pen is, and text on the line can go on
+    // from there without a Tm.
     bool resumable = false;
     bool clip = false;  // glyphs of a text clip
     TextState ts;
