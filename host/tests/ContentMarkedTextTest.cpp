@@ -1,6 +1,6 @@
 // Marked content inside text objects, written back after an edit: a span of glyphs with its
-// /ActualText (cairo draws every ligature so, pdfTeX its accessible text, tagged producers
-// their structure) stays between the show operators of the text object that shows its
+// /ActualText (cairo draws every ligature so, Google Docs its emoji), or a structure
+// element's sequence, stays between the show operators of the text object that shows its
 // glyphs, with its properties, however the text around it was cut; pdftotext then reads every
 // word that kept its glyphs as it read it before. A span that lost some of its glyphs loses
 // its replacement text. Checked on the written content's operators (qpdf's parser), with
@@ -186,8 +186,8 @@ TEST(ContentMarkedText, SpansStayInsideTheTextObjectThatShowsTheirGlyphs) {
        {"<< /ActualText (fi) >>"},
        true,
        1},
-      // A structure element's sequence around spans, all inside the text object (tagged
-      // producers): the edited one keeps its MCID, the span in it its /ActualText.
+      // A structure element's sequence around a span, both inside the text object: the
+      // edited one keeps its MCID (its /Alt goes), the span in it its /ActualText.
       {"nested sequences",
        "BT /F1 12 Tf 20 60 Td /P << /MCID 0 /Alt (SSN 219-09-9999 on file) >> BDC "
        "(SSN 219-09-9999 on ) Tj /Span << /ActualText (fi) >> BDC /F2 12 Tf (#) Tj EMC "

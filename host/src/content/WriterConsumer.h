@@ -13,7 +13,8 @@
 // collected from what was written: nothing unused is kept.
 //
 // Marked content that was read inside a text object (a span of glyphs with its /ActualText,
-// as cairo and pdfTeX write around ligatures) goes back inside one: it is held until its
+// as cairo writes around ligatures and Google Docs around emoji) goes back inside one: it
+// is held until its
 // end, and when all it holds is text in the clip, graphics states and CTM of the text object
 // (nothing else can stand between BT and ET), it is written between the show operators, and
 // the text around it stays in the same text object, each piece going on from where the text
