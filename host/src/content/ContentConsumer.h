@@ -68,6 +68,10 @@ struct MarkedEvent {
   std::string tag;
   mutable QPDFObjectHandle inlineProperties = QPDFObjectHandle::newNull();
   Resource properties;
+  // Between BT and ET: the sequence marks text of a text object (a span of glyphs with its
+  // /ActualText), or the point stands between its glyphs, and the writer puts it back
+  // inside one.
+  bool inText = false;
 };
 
 // An operator the interpreter keeps without interpreting (unknown operators, BX, EX, and

@@ -809,6 +809,7 @@ void ContentInterpreter::OpBeginMarked() {
              ": no such property list in /Properties; kept without its properties");
     }
   }
+  event.inText = inText_;
   ++markedDepth_;
   consumer_.BeginMarked(event);
 }
@@ -839,6 +840,7 @@ void ContentInterpreter::OpMarkPoint() {
              ": no such property list in /Properties; kept without its properties");
     }
   }
+  event.inText = inText_;
   consumer_.MarkPoint(event);
 }
 

@@ -113,11 +113,16 @@ void TreeBuilderConsumer::EndMarked() {
   if (inText) text_ = MakeRef<PDETextRec>();
 }
 
+// A point inside a text object splits the text as marked content does, so that it stays
+// between the glyphs it stood between.
 void TreeBuilderConsumer::MarkPoint(const MarkedEvent& event) {
+  const bool inText = static_cast<bool>(text_);
+  if (inText) EndText(GraphicsState{});
   auto place = MakeRef<PDEOtherRec>(kPDEPlace);
   place->marked = event;
   place->op = event.op;
   Add(std::move(place));
+  if (inText) text_ = MakeRef<PDETextRec>();
 }
 
 void TreeBuilderConsumer::Raw(const RawEvent& event) {

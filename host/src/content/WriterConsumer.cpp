@@ -45,6 +45,12 @@ bool SameText(const TextState& a, const TextState& b) {
          a.fontObject == b.fontObject;
 }
 
+// Whether two states differ in what the writer's outer levels hold (the clip and the
+// ExtGStates, the CTM), which a text object cannot change.
+bool LevelsDiffer(const GraphicsState& a, const GraphicsState& b) {
+  return a.clip != b.clip || !(a.extGStates == b.extGStates) || a.ctm != b.ctm;
+}
+
 // Whether two graphics states draw alike: the writer, having written what one needs, has
 // nothing to write for the other.
 bool SameDrawing(const GraphicsState& a, const GraphicsState& b) {
@@ -240,6 +246,8 @@ std::string WriterConsumer::Name(const char* category, const Resource& resource)
 
 void WriterConsumer::LeaveText() {
   CloseLine();
+  line_.resumable = false;
+  textEnded_ = false;
   if (!inText_) return;
   Op("ET");
   inText_ = false;
@@ -475,9 +483,33 @@ void WriterConsumer::SetParameters(const GraphicsState& state, unsigned use) {
 
 // ---- Events ----
 
-void WriterConsumer::BeginText(const GraphicsState&) {}
+void WriterConsumer::BeginText(const GraphicsState&) {
+  if (held_) return Hold(HeldEvent::kBeginText);
+  if (textEnded_) EndedText();
+}
 
-void WriterConsumer::EndText(const GraphicsState&) { LeaveText(); }
+// The text object stays open until what follows shows whether its text goes on (marked
+// content read inside it, then more of its text) or it ends.
+void WriterConsumer::EndText(const GraphicsState&) {
+  if (held_) return Hold(HeldEvent::kEndText);
+  if (inText_) textEnded_ = true;
+}
+
+void WriterConsumer::EndedText() {
+  if (markedInText_ == 0) {
+    LeaveText();
+  } else {
+    textEnded_ = false;
+  }
+}
+
+// The levels of `state` and BT, for held marked content whose text opens its text object.
+void WriterConsumer::OpenText(const GraphicsState& state) {
+  LeaveText();
+  Prepare(state, 0);
+  Op("BT");
+  inText_ = true;
+}
 
 // ---- Text lines ----
 
@@ -492,6 +524,7 @@ void WriterConsumer::OpenLine(const TextState& ts, const Matrix& tm, bool clip) 
   Num(m.a), Num(m.b), Num(m.c), Num(m.d), Num(m.e), Num(m.f);
   Op("Tm");
   line_.open = true;
+  line_.resumable = false;
   line_.clip = clip;
   line_.ts = ts;
   line_.vertical = ts.fontObject && ts.fontObject->IsVertical();
@@ -506,9 +539,35 @@ void WriterConsumer::OpenLine(const TextState& ts, const Matrix& tm, bool clip) 
   out_ += '[';
 }
 
+// Goes on with the line written last, in a new show operator in the state `ts`: the text
+// matrix already stands at the pen.
+void WriterConsumer::ResumeLine(const TextState& ts) {
+  line_.open = true;
+  line_.resumable = false;
+  line_.ts = ts;
+  line_.scale = line_.vertical ? ts.size : ts.size * ts.hscale;
+  line_.last = nullptr;
+  line_.adjusted = false;
+  line_.pending.clear();
+  line_.bracket = out_.size();
+  out_ += '[';
+}
+
+// Ends the show operator for marked content written between show operators: the text
+// after it goes on from where the line's text ended, as the content read had it (cairo's
+// ligature spans come between the pieces of a line with no new text matrix). Elsewhere a
+// new show operator starts with its own Tm: readers place the glyphs alike either way,
+// but pdftotext orders overprinted glyphs by how they were moved to.
+void WriterConsumer::BreakLine() {
+  const bool goesOn = line_.open || line_.resumable;
+  CloseLine();
+  line_.resumable = goesOn && inText_ && !line_.clip;
+}
+
 void WriterConsumer::CloseLine() {
   if (!line_.open) return;
   line_.open = false;
+  line_.resumable = false;
   if (!line_.pending.empty()) AppendPdfString(out_, line_.pending);
   line_.pending.clear();
   if (!line_.adjusted) {
@@ -538,15 +597,22 @@ bool WriterConsumer::OnLine(const Matrix& tm, Point& shift) const {
 void WriterConsumer::WriteRun(const TextState& ts, const Matrix& tm,
                               const std::vector<PlacedGlyph>& glyphs, bool clip) {
   Point shift;  // the origin of `tm` in the open line's text space
-  bool onLine = line_.open && OnLine(tm, shift);
+  // A line whose show operator is finished goes on where its first glyph lies on it, in the
+  // same writing direction.
+  bool resume = !line_.open && line_.resumable &&
+                line_.vertical == (ts.fontObject && ts.fontObject->IsVertical());
+  bool onLine = (line_.open || resume) && OnLine(tm, shift);
   for (const PlacedGlyph& g : glyphs) {
     double along = 0;
     if (onLine) {
       const Point at{shift.x + g.offset.x, shift.y + g.offset.y};
       along = line_.vertical ? at.y - line_.pen.y : at.x - line_.pen.x;
       const double across = line_.vertical ? at.x - line_.pen.x : at.y - line_.pen.y;
-      onLine = std::fabs(across) <= kOnLine && (line_.scale != 0 || std::fabs(along) <= kOnLine);
+      const double scale = !resume ? line_.scale : line_.vertical ? ts.size : ts.size * ts.hscale;
+      onLine = std::fabs(across) <= kOnLine && (scale != 0 || std::fabs(along) <= kOnLine);
     }
+    if (onLine && resume) ResumeLine(ts);
+    resume = false;
     if (!onLine) {
       CloseLine();
       OpenLine(ts, Matrix::Translate(g.offset.x, g.offset.y).Then(tm), clip);
@@ -565,7 +631,7 @@ void WriterConsumer::WriteRun(const TextState& ts, const Matrix& tm,
       std::from_chars(number.data(), number.data() + number.size(), written);
       if (written != 0) {
         if (!pending.empty()) AppendPdfString(out_, pending), pending.clear();
-        out_ += ' ';
+        if (out_.empty() || out_.back() != '[') out_ += ' ';
         out_ += number;
         out_ += ' ';
         line_.adjusted = true;
@@ -589,6 +655,11 @@ void WriterConsumer::WriteRun(const TextState& ts, const Matrix& tm,
 
 void WriterConsumer::Text(const TextEvent& event) {
   if (event.glyphs.empty()) return;
+  if (held_) {
+    if (CanHold(*event.state)) return HoldText(event);
+    Unhold();
+  }
+  if (textEnded_) EndedText();
   // Text drawn with the state of the text just written, with nothing written since, needs
   // no state set: it goes on the open line where it can (a text split into many runs
   // shares one state).
@@ -613,9 +684,7 @@ void WriterConsumer::Text(const TextEvent& event) {
   unsigned use = kText;
   if (ts.render == 0 || ts.render == 2) use |= kFill;
   if (ts.render == 1 || ts.render == 2) use |= kStroke | kLine;
-  const bool levelsChange =
-      state.clip != cur_.clip || !(state.extGStates == cur_.extGStates) || state.ctm != cur_.ctm;
-  if (levelsChange) LeaveText();
+  if (LevelsDiffer(state, cur_)) LeaveText();
   Prepare(state, use & ~kText);
   if (!inText_) {
     Op("BT");
@@ -630,6 +699,7 @@ void WriterConsumer::Path(const PathEvent& event) {
   const std::string& paint = event.paint;
   if (paint == "n") return;        // a clip only: the elements it clips carry it
   if (event.path.empty()) return;  // no segments: nothing to paint
+  Unhold();
   LeaveText();
   unsigned use = kIntent;
   if (paint == "f" || paint == "F" || paint == "f*") use |= kFill;
@@ -646,6 +716,7 @@ void WriterConsumer::Path(const PathEvent& event) {
 }
 
 void WriterConsumer::Image(const ImageEvent& event) {
+  Unhold();
   LeaveText();
   Prepare(event.state, kFill | kIntent);
   if (!event.xobject.name.empty()) {
@@ -670,6 +741,7 @@ void WriterConsumer::Image(const ImageEvent& event) {
 }
 
 void WriterConsumer::BeginForm(const FormEvent& event) {
+  Unhold();
   LeaveText();
   Prepare(event.state, kIntent);
   out_ += Name("/XObject", event.xobject) + " ";
@@ -677,6 +749,7 @@ void WriterConsumer::BeginForm(const FormEvent& event) {
 }
 
 void WriterConsumer::Shading(const ShadingEvent& event) {
+  Unhold();
   LeaveText();
   Prepare(event.state, kIntent);
   if (event.op == "sh") {
@@ -689,8 +762,31 @@ void WriterConsumer::Shading(const ShadingEvent& event) {
 }
 
 void WriterConsumer::BeginMarked(const MarkedEvent& event) {
-  CloseTo(0);
-  ++markedDepth_;
+  if (held_) {
+    ++held_->depth;
+    return Hold(HeldEvent::kBeginMarked, &event);
+  }
+  if (event.inText) {
+    held_ = spareHeld_ ? std::move(spareHeld_) : std::make_unique<Held>();
+    held_->inText = inText_;
+    held_->depth = 1;
+    held_->firstText = SIZE_MAX;
+    return Hold(HeldEvent::kBeginMarked, &event);
+  }
+  WriteBeginMarked(event, false);
+}
+
+// A sequence inside the text object goes between its show operators; any other around all
+// the levels it needs, opened inside it and closed before its EMC.
+void WriterConsumer::WriteBeginMarked(const MarkedEvent& event, bool inText) {
+  if (inText) {
+    BreakLine();
+    textEnded_ = false;
+    ++markedInText_;
+  } else {
+    CloseTo(0);
+  }
+  marked_.push_back(inText);
   out_ += WrittenName(event.tag) + " ";
   if (event.op == "BMC") {
     Op("BMC");
@@ -722,19 +818,149 @@ bool WriterConsumer::Properties(const MarkedEvent& event) {
 }
 
 void WriterConsumer::EndMarked() {
-  CloseTo(0);
-  if (markedDepth_ == 0) return;
-  --markedDepth_;
+  if (held_) {
+    Hold(HeldEvent::kEndMarked);
+    if (--held_->depth == 0) Release(true);
+    return;
+  }
+  WriteEndMarked();
+}
+
+void WriterConsumer::WriteEndMarked() {
+  if (marked_.empty() || !marked_.back()) {
+    CloseTo(0);
+    if (marked_.empty()) return;
+  } else {
+    // The text object goes on after it.
+    BreakLine();
+    textEnded_ = false;
+    --markedInText_;
+  }
+  marked_.pop_back();
   Op("EMC");
 }
 
+// A point read between the glyphs of a text object stays in the text object open (the
+// text after it goes on in it).
 void WriterConsumer::MarkPoint(const MarkedEvent& event) {
-  LeaveText();
+  if (held_) return Hold(HeldEvent::kMarkPoint, &event);
+  WriteMarkPoint(event, event.inText && inText_);
+}
+
+void WriterConsumer::WriteMarkPoint(const MarkedEvent& event, bool inText) {
+  if (inText) {
+    BreakLine();
+    textEnded_ = false;
+  } else {
+    LeaveText();
+  }
   out_ += WrittenName(event.tag) + " ";
   Op(event.op != "MP" && Properties(event) ? "DP" : "MP");
 }
 
+// ---- Marked content held back ----
+
+// Text can go in the held sequence when the levels it needs are those of the text object
+// the sequence goes in: the one open when it began, or else the one its first text opens.
+bool WriterConsumer::CanHold(const GraphicsState& state) const {
+  if (held_->inText) return !LevelsDiffer(state, cur_);
+  if (held_->firstText == SIZE_MAX) return true;
+  return !LevelsDiffer(state, *held_->events[held_->firstText].state);
+}
+
+void WriterConsumer::HoldText(const TextEvent& event) {
+  if (held_->firstText == SIZE_MAX) held_->firstText = held_->events.size();
+  HeldEvent& held = held_->events.emplace_back();
+  held.kind = HeldEvent::kText;
+  held.state = event.state;
+  held.tm = event.tm;
+  held.first = held_->glyphs.size();
+  held.count = event.glyphs.size();
+  for (const PlacedGlyph& g : event.glyphs) held_->glyphs.push_back(HeldGlyph{g.ch, g.offset});
+}
+
+void WriterConsumer::Hold(unsigned kind, const MarkedEvent* marked) {
+  HeldEvent& held = held_->events.emplace_back();
+  held.kind = kind;
+  if (marked != nullptr) {
+    held.first = held_->marks.size();
+    held_->marks.push_back(*marked);
+  }
+}
+
+// Writes the held events: `inside` the text object (the sequences all ended, and all they
+// hold can go there), or outside any, as the sequence had not been held (its first event
+// opens it outside; the rest come again as events, and a sequence among them that began
+// inside a text object may be held in turn).
+void WriterConsumer::Release(bool inside) {
+  std::unique_ptr<Held> held = std::move(held_);
+  if (inside && !inText_) {
+    if (held->firstText == SIZE_MAX) {
+      inside = false;  // no text to hold it: it stays outside text objects
+    } else {
+      OpenText(*held->events[held->firstText].state);
+    }
+  }
+  for (size_t i = 0; i < held->events.size(); ++i) {
+    const HeldEvent& e = held->events[i];
+    switch (e.kind) {
+      case HeldEvent::kBeginText:
+        BeginText(cur_);
+        break;
+      case HeldEvent::kEndText:
+        EndText(cur_);
+        break;
+      case HeldEvent::kText: {
+        std::vector<PlacedGlyph> glyphs = std::move(releasedGlyphs_);
+        glyphs.clear();
+        for (size_t k = 0; k < e.count; ++k) {
+          PlacedGlyph& g = glyphs.emplace_back();
+          g.ch = held->glyphs[e.first + k].ch;
+          g.offset = held->glyphs[e.first + k].offset;
+        }
+        TextEvent event{e.state, e.tm, std::move(glyphs), "TJ"};
+        Text(event);
+        releasedGlyphs_ = std::move(event.glyphs);
+        break;
+      }
+      case HeldEvent::kBeginMarked:
+        if (inside || i == 0) {
+          WriteBeginMarked(held->marks[e.first], inside);
+        } else {
+          BeginMarked(held->marks[e.first]);
+        }
+        break;
+      case HeldEvent::kEndMarked:
+        if (inside) {
+          WriteEndMarked();
+        } else {
+          EndMarked();
+        }
+        break;
+      case HeldEvent::kMarkPoint:
+        if (inside) {
+          WriteMarkPoint(held->marks[e.first], true);
+        } else {
+          MarkPoint(held->marks[e.first]);
+        }
+        break;
+    }
+  }
+  // Kept for the next sequence held, with its storage (a page of cairo's holds one for
+  // every ligature).
+  held->events.clear();
+  held->glyphs.clear();
+  held->marks.clear();
+  if (!spareHeld_) spareHeld_ = std::move(held);
+}
+
+void WriterConsumer::Unhold() {
+  while (held_) Release(false);
+}
+
 void WriterConsumer::Raw(const RawEvent& event) {
+  Unhold();
+  if (textEnded_) LeaveText();
   CloseLine();
   if (event.op != "BX" && event.op != "EX") {
     LeaveText();
@@ -745,11 +971,10 @@ void WriterConsumer::Raw(const RawEvent& event) {
 }
 
 void WriterConsumer::Finish() {
+  Unhold();
   CloseTo(0);
-  while (markedDepth_ > 0) {
-    --markedDepth_;
-    Op("EMC");
-  }
+  for (; !marked_.empty(); marked_.pop_back()) Op("EMC");
+  markedInText_ = 0;
 }
 
 }  // namespace qs::host::content

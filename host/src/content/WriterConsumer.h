@@ -11,7 +11,19 @@
 // same state (a run split into pieces, or with characters taken out of it, comes back as
 // one show operator, the gaps as numbers). Numbers have no exponent and no locale. Resources are
 // collected from what was written: nothing unused is kept.
+//
+// Marked content that was read inside a text object (a span of glyphs with its /ActualText,
+// as cairo writes around ligatures and Google Docs around emoji) goes back inside one: it
+// is held until its
+// end, and when all it holds is text in the clip, graphics states and CTM of the text object
+// (nothing else can stand between BT and ET), it is written between the show operators, and
+// the text around it stays in the same text object, each piece going on from where the text
+// before it ended (no new Tm, as the content read had it). pdftotext places a span's text with the
+// font in force at its EMC: a span written around a text object of its own whose font a Q undid
+// before the EMC reads as nothing. Sequences that hold anything else are written outside text
+// objects, around every level they need.
 
+#include <cstdint>
 #include <map>
 #include <memory>
 #include <string>
@@ -76,10 +88,28 @@ class WriterConsumer : public ContentConsumer {
   void WriteRun(const TextState& ts, const Matrix& tm, const std::vector<PlacedGlyph>& glyphs,
                 bool clip);
   void OpenLine(const TextState& ts, const Matrix& tm, bool clip);
+  void ResumeLine(const TextState& ts);
+  void BreakLine();
   void CloseLine();
   bool OnLine(const Matrix& tm, Point& shift) const;
   void ApplyExtGState(QPDFObjectHandle dict);
   void LeaveText();
+
+  // A text object of the text that follows an ended one: the ended one is closed, unless
+  // marked content written inside it is open, where the text goes on in it.
+  void EndedText();
+  void OpenText(const GraphicsState& state);
+  void WriteBeginMarked(const MarkedEvent& event, bool inText);
+  void WriteEndMarked();
+  void WriteMarkPoint(const MarkedEvent& event, bool inText);
+  // Marked content held back: whether text drawn with `state` can go in it, the events kept,
+  // and the held events written out (inside the text object or outside any).
+  bool CanHold(const GraphicsState& state) const;
+  void HoldText(const TextEvent& event);
+  void Hold(unsigned kind, const MarkedEvent* marked = nullptr);
+  void Release(bool inside);
+  // Writes what is held outside text objects: something that cannot go inside one came.
+  void Unhold();
 
   std::string Name(const char* category, const Resource& resource);
   bool Properties(const MarkedEvent& event);
@@ -110,10 +140,42 @@ class WriterConsumer : public ContentConsumer {
   // of operators once it was written.
   SharedState lastText_;
   size_t opsAfterText_ = 0;
-  int markedDepth_ = 0;
+  // The marked-content sequences written and not ended, innermost last: whether each was
+  // written inside a text object (it ends there too), and how many were.
+  std::vector<bool> marked_;
+  size_t markedInText_ = 0;
+  // ET is owed: the text object's text ended, and what comes next decides whether it goes on.
+  bool textEnded_ = false;
+  // A sequence that began inside a text object, held from its BMC or BDC until its EMC.
+  struct HeldGlyph {
+    const FontChar* ch;
+    Point offset;
+  };
+  struct HeldEvent {
+    enum Kind : unsigned { kBeginText, kText, kEndText, kBeginMarked, kEndMarked, kMarkPoint };
+    unsigned kind = kText;
+    SharedState state;  // text: its state and matrix, and its glyphs in `glyphs`
+    Matrix tm;
+    size_t first = 0, count = 0;  // text: its glyphs; marked content: its index in `marks`
+  };
+  struct Held {
+    std::vector<HeldEvent> events;
+    std::vector<HeldGlyph> glyphs;
+    std::vector<MarkedEvent> marks;
+    int depth = 0;                // sequences begun and not ended
+    bool inText = false;          // a text object was open when it began (its levels hold)
+    size_t firstText = SIZE_MAX;  // the event of the first text held
+  };
+  std::unique_ptr<Held> held_;
+  std::unique_ptr<Held> spareHeld_;          // one held and written, kept for its storage
+  std::vector<PlacedGlyph> releasedGlyphs_;  // the glyphs of a text released, reused
   // The text line being written: its Tm is out, its show operator not finished.
   struct Line {
     bool open = false;
+    // Its show operator was ended by marked content inside the text object, which goes
+    // on: the text matrix stands where the line's pen is, and text on the line can go on
+    // from there without a Tm.
+    bool resumable = false;
     bool clip = false;  // glyphs of a text clip
     TextState ts;
     bool vertical = false;
