@@ -116,6 +116,11 @@ bool CRedactingDictionary::EndSearch() {
   m_searchDoc = nullptr;
   m_clientData = nullptr;
   m_tree.Clear();
+  if (m_wordHostText != nullptr) {
+    ASText text = m_wordHostText;
+    m_wordHostText = nullptr;
+    ASTextDestroy(text);
+  }
   return true;
 }
 
@@ -181,10 +186,18 @@ void CRedactingDictionary::AppendWordToPageText(PDWordFinder wordFinder, PDWord 
   int first = 0, end = -1;
   if (!WordFontFilter.MatchWordChars(wordFinder, word, first, end)) return;
   const PDWordAttr attributes = PDWordGetAttr(word);
-  CStringW text;
-  GetWordTextW(word, 0, text);
+  // The word's text as GetWordTextW reads it, through a host text and buffers kept from
+  // word to word.
+  if (m_wordHostText == nullptr) m_wordHostText = ASTextNew();
+  PDWordGetASText(word, 0, m_wordHostText);
+  CStringW& text = m_wordText;
+  if (ASTextIsEmpty(m_wordHostText))
+    text.clear();
+  else
+    text.assign(ASTextGetUnicode(m_wordHostText));
   const int positions = PDWordGetLength(word);
-  std::vector<PDWordCharFlags> flags(static_cast<size_t>(positions), 0);
+  std::vector<PDWordCharFlags>& flags = m_wordFlags;
+  flags.assign(static_cast<size_t>(positions), 0);
   if (positions > 0) PDWordGetCharFlags(word, flags.data(), positions);
   const auto taken = [first, end](int p) { return p >= first && (end < 0 || p < end); };
   // The word continues the one before it (which ended with neither a blank nor a line end)

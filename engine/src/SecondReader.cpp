@@ -337,6 +337,10 @@ std::vector<CString> CRedactionCheck::FindTextsStillReadable(
   // goes to every area its centre lies in).
   CRectGrid grid;
   for (const CCoveredText& covered : texts) grid.Add(covered.Rect);
+  // What all the areas span: a character whose centre lies outside it is in none of them.
+  ASFixedRect span = NormalizedRect(texts.front().Rect);
+  for (const CCoveredText& covered : texts)
+    FixedRectUnion(span, NormalizedRect(covered.Rect), span);
   std::vector<std::vector<CStringW>> inside(texts.size(), std::vector<CStringW>(2));
   std::vector<std::uint32_t> candidates;
   int reading = 0;
@@ -344,6 +348,9 @@ std::vector<CString> CRedactionCheck::FindTextsStillReadable(
     for (size_t i = 0; i < read->Text.size() && i < read->Boxes.size(); ++i) {
       ASFixedRect centre{};
       FixedRectCenter(NormalizedRect(read->Boxes[i]), centre.left, centre.top);
+      if (centre.left < span.left || centre.left > span.right || centre.top < span.bottom ||
+          centre.top > span.top)
+        continue;
       centre.right = centre.left;
       centre.bottom = centre.top;
       grid.Candidates(centre, candidates);

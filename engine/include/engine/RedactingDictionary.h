@@ -270,6 +270,11 @@ class CRedactingDictionary {
   std::vector<CWordCharIndex> m_charIndex;
   // The last word appended ended with neither a blank nor a line end: the next continues it.
   bool m_wordContinues = false;
+  // One word's host text, text and character flags as the assembly reads them, kept from
+  // word to word (the host text is made on first use and destroyed by EndSearch).
+  ASText m_wordHostText = nullptr;
+  CStringW m_wordText;
+  std::vector<PDWordCharFlags> m_wordFlags;
   // The page text as the dictionary search compares it.
   CFoldedText m_foldedPage;
   void* m_clientData = nullptr;

@@ -375,6 +375,9 @@ PageRender::ReaderText PageRender::ReadText(PDPage page, bool appearances) {
                  std::size_t count) -> bool {
     auto& t = *static_cast<Taking*>(data);
     try {
+      // A unit for each character at least, in one block each.
+      t.read->text.reserve(count);
+      t.read->boxes.reserve(count);
       // Each character of the UTF-8 text has its box; its UTF-16 units share it. poppler's
       // boxes run from the media box's top-left corner, y down.
       std::size_t at = 0, character = 0;
