@@ -102,13 +102,25 @@ bool CRedactingDictionary::BeginSearch(PDDoc document, unsigned short wordFinder
   return true;
 }
 
+bool CRedactingDictionary::BeginSearchThrough(PDDoc document, PDWordFinder wordFinder) {
+  EndSearch();
+  if (document == nullptr || wordFinder == nullptr) return false;
+  m_wordFinder = wordFinder;
+  m_wordFinderBorrowed = true;
+  m_searchDoc = document;
+  PrepareKeywords();
+  return true;
+}
+
 bool CRedactingDictionary::EndSearch() {
   ReleasePage();
   if (m_wordFinder != nullptr) {
     PDWordFinder finder = m_wordFinder;
+    const bool borrowed = m_wordFinderBorrowed;
     m_wordFinder = nullptr;
+    m_wordFinderBorrowed = false;
     try {
-      PDWordFinderDestroy(finder);
+      if (!borrowed) PDWordFinderDestroy(finder);
     } catch (const HostError& error) {
       RethrowIfFatal(error);
     }

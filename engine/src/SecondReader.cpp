@@ -226,6 +226,12 @@ CRedactionCheck::CRedactionCheck(CRedactingSettings& settings, PDDoc document,
   m_reader.BeginSearch(document, wordFinderFlags);
 }
 
+CRedactionCheck::CRedactionCheck(CRedactingSettings& settings, PDDoc document,
+                                 PDWordFinder searchWordFinder)
+    : m_settings(settings), m_document(document) {
+  m_reader.BeginSearchThrough(document, searchWordFinder);
+}
+
 CRedactionCheck::~CRedactionCheck() {
   try {
     m_reader.EndSearch();
