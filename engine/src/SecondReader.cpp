@@ -254,6 +254,13 @@ std::vector<CCoveredText> CRedactionCheck::TakeCoveredTexts(int page, const ASFi
                     "its words could not be read" + (why.empty() ? CString() : ": " + why));
   }
   const CRectGrid grid = CRectGrid::OfAreas(areas);
+  // What the areas span: a character that does not meet it meets no area.
+  ASFixedRect span{};
+  for (size_t a = 0; a < areas.size(); ++a)
+    if (a == 0)
+      span = NormalizedRect(areas[a].Rect);
+    else
+      FixedRectUnion(span, NormalizedRect(areas[a].Rect), span);
   const CStringW& text = m_reader.GetPageText();
   const std::vector<CWordCharIndex>& index = m_reader.GetCharIndex();
   m_reading.Page = -1;  // until the whole page is read
@@ -278,6 +285,7 @@ std::vector<CCoveredText> CRedactionCheck::TakeCoveredTexts(int page, const ASFi
       // is removed under no area; inside, the first area in order that hits it takes it.
       box = NormalizedRect(box);
       if (!FixedRectsIntersect(box, pageBox)) continue;
+      if (areas.empty() || !FixedRectsIntersect(box, span)) continue;
       grid.Candidates(box, candidates);
       int hit = -1;
       for (const std::uint32_t a : candidates) {
