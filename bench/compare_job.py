@@ -20,9 +20,10 @@ On each:
 and, unless --no-folder, a folder of 40 copies of job-200.pdf with `--jobs 1` and the default.
 With --before, every qshost run is also made with that build, in turn with the other.
 
-Every run is under /usr/bin/time -v (its peak resident memory); the script takes the wall
-time itself. The runs are interleaved: each round runs every command once, --repeat rounds.
-Prints the best and the median wall time and the median peak memory of each, then the job's
+Every run is under /usr/bin/time -v (its peak resident memory and processor time); the script
+takes the wall time itself. The runs are interleaved: each round runs every command once,
+--repeat rounds. Prints the best and the median wall time, the median processor time (user
+and system) and the median peak memory of each, then the job's
 ratio to PyMuPDF's time (median, then best) with "met" or "MISSED" for the target: the job
 on images-200.pdf at most 0.5 times PyMuPDF's time (medians); with --before, also its peak
 memory no higher than the before build's. Exits 0 when every target is met, 1 otherwise.
@@ -144,7 +145,7 @@ def make_with_images(path, pages=200):
 
 
 def measured(args, env, work):
-    """Runs args under /usr/bin/time -v: (wall seconds, peak resident MB)."""
+    """Runs args under /usr/bin/time -v: (wall seconds, peak resident MB, processor seconds)."""
     report = os.path.join(work, "time.txt")
     start = time.perf_counter()
     result = subprocess.run(["/usr/bin/time", "-v", "-o", report] + args, env=env,
@@ -152,12 +153,14 @@ def measured(args, env, work):
     elapsed = time.perf_counter() - start
     if result.returncode != 0:
         sys.exit(f"failed: {' '.join(args)}\n{result.stdout.decode()}{result.stderr.decode()}")
-    peak = 0.0
+    peak = cpu = 0.0
     with open(report) as f:
         for line in f:
             if "Maximum resident set size" in line:
                 peak = int(line.split(":")[1]) / 1024.0
-    return elapsed, peak
+            elif "User time (seconds)" in line or "System time (seconds)" in line:
+                cpu += float(line.split(":")[1])
+    return elapsed, peak, cpu
 
 
 def pymupdf(src, dst, items):
@@ -239,21 +242,24 @@ def main():
                 "--output-folder", out(f"{tag}-outN")] + files
     times = {name: [] for name in runs}
     peaks = {name: [] for name in runs}
+    cpus = {name: [] for name in runs}
     for _ in range(a.repeat):
         for name, args in runs.items():
             for label in builds:
                 tag = label.strip() or "qshost"
                 for d in (f"{tag}-out1", f"{tag}-outN"):
                     shutil.rmtree(out(d), ignore_errors=True)
-            seconds, peak = measured(args, env, a.work)
+            seconds, peak, cpu = measured(args, env, a.work)
             times[name].append(seconds)
             peaks[name].append(peak)
+            cpus[name].append(cpu)
     print(f"load average at the end: {os.getloadavg()[0]:.1f} {os.getloadavg()[1]:.1f} "
           f"{os.getloadavg()[2]:.1f} on {os.cpu_count()} processors; {a.repeat} rounds")
-    print(f"{'run':60s} {'best':>9s} {'median':>9s} {'peak (median)':>14s}")
+    print(f"{'run':60s} {'best':>9s} {'median':>9s} {'cpu (median)':>13s} "
+          f"{'peak (median)':>14s}")
     for name in runs:
         print(f"{name:60s} {min(times[name]):8.3f}s {statistics.median(times[name]):8.3f}s "
-              f"{statistics.median(peaks[name]):10.1f} MB")
+              f"{statistics.median(cpus[name]):12.3f}s {statistics.median(peaks[name]):10.1f} MB")
     met = True
     for doc in docs:
         mu = f"{doc}: PyMuPDF search + redact"
