@@ -360,8 +360,11 @@ std::vector<CString> CRedactionCheck::FindTextsStillReadable(
   int reading = 0;
   for (const CRendererText* read : {&content, &appearances}) {
     for (size_t i = 0; i < read->Text.size() && i < read->Boxes.size(); ++i) {
+      // A box that does not meet the span has its centre outside it.
+      const ASFixedRect box = NormalizedRect(read->Boxes[i]);
+      if (!FixedRectsIntersect(box, span)) continue;
       ASFixedRect centre{};
-      FixedRectCenter(NormalizedRect(read->Boxes[i]), centre.left, centre.top);
+      FixedRectCenter(box, centre.left, centre.top);
       if (centre.left < span.left || centre.left > span.right || centre.top < span.bottom ||
           centre.top > span.top)
         continue;
