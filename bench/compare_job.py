@@ -22,11 +22,14 @@ With --before, every qshost run is also made with that build, in turn with the o
 
 Every run is under /usr/bin/time -v (its peak resident memory and processor time); the script
 takes the wall time itself. The runs are interleaved: each round runs every command once,
---repeat rounds. Prints the best and the median wall time, the median processor time (user
-and system) and the median peak memory of each, then the job's
-ratio to PyMuPDF's time (median, then best) with "met" or "MISSED" for the target: the job
-on images-200.pdf at most 0.5 times PyMuPDF's time (medians); with --before, also its peak
-memory no higher than the before build's. Exits 0 when every target is met, 1 otherwise.
+--repeat rounds, PyMuPDF right before each document's qshost jobs; then the 40 files' runs,
+interleaved among themselves. Prints the best and the median wall time, the median processor
+time (user and system) and the median peak memory of each, then the job's ratio to PyMuPDF's
+time: the median of the rounds' ratios (each round's job against the PyMuPDF run just before
+it, which met the same load), the ratio of the medians and that of the bests. Target: the job
+on images-200.pdf at most 0.5 times PyMuPDF's time (the median of the rounds' ratios); with
+--before, also its peak memory no higher than the before build's. "met" or "MISSED" for
+each; exits 0 when every target is met, 1 otherwise.
 """
 import argparse
 import io
@@ -207,6 +210,13 @@ def main():
         maker(src)
         stem = doc[:-4]
         switches = sum((["--set", f"PatternMatchingSettings/{k}=true"] for k in patterns), [])
+        # PyMuPDF first, then each build's job: the runs compared follow one another.
+        runs[f"{doc}: PyMuPDF search + redact"] = pymupdf(src, out(f"{stem}-pymupdf.pdf"), items)
+        for label, qshost in builds.items():
+            tag = label.strip() or "qshost"
+            runs[f"{doc}: {label}qshost job"] = [
+                qshost, "batch", "--overwrite", "--command", "Mark Up Text Patterns", "--command",
+                "Redact Document", *switches, "--output", out(f"{stem}-{tag}-job.pdf"), src]
         for label, qshost in builds.items():
             tag = label.strip() or "qshost"
             markup = [qshost, "batch", "--overwrite", "--command", "Mark Up Text Patterns",
@@ -214,17 +224,15 @@ def main():
             marked = out(f"{stem}-{tag}-marked.pdf")
             subprocess.run(markup + ["--output", marked, src], env=env, check=True,
                            capture_output=True)
-            job = [qshost, "batch", "--overwrite", "--command", "Mark Up Text Patterns",
-                   "--command", "Redact Document", *switches]
-            runs[f"{doc}: {label}qshost job"] = job + ["--output", out(f"{stem}-{tag}-job.pdf"),
-                                                       src]
             runs[f"{doc}: {label}qshost markup"] = markup + [
                 "--output", out(f"{stem}-{tag}-markup.pdf"), src]
             runs[f"{doc}: {label}qshost redact"] = [
                 qshost, "batch", "--overwrite", "--command", "Redact Document", "--output",
                 out(f"{stem}-{tag}-redact.pdf"), marked]
         runs[f"{doc}: qpdf copy"] = ["qpdf", src, out(f"{stem}-copy.pdf")]
-        runs[f"{doc}: PyMuPDF search + redact"] = pymupdf(src, out(f"{stem}-pymupdf.pdf"), items)
+    # The 40 files run apart, after the documents' rounds (interleaved among themselves): at
+    # the default --jobs they take every processor.
+    folder_runs = {}
     if not a.no_folder:
         folder = out("folder")
         os.makedirs(folder)
@@ -236,23 +244,25 @@ def main():
             tag = label.strip() or "qshost"
             job = [qshost, "batch", "--overwrite", "--command", "Mark Up Text Patterns",
                    "--command", "Redact Document", *switches]
-            runs[f"40 files: {label}qshost job, --jobs 1"] = job + [
+            folder_runs[f"40 files: {label}qshost job, --jobs 1"] = job + [
                 "--jobs", "1", "--output-folder", out(f"{tag}-out1")] + files
-            runs[f"40 files: {label}qshost job, --jobs default ({os.cpu_count()})"] = job + [
+            folder_runs[f"40 files: {label}qshost job, --jobs default ({os.cpu_count()})"] = job + [
                 "--output-folder", out(f"{tag}-outN")] + files
-    times = {name: [] for name in runs}
-    peaks = {name: [] for name in runs}
-    cpus = {name: [] for name in runs}
-    for _ in range(a.repeat):
-        for name, args in runs.items():
-            for label in builds:
-                tag = label.strip() or "qshost"
-                for d in (f"{tag}-out1", f"{tag}-outN"):
-                    shutil.rmtree(out(d), ignore_errors=True)
-            seconds, peak, cpu = measured(args, env, a.work)
-            times[name].append(seconds)
-            peaks[name].append(peak)
-            cpus[name].append(cpu)
+    times = {name: [] for name in [*runs, *folder_runs]}
+    peaks = {name: [] for name in times}
+    cpus = {name: [] for name in times}
+    for group in (runs, folder_runs):
+        for _ in range(a.repeat):
+            for name, args in group.items():
+                for label in builds:
+                    tag = label.strip() or "qshost"
+                    for d in (f"{tag}-out1", f"{tag}-outN"):
+                        shutil.rmtree(out(d), ignore_errors=True)
+                seconds, peak, cpu = measured(args, env, a.work)
+                times[name].append(seconds)
+                peaks[name].append(peak)
+                cpus[name].append(cpu)
+    runs.update(folder_runs)
     print(f"load average at the end: {os.getloadavg()[0]:.1f} {os.getloadavg()[1]:.1f} "
           f"{os.getloadavg()[2]:.1f} on {os.cpu_count()} processors; {a.repeat} rounds")
     print(f"{'run':60s} {'best':>9s} {'median':>9s} {'cpu (median)':>13s} "
@@ -266,15 +276,18 @@ def main():
         q = statistics.median(times[f"{doc}: qpdf copy"])
         for label in builds:
             job = f"{doc}: {label}qshost job"
-            ratio = statistics.median(times[job]) / statistics.median(times[mu])
+            # Each round's job against the PyMuPDF run just before it (the machine's load
+            # alike for both), the median of the rounds; then the medians' and the bests' ratios.
+            ratio = statistics.median(j / m for j, m in zip(times[job], times[mu]))
+            medians = statistics.median(times[job]) / statistics.median(times[mu])
             best = min(times[job]) / min(times[mu])
             verdict = ""
             if doc == "images-200.pdf" and (not a.before or label == "after "):
                 verdict = "met" if ratio <= 0.5 else "MISSED"
                 met = met and ratio <= 0.5
-            print(f"{doc}: {label}job / PyMuPDF: {ratio:.2f}x median, {best:.2f}x best "
-                  f"(target 0.5x) {verdict}; job / qpdf copy: "
-                  f"{statistics.median(times[job]) / q:.1f}x")
+            print(f"{doc}: {label}job / PyMuPDF: {ratio:.2f}x (median of the rounds), "
+                  f"{medians:.2f}x of the medians, {best:.2f}x of the bests (target 0.5x) "
+                  f"{verdict}; job / qpdf copy: {statistics.median(times[job]) / q:.1f}x")
         if a.before:
             before = statistics.median(peaks[f"{doc}: before qshost job"])
             after = statistics.median(peaks[f"{doc}: after qshost job"])
