@@ -113,6 +113,11 @@ bool CRedactingDictionary::BeginSearchThrough(PDDoc document, PDWordFinder wordF
 }
 
 bool CRedactingDictionary::EndSearch() {
+  if (m_wordHostText != nullptr) {
+    ASText text = m_wordHostText;
+    m_wordHostText = nullptr;
+    ASTextDestroy(text);
+  }
   ReleasePage();
   if (m_wordFinder != nullptr) {
     PDWordFinder finder = m_wordFinder;
@@ -128,11 +133,6 @@ bool CRedactingDictionary::EndSearch() {
   m_searchDoc = nullptr;
   m_clientData = nullptr;
   m_tree.Clear();
-  if (m_wordHostText != nullptr) {
-    ASText text = m_wordHostText;
-    m_wordHostText = nullptr;
-    ASTextDestroy(text);
-  }
   return true;
 }
 
