@@ -273,19 +273,28 @@ bool RedactDocument(CRedactingSettings& settings, CAcrobatDoc& document) {
       std::vector<CRedactingArea> areas;
       CollectPageRedactingAreas(settings, page, i + 1, areas);
       if (!areas.empty()) {
+        // The page's content is read once for the whole page: held from here, the word
+        // finder's reading for the check, the list of what the page draws and the
+        // redaction all use it (each would read it again else).
+        bool contentHeld = false;
+        try {
+          contentHeld = page.AcquireContent();
+        } catch (const HostError& e) {
+          RethrowIfFatal(e);  // unreadable content: the page fails below
+        }
         // What the marks cover, as the searches read it, to look for after the redaction.
         std::vector<CCoveredText> covered;
         if (!TakeCoveredTexts(settings, check, page, i, areas, covered)) result = false;
         const bool markedBefore = page.HasPrivateKey(kRedactedPageMarker);
         // What the page draws before: what it no longer draws afterwards was redacted (or
         // removed), and no other page may keep its original by name.
-        // The content read for it stays held for the redaction, which reads it again else.
-        try {
-          page.AcquireContent();
-          const std::set<ObjectId> drawn = DrawnXObjectIds(page);
-          drawnBefore.insert(drawn.begin(), drawn.end());
-        } catch (const HostError& e) {
-          RethrowIfFatal(e);  // unreadable content: the page fails below
+        if (contentHeld) {
+          try {
+            const std::set<ObjectId> drawn = DrawnXObjectIds(page);
+            drawnBefore.insert(drawn.begin(), drawn.end());
+          } catch (const HostError& e) {
+            RethrowIfFatal(e);  // unreadable content: the page fails below
+          }
         }
         redacted.Read(page, areas, check.LastReading());
         if (!RedactPageDirectly(settings, page, areas)) result = false;

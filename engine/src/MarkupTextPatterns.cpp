@@ -136,6 +136,7 @@ bool MarkupTextPatterns(CRedactingSettings& settings, CAcrobatDoc& document) {
   CRedactingDictionary& dictionary = settings.Dictionary;
   CRedactedMarks redacted(settings, document);  // what direct redacting removed
   const auto finish = [&] {
+    check.reset();  // it reads through the search's word finder
     dictionary.EndSearch();
     dictionary.RemoveAllEntries();
     dictionary.UseExcludeWords = false;
@@ -201,10 +202,11 @@ bool MarkupTextPatterns(CRedactingSettings& settings, CAcrobatDoc& document) {
             CAcrobatPage page;
             if (!document.AcquirePage(page, i)) ASRaise(kASErrGeneral);
             const bool markedBefore = page.HasPrivateKey(kRedactedPageMarker);
-            // What the areas cover, looked for again once the page is redacted.
+            // What the areas cover, looked for again once the page is redacted: read through
+            // the search's word finder, which has just read the page.
             if (!check)
-              check = std::make_unique<CRedactionCheck>(
-                  settings, document.HostDoc, static_cast<unsigned short>(settings.SortOrder));
+              check = std::make_unique<CRedactionCheck>(settings, document.HostDoc,
+                                                        dictionary.GetWordFinder());
             ASFixedRect pageBox{};
             page.GetCropBox(pageBox);
             const std::vector<CCoveredText> covered =

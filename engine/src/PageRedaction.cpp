@@ -347,12 +347,32 @@ bool RedactTextElement(CRedactingSettings& settings, PDEText text, CElementLocat
   std::vector<ASInt32> covered;
   std::vector<int> hits;
   const ASInt32 n = PDETextGetNumChars(text);
+  // Text of the page's own content is placed by the identity: its boxes are the page's
+  // (the transform of a box by it is the box in normal form, which NormalizedRect gives).
+  const ASFixedMatrix& m = location.matrix;
+  const bool identity =
+      m.a == fixedOne && m.b == 0 && m.c == 0 && m.d == fixedOne && m.h == 0 && m.v == 0;
+  // What the areas span: a character on the page that does not meet it meets no area (every
+  // overlap rule takes a box that meets the area), and is not looked up.
+  ASFixedRect span{};
+  for (size_t a = 0; a < areas.size(); ++a)
+    if (a == 0)
+      span = NormalizedRect(areas[a].Rect);
+    else
+      FixedRectUnion(span, NormalizedRect(areas[a].Rect), span);
+  const ASFixedRect page = NormalizedRect(pageBox);
   for (ASInt32 i = 0; i < n; ++i) {
     ASFixedRect box{}, mapped{};
     PDETextGetBBox(text, kPDETextChar, i, &box);
-    TransformFixedRect(box, mapped, location.matrix);
+    if (identity)
+      mapped = box;
+    else
+      TransformFixedRect(box, mapped, location.matrix);
+    const ASFixedRect normal = NormalizedRect(mapped);
+    if (FixedRectsIntersect(normal, page) && (areas.empty() || !FixedRectsIntersect(normal, span)))
+      continue;
     int hit = -1;
-    if (settings.IsUnderRedactingArea(&pageBox, NormalizedRect(mapped), areas, grid, &hit)) {
+    if (settings.IsUnderRedactingArea(&pageBox, normal, areas, grid, &hit)) {
       covered.push_back(i);
       hits.push_back(hit);
     }

@@ -102,13 +102,30 @@ bool CRedactingDictionary::BeginSearch(PDDoc document, unsigned short wordFinder
   return true;
 }
 
+bool CRedactingDictionary::BeginSearchThrough(PDDoc document, PDWordFinder wordFinder) {
+  EndSearch();
+  if (document == nullptr || wordFinder == nullptr) return false;
+  m_wordFinder = wordFinder;
+  m_wordFinderBorrowed = true;
+  m_searchDoc = document;
+  PrepareKeywords();
+  return true;
+}
+
 bool CRedactingDictionary::EndSearch() {
+  if (m_wordHostText != nullptr) {
+    ASText text = m_wordHostText;
+    m_wordHostText = nullptr;
+    ASTextDestroy(text);
+  }
   ReleasePage();
   if (m_wordFinder != nullptr) {
     PDWordFinder finder = m_wordFinder;
+    const bool borrowed = m_wordFinderBorrowed;
     m_wordFinder = nullptr;
+    m_wordFinderBorrowed = false;
     try {
-      PDWordFinderDestroy(finder);
+      if (!borrowed) PDWordFinderDestroy(finder);
     } catch (const HostError& error) {
       RethrowIfFatal(error);
     }
@@ -184,10 +201,18 @@ void CRedactingDictionary::AppendWordToPageText(PDWordFinder wordFinder, PDWord 
   int first = 0, end = -1;
   if (!WordFontFilter.MatchWordChars(wordFinder, word, first, end)) return;
   const PDWordAttr attributes = PDWordGetAttr(word);
-  CStringW text;
-  GetWordTextW(word, 0, text);
+  // The word's text as GetWordTextW reads it, through a host text and buffers kept from
+  // word to word.
+  if (m_wordHostText == nullptr) m_wordHostText = ASTextNew();
+  PDWordGetASText(word, 0, m_wordHostText);
+  CStringW& text = m_wordText;
+  if (ASTextIsEmpty(m_wordHostText))
+    text.clear();
+  else
+    text.assign(ASTextGetUnicode(m_wordHostText));
   const int positions = PDWordGetLength(word);
-  std::vector<PDWordCharFlags> flags(static_cast<size_t>(positions), 0);
+  std::vector<PDWordCharFlags>& flags = m_wordFlags;
+  flags.assign(static_cast<size_t>(positions), 0);
   if (positions > 0) PDWordGetCharFlags(word, flags.data(), positions);
   const auto taken = [first, end](int p) { return p >= first && (end < 0 || p < end); };
   // The word continues the one before it (which ended with neither a blank nor a line end)

@@ -243,6 +243,12 @@ CRedactionCheck::CRedactionCheck(CRedactingSettings& settings, PDDoc document,
   m_reader.BeginSearch(document, wordFinderFlags);
 }
 
+CRedactionCheck::CRedactionCheck(CRedactingSettings& settings, PDDoc document,
+                                 PDWordFinder searchWordFinder)
+    : m_settings(settings), m_document(document) {
+  m_reader.BeginSearchThrough(document, searchWordFinder);
+}
+
 CRedactionCheck::~CRedactionCheck() {
   try {
     m_reader.EndSearch();
@@ -265,6 +271,13 @@ std::vector<CCoveredText> CRedactionCheck::TakeCoveredTexts(int page, const ASFi
                     "its words could not be read" + (why.empty() ? CString() : ": " + why));
   }
   const CRectGrid grid = CRectGrid::OfAreas(areas);
+  // What the areas span: a character that does not meet it meets no area.
+  ASFixedRect span{};
+  for (size_t a = 0; a < areas.size(); ++a)
+    if (a == 0)
+      span = NormalizedRect(areas[a].Rect);
+    else
+      FixedRectUnion(span, NormalizedRect(areas[a].Rect), span);
   const CStringW& text = m_reader.GetPageText();
   const std::vector<CWordCharIndex>& index = m_reader.GetCharIndex();
   m_reading.Page = -1;  // until the whole page is read
@@ -289,6 +302,7 @@ std::vector<CCoveredText> CRedactionCheck::TakeCoveredTexts(int page, const ASFi
       // is removed under no area; inside, the first area in order that hits it takes it.
       box = NormalizedRect(box);
       if (!FixedRectsIntersect(box, pageBox)) continue;
+      if (areas.empty() || !FixedRectsIntersect(box, span)) continue;
       grid.Candidates(box, candidates);
       int hit = -1;
       for (const std::uint32_t a : candidates) {
@@ -354,13 +368,23 @@ std::vector<CString> CRedactionCheck::FindTextsStillReadable(
   // goes to every area its centre lies in).
   CRectGrid grid;
   for (const CCoveredText& covered : texts) grid.Add(covered.Rect);
+  // What all the areas span: a character whose centre lies outside it is in none of them.
+  ASFixedRect span = NormalizedRect(texts.front().Rect);
+  for (const CCoveredText& covered : texts)
+    FixedRectUnion(span, NormalizedRect(covered.Rect), span);
   std::vector<std::vector<CStringW>> inside(texts.size(), std::vector<CStringW>(2));
   std::vector<std::uint32_t> candidates;
   int reading = 0;
   for (const CRendererText* read : {&content, &appearances}) {
     for (size_t i = 0; i < read->Text.size() && i < read->Boxes.size(); ++i) {
+      // A box that does not meet the span has its centre outside it.
+      const ASFixedRect box = NormalizedRect(read->Boxes[i]);
+      if (!FixedRectsIntersect(box, span)) continue;
       ASFixedRect centre{};
-      FixedRectCenter(NormalizedRect(read->Boxes[i]), centre.left, centre.top);
+      FixedRectCenter(box, centre.left, centre.top);
+      if (centre.left < span.left || centre.left > span.right || centre.top < span.bottom ||
+          centre.top > span.top)
+        continue;
       centre.right = centre.left;
       centre.bottom = centre.top;
       grid.Candidates(centre, candidates);

@@ -4,6 +4,7 @@
 // inside its mark after the redaction fails the pass, naming the page and the kind of value.
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -22,6 +23,7 @@
 #include <engine/RedactingMarks.h>
 #include <engine/RedactingSettings.h>
 #include <engine/SecondReader.h>
+#include <host/HostTestHooks.h>
 #include <testsupport/PlugInFixture.h>
 #include <testsupport/TestFiles.h>
 
@@ -161,6 +163,84 @@ TEST_F(SecondReader, ADirectRedactionThatLeavesAValueFailsThePass) {
   SetDirectPageRedactor(nullptr);
   settings_->Log.Reset();
   EXPECT_TRUE(MarkupTextPatterns(*settings_, doc_)) << Failures();
+}
+
+// ---- How often each reader reads a page ----
+// emails-3.pdf (data/make_page_selection_pdfs.py, reportlab): three pages, each with one
+// e-mail address and a small image.
+
+// The pages read by each reader since it was made.
+class PageReads {
+ public:
+  std::uint64_t Content() const { return qs::host::HostPageContentReads() - content_; }
+  std::uint64_t Words() const { return qs::host::HostWordFinderPageReads() - words_; }
+  std::uint64_t Renderer() const { return qs::host::HostRendererTextReads() - renderer_; }
+
+ private:
+  std::uint64_t content_ = qs::host::HostPageContentReads();
+  std::uint64_t words_ = qs::host::HostWordFinderPageReads();
+  std::uint64_t renderer_ = qs::host::HostRendererTextReads();
+};
+
+// The pattern pass reads each page once by each reader. The redaction reads only the page
+// that has a mark: its content once for the check, the list of what it draws and the
+// redaction together (and once more, redacted, to list what it draws after), its words once
+// for the check, and its redacted text once.
+TEST_F(SecondReader, EachReaderReadsAPageOnceAndPagesWithoutMarksNotAgain) {
+  doc_.Close();
+  const std::string input = folder_ / "emails-3.pdf";
+  std::filesystem::copy_file(QS_ENGINE_TEST_DATA "/emails-3.pdf", input);
+  ASSERT_TRUE(doc_.Open(CString(input)));
+  CPatternMatchingSettings& p = settings_->PatternMatchingSettings;
+  p.MarkupSSN = p.MarkupPhones = false;
+  p.MarkupEmails = true;
+  {
+    const PageReads reads;
+    ASSERT_TRUE(MarkupTextPatterns(*settings_, doc_)) << Failures();
+    EXPECT_EQ(reads.Words(), 3u);
+    EXPECT_EQ(reads.Renderer(), 3u);
+    EXPECT_EQ(reads.Content(), 3u);
+  }
+  // Only page 2 keeps its mark.
+  for (int index : {0, 2}) {
+    CAcrobatPage page;
+    ASSERT_TRUE(doc_.AcquirePage(page, index));
+    ASSERT_EQ(page.GetAnnotCount(), 1);
+    ASSERT_TRUE(page.RemoveAnnot(0));
+  }
+  {
+    const PageReads reads;
+    ASSERT_TRUE(RedactDocument(*settings_, doc_)) << Failures();
+    EXPECT_EQ(reads.Words(), 1u);
+    EXPECT_EQ(reads.Renderer(), 1u);
+    EXPECT_EQ(reads.Content(), 2u);
+  }
+  const std::string text = SavedText();
+  EXPECT_EQ(text.find("bruno@example.com"), std::string::npos) << text;
+  for (const char* kept : {"ada@example.com", "chiara@example.com", "Closing words of page 2"})
+    EXPECT_NE(text.find(kept), std::string::npos) << kept << "\n" << text;
+}
+
+// The pattern pass's direct redaction checks each page it redacts through the words its
+// search has just read: the word finder reads each page once; the renderer reads each page
+// for the search and each redacted page once more for the check.
+TEST_F(SecondReader, ADirectRedactionReadsEachPagesWordsOnce) {
+  settings_->PerformDirectRedacting = true;
+  doc_.Close();
+  const std::string input = folder_ / "emails-3.pdf";
+  std::filesystem::copy_file(QS_ENGINE_TEST_DATA "/emails-3.pdf", input);
+  ASSERT_TRUE(doc_.Open(CString(input)));
+  CPatternMatchingSettings& p = settings_->PatternMatchingSettings;
+  p.MarkupSSN = p.MarkupPhones = false;
+  p.MarkupEmails = true;
+  const PageReads reads;
+  ASSERT_TRUE(MarkupTextPatterns(*settings_, doc_)) << Failures();
+  EXPECT_EQ(reads.Words(), 3u);
+  EXPECT_EQ(reads.Renderer(), 6u);
+  const std::string text = SavedText();
+  for (const char* gone : {"ada@", "bruno@", "chiara@"})
+    EXPECT_EQ(text.find(gone), std::string::npos) << gone << "\n" << text;
+  EXPECT_NE(text.find("Closing words of page 3"), std::string::npos) << text;
 }
 
 }  // namespace second_reader_test

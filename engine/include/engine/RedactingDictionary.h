@@ -165,8 +165,12 @@ class CRedactingDictionary {
   // Ends any running search; false without a document. Creates the document's word finder
   // (Unicode text, the given ordering flags) and loads the words into the keyword tree.
   bool BeginSearch(PDDoc document, unsigned short wordFinderFlags);
-  // Destroys the word finder, forgets the document and the client data, clears the keyword
-  // tree; always true.
+  // As BeginSearch, through the word finder of another running search of the document
+  // (GetWordFinder), which stays that search's: a page both read is read once. Ends this
+  // search before that one ends. False without a document or a word finder.
+  bool BeginSearchThrough(PDDoc document, PDWordFinder wordFinder);
+  // Destroys the word finder (a borrowed one stays), forgets the document and the client
+  // data, clears the keyword tree; always true.
   bool EndSearch();
   bool IsSearching() const { return m_searchDoc != nullptr; }
   PDDoc GetSearchDocument() const { return m_searchDoc; }
@@ -279,6 +283,7 @@ class CRedactingDictionary {
   // The running document search.
   PDDoc m_searchDoc = nullptr;
   PDWordFinder m_wordFinder = nullptr;
+  bool m_wordFinderBorrowed = false;  // another search's (BeginSearchThrough)
   CAcrobatPage m_page;
   int m_wordListPage = -1;  // the page whose word list is held, -1 for none
   CStringW m_pageText;
@@ -293,6 +298,11 @@ class CRedactingDictionary {
   std::vector<size_t> m_boundaryPlaces;
   CStringW m_finishedText;
   std::vector<CWordCharIndex> m_finishedIndex;
+  // One word's host text, text and character flags as the assembly reads them, kept from
+  // word to word (the host text is made on first use and destroyed by EndSearch).
+  ASText m_wordHostText = nullptr;
+  CStringW m_wordText;
+  std::vector<PDWordCharFlags> m_wordFlags;
   // The page text as the dictionary search compares it.
   CFoldedText m_foldedPage;
   void* m_clientData = nullptr;

@@ -91,6 +91,10 @@ struct CPageReading {
 class CRedactionCheck {
  public:
   CRedactionCheck(CRedactingSettings& settings, PDDoc document, unsigned short wordFinderFlags);
+  // A check that reads the pages through the word finder of a running search of the document
+  // with the same flags (the pass that has just searched the page it redacts): the page is
+  // read once. The check ends before that search does.
+  CRedactionCheck(CRedactingSettings& settings, PDDoc document, PDWordFinder searchWordFinder);
   ~CRedactionCheck();
   CRedactionCheck(const CRedactionCheck&) = delete;
   CRedactionCheck& operator=(const CRedactionCheck&) = delete;

@@ -62,6 +62,12 @@ ASUns32 HostContentObjectCount();
 // find or edit characters and runs by their index: a pass over an element that asks for
 // its characters or edits it in order costs a few for each run, not a walk from the start.
 std::uint64_t HostTextRunSteps();
+// How often the host has read a page since the start, by reader: the content parsed into its
+// element tree, its words found by a word finder, and its text read by the renderer's text
+// extraction (PDPageEnumRendererText; an empty appearance page is not read).
+std::uint64_t HostPageContentReads();
+std::uint64_t HostWordFinderPageReads();
+std::uint64_t HostRendererTextReads();
 
 // ---- Fault injection: the host fails at a chosen point as a system would ----
 enum class HostFault {

@@ -285,6 +285,11 @@ bool Same(QPDFObjectHandle then, QPDFObjectHandle now, const std::string& thenTe
 
 }  // namespace
 
+std::uint64_t& PageContentReads() {
+  static std::uint64_t reads = 0;
+  return reads;
+}
+
 PDEContentRec* DocContent::PageContent(QPDFObjectHandle page) {
   const QPDFObjGen og = page.getObjGen();
   PageEntry& entry = pages_[og];
@@ -304,6 +309,7 @@ PDEContentRec* DocContent::PageContent(QPDFObjectHandle page) {
     if (p.rfind(kUnreadableContentStream, 0) == 0)
       Raise(kPDErrDamaged, "page " + og.unparse(' ') + ": " + p);
   entry.content = Parse(data, resources);
+  ++PageContentReads();
   entry.contents = contents;
   entry.contentsText = contents.unparse();
   entry.resources = resources;

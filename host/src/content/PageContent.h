@@ -96,4 +96,7 @@ std::string ContentTooLarge();
 // object's number.
 std::string PageName(QPDFObjectHandle page);
 
+// How many times a page's content was parsed since the start (HostPageContentReads).
+std::uint64_t& PageContentReads();
+
 }  // namespace qs::host::content

@@ -154,6 +154,7 @@ WrittenContent WriteContent(PDEContentRec& content, CosDocRec& doc) {
 
 ASUns32 HostContentObjectCount() { return PDEObjectRec::Live().load(); }
 std::uint64_t HostTextRunSteps() { return content::TextRunSteps(); }
+std::uint64_t HostPageContentReads() { return content::PageContentReads(); }
 
 namespace impl {
 

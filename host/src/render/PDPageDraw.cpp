@@ -1,6 +1,8 @@
 // The PDModel calls that draw a page into a device context.
 #include <cstdint>
 
+#include <host/HostTestHooks.h>
+
 #include "render/PageRender.h"
 #include "runtime/HostImpl.h"
 
@@ -43,3 +45,9 @@ void PDPageEnumRendererText(PDPage page, ASInt32 flags, PDPageRendererTextProc p
 }
 
 }  // namespace qs::host::impl
+
+namespace qs::host {
+
+std::uint64_t HostRendererTextReads() { return render::PageRender::TextReads(); }
+
+}  // namespace qs::host

@@ -214,6 +214,18 @@ const RenderTable& Renderer() {
   return *table;
 }
 
+// A copy read for its text only: poppler's text extraction asks for no images (it never
+// draws an image XObject, nor reads its samples), so their data is left out of the copy and
+// is neither read from the document, bounded nor written. Their dictionaries stay.
+void LeaveOutImageSamples(QPDF& one) {
+  for (QPDFObjectHandle object : one.getAllObjects()) {
+    if (!object.isStream() || !object.getDict().getKey("/Subtype").isNameAndEquals("/Image"))
+      continue;
+    object.replaceStreamData(std::string(), QPDFObjectHandle::newNull(),
+                             QPDFObjectHandle::newNull());
+  }
+}
+
 // Bounds what the copy of the page `p` hands the renderer (render/BoundedCopy.h); the
 // warnings go to the document's.
 void Bound(QPDF& one, PDPageRec& p) {
@@ -229,7 +241,12 @@ void Bound(QPDF& one, PDPageRec& p) {
 
 }  // namespace
 
-std::string PageRender::OnePagePdf(PDPage page) {
+std::uint64_t& PageRender::TextReads() {
+  static std::uint64_t reads = 0;
+  return reads;
+}
+
+std::string PageRender::OnePagePdf(PDPage page, bool forText) {
   PDPageRec& p = pd::Page(page, "PDPageDrawContentsToWindow");
   try {
     QPDF one;
@@ -253,6 +270,7 @@ std::string PageRender::OnePagePdf(PDPage page) {
     }
     QPDFObjectHandle group = p.dict.getKey("/Group");
     if (group.isDictionary()) dict.replaceKey("/Group", CopyValue(one, group));
+    if (forText) LeaveOutImageSamples(one);
     Bound(one, p);
     return WriteOnePage(one, dict);
   } catch (const HostError&) {
@@ -263,7 +281,7 @@ std::string PageRender::OnePagePdf(PDPage page) {
   }
 }
 
-std::string PageRender::AppearancesPdf(PDPage page) {
+std::string PageRender::AppearancesPdf(PDPage page, bool forText) {
   PDPageRec& p = pd::Page(page, "DrawPageView");
   try {
     QPDFObjectHandle annots = p.dict.getKey("/Annots");
@@ -308,6 +326,7 @@ std::string PageRender::AppearancesPdf(PDPage page) {
     resources.replaceKey("/XObject", forms);
     dict.replaceKey("/Resources", resources);
     dict.replaceKey("/Contents", one.newStream(drawing));
+    if (forText) LeaveOutImageSamples(one);
     Bound(one, p);
     return WriteOnePage(one, dict);
   } catch (const HostError&) {
@@ -361,7 +380,7 @@ RenderOutcome PageRender::Render(PDPage page, HDC dc, const double matrix[6], co
 PageRender::ReaderText PageRender::ReadText(PDPage page, bool appearances) {
   const RenderTable& renderer = Renderer();
   ReaderText read;
-  const std::string pdf = appearances ? AppearancesPdf(page) : OnePagePdf(page);
+  const std::string pdf = appearances ? AppearancesPdf(page, true) : OnePagePdf(page, true);
   if (pdf.empty()) return read;
   double media[4];
   MediaBox(pd::Page(page, "PDPageEnumRendererText").dict, media);
@@ -375,6 +394,9 @@ PageRender::ReaderText PageRender::ReadText(PDPage page, bool appearances) {
                  std::size_t count) -> bool {
     auto& t = *static_cast<Taking*>(data);
     try {
+      // A unit for each character at least, in one block each.
+      t.read->text.reserve(count);
+      t.read->boxes.reserve(count);
       // Each character of the UTF-8 text has its box; its UTF-16 units share it. poppler's
       // boxes run from the media box's top-left corner, y down.
       std::size_t at = 0, character = 0;
@@ -397,6 +419,7 @@ PageRender::ReaderText PageRender::ReadText(PDPage page, bool appearances) {
     }
   };
   RenderOutcome outcome;
+  ++TextReads();
   renderer.text(pdf.data(), pdf.size(), &sink, &outcome);
   if (outcome.error != 0) Raise(outcome.error, outcome.message);
   return read;

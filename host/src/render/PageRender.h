@@ -23,8 +23,10 @@ class PageRender {
   // streams, the kinds of resources content names, inherited ones made its own, and its
   // transparency group) on its media box; no crop box, rotation or annotations, and none of
   // the page's other keys, so nothing of the page tree comes along. Raises kPDErrDamaged
-  // when the page's objects cannot be read.
-  static std::string OnePagePdf(PDPage page);
+  // when the page's objects cannot be read. `forText`: a copy that is only read for its text
+  // (ReadText), whose images keep their dictionaries but not their samples, which text
+  // extraction never reads.
+  static std::string OnePagePdf(PDPage page, bool forText = false);
 
   // A PDF file in memory of one page the size of the page's media box whose content draws
   // the page's annotations as viewers show them, in the order of /Annots: each one's normal
@@ -34,7 +36,8 @@ class PageRender {
   // encloses nothing, are left out. An appearance the host still owes an annotation is drawn
   // first. The forms come with their data as stored and the keys they draw with alone.
   // Empty when nothing is drawn. Raises kPDErrDamaged when the page's objects cannot be read.
-  static std::string AppearancesPdf(PDPage page);
+  // `forText` as for OnePagePdf.
+  static std::string AppearancesPdf(PDPage page, bool forText = false);
 
   // Draws the page as a viewer shows it, over what is there: its content, then its
   // annotations (AppearancesPdf), with `matrix` (a, b, c, d, h, v) mapping user space to
@@ -65,6 +68,9 @@ class PageRender {
     std::vector<ASFixedRect> boxes;  // one for each unit of `text`
   };
   static ReaderText ReadText(PDPage page, bool appearances);
+  // How many pages ReadText handed the text extraction since the start
+  // (HostRendererTextReads).
+  static std::uint64_t& TextReads();
 
   // Prints the page on the open page of a printer context (platform/GdiPrint.h): its crop
   // box, rotated as the page shows, fitted to the paper (never larger than its own size) and

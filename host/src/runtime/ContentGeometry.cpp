@@ -1,6 +1,8 @@
 // Fixed-point conversions of the content model's geometry.
 #include "runtime/ContentGeometry.h"
 
+#include <cmath>
+#include <cstdint>
 #include <limits>
 
 namespace qs::host::content {
@@ -12,7 +14,16 @@ ASFixed ToFixed(double value) {
     return std::numeric_limits<ASFixed>::max();
   if (scaled <= static_cast<double>(std::numeric_limits<ASFixed>::min()))
     return std::numeric_limits<ASFixed>::min();
-  return static_cast<ASFixed>(std::llround(scaled));
+  // std::llround without the library call (this is done for every coordinate a page's text
+  // hands out): to the nearest whole number, halves away from zero. The fraction of a
+  // number within the fixed range is exact.
+  auto whole = static_cast<std::int64_t>(scaled);
+  const double fraction = scaled - static_cast<double>(whole);
+  if (fraction >= 0.5)
+    ++whole;
+  else if (fraction <= -0.5)
+    --whole;
+  return static_cast<ASFixed>(whole);
 }
 
 ASFixedMatrix ToFixed(const Matrix& m) {

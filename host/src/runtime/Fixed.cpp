@@ -2,6 +2,7 @@
 // and rounded to the nearest fixed number, clamped to the fixed range.
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <limits>
 
 #include "runtime/HostImpl.h"
@@ -17,7 +18,16 @@ ASFixed FromScaled(double scaled) {
     return std::numeric_limits<ASFixed>::max();
   if (scaled <= static_cast<double>(std::numeric_limits<ASFixed>::min()))
     return std::numeric_limits<ASFixed>::min();
-  return static_cast<ASFixed>(std::llround(scaled));
+  // std::llround without the library call (this is done for every coordinate a page's text
+  // hands out): to the nearest whole number, halves away from zero. The fraction of a
+  // number within the fixed range is exact.
+  auto whole = static_cast<std::int64_t>(scaled);
+  const double fraction = scaled - static_cast<double>(whole);
+  if (fraction >= 0.5)
+    ++whole;
+  else if (fraction <= -0.5)
+    --whole;
+  return static_cast<ASFixed>(whole);
 }
 
 ASFixed FromDouble(double value) { return FromScaled(value * 65536.0); }

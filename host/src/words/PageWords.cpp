@@ -1007,31 +1007,45 @@ class Finder {
 
   static size_t PositionsOf(const Glyph& g) { return g.text.size() == 1 ? 1 : 2 * g.text.size(); }
 
-  void Append(PDWordRec& word, const Glyph& g) {
+  // The open word is gathered in buffers kept from word to word (open_) and handed to its
+  // record when it closes (Close), each list in one block of its own size: growing every
+  // word's lists and text one character at a time took most of the finder's allocations.
+  void Append(const Glyph& g) {
     PDWordRec::Position p;
-    p.textOffset = static_cast<int>(word.text.size());
+    p.textOffset = static_cast<int>(open_.text.size());
     p.quad = OwnQuad(g, g.y0, g.y1);
     p.style = g.style;
     if (g.text.size() == 1) {
-      word.positions.push_back(p);
+      open_.positions.push_back(p);
     } else {
       const int units = static_cast<int>(g.text.size());
       p.textLength = units;
       p.step = 2 * units;
       p.flags = pdWordCharMultiUnit;
-      word.positions.push_back(p);
+      open_.positions.push_back(p);
       for (int k = 1; k < 2 * units; ++k) {
         PDWordRec::Position c = p;
         c.textOffset = p.textOffset + k / 2;
         c.textLength = 1;
         c.step = 1;
         c.flags = pdWordCharSkip;
-        word.positions.push_back(c);
+        open_.positions.push_back(c);
       }
     }
-    word.text += g.text;
-    if (g.index >= 0) word.chars.push_back(g.index);
-    word.chars.insert(word.chars.end(), g.joined.begin(), g.joined.end());
+    open_.text += g.text;
+    if (g.index >= 0) open_.chars.push_back(g.index);
+    open_.chars.insert(open_.chars.end(), g.joined.begin(), g.joined.end());
+  }
+
+  // Gives the open word's text, positions and characters to its record, and empties the
+  // buffers for the next word.
+  void Close(PDWordRec& word) {
+    word.text.assign(open_.text);
+    word.positions.assign(open_.positions.begin(), open_.positions.end());
+    word.chars.assign(open_.chars.begin(), open_.chars.end());
+    open_.text.clear();
+    open_.positions.clear();
+    open_.chars.clear();
   }
 
   // The glyph's box in its own frame, taken back to user space: along the line, x0 to x1;
@@ -1168,7 +1182,10 @@ class Finder {
     double x0 = 0, y0 = 0, x1 = 0, y1 = 0;
     const auto at = [this](const Glyph* g) { return static_cast<size_t>(g - glyphs_.data()); };
     const auto close = [&] {
-      if (open) Finish(out_.words.back(), at(first), at(prev), x0, y0, x1, y1, straight);
+      if (open) {
+        Close(out_.words.back());
+        Finish(out_.words.back(), at(first), at(prev), x0, y0, x1, y1, straight);
+      }
       open = false;
     };
     for (const Glyph& g : glyphs_) {
@@ -1207,7 +1224,7 @@ class Finder {
                    (beside && ClipEdge(*prev, g))) {
           close();
           out_.words.back().attr |= pdWordSpaceFollows;
-        } else if (open && out_.words.back().positions.size() + PositionsOf(g) > kMaxPositions) {
+        } else if (open && open_.positions.size() + PositionsOf(g) > kMaxPositions) {
           close();
         } else if ((shift > kBaseShift * size || gap < -kOverlap * size) && beside) {
           close();
@@ -1230,7 +1247,7 @@ class Finder {
       }
       straight =
           straight && g.own == first->own && g.shiftX == first->shiftX && g.shiftY == first->shiftY;
-      Append(out_.words.back(), g);
+      Append(g);
       if (rightToLeft_) wordGlyphs_.back().push_back(static_cast<size_t>(&g - glyphs_.data()));
       // Along the line the quad spans every character; across it, the first character's
       // height, stretched where needed to hold the centre of every other one (a glyph of
@@ -1316,7 +1333,8 @@ class Finder {
         again.quad = word.quad, again.box = word.box;
         again.attr = word.attr, again.direction = word.direction;
         again.along0 = word.along0, again.along1 = word.along1;
-        for (size_t g : read) Append(again, glyphs_[g]);
+        for (size_t g : read) Append(glyphs_[g]);
+        Close(again);
         word = std::move(again);
         glyphs = std::move(read);
       }
@@ -1540,6 +1558,12 @@ class Finder {
   };
 
   PageWords& out_;
+  // The word being built (see Append).
+  struct {
+    std::u16string text;
+    std::vector<PDWordRec::Position> positions;
+    std::vector<int> chars;
+  } open_;
   std::vector<Glyph> glyphs_;
   std::vector<content::ClipArea> clips_;  // the clips the glyphs name
   // A piece of a baseline run: its first glyph (in links_), and whether it is spaced apart

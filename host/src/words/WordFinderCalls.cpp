@@ -5,6 +5,7 @@
 #include <map>
 #include <memory>
 
+#include <host/HostTestHooks.h>
 #include <platform/Unicode.h>
 #include "content/ContentInterpreter.h"
 #include "content/PageContent.h"
@@ -67,6 +68,12 @@ struct PageHold {
   }
 };
 
+// How many pages the word finders read since the start (HostWordFinderPageReads).
+std::uint64_t& WordFinderPageReads() {
+  static std::uint64_t reads = 0;
+  return reads;
+}
+
 // The words of a page, read from its content (which goes back to how it was: a content
 // nobody held is not kept in memory).
 words::PageWords ReadPage(PDWordFinderRec& finder, ASInt32 number) {
@@ -75,6 +82,7 @@ words::PageWords ReadPage(PDWordFinderRec& finder, ASInt32 number) {
     Raise(kASErrBadParameter, "word finder: no page " + std::to_string(number) +
                                   " (the document has " + std::to_string(count) + ")");
   PageHold hold{impl::PDDocAcquirePage(finder.doc, number)};
+  ++WordFinderPageReads();
   PDPageRec& page = pd::Page(hold.page, "word finder");
   const std::shared_ptr<DocContent> state = DocContent::Of(*page.doc->cos);
   const bool wasHeld = state->Cached(page.dict) != nullptr;
@@ -138,6 +146,8 @@ ASInt32 CopyUtf8(const std::string& text, char* buffer, ASInt32 size) {
 }
 
 }  // namespace
+
+std::uint64_t HostWordFinderPageReads() { return WordFinderPageReads(); }
 
 namespace impl {
 
