@@ -988,6 +988,46 @@ TEST(ContentPage, AcquireReleaseAndSetRules) {
   EXPECT_EQ(impl::PDEContentGetNumElems(fresh), 10);
 }
 
+// A page that names no resources (its own or the page tree's) gives the content it gave
+// before while a caller holds it, as any page does: a second reader of the page (the word
+// finder, while the redaction holds the content) once got a new reading in its place, and
+// the edits made to the first were never written.
+TEST(ContentPage, APageWithoutResourcesKeepsTheContentItsHolderEdits) {
+  TempFolder folder;
+  const std::string in = folder / "no-resources.pdf", out = folder / "edited.pdf";
+  {
+    QPDF qpdf;
+    qpdf.emptyPDF();
+    QPDFObjectHandle page = qpdf.makeIndirectObject(
+        QPDFObjectHandle::parse("<< /Type /Page /MediaBox [0 0 612 792] >>"));
+    page.replaceKey("/Contents", qpdf.newStream("BT /F1 12 Tf 72 720 Td (Kept Gone) Tj ET"));
+    qpdf.addPage(page, false);
+    QPDFWriter writer(qpdf, in.c_str());
+    writer.write();
+  }
+  {
+    Doc doc(in);
+    Page page(doc, 0);
+    PDEContent held = impl::PDPageAcquirePDEContent(page, nullptr);
+    {
+      PageContent again(page);
+      EXPECT_EQ(again.get(), held);
+    }
+    impl::PDETextRemoveChars(impl::PDEContentGetElem(held, 0), kPDETextChar, 4, 5);  // " Gone"
+    {
+      PageContent again(page);
+      EXPECT_EQ(again.get(), held);
+    }
+    impl::PDPageSetPDEContent(page, nullptr);
+    impl::PDPageReleasePDEContent(page, nullptr);
+    SaveDoc(doc, out);
+  }
+  EXPECT_TRUE(PassesQpdfCheck(out));
+  const std::string written = Shell("qpdf --qdf --object-streams=disable " + Quote(out) + " -");
+  EXPECT_NE(written.find("(Kept)"), std::string::npos) << written;
+  EXPECT_EQ(written.find("Gone"), std::string::npos) << written;
+}
+
 // A form whose content was read but not edited keeps its XObject when the page is set; an
 // edited one gets a new XObject, so the old one (which other pages may draw) stays as it was.
 TEST(ContentPage, OnlyEditedFormsGetNewXObjects) {

@@ -263,14 +263,19 @@ std::string PageContentData(QPDFObjectHandle page, std::vector<std::string>& pro
   return data;
 }
 
-QPDFObjectHandle PageResources(QPDFObjectHandle page) {
+QPDFObjectHandle NamedPageResources(QPDFObjectHandle page) {
   std::set<QPDFObjGen> seen;
   for (QPDFObjectHandle node = page; node.isDictionary(); node = node.getKey("/Parent")) {
     if (node.isIndirect() && !seen.insert(node.getObjGen()).second) break;
     QPDFObjectHandle resources = node.getKey("/Resources");
     if (resources.isDictionary()) return resources;
   }
-  return QPDFObjectHandle::newDictionary();
+  return QPDFObjectHandle::newNull();
+}
+
+QPDFObjectHandle PageResources(QPDFObjectHandle page) {
+  QPDFObjectHandle resources = NamedPageResources(page);
+  return resources.isNull() ? QPDFObjectHandle::newDictionary() : resources;
 }
 
 namespace {
@@ -294,10 +299,14 @@ PDEContentRec* DocContent::PageContent(QPDFObjectHandle page) {
   const QPDFObjGen og = page.getObjGen();
   PageEntry& entry = pages_[og];
   QPDFObjectHandle contents = page.getKey("/Contents");
-  QPDFObjectHandle resources = PageResources(page);
+  // A page that names no resources is compared as naming none: the empty dictionary its
+  // content is read with is new at each asking, and would read the content again, in
+  // place of the one a caller holds and edits.
+  QPDFObjectHandle named = NamedPageResources(page);
   if (entry.content != nullptr && Same(entry.contents, contents, entry.contentsText) &&
-      Same(entry.resources, resources, ""))
+      Same(entry.resources, named, ""))
     return entry.content;
+  QPDFObjectHandle resources = named.isNull() ? QPDFObjectHandle::newDictionary() : named;
   std::vector<std::string> problems;
   const std::string data = PageContentData(page, problems);
   for (const std::string& p : problems)
@@ -312,7 +321,7 @@ PDEContentRec* DocContent::PageContent(QPDFObjectHandle page) {
   ++PageContentReads();
   entry.contents = contents;
   entry.contentsText = contents.unparse();
-  entry.resources = resources;
+  entry.resources = named;
   return entry.content;
 }
 
@@ -327,7 +336,7 @@ void DocContent::PageWritten(QPDFObjectHandle page) {
   if (found == pages_.end()) return;
   found->second.contents = page.getKey("/Contents");
   found->second.contentsText = found->second.contents.unparse();
-  found->second.resources = PageResources(page);
+  found->second.resources = NamedPageResources(page);
   found->second.written = true;
   found->second.writtenAt = EditCount().load(std::memory_order_relaxed);
 }

@@ -83,8 +83,11 @@ PDEContentRec* InnerContent(PDEElementRec& element);
 // The page's content bytes: its /Contents streams joined with a newline between them. Content
 // past its limit gives nothing, with the problem ContentTooLarge().
 std::string PageContentData(QPDFObjectHandle page, std::vector<std::string>& problems);
-// The page's resources, inherited from the page tree when the page has none.
+// The page's resources, inherited from the page tree when the page has none; a new, empty
+// dictionary when neither names any.
 QPDFObjectHandle PageResources(QPDFObjectHandle page);
+// The same, but null when neither the page nor the page tree names any.
+QPDFObjectHandle NamedPageResources(QPDFObjectHandle page);
 // A stream's data with its filters decoded; raises kPDErrDamaged when it cannot be read or
 // passes the content's limit.
 std::string StreamBytes(QPDFObjectHandle stream, const std::string& what);
