@@ -118,6 +118,51 @@ const std::vector<std::pair<const char*, const char*>>& KindPatterns() {
   return kinds;
 }
 
+// Whether the character of the page text is drawn in a font without a name: one the page
+// names but does not give (the word finder reads it in a standard font's stead, the second
+// reader not at all), or a font with no /BaseFont (a Type 3 font).
+bool DrawnInAnUnnamedFont(PDWordFinder finder, const CWordCharIndex& entry) {
+  const PDStyle style = PDWordGetNthCharStyle(finder, entry.Word, entry.Position);
+  if (style == nullptr) return true;
+  char name[4] = {};
+  return PDStyleGetFontName(style, name, static_cast<ASInt32>(sizeof name)) <= 0 || name[0] == '\0';
+}
+
+// The page's characters as the word finder reads them (a new reading: the page has just
+// been redacted), each with its box; the blanks and line ends it inserts are left out.
+void ReadWordFinderText(PDDoc document, int page, CRendererText& out) {
+  out.Text.clear();
+  out.Boxes.clear();
+  CRedactingDictionary reader;
+  reader.BeginSearch(document, 0);
+  const auto end = [&reader, page] {
+    reader.ReleasePageWords(page);
+    reader.EndSearch();
+  };
+  try {
+    if (!reader.AcquirePageWords(page)) {
+      const CString why = reader.PageProblem;
+      throw HostError(kASErrGeneral, "its words could not be read after the redaction" +
+                                         (why.empty() ? CString() : ": " + why));
+    }
+    const CStringW& text = reader.GetPageText();
+    const std::vector<CWordCharIndex>& index = reader.GetCharIndex();
+    for (size_t i = 0; i < index.size() && i < text.size(); ++i) {
+      if (index[i].IsInserted()) continue;
+      ASFixedQuad quad{};
+      if (!PDWordGetCharQuad(index[i].Word, index[i].Position, &quad)) continue;
+      ASFixedRect box{};
+      FixedQuadToRect(quad, box);
+      out.Text += text[i];
+      out.Boxes.push_back(NormalizedRect(box));
+    }
+  } catch (...) {
+    end();
+    throw;
+  }
+  end();
+}
+
 }  // namespace
 
 void ReadRendererText(PDPage page, bool appearances, CRendererText& out) {
@@ -264,12 +309,15 @@ std::vector<CCoveredText> CRedactionCheck::TakeCoveredTexts(int page, const ASFi
     texts[a].Code = areas[a].Code;
     texts[a].DescribesFigure = areas[a].DescribesFigure;
   }
+  m_wordsCheckPage = -1;
   if (!m_reader.AcquirePageWords(page)) {
     const CString why = m_reader.PageProblem;
     m_reader.ReleasePageWords(page);
     throw HostError(kASErrGeneral,
                     "its words could not be read" + (why.empty() ? CString() : ": " + why));
   }
+  const PDWordFinder finder = m_reader.GetWordFinder();
+  PDWord styleAsked = nullptr;  // the word whose characters' fonts were asked last
   const CRectGrid grid = CRectGrid::OfAreas(areas);
   // What the areas span: a character that does not meet it meets no area.
   ASFixedRect span{};
@@ -318,6 +366,10 @@ std::vector<CCoveredText> CRedactionCheck::TakeCoveredTexts(int page, const ASFi
       if (texts[static_cast<size_t>(hit)].DescribesFigure ||
           (PDWordGetAttr(entry.Word) & pdWordDescribesFigure) != 0)
         continue;
+      if (m_wordsCheckPage != page && entry.Word != styleAsked) {
+        styleAsked = entry.Word;
+        if (DrawnInAnUnnamedFont(finder, entry)) m_wordsCheckPage = page;
+      }
       CStringW& covered = texts[static_cast<size_t>(hit)].Text;
       // A blank wherever the characters an area covers are not next to each other.
       if (!covered.empty() && (hit != last || i != lastAt + 1)) covered += u' ';
@@ -361,9 +413,10 @@ std::vector<CString> CRedactionCheck::FindTextsStillReadable(
         if (CharacterCount(word) >= 3) any = true;
   if (!any) return lines;
   const PageOwner owner(PDDocAcquirePage(m_document, page));
-  CRendererText content, appearances;
+  CRendererText content, appearances, wordFinderText;
   ReadRendererText(owner.get(), false, content);
   ReadRendererText(owner.get(), true, appearances);
+  if (m_wordsCheckPage == page) ReadWordFinderText(m_document, page, wordFinderText);
   // What the second reader reads inside each area, each reading on its own (a character
   // goes to every area its centre lies in).
   CRectGrid grid;
@@ -372,10 +425,10 @@ std::vector<CString> CRedactionCheck::FindTextsStillReadable(
   ASFixedRect span = NormalizedRect(texts.front().Rect);
   for (const CCoveredText& covered : texts)
     FixedRectUnion(span, NormalizedRect(covered.Rect), span);
-  std::vector<std::vector<CStringW>> inside(texts.size(), std::vector<CStringW>(2));
+  std::vector<std::vector<CStringW>> inside(texts.size(), std::vector<CStringW>(3));
   std::vector<std::uint32_t> candidates;
   int reading = 0;
-  for (const CRendererText* read : {&content, &appearances}) {
+  for (const CRendererText* read : {&content, &appearances, &wordFinderText}) {
     for (size_t i = 0; i < read->Text.size() && i < read->Boxes.size(); ++i) {
       // A box that does not meet the span has its centre outside it.
       const ASFixedRect box = NormalizedRect(read->Boxes[i]);

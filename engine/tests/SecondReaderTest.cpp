@@ -147,6 +147,32 @@ TEST_F(SecondReader, AValueStillReadableAfterTheRedactionFailsThePass) {
     EXPECT_EQ(failures.find(value), std::string::npos) << value << "\n" << failures;
 }
 
+// Text in a font the page names but does not give is read by the word finder in a standard
+// font's stead (as MuPDF reads and shows it) and not at all by the second reader: the check
+// reads such a page by the word finder as well, so a value left there fails the pass too.
+// missing-fonts.pdf: qshost/tests/data/job/make_unreadable_fixtures.py (hand-written).
+TEST_F(SecondReader, AValueLeftInAFontThePageLacksFailsThePass) {
+  doc_.Close();
+  const std::string input = folder_ / "missing-fonts.pdf";
+  std::filesystem::copy_file(QS_SOURCE_DIR "/qshost/tests/data/job/missing-fonts.pdf", input);
+  ASSERT_TRUE(doc_.Open(CString(input)));
+  ASSERT_TRUE(MarkupTextPatterns(*settings_, doc_));
+  SetDirectPageRedactor(RedactLeftHalves);
+  EXPECT_FALSE(RedactDocument(*settings_, doc_));
+  const std::string failures = Failures();
+  EXPECT_NE(failures.find("Page 1: a social security number under a redaction mark can still be "
+                          "read after the redaction"),
+            std::string::npos)
+      << failures;
+  // Redacted whole, the same pages pass.
+  doc_.Close();
+  ASSERT_TRUE(doc_.Open(CString(input)));
+  SetDirectPageRedactor(nullptr);
+  settings_->Log.Reset();
+  ASSERT_TRUE(MarkupTextPatterns(*settings_, doc_));
+  EXPECT_TRUE(RedactDocument(*settings_, doc_)) << Failures();
+}
+
 // The pattern pass's direct redaction is checked the same way.
 TEST_F(SecondReader, ADirectRedactionThatLeavesAValueFailsThePass) {
   settings_->PerformDirectRedacting = true;

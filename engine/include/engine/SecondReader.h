@@ -106,8 +106,10 @@ class CRedactionCheck {
                                              std::vector<CRedactingArea>& areas);
   // The page text TakeCoveredTexts read last, with the areas of its units.
   const CPageReading& LastReading() const { return m_reading; }
-  // The lines of the texts still readable after the redaction of the page (empty when none).
-  // A redacted page the second reader cannot read raises.
+  // The lines of the texts still readable after the redaction of the page (empty when none),
+  // as the second reader reads it, and as the word finder does where the covered text was
+  // drawn in a font without a name (one the page lacks, which the second reader does not
+  // read). A redacted page the readers cannot read raises.
   std::vector<CString> FindTextsStillReadable(int page, const std::vector<CCoveredText>& texts);
 
  private:
@@ -115,6 +117,10 @@ class CRedactionCheck {
   PDDoc m_document;
   CRedactingDictionary m_reader;  // no words: its search reads the pages' text
   CPageReading m_reading;
+  // The page whose covered text holds characters of a font the page names but does not
+  // give (read in a standard font's stead) or of one without a name: the second reader may
+  // not read them at all, so the redacted page is read by the word finder too. -1: none.
+  int m_wordsCheckPage = -1;
 };
 
 // The kind of a value, as a phrase for a message: "a social security number", "a phone
