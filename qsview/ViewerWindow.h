@@ -326,6 +326,21 @@ class Viewer final : public qs::host::ViewObserver {
   CommandStart BeginCommand();
   void UndoStoppedCommand(const CommandStart& start, const std::string& title);
 
+  // ---- The plug-ins' own windows ------------------------------------------------------
+  // What the user does in a plug-in's modeless window (the workflow's wizard, the area tool's
+  // palette) is a command of the window's: the undo steps and the result bar take it as one,
+  // and the window follows what it did to the documents (one it opened or closed, one it
+  // changed while another was shown). Refused while other work goes on, so that nothing runs
+  // inside it.
+  static std::int32_t PlugInWindowInput(void* data, HWND control, std::int32_t begin);
+  struct WindowCommand {
+    CommandStart start;
+    std::map<AVDoc, unsigned long> changes;  // each open document's count of changes before
+  };
+  std::unique_ptr<WindowCommand> windowCommand_;
+  void BeginWindowCommand();
+  void EndWindowCommand();
+
   // ---- The result bar (ViewerResults.cpp) --------------------------------------------
   // The message under the pages says what the last command gave (a mark-up's count, a
   // redaction's summary) for the document shown: each open document keeps its own, a command
