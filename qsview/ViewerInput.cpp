@@ -157,9 +157,10 @@ void Viewer::EndWindowCommand() {
 }
 
 void Viewer::Press(int x, int y, int endX, int endY, std::uint32_t modifiers) {
+  // A click in the empty window counts too, for a script that waits for one.
+  ++presses_;
   if (pageView_ == nullptr) return;
   const Working working(working_);
-  ++presses_;
   dragShown_ = false;
   message_.clear();
   AbsorbStep();

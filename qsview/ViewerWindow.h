@@ -242,6 +242,8 @@ class Viewer final : public qs::host::ViewObserver {
   void Shot(const std::string& what);
   void Choose(const std::string& window, const std::string& control, const std::string& item);
   void PressButton(const std::string& window, const std::string& control);
+  void Locate(const std::string& window, const std::string& control);
+  void SayPageArea();
   std::int32_t FindMenu(const std::string& title) const;
   std::int32_t FindItem(const std::string& name) const;
   std::int32_t FindTool(const std::string& name) const;
