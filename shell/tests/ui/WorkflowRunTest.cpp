@@ -404,7 +404,7 @@ TEST_F(WorkflowRun, ThePersonsOpenDocumentsStayAndTheStepsWorkOnTheWorkflowsOwn)
   qs::host::SetCloseQuestion({});
   EXPECT_TRUE(asked.empty());
   EXPECT_EQ(openDocs(), std::vector<AVDoc>{open});
-  EXPECT_EQ(qs::test::Slurp(mine), qs::test::Slurp(kSample));
+  EXPECT_TRUE(qs::test::Slurp(mine) == qs::test::Slurp(kSample)) << "the person's file changed";
   // Its marks are still there, nothing under them redacted.
   EXPECT_NE(PDDocGetFlags(AVDocGetPDDoc(open)) & PDDocNeedsSave, 0);
   const std::string kept = folder_ / "mine-now.pdf";
@@ -430,13 +430,13 @@ TEST_F(WorkflowRun, ASkippedDocumentIsSavedOnlyWhenItChanged) {
   ASSERT_EQ(ActivePath(), In("a.lck"));
   Press(IDC_SKIP_FILE);
   EXPECT_EQ(GetWorkflowDialog()->GetStep(), CDlgWorkflow::kContinue);
-  EXPECT_EQ(qs::test::Slurp(folder_ / "skip/a.pdf"), original);
+  EXPECT_TRUE(qs::test::Slurp(folder_ / "skip/a.pdf") == original) << "written anew";
   Press(IDC_WORKFLOW_NEXT);
   ASSERT_EQ(ActivePath(), In("b.lck"));
   EXPECT_TRUE(WorkflowMarkup(In("b.lck"), "Sample names"));
   Press(IDC_SKIP_FILE);
   const std::string skipped = folder_ / "skip/b.pdf";
-  EXPECT_NE(qs::test::Slurp(skipped), original);
+  EXPECT_FALSE(qs::test::Slurp(skipped) == original) << "the review's marks were not saved";
   EXPECT_TRUE(qs::test::PassesQpdfCheck(skipped));
   EXPECT_NE(qs::test::Uncompressed(skipped).find("/Annots"), std::string::npos);
 }
