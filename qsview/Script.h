@@ -39,7 +39,7 @@
 //                         when no answer waits for it; "Question: ..." is printed first)
 //   await tooltip TEXT    wait (at most 30 seconds) until the pointer rests on a mark whose
 //                         tooltip holds TEXT (and print the tooltip)
-//   await document NAME   wait (at most 60 seconds) until the window shows the document of that
+//   await document NAME   wait (at most two minutes) until the window shows the document of that
 //                         name (as its title gives it), or none for "none": a plug-in's window
 //                         (the workflow's wizard) opened or closed it
 //   locate page           print where the page shown has its top-left corner ("Page area: X Y

@@ -481,7 +481,7 @@ void Viewer::Step(const ScriptStep& step) {
       FollowActiveDocument();
       return DocumentName(doc_) == wanted;
     };
-    Pump(60000, shown);
+    Pump(120000, shown);
     if (!shown())
       Report("the window never showed " +
              (wanted.empty() ? std::string("no document") : "the document " + wanted) +
