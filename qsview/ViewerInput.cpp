@@ -111,8 +111,11 @@ std::int32_t Viewer::PlugInWindowInput(void* data, HWND, std::int32_t begin) {
     viewer->EndWindowCommand();
     return 1;
   }
-  // Nothing runs inside long work or inside another of these windows' commands.
-  if (viewer->progress_.Busy() || viewer->windowCommand_ != nullptr) return 0;
+  // Nothing runs inside other work (a command of the window's, long work, another of these
+  // windows' commands), except the press a script's step makes.
+  if (viewer->progress_.Busy() || viewer->windowCommand_ != nullptr ||
+      (viewer->working_ > 0 && !viewer->scriptPress_))
+    return 0;
   viewer->BeginWindowCommand();
   return 1;
 }

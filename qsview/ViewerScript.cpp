@@ -322,9 +322,11 @@ void Viewer::PressButton(const std::string& title, const std::string& control) {
     return;
   }
   message_.clear();
+  scriptPress_ = true;
   Guard(title.c_str(), [&] {
     if (gtk_->press(button) == 0) SendMessageW(button, BM_CLICK, 0, 0);
   });
+  scriptPress_ = false;
   // A window manager raises the window clicked; without one (a private X server) it is
   // shown anew, which puts it over the windows its click made.
   if (IsWindow(window) && IsWindowVisible(window)) {

@@ -340,6 +340,7 @@ class Viewer final : public qs::host::ViewObserver {
     std::map<AVDoc, unsigned long> changes;  // each open document's count of changes before
   };
   std::unique_ptr<WindowCommand> windowCommand_;
+  bool scriptPress_ = false;  // a script's step presses a button of such a window
   void BeginWindowCommand();
   void EndWindowCommand();
 

@@ -4,7 +4,7 @@
 // last left it), or, when that position is a default nobody chose, beside the page: a palette
 // inside the right edge of the window it belongs to, below that window's toolbar; another
 // modeless window (a wizard) beside that window when the screen has room there, else inside
-// its bottom corner, over the least of the page. Either way a modeless window never opens over
+// its bottom right corner, above the status line. Either way a modeless window never opens over
 // another one shown beside the same window (the wizard and the area tool's palette): it takes
 // the first of the places beside the page that covers none, all on the screen. A tool
 // window (WS_EX_TOOLWINDOW) is a utility window to the window manager, kept above the window
@@ -136,7 +136,7 @@ std::vector<ScreenBox> ShownBeside(GtkWidget* top) {
 
 // Where a modeless window of `width` by `height` goes beside the page of `parent` (whose
 // surface is at `px`, `py`, `pw` wide): the first of its places that covers none of `others`
-// and lies on the screen; when every place covers one, the first place. A palette's first
+// and lies on the screen; when every place covers one, the first on the screen. A palette's first
 // place is inside the right edge below the toolbar; another window's is beside the window,
 // right then left, where the screen has room, then inside its bottom corners.
 void BesideThePage(Display* display, GtkWidget* parent, int px, int py, int pw, int width,
@@ -188,7 +188,9 @@ void BesideThePage(Display* display, GtkWidget* parent, int px, int py, int pw, 
       break;
     }
   }
-  if (chosen == nullptr) chosen = palette ? &spots.front() : &spots[2];
+  for (const Spot& spot : spots)
+    if (chosen == nullptr && spot.onScreen) chosen = &spot;
+  if (chosen == nullptr) chosen = &spots.front();
   x = std::max(0, std::min(chosen->x, screenWidth - width));
   y = std::max(0, std::min(chosen->y, screenHeight - kMargin));
 }
