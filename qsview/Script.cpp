@@ -23,7 +23,7 @@ const std::map<std::string, Shape>& Verbs() {
       {"await", {1, 2, false}},   {"choose", {3, 3, false}}, {"press", {2, 2, false}},
       {"folder", {1, 1, false}},  {"file", {2, 2, false}},   {"choosers", {1, 1, false}},
       {"toolbar", {0, 0, false}}, {"marks", {0, 0, false}},  {"pagebox", {0, 0, false}},
-      {"print", {1, 1, false}},
+      {"print", {1, 1, false}},   {"locate", {1, 2, false}},
   };
   return verbs;
 }
@@ -83,11 +83,16 @@ std::vector<ScriptStep> ParseScript(const std::string& text) {
     const std::string what = step.verb == "await" ? step.words[0] : std::string();
     if (step.verb == "await" &&
         ((what != "click" && what != "change" && what != "status" && what != "overflow" &&
-          what != "tooltip" && what != "open" && what != "question") ||
-         step.words.size() != (what == "status" || what == "tooltip" ? 2u : 1u)))
+          what != "tooltip" && what != "open" && what != "question" && what != "document") ||
+         step.words.size() !=
+             (what == "status" || what == "tooltip" || what == "document" ? 2u : 1u)))
       throw std::runtime_error(where +
                                "await takes \"click\", \"change\", \"open\", \"overflow\" or "
-                               "\"question\", or \"status\" or \"tooltip\" and a text");
+                               "\"question\", or \"status\", \"tooltip\" or \"document\" and a "
+                               "text");
+    if (step.verb == "locate" && (step.words[0] == "page") != (step.words.size() == 1))
+      throw std::runtime_error(where +
+                               "locate takes \"page\", or a window's title and a control id");
     if (shape.numbers) {
       for (const std::string& word : step.words) {
         int value = 0;

@@ -27,6 +27,8 @@
 //                         dialog too); a plug-in closing a document with changes asks too
 //   save [FILE]           save the document (to FILE; otherwise as --save, or over its file)
 //   wait MILLISECONDS     let the screen catch up
+//   await ...             each waits for a person at the screen, and prints "Awaiting: " and
+//                         what it waits for as it begins, for whoever sends the real input:
 //   await click           wait (at most 30 seconds) until someone clicks or drags in the page
 //                         area with the real pointer
 //   await open            wait (at most two minutes) until the document being opened (File >
@@ -37,6 +39,13 @@
 //                         when no answer waits for it; "Question: ..." is printed first)
 //   await tooltip TEXT    wait (at most 30 seconds) until the pointer rests on a mark whose
 //                         tooltip holds TEXT (and print the tooltip)
+//   await document NAME   wait (at most two minutes) until the window shows the document of that
+//                         name (as its title gives it), or none for "none": a plug-in's window
+//                         (the workflow's wizard) opened or closed it
+//   locate page           print where the page shown has its top-left corner ("Page area: X Y
+//                         (in screenshots: x y)", as at the start)
+//   locate WINDOW ID      print where the middle of the control ID of the open window of that
+//                         title is on the screen ("Control ID: X Y"), for real input
 //   shot                  one more screenshot
 //   marks                 print the side panel's rows of marks ("Marks panel: ..." lines)
 //   pagebox               print the status line's page box as it shows ("Page box: TEXT" and

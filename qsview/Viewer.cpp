@@ -64,6 +64,7 @@ bool Viewer::StartScreen() {
   }
   progress_.Attach(gtk_, window_);
   qs::host::SetProgressView(&progress_);
+  app_->watchWindowInput(window_, &Viewer::PlugInWindowInput, this);
   return true;
 }
 
@@ -152,6 +153,7 @@ void Viewer::OpenDocument() {
 
 void Viewer::Finish() {
   qs::platform::SetDialogDriver({});
+  if (app_ != nullptr && window_ != nullptr) app_->watchWindowInput(window_, nullptr, nullptr);
   // A reading under way stops; each is waited for.
   opening_.reset();
   stopping_.clear();

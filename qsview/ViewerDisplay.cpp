@@ -116,6 +116,8 @@ void Viewer::FollowActiveDocument() {
   mark_.Clear();
   history_.reset();
   viewedPath_.clear();
+  // The side panel lists the document shown now.
+  panelStamp_ = 0;
   if (const auto kept = docViews_.find(active); kept != docViews_.end()) {
     history_ = std::move(kept->second.history);
     fit_ = kept->second.fit;
@@ -129,6 +131,7 @@ void Viewer::FollowActiveDocument() {
   ShowTitle();
   if (app_ != nullptr && window_ != nullptr) {
     SetUpView();
+    UpdateScrollBars();
     app_->invalidatePage(window_);
   }
   ShowResult();

@@ -105,10 +105,65 @@ void Viewer::UndoStoppedCommand(const CommandStart& start, const std::string& ti
   RefreshStatus();
 }
 
+std::int32_t Viewer::PlugInWindowInput(void* data, HWND, std::int32_t begin) {
+  auto* viewer = static_cast<Viewer*>(data);
+  if (begin == 0) {
+    viewer->EndWindowCommand();
+    return 1;
+  }
+  // Nothing runs inside other work (a command of the window's, long work, another of these
+  // windows' commands), except the press a script's step makes.
+  if (viewer->progress_.Busy() || viewer->windowCommand_ != nullptr ||
+      (viewer->working_ > 0 && !viewer->scriptPress_))
+    return 0;
+  viewer->BeginWindowCommand();
+  return 1;
+}
+
+void Viewer::BeginWindowCommand() {
+  ++working_;
+  message_.clear();
+  AbsorbStep();
+  auto command = std::make_unique<WindowCommand>();
+  command->start = BeginCommand();
+  Guard("the open documents", [&] {
+    for (AVDoc doc : OpenDocs()) command->changes[doc] = impl::AVDocGetPDDoc(doc)->cos->changes;
+  });
+  windowCommand_ = std::move(command);
+}
+
+void Viewer::EndWindowCommand() {
+  if (windowCommand_ == nullptr) return;
+  const std::unique_ptr<WindowCommand> command = std::move(windowCommand_);
+  FollowActiveDocument();
+  // The window worked on a document other than the one shown (the workflow redacts its own
+  // document while the person looks at another): that document is shown, so that the person
+  // sees what was done.
+  AVDoc changed = nullptr;
+  int changedCount = 0;
+  bool shownChanged = false;
+  Guard("the open documents", [&] {
+    for (AVDoc doc : OpenDocs()) {
+      const auto before = command->changes.find(doc);
+      if (before == command->changes.end() ||
+          impl::AVDocGetPDDoc(doc)->cos->changes == before->second)
+        continue;
+      if (doc == doc_) shownChanged = true;
+      changed = doc;
+      ++changedCount;
+    }
+  });
+  if (!shownChanged && changedCount == 1 && changed != doc_) ShowDocument(changed);
+  CommandResult(command->start, false);
+  AfterAction();
+  --working_;  // taken when the command began
+}
+
 void Viewer::Press(int x, int y, int endX, int endY, std::uint32_t modifiers) {
+  // A click in the empty window counts too, for a script that waits for one.
+  ++presses_;
   if (pageView_ == nullptr) return;
   const Working working(working_);
-  ++presses_;
   dragShown_ = false;
   message_.clear();
   AbsorbStep();
@@ -333,6 +388,11 @@ void Viewer::ApplyFit() {
 }
 
 void Viewer::UpdateScrollBars() {
+  // With no document shown there is nothing to scroll: the bars go.
+  if (pageView_ == nullptr) {
+    app_->setScroll(window_, 0, 0, 0, 0);
+    return;
+  }
   Guard("the scroll bars", [&] {
     AVDevCoord x = 0, y = 0, width = 0, height = 0;
     qs::host::GetPageViewScroll(pageView_, x, y);

@@ -66,19 +66,7 @@ int Viewer::RunScript(const std::vector<ScriptStep>& steps) {
   // The scroll bars the document needs take their room first.
   Pump(300, [] { return false; });
   // Where the page area is on the screen, for whoever sends real input.
-  std::int32_t x = 0;
-  std::int32_t y = 0;
-  app_->pageOrigin(window_, &x, &y);
-  std::int32_t shotX = 0;
-  std::int32_t shotY = 0;
-  app_->pageOriginInScreenshot(window_, &shotX, &shotY);
-  // Scripts count from the page's top-left corner.
-  int cornerX = 0;
-  int cornerY = 0;
-  PageCorner(cornerX, cornerY);
-  x += cornerX, shotX += cornerX;
-  y += cornerY, shotY += cornerY;
-  std::printf("Page area: %d %d (in screenshots: %d %d)\n", x, y, shotX, shotY);
+  SayPageArea();
   // And the toolbar's first button (real input clicks it).
   Refresh();
   std::int32_t buttonX = 0;
@@ -219,6 +207,49 @@ int Viewer::ShowDialogs() {
   return status;
 }
 
+// Where the page shown has its top-left corner, on the screen and in screenshots (scripts
+// count from it).
+void Viewer::SayPageArea() {
+  std::int32_t x = 0;
+  std::int32_t y = 0;
+  app_->pageOrigin(window_, &x, &y);
+  std::int32_t shotX = 0;
+  std::int32_t shotY = 0;
+  app_->pageOriginInScreenshot(window_, &shotX, &shotY);
+  int cornerX = 0;
+  int cornerY = 0;
+  PageCorner(cornerX, cornerY);
+  x += cornerX, shotX += cornerX;
+  y += cornerY, shotY += cornerY;
+  std::printf("Page area: %d %d (in screenshots: %d %d)\n", x, y, shotX, shotY);
+  std::fflush(stdout);
+}
+
+// Where the middle of a control of an open window (a modeless wizard, say) is on the screen,
+// for real input.
+void Viewer::Locate(const std::string& title, const std::string& control) {
+  HWND window = FindWindowW(nullptr, qs::platform::Utf8ToUtf16(title).c_str());
+  if (window == nullptr || !IsWindowVisible(window)) {
+    Report("no window \"" + title + "\" on the screen");
+    return;
+  }
+  int id = 0;
+  const auto [end, error] = std::from_chars(control.data(), control.data() + control.size(), id);
+  HWND item = error == std::errc() && end == control.data() + control.size()
+                  ? GetDlgItem(window, id)
+                  : nullptr;
+  std::int32_t x = 0;
+  std::int32_t y = 0;
+  RECT size{};
+  if (item == nullptr || gtk_->screenOrigin(item, &x, &y) == 0 || !GetClientRect(item, &size)) {
+    Report("\"" + title + "\" shows no control " + control);
+    return;
+  }
+  std::printf("Control %s: %d %d\n", control.c_str(), x + static_cast<int>(size.right / 2),
+              y + static_cast<int>(size.bottom / 2));
+  std::fflush(stdout);
+}
+
 void Viewer::Shot(const std::string& what) {
   if (options_.screenshots.empty()) return;
   char name[64];
@@ -291,9 +322,11 @@ void Viewer::PressButton(const std::string& title, const std::string& control) {
     return;
   }
   message_.clear();
+  scriptPress_ = true;
   Guard(title.c_str(), [&] {
     if (gtk_->press(button) == 0) SendMessageW(button, BM_CLICK, 0, 0);
   });
+  scriptPress_ = false;
   // A window manager raises the window clicked; without one (a private X server) it is
   // shown anew, which puts it over the windows its click made.
   if (IsWindow(window) && IsWindowVisible(window)) {
@@ -336,6 +369,13 @@ void Viewer::Step(const ScriptStep& step) {
   std::optional<Working> working;
   if (step.verb != "wait" && step.verb != "await") working.emplace(working_);
   const std::string& word = step.words.empty() ? std::string() : step.words[0];
+  // Whoever sends the real input a step waits for is told that it waits now.
+  if (step.verb == "await") {
+    std::string what;
+    for (const std::string& w : step.words) what += (what.empty() ? "" : " ") + w;
+    std::printf("Awaiting: %s\n", what.c_str());
+    std::fflush(stdout);
+  }
   if (step.verb == "menu") {
     Refresh();
     const std::int32_t index = FindMenu(word);
@@ -431,6 +471,23 @@ void Viewer::Step(const ScriptStep& step) {
     Pump(std::max(0, step.numbers[0]), [] { return false; });
   } else if (step.verb == "choose") {
     Choose(step.words[0], step.words[1], step.words[2]);
+  } else if (step.verb == "locate") {
+    if (word == "page")
+      SayPageArea();
+    else
+      Locate(step.words[0], step.words[1]);
+  } else if (step.verb == "await" && word == "document") {
+    // A plug-in's window (the workflow's wizard) opens or closes the document shown.
+    const std::string wanted = step.words[1] == "none" ? std::string() : step.words[1];
+    const auto shown = [&] {
+      FollowActiveDocument();
+      return DocumentName(doc_) == wanted;
+    };
+    Pump(120000, shown);
+    if (!shown())
+      Report("the window never showed " +
+             (wanted.empty() ? std::string("no document") : "the document " + wanted) +
+             " (it shows " + (doc_ == nullptr ? std::string("none") : DocumentName(doc_)) + ")");
   } else if (step.verb == "await" && word == "change") {
     // What a person does next changes the status line (the page, the zoom, a mark).
     const std::string before = status_;
@@ -453,8 +510,6 @@ void Viewer::Step(const ScriptStep& step) {
   } else if (step.verb == "await" && word == "question") {
     // Someone answers a question about saving changes (the script's `choosers on`).
     const int before = questionsAnswered_;
-    std::printf("Awaiting: question\n");
-    std::fflush(stdout);
     Pump(30000, [&] { return questionsAnswered_ != before; });
     if (questionsAnswered_ == before) Report("nobody answered a question about saving changes");
   } else if (step.verb == "await" && word == "open") {

@@ -242,6 +242,8 @@ class Viewer final : public qs::host::ViewObserver {
   void Shot(const std::string& what);
   void Choose(const std::string& window, const std::string& control, const std::string& item);
   void PressButton(const std::string& window, const std::string& control);
+  void Locate(const std::string& window, const std::string& control);
+  void SayPageArea();
   std::int32_t FindMenu(const std::string& title) const;
   std::int32_t FindItem(const std::string& name) const;
   std::int32_t FindTool(const std::string& name) const;
@@ -325,6 +327,22 @@ class Viewer final : public qs::host::ViewObserver {
   std::vector<AVDoc> OpenDocs() const;
   CommandStart BeginCommand();
   void UndoStoppedCommand(const CommandStart& start, const std::string& title);
+
+  // ---- The plug-ins' own windows ------------------------------------------------------
+  // What the user does in a plug-in's modeless window (the workflow's wizard, the area tool's
+  // palette) is a command of the window's: the undo steps and the result bar take it as one,
+  // and the window follows what it did to the documents (one it opened or closed, one it
+  // changed while another was shown). Refused while other work goes on, so that nothing runs
+  // inside it.
+  static std::int32_t PlugInWindowInput(void* data, HWND control, std::int32_t begin);
+  struct WindowCommand {
+    CommandStart start;
+    std::map<AVDoc, unsigned long> changes;  // each open document's count of changes before
+  };
+  std::unique_ptr<WindowCommand> windowCommand_;
+  bool scriptPress_ = false;  // a script's step presses a button of such a window
+  void BeginWindowCommand();
+  void EndWindowCommand();
 
   // ---- The result bar (ViewerResults.cpp) --------------------------------------------
   // The message under the pages says what the last command gave (a mark-up's count, a

@@ -132,7 +132,10 @@ void Viewer::DocumentClosing(AVDoc doc) {
   ForgetShown();
   pageStale_ = true;
   ShowTitle();
-  if (app_ != nullptr && window_ != nullptr) app_->invalidatePage(window_);
+  if (app_ != nullptr && window_ != nullptr) {
+    UpdateScrollBars();
+    app_->invalidatePage(window_);
+  }
 }
 
 // A document from the plug-ins' folder that appeared since the last look goes to the

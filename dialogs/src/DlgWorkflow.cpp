@@ -8,6 +8,7 @@
 #include <platform/Controls.h>
 #include <platform/MessageBox.h>
 #include <platform/Unicode.h>
+#include <platform/Window.h>
 #include <resources/DialogTemplates.h>
 #include <cstdio>
 
@@ -87,6 +88,9 @@ BOOL CDlgWorkflow::Create() { return CDialog::Create(m_parent); }
 
 BOOL CDlgWorkflow::OnInitDialog() {
   CDialog::OnInitDialog();
+  // It first opens beside the document window, not over the page the person reviews; from
+  // then on it stays where it is put.
+  SetWindowDefaultPlace(m_hWnd, true);
   m_settings.Load();
   HWND title = GetDlgItem(IDC_WORKFLOW_TITLE);
   if (CreateBoldFont(title, m_titleFont, -6, "Tahoma"))
@@ -152,8 +156,6 @@ bool CDlgWorkflow::OpenNextStep() {
   if (!m_callbacks.openNext) return false;
   const WorkflowOpenResult opened =
       m_callbacks.openNext(m_settings.InputFolder, m_settings.SkipFolder);
-  m_bKept = opened == WorkflowOpenResult::kKept;
-  if (m_bKept) return false;
   m_bFilesRemain = opened == WorkflowOpenResult::kNoneOpened;
   if (opened != WorkflowOpenResult::kOpened) return false;
   CAcrobatDoc doc(true);
@@ -165,23 +167,25 @@ bool CDlgWorkflow::OpenNextStep() {
   m_bRedactingAllowed = doc.RequestFormPermission(PDPermReqOprModify) == 0;
   ShowWarning(kNoRedactingWarning, !m_bRedactingAllowed);
   if (m_settings.PerformMarkup && m_callbacks.markup && m_bRedactingAllowed)
-    return m_callbacks.markup(m_settings.Dictionary);
+    return m_callbacks.markup(m_strCurrentFile, m_settings.Dictionary);
   return true;
 }
 
 bool CDlgWorkflow::RedactStep() {
   if (!m_callbacks.redact) return false;
-  m_bRedacted = m_callbacks.redact();
+  m_bRedacted = m_callbacks.redact(m_strCurrentFile);
   if (m_bRedacted && m_settings.RemoveMarkup && m_callbacks.removeMarkup)
-    m_callbacks.removeMarkup(m_settings.RemoveHighlightAfter, m_settings.RemoveCrossoutAfter,
-                             m_settings.RemoveUnderlineAfter, m_settings.RemoveRectangleAfter);
+    m_callbacks.removeMarkup(m_strCurrentFile, m_settings.RemoveHighlightAfter,
+                             m_settings.RemoveCrossoutAfter, m_settings.RemoveUnderlineAfter,
+                             m_settings.RemoveRectangleAfter);
   return m_bRedacted;
 }
 
 bool CDlgWorkflow::FinishStep() {
   // A document whose values may still show never reaches the output folder.
   if (!m_callbacks.moveToOutput || !m_bRedacted) return false;
-  if (!m_callbacks.moveToOutput(m_settings.OutputFolder, m_settings.InputFolder)) return false;
+  if (!m_callbacks.moveToOutput(m_strCurrentFile, m_settings.OutputFolder, m_settings.InputFolder))
+    return false;
   m_strCurrentFile.clear();
   m_bRedacted = false;
   return true;
@@ -191,10 +195,7 @@ void CDlgWorkflow::OnMainButton() {
   switch (m_step) {
     case kStart:
     case kContinue:
-      if (OpenNextStep())
-        m_step = kReviewMarkup;
-      else if (!m_bKept)
-        m_step = kCompleted;
+      m_step = OpenNextStep() ? kReviewMarkup : kCompleted;
       break;
     case kReviewMarkup:
       if (RedactStep()) {
@@ -223,7 +224,7 @@ void CDlgWorkflow::OnMainButton() {
 
 void CDlgWorkflow::OnSkipFile() {
   if (m_callbacks.moveToSkip &&
-      !m_callbacks.moveToSkip(m_settings.SkipFolder, m_settings.InputFolder)) {
+      !m_callbacks.moveToSkip(m_strCurrentFile, m_settings.SkipFolder, m_settings.InputFolder)) {
     // As with the output folder: the document stays in the workflow, in its step.
     AVAlertNote(kSkipFailedAlert);
     return;

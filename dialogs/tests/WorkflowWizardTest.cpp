@@ -64,25 +64,25 @@ class WorkflowWizard : public qs::test::CodesTest {
         OpenDocument("doc" + std::to_string(++opened_) + ".pdf");
       return result;
     };
-    calls.redact = [this] {
-      log_.push_back("redact");
+    calls.redact = [this](const CString& lock) {
+      log_.push_back("redact " + Relative(lock));
       return redactResult_;
     };
-    calls.moveToOutput = [this](const CString& folder, const CString& input) {
-      log_.push_back("output " + Relative(folder) + " " + Relative(input));
+    calls.moveToOutput = [this](const CString& lock, const CString& folder, const CString& input) {
+      log_.push_back("output " + Relative(lock) + " " + Relative(folder) + " " + Relative(input));
       return moveResult_;
     };
-    calls.moveToSkip = [this](const CString& folder, const CString& input) {
-      log_.push_back("skip " + Relative(folder) + " " + Relative(input));
+    calls.moveToSkip = [this](const CString& lock, const CString& folder, const CString& input) {
+      log_.push_back("skip " + Relative(lock) + " " + Relative(folder) + " " + Relative(input));
       return moveResult_;
     };
-    calls.markup = [this](const CString& dictionary) {
-      log_.push_back("markup " + dictionary);
+    calls.markup = [this](const CString& lock, const CString& dictionary) {
+      log_.push_back("markup " + Relative(lock) + " " + dictionary);
       return true;
     };
-    calls.removeMarkup = [this](bool h, bool c, bool u, bool r) {
-      log_.push_back(std::string("remove ") + (h ? "H" : "-") + (c ? "C" : "-") + (u ? "U" : "-") +
-                     (r ? "R" : "-"));
+    calls.removeMarkup = [this](const CString& lock, bool h, bool c, bool u, bool r) {
+      log_.push_back("remove " + Relative(lock) + " " + (h ? "H" : "-") + (c ? "C" : "-") +
+                     (u ? "U" : "-") + (r ? "R" : "-"));
       return true;
     };
     calls.restore = [this](const CString& lock) {
@@ -219,14 +219,14 @@ TEST_F(WorkflowWizard, TheMainButtonTakesEachDocumentThroughTheSteps) {
        "Review Redacting Markup",
        "Perform Redacting >>",
        true,
-       {"open in skip", "tool", "markup Names"}},
-      {2, "Review Results", "Done >>", true, {"redact", "remove H-U-"}},
-      {4, "Continue Processing?", "Next Document >>", false, {"output out in"}},
+       {"open in skip", "tool", "markup in/doc1.pdf Names"}},
+      {2, "Review Results", "Done >>", true, {"redact in/doc1.pdf", "remove in/doc1.pdf H-U-"}},
+      {4, "Continue Processing?", "Next Document >>", false, {"output in/doc1.pdf out in"}},
       {1,
        "Review Redacting Markup",
        "Perform Redacting >>",
        true,
-       {"open in skip", "tool", "markup Names"}},
+       {"open in skip", "tool", "markup in/doc2.pdf Names"}},
   };
   for (const auto& w : walk) {
     Next();
@@ -243,7 +243,7 @@ TEST_F(WorkflowWizard, TheMainButtonTakesEachDocumentThroughTheSteps) {
 
   Click(Window(), IDC_SKIP_FILE);
   EXPECT_EQ(wizard_->GetStep(), 4);
-  EXPECT_EQ(TakeLog(), std::vector<std::string>{"skip skip in"});
+  EXPECT_EQ(TakeLog(), std::vector<std::string>{"skip in/doc2.pdf skip in"});
   EXPECT_EQ(wizard_->GetCurrentFile(), "");
 
   Next();
@@ -277,7 +277,8 @@ TEST_F(WorkflowWizard,
   EXPECT_EQ(Alerts(),
             std::vector<std::string>{"Can't move document into a \"Skip\" folder. Please "
                                      "verify that input document is not write-protected."});
-  EXPECT_EQ(TakeLog(), (std::vector<std::string>{"output out in", "skip skip in"}));
+  EXPECT_EQ(TakeLog(),
+            (std::vector<std::string>{"output in/doc1.pdf out in", "skip in/doc1.pdf skip in"}));
 
   moveResult_ = true;
   Next();
@@ -302,14 +303,15 @@ TEST_F(WorkflowWizard, ARefusedRedactionKeepsTheDocumentOutOfTheOutputFolder) {
   EXPECT_EQ(Text(Window(), IDC_WORKFLOW_NEXT), "Perform Redacting >>");
   EXPECT_TRUE(Enabled(Window(), IDC_SKIP_FILE));
   Next();
-  EXPECT_EQ(TakeLog(), (std::vector<std::string>{"redact", "redact"}));
+  EXPECT_EQ(TakeLog(), (std::vector<std::string>{"redact in/doc1.pdf", "redact in/doc1.pdf"}));
   // Redacted at last: the warning goes and Done moves it.
   redactResult_ = true;
   Next();
   EXPECT_EQ(wizard_->GetStep(), 2);
   EXPECT_EQ(Text(Window(), IDC_WARNING_TEXT), "");
   Next();
-  EXPECT_EQ(TakeLog(), (std::vector<std::string>{"redact", "output out in"}));
+  EXPECT_EQ(TakeLog(),
+            (std::vector<std::string>{"redact in/doc1.pdf", "output in/doc1.pdf out in"}));
   EXPECT_EQ(wizard_->GetStep(), 4);
 }
 

@@ -263,6 +263,11 @@ bool qs::platform::DialogHasEnded(HWND dialog) {
   return state == nullptr || state->ended;
 }
 
+bool qs::platform::DialogIsModal(HWND dialog) {
+  const DialogState* state = StateOf(dialog);
+  return state != nullptr && state->modal;
+}
+
 bool qs::platform::DialogEndedUnanswered() { return gEndedUnanswered; }
 
 void qs::platform::SetDialogDriver(DialogDriver driver) { Driver() = std::move(driver); }

@@ -118,8 +118,10 @@ TEST_F(DialogTest, TheModalLoopRunsUntilEndDialogWithTheOwnerDisabled) {
   HWND owner = CreateWindowExW(0, WC_STATICW, u"owner", WS_POPUP | WS_VISIBLE, 0, 0, 100, 100,
                                nullptr, nullptr, nullptr, nullptr);
   bool ownerEnabledInside = true;
+  bool modalInside = false;
   qs::platform::SetDialogDriver([&](HWND window) {
     ownerEnabledInside = IsWindowEnabled(owner) != FALSE;
+    modalInside = qs::platform::DialogIsModal(window);
     // Posted, so that only the loop can deliver it.
     PostMessageW(window, WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED), 0);
   });
@@ -134,8 +136,15 @@ TEST_F(DialogTest, TheModalLoopRunsUntilEndDialogWithTheOwnerDisabled) {
                           },
                           0));
   EXPECT_FALSE(ownerEnabledInside);
+  EXPECT_TRUE(modalInside);
   EXPECT_TRUE(IsWindowEnabled(owner));
   EXPECT_FALSE(qs::platform::DialogEndedUnanswered());
+  // The same template made modeless (a wizard's frame style and all) leaves the windows it
+  // stays beside usable: it is no modal dialog.
+  CTestDialog modeless;
+  ASSERT_TRUE(modeless.Create());
+  EXPECT_FALSE(qs::platform::DialogIsModal(modeless.GetSafeHwnd()));
+  modeless.DestroyWindow();
   // Nobody answers: the dialog is closed as Cancel.
   qs::platform::SetDialogDriver({});
   CTestDialog dialog;

@@ -111,13 +111,6 @@ void OpenDocumentWindow(const CString& path) {
   PDDocRelease(doc);
 }
 
-// Closes the active document; false when it stays open (with `noSave` false, a person asked
-// about its changes kept it).
-bool CloseActiveDocument(bool noSave) {
-  AVDoc active = AVAppGetActiveDoc();
-  return active == nullptr || AVDocClose(active, noSave);
-}
-
 void Alert(const CString& text) { AVAlertNote(text.c_str()); }
 
 // The host's document window whose file is the path (ignoring case); null when none.
@@ -147,6 +140,12 @@ AVDoc FindDocumentWindow(const CString& path) {
       },
       &search);
   return search.found;
+}
+
+// The workflow's document: the window of its locked file, whichever document is active (the
+// person may look at another meanwhile); null when it is not open.
+AVDoc WorkflowDocumentWindow(const CString& lockPath) {
+  return lockPath.empty() ? nullptr : FindDocumentWindow(lockPath);
 }
 
 // A count with its thousands grouped: "2,990".
@@ -330,9 +329,8 @@ WorkflowOpenResult WorkflowOpenNextDocument(const CString& inputFolder, const CS
   if (inputFolder.empty()) return WorkflowOpenResult::kNoneLeft;
   const CStringArray files = ListInputDocuments(inputFolder, ReleaseStaleLocks(inputFolder));
   if (files.empty()) return WorkflowOpenResult::kNoneLeft;
-  // The document open before is closed first, its changes saved or discarded as the person
-  // says: one kept open keeps the workflow from taking anything.
-  if (!CloseActiveDocument(false)) return WorkflowOpenResult::kKept;
+  // The documents the person has open stay open, whatever their changes: the workflow's
+  // document opens beside them, and the workflow closes only its own.
   const std::uint64_t maxBytes = MaxDocumentBytes();
   for (const CString& file : files) {
     // The rename never replaces: a file another worker renamed first (or a lock name taken
@@ -382,8 +380,8 @@ WorkflowOpenResult WorkflowOpenNextDocument(const CString& inputFolder, const CS
                                                  : WorkflowOpenResult::kNoneOpened;
 }
 
-bool WorkflowRedact() {
-  AVDoc view = AVAppGetActiveDoc();
+bool WorkflowRedact(const CString& lockPath) {
+  AVDoc view = WorkflowDocumentWindow(lockPath);
   if (view == nullptr) return false;
   return Guarded("Redacting", [&] {
     CAcrobatDoc doc(view);
@@ -407,8 +405,9 @@ bool WorkflowRedact() {
   });
 }
 
-bool WorkflowRemoveMarkup(bool highlight, bool crossout, bool underline, bool rectangle) {
-  AVDoc view = AVAppGetActiveDoc();
+bool WorkflowRemoveMarkup(const CString& lockPath, bool highlight, bool crossout, bool underline,
+                          bool rectangle) {
+  AVDoc view = WorkflowDocumentWindow(lockPath);
   if (view == nullptr) return false;
   return Guarded("Removing markup", [&] {
     CAcrobatDoc doc(view);
@@ -423,8 +422,8 @@ bool WorkflowRemoveMarkup(bool highlight, bool crossout, bool underline, bool re
   });
 }
 
-bool WorkflowMarkup(const CString& dictionary) {
-  AVDoc view = AVAppGetActiveDoc();
+bool WorkflowMarkup(const CString& lockPath, const CString& dictionary) {
+  AVDoc view = WorkflowDocumentWindow(lockPath);
   if (dictionary.empty() || view == nullptr) return true;
   const bool result = Guarded("Marking up", [&] {
     CAcrobatDoc doc(view);
@@ -443,8 +442,9 @@ bool WorkflowMarkup(const CString& dictionary) {
   return true;
 }
 
-bool WorkflowMoveDocument(const CString& folder, const CString& inputFolder) {
-  AVDoc view = AVAppGetActiveDoc();
+bool WorkflowMoveDocument(const CString& lockPath, const CString& folder,
+                          const CString& inputFolder) {
+  AVDoc view = WorkflowDocumentWindow(lockPath);
   if (folder.empty() || view == nullptr) return false;
   CString path;
   {
@@ -452,8 +452,9 @@ bool WorkflowMoveDocument(const CString& folder, const CString& inputFolder) {
     if (doc.HostDoc == nullptr) return false;
     doc.GetFilePath(path);
     // The file on disk must hold the reviewed state before it moves; a document that
-    // cannot be saved stays open where it is.
-    if (!Guarded("Saving the document", [&] {
+    // cannot be saved stays open where it is. One with no change moves as it is, byte for
+    // byte: a save would write it anew (a new cross-reference section and file identifier).
+    if ((PDDocGetFlags(doc.HostDoc) & PDDocNeedsSave) != 0 && !Guarded("Saving the document", [&] {
           PDDocSave(doc.HostDoc, PDSaveFull, nullptr, nullptr);
           return true;
         }))

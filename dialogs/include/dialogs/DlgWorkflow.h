@@ -11,8 +11,10 @@
 // output folder; it can be redacted again or skipped. A move that fails keeps the step, and the
 // document stays locked (its lock name in the input folder) until it is moved or the wizard is
 // cancelled; the run ends in step 5 telling whether PDF documents remain in the input folder.
-// A document the person keeps open when asked to save its changes keeps the wizard in its
-// step, nothing taken.
+// The window leaves the document window usable while it waits (it is modeless): the person
+// reviews, marks and unmarks there, and each step works on the marks present when its button
+// is pressed. The steps work on the workflow's own document (its locked file), whichever
+// document the person looks at meanwhile; documents the person has open stay open.
 
 #include <functional>
 
@@ -25,20 +27,24 @@ enum class WorkflowOpenResult {
   kOpened,      // a document is locked and open in the host
   kNoneLeft,    // the input folder holds no PDF document any more
   kNoneOpened,  // none could be locked or opened, and PDF documents remain
-  kKept,        // the person kept the open document (its changes not saved): nothing taken
 };
 
+// The steps after opening name the workflow's document by its lock path (the current file).
 struct WorkflowCallbacks {
-  // Locks and opens the next document (a document that fails to open goes to the skip
-  // folder, or back to its name).
+  // Locks and opens the next document as the active one (a document that fails to open goes
+  // to the skip folder, or back to its name).
   std::function<WorkflowOpenResult(const CString& inputFolder, const CString& skipFolder)> openNext;
-  std::function<bool()> redact;
-  // Saves, closes and moves the active document into the folder, under its path relative
-  // to the input folder; on failure the document is locked and open again.
-  std::function<bool(const CString& folder, const CString& inputFolder)> moveToOutput;
-  std::function<bool(const CString& folder, const CString& inputFolder)> moveToSkip;
-  std::function<bool(const CString& dictionary)> markup;
-  std::function<bool(bool highlight, bool crossout, bool underline, bool rectangle)> removeMarkup;
+  std::function<bool(const CString& lockPath)> redact;
+  // Saves (when changed), closes and moves the document into the folder, under its path
+  // relative to the input folder; on failure the document is locked and open again.
+  using Move = std::function<bool(const CString& lockPath, const CString& folder,
+                                  const CString& inputFolder)>;
+  Move moveToOutput;
+  Move moveToSkip;
+  std::function<bool(const CString& lockPath, const CString& dictionary)> markup;
+  std::function<bool(const CString& lockPath, bool highlight, bool crossout, bool underline,
+                     bool rectangle)>
+      removeMarkup;
   // Closes the document of the lock path without saving and renames the file back.
   std::function<bool(const CString& lockPath)> restore;
   // Makes the area-drawing tool the active one.
@@ -92,8 +98,6 @@ class CDlgWorkflow : public CDialog {
   bool m_bRedacted = false;
   // Step 5 says so when the last opening left PDF documents in the input folder.
   bool m_bFilesRemain = false;
-  // The last opening found the open document kept by the person: the step stays.
-  bool m_bKept = false;
   HFONT m_titleFont = nullptr;
 };
 

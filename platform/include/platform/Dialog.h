@@ -111,6 +111,10 @@ namespace qs::platform {
 QS_PLATFORM_API INT_PTR RunModalDialogLoop(HWND dialog, const PreTranslateHook& hook = {});
 // True once EndDialog was called for the dialog.
 QS_PLATFORM_API bool DialogHasEnded(HWND dialog);
+// True for a dialog shown by a modal loop (RunModalDialogLoop: DoModal, DialogBox...), from
+// just before it is shown; false for a modeless one (a palette, a wizard), whatever its
+// template's styles say, and for a window that is no dialog.
+QS_PLATFORM_API bool DialogIsModal(HWND dialog);
 // True when the last modal dialog that ended was closed for want of an answer (headless).
 QS_PLATFORM_API bool DialogEndedUnanswered();
 

@@ -220,6 +220,15 @@ struct GtkAppTable {
   // small), then a tab and where the keys go: "focus" (the box), "page" or "other"; gives the
   // length of the whole text, 0 while the box is hidden.
   std::int32_t (*describePageBox)(void* window, char* out, std::size_t outSize);
+  // The user's input to another window of the layer that is no modal dialog (a plug-in's
+  // modeless wizard or palette) is told to `input`: with `begin` non-zero before the control's
+  // notification reaches its window (a zero answer refuses the input, and the control shows
+  // its model's state again), and with `begin` zero once an input taken was handled. The host
+  // takes it as a command of its own: it may change the documents the window shows. A null
+  // `input` stops the calls.
+  void (*watchWindowInput)(void* window,
+                           std::int32_t (*input)(void* data, HWND control, std::int32_t begin),
+                           void* data);
 };
 
 // ---- The desktop's choosers and prompts ---------------------------------------------------

@@ -1355,6 +1355,11 @@ std::int32_t DescribePageBox(void* window, char* out, std::size_t outSize) {
   return static_cast<std::int32_t>(text.size());
 }
 
+void WatchInput(void*, std::int32_t (*input)(void* data, HWND control, std::int32_t begin),
+                void* data) {
+  qs::gtkview::WatchWindowInput(input, data);
+}
+
 }  // namespace
 
 namespace qs::gtkview {
@@ -1394,6 +1399,7 @@ const qs::platform::GtkAppTable kAppTable = {
     &SetPageBox,
     &FocusPageBox,
     &DescribePageBox,
+    &WatchInput,
 };
 
 }  // namespace qs::gtkview

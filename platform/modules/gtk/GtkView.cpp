@@ -1116,7 +1116,6 @@ class GtkView final : public qs::platform::WindowView {
       gtk_window_set_transient_for(GTK_WINDOW(top), GTK_WINDOW(owner->outer));
     else if (GtkWidget* main = MainAppWindow())
       gtk_window_set_transient_for(GTK_WINDOW(top), GTK_WINDOW(main));  // a dialog of no owner
-    if ((StyleOf(window) & DS_MODALFRAME) != 0) gtk_window_set_modal(GTK_WINDOW(top), TRUE);
     qs::gtkview::PlaceOnScreen(window, top);
     mirror.outer = mirror.widget = top;
     mirror.fixed = fixed;
@@ -2053,15 +2052,41 @@ class GtkView final : public qs::platform::WindowView {
   }
 
   // ---- Widget signals ------------------------------------------------------------------
+  // The user's input to a control: its model updated and its notification sent by `action`.
+  // Input to a modeless window of the layer (a wizard, a palette) is told to the host that
+  // watches it, before and after; one the host refuses is not acted on, and the control shows
+  // its model's state again.
   template <typename Action>
   void FromView(HWND control, Action&& action) {
+    const bool watched = inputWatch_ != nullptr && InModelessWindow(control);
+    if (watched && inputWatch_(inputWatchData_, control, 1) == 0) {
+      if (IsWindow(control)) Sync(control, true);
+      return;
+    }
     const HWND outer = fromView_;
     fromView_ = control;
     action();
     fromView_ = outer;
     if (IsWindow(control)) Sync(control, true);
+    if (watched && inputWatch_ != nullptr) inputWatch_(inputWatchData_, control, 0);
   }
 
+  // True when the control belongs to a top-level dialog of the layer shown without a modal
+  // loop.
+  bool InModelessWindow(HWND control) {
+    const HWND top = GetAncestor(control, GA_ROOT);
+    const Mirror* mirror = top != nullptr ? Find(top) : nullptr;
+    return mirror != nullptr && mirror->kind == Kind::Dialog && GTK_IS_WINDOW(mirror->outer) &&
+           !qs::platform::DialogIsModal(top);
+  }
+
+ public:
+  void WatchWindowInput(qs::gtkview::WindowInputProc proc, void* data) {
+    inputWatch_ = proc;
+    inputWatchData_ = proc != nullptr ? data : nullptr;
+  }
+
+ private:
   static HWND HandleOf(gpointer widget) {
     return static_cast<HWND>(g_object_get_data(G_OBJECT(widget), "qs-hwnd"));
   }
@@ -2350,6 +2375,9 @@ class GtkView final : public qs::platform::WindowView {
     if (GTK_IS_WINDOW(mirror->outer)) {
       gtk_window_set_title(GTK_WINDOW(mirror->outer), Text(window).c_str());
       if (visible && !gtk_widget_get_visible(mirror->outer)) {
+        // Only a dialog shown by a modal loop holds the other windows back: a modeless one (a
+        // wizard, whatever its template's frame) leaves the window it serves usable.
+        gtk_window_set_modal(GTK_WINDOW(mirror->outer), qs::platform::DialogIsModal(window));
         // The dialog's scale is known once it is made (not yet as its window is).
         FitDialogFont(window, mirror->outer);
         if (qs::gtkview::IsPalette(window))
@@ -2860,6 +2888,8 @@ class GtkView final : public qs::platform::WindowView {
   std::map<HWND, Mirror> mirrors_;
   std::vector<qs::platform::PreTranslateHook> routes_;
   HWND fromView_ = nullptr;
+  qs::gtkview::WindowInputProc inputWatch_ = nullptr;
+  void* inputWatchData_ = nullptr;
   int syncing_ = 0;
   LastPress lastPress_;
   HWND lastMouseWindow_ = nullptr;  // the drawn window that last got the pointer's input
@@ -2951,6 +2981,9 @@ void ForgetAppWindow(HWND frame) {
   if (gView != nullptr) gView->ForgetAppWindow(frame);
 }
 void SettleFor(int milliseconds) { Settle(milliseconds); }
+void WatchWindowInput(WindowInputProc proc, void* data) {
+  if (gView != nullptr) gView->WatchWindowInput(proc, data);
+}
 GtkWindow* WindowOver(HWND owner) {
   if (gView == nullptr) return nullptr;
   GtkWidget* over = gView->WindowOver(owner != nullptr ? owner : GetFocus());

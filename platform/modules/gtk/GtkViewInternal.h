@@ -18,6 +18,10 @@ void AdoptAppWindow(HWND frame, GtkWidget* window);
 void ForgetAppWindow(HWND frame);
 // Runs GLib's main context until nothing is pending (at most `milliseconds`).
 void SettleFor(int milliseconds);
+// Told of the user's input to a modeless window of the layer (GtkAppTable's
+// watchWindowInput); null: none.
+using WindowInputProc = std::int32_t (*)(void* data, HWND control, std::int32_t begin);
+void WatchWindowInput(WindowInputProc proc, void* data);
 // The GTK window a dialog of `owner` stays over: the window showing the owner or its nearest
 // ancestor shown (null owner: the one holding the focus), else the application window; null
 // when none is shown.

@@ -239,7 +239,7 @@ TEST_F(WorkflowRun, LocksNeverReplaceAndFailuresLeaveNoDocumentBehindALock) {
 
   // A move that fails (the target's folder is a file) brings the document back, locked.
   folder_.Write("out/sub", "a file in the way");
-  EXPECT_FALSE(WorkflowMoveDocument(folder_ / "out/sub/deeper", In("")));
+  EXPECT_FALSE(WorkflowMoveDocument(In("a.lck"), folder_ / "out/sub/deeper", In("")));
   EXPECT_EQ(Alerts().size(), 1u);  // the reason
   EXPECT_EQ(ActivePath(), In("a.lck"));
   EXPECT_TRUE(fs::exists(In("a.lck")));
@@ -266,7 +266,7 @@ TEST_F(WorkflowRun, LocksNeverReplaceAndFailuresLeaveNoDocumentBehindALock) {
             std::string::npos)
       << alerts[0];
   EXPECT_NE(alerts[0].find("It was left in the input folder."), std::string::npos) << alerts[0];
-  EXPECT_TRUE(WorkflowMoveDocument(folder_ / "out", In("")));
+  EXPECT_TRUE(WorkflowMoveDocument(In("a.lck"), folder_ / "out", In("")));
   EXPECT_EQ(WorkflowOpenNextDocument(In(""), blockedSkip), WorkflowOpenResult::kNoneOpened);
   EXPECT_EQ(Alerts().size(), 1u);
   EXPECT_EQ(Files("in"), std::vector<std::string>{"0-damaged.pdf"});
@@ -277,16 +277,16 @@ TEST_F(WorkflowRun, LocksNeverReplaceAndFailuresLeaveNoDocumentBehindALock) {
 TEST_F(WorkflowRun, AMarkUpThatFailsIsReportedAndTheWorkflowGoesOn) {
   Put(kSample, "a.pdf");
   ASSERT_EQ(WorkflowOpenNextDocument(In(""), settings_.SkipFolder), WorkflowOpenResult::kOpened);
-  EXPECT_TRUE(WorkflowMarkup("No such dictionary"));
+  EXPECT_TRUE(WorkflowMarkup(In("a.lck"), "No such dictionary"));
   EXPECT_EQ(Alerts(), std::vector<std::string>{"Operation did not complete successfully."});
-  EXPECT_TRUE(WorkflowMarkup(""));  // no dictionary: nothing to do
+  EXPECT_TRUE(WorkflowMarkup(In("a.lck"), ""));  // no dictionary: nothing to do
   EXPECT_TRUE(Alerts().empty());
   EXPECT_TRUE(WorkflowRestoreInputFile(In("a.lck")));
   // Without a document the passes answer no; mark-up has nothing to do.
-  EXPECT_FALSE(WorkflowRedact());
-  EXPECT_FALSE(WorkflowRemoveMarkup(true, true, true, true));
-  EXPECT_TRUE(WorkflowMarkup("Sample names"));
-  EXPECT_FALSE(WorkflowMoveDocument(folder_ / "out", In("")));
+  EXPECT_FALSE(WorkflowRedact(In("a.lck")));
+  EXPECT_FALSE(WorkflowRemoveMarkup(In("a.lck"), true, true, true, true));
+  EXPECT_TRUE(WorkflowMarkup(In("a.lck"), "Sample names"));
+  EXPECT_FALSE(WorkflowMoveDocument(In("a.lck"), folder_ / "out", In("")));
   EXPECT_TRUE(Alerts().empty());
 }
 
@@ -321,8 +321,8 @@ TEST_F(WorkflowRun, ARedactionSaysWhatItLeftAndWhichMarksCameWithTheDocument) {
     SetUserDictionaryFile(c.dictionaries != nullptr ? fixtures + c.dictionaries : kDictionaries);
     Put(c.file, "a.pdf");
     ASSERT_EQ(WorkflowOpenNextDocument(In(""), settings_.SkipFolder), WorkflowOpenResult::kOpened);
-    EXPECT_TRUE(WorkflowMarkup(c.dictionary));
-    EXPECT_TRUE(WorkflowRedact());
+    EXPECT_TRUE(WorkflowMarkup(In("a.lck"), c.dictionary));
+    EXPECT_TRUE(WorkflowRedact(In("a.lck")));
     EXPECT_GT(CurrentSettings().Log.CharactersRedacted, 0);
     const std::vector<std::string> alerts = Alerts();
     if (c.told.empty()) {
@@ -338,11 +338,13 @@ TEST_F(WorkflowRun, ARedactionSaysWhatItLeftAndWhichMarksCameWithTheDocument) {
   }
 }
 
-// Starting closes the document open before asking for its changes to be saved: the front
-// end's question (a person at the screen) decides. Kept, nothing is taken and the wizard stays
-// at its start; let go, the workflow takes its document.
-TEST_F(WorkflowRun, StartingAsksBeforeClosingTheOpenDocument) {
+// The documents the person has open are no business of the workflow's: it never closes them
+// (nor asks about their changes), its documents open beside them, and each step works on the
+// workflow's own document while the person looks at another. The person's document with its
+// marks not saved stays as it was from start to end: its file, its marks and its window.
+TEST_F(WorkflowRun, ThePersonsOpenDocumentsStayAndTheStepsWorkOnTheWorkflowsOwn) {
   Put(kSample, "a.pdf");
+  Put(kSample, "b.pdf");
   const std::string mine = folder_.Write("mine.pdf", qs::test::Slurp(kSample));
   ASFileSys fileSys = ASGetDefaultFileSys();
   ASPathName name =
@@ -351,25 +353,92 @@ TEST_F(WorkflowRun, StartingAsksBeforeClosingTheOpenDocument) {
   ASFileSysReleasePath(fileSys, name);
   AVDoc open = AVDocOpenFromPDDoc(pdDoc, nullptr);
   PDDocRelease(pdDoc);
+  {
+    CAcrobatDoc doc(open);
+    CRedactingSettings& settings = CurrentSettings();
+    settings.PageSelection = 0;
+    settings.DictionaryToUse = "Sample names";
+    ASSERT_TRUE(MarkupDictionaryWords(settings, doc, true, false));
+  }
+  ASSERT_NE(PDDocGetFlags(AVDocGetPDDoc(open)) & PDDocNeedsSave, 0);
   ASSERT_TRUE(settings_.Save());
-  ShowWorkflowDialog();
   std::vector<AVDoc> asked;
-  bool letGo = false;
   qs::host::SetCloseQuestion([&](AVDoc doc) {
     asked.push_back(doc);
-    return letGo;
+    return true;
   });
+  const auto openDocs = [] {
+    std::vector<AVDoc> docs;
+    AVAppEnumDocs(
+        [](AVDoc doc, void* data) -> ASBool {
+          static_cast<std::vector<AVDoc>*>(data)->push_back(doc);
+          return true;
+        },
+        &docs);
+    return docs;
+  };
+  ShowWorkflowDialog();
   Press(IDC_WORKFLOW_NEXT);
-  EXPECT_EQ(asked, std::vector<AVDoc>{open});
-  EXPECT_EQ(GetWorkflowDialog()->GetStep(), CDlgWorkflow::kStart);
-  EXPECT_EQ(AVAppGetActiveDoc(), open);
-  EXPECT_EQ(Files("in"), std::vector<std::string>{"a.pdf"});
-  letGo = true;
-  Press(IDC_WORKFLOW_NEXT);
-  qs::host::SetCloseQuestion({});
-  EXPECT_EQ(asked.size(), 2u);
   EXPECT_EQ(GetWorkflowDialog()->GetStep(), CDlgWorkflow::kReviewMarkup);
   EXPECT_EQ(ActivePath(), In("a.lck"));
+  EXPECT_EQ(openDocs().size(), 2u);
+  // The person turns to their own document and presses "Perform Redacting", then "Done".
+  qs::host::BringDocToFront(open);
+  Press(IDC_WORKFLOW_NEXT);
+  EXPECT_EQ(GetWorkflowDialog()->GetStep(), CDlgWorkflow::kReviewResults);
+  Press(IDC_WORKFLOW_NEXT);
+  EXPECT_EQ(GetWorkflowDialog()->GetStep(), CDlgWorkflow::kContinue);
+  EXPECT_EQ(Files("out"), std::vector<std::string>{"a.pdf"});
+  int status = 0;
+  const std::string redacted =
+      qs::test::RunCommand("pdftotext " + qs::test::Quote(folder_ / "out/a.pdf") + " -", status);
+  for (const char* planted : kPlantedNames) EXPECT_EQ(redacted.find(planted), std::string::npos);
+  // The next document is taken past the person's, which is shown between documents.
+  EXPECT_EQ(AVAppGetActiveDoc(), open);
+  Press(IDC_WORKFLOW_NEXT);
+  EXPECT_EQ(GetWorkflowDialog()->GetStep(), CDlgWorkflow::kReviewMarkup);
+  EXPECT_EQ(ActivePath(), In("b.lck"));
+  Press(IDC_SKIP_FILE);
+  Press(IDC_WORKFLOW_NEXT);
+  EXPECT_EQ(GetWorkflowDialog()->GetStep(), CDlgWorkflow::kCompleted);
+  qs::host::SetCloseQuestion({});
+  EXPECT_TRUE(asked.empty());
+  EXPECT_EQ(openDocs(), std::vector<AVDoc>{open});
+  EXPECT_TRUE(qs::test::Slurp(mine) == qs::test::Slurp(kSample)) << "the person's file changed";
+  // Its marks are still there, nothing under them redacted.
+  EXPECT_NE(PDDocGetFlags(AVDocGetPDDoc(open)) & PDDocNeedsSave, 0);
+  const std::string kept = folder_ / "mine-now.pdf";
+  name = ASFileSysCreatePathName(fileSys, ASAtomFromString("Cstring"), kept.c_str(), nullptr);
+  PDDocSave(AVDocGetPDDoc(open), PDSaveFull, name, fileSys);
+  ASFileSysReleasePath(fileSys, name);
+  EXPECT_NE(qs::test::Uncompressed(kept).find("/Annots"), std::string::npos);
+  const std::string text =
+      qs::test::RunCommand("pdftotext " + qs::test::Quote(kept) + " -", status);
+  for (const char* planted : kPlantedNames) EXPECT_NE(text.find(planted), std::string::npos);
+}
+
+// "Skip This File" moves a document with no change as it is, byte for byte; one with changes
+// (the review's marks) is saved first, its marks in the file.
+TEST_F(WorkflowRun, ASkippedDocumentIsSavedOnlyWhenItChanged) {
+  Put(kSample, "a.pdf");
+  Put(kSample, "b.pdf");
+  const std::string original = qs::test::Slurp(kSample);
+  settings_.PerformMarkup = false;
+  ASSERT_TRUE(settings_.Save());
+  ShowWorkflowDialog();
+  Press(IDC_WORKFLOW_NEXT);
+  ASSERT_EQ(ActivePath(), In("a.lck"));
+  Press(IDC_SKIP_FILE);
+  EXPECT_EQ(GetWorkflowDialog()->GetStep(), CDlgWorkflow::kContinue);
+  EXPECT_TRUE(qs::test::Slurp(folder_ / "skip/a.pdf") == original) << "written anew";
+  Press(IDC_WORKFLOW_NEXT);
+  ASSERT_EQ(ActivePath(), In("b.lck"));
+  EXPECT_TRUE(WorkflowMarkup(In("b.lck"), "Sample names"));
+  Press(IDC_SKIP_FILE);
+  const std::string skipped = folder_ / "skip/b.pdf";
+  EXPECT_FALSE(qs::test::Slurp(skipped) == original) << "the review's marks were not saved";
+  EXPECT_TRUE(qs::test::PassesQpdfCheck(skipped));
+  EXPECT_NE(qs::test::Uncompressed(skipped).find("/Annots"), std::string::npos);
 }
 
 TEST_F(WorkflowRun, CancelClosesTheDocumentUnsavedAndRenamesItBack) {
@@ -530,13 +599,13 @@ TEST_F(WorkflowRun, OutputsNeverReplaceAFileNorFollowALink) {
 
   ASSERT_EQ(WorkflowOpenNextDocument(In(""), settings_.SkipFolder), WorkflowOpenResult::kOpened);
   ASSERT_EQ(ActivePath(), In("a.lck"));
-  EXPECT_TRUE(WorkflowMoveDocument(folder_ / "out", In("")));
+  EXPECT_TRUE(WorkflowMoveDocument(In("a.lck"), folder_ / "out", In("")));
   EXPECT_EQ(qs::test::Slurp(earlier), "an earlier output");
   EXPECT_TRUE(qs::test::PassesQpdfCheck(folder_ / "out/a_1.pdf"));
 
   ASSERT_EQ(WorkflowOpenNextDocument(In(""), settings_.SkipFolder), WorkflowOpenResult::kOpened);
   ASSERT_EQ(ActivePath(), In("one/r.lck"));
-  EXPECT_FALSE(WorkflowMoveDocument(folder_ / "out", In("")));
+  EXPECT_FALSE(WorkflowMoveDocument(In("one/r.lck"), folder_ / "out", In("")));
   EXPECT_TRUE(Mentions(Alerts(), (folder_ / "out/one") + " is a symbolic link"));
   EXPECT_EQ(ActivePath(), In("one/r.lck"));  // back for another try, a skip or a cancel
   EXPECT_TRUE(fs::is_empty(elsewhere));
@@ -571,7 +640,7 @@ TEST_F(WorkflowRun, ALockLeftByARunThatEndedIsOfferedAgain) {
   ASSERT_EQ(WorkflowOpenNextDocument(In(""), settings_.SkipFolder), WorkflowOpenResult::kOpened);
   EXPECT_EQ(ActivePath(), In("a.lck"));
   EXPECT_TRUE(Mentions(Alerts(), "The lock " + In("a.lck") + " was left behind"));
-  EXPECT_TRUE(WorkflowMoveDocument(folder_ / "out", In("")));
+  EXPECT_TRUE(WorkflowMoveDocument(In("a.lck"), folder_ / "out", In("")));
   EXPECT_FALSE(fs::exists(owner));
   EXPECT_EQ(Files("out"), std::vector<std::string>{"a.pdf"});
 }
