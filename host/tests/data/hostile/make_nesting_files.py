@@ -6,12 +6,12 @@ Type 3 font is drawn glyph by glyph with the procedure in /CharProcs). Each font
 glyphs: /b, a plain square, and /a, which shows "a" in the font again, so that drawing /a
 draws /a inside it without end:
   type3-self.pdf        /a shows "a" at the size it is drawn at, naming the font in the
-                        font's own /Resources (pdftocairo crashes on it)
+                        font's own /Resources
   type3-form.pdf        /a draws a form that shows "a" in the font
   type3-pattern.pdf     /a fills with a tiling pattern whose cell shows "a" in the font
-                        (pdftocairo does not end)
   type3-pair.pdf        font /A's /a shows "a" in font /B, whose /a shows "a" in /A
 The page shows "ba" in the font at 100 100, 20 points high, and "AB" in Helvetica.
+pdftocairo 22.12 crashes on all but type3-pattern.pdf, on which it does not end.
 
 Nested too deep (the host reads forms, patterns' cells and glyphs 256 deep):
   forms-300.pdf         300 forms, each drawing the next; the last shows "SSN 529-38-1047"
