@@ -6,17 +6,23 @@
 namespace qs::host::render {
 
 // Each copied stream's data: the document's stream's, as stored, read when the copy is
-// written (nothing is held in memory meanwhile).
+// read or written (nothing is held in memory meanwhile). Whether the reading succeeded is
+// passed on: a reading cut short (a decoder that stopped at its limit) is no data of that
+// length.
 class OnePageCopier::RawData : public QPDFObjectHandle::StreamDataProvider {
  public:
+  RawData() : StreamDataProvider(true) {}
   void Add(QPDFObjGen copy, QPDFObjectHandle from) { streams_[copy] = std::move(from); }
-  void provideStreamData(QPDFObjGen const& og, Pipeline* pipeline) override {
+  bool provideStreamData(QPDFObjGen const& og, Pipeline* pipeline, bool suppressWarnings,
+                         bool willRetry) override {
     const auto found = streams_.find(og);
     if (found == streams_.end()) {
       pipeline->finish();
-      return;
+      return false;
     }
-    found->second.pipeStreamData(pipeline, 0, qpdf_dl_none);
+    bool filtered = false;
+    return found->second.pipeStreamData(pipeline, &filtered, 0, qpdf_dl_none, suppressWarnings,
+                                        willRetry);
   }
 
  private:
@@ -71,12 +77,12 @@ void OnePageCopier::Finish() {
     auto [from, copy] = std::move(left_.back());
     left_.pop_back();
     if (from.isStream()) {
-      QPDFObjectHandle source = from.getDict();
+      // The data's length is the writer's to give: the document's /Length says what the
+      // file held, not what a stream whose data was replaced in memory holds now.
+      QPDFObjectHandle source = from.getDict().shallowCopy();
+      source.removeKey("/Length");
       const bool nothing = nothing_.count(from.getObjGen()) != 0;
-      if (nothing) {
-        source = source.shallowCopy();
-        source.removeKey("/Resources");
-      }
+      if (nothing) source.removeKey("/Resources");
       QPDFObjectHandle dict = CopyDirect(source, 0);
       copy.replaceDict(dict);
       if (nothing) {
