@@ -90,7 +90,7 @@ TEST_F(DeepNesting, WalksThatStopAtALimitFailWithTheirReason) {
         impl::PDDocInsertPages(target, PDBeforeFirstPage, source, 0, 1, 0, nullptr, nullptr,
                                nullptr, nullptr);
       }),
-      "damaged: page 1: what it names nests deeper than 10000 objects; it cannot be copied into "
+      "damaged: page 1: what it names nests deeper than 10000 levels; it cannot be copied into "
       "another document");
   EXPECT_EQ(impl::PDDocGetNumPages(target), 0);
   Page page(source, 0);

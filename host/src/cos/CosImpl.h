@@ -169,7 +169,7 @@ CosObj NewObject(CosDocRec& doc, QPDFObjectHandle handle, bool indirect);
 // out of what it copies, references to them becoming null, and so is one given at the top
 // (the null object), which qpdf would answer with an empty handle. qpdf's copy follows each
 // reference down the stack: an object whose references nest deeper than that can bear
-// (some 10,000 objects) raises kPDErrDamaged instead.
+// (some 10,000 arrays and dictionaries inside one another) raises kPDErrDamaged instead.
 QPDFObjectHandle CopyForeign(QPDF& to, QPDFObjectHandle object);
 
 }  // namespace qs::host::cos

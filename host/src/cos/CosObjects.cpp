@@ -79,7 +79,7 @@ QPDFObjectHandle cos::CopyForeign(QPDF& to, QPDFObjectHandle object) {
   if (CosDocRec* from = DocOfQpdf(object.getOwningQPDF())) DrawReachableUndrawn(*from, object);
   if (object.isIndirect() && ForeignCopyDepth(object, kMaxForeignCopyDepth) > kMaxForeignCopyDepth)
     Raise(kPDErrDamaged, "what it names nests deeper than " + std::to_string(kMaxForeignCopyDepth) +
-                             " objects; it cannot be copied into another document");
+                             " levels; it cannot be copied into another document");
   QPDFObjectHandle copy = to.copyForeignObject(object);
   return copy.isInitialized() ? copy : QPDFObjectHandle::newNull();
 }
