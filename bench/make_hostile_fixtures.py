@@ -17,6 +17,13 @@ Each is one Letter page that says what it is in Helvetica, with one hostile part
                       inflates to 5 GiB
   image-wide.pdf      an RGB image declaring a width of 177,956,970 samples and a height of 1,
                       with all its 533,870,910 bytes of samples (zeros) given
+  type3-self.pdf      a Type 3 font whose glyph "a" shows "a" in that font again, at the size
+                      it is drawn at (poppler's cairo drawing recurses until the stack
+                      overflows), used by a line of text: a file of about 1.5 KB
+  forms-20000.pdf     20,000 forms, each drawing the next, the last showing a line of text
+                      (about 3.6 MB: each form is a stream of its own)
+  patterns-5000.pdf   5,000 tiling patterns, each cell filled with the next, the last
+                      painting black; the page fills a square with the first
 
 The Flate data of the zeros is made without compressing gigabytes: one mebibyte of zeros is
 compressed once, ended with a full flush (so it refers to nothing before it and ends on a byte
@@ -278,6 +285,55 @@ def image_wide(path):
                       ZeroFlate(b"", 3 * width))
 
 
+def type3_self(path):
+    text = label("A Type 3 glyph that draws itself with its own font follows.") + \
+        b"BT /T3 40 Tf 72 600 Td (ba) Tj ET\n"
+    objects = page_objects(text, b"<< /Font << /F1 5 0 R /T3 6 0 R >> >>")
+    objects[5] = HELVETICA
+    objects[6] = (b"<< /Type /Font /Subtype /Type3 /FontMatrix [0.001 0 0 0.001 0 0]"
+                  b" /FontBBox [0 0 1000 1000] /CharProcs << /a 7 0 R /b 8 0 R >>"
+                  b" /Encoding << /Type /Encoding /Differences [97 /a /b] >> /FirstChar 97"
+                  b" /LastChar 98 /Widths [1000 1000] /Resources << /Font << /T3 6 0 R >> >> >>")
+    objects[7] = stream(b"", b"1000 0 d0 BT /T3 1000 Tf (a) Tj ET")
+    objects[8] = stream(b"", b"1000 0 0 0 1000 1000 d1 0 0 1000 1000 re f")
+    write_pdf(path, objects)
+    return []
+
+
+def forms_nested(path, count=20_000):
+    text = label(f"{count:,} forms follow, each drawing the next.") + b"/F0 Do\n"
+    objects = page_objects(text, b"<< /Font << /F1 5 0 R >> /XObject << /F0 10 0 R >> >>")
+    objects[5] = HELVETICA
+    for k in range(count):
+        if k == count - 1:
+            data = label("The innermost form: SSN 529-38-1047.", y=700)
+            resources = b"<< /Font << /F1 5 0 R >> >>"
+        else:
+            data = b"/F%d Do" % (k + 1)
+            resources = b"<< /XObject << /F%d %d 0 R >> >>" % (k + 1, 11 + k)
+        objects[10 + k] = stream(b"/Type /XObject /Subtype /Form /BBox [0 0 %d %d] /Resources "
+                                 % PAGE + resources, data)
+    write_pdf(path, objects)
+    return []
+
+
+def patterns_nested(path, count=5_000):
+    text = label(f"{count:,} tiling patterns follow, each cell filled with the next.") + \
+        b"/Pattern cs /P0 scn 72 300 300 300 re f\n"
+    objects = page_objects(text, b"<< /Font << /F1 5 0 R >> /Pattern << /P0 10 0 R >> >>")
+    objects[5] = HELVETICA
+    for k in range(count):
+        if k == count - 1:
+            data, resources = b"0 g 0 0 10 10 re f", b"<< >>"
+        else:
+            data = b"/Pattern cs /P%d scn 0 0 10 10 re f" % (k + 1)
+            resources = b"<< /Pattern << /P%d %d 0 R >> >>" % (k + 1, 11 + k)
+        objects[10 + k] = stream(b"/PatternType 1 /PaintType 1 /TilingType 1 /BBox [0 0 10 10]"
+                                 b" /XStep 10 /YStep 10 /Resources " + resources, data)
+    write_pdf(path, objects)
+    return []
+
+
 def plain(path):
     """Not hostile: an ordinary page of text, for what each run costs on any page."""
     lines = [label("An ordinary page: the cost of starting and of reading one page.")]
@@ -300,6 +356,9 @@ FIXTURES = {
     "objstm-bomb.pdf": objstm_bomb,
     "image-bomb.pdf": image_bomb,
     "image-wide.pdf": image_wide,
+    "type3-self.pdf": type3_self,
+    "forms-20000.pdf": forms_nested,
+    "patterns-5000.pdf": patterns_nested,
 }
 
 

@@ -18,6 +18,8 @@
 #include "DialogCli.h"
 #include "MenusCli.h"
 #include "as/Files.h"
+#include "content/PageContent.h"
+#include "pd/PDImpl.h"
 #include "render/PageRender.h"
 #include "runtime/ExtensionManager.h"
 #include "runtime/HostImpl.h"
@@ -261,6 +263,10 @@ int RunRenderCommand(const std::string& file, int page, double dpi, std::string 
                                std::to_string(count) + " pages)");
     p = impl::PDDocAcquirePage(doc, page - 1);
     qs::host::render::PageRender::WritePng(p, dpi, output);
+    // What the page was drawn without, and why.
+    for (const std::string& w :
+         qs::host::content::DocContent::Of(*qs::host::pd::Page(p, "render").doc->cos)->Warnings())
+      std::fprintf(stderr, "qshost: %s: warning: %s\n", file.c_str(), w.c_str());
     impl::PDPageRelease(p);
     impl::PDDocClose(doc);
     return 0;

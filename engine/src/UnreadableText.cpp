@@ -73,6 +73,23 @@ bool ReadThere(const std::vector<CReadCharacter>& read, const ASFixedRect& box) 
 void ReportUnreadableText(CRedactingSettings& settings, PDWordFinder finder, CAcrobatPage& page,
                           int pageIndex) {
   const CString where = "page " + std::to_string(pageIndex + 1) + ": ";
+  // Content the search never read: forms (or patterns' cells) nested too deep.
+  std::vector<CString> unread;
+  try {
+    PDWordFinderEnumUnreadContent(
+        finder, pageIndex,
+        [](const char* what, void* data) -> ASBool {
+          static_cast<std::vector<CString>*>(data)->push_back(what != nullptr ? what : "");
+          return true;
+        },
+        &unread);
+  } catch (const HostError& e) {
+    RethrowIfFatal(e);
+    settings.LogWarning(where + "whether all of its content was searched could not be told",
+                        " (" + HostErrorText(e) + ")");
+  }
+  for (const CString& what : unread)
+    settings.LogWarning(where + what + "; the text inside was not searched");
   std::vector<CUnreadableFontText> fonts;
   try {
     PDWordFinderEnumUnreadableText(

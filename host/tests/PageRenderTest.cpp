@@ -3,6 +3,7 @@
 // is drawn, from a copy that holds that page alone.
 #include <platform/Gdi.h>
 
+#include "content/PageContent.h"
 #include "render/PageRender.h"
 
 #include "ContentTestSupport.h"
@@ -182,6 +183,92 @@ TEST(PageRender, TheAnnotationsAreDrawnFromAFileOfTheirAppearancesAlone) {
   EXPECT_LT(gray(40, 35), 128);  // the border's left side, one point wide
   EXPECT_EQ(gray(65, 35), 255);  // its hollow middle
   EXPECT_EQ(gray(20, 80), 255);  // the content's square is not in this file
+}
+
+// The warnings drawing left on the page's document.
+std::vector<std::string> DrawingWarnings(PDPage page) {
+  PDPageRec& p = qs::host::pd::Page(page, "test");
+  return qs::host::content::DocContent::Of(*p.doc->cos)->Warnings();
+}
+
+// The page drawn at 72 dpi on a white 200 x 200 bitmap (user space [0 200], y down).
+struct Drawn {
+  explicit Drawn(PDPage page) : canvas(200, 200, RGB(255, 255, 255)) {
+    const ASFixedMatrix m{1 << 16, 0, 0, -(1 << 16), 0, 200 << 16};
+    impl::PDPageDrawContentsToWindowEx(page, nullptr, canvas.dc, false, &m, 0, nullptr, nullptr,
+                                       nullptr);
+  }
+  bool Black(int x, int y) const { return GetPixel(canvas.dc, x, y) == RGB(0, 0, 0); }
+  Canvas canvas;
+};
+
+// Type 3 glyphs that draw their own font again (data/hostile/make_nesting_files.py;
+// pdftocairo crashes on three and does not end on the fourth): the copy holds each such
+// glyph's procedure with nothing in it, and the font's other glyph whole. The page draws,
+// the square and the plain glyph /b, and says what it was drawn without.
+TEST(PageRender, GlyphsThatDrawTheirOwnFontAreLeftOutOfTheCopy) {
+  const struct {
+    const char* file;
+    std::vector<std::string> fonts;  // as the page's resources name them
+  } cases[] = {{"type3-self.pdf", {"/T3"}},
+               {"type3-form.pdf", {"/T3"}},
+               {"type3-pattern.pdf", {"/T3"}},
+               {"type3-pair.pdf", {"/T3", "/B"}}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.file);
+    Doc doc(Fixture(std::string("hostile/") + c.file));
+    Page page(doc, 0);
+    const std::string one = PageRender::OnePagePdf(page);
+    QPDF copy;
+    copy.processMemoryFile(c.file, one.data(), one.size());
+    size_t fonts = 0;
+    for (QPDFObjectHandle font : copy.getAllObjects()) {
+      if (!font.isDictionary() || !font.getKey("/Subtype").isNameAndEquals("/Type3")) continue;
+      ++fonts;
+      QPDFObjectHandle procs = font.getKey("/CharProcs");
+      EXPECT_EQ(procs.getKey("/a").getStreamData()->getSize(), 0u);
+      EXPECT_GT(procs.getKey("/b").getStreamData()->getSize(), 0u);
+    }
+    EXPECT_EQ(fonts, c.fonts.size());
+    std::vector<std::string> expected;
+    for (const std::string& font : c.fonts)
+      expected.push_back("page 1: glyph /a of Type 3 font " + font +
+                         " draws with that font itself (directly or through forms, patterns or "
+                         "other fonts); the page is drawn without the glyph");
+    EXPECT_EQ(DrawingWarnings(page), expected);
+
+    const Drawn drawn(page);
+    EXPECT_TRUE(drawn.Black(30, 170));    // the square
+    EXPECT_TRUE(drawn.Black(110, 90));    // glyph /b at 100 100, 20 points
+    EXPECT_FALSE(drawn.Black(130, 90));   // glyph /a after it
+    EXPECT_FALSE(drawn.Black(100, 150));  // nothing else
+    // Drawn again, nothing more is said.
+    const Drawn again(page);
+    EXPECT_EQ(DrawingWarnings(page).size(), c.fonts.size());
+  }
+}
+
+// Forms and tiling patterns nested past 256: what lies deeper draws nothing (the 257th
+// pattern's cell is empty, so the area the page fills with the first, which the 300th would
+// paint black, stays white), and the page says so once, naming where it was cut.
+TEST(PageRender, ContentNestedPastTheLimitIsDrawnWithoutWhatLiesDeeper) {
+  const struct {
+    const char* file;
+    const char* cut;
+  } cases[] = {{"forms-300.pdf", "form /F256"}, {"patterns-300.pdf", "pattern /P256"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.file);
+    Doc doc(Fixture(std::string("hostile/") + c.file));
+    Page page(doc, 0);
+    const Drawn drawn(page);
+    EXPECT_TRUE(drawn.Black(30, 170));
+    EXPECT_FALSE(drawn.Black(140, 60));
+    EXPECT_EQ(DrawingWarnings(page),
+              std::vector<std::string>{"page 1: forms, patterns and glyphs nested deeper than "
+                                       "256 (from " +
+                                       std::string(c.cut) +
+                                       "); the page is drawn without what lies deeper"});
+  }
 }
 
 }  // namespace page_render_test

@@ -256,4 +256,80 @@ TEST_F(QshostHostileFiles, FontAndImageBombsAreBounded) {
   }
 }
 
+// Type 3 glyphs that draw their own font again, directly, through a form, a pattern or
+// another Type 3 font (make_nesting_files.py; pdftocairo crashes on three and does not end
+// on the fourth): the render command draws each page without the glyph and says so, and
+// "Convert Page Content To Image" converts them all in one process.
+TEST_F(QshostHostileFiles, GlyphsThatDrawThemselvesAreLeftOut) {
+  const char* const files[] = {"type3-self.pdf", "type3-form.pdf", "type3-pattern.pdf",
+                               "type3-pair.pdf"};
+  std::string inputs;
+  for (const char* file : files) {
+    SCOPED_TRACE(file);
+    int status = -1;
+    const std::string png = temp_ / "page.png";
+    const std::string out = Qshost(
+        "render " + Quote(Hostile(file)) + " --page 1 --dpi 72 --output " + Quote(png), status);
+    ASSERT_EQ(status, 0) << out;
+    EXPECT_NE(out.find("warning: page 1: glyph /a of Type 3 font /T3 draws with that font itself"),
+              std::string::npos)
+        << out;
+    EXPECT_EQ(Pixel(png, 30, 170), 0x000000);  // the square
+    EXPECT_EQ(Pixel(png, 110, 90), 0x000000);  // glyph /b
+    EXPECT_EQ(Pixel(png, 130, 90), 0xFFFFFF);  // glyph /a, left out
+    inputs += " " + Quote(Hostile(file));
+  }
+  int status = -1;
+  const std::string out = Qshost(
+      "batch --command 'Convert Page Content To Image' --jobs 1 --output-folder out" + inputs,
+      status);
+  EXPECT_EQ(status, 0) << out;
+  EXPECT_NE(out.find("4 of 4 files written"), std::string::npos) << out;
+}
+
+// Content nested past what the host reads (make_nesting_files.py): 300 forms and 20,000
+// (made here), each drawing the next, and 300 tiling patterns, each cell filled with the
+// next, are drawn without what lies deeper, saying so, and their words read as deep as the
+// host reads; 60,000 clips nested around a line of text are read and drawn whole.
+TEST_F(QshostHostileFiles, ContentNestedTooDeepIsBounded) {
+  int status = -1;
+  const std::string made = RunCommand(
+      "/usr/bin/python3 " +
+          Quote(std::string(QS_SOURCE_DIR) + "/host/tests/data/hostile/make_nesting_files.py") +
+          " --deep " + Quote(temp_ / "deep"),
+      status);
+  ASSERT_EQ(status, 0) << made;
+  const struct {
+    std::string file;
+    std::string cut;  // where drawing stops ("" none)
+    bool ssnRead;     // the words hold the SSN
+  } cases[] = {{Hostile("forms-300.pdf"), "form /F256", false},
+               {temp_ / "deep/forms-20000.pdf", "form /F256", false},
+               {Hostile("patterns-300.pdf"), "pattern /P256", false},
+               {Hostile("clips-60k.pdf"), "", true}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.file);
+    const std::string png = temp_ / "page.png";
+    std::string out =
+        Qshost("render " + Quote(c.file) + " --page 1 --dpi 72 --output " + Quote(png), status);
+    ASSERT_EQ(status, 0) << out;
+    EXPECT_EQ(Pixel(png, 30, 170), 0x000000);  // the square
+    EXPECT_EQ(Pixel(png, 140, 60), 0xFFFFFF);  // no pattern cell past the limit
+    if (c.cut.empty()) {
+      EXPECT_EQ(out.find("warning:"), std::string::npos) << out;
+    } else {
+      EXPECT_NE(out.find("warning: page 1: forms, patterns and glyphs nested deeper than 256 "
+                         "(from " +
+                         c.cut + "); the page is drawn without what lies deeper"),
+                std::string::npos)
+          << out;
+    }
+    out = Qshost("words " + Quote(c.file), status);
+    ASSERT_EQ(status, 0) << out;
+    EXPECT_EQ(out.find("529-38-1047") != std::string::npos, c.ssnRead) << out;
+    out = Qshost("content " + Quote(c.file), status);
+    EXPECT_EQ(status, 0) << out.substr(0, 2000);
+  }
+}
+
 }  // namespace qshost_hostile_files_test

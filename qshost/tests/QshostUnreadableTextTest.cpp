@@ -156,4 +156,36 @@ TEST_F(QshostUnreadableText, EachFontSaysWhyItsTextCannotBeRead) {
   EXPECT_NE(out.find("1 of 1 files written, 1 with warnings"), std::string::npos) << out;
 }
 
+// Hand-written (host/tests/data/hostile/make_nesting_files.py): 300 forms, each drawing the
+// next, the last showing an SSN, and the same with 20,000 forms (made here). Neither reader
+// reads forms deeper than 256 (poppler no deeper than 100): the SSN is not found, and each
+// search says that the text inside was not searched. The files are written, counted "with
+// warnings".
+TEST_F(QshostUnreadableText, TextNestedTooDeepIsAWarning) {
+  const std::string script =
+      std::string(QS_SOURCE_DIR) + "/host/tests/data/hostile/make_nesting_files.py";
+  int status = -1;
+  const std::string made =
+      RunCommand("/usr/bin/python3 " + Quote(script) + " --deep " + Quote(temp_.Path()), status);
+  ASSERT_EQ(status, 0) << made;
+  fs::copy_file(fs::path(script).parent_path() / "forms-300.pdf", temp_ / "forms-300.pdf");
+  const std::string out = Batch(
+      "--command 'Mark Up Text Patterns' --command 'Redact Document' "
+      "--set PatternMatchingSettings/MarkupSSN=true --output-folder out forms-300.pdf "
+      "forms-20000.pdf",
+      status);
+  EXPECT_EQ(status, 0) << out;
+  const std::string warning =
+      "warning: page 1: forms nested deeper than 256; the text inside was not searched";
+  EXPECT_EQ(WarningLines(out), (std::vector<std::string>{warning, warning})) << out;
+  EXPECT_NE(out.find("2 of 2 files written, 2 with warnings"), std::string::npos) << out;
+  std::ifstream log(temp_ / "forms-300.htm");
+  const std::string html((std::istreambuf_iterator<char>(log)), std::istreambuf_iterator<char>());
+  EXPECT_EQ(CountOf(html,
+                    "Warning: page 1: forms nested deeper than 256; the text inside was "
+                    "not searched"),
+            1u)
+      << html.substr(0, 3000);
+}
+
 }  // namespace qshost_unreadable_text_test

@@ -70,3 +70,8 @@ struct PDUnreadableText {
 };
 // Called once for each font and reason, in the order the page first shows them; false stops.
 using PDUnreadableTextProc = ASBool (*)(const PDUnreadableText* text, void* clientData);
+
+// PDWordFinderEnumUnreadContent: content of a page whose text the word finder never read,
+// as UTF-8 text that says what it is ("forms nested deeper than 256"). Borrowed for the
+// call; false stops.
+using PDUnreadContentProc = ASBool (*)(const char* what, void* clientData);

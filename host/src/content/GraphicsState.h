@@ -99,7 +99,23 @@ struct TextClipRun;
 // One step of the clipping path: a path (in the coordinates of `ctm`) or the glyphs of a
 // text object. The clip of a state is the intersection along the parent chain.
 struct ClipNode {
-  std::shared_ptr<const ClipNode> parent;
+  ClipNode() = default;
+  ClipNode(const ClipNode&) = default;
+  ClipNode& operator=(const ClipNode&) = default;
+  // The steps this one alone holds go with it one after another, not each inside the
+  // release of the one after it: content may nest hundreds of thousands of clips (q ... W n,
+  // nested), and releasing such a chain step inside step overflows the stack.
+  ~ClipNode() {
+    std::shared_ptr<const ClipNode> next = std::move(parent);
+    while (next != nullptr && next.use_count() == 1) {
+      // The last holder: its parent is taken before it goes, so it goes with none.
+      std::shared_ptr<const ClipNode> after = std::move(next->parent);
+      next = std::move(after);
+    }
+  }
+
+  // Mutable so that a step going last can hand its parent on (see the destructor).
+  mutable std::shared_ptr<const ClipNode> parent;
   std::shared_ptr<const PathData> path;
   bool evenOdd = false;
   Matrix ctm;

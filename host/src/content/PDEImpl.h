@@ -241,6 +241,7 @@ struct PDEContentRec : PDEObjectRec {
   // Read as empty because its form closes a cycle or nests deeper than kPDEMaxFormDepth:
   // what the form draws is given up, and a form rewritten around it draws nothing there.
   bool cut = false;
+  bool tooDeep = false;  // cut because it nests too deep: what it shows was never read
   qs::host::content::EditFlag changed;  // elements were added, removed or edited
 };
 

@@ -99,6 +99,7 @@ PDEContentRec* InnerContent(PDEElementRec& element) {
       form.content = MakeRef<PDEContentRec>();
       form.content->resources = resources;
       form.content->cut = true;
+      form.content->tooDeep = !cycle;
     } else {
       const std::string data = StreamBytes(stream, "form " + form.xobject.name);
       forms.push_back(og);

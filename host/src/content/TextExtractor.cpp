@@ -305,9 +305,11 @@ class Walk {
   void Cells(PDEElementRec& element, const GraphicsState& gs, QPDFObjectHandle pattern,
              const std::string& name, const Matrix& toStart) {
     const QPDFObjGen og = pattern.getObjGen();
-    if (active_.size() >= static_cast<size_t>(ContentInterpreter::kMaxFormDepth) ||
-        active_.count(og) != 0)
+    if (active_.count(og) != 0) return;
+    if (active_.size() >= static_cast<size_t>(ContentInterpreter::kMaxFormDepth)) {
+      out_.TooDeep(true);
       return;
+    }
     const std::vector<Matrix> places = CellPlacements(element, pattern, toStart, kMaxCells);
     if (places.empty()) return;
     PDEContentRec* cell = CellContent(element, pattern, name);
@@ -406,10 +408,12 @@ class Walk {
                          : " nests deeper than " +
                                std::to_string(ContentInterpreter::kMaxFormDepth) + " forms") +
                    "; not entered");
+      if (!loop) out_.TooDeep(false);
       return;
     }
     PDEContentRec* inner = InnerContent(form);
     if (inner == nullptr) return;
+    if (inner->tooDeep) out_.TooDeep(false);
     active_.insert(og);
     // Its text is clipped to its box, and by the clip it is drawn under.
     const Matrix formToStart = form.formMatrix.Then(form.gs->ctm).Then(toStart);

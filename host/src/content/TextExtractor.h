@@ -111,6 +111,9 @@ class ExtractedTextSink {
   // of a tiling pattern's cell, named `name` in the resources of the content that draws it.
   virtual void EnterForm(const std::string& /*name*/, bool /*pattern*/) {}
   virtual void LeaveForm() {}
+  // A form (`pattern` false) or a tiling pattern's cell nests deeper than
+  // ContentInterpreter::kMaxFormDepth: it was not read, and no text it shows was given.
+  virtual void TooDeep(bool /*pattern*/) {}
 };
 
 // The walk of ExtractText, reported to `sink` instead of kept: a reader of the characters

@@ -167,7 +167,9 @@ CosObj NewObject(CosDocRec& doc, QPDFObjectHandle handle, bool indirect);
 // (qpdf's foreign copy, which copies a graph once per pair of documents). A node of the
 // page tree (/Type /Pages) is no value another document can hold: qpdf leaves such nodes
 // out of what it copies, references to them becoming null, and so is one given at the top
-// (the null object), which qpdf would answer with an empty handle.
+// (the null object), which qpdf would answer with an empty handle. qpdf's copy follows each
+// reference down the stack: an object whose references nest deeper than that can bear
+// (some 10,000 arrays and dictionaries inside one another) raises kPDErrDamaged instead.
 QPDFObjectHandle CopyForeign(QPDF& to, QPDFObjectHandle object);
 
 }  // namespace qs::host::cos

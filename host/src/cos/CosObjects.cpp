@@ -1,9 +1,12 @@
 // The Cos calls on objects: types, identity, scalars, dictionaries, arrays, enumeration,
 // copies and the document's catalog and information dictionary.
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <limits>
+#include <set>
 #include <stdexcept>
+#include <string>
 #include <vector>
 
 #include "cos/CosImpl.h"
@@ -11,11 +14,72 @@
 
 namespace qs::host {
 
+namespace {
+
+// How deep qpdf's foreign copy of `object` calls itself: it enters each array, dictionary
+// and stream it reaches inside the call for the one that names it, an indirect object the
+// first time only (not a page below the top nor a node of the page tree). Walked the same
+// way here on a stack of our own, from nothing copied yet (qpdf, which remembers what it
+// copied before, goes no deeper); stops counting past `most`.
+size_t ForeignCopyDepth(QPDFObjectHandle object, size_t most) {
+  struct Frame {
+    QPDFObjectHandle value;
+    std::vector<QPDFObjectHandle> items;  // what it names, in the order qpdf enters them
+    size_t next = 0;
+    bool indirect = false;
+  };
+  std::set<QPDFObjGen> entered;
+  std::set<QPDFObjGen> open;
+  std::vector<Frame> stack;
+  size_t deepest = 0;
+  const auto enter = [&](QPDFObjectHandle value, bool top) {
+    if (value.isDictionaryOfType("/Pages")) return;
+    const bool indirect = value.isIndirect();
+    if (indirect) {
+      const QPDFObjGen og = value.getObjGen();
+      if (open.count(og) != 0 || !entered.insert(og).second) return;
+      if (!top && value.isDictionaryOfType("/Page")) return;
+      open.insert(og);
+    }
+    Frame frame{value, {}, 0, indirect};
+    if (value.isArray()) {
+      frame.items = value.getArrayAsVector();
+    } else if (value.isDictionary()) {
+      for (auto& [key, item] : value.ditems()) frame.items.push_back(item);
+    } else if (value.isStream()) {
+      frame.items.push_back(value.getDict());
+    }
+    stack.push_back(std::move(frame));
+    deepest = std::max(deepest, stack.size());
+  };
+  enter(object, true);
+  while (!stack.empty() && deepest <= most) {
+    Frame& top = stack.back();
+    if (top.next == top.items.size()) {
+      if (top.indirect) open.erase(top.value.getObjGen());
+      stack.pop_back();
+      continue;
+    }
+    QPDFObjectHandle item = top.items[top.next++];
+    enter(item, false);
+  }
+  return deepest;
+}
+
+// As deep as qpdf's foreign copy may call itself: 10,000 nested forms made some 40,000 calls
+// and still ran; 20,000 overflowed the stack.
+constexpr size_t kMaxForeignCopyDepth = 10'000;
+
+}  // namespace
+
 QPDFObjectHandle cos::CopyForeign(QPDF& to, QPDFObjectHandle object) {
   if (object.isDictionaryOfType("/Pages")) return QPDFObjectHandle::newNull();
   // What the copy reaches is copied as it stands: its owed appearances are drawn first (and
   // only its own: a page's picture copies the fonts of one page, not 30,000 marks drawn).
   if (CosDocRec* from = DocOfQpdf(object.getOwningQPDF())) DrawReachableUndrawn(*from, object);
+  if (object.isIndirect() && ForeignCopyDepth(object, kMaxForeignCopyDepth) > kMaxForeignCopyDepth)
+    Raise(kPDErrDamaged, "what it names nests deeper than " + std::to_string(kMaxForeignCopyDepth) +
+                             " levels; it cannot be copied into another document");
   QPDFObjectHandle copy = to.copyForeignObject(object);
   return copy.isInitialized() ? copy : QPDFObjectHandle::newNull();
 }
@@ -69,14 +133,24 @@ void CheckIndex(const char* call, ASTArraySize index, ASTArraySize limit) {
 //   null), or copied when asked, except a node of the page tree. Nothing of an earlier copy
 //   is reused there: qpdf's foreign copy remembers what it copied and would hand out the
 //   first copy again.
-// Every indirect object is copied once per copier, so cycles close on the copies.
+// Every indirect object is copied once per copier, so cycles close on the copies. An
+// indirect object's copy is made at once and filled from a list of those left to fill, not
+// inside the copy of what names it: however deep the objects nest, the copy costs the stack
+// of the shallowest.
 class Copier {
  public:
   Copier(CosDocRec& to, bool across, bool copyIndirect)
       : to_(to), across_(across), copyIndirect_(copyIndirect) {}
 
   QPDFObjectHandle CopyTop(QPDFObjectHandle object) {
-    return object.isIndirect() ? CopyIndirect(object) : CopyDirect(object);
+    QPDFObjectHandle top = object.isIndirect() ? CopyIndirect(object) : CopyDirect(object);
+    while (!left_.empty()) {
+      auto [from, copy] = std::move(left_.back());
+      left_.pop_back();
+      Fill(from, copy);
+    }
+    // A copy filled after it was made is read again: the filled object.
+    return top.isIndirect() ? to_.qpdf->getObject(top.getObjGen()) : top;
   }
 
  private:
@@ -94,23 +168,26 @@ class Copier {
     return CopyIndirect(object);
   }
 
+  // The copy's number exists before its entries are copied, so cycles end at it. (The
+  // stand-in is not null: qpdf drops entries whose value is null, references included.)
   QPDFObjectHandle CopyIndirect(QPDFObjectHandle object) {
-    const QPDFObjGen og = object.getObjGen();
+    QPDFObjectHandle copy = object.isStream()
+                                ? to_.qpdf->newStream()
+                                : to_.qpdf->makeIndirectObject(QPDFObjectHandle::newDictionary());
+    copies_[object.getObjGen()] = copy;
+    left_.emplace_back(object, copy);
+    return copy;
+  }
+
+  void Fill(QPDFObjectHandle object, QPDFObjectHandle copy) {
     if (object.isStream()) {
-      QPDFObjectHandle copy = to_.qpdf->newStream();
-      copies_[og] = copy;
       QPDFObjectHandle dict = CopyDirect(object.getDict());
       copy.replaceDict(dict);
       copy.replaceStreamData(object.getRawStreamData(), dict.getKey("/Filter"),
                              dict.getKey("/DecodeParms"));
-      return copy;
+      return;
     }
-    // The copy's number exists before its entries are copied, so cycles end at it. (The
-    // stand-in is not null: qpdf drops entries whose value is null, references included.)
-    QPDFObjectHandle copy = to_.qpdf->makeIndirectObject(QPDFObjectHandle::newDictionary());
-    copies_[og] = copy;
     to_.qpdf->replaceObject(copy.getObjGen(), CopyDirect(object));
-    return to_.qpdf->getObject(copy.getObjGen());
   }
 
   QPDFObjectHandle CopyDirect(QPDFObjectHandle object) {
@@ -135,6 +212,7 @@ class Copier {
   bool across_;
   bool copyIndirect_;
   std::map<QPDFObjGen, QPDFObjectHandle> copies_;
+  std::vector<std::pair<QPDFObjectHandle, QPDFObjectHandle>> left_;  // to fill: from, copy
 };
 
 struct EnumEntry {

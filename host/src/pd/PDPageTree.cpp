@@ -210,8 +210,17 @@ std::vector<QPDFObjectHandle> CopyPages(PDDocRec& target, PDDocRec& source, ASIn
   std::vector<QPDFObjectHandle> pages = PreparePages(source, first, count, withAnnots, annots);
   const bool foreign = &target != &source;
   QPDF& to = *target.cos->qpdf;
-  if (foreign)
-    for (QPDFObjectHandle& page : pages) page = cos::CopyForeign(to, page);
+  if (foreign) {
+    for (size_t i = 0; i < pages.size(); ++i) {
+      try {
+        pages[i] = cos::CopyForeign(to, pages[i]);
+      } catch (const HostError& e) {
+        if (e.Code() != kPDErrDamaged) throw;
+        Raise(e.Code(),
+              "page " + std::to_string(first + static_cast<ASInt32>(i) + 1) + ": " + e.Detail());
+      }
+    }
+  }
   for (size_t i = 0; i < pages.size(); ++i) {
     if (annots[i].getArrayNItems() == 0) continue;
     QPDFObjectHandle list = QPDFObjectHandle::newArray();

@@ -1,4 +1,5 @@
 // Walking the steps of a clip: one stable element per step, whose matrix edits reach the step.
+#include <algorithm>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -58,7 +59,8 @@ std::vector<std::shared_ptr<const ClipNode>> Steps(const PDEElementRec& owner) {
           ? *static_cast<const PDETextRec&>(owner).runs[0].gs
           : *owner.gs;
   std::vector<std::shared_ptr<const ClipNode>> chain;
-  for (auto node = gs.clip; node; node = node->parent) chain.insert(chain.begin(), node);
+  for (auto node = gs.clip; node; node = node->parent) chain.push_back(node);
+  std::reverse(chain.begin(), chain.end());
   return chain;
 }
 

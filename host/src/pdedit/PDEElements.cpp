@@ -225,6 +225,7 @@ PDEContentRec::PDEContentRec(const PDEContentRec& other)
       resources(other.resources),
       forms(other.forms),
       cut(other.cut),
+      tooDeep(other.tooDeep),
       changed(other.changed) {
   elems.reserve(other.elems.size());
   for (PDEElementRec* e : other.elems)

@@ -1,5 +1,6 @@
 // The PDFEditWrite calls on content lists and elements, writing content back, and setting
 // a page's content.
+#include <algorithm>
 #include <memory>
 #include <set>
 #include <string>
@@ -217,7 +218,8 @@ void PDEClipRemoveElems(PDEClip clip, ASInt32 index, ASInt32 count) {
   PDEElementRec& owner = *static_cast<PDEClipRec*>(clip)->owner;
   const auto strip = [&](GraphicsState& gs) {
     std::vector<std::shared_ptr<const ClipNode>> chain;
-    for (auto node = gs.clip; node; node = node->parent) chain.insert(chain.begin(), node);
+    for (auto node = gs.clip; node; node = node->parent) chain.push_back(node);
+    std::reverse(chain.begin(), chain.end());
     if (index < 0 || count < 0 ||
         static_cast<size_t>(index) + static_cast<size_t>(count) > chain.size())
       Raise(kASErrBadParameter, "PDEClipRemoveElems: range out of the clip");

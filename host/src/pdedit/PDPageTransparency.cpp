@@ -1,6 +1,7 @@
 // Whether a page uses transparency: a transparency group, constant opacity below 1, a soft
 // mask or a blend mode other than Normal, on the page or in anything its resources draw.
 #include <set>
+#include <string>
 
 #include "content/PageContent.h"
 #include "pd/PDImpl.h"
@@ -36,8 +37,21 @@ class TransparencyFinder {
     return seen_.insert(object.getObjGen()).second;
   }
 
+  // Each form, pattern or font whose resources are read is one step deeper: past
+  // kPDEMaxFormDepth the page fails rather than overflow the stack (20,000 forms nested).
   bool InResources(QPDFObjectHandle resources) {
     if (!resources.isDictionary() || !FirstVisit(resources)) return false;
+    if (depth_ >= kPDEMaxFormDepth)
+      Raise(kPDErrDamaged, "forms, patterns and Type 3 fonts nested deeper than " +
+                               std::to_string(kPDEMaxFormDepth) +
+                               "; whether the page uses transparency cannot be told");
+    ++depth_;
+    const bool found = InNamed(resources);
+    --depth_;
+    return found;
+  }
+
+  bool InNamed(QPDFObjectHandle resources) {
     QPDFObjectHandle states = resources.getKey("/ExtGState");
     if (states.isDictionary())
       for (auto& [name, state] : states.ditems())
@@ -105,6 +119,7 @@ class TransparencyFinder {
   }
 
   std::set<QPDFObjGen> seen_;
+  int depth_ = 0;
 };
 
 }  // namespace

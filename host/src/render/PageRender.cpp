@@ -22,6 +22,8 @@
 #include "cos/CosImpl.h"
 #include "pd/PDImpl.h"
 #include "render/BoundedCopy.h"
+#include "render/DrawingNesting.h"
+#include "render/OnePageCopier.h"
 #include "render/RenderModule.h"
 #include "runtime/ContentGeometry.h"
 #include "runtime/HostImpl.h"
@@ -43,23 +45,19 @@ QPDFObjectHandle Inherited(QPDFObjectHandle page, const std::string& key) {
   return QPDFObjectHandle::newNull();
 }
 
-// `value` of another file as a value of `to`: indirect objects (with all they reach) by
-// the foreign copy, direct containers rebuilt around them, scalars by their syntax. Nodes of
-// the page tree become null wherever they are named.
-QPDFObjectHandle CopyValue(QPDF& to, QPDFObjectHandle value, int depth = 0) {
-  if (depth > kMaxTreeDepth) return QPDFObjectHandle::newNull();
-  if (value.isIndirect()) return cos::CopyForeign(to, value);
-  if (value.isArray()) {
-    QPDFObjectHandle out = QPDFObjectHandle::newArray();
-    for (QPDFObjectHandle item : value.aitems()) out.appendItem(CopyValue(to, item, depth + 1));
-    return out;
-  }
-  if (value.isDictionary()) {
-    QPDFObjectHandle out = QPDFObjectHandle::newDictionary();
-    for (auto& [key, item] : value.ditems()) out.replaceKey(key, CopyValue(to, item, depth + 1));
-    return out;
-  }
-  return QPDFObjectHandle::parse(value.unparse());
+// What a one-page copy is made of: the copy, what fills it, and the document it copies.
+struct PageCopy {
+  explicit PageCopy(CosDocRec& doc) : copier(one), from(doc) { one.emptyPDF(); }
+  QPDF one;
+  OnePageCopier copier;
+  CosDocRec& from;
+};
+
+// `value` of the document as a value of the copy (render/OnePageCopier.h): annotations whose
+// appearance is still owed and that it reaches are drawn first.
+QPDFObjectHandle CopyValue(PageCopy& copy, QPDFObjectHandle value) {
+  cos::DrawReachableUndrawn(copy.from, value);
+  return copy.copier.Copy(value);
 }
 
 // The kinds of resources content draws with. A page's /Resources (its own or inherited) are
@@ -68,12 +66,12 @@ QPDFObjectHandle CopyValue(QPDF& to, QPDFObjectHandle value, int depth = 0) {
 constexpr const char* kResourceKinds[] = {"/ExtGState", "/ColorSpace", "/Pattern", "/Shading",
                                           "/XObject",   "/Font",       "/ProcSet", "/Properties"};
 
-QPDFObjectHandle CopyResources(QPDF& to, QPDFObjectHandle resources) {
+QPDFObjectHandle CopyResources(PageCopy& copy, QPDFObjectHandle resources) {
   QPDFObjectHandle out = QPDFObjectHandle::newDictionary();
   if (!resources.isDictionary()) return out;
   for (const char* kind : kResourceKinds) {
     QPDFObjectHandle value = resources.getKey(kind);
-    if (value.isDictionary() || value.isArray()) out.replaceKey(kind, CopyValue(to, value));
+    if (value.isDictionary() || value.isArray()) out.replaceKey(kind, CopyValue(copy, value));
   }
   return out;
 }
@@ -117,10 +115,10 @@ QPDFObjectHandle NormalAppearance(QPDFObjectHandle annot) {
 
 // An appearance of another file as a form of `to`: its data as stored (with its filters)
 // and the keys a form draws with.
-QPDFObjectHandle CopyForm(QPDF& to, QPDFObjectHandle form) {
+QPDFObjectHandle CopyForm(PageCopy& to, QPDFObjectHandle form) {
   QPDFObjectHandle from = form.getDict();
   std::shared_ptr<Buffer> data = form.getRawStreamData();
-  QPDFObjectHandle copy = to.newStream();
+  QPDFObjectHandle copy = to.one.newStream();
   copy.replaceStreamData(
       std::string(reinterpret_cast<const char*>(data->getBuffer()), data->getSize()),
       CopyValue(to, from.getKey("/Filter")), CopyValue(to, from.getKey("/DecodeParms")));
@@ -226,17 +224,32 @@ void LeaveOutImageSamples(QPDF& one) {
   }
 }
 
-// Bounds what the copy of the page `p` hands the renderer (render/BoundedCopy.h); the
-// warnings go to the document's.
-void Bound(QPDF& one, PDPageRec& p) {
-  std::vector<std::string> warnings;
-  BoundCopy(one, content::PageName(p.dict), warnings);
+// The warnings of drawing the page `p` go to the document's, once each: the page is drawn
+// again and again.
+void Warn(PDPageRec& p, const std::vector<std::string>& warnings) {
   if (warnings.empty()) return;
   auto doc = content::DocContent::Of(*p.doc->cos);
-  // Once each: the page is drawn again and again.
   for (const std::string& w : warnings)
     if (std::find(doc->Warnings().begin(), doc->Warnings().end(), w) == doc->Warnings().end())
       doc->Warn(w);
+}
+
+// What of the document the copy of the page `p` draws as nothing, its content drawing with
+// `resources` (render/DrawingNesting.h).
+void BoundNesting(PageCopy& copy, QPDFObjectHandle resources, PDPageRec& p) {
+  std::vector<std::string> warnings;
+  copy.copier.DrawNothing(DrawingNesting::Find(resources, content::PageName(p.dict), warnings));
+  Warn(p, warnings);
+}
+
+// Completes the copy of the page `p` (without its images' samples when it is read for its
+// text alone) and bounds the streams it hands the renderer (render/BoundedCopy.h).
+void Bound(PageCopy& copy, PDPageRec& p, bool forText) {
+  copy.copier.Finish();
+  if (forText) LeaveOutImageSamples(copy.one);
+  std::vector<std::string> warnings;
+  BoundCopy(copy.one, content::PageName(p.dict), warnings);
+  Warn(p, warnings);
 }
 
 }  // namespace
@@ -249,8 +262,7 @@ std::uint64_t& PageRender::TextReads() {
 std::string PageRender::OnePagePdf(PDPage page, bool forText) {
   PDPageRec& p = pd::Page(page, "PDPageDrawContentsToWindow");
   try {
-    QPDF one;
-    one.emptyPDF();
+    PageCopy copy(*p.doc->cos);
     // What the page draws with, and nothing else: its content, its resources, its media
     // box and its transparency group. Its other keys may name anything in the document
     // (the page tree itself among them); none of them changes what the content draws.
@@ -258,21 +270,22 @@ std::string PageRender::OnePagePdf(PDPage page, bool forText) {
     double media[4];
     MediaBox(p.dict, media);
     dict.replaceKey("/MediaBox", MediaBoxArray(media));
-    dict.replaceKey("/Resources", CopyResources(one, content::PageResources(p.dict)));
+    QPDFObjectHandle own = content::PageResources(p.dict);
+    BoundNesting(copy, own, p);
+    dict.replaceKey("/Resources", CopyResources(copy, own));
     QPDFObjectHandle contents = p.dict.getKey("/Contents");
     if (contents.isStream()) {
-      dict.replaceKey("/Contents", CopyValue(one, contents));
+      dict.replaceKey("/Contents", CopyValue(copy, contents));
     } else if (contents.isArray()) {
       QPDFObjectHandle streams = QPDFObjectHandle::newArray();
       for (QPDFObjectHandle item : contents.aitems())
-        if (item.isStream()) streams.appendItem(CopyValue(one, item));
+        if (item.isStream()) streams.appendItem(CopyValue(copy, item));
       dict.replaceKey("/Contents", streams);
     }
     QPDFObjectHandle group = p.dict.getKey("/Group");
-    if (group.isDictionary()) dict.replaceKey("/Group", CopyValue(one, group));
-    if (forText) LeaveOutImageSamples(one);
-    Bound(one, p);
-    return WriteOnePage(one, dict);
+    if (group.isDictionary()) dict.replaceKey("/Group", CopyValue(copy, group));
+    Bound(copy, p, forText);
+    return WriteOnePage(copy.one, dict);
   } catch (const HostError&) {
     throw;
   } catch (const std::exception& e) {
@@ -286,9 +299,9 @@ std::string PageRender::AppearancesPdf(PDPage page, bool forText) {
   try {
     QPDFObjectHandle annots = p.dict.getKey("/Annots");
     if (!annots.isArray()) return {};
-    QPDF one;
-    one.emptyPDF();
-    QPDFObjectHandle forms = QPDFObjectHandle::newDictionary();
+    PageCopy copy(*p.doc->cos);
+    // The appearances drawn, by the names the page's content gives them.
+    QPDFObjectHandle appearances = QPDFObjectHandle::newDictionary();
     std::string drawing;
     int count = 0;
     for (QPDFObjectHandle annot : annots.aitems()) {
@@ -312,12 +325,17 @@ std::string PageRender::AppearancesPdf(PDPage page, bool forText) {
           !FitToRect(bbox, matrix, rect, fit))
         continue;
       const std::string name = "/A" + std::to_string(count++);
-      forms.replaceKey(name, CopyForm(one, form));
+      appearances.replaceKey(name, form);
       drawing += "q";
       for (const double v : fit) drawing += " " + QPDFObjectHandle::newReal(v, 9, true).unparse();
       drawing += " cm " + name + " Do Q\n";
     }
     if (count == 0) return {};
+    QPDFObjectHandle named = QPDFObjectHandle::newDictionary();
+    named.replaceKey("/XObject", appearances);
+    BoundNesting(copy, named, p);
+    QPDFObjectHandle forms = QPDFObjectHandle::newDictionary();
+    for (auto& [name, form] : appearances.ditems()) forms.replaceKey(name, CopyForm(copy, form));
     QPDFObjectHandle dict = QPDFObjectHandle::newDictionary();
     double media[4];
     MediaBox(p.dict, media);
@@ -325,10 +343,9 @@ std::string PageRender::AppearancesPdf(PDPage page, bool forText) {
     QPDFObjectHandle resources = QPDFObjectHandle::newDictionary();
     resources.replaceKey("/XObject", forms);
     dict.replaceKey("/Resources", resources);
-    dict.replaceKey("/Contents", one.newStream(drawing));
-    if (forText) LeaveOutImageSamples(one);
-    Bound(one, p);
-    return WriteOnePage(one, dict);
+    dict.replaceKey("/Contents", copy.one.newStream(drawing));
+    Bound(copy, p, forText);
+    return WriteOnePage(copy.one, dict);
   } catch (const HostError&) {
     throw;
   } catch (const std::exception& e) {

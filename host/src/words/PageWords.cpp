@@ -1614,7 +1614,10 @@ PageWords FindWords(PDEContentRec& content, PDWordFinderFlags flags,
     void Clip(content::ClipArea&& area) override { finder.Add(std::move(area)); }
     void Warning(std::string&&) override {}
     void Cell(content::Ref<PDEContentRec>&& cell) override { cells.push_back(std::move(cell)); }
+    void TooDeep(bool pattern) override { (pattern ? patternsTooDeep : formsTooDeep) = true; }
     Finder finder;
+    bool formsTooDeep = false;
+    bool patternsTooDeep = false;
     int chars = 0;
     // The patterns' cells whose characters the finder read, held until it is done.
     std::vector<content::Ref<PDEContentRec>> cells;
@@ -1625,6 +1628,8 @@ PageWords FindWords(PDEContentRec& content, PDWordFinderFlags flags,
   walk.cells.clear();
   if (read) read();
   walk.finder.Finish(flags);
+  out.formsTooDeep = walk.formsTooDeep;
+  out.patternsTooDeep = walk.patternsTooDeep;
   return out;
 }
 

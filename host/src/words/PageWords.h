@@ -58,6 +58,10 @@ namespace qs::host::words {
 struct PageWords {
   std::deque<PDWordRec> words;  // in the order asked for
   std::deque<PDStyleRec> styles;
+  // Forms, and tiling patterns' cells, that nest deeper than the content model reads: the
+  // text they show is not among the words.
+  bool formsTooDeep = false;
+  bool patternsTooDeep = false;
 };
 
 // The positions a word may hold: callers count them in 8 bits.

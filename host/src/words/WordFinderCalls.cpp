@@ -311,5 +311,15 @@ void PDWordFinderEnumUnreadableText(PDWordFinder finder, ASInt32 pageNum, PDUnre
   }
 }
 
+void PDWordFinderEnumUnreadContent(PDWordFinder finder, ASInt32 pageNum, PDUnreadContentProc proc,
+                                   void* clientData) {
+  PDWordFinderRec& f = Finder(finder, "PDWordFinderEnumUnreadContent");
+  if (proc == nullptr) Raise(kASErrBadParameter, "PDWordFinderEnumUnreadContent: no callback");
+  const words::PageWords& words = PageOf(f, pageNum).words;
+  const std::string depth = " nested deeper than " + std::to_string(kPDEMaxFormDepth);
+  if (words.formsTooDeep && !proc(("forms" + depth).c_str(), clientData)) return;
+  if (words.patternsTooDeep) proc(("patterns" + depth).c_str(), clientData);
+}
+
 }  // namespace impl
 }  // namespace qs::host

@@ -351,4 +351,12 @@
      as reading the page's words does. */                                                          \
   X(T, RAISES, void, PDWordFinderEnumUnreadableText,                                               \
     (PDWordFinder finder, ASInt32 pageNum, PDUnreadableTextProc proc, void* clientData),           \
+    (finder, pageNum, proc, clientData))                                                           \
+  /* What of a page (0-based) the word finder did not read, so that none of its words come from    \
+     there: forms, and tiling patterns' cells, nested deeper than kPDEMaxFormDepth (host/          \
+     PDETypes.h). `proc` gets each kind once, "forms nested deeper than 256" before "patterns      \
+     nested deeper than 256", and is not called when the finder read all the page's content.       \
+     Raises as reading the page's words does. */                                                   \
+  X(T, RAISES, void, PDWordFinderEnumUnreadContent,                                                \
+    (PDWordFinder finder, ASInt32 pageNum, PDUnreadContentProc proc, void* clientData),            \
     (finder, pageNum, proc, clientData))
