@@ -104,6 +104,8 @@ bool MarkupDictionaryWords(CRedactingSettings& settings, CAcrobatDoc& document, 
           if (!range.Includes(i)) continue;
           if (markupText) {
             context.Page = i;
+            // The second reader reads the page while the word finder's reading is searched.
+            if (!dictionary.WordFontFilter.IsActive()) ReadRendererTextAhead(document, i);
             // A page whose words cannot be read fails the pass rather than passing as unmarked.
             if (!dictionary.FindWordsOnPage(i, MarkDictionaryMatchProc, &context))
               RaiseUnreadWords(dictionary);

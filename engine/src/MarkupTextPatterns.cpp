@@ -176,6 +176,8 @@ bool MarkupTextPatterns(CRedactingSettings& settings, CAcrobatDoc& document) {
           settings.DirectRedactingAreas.clear();
           context.Page = i;
           searching = true;
+          // The second reader reads the page while the word finder's reading is searched.
+          if (!patterns.FontFilter.IsActive()) ReadRendererTextAhead(document, i);
           // A page whose words cannot be read fails the pass rather than passing as unmarked.
           if (!dictionary.FindPatternOnPage(regex, patterns.ExemptionCode, i, MarkPatternMatchProc,
                                             &context))

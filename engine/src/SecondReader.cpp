@@ -179,6 +179,16 @@ void ReadRendererText(PDPage page, bool appearances, CRendererText& out) {
       &out);
 }
 
+void ReadRendererTextAhead(CAcrobatDoc& document, int page) {
+  try {
+    CAcrobatPage owner;
+    if (!document.AcquirePage(owner, page)) return;
+    PDPageReadRendererTextAhead(owner.HostPage, pdRendererTextContent);
+  } catch (const HostError& e) {
+    RethrowIfFatal(e);
+  }
+}
+
 TextMatchFinder PatternFinder(const CRegularExpression& regex, const CStringW& code) {
   return [&regex, code](const CStringW& text, std::vector<CTextRangeMatch>& matches) {
     // Leaders part words here as in the word finder's page text: the expression searches the

@@ -18,6 +18,7 @@
 #include <platform/Strings.h>
 
 #include <common/RegularExpression.h>
+#include <docmodel/AcrobatDoc.h>
 #include <engine/PageTextMatch.h>
 #include <engine/RedactingArea.h>
 #include <engine/RedactingDictionary.h>
@@ -36,6 +37,11 @@ struct CRendererText {
 // Reads the page's content text (or, with `appearances`, its annotations' appearances).
 // Host errors raise.
 void ReadRendererText(PDPage page, bool appearances, CRendererText& out);
+// Starts the second reader's reading of the page's content (0-based) in the background, for
+// the next ReadRendererText of that page to take, while the caller reads it otherwise (the
+// word finder's search). A page that cannot be copied for it is left to that call, which
+// says why.
+void ReadRendererTextAhead(CAcrobatDoc& document, int page);
 
 // One match of a pass's search in a text: its first unit, its length and the code its mark
 // takes.

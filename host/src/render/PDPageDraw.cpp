@@ -44,6 +44,12 @@ void PDPageEnumRendererText(PDPage page, ASInt32 flags, PDPageRendererTextProc p
   proc(read.text.data(), static_cast<ASInt32>(read.text.size()), read.boxes.data(), clientData);
 }
 
+void PDPageReadRendererTextAhead(PDPage page, ASInt32 flags) {
+  if (flags != pdRendererTextContent && flags != pdRendererTextAppearances)
+    Raise(kASErrBadParameter, "PDPageReadRendererTextAhead: unknown flags");
+  render::PageRender::ReadTextAhead(page, flags == pdRendererTextAppearances);
+}
+
 }  // namespace qs::host::impl
 
 namespace qs::host {

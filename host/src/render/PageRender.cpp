@@ -3,10 +3,14 @@
 #include <dlfcn.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdio>
 #include <exception>
+#include <future>
 #include <memory>
+#include <mutex>
+#include <optional>
 #include <vector>
 
 #include <qpdf/Buffer.hh>
@@ -394,17 +398,23 @@ RenderOutcome PageRender::Render(PDPage page, HDC dc, const double matrix[6], co
   return outcome;
 }
 
-PageRender::ReaderText PageRender::ReadText(PDPage page, bool appearances) {
-  const RenderTable& renderer = Renderer();
-  ReaderText read;
-  const std::string pdf = appearances ? AppearancesPdf(page, true) : OnePagePdf(page, true);
-  if (pdf.empty()) return read;
-  double media[4];
-  MediaBox(pd::Page(page, "PDPageEnumRendererText").dict, media);
+namespace {
+
+// The text extraction's reading of a one-page copy: what ReadText gives, or why it failed.
+struct TextReading {
+  PageRender::ReaderText read;
+  RenderOutcome outcome;
+};
+
+// Reads the text of the one-page copy `pdf` whose media box is `media`. Touches no document
+// of the host and raises nothing: it runs in a thread of its own when read ahead.
+TextReading ExtractText(const RenderTable& renderer, const std::string& pdf,
+                        const std::array<double, 4>& media) {
+  TextReading reading;
   struct Taking {
-    ReaderText* read;
+    PageRender::ReaderText* read;
     const double* media;
-  } taking{&read, media};
+  } taking{&reading.read, media.data()};
   TextSink sink{};
   sink.data = &taking;
   sink.take = [](void* data, const char* utf8, std::size_t length, const double* boxes,
@@ -435,11 +445,97 @@ PageRender::ReaderText PageRender::ReadText(PDPage page, bool appearances) {
       return false;
     }
   };
-  RenderOutcome outcome;
+  try {
+    renderer.text(pdf.data(), pdf.size(), &sink, &reading.outcome);
+  } catch (const std::bad_alloc&) {
+    reading = TextReading{};
+    reading.outcome.error = kASErrNoMemory;
+    std::snprintf(reading.outcome.message, sizeof reading.outcome.message, "%s",
+                  "the page's text cannot be kept: out of memory");
+  }
+  return reading;
+}
+
+// A reading of a page's text started ahead (PageRender::ReadTextAhead), in a thread of its
+// own: which document and page it is of, the copy it reads and, when done, what it read.
+// One at most is pending, for the whole process.
+struct TextAhead {
+  const CosDocRec* doc = nullptr;
+  QPDFObjGen page;
+  bool appearances = false;
+  std::string pdf;
+  std::future<TextReading> reading;
+};
+
+std::mutex& TextAheadMutex() {
+  static std::mutex mutex;
+  return mutex;
+}
+
+std::optional<TextAhead>& PendingTextAhead() {
+  static std::optional<TextAhead> pending;
+  return pending;
+}
+
+// The pending reading, taken out of its place (its thread may still run); none when there is
+// none.
+std::optional<TextAhead> TakeTextAhead() {
+  const std::lock_guard<std::mutex> lock(TextAheadMutex());
+  std::optional<TextAhead> taken = std::move(PendingTextAhead());
+  PendingTextAhead().reset();
+  return taken;
+}
+
+// What a one-page copy of the page is read from: its content's or its annotations'.
+std::string TextPdf(PDPage page, bool appearances) {
+  return appearances ? PageRender::AppearancesPdf(page, true) : PageRender::OnePagePdf(page, true);
+}
+
+}  // namespace
+
+void PageRender::ReadTextAhead(PDPage page, bool appearances) {
+  PDPageRec& p = pd::Page(page, "PDPageReadRendererTextAhead");
+  // One reading ahead at a time: an earlier one nobody took is waited for and dropped.
+  if (std::optional<TextAhead> earlier = TakeTextAhead(); earlier && earlier->reading.valid())
+    earlier->reading.wait();
+  const RenderTable& renderer = Renderer();  // loaded here, never in the reading's thread
+  TextAhead ahead;
+  ahead.doc = p.doc->cos;
+  ahead.page = p.dict.getObjGen();
+  ahead.appearances = appearances;
+  ahead.pdf = TextPdf(page, appearances);
+  if (ahead.pdf.empty()) return;
+  std::array<double, 4> media{};
+  MediaBox(p.dict, media.data());
   ++TextReads();
-  renderer.text(pdf.data(), pdf.size(), &sink, &outcome);
-  if (outcome.error != 0) Raise(outcome.error, outcome.message);
-  return read;
+  ahead.reading = std::async(std::launch::async, [&renderer, pdf = ahead.pdf, media] {
+    return ExtractText(renderer, pdf, media);
+  });
+  const std::lock_guard<std::mutex> lock(TextAheadMutex());
+  PendingTextAhead() = std::move(ahead);
+}
+
+PageRender::ReaderText PageRender::ReadText(PDPage page, bool appearances) {
+  PDPageRec& p = pd::Page(page, "PDPageEnumRendererText");
+  const RenderTable& renderer = Renderer();
+  std::optional<TextAhead> ahead = TakeTextAhead();
+  const std::string pdf = TextPdf(page, appearances);
+  std::array<double, 4> media{};
+  MediaBox(p.dict, media.data());
+  TextReading reading;
+  // The reading ahead of this very copy (the page unchanged since) is the reading; any other
+  // is waited for and dropped.
+  if (ahead && ahead->reading.valid() && ahead->doc == p.doc->cos &&
+      ahead->page == p.dict.getObjGen() && ahead->appearances == appearances && ahead->pdf == pdf) {
+    reading = ahead->reading.get();
+  } else {
+    if (ahead && ahead->reading.valid()) ahead->reading.wait();
+    if (pdf.empty()) return ReaderText{};
+    ++TextReads();
+    reading = ExtractText(renderer, pdf, media);
+  }
+  if (reading.outcome.error != 0) Raise(reading.outcome.error, reading.outcome.message);
+  return std::move(reading.read);
 }
 
 void PageRender::DisplayMatrix(PDPage page, double s, double m[6], double& width, double& height) {

@@ -68,6 +68,12 @@ class PageRender {
     std::vector<ASFixedRect> boxes;  // one for each unit of `text`
   };
   static ReaderText ReadText(PDPage page, bool appearances);
+  // Starts reading the page's text as ReadText does, in a thread of its own, so that the
+  // caller may do other work meanwhile; the next ReadText of the same page takes that
+  // reading when the copy it reads is still the page as it is (else it reads anew). One
+  // reading ahead at most is pending: an earlier one is waited for and dropped. The copy is
+  // made here, on the caller's thread; only the extraction runs in the other.
+  static void ReadTextAhead(PDPage page, bool appearances);
   // How many pages ReadText handed the text extraction since the start
   // (HostRendererTextReads).
   static std::uint64_t& TextReads();

@@ -359,4 +359,10 @@
      Raises as reading the page's words does. */                                                   \
   X(T, RAISES, void, PDWordFinderEnumUnreadContent,                                                \
     (PDWordFinder finder, ASInt32 pageNum, PDUnreadContentProc proc, void* clientData),            \
-    (finder, pageNum, proc, clientData))
+    (finder, pageNum, proc, clientData))                                                           \
+  /* Starts the renderer's reading of the page's text (flags as PDPageEnumRendererText) in a       \
+     thread of its own, so that the caller can read the page otherwise meanwhile: the next         \
+     PDPageEnumRendererText of the same page with the same flags takes that reading, when the      \
+     page is still as it was (else it reads anew). One reading ahead is pending at most; an        \
+     earlier one is dropped. Raises as PDPageEnumRendererText does for a page it cannot copy. */   \
+  X(T, RAISES, void, PDPageReadRendererTextAhead, (PDPage page, ASInt32 flags), (page, flags))
