@@ -4,6 +4,7 @@
 // before it when it changed them; undoing puts them back as they were, redoing as they were
 // after. One step may hold many changes (a mark-up pass adds its marks in one).
 #include <memory>
+#include <vector>
 
 #include <host/HostTables.h>
 
