@@ -30,7 +30,8 @@ constexpr const char* kUsage =
     "Usage: qshost [options] [command]\n"
     "\n"
     "Loads the plug-ins of the plug-in folder, runs their handshake and init, carries out\n"
-    "the command and unloads the plug-ins.\n"
+    "the command and unloads the plug-ins. \"--\" ends the options: every argument after it\n"
+    "is a command or a file, even one that starts with \"-\".\n"
     "\n"
     "Commands:\n"
     "  info                  report each plug-in: extension name, handshake result and the\n"
@@ -331,13 +332,22 @@ int main(int argc, char** argv) {
   auto& manager = qs::host::ExtensionManager::Instance();
 
   try {
+    // After "--" every argument is a command or a file, even one that starts with "-".
+    bool optionsEnded = false;
     for (int i = 1; i < argc; ++i) {
       const std::string arg = argv[i];
       const auto value = [&]() -> std::string {
         if (i + 1 >= argc) throw std::runtime_error(arg + " needs a value");
         return argv[++i];
       };
-      if (arg == "-h" || arg == "--help") {
+      if (!optionsEnded && arg == "--") {
+        optionsEnded = true;
+        continue;
+      }
+      const bool option = !optionsEnded && !arg.empty() && arg[0] == '-';
+      if (!option) {
+        // A command or a file: below.
+      } else if (arg == "-h" || arg == "--help") {
         std::fputs(kUsage, stdout);
         return 0;
       } else if (arg == "--plugins") {
@@ -382,9 +392,11 @@ int main(int argc, char** argv) {
         std::string error;
         if (!qs::host::cli::ReadPasswordFile(value(), password, error)) return Fail(error);
         passwordGiven = true;
-      } else if (!arg.empty() && arg[0] == '-') {
+      } else {
         return Fail("unknown option " + arg + " (see qshost --help)");
-      } else if ((arg == "batch" || arg == "dialog") && command == "info" && !infoGiven) {
+      }
+      if (option) continue;
+      if ((arg == "batch" || arg == "dialog") && command == "info" && !infoGiven) {
         command = arg;
         batchArgs.assign(argv + i + 1, argv + argc);
         break;

@@ -22,7 +22,8 @@ thousandth of zeros, and a thousandth again of that, so gigabytes take a few kB.
   bomb-xrefstm.pdf      a hybrid file: a cross-reference table whose trailer's /XRefStm names
                         such a stream
   jpx-larger-than-dict.pdf  a 100 x 100 grey image whose JPEG 2000 codestream declares
-                        60,000 x 60,000 samples (a few bytes of empty packets)
+                        40,000 x 40,000 samples (a few bytes of empty packets:
+                        openjpeg makes room for 6.4 GB of them)
   jpx-too-large.pdf     a 50,000 x 50,000 grey image (2.3 GB of samples) whose codestream
                         says the same
 
@@ -30,15 +31,13 @@ Every page is 200 x 200 and draws a black square over [10 10 60 60] besides what
 
 The JPEG 2000 codestreams are written here, marker by marker: one tile, one grey component of
 8 bits, one decomposition level and one layer, every packet empty (a codestream that decodes
-to an even grey, mid-way, of any size). `--jpx-side N` writes the codestream of an N x N
-image to standard output, to look at with other decoders.
+to an even grey, mid-way, of any size: MuPDF and poppler draw a 100 x 100 one so).
 
 Standard library only. Run it from anywhere (it takes a few minutes):
 
     python3 host/tests/data/hostile/make_stream_bombs.py
 """
 import os
-import sys
 import zlib
 
 HERE = os.path.dirname(os.path.abspath(__file__))
@@ -254,7 +253,7 @@ def jpx_page(name, side, codestream_side):
 
 
 def jpx_files():
-    jpx_page("jpx-larger-than-dict.pdf", 100, 60000)
+    jpx_page("jpx-larger-than-dict.pdf", 100, 40000)
     jpx_page("jpx-too-large.pdf", 50000, 50000)
 
 
@@ -274,9 +273,6 @@ def image_files():
 
 
 if __name__ == "__main__":
-    if len(sys.argv) == 3 and sys.argv[1] == "--jpx-side":
-        sys.stdout.buffer.write(j2k_codestream(int(sys.argv[2]), int(sys.argv[2])))
-        sys.exit(0)
     font_bomb()
     content_bombs()
     objstm_bomb()
