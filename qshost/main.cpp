@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -131,6 +132,18 @@ std::string ErrorText(const HostError& e) {
   return std::string(text) + (e.Detail().empty() ? "" : " (" + e.Detail() + ")");
 }
 
+// What a library's exception being handled says: for a limit of the library that the document
+// reached (std::range_error), the host error it becomes, which says which; else its text.
+std::string LibraryErrorText(const std::exception& e) {
+  if (dynamic_cast<const std::range_error*>(&e) == nullptr) return e.what();
+  try {
+    qs::host::RaiseCurrentException();
+  } catch (const HostError& error) {
+    return ErrorText(error);
+  }
+  return e.what();
+}
+
 // A fixed number with up to four decimals, without trailing zeros.
 std::string Number(ASFixed value) {
   char text[32];
@@ -203,7 +216,7 @@ int ReportDocument(const std::string& path, const char* password) {
     return Fail(text.find(path) != std::string::npos ? text : path + ": " + text);
   } catch (const std::exception& e) {
     if (doc != nullptr) impl::PDDocClose(doc);
-    return Fail(path + ": " + e.what());
+    return Fail(path + ": " + LibraryErrorText(e));
   }
 }
 
@@ -235,7 +248,7 @@ int RunContentCommand(const std::string& command, const std::vector<std::string>
   } catch (const HostError& e) {
     return Fail(files[0] + ": " + ErrorText(e));
   } catch (const std::exception& e) {
-    return Fail(files[0] + ": " + e.what());
+    return Fail(files[0] + ": " + LibraryErrorText(e));
   }
 }
 
@@ -272,7 +285,7 @@ int RunRenderCommand(const std::string& file, int page, double dpi, std::string 
   } catch (const std::exception& e) {
     if (p != nullptr) impl::PDPageRelease(p);
     if (doc != nullptr) impl::PDDocClose(doc);
-    return Fail(file + ": " + e.what());
+    return Fail(file + ": " + LibraryErrorText(e));
   }
 }
 
