@@ -24,6 +24,12 @@ Each is one Letter page that says what it is in Helvetica, with one hostile part
                       (about 3.6 MB: each form is a stream of its own)
   patterns-5000.pdf   5,000 tiling patterns, each cell filled with the next, the last
                       painting black; the page fills a square with the first
+  xref-bomb.pdf       the cross-reference stream (Flate inside Flate) holds the file's entries,
+                      then zeros to 2 GiB decoded: a file of a few KB
+  jpx-larger.pdf      a 100 x 100 grey JPEG 2000 image whose codestream declares 40,000 x
+                      40,000 samples (every packet empty: a few bytes)
+  jpx-huge.pdf        a 50,000 x 50,000 grey JPEG 2000 image (2.3 GB of samples), its
+                      dictionary saying the same
 
 The Flate data of the zeros is made without compressing gigabytes: one mebibyte of zeros is
 compressed once, ended with a full flush (so it refers to nothing before it and ends on a byte
@@ -33,7 +39,7 @@ Nothing here needs more than a few MB of memory or more than a few seconds.
 --check inflates each hostile stream again (piece by piece, counting) to show that it decodes
 to the size claimed, then runs `mutool info` (what it finds: fonts, images) and `qpdf --check`
 on each file, and `qpdf --check` on the same files made with one mebibyte of zeros in place of
-the gigabytes (their structure is sound), each run with a time and memory limit (they are
+the gigabytes (none in the cross-reference stream: its structure is sound too), each run with a time and memory limit (they are
 yardsticks here, not part of the product). On the 5 GiB files qpdf, which holds a stream's
 decoded data whole, runs out of its 2 GiB limit: that is the bomb, not a fault of the file.
 """
@@ -44,6 +50,12 @@ import resource
 import subprocess
 import sys
 import zlib
+
+# The JPEG 2000 codestreams of empty packets are the host's tests' (make_stream_bombs.py).
+sys.dont_write_bytecode = True  # nothing left in the source tree
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "host", "tests",
+                                "data", "hostile"))
+from make_stream_bombs import j2k_codestream  # noqa: E402
 
 MIB = 1 << 20
 GIB = 1 << 30
@@ -300,6 +312,41 @@ def type3_self(path):
     return []
 
 
+def xref_bomb(path):
+    """Objects 1 to 5 plain, cross-reference stream 6: their rows, then zeros to 2 GiB."""
+    objects = page_objects(label("The cross-reference stream of this file inflates to 2 GiB."),
+                           b"<< /Font << /F1 5 0 R >> >>")
+    objects[5] = HELVETICA
+    out = bytearray(b"%PDF-1.7\n%\xe2\xe3\xcf\xd3\n")
+    offsets = {}
+    for number in sorted(objects):
+        offsets[number] = len(out)
+        out += b"%d 0 obj\n" % number + objects[number] + b"\nendobj\n"
+    offsets[6] = len(out)
+    rows = b"\x00\x00\x00\x00\x00\xff\xff" + b"".join(
+        b"\x01" + offsets[n].to_bytes(4, "big") + b"\x00\x00" for n in range(1, 7))
+    # The check of structure takes none of the zeros: any would be more than the entries take.
+    flate = ZeroFlate(rows, 0 if SMALL else 2 * GIB - len(rows))
+    data = flate.nested()
+    out += b"6 0 obj\n" + stream(b"/Type /XRef /Size 7 /W [1 4 2] /Root 1 0 R"
+                                  b" /Filter [/FlateDecode /FlateDecode]", data) + b"\nendobj\n"
+    out += b"startxref\n%d\n%%%%EOF\n" % offsets[6]
+    with open(path, "wb") as f:
+        f.write(out)
+    return [(6, data, 2, flate.decoded)]
+
+
+def jpx_page(path, text, side, codestream_side):
+    content = label(text) + b"q 300 0 0 300 156 300 cm /Im1 Do Q\n"
+    objects = page_objects(content, b"<< /Font << /F1 5 0 R >> /XObject << /Im1 6 0 R >> >>")
+    objects[5] = HELVETICA
+    objects[6] = stream(b"/Type /XObject /Subtype /Image /Width %d /Height %d /ColorSpace"
+                        b" /DeviceGray /BitsPerComponent 8 /Filter /JPXDecode" % (side, side),
+                        j2k_codestream(codestream_side, codestream_side))
+    write_pdf(path, objects)
+    return []
+
+
 def forms_nested(path, count=20_000):
     text = label(f"{count:,} forms follow, each drawing the next.") + b"/F0 Do\n"
     objects = page_objects(text, b"<< /Font << /F1 5 0 R >> /XObject << /F0 10 0 R >> >>")
@@ -334,6 +381,15 @@ def patterns_nested(path, count=5_000):
     return []
 
 
+def jpx_larger(path):
+    return jpx_page(path, "A 100 x 100 image whose codestream declares 40,000 x 40,000.", 100,
+                    40000)
+
+
+def jpx_huge(path):
+    return jpx_page(path, "A 50,000 x 50,000 JPEG 2000 image: 2.3 GB of samples.", 50000, 50000)
+
+
 def plain(path):
     """Not hostile: an ordinary page of text, for what each run costs on any page."""
     lines = [label("An ordinary page: the cost of starting and of reading one page.")]
@@ -359,6 +415,9 @@ FIXTURES = {
     "type3-self.pdf": type3_self,
     "forms-20000.pdf": forms_nested,
     "patterns-5000.pdf": patterns_nested,
+    "xref-bomb.pdf": xref_bomb,
+    "jpx-larger.pdf": jpx_larger,
+    "jpx-huge.pdf": jpx_huge,
 }
 
 

@@ -48,11 +48,12 @@ const char* const kBatchUsage =
     "       qshost batch --command NAME [--command NAME ...] [--settings FILE]\n"
     "                    [--set KEY=VALUE ...] [--password-file FILE] [--jobs N]\n"
     "                    (--output OUT.pdf | --output-folder DIR) [--overwrite]\n"
-    "                    [--replace-inputs] FILE...\n"
+    "                    [--replace-inputs] [--] FILE...\n"
     "       qshost batch --configure NAME --settings FILE\n"
     "\n"
     "Runs the commands in order on each file: the file is opened once, passed through every\n"
     "command and saved once, whole, to its output. A file whose command fails gets no output.\n"
+    "\"--\" ends the options: every argument after it is a file, even one that starts with \"-\".\n"
     "Each file's summary counts the marks its commands added apart from the marks taken from\n"
     "the file (annotations it brought, redacted by their type's switch, RedactRectangle,\n"
     "RedactHighlight, RedactCrossout, RedactUnderline); a \"warning: still in: ...\" line names\n"
@@ -958,12 +959,23 @@ int RunBatch(const std::string& plugInFolder, const std::vector<std::string>& ar
   };
 
   try {
+    // After "--" every argument is an input file, even one that starts with "-".
+    bool optionsEnded = false;
     for (size_t i = 0; i < args.size(); ++i) {
       const std::string& arg = args[i];
       const auto value = [&]() -> std::string {
         if (i + 1 >= args.size()) throw UsageError(arg + " needs a value");
         return args[++i];
       };
+      if (optionsEnded) {
+        if (runOption.empty()) runOption = arg;
+        inputs.push_back(arg);
+        continue;
+      }
+      if (arg == "--") {
+        optionsEnded = true;
+        continue;
+      }
       if (arg == "-h" || arg == "--help") {
         std::fputs(kBatchUsage, stdout);
         std::printf("\n--jobs here: %ld by default\n",

@@ -261,7 +261,21 @@ void RewriteDocument(const std::string& in, const std::string& out, const char* 
     PDPage page = impl::PDDocAcquirePage(doc, i);
     PageReleaser releaser{page};
     impl::PDPageAcquirePDEContent(page, nullptr);
+    // A page whose content cannot be written (a document that can take no new object) gives
+    // its content back too.
+    struct ContentReleaser {
+      PDPage page;
+      bool held = true;
+      ~ContentReleaser() {
+        if (!held) return;
+        try {
+          impl::PDPageReleasePDEContent(page, nullptr);
+        } catch (...) {
+        }
+      }
+    } content{page};
     impl::PDPageSetPDEContent(page, nullptr);
+    content.held = false;
     impl::PDPageReleasePDEContent(page, nullptr);
     // Written and no longer held: the page's content need not stay in memory while the
     // other pages are read.

@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -32,7 +33,8 @@ constexpr const char* kUsage =
     "Usage: qshost [options] [command]\n"
     "\n"
     "Loads the plug-ins of the plug-in folder, runs their handshake and init, carries out\n"
-    "the command and unloads the plug-ins.\n"
+    "the command and unloads the plug-ins. \"--\" ends the options: every argument after it\n"
+    "is a command or a file, even one that starts with \"-\".\n"
     "\n"
     "Commands:\n"
     "  info                  report each plug-in: extension name, handshake result and the\n"
@@ -132,6 +134,18 @@ std::string ErrorText(const HostError& e) {
   return std::string(text) + (e.Detail().empty() ? "" : " (" + e.Detail() + ")");
 }
 
+// What a library's exception being handled says: for a limit of the library that the document
+// reached (std::range_error), the host error it becomes, which says which; else its text.
+std::string LibraryErrorText(const std::exception& e) {
+  if (dynamic_cast<const std::range_error*>(&e) == nullptr) return e.what();
+  try {
+    qs::host::RaiseCurrentException();
+  } catch (const HostError& error) {
+    return ErrorText(error);
+  }
+  return e.what();
+}
+
 // A fixed number with up to four decimals, without trailing zeros.
 std::string Number(ASFixed value) {
   char text[32];
@@ -204,7 +218,7 @@ int ReportDocument(const std::string& path, const char* password) {
     return Fail(text.find(path) != std::string::npos ? text : path + ": " + text);
   } catch (const std::exception& e) {
     if (doc != nullptr) impl::PDDocClose(doc);
-    return Fail(path + ": " + e.what());
+    return Fail(path + ": " + LibraryErrorText(e));
   }
 }
 
@@ -236,7 +250,7 @@ int RunContentCommand(const std::string& command, const std::vector<std::string>
   } catch (const HostError& e) {
     return Fail(files[0] + ": " + ErrorText(e));
   } catch (const std::exception& e) {
-    return Fail(files[0] + ": " + e.what());
+    return Fail(files[0] + ": " + LibraryErrorText(e));
   }
 }
 
@@ -277,7 +291,7 @@ int RunRenderCommand(const std::string& file, int page, double dpi, std::string 
   } catch (const std::exception& e) {
     if (p != nullptr) impl::PDPageRelease(p);
     if (doc != nullptr) impl::PDDocClose(doc);
-    return Fail(file + ": " + e.what());
+    return Fail(file + ": " + LibraryErrorText(e));
   }
 }
 
@@ -337,13 +351,22 @@ int main(int argc, char** argv) {
   auto& manager = qs::host::ExtensionManager::Instance();
 
   try {
+    // After "--" every argument is a command or a file, even one that starts with "-".
+    bool optionsEnded = false;
     for (int i = 1; i < argc; ++i) {
       const std::string arg = argv[i];
       const auto value = [&]() -> std::string {
         if (i + 1 >= argc) throw std::runtime_error(arg + " needs a value");
         return argv[++i];
       };
-      if (arg == "-h" || arg == "--help") {
+      if (!optionsEnded && arg == "--") {
+        optionsEnded = true;
+        continue;
+      }
+      const bool option = !optionsEnded && !arg.empty() && arg[0] == '-';
+      if (!option) {
+        // A command or a file: below.
+      } else if (arg == "-h" || arg == "--help") {
         std::fputs(kUsage, stdout);
         return 0;
       } else if (arg == "--plugins") {
@@ -388,9 +411,11 @@ int main(int argc, char** argv) {
         std::string error;
         if (!qs::host::cli::ReadPasswordFile(value(), password, error)) return Fail(error);
         passwordGiven = true;
-      } else if (!arg.empty() && arg[0] == '-') {
+      } else {
         return Fail("unknown option " + arg + " (see qshost --help)");
-      } else if ((arg == "batch" || arg == "dialog") && command == "info" && !infoGiven) {
+      }
+      if (option) continue;
+      if ((arg == "batch" || arg == "dialog") && command == "info" && !infoGiven) {
         command = arg;
         batchArgs.assign(argv + i + 1, argv + argc);
         break;

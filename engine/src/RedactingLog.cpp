@@ -9,6 +9,7 @@
 #include <cerrno>
 #include <cstring>
 #include <fstream>
+#include <random>
 #include <vector>
 
 #include <common/StringTable.h>
@@ -172,19 +173,80 @@ int CopyFileTo(const CString& path, int fd) {
   return error;
 }
 
+// Fills `fd`: the target's present content (when `keep`), then `content`, flushed to the disk.
+// 0, or the system's error number.
+int FillLog(int fd, const CString& path, bool keep, const CString& content) {
+  int error = fchmod(fd, S_IRUSR | S_IWUSR) == 0 ? 0 : errno;
+  if (error == 0 && keep) error = CopyFileTo(path, fd);
+  if (error == 0) error = WriteAll(fd, content.data(), content.size());
+  if (fsync(fd) != 0 && error == 0) error = errno;
+  return error;
+}
+
+// The folder of `path`, for open(): "." for a bare name.
+CString FolderOf(const CString& path) {
+  const size_t slash = path.find_last_of('/');
+  if (slash == CString::npos) return ".";
+  return slash == 0 ? CString("/") : path.substr(0, slash);
+}
+
+// A name beside `path` that nothing holds, made of the log's name and six random characters.
+CString FreeNameBeside(const CString& path) {
+  static const char kLetters[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+  CString name = qs::platform::TemporaryPathBeside(path, "", ".XXXXXX");
+  std::random_device random;
+  for (size_t k = name.size() - 6; k < name.size(); ++k)
+    name[k] = kLetters[random() % (sizeof kLetters - 1)];
+  return name;
+}
+
+// Writes the log into a file without a name in its folder (O_TMPFILE), which the system
+// removes when the process ends before it is named: a process killed while it writes leaves
+// nothing behind. The whole file then takes the log's name at once when there is no log yet,
+// or a name beside it for the moment of the rename over the log. 0, or the system's error
+// number; ENOTSUP when the file system makes no file without a name or cannot name one (no
+// hard links, or no /proc, through which it is named).
+int WriteUnnamed(const CString& path, bool keep, const CString& content) {
+  const int fd = open(FolderOf(path).c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, S_IRUSR | S_IWUSR);
+  if (fd < 0) return errno == EISDIR || errno == EOPNOTSUPP || errno == EINVAL ? ENOTSUP : errno;
+  const CString self = "/proc/self/fd/" + std::to_string(fd);
+  const auto name = [&self](const CString& to) {
+    if (linkat(AT_FDCWD, self.c_str(), AT_FDCWD, to.c_str(), AT_SYMLINK_FOLLOW) == 0) return 0;
+    const int error = errno;
+    const bool noProc = error == ENOENT && access("/proc/self/fd", X_OK) != 0;
+    return noProc || error == EPERM || error == EOPNOTSUPP || error == EMLINK ? ENOTSUP : error;
+  };
+  int error = FillLog(fd, path, keep, content);
+  if (error == 0 && !keep) {
+    error = name(path);
+  } else if (error == 0) {
+    CString temporary;
+    for (int attempt = 0; attempt < 100; ++attempt) {
+      temporary = FreeNameBeside(path);
+      if ((error = name(temporary)) != EEXIST) break;
+    }
+    if (error == 0 && std::rename(temporary.c_str(), path.c_str()) != 0) {
+      error = errno;
+      unlink(temporary.c_str());
+    }
+  }
+  if (close(fd) != 0 && error == 0) error = errno;
+  return error;
+}
+
 // Writes the target's present content (when `keep`), then `content`, beside the target and
 // renames the result over it; the file is readable and writable by its owner only. 0, or
 // the system's error number; on an error the target is as it was.
 int WriteWhole(const CString& path, bool keep, const CString& content) {
+  if (const int error = WriteUnnamed(path, keep, content); error != ENOTSUP) return error;
+  // A file system without unnamed files: a named temporary file, which a process killed
+  // while it writes leaves behind.
   const CString temporary = qs::platform::TemporaryPathBeside(path, "", ".XXXXXX");
   std::vector<char> name(temporary.begin(), temporary.end());
   name.push_back('\0');
   const int fd = mkstemp(name.data());
   if (fd < 0) return errno;
-  int error = fchmod(fd, S_IRUSR | S_IWUSR) == 0 ? 0 : errno;
-  if (error == 0 && keep) error = CopyFileTo(path, fd);
-  if (error == 0) error = WriteAll(fd, content.data(), content.size());
-  if (fsync(fd) != 0 && error == 0) error = errno;
+  int error = FillLog(fd, path, keep, content);
   if (close(fd) != 0 && error == 0) error = errno;
   if (error == 0 && std::rename(name.data(), path.c_str()) != 0) error = errno;
   if (error != 0) unlink(name.data());

@@ -1,9 +1,15 @@
 // The operation log and the HTML log file beside a document.
 #include <gtest/gtest.h>
 
+#include <signal.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <climits>
+#include <filesystem>
+#include <set>
 
 #include <engine/RedactingSettings.h>
 #include <testsupport/PlugInFixture.h>
@@ -15,6 +21,14 @@ size_t Count(const std::string& text, const std::string& part) {
   size_t n = 0;
   for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) ++n;
   return n;
+}
+
+// The names in a folder, hidden ones too.
+std::set<std::string> Names(const std::string& folder) {
+  std::set<std::string> names;
+  for (const auto& entry : std::filesystem::directory_iterator(folder))
+    names.insert(entry.path().filename().string());
+  return names;
 }
 
 class RedactingLogTest : public qs::test::PlugInTest {
@@ -147,6 +161,44 @@ TEST_F(RedactingLogTest, UnrelatedHtmlFileIsLeftAlone) {
   EXPECT_EQ(Count(folder_.Read("paper (2).htm"), "Operation performed"), 2u);
   ASSERT_TRUE(CRedactingLog::FindLogFor(info.Path, found));
   EXPECT_EQ(found, folder_ / "paper (2).htm");
+}
+
+// A process that ends while it writes the log leaves no file behind: neither a new log in
+// part nor a part of one beside the log it was adding to, which stays as it was. The process
+// is ended by the limit on the size of files it writes (SIGXFSZ, which ends it at once, as
+// SIGKILL would), reached inside the write of a report of some 300 kB.
+TEST_F(RedactingLogTest, AProcessEndedWhileWritingLeavesNothingBehind) {
+  CRedactingSettings settings;
+  CLogDocumentInfo info;
+  info.Path = folder_ / "ended.pdf";
+  for (const bool earlier : {false, true}) {
+    SCOPED_TRACE(earlier ? "adding to a log" : "a new log");
+    if (earlier) {
+      settings.Log.Begin(info, "MARK UP", settings);
+      ASSERT_TRUE(WriteOperationLog(settings, info.Path));
+    }
+    const std::set<std::string> before = Names(folder_.Path());
+    const std::string log = earlier ? folder_.Read("ended.htm") : std::string();
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+      const rlimit limit{64 << 10, 64 << 10};
+      setrlimit(RLIMIT_FSIZE, &limit);
+      signal(SIGXFSZ, SIG_DFL);
+      settings.Log.Begin(info, "REDACTING", settings);
+      for (int line = 0; line < 10000; ++line)
+        settings.LogLine("line " + std::to_string(line) + " of a long report");
+      WriteOperationLog(settings, info.Path);
+      _exit(0);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGXFSZ) << status;
+    EXPECT_EQ(Names(folder_.Path()), before);
+    if (earlier) {
+      EXPECT_EQ(folder_.Read("ended.htm"), log);
+    }
+  }
 }
 
 TEST_F(RedactingLogTest, UnwritableFolderFails) {

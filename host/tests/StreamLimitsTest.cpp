@@ -1,10 +1,14 @@
 // The limits on decoded streams (cos/StreamLimits.h) on the decode bombs of
 // data/hostile/make_stream_bombs.py: a stream is decoded no further than its limit (or than
-// its use needs), never inflated whole.
+// its use needs), never inflated whole; a JPEG 2000 image is held to the size its
+// codestream declares before it is decoded or drawn.
 #include <qpdf/QPDF.hh>
 
 #include "ContentTestSupport.h"
+#include "content/PageContent.h"
 #include "cos/BoundedSink.h"
+#include "cos/JpxHeader.h"
+#include "render/PageRender.h"
 
 namespace stream_limits_test {
 
@@ -52,15 +56,24 @@ TEST(StreamLimits, DecodingStopsAtTheLimit) {
 }
 
 // An image's samples are decoded as far as its size needs: 1 MB of the 5 GB its data inflates
-// to. A width no image has is refused before anything is decoded, saying so.
+// to. A width no image has is refused before anything is decoded, saying so, and so is a JPEG
+// 2000 image whose codestream declares another size than its dictionary, or samples past the
+// limit (its dictionary says the same).
 TEST(StreamLimits, ImagesAreDecodedOnlyAsFarAsTheirSizeNeeds) {
   const struct {
     const char* file;
-    ASInt32 samples;  // the length given; -1 when it raises
-    const char* why;  // the start of what it raises with
+    ASInt32 samples;   // the length given; -1 when it raises
+    ASErrorCode code;  // what it raises with
+    const char* why;   // the start of it
   } cases[] = {
-      {"hostile/bomb-image.pdf", 1000 * 1000, ""},
-      {"hostile/image-too-wide.pdf", -1, "the image is too wide (177956970 samples"},
+      {"hostile/bomb-image.pdf", 1000 * 1000, 0, ""},
+      {"hostile/image-too-wide.pdf", -1, kASErrUnsupported,
+       "the image is too wide (177956970 samples"},
+      {"hostile/jpx-larger-than-dict.pdf", -1, kPDErrDamaged,
+       "image /Im: the image data cannot be decoded: JPEG 2000: the codestream declares 40000 x "
+       "40000 samples, the image 100 x 100"},
+      {"hostile/jpx-too-large.pdf", -1, kASErrUnsupported,
+       "image /Im: the image is too large: its samples would take more than 2 GB"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.file);
@@ -77,8 +90,104 @@ TEST(StreamLimits, ImagesAreDecodedOnlyAsFarAsTheirSizeNeeds) {
       EXPECT_EQ(impl::PDEImageGetDataLen(image), c.samples);
     } catch (const HostError& e) {
       EXPECT_EQ(c.samples, -1) << e.what();
-      EXPECT_EQ(e.Code(), kASErrUnsupported);
+      EXPECT_EQ(e.Code(), c.code);
       EXPECT_NE(std::string(e.what()).find(c.why), std::string::npos) << e.what();
+    }
+  }
+}
+
+// The size marker of a JPEG 2000 image, read without decoding it: in a JP2 file (the images
+// of data/images, which Pillow wrote through openjpeg) and in a bare codestream; data that
+// holds none, or holds it cut short, says so.
+TEST(StreamLimits, JpxHeadersAreReadBeforeAnythingIsDecoded) {
+  QPDF qpdf;
+  qpdf.setSuppressWarnings(true);
+  qpdf.processFile(Fixture("images/images.pdf").c_str());
+  int read = 0;
+  for (QPDFObjectHandle object : qpdf.getAllObjects()) {
+    if (!object.isStream() || !object.getDict().getKey("/Filter").isNameAndEquals("/JPXDecode"))
+      continue;
+    QPDFObjectHandle dict = object.getDict();
+    cos::JpxHeader header;
+    std::string why;
+    ASSERT_TRUE(cos::ReadJpxHeader(cos::CodecInput(object, 1 << 20), header, why)) << why;
+    EXPECT_EQ(static_cast<long long>(header.width), dict.getKey("/Width").getIntValue());
+    EXPECT_EQ(static_cast<long long>(header.height), dict.getKey("/Height").getIntValue());
+    EXPECT_EQ(header.bitsPerComponent, 8u);
+    EXPECT_TRUE(header.components == 1 || header.components == 3 || header.components == 4);
+    ++read;
+  }
+  EXPECT_EQ(read, 3);
+
+  Doc doc(Fixture("hostile/jpx-too-large.pdf"));
+  QPDF& file = *doc.get()->cos->qpdf;
+  const std::string codestream = cos::CodecInput(file.getObjectByID(5, 0), 1 << 20);
+  cos::JpxHeader header;
+  std::string why;
+  ASSERT_TRUE(cos::ReadJpxHeader(codestream, header, why)) << why;
+  EXPECT_EQ(header.width, 50000u);
+  EXPECT_EQ(header.height, 50000u);
+  EXPECT_EQ(header.components, 1u);
+  EXPECT_EQ(header.SampleBytes(), 2500000000u);
+  const struct {
+    std::string data;
+    const char* why;
+  } bad[] = {
+      {"", "the data starts with no codestream"},
+      {codestream.substr(0, 30), "the codestream's size marker is cut short"},
+      {std::string("\0\0\0\x0CjP  \r\n\x87\n", 12) + std::string("\0\0\0\x14"
+                                                                 "ftypjp2 ",
+                                                                 12),
+       "a box of the JP2 file runs past its end"},
+      {std::string("\0\0\0\x0CjP  \r\n\x87\n", 12), "the JP2 file has no codestream box"},
+  };
+  for (const auto& b : bad) {
+    EXPECT_FALSE(cos::ReadJpxHeader(b.data, header, why));
+    EXPECT_EQ(why, b.why);
+  }
+}
+
+// The one-page copy handed to the renderer leaves out a JPEG 2000 image whose codestream
+// declares more samples than its dictionary (poppler would make room for 40,000 x 40,000),
+// and says so; the rest of the page is drawn.
+TEST(StreamLimits, TheRendererIsHandedNoJpxImageLargerThanItsDictionary) {
+  Doc doc(Fixture("hostile/jpx-larger-than-dict.pdf"));
+  Page page(doc, 0);
+  const std::string one = qs::host::render::PageRender::OnePagePdf(page);
+  EXPECT_EQ(one.find("/JPXDecode"), std::string::npos);
+  const auto state = qs::host::content::DocContent::Of(*doc.get()->cos);
+  const std::vector<std::string>& warnings = state->Warnings();
+  EXPECT_NE(std::find(warnings.begin(), warnings.end(),
+                      "page 1: a JPEG 2000 image is left out: its codestream declares 40000 x "
+                      "40000 samples, its dictionary 100 x 100"),
+            warnings.end());
+  TempFolder folder;
+  std::ofstream(folder / "one.pdf", std::ios::binary) << one;
+  const std::vector<Raster> pages = RenderPages(folder / "one.pdf", "", 72);
+  ASSERT_EQ(pages.size(), 1u);
+  const auto gray = [&](int x, int y) {
+    return static_cast<unsigned char>(pages[0].gray[static_cast<size_t>(y * pages[0].width + x)]);
+  };
+  EXPECT_EQ(gray(30, 170), 0);    // the square
+  EXPECT_EQ(gray(140, 60), 255);  // no image
+}
+
+// A document whose cross-reference stream decodes past what its entries take does not open,
+// whichever way the stream is reached (startxref, a newer section's /Prev, a table's
+// /XRefStm): refused before qpdf, which decodes it whole, reads the file.
+TEST(StreamLimits, CrossReferenceStreamsPastTheirEntriesAreRefused) {
+  for (const char* file : {"bomb-xref.pdf", "bomb-xref-prev.pdf", "bomb-xrefstm.pdf"}) {
+    SCOPED_TRACE(file);
+    try {
+      Doc doc(Fixture(std::string("hostile/") + file));
+      ADD_FAILURE() << "the document opened";
+    } catch (const HostError& e) {
+      EXPECT_EQ(e.Code(), kPDErrDamaged);
+      EXPECT_NE(e.Detail().find(std::string(file) +
+                                ": cross-reference stream 5 decodes to more than 1 MB (its "
+                                "entries take 42 bytes)"),
+                std::string::npos)
+          << e.Detail();
     }
   }
 }

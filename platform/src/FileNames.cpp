@@ -25,8 +25,21 @@ CString WithCounter(const CString& path, int n) {
   const std::size_t nameStart = slash == CString::npos ? 0 : slash + 1;
   const std::size_t dot = path.rfind('.');
   const CString counter = "_" + std::to_string(n);
-  if (dot == CString::npos || dot <= nameStart) return path + counter;
-  return path.substr(0, dot) + counter + path.substr(dot);
+  const bool extension = dot != CString::npos && dot > nameStart;
+  const CString folder = path.substr(0, nameStart);
+  CString stem = path.substr(nameStart, extension ? dot - nameStart : CString::npos);
+  CString tail = extension ? path.substr(dot) : CString();
+  // A name that would pass the longest a name may be loses the end of its stem (at a
+  // character), or, when the extension alone leaves no room, of the whole name.
+  if (stem.size() + counter.size() + tail.size() > kMaxFileNameBytes) {
+    if (counter.size() + tail.size() >= kMaxFileNameBytes) {
+      stem = CutFileName(stem + tail, kMaxFileNameBytes - counter.size());
+      tail.clear();
+    } else {
+      stem = CutFileName(stem, kMaxFileNameBytes - counter.size() - tail.size());
+    }
+  }
+  return folder + stem + counter + tail;
 }
 
 }  // namespace qs::platform

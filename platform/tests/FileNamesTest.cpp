@@ -62,8 +62,16 @@ TEST(FileNames, NumberedNamesTakeTheCounterBeforeTheExtension) {
       {"doc.tar.gz", 2, "doc.tar_2.gz"},
       {"out.d/doc", 3, "out.d/doc_3"},
       {"out/.hidden", 1, "out/.hidden_1"},
+      // Names as long as a name may be: the stem gives way, never a character in part.
+      {"out/" + Repeat("a", 250) + ".pdf", 1, "out/" + Repeat("a", 249) + "_1.pdf"},
+      {Repeat("\xe6\x96\x87", 83) + ".pdf", 10, Repeat("\xe6\x96\x87", 82) + "_10.pdf"},
+      {"a." + Repeat("b", 252), 1, "a." + Repeat("b", 251) + "_1"},
   };
-  for (const auto& c : cases) EXPECT_EQ(WithCounter(c.path, c.n), c.numbered);
+  for (const auto& c : cases) {
+    const std::string numbered = WithCounter(c.path, c.n);
+    EXPECT_EQ(numbered, c.numbered) << c.path;
+    EXPECT_LE(numbered.size() - numbered.find_last_of('/') - 1, kMaxFileNameBytes);
+  }
 }
 
 }  // namespace file_names_test

@@ -125,23 +125,61 @@ TEST_F(QshostBatchOutputs, AFileAlreadyThereIsKeptAndTheOutputTakesTheNextNameUn
   }
 }
 
-// A name of 247 bytes (81 characters of three bytes each): its output, its temporary file and
-// its log are all written, the temporary names cut at a character.
+// A name of 254 bytes ("a" and 83 characters of three bytes each, then ".pdf"): its output,
+// its temporary file and its log are all written, the temporary names cut at a character; run
+// again, the output already there is kept and the new one takes the numbered name, its stem
+// cut at a character so that "_1" fits.
 TEST_F(QshostBatchOutputs, TheLongestNamesAreWrittenAndRedacted) {
-  std::string stem;
-  for (int i = 0; i < 81; ++i) stem += "\xe6\x96\x87";  // U+6587
+  std::string stem = "a";
+  for (int i = 0; i < 83; ++i) stem += "\xe6\x96\x87";  // U+6587
+  ASSERT_EQ(stem.size() + 4, 254u);
   Copy(HostData("pages.pdf"), "in/" + stem + ".pdf");
+  const std::string args =
+      "--command 'Mark Up Text Patterns' --command 'Redact Document' --set SaveLogFile=true "
+      "--output-folder out in/" +
+      stem + ".pdf";
   int status = -1;
-  const std::string out = Batch(QS_PLUGIN_DIR,
-                                "--command 'Mark Up Text Patterns' --command 'Redact Document' "
-                                "--set SaveLogFile=true --output-folder out in/" +
-                                    stem + ".pdf",
-                                status);
+  const std::string out = Batch(QS_PLUGIN_DIR, args, status);
   EXPECT_EQ(status, 0) << out;
   EXPECT_EQ(out.find("too long"), std::string::npos) << out;
   EXPECT_TRUE(qs::test::PassesQpdfCheck(temp_ / ("out/" + stem + ".pdf"))) << out;
   EXPECT_EQ(Names(temp_ / "out"), std::vector<std::string>{stem + ".pdf"});
   EXPECT_EQ(Names(temp_ / "in"), (std::vector<std::string>{stem + ".htm", stem + ".pdf"}));
+
+  const std::string numbered = stem.substr(0, stem.size() - 3) + "_1.pdf";  // 253 bytes
+  const std::string again = Batch(QS_PLUGIN_DIR, args, status);
+  EXPECT_EQ(status, 0) << again;
+  EXPECT_NE(again.find("written to out/" + numbered + " (out/" + stem + ".pdf was already there"),
+            std::string::npos)
+      << again;
+  EXPECT_TRUE(qs::test::PassesQpdfCheck(temp_ / ("out/" + numbered))) << again;
+  EXPECT_EQ(Names(temp_ / "out"), (std::vector<std::string>{numbered, stem + ".pdf"}));
+}
+
+// A file named like an option ("-rf.pdf", "--overwrite") is given after "--", which ends the
+// options of qshost and of qshost batch alike; without it the name is refused as an option.
+TEST_F(QshostBatchOutputs, FilesNamedLikeOptionsAreGivenAfterTwoDashes) {
+  Copy(HostData("pages.pdf"), "-rf.pdf");
+  Copy(HostData("pages.pdf"), "--overwrite");
+  const std::string stamp = "--command 'Stamp Subject' --jobs 1 --output-folder out ";
+  int status = -1;
+  std::string out = Batch(QS_BATCH_PROBE_DIR, stamp + "-- -rf.pdf --overwrite", status);
+  EXPECT_EQ(status, 0) << out;
+  EXPECT_NE(out.find("-rf.pdf: written to out/-rf.pdf\n"), std::string::npos) << out;
+  EXPECT_NE(out.find("2 of 2 files written"), std::string::npos) << out;
+  EXPECT_EQ(Names(temp_ / "out"), (std::vector<std::string>{"--overwrite", "-rf.pdf"}));
+  out = Batch(QS_BATCH_PROBE_DIR, stamp + "-rf.pdf", status);
+  EXPECT_EQ(status, 2) << out;
+  EXPECT_NE(out.find("unknown option -rf.pdf"), std::string::npos) << out;
+
+  out = RunCommand(
+      "cd " + Quote(temp_.Path()) + " && " + Quote(QS_QSHOST_PATH) + " words -- -rf.pdf", status);
+  EXPECT_EQ(status, 0) << out;
+  EXPECT_NE(out.find("{\"file\": \"-rf.pdf\""), std::string::npos) << out;
+  out = RunCommand("cd " + Quote(temp_.Path()) + " && " + Quote(QS_QSHOST_PATH) + " words -rf.pdf",
+                   status);
+  EXPECT_EQ(status, 2) << out;
+  EXPECT_NE(out.find("unknown option -rf.pdf"), std::string::npos) << out;
 }
 
 // The annotation summary goes beside the input; a name it cannot take (here longer than a

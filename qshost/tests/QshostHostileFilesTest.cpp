@@ -182,12 +182,19 @@ TEST_F(QshostHostileFiles, StreamsLongerThanTheirFileFailAsDamaged) {
 }
 
 // Decode bombs (host/tests/data/hostile/make_stream_bombs.py: a few kB each whose streams
-// decode to gigabytes): content, a form's content and an object stream past their limits are
-// refused with that reason by every command that reads them, before they are inflated.
+// decode to gigabytes): content, a form's content, an object stream and a cross-reference
+// stream past their limits are refused with that reason by every command that reads them,
+// before they are inflated (a cross-reference stream before the file is read at all, however
+// it is reached).
 TEST_F(QshostHostileFiles, DecodeBombsAreRefusedWithTheirReason) {
   const std::string content = Hostile("bomb-content.pdf");
   const std::string form = Hostile("bomb-form.pdf");
   const std::string objstm = Hostile("bomb-objstm.pdf");
+  const std::string xref = Hostile("bomb-xref.pdf");
+  const std::string xrefPrev = Hostile("bomb-xref-prev.pdf");
+  const std::string xrefStm = Hostile("bomb-xrefstm.pdf");
+  const std::string xrefReason =
+      "cross-reference stream 5 decodes to more than 1 MB (its entries take 42 bytes)";
   const std::string png = Quote(temp_ / "out.png");
   const struct {
     std::string args;
@@ -202,6 +209,10 @@ TEST_F(QshostHostileFiles, DecodeBombsAreRefusedWithTheirReason) {
       {"words " + Quote(objstm), "object stream 5 decodes to more than 256 MB"},
       {"render " + Quote(objstm) + " --page 1 --output " + png,
        "object stream 5 decodes to more than 256 MB"},
+      {"words " + Quote(xref), xrefReason},
+      {"render " + Quote(xrefPrev) + " --page 1 --output " + png, xrefReason},
+      {"content " + Quote(xrefStm), xrefReason},
+      {"info " + Quote(xref), xrefReason},
   };
   for (const auto& c : cases) {
     int status = -1;
@@ -213,13 +224,15 @@ TEST_F(QshostHostileFiles, DecodeBombsAreRefusedWithTheirReason) {
   int status = -1;
   const std::string out =
       Qshost("batch --command 'Mark Up All Text' --jobs 1 --output-folder out " + Quote(content) +
-                 " " + Quote(objstm) + " " + Quote(Input("pages.pdf")),
+                 " " + Quote(objstm) + " " + Quote(xrefStm) + " " + Quote(Input("pages.pdf")),
              status);
   EXPECT_EQ(status, 1) << out;
   EXPECT_NE(out.find(content + ": FAILED: Mark Up All Text failed: "), std::string::npos) << out;
   EXPECT_NE(out.find("page 1: content larger than 256 MB"), std::string::npos) << out;
   EXPECT_NE(out.find(objstm + ": FAILED: "), std::string::npos) << out;
-  EXPECT_NE(out.find("1 of 3 files written"), std::string::npos) << out;
+  EXPECT_NE(out.find(xrefStm + ": FAILED: cannot open: "), std::string::npos) << out;
+  EXPECT_NE(out.find(xrefReason), std::string::npos) << out;
+  EXPECT_NE(out.find("1 of 4 files written"), std::string::npos) << out;
 }
 
 // A font program that inflates past 2 GB, an image whose data inflates to 5 GB (it needs
@@ -330,6 +343,75 @@ TEST_F(QshostHostileFiles, ContentNestedTooDeepIsBounded) {
     out = Qshost("content " + Quote(c.file), status);
     EXPECT_EQ(status, 0) << out.substr(0, 2000);
   }
+}
+
+// JPEG 2000 images held to the size their codestream declares, before anything is decoded:
+// one whose codestream declares 40,000 x 40,000 samples for a 100 x 100 image, and one of
+// 50,000 x 50,000 (2.3 GB of samples) that says so in its dictionary too. The page is drawn
+// without the image (render, and "Convert Page Content To Image", which draws every page);
+// the redaction of a mark over it fails with the reason, its mark kept.
+TEST_F(QshostHostileFiles, JpxImagesAreHeldToTheSizeTheirCodestreamDeclares) {
+  const std::string larger = Hostile("jpx-larger-than-dict.pdf");
+  const std::string large = Hostile("jpx-too-large.pdf");
+  for (const std::string& file : {larger, large}) {
+    SCOPED_TRACE(file);
+    int status = -1;
+    const std::string png = temp_ / "page.png";
+    const std::string out =
+        Qshost("render " + Quote(file) + " --page 1 --dpi 72 --output " + Quote(png), status);
+    ASSERT_EQ(status, 0) << out;
+    EXPECT_EQ(Pixel(png, 30, 170), 0x000000);  // the square
+    EXPECT_EQ(Pixel(png, 140, 60), 0xFFFFFF);  // no image
+  }
+  const std::string inputs = " " + Quote(larger) + " " + Quote(large);
+  int status = -1;
+  std::string out = Qshost(
+      "batch --command 'Convert Page Content To Image' --jobs 1 --output-folder converted" + inputs,
+      status);
+  EXPECT_EQ(status, 0) << out;
+  EXPECT_NE(out.find("2 of 2 files written"), std::string::npos) << out;
+  out = Qshost(
+      "batch --command 'Mark Up All Images' --command 'Redact Document' --jobs 1 "
+      "--output-folder redacted" +
+          inputs,
+      status);
+  EXPECT_EQ(status, 1) << out;
+  EXPECT_NE(out.find(larger + ": FAILED: Redact Document failed: "), std::string::npos) << out;
+  EXPECT_NE(out.find("(image /Im: the image data cannot be decoded: JPEG 2000: the codestream "
+                     "declares 40000 x 40000 samples, the image 100 x 100); its mark stays"),
+            std::string::npos)
+      << out;
+  EXPECT_NE(out.find(large + ": FAILED: Redact Document failed: "), std::string::npos) << out;
+  EXPECT_NE(out.find("(image /Im: the image is too large: its samples would take more than 2 GB)"),
+            std::string::npos)
+      << out;
+  for (const char* name : {"jpx-larger-than-dict.pdf", "jpx-too-large.pdf"})
+    EXPECT_FALSE(fs::exists(fs::path(temp_ / "redacted") / name)) << name;
+}
+
+// A file one of whose objects is numbered 2147483647, the highest number an object may have,
+// can take no new object: what needs one (marks, rewritten content) fails naming the object.
+TEST_F(QshostHostileFiles, AFileNumberedToTheLastObjectSaysSo) {
+  const std::string file = Hostile("object-number-max.pdf");
+  const std::string reason =
+      "no object can be added to the document: object 2147483647 is one of its objects (or one "
+      "it refers to), and no object may be numbered higher";
+  int status = -1;
+  std::string out = Qshost(
+      "batch --command 'Mark Up Text Patterns' --set PatternMatchingSettings/MarkupSSN=true "
+      "--jobs 1 --output-folder out " +
+          Quote(file),
+      status);
+  EXPECT_EQ(status, 1) << out;
+  EXPECT_NE(out.find(file + ": FAILED: Mark Up Text Patterns failed: "), std::string::npos) << out;
+  EXPECT_NE(out.find(reason), std::string::npos) << out;
+  out = Qshost("rewrite " + Quote(file) + " " + Quote(temp_ / "rewritten.pdf"), status);
+  EXPECT_EQ(status, 2) << out;
+  EXPECT_NE(out.find(reason), std::string::npos) << out;
+  // Reading it takes no new object.
+  out = Qshost("words " + Quote(file), status);
+  EXPECT_EQ(status, 0) << out;
+  EXPECT_NE(out.find("\"text\": \"123-45-6789\""), std::string::npos) << out;
 }
 
 }  // namespace qshost_hostile_files_test

@@ -26,6 +26,7 @@ using qs::host::image::CcittParameters;
 using qs::host::image::CodecBuffer;
 using qs::host::image::CodecOutcome;
 using qs::host::image::ImageCodecTable;
+using qs::host::image::JpxExpected;
 using qs::host::image::JpxLayout;
 
 void Fail(CodecOutcome* outcome, ASErrorCode error, const std::string& message) {
@@ -98,8 +99,36 @@ struct OpjOwners {
   }
 };
 
-void DecodeJpxIn(const char* data, size_t size, bool opacityInData, JpxLayout& out,
-                 CodecBuffer samples, CodecBuffer opacity, CodecOutcome* outcome) {
+// Whether the image openjpeg read the header of may be decoded: the size its codestream
+// declares is the one expected, and its samples within the most expected (openjpeg makes room
+// for all of them, and more, before it decodes any); fails the outcome otherwise.
+bool JpxHeaderExpected(const opj_image_t& image, const JpxExpected& expected,
+                       CodecOutcome* outcome) {
+  const std::uint64_t width = image.x1 > image.x0 ? image.x1 - image.x0 : 0;
+  const std::uint64_t height = image.y1 > image.y0 ? image.y1 - image.y0 : 0;
+  const std::string size = std::to_string(width) + " x " + std::to_string(height);
+  if (expected.width > 0 && (width != static_cast<std::uint64_t>(expected.width) ||
+                             height != static_cast<std::uint64_t>(expected.height))) {
+    Fail(outcome, kPDErrDamaged,
+         "JPEG 2000: the codestream declares " + size + " samples, the image " +
+             std::to_string(expected.width) + " x " + std::to_string(expected.height));
+    return false;
+  }
+  // The bytes of a pixel: each component at 8 bits, or 16 past 8.
+  std::uint64_t pixel = 0;
+  for (OPJ_UINT32 c = 0; c < image.numcomps; ++c) pixel += image.comps[c].prec > 8 ? 2 : 1;
+  std::uint64_t bytes = 0;
+  if (__builtin_mul_overflow(width * height, pixel, &bytes) || bytes > expected.mostSampleBytes) {
+    Fail(outcome, kASErrUnsupported,
+         "the image is too large: its codestream declares " + size + " samples of " +
+             std::to_string(image.numcomps) + " components");
+    return false;
+  }
+  return true;
+}
+
+void DecodeJpxIn(const char* data, size_t size, bool opacityInData, const JpxExpected& expected,
+                 JpxLayout& out, CodecBuffer samples, CodecBuffer opacity, CodecOutcome* outcome) {
   static const unsigned char kJp2Signature[] = {0, 0, 0, 0x0C, 'j', 'P', ' ', ' '};
   const bool jp2 = size >= 8 && std::memcmp(data, kJp2Signature, 8) == 0;
   OpjOwners o;
@@ -116,10 +145,15 @@ void DecodeJpxIn(const char* data, size_t size, bool opacityInData, JpxLayout& o
   opj_stream_set_read_function(o.stream, JpxRead);
   opj_stream_set_skip_function(o.stream, JpxSkip);
   opj_stream_set_seek_function(o.stream, JpxSeek);
-  if (!opj_setup_decoder(o.codec, &parameters) || !opj_read_header(o.stream, o.codec, &o.image) ||
-      !opj_decode(o.codec, o.stream, o.image) || !opj_end_decompress(o.codec, o.stream))
-    return Fail(outcome, kPDErrDamaged,
-                "JPEG 2000: " + (message.empty() ? std::string("openjpeg failed") : message));
+  const auto failed = [&] {
+    Fail(outcome, kPDErrDamaged,
+         "JPEG 2000: " + (message.empty() ? std::string("openjpeg failed") : message));
+  };
+  if (!opj_setup_decoder(o.codec, &parameters) || !opj_read_header(o.stream, o.codec, &o.image))
+    return failed();
+  if (!JpxHeaderExpected(*o.image, expected, outcome)) return;
+  if (!opj_decode(o.codec, o.stream, o.image) || !opj_end_decompress(o.codec, o.stream))
+    return failed();
   const opj_image_t& image = *o.image;
   if (image.numcomps == 0) return Fail(outcome, kPDErrDamaged, "JPEG 2000: no components");
   const opj_image_comp_t& first = image.comps[0];
@@ -174,11 +208,12 @@ void DecodeJpxIn(const char* data, size_t size, bool opacityInData, JpxLayout& o
     }
 }
 
-void DecodeJpx(const char* data, size_t size, int opacityInData, JpxLayout* layout,
-               CodecBuffer samples, CodecBuffer opacity, CodecOutcome* outcome) {
+void DecodeJpx(const char* data, size_t size, int opacityInData, const JpxExpected* expected,
+               JpxLayout* layout, CodecBuffer samples, CodecBuffer opacity, CodecOutcome* outcome) {
   *layout = JpxLayout{};
-  Guarded(outcome,
-          [&] { DecodeJpxIn(data, size, opacityInData != 0, *layout, samples, opacity, outcome); });
+  Guarded(outcome, [&] {
+    DecodeJpxIn(data, size, opacityInData != 0, *expected, *layout, samples, opacity, outcome);
+  });
 }
 
 // ---- JBIG2 (jbig2dec).

@@ -21,6 +21,11 @@ inline constexpr std::uint64_t kFontProgramLimit = 64ull << 20;
 // hundred objects each as writers make them: a few MB at most.
 inline constexpr std::uint64_t kObjectStreamLimit = 256ull << 20;
 
+// The cross-reference streams of a file, decoded, all together. A file's entries take 5 to 10
+// bytes each, and no real file numbers more than 8,388,607 objects (the most most readers
+// take): some 60 MB at most.
+inline constexpr std::uint64_t kCrossReferenceStreamLimit = 64ull << 20;
+
 // One image's samples (width × height × components × bits per component, in bytes): an A0
 // poster scanned at 600 dpi in CMYK is some 2 GB, a page at 600 dpi in colour 100 MB.
 inline constexpr std::uint64_t kImageSampleLimit = 2ull << 30;

@@ -36,6 +36,15 @@ struct JpxLayout {
   int bitsPerComponent = 0;
 };
 
+// What a JPEG 2000 image may be, held against its codestream's size marker before anything
+// is decoded (openjpeg makes room for all the marker declares): its dictionary's size (0: any)
+// and the most bytes its samples may take.
+struct JpxExpected {
+  int width = 0;
+  int height = 0;
+  std::uint64_t mostSampleBytes = 0;
+};
+
 // The parameters of CCITT fax data.
 struct CcittParameters {
   int k;
@@ -50,9 +59,12 @@ struct ImageCodecTable {
   std::uint32_t size;  // sizeof(ImageCodecTable) of the module's build
   // JPEG 2000 (a JP2 file or a bare codestream): the colour samples at 8 or 16 bits, rows
   // top to bottom, into `samples`; with `opacityInData`, an opacity channel the data has
-  // into `opacity` (left empty otherwise).
-  void (*decodeJpx)(const char* data, std::size_t size, int opacityInData, JpxLayout* layout,
-                    CodecBuffer samples, CodecBuffer opacity, CodecOutcome* outcome);
+  // into `opacity` (left empty otherwise). An image whose header declares another size than
+  // `expected`, or more samples, fails before it is decoded: kPDErrDamaged, or
+  // kASErrUnsupported with "the image is too large: ...".
+  void (*decodeJpx)(const char* data, std::size_t size, int opacityInData,
+                    const JpxExpected* expected, JpxLayout* layout, CodecBuffer samples,
+                    CodecBuffer opacity, CodecOutcome* outcome);
   // JBIG2 (embedded stream, with its globals when `globalsSize` > 0): the page's top-left
   // `width` by `height` pixels, rows padded to a byte, 1 for black, into `out`.
   void (*decodeJbig2)(const char* data, std::size_t size, const char* globals,

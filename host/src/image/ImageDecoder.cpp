@@ -15,6 +15,7 @@
 #include <qpdf/QPDF.hh>
 
 #include "cos/BoundedSink.h"
+#include "cos/JpxHeader.h"
 #include "image/ImageCodecModule.h"
 #include "runtime/HostImpl.h"
 #include "runtime/HostModules.h"
@@ -381,7 +382,7 @@ DecodedImage ImageDecoder::Decode(QPDFObjectHandle dict, const std::string& enco
     out.bitsPerComponent = 8;
   } else if (codec == "JPXDecode") {
     const bool opacityInData = IntKey(dict, "/SMaskInData", nullptr, 0) != 0;
-    DecodedImage jpx = DecodeJPX(data, opacityInData, what);
+    DecodedImage jpx = DecodeJPX(data, opacityInData, out.width, out.height, what);
     if (jpx.width != out.width || jpx.height != out.height)
       Damaged(what, "the JPEG 2000 image's size differs from the image's");
     return jpx;
@@ -440,14 +441,30 @@ JpegHeader ImageDecoder::ReadJpegHeader(const std::string& data, const std::stri
   return out;
 }
 
-DecodedImage ImageDecoder::DecodeJPX(const std::string& data, bool opacityInData,
-                                     const std::string& what) {
+DecodedImage ImageDecoder::DecodeJPX(const std::string& data, bool opacityInData, int width,
+                                     int height, const std::string& what) {
+  // The header first: openjpeg makes room for every sample it declares before it decodes.
+  cos::JpxHeader header;
+  std::string why;
+  if (!cos::ReadJpxHeader(data, header, why)) Damaged(what, "JPEG 2000: " + why);
+  const auto side = [](std::uint32_t n) {
+    return static_cast<int>(std::min<std::uint32_t>(n, INT32_MAX));
+  };
+  CheckSides(side(header.width), side(header.height), what);
+  if (header.width != static_cast<std::uint32_t>(width) ||
+      header.height != static_cast<std::uint32_t>(height))
+    Damaged(what, "JPEG 2000: the codestream declares " + std::to_string(header.width) + " x " +
+                      std::to_string(header.height) + " samples, the image " +
+                      std::to_string(width) + " x " + std::to_string(height));
+  if (header.SampleBytes() > kMostSampleBytes) TooLarge(what);
+
   const ImageCodecTable& codecs = Codecs();
   SampleBuffer samples, opacity;
   JpxLayout layout;
   CodecOutcome outcome;
-  codecs.decodeJpx(data.data(), data.size(), opacityInData ? 1 : 0, &layout, samples.Sink(),
-                   opacity.Sink(), &outcome);
+  const JpxExpected expected{width, height, kMostSampleBytes};
+  codecs.decodeJpx(data.data(), data.size(), opacityInData ? 1 : 0, &expected, &layout,
+                   samples.Sink(), opacity.Sink(), &outcome);
   samples.RethrowFailure(what);
   opacity.RethrowFailure(what);
   RaiseOnFailure(outcome, what);

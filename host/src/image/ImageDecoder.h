@@ -73,7 +73,10 @@ class ImageDecoder {
   // The header of a JPEG (baseline or progressive, 8 bits); raises kPDErrDamaged when the
   // data is no JPEG or its header is damaged.
   static JpegHeader ReadJpegHeader(const std::string& data, const std::string& what);
-  static DecodedImage DecodeJPX(const std::string& data, bool opacityInData,
+  // JPX: the image must be `width` × `height`, as its codestream's header declares; it is
+  // checked before anything is decoded (a size that differs raises kPDErrDamaged, samples past
+  // what an image may have kASErrUnsupported).
+  static DecodedImage DecodeJPX(const std::string& data, bool opacityInData, int width, int height,
                                 const std::string& what);
   static std::string DecodeJBIG2(const std::string& data, const std::string& globals, int width,
                                  int height, const std::string& what);

@@ -28,6 +28,7 @@
 #include <platform/FileNames.h>
 #include "as/Files.h"
 #include "cos/BoundedSink.h"
+#include "cos/CrossReferenceStreams.h"
 #include "cos/StreamData.h"
 #include "pd/PDImpl.h"
 #include "pd/PDSecurity.h"
@@ -444,6 +445,8 @@ ParsedFile ParseFile(const std::string& file, const char* password, bool repair,
   qpdf.setAttemptRecovery(repair);
   const auto stopped = [&] { return stop != nullptr && stop->asked.load(); };
   try {
+    // qpdf decodes the cross-reference streams whole while it opens the file.
+    cos::CheckCrossReferenceStreams(file, file);
     if (stop != nullptr)
       qpdf.processInputSource(std::make_shared<StoppableFileSource>(file.c_str(), stop),
                               password != nullptr ? password : "");

@@ -10,6 +10,7 @@
 #include <qpdf/Pl_String.hh>
 
 #include "cos/BoundedSink.h"
+#include "cos/JpxHeader.h"
 #include "runtime/HostImpl.h"
 
 namespace qs::host::render {
@@ -90,6 +91,31 @@ bool HasCodec(QPDFObjectHandle dict) {
          n == "/CCITTFaxDecode" || n == "/CCF";
 }
 
+// Why a JPEG 2000 image is not to be drawn: its codestream declares more samples than its
+// dictionary's size or the limits allow (poppler's decoder makes room for every sample it
+// declares), or it declares none that could be read. Empty when it may be drawn.
+std::string JpxBeyondItsSize(QPDFObjectHandle image, int width, int height, std::uint64_t room) {
+  QPDFObjectHandle filter = image.getDict().getKey("/Filter");
+  if (filter.isArray() && filter.getArrayNItems() > 0)
+    filter = filter.getArrayItem(filter.getArrayNItems() - 1);
+  if (!filter.isNameAndEquals("/JPXDecode")) return {};
+  cos::JpxHeader header;
+  std::string why;
+  try {
+    if (!cos::ReadJpxHeader(cos::CodecInput(image, room), header, why)) return why;
+  } catch (const std::exception& e) {
+    RethrowIfFatal();
+    return e.what();
+  }
+  if (header.width <= static_cast<std::uint32_t>(width) &&
+      header.height <= static_cast<std::uint32_t>(height) &&
+      header.SampleBytes() <= cos::kImageSampleLimit)
+    return {};
+  return "its codestream declares " + std::to_string(header.width) + " x " +
+         std::to_string(header.height) + " samples, its dictionary " + std::to_string(width) +
+         " x " + std::to_string(height);
+}
+
 // Makes the image one that draws nothing: a 1 × 1 stencil mask whose one sample paints not.
 void LeaveOut(QPDFObjectHandle image) {
   QPDFObjectHandle dict = QPDFObjectHandle::newDictionary();
@@ -105,7 +131,8 @@ void LeaveOut(QPDFObjectHandle image) {
 }
 
 // Bounds an image of the copy (see BoundCopy).
-void BoundImage(QPDFObjectHandle image) {
+void BoundImage(QPDFObjectHandle image, const std::string& page,
+                std::vector<std::string>& warnings) {
   QPDFObjectHandle dict = image.getDict();
   const bool mask = dict.getKey("/ImageMask").isBool() && dict.getKey("/ImageMask").getBoolValue();
   const int width = IntOf(dict, "/Width", "/W");
@@ -131,7 +158,12 @@ void BoundImage(QPDFObjectHandle image) {
         cos::kImageSampleLimit,
         2 * static_cast<std::uint64_t>(width) * static_cast<std::uint64_t>(height) * 8 +
             (1u << 20));
-    if (cos::DecodesPast(image, room)) LeaveOut(image);
+    if (cos::DecodesPast(image, room)) {
+      LeaveOut(image);
+    } else if (const std::string why = JpxBeyondItsSize(image, width, height, room); !why.empty()) {
+      LeaveOut(image);
+      warnings.push_back(page + ": a JPEG 2000 image is left out: " + why);
+    }
     return;
   }
   if (!cos::DecodesPast(image, needed)) return;
@@ -185,7 +217,7 @@ void BoundCopy(QPDF& copy, const std::string& page, std::vector<std::string>& wa
     }
     QPDFObjectHandle subtype = dict.getKey("/Subtype");
     if (subtype.isNameAndEquals("/Image")) {
-      BoundImage(object);
+      BoundImage(object, page, warnings);
       continue;
     }
     // Streams that are no content say what they are; every other one is content (the page's

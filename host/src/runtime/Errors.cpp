@@ -1,6 +1,7 @@
 // Host errors: raising, the code of the error being handled, and the texts of codes.
 #include <cerrno>
 #include <cstring>
+#include <limits>
 #include <map>
 #include <new>
 #include <stdexcept>
@@ -93,6 +94,14 @@ HostError CurrentAsHostError() {
   } catch (const std::range_error& e) {
     // The library's limits reached by what a document holds (an object number past the
     // largest it can make, an integer out of range): the input's, never the host's fault.
+    // qpdf numbers a new object one past the highest it knows (those of the file, those it
+    // refers to, those added) and refuses when that one is the highest an int holds.
+    if (std::strcmp(e.what(), "max object id is too high to create new objects") == 0)
+      return HostError(kASErrUnsupported,
+                       "no object can be added to the document: object " +
+                           std::to_string(std::numeric_limits<int>::max()) +
+                           " is one of its objects (or one it refers to), and no object may be "
+                           "numbered higher");
     return HostError(kASErrUnsupported, e.what());
   } catch (const std::exception& e) {
     // std::logic_error (the library misused) and anything else the host did not foresee.

@@ -24,7 +24,9 @@ QS_PLATFORM_API CString TemporaryPathBeside(const CString& path, const CString& 
                                             const CString& after);
 
 // `path` with "_N" before its extension: "out/doc.pdf", 1 -> "out/doc_1.pdf"; a name
-// without an extension (or a hidden name without another dot) takes it at its end.
+// without an extension (or a hidden name without another dot) takes it at its end. The name
+// stays within kMaxFileNameBytes: its stem is cut to make room (CutFileName), or, when the
+// extension leaves no room, the whole name is cut and "_N" ends it.
 QS_PLATFORM_API CString WithCounter(const CString& path, int n);
 
 }  // namespace qs::platform

@@ -17,6 +17,11 @@ Streams that declare more bytes than the whole file holds (/Length 99999999999):
   overlong-others.pdf       an image, a font program and an embedded file; their data is
                             what qpdf finds up to "endstream"
 
+A file whose object numbers leave no room for a new object:
+  object-number-max.pdf     the page's font is object 2147483647, the highest number an
+                            object may have (the file's table lists it in a subsection of its
+                            own); the page shows "Hello 123-45-6789"
+
 Each page draws a black square over [10 10 60 60] on a 200 x 200 media box.
 
 Standard library only. Run it from anywhere:
@@ -111,6 +116,28 @@ def overlong_files():
     write_pdf("overlong-others.pdf", objects)
 
 
+def highest_object_number_file():
+    top = 2147483647
+    objects = one_page(resources="<< /Font << /F1 %d 0 R >> >>" % top,
+                       contents=stream(SQUARE + "BT /F1 12 Tf 20 150 Td (Hello 123-45-6789) Tj ET\n"))
+    objects[top] = "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica >>"
+    out = bytearray(b"%PDF-1.7\n%\xe2\xe3\xcf\xd3\n")
+    offsets = {}
+    for number in sorted(objects):
+        offsets[number] = len(out)
+        out += b"%d 0 obj\n" % number + (objects[number] if isinstance(objects[number], bytes)
+                                          else objects[number].encode("latin-1")) + b"\nendobj\n"
+    xref = len(out)
+    out += b"xref\n0 %d\n0000000000 65535 f \n" % (len(objects))
+    for number in range(1, len(objects)):
+        out += b"%010d 00000 n \n" % offsets[number]
+    out += b"%d 1\n%010d 00000 n \n" % (top, offsets[top])
+    out += b"trailer\n<< /Size %d /Root 1 0 R >>\nstartxref\n%d\n%%%%EOF\n" % (top, xref)
+    with open(os.path.join(HERE, "object-number-max.pdf"), "wb") as f:
+        f.write(out)
+
+
 if __name__ == "__main__":
     page_tree_files()
     overlong_files()
+    highest_object_number_file()

@@ -15,8 +15,23 @@ thousandth of zeros, and a thousandth again of that, so gigabytes take a few kB.
   bomb-image.pdf        a 1000 x 1000 grey image (1 MB of samples) whose data decodes to 5 GB
   image-too-wide.pdf    an image 177,956,970 samples wide and 1 high whose data is a few
                         bytes
+  bomb-xref.pdf         the cross-reference stream that startxref names: its rows, then zeros
+                        to 2 GB (qpdf decodes it whole while it opens the file)
+  bomb-xref-prev.pdf    an update: the newest cross-reference stream is sound, and its /Prev
+                        names an older one that is bomb-xref.pdf's
+  bomb-xrefstm.pdf      a hybrid file: a cross-reference table whose trailer's /XRefStm names
+                        such a stream
+  jpx-larger-than-dict.pdf  a 100 x 100 grey image whose JPEG 2000 codestream declares
+                        40,000 x 40,000 samples (a few bytes of empty packets:
+                        openjpeg makes room for 6.4 GB of them)
+  jpx-too-large.pdf     a 50,000 x 50,000 grey image (2.3 GB of samples) whose codestream
+                        says the same
 
 Every page is 200 x 200 and draws a black square over [10 10 60 60] besides what it tests.
+
+The JPEG 2000 codestreams are written here, marker by marker: one tile, one grey component of
+8 bits, one decomposition level and one layer, every packet empty (a codestream that decodes
+to an even grey, mid-way, of any size: MuPDF and poppler draw a 100 x 100 one so).
 
 Standard library only. Run it from anywhere (it takes a few minutes):
 
@@ -135,6 +150,113 @@ def objstm_bomb():
     write_pdf("bomb-objstm.pdf", objects, objstm=(5, held))
 
 
+def xref_rows(offsets, size):
+    """The rows (/W [1 4 2]) of objects 0 to size - 1, each at its offset in `offsets`."""
+    rows = bytearray(b"\x00\x00\x00\x00\x00\xff\xff")
+    for number in range(1, size):
+        rows += b"\x01" + offsets[number].to_bytes(4, "big") + b"\x00\x00"
+    return bytes(rows)
+
+
+def xref_bombs():
+    """The three routes by which a reader comes to a cross-reference stream: startxref, the
+    /Prev of a newer section and a table's /XRefStm; each ends in a bomb of 2 GB."""
+    def body():
+        out = bytearray(b"%PDF-1.7\n%\xe2\xe3\xcf\xd3\n")
+        offsets = {}
+        for number, text in sorted(one_page().items()):
+            offsets[number] = len(out)
+            out += b"%d 0 obj\n" % number + text + b"\nendobj\n"
+        return out, offsets
+
+    def bomb_stream(number, rows, extra=b""):
+        return b"%d 0 obj\n" % number + stream(
+            deflate_twice(rows, 2 * GB),
+            b" /Type /XRef /Size %d /W [1 4 2] /Root 1 0 R%s" % (len(rows) // 7, extra),
+            bomb=True) + b"\nendobj\n"
+
+    out, offsets = body()
+    xref = len(out)
+    offsets[5] = xref
+    out += bomb_stream(5, xref_rows(offsets, 6))
+    out += b"startxref\n%d\n%%%%EOF\n" % xref
+    with open(os.path.join(HERE, "bomb-xref.pdf"), "wb") as f:
+        f.write(out)
+
+    # The bomb is the first section; an update adds object 6 (a second square over the first)
+    # and a sound cross-reference stream 7 whose /Prev names it.
+    out, offsets = body()
+    old = len(out)
+    offsets[5] = old
+    out += bomb_stream(5, xref_rows(offsets, 6))
+    out += b"startxref\n%d\n%%%%EOF\n" % old
+    offsets[6] = len(out)
+    out += b"6 0 obj\n" + stream(SQUARE) + b"\nendobj\n"
+    offsets[7] = len(out)
+    rows = xref_rows(offsets, 8)
+    out += b"7 0 obj\n" + stream(rows, b" /Type /XRef /Size 8 /W [1 4 2] /Root 1 0 R"
+                                  b" /Prev %d" % old) + b"\nendobj\n"
+    out += b"startxref\n%d\n%%%%EOF\n" % offsets[7]
+    with open(os.path.join(HERE, "bomb-xref-prev.pdf"), "wb") as f:
+        f.write(out)
+
+    # Hybrid: the table lists objects 1 to 4; the stream it names (object 5) lists them too.
+    out, offsets = body()
+    offsets[5] = len(out)
+    out += bomb_stream(5, xref_rows(offsets, 6))
+    xref = len(out)
+    out += b"xref\n0 6\n0000000000 65535 f \n"
+    for number in range(1, 6):
+        out += b"%010d 00000 n \n" % offsets[number]
+    out += b"trailer\n<< /Size 6 /Root 1 0 R /XRefStm %d >>\nstartxref\n%d\n%%%%EOF\n" % (
+        offsets[5], xref)
+    with open(os.path.join(HERE, "bomb-xrefstm.pdf"), "wb") as f:
+        f.write(out)
+
+
+def marker(code, body):
+    return bytes([0xFF, code]) + (len(body) + 2).to_bytes(2, "big") + body
+
+
+def j2k_codestream(width, height):
+    """A JPEG 2000 codestream of one grey 8-bit component: one tile, one decomposition level
+    (the 5-3 wavelet), one layer, default precincts (32768 samples square), every packet
+    empty. Each packet is one byte (a header whose first bit says "empty")."""
+    siz = (b"\x00\x00" + width.to_bytes(4, "big") + height.to_bytes(4, "big") + bytes(8) +
+           width.to_bytes(4, "big") + height.to_bytes(4, "big") + bytes(8) +
+           b"\x00\x01" + b"\x07\x01\x01")
+    # Scod 0; LRCP, 1 layer, no colour transform; 1 level, 64 x 64 code blocks, style 0, 5-3.
+    cod = b"\x00" + b"\x00\x00\x01\x00" + b"\x01\x04\x04\x00\x01"
+    # No quantization, 2 guard bits; the exponents of LL, HL, LH and HH for 8-bit samples.
+    qcd = b"\x40" + bytes([8 << 3, 9 << 3, 9 << 3, 10 << 3])
+
+    def precincts(size):
+        return -(-size // 32768)
+
+    # Resolution 0 is the LL band at half size; resolution 1 the full size.
+    packets = precincts(-(-width // 2)) * precincts(-(-height // 2)) + \
+        precincts(width) * precincts(height)
+    data = bytes(packets)
+    tile_part = 12 + 2 + len(data)  # SOT, SOD and the packets
+    sot = marker(0x90, b"\x00\x00" + tile_part.to_bytes(4, "big") + b"\x00\x01")
+    return (b"\xff\x4f" + marker(0x51, siz) + marker(0x52, cod) + marker(0x5C, qcd) + sot +
+            b"\xff\x93" + data + b"\xff\xd9")
+
+
+def jpx_page(name, side, codestream_side):
+    objects = one_page(b"<< /XObject << /Im 5 0 R >> >>",
+                       stream(SQUARE + b"q 100 0 0 100 90 90 cm /Im Do Q\n"))
+    objects[5] = stream(j2k_codestream(codestream_side, codestream_side),
+                        b" /Filter /JPXDecode /Type /XObject /Subtype /Image /Width %d /Height %d"
+                        b" /ColorSpace /DeviceGray /BitsPerComponent 8" % (side, side))
+    write_pdf(name, objects)
+
+
+def jpx_files():
+    jpx_page("jpx-larger-than-dict.pdf", 100, 40000)
+    jpx_page("jpx-too-large.pdf", 50000, 50000)
+
+
 def image_files():
     objects = one_page(b"<< /XObject << /Im 5 0 R >> >>",
                        stream(SQUARE + b"q 100 0 0 100 90 90 cm /Im Do Q\n"))
@@ -155,3 +277,5 @@ if __name__ == "__main__":
     content_bombs()
     objstm_bomb()
     image_files()
+    xref_bombs()
+    jpx_files()
