@@ -96,8 +96,13 @@ int Viewer::RunScript(const std::vector<ScriptStep>& steps) {
   progress_.OnShown([this] {
     std::int32_t cancelX = 0;
     std::int32_t cancelY = 0;
-    if (app_->progressCancelPoint(window_, &cancelX, &cancelY) != 0)
-      std::printf("Progress: Cancel at %d %d: %s\n", cancelX, cancelY, progress_.Text().c_str());
+    if (app_->progressCancelPoint(window_, &cancelX, &cancelY) == 0) return false;
+    std::printf("Progress: Cancel at %d %d: %s\n", cancelX, cancelY, progress_.Text().c_str());
+    std::fflush(stdout);
+    return true;
+  });
+  progress_.OnStep([](const std::string& text) {
+    std::printf("Progress step: %s\n", text.c_str());
     std::fflush(stdout);
   });
   Shot("open");
@@ -470,7 +475,9 @@ void Viewer::Step(const ScriptStep& step) {
     Pump(30000, [&] { return presses_ != before; });
     if (presses_ == before) Report("nobody clicked in the page area");
   } else if (step.verb == "marks") {
-    // The side panel's rows as listed, a line each (a row's text after a tab).
+    // The side panel's rows as listed, a line each (a row's text after a tab), once the
+    // texts under the marks were all found.
+    FindAllPanelTexts();
     for (std::string row : panelRows_) {
       std::replace(row.begin(), row.end(), '\n', '\t');
       std::printf("Marks panel: %s\n", row.c_str());
