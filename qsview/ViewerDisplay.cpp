@@ -113,12 +113,10 @@ void Viewer::PanelTextsTick(HWND, UINT, UINT_PTR, DWORD) {
       viewer->RefreshMarksPanel(false);
       return;
     }
-    const bool done =
-        viewer->markTexts_.Find(std::chrono::steady_clock::now() + kPanelTextsSlice);
+    const bool done = viewer->markTexts_.Find(std::chrono::steady_clock::now() + kPanelTextsSlice);
     viewer->ShowPanelRows();
     if (!done)
-      viewer->panelTimer_ =
-          SetTimer(nullptr, 0, USER_TIMER_MINIMUM, &Viewer::PanelTextsTick);
+      viewer->panelTimer_ = SetTimer(nullptr, 0, USER_TIMER_MINIMUM, &Viewer::PanelTextsTick);
   });
 }
 

@@ -331,8 +331,8 @@ TEST_F(DocumentRedactionTest, EveryStepAfterThePagesShowsAndCanBeStopped) {
       EXPECT_EQ(watched.duration, 5);
       EXPECT_EQ(watched.values, (std::vector<ASInt32>{1, 2, 3, 4, 5}));
       std::vector<std::string> after(watched.texts.end() - 4, watched.texts.end());
-      EXPECT_EQ(after, std::vector<std::string>(std::begin(kStepsAfterPages),
-                                                std::end(kStepsAfterPages)));
+      EXPECT_EQ(after,
+                std::vector<std::string>(std::begin(kStepsAfterPages), std::end(kStepsAfterPages)));
       EXPECT_TRUE(std::filesystem::exists(log));
     } else {
       EXPECT_TRUE(stopped);

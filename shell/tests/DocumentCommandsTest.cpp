@@ -419,9 +419,9 @@ TEST_F(DocumentCommands, ManyWarningsAreListedOnceAndCounted) {
   CurrentSettings().CreateNewDocument = false;
   const CAcrobatDoc doc(true);
   for (int i = 1; i <= 14; ++i)
-    PDBookmarkAddNewChild(doc.GetRootBookmark(),
-                          ("Social security number: 219-09-9999, call " + std::to_string(i))
-                              .c_str());
+    PDBookmarkAddNewChild(
+        doc.GetRootBookmark(),
+        ("Social security number: 219-09-9999, call " + std::to_string(i)).c_str());
   Mark(0, kNumberLine);
   Driver ok({Press(IDOK)});
   OnRedactMarkedContent(nullptr);

@@ -799,40 +799,40 @@ GtkWidget* MakeMarksPanel(AppWindow& app) {
   // A row: its text, cut at the panel's edge, whole in its tooltip. A click on it picks its
   // mark, also when it is the row picked already (the page may show another place by now).
   GtkListItemFactory* factory = gtk_signal_list_item_factory_new();
-  g_signal_connect(factory, "setup",
-                   G_CALLBACK(+[](GtkSignalListItemFactory*, GtkListItem* item, AppWindow* a) {
-                     GtkWidget* label = gtk_label_new("");
-                     gtk_label_set_xalign(GTK_LABEL(label), 0.0f);
-                     gtk_label_set_ellipsize(GTK_LABEL(label), PANGO_ELLIPSIZE_END);
-                     GtkGesture* click = gtk_gesture_click_new();
-                     g_object_set_data(G_OBJECT(click), "qs-list-item", item);
-                     g_signal_connect(click, "released",
-                                      G_CALLBACK(+[](GtkGestureClick* gesture, gint, double,
-                                                     double, AppWindow* window) {
-                                        auto* row = static_cast<GtkListItem*>(
-                                            g_object_get_data(G_OBJECT(gesture), "qs-list-item"));
-                                        PickMarkRow(*window, gtk_list_item_get_position(row), true);
-                                      }),
-                                      a);
-                     gtk_widget_add_controller(label, GTK_EVENT_CONTROLLER(click));
-                     // The tooltip is made when it is asked for: setting it on each row
-                     // bound costs more than the rest of a long list.
-                     gtk_widget_set_has_tooltip(label, TRUE);
-                     g_signal_connect(label, "query-tooltip",
-                                      G_CALLBACK(+[](GtkWidget* shown, int, int, gboolean,
-                                                     GtkTooltip* tooltip, gpointer) -> gboolean {
-                                        const char* text = gtk_label_get_text(GTK_LABEL(shown));
-                                        if (text == nullptr || *text == '\0') return FALSE;
-                                        gtk_tooltip_set_text(tooltip, text);
-                                        return TRUE;
-                                      }),
-                                      nullptr);
-                     gtk_list_item_set_child(item, label);
-                   }),
-                   &app);
+  g_signal_connect(
+      factory, "setup", G_CALLBACK(+[](GtkSignalListItemFactory*, GtkListItem* item, AppWindow* a) {
+        GtkWidget* label = gtk_label_new("");
+        gtk_label_set_xalign(GTK_LABEL(label), 0.0f);
+        gtk_label_set_ellipsize(GTK_LABEL(label), PANGO_ELLIPSIZE_END);
+        GtkGesture* click = gtk_gesture_click_new();
+        g_object_set_data(G_OBJECT(click), "qs-list-item", item);
+        g_signal_connect(
+            click, "released",
+            G_CALLBACK(+[](GtkGestureClick* gesture, gint, double, double, AppWindow* window) {
+              auto* row =
+                  static_cast<GtkListItem*>(g_object_get_data(G_OBJECT(gesture), "qs-list-item"));
+              PickMarkRow(*window, gtk_list_item_get_position(row), true);
+            }),
+            a);
+        gtk_widget_add_controller(label, GTK_EVENT_CONTROLLER(click));
+        // The tooltip is made when it is asked for: setting it on each row
+        // bound costs more than the rest of a long list.
+        gtk_widget_set_has_tooltip(label, TRUE);
+        g_signal_connect(label, "query-tooltip",
+                         G_CALLBACK(+[](GtkWidget* shown, int, int, gboolean, GtkTooltip* tooltip,
+                                        gpointer) -> gboolean {
+                           const char* text = gtk_label_get_text(GTK_LABEL(shown));
+                           if (text == nullptr || *text == '\0') return FALSE;
+                           gtk_tooltip_set_text(tooltip, text);
+                           return TRUE;
+                         }),
+                         nullptr);
+        gtk_list_item_set_child(item, label);
+      }),
+      &app);
   g_signal_connect(factory, "bind", G_CALLBACK(+[](GtkSignalListItemFactory*, GtkListItem* item) {
-                     const char* text =
-                         gtk_string_object_get_string(GTK_STRING_OBJECT(gtk_list_item_get_item(item)));
+                     const char* text = gtk_string_object_get_string(
+                         GTK_STRING_OBJECT(gtk_list_item_get_item(item)));
                      GtkWidget* label = gtk_list_item_get_child(item);
                      gtk_label_set_text(GTK_LABEL(label), text);
                    }),

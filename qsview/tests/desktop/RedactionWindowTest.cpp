@@ -37,19 +37,19 @@ void WriteLetters(const fs::path& path, int pages, int lines, int titles) {
   cairo_set_font_size(cr, 10);
   for (int page = 1; page <= pages; ++page) {
     for (int line = 0; line < lines; ++line) {
-      const std::string address = "clerk" + std::to_string(page) + "x" + std::to_string(line) +
-                                  "@northgate.example.com";
+      const std::string address =
+          "clerk" + std::to_string(page) + "x" + std::to_string(line) + "@northgate.example.com";
       const int y = 72 + 22 * line;
       if (line < titles) {
         const std::string title = "Letter to " + address;
         const std::string link =
             "page=" + std::to_string(page) + " pos=[72 " + std::to_string(y - 12) + "]";
-        cairo_pdf_surface_add_outline(surface, CAIRO_PDF_OUTLINE_ROOT, title.c_str(),
-                                      link.c_str(), static_cast<cairo_pdf_outline_flags_t>(0));
+        cairo_pdf_surface_add_outline(surface, CAIRO_PDF_OUTLINE_ROOT, title.c_str(), link.c_str(),
+                                      static_cast<cairo_pdf_outline_flags_t>(0));
       }
       cairo_move_to(cr, 72, y);
-      const std::string text = "Item " + std::to_string(line + 1) + ": letter sent to " +
-                               address + " on page " + std::to_string(page);
+      const std::string text = "Item " + std::to_string(line + 1) + ": letter sent to " + address +
+                               " on page " + std::to_string(page);
       cairo_show_text(cr, text.c_str());
     }
     cairo_show_page(cr);
@@ -337,7 +337,8 @@ TEST_F(RedactionWindow, ActualSizeBesideThePanelShowsThePagesLeftEdge) {
     run_ = picture.At(x, row) == 0x808080 ? run_ + 1 : 0;
     if (run_ >= 4) found = x;
   }
-  EXPECT_GE(found, 0) << "the page's left margin is cut: " << shots_ / "actual-size.png" << "\n"
+  EXPECT_GE(found, 0) << "the page's left margin is cut: " << shots_ / "actual-size.png"
+                      << "\n"
                       << run.output;
 }
 
