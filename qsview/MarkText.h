@@ -44,6 +44,8 @@ class MarkTexts {
   // reading the page's words. The document must be as it was at Begin.
   bool Find(std::chrono::steady_clock::time_point until);
   bool Done() const { return next_ >= marks_.size(); }
+  // True when texts of the listing before are known (for marks that may be listed again).
+  bool KnowsSome() const { return !known_.empty(); }
   // The text of each mark so far ("" where none was found yet).
   const std::vector<std::string>& Texts() const { return texts_; }
   // Begin, then Find to the end.

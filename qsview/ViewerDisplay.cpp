@@ -41,9 +41,12 @@ void Viewer::RefreshMarksPanel(bool force) {
     panelDoc_ = doc;
     panelStamp_ = stamp;
     panelMarks_ = MarkSelection::ListAll(doc);
-    // The texts the listing before found are there at once, and the first pages' texts.
+    // The texts the listing before found are there at once (a change of a few marks shows
+    // no rows without their texts), and the first pages' texts with them; after a pass that
+    // made every mark new, all are found later.
     markTexts_.Begin(doc, panelMarks_);
-    markTexts_.Find(std::chrono::steady_clock::now() + kPanelTextsSlice);
+    if (markTexts_.KnowsSome())
+      markTexts_.Find(std::chrono::steady_clock::now() + kPanelTextsSlice);
     panelPicked_ = kPanelPickUnknown;
     ShowPanelRows();
     if (!markTexts_.Done()) {

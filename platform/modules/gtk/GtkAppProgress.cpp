@@ -27,6 +27,9 @@ struct AppProgress {
   GtkWidget* messageText = nullptr;
   std::vector<GtkWidget*> blocked;
   bool cancelled = false;
+  // The window's frame when the strip was shown: until a later frame, the strip is not laid
+  // out and its Cancel is not where it will be.
+  gint64 shownFrame = -1;
 };
 
 namespace {
@@ -134,6 +137,10 @@ void BeginProgress(AppProgress* progress, const char* text, bool block) {
   gtk_label_set_text(GTK_LABEL(progress->text), text != nullptr ? text : "");
   gtk_progress_bar_set_fraction(GTK_PROGRESS_BAR(progress->bar), 0.0);
   for (GtkWidget* widget : progress->blocked) gtk_widget_set_sensitive(widget, !block);
+  if (!gtk_widget_get_visible(progress->strip)) {
+    GdkFrameClock* clock = gtk_widget_get_frame_clock(gtk_widget_get_parent(progress->strip));
+    progress->shownFrame = clock != nullptr ? gdk_frame_clock_get_frame_counter(clock) : -1;
+  }
   gtk_widget_set_visible(progress->strip, TRUE);
 }
 
@@ -157,8 +164,11 @@ bool ProgressCancelled(const AppProgress* progress) {
 }
 
 GtkWidget* ProgressCancelButton(const AppProgress* progress) {
-  return progress != nullptr && gtk_widget_get_visible(progress->strip) ? progress->cancel
-                                                                        : nullptr;
+  if (progress == nullptr || !gtk_widget_get_visible(progress->strip)) return nullptr;
+  GdkFrameClock* clock = gtk_widget_get_frame_clock(progress->strip);
+  if (clock == nullptr || gdk_frame_clock_get_frame_counter(clock) <= progress->shownFrame)
+    return nullptr;
+  return progress->cancel;
 }
 
 void ShowMessage(AppProgress* progress, const char* text) {
