@@ -304,12 +304,14 @@ def inside(a):
             viewer = Viewer(a, panel_src, settings, name, os.path.join(a.work, name + ".pdf"),
                             steps)
             status, _, _ = viewer.finish()
-            began = viewer.find(r"^Progress step: Marking up all text")
+            # The strip's first text (a qsview that names no steps: where it says Cancel is).
+            began = viewer.find(r"^Progress( step|: Cancel at \d+ \d+): Marking up all text")
             answered = viewer.find(r"^Page box:")
             listed = viewer.find(r"^Page box:", answered[0] + 1e-9) if answered else None
             marks = len(re.findall(r"^Marks panel: ", viewer.output(), re.M))
             if status != 0 or not began or not answered:
-                runs[shown].append({"error": viewer.output()[-2000:]})
+                runs[shown].append({"error": f"exit {status}, strip {bool(began)}, answered "
+                                             f"{bool(answered)}:\n" + viewer.output()[-2000:]})
                 continue
             runs[shown].append({"pass": answered[0] - began[0], "marks": marks,
                                 "texts": (listed[0] - began[0]) if listed else None})
@@ -328,7 +330,7 @@ def main():
     parser.add_argument("--every", type=float, default=1.0, help="seconds between pictures")
     parser.add_argument("--panel-pages", type=int, default=236,
                         help="pages of the document the marks panel's runs mark up")
-    parser.add_argument("--panel-runs", type=int, default=3)
+    parser.add_argument("--panel-runs", type=int, default=5)
     parser.add_argument("--panel-source", help=argparse.SUPPRESS)
     parser.add_argument("--qshost", default="build/bin/qshost")
     parser.add_argument("--qsview", default="build/bin/qsview")
