@@ -14,6 +14,9 @@ marks at 3,000 pages) and a settings file with those three patterns, then runs, 
   qsview  the same job in the window, under scripts/with-display.sh, by a --run script
           (Mark Up Text Patterns, answered OK; Redact Document, answered OK; save)
   cancel  the same again, with Cancel clicked (xdotool) half way through the redaction
+  panel   Mark Up All Text on the first --panel-pages pages' document, with the marks panel
+          closed and open (--panel-runs each, alternately): the time from the pass's strip
+          to the window's next step, and until the panel lists the text under every mark
 
 While qsview redacts, every --every seconds it takes a picture of the screen and checks
 that the window is drawn (not blank) and that the progress strip moved since the last one;
@@ -25,7 +28,10 @@ The settings redact in place, as batch does (--copy: into a copy, the product's 
 which holds the marked document and its copy at once). Targets: qsview's peak memory at
 most 1.5 times batch's; every picture drawn with the strip moved; every resize answered
 within a second; Cancel answered within a second, with nothing written and the document's
-file as it was. Exit status 0 when every target is met, 1 when one is missed.
+file as it was; the strip naming the steps after the pages (the images other pages share,
+the clean-up, the search for copies of the removed texts, the log); the pass with the panel
+open taking at most 1.2 times its time with the panel closed (best of the runs). Exit status
+0 when every target is met, 1 when one is missed.
 """
 import argparse
 import json
@@ -93,12 +99,14 @@ def run_batch(a, src, settings):
 class Viewer:
     """qsview running a script, its output lines read as they come, with their times."""
 
-    def __init__(self, a, src, settings, name, out):
+    JOB = ("answer OK\nitem KRVN:QuillshadeHighlightPattern\n"
+           "answer OK\nitem KRVN:QuillshadeExecute\nsave\n")
+
+    def __init__(self, a, src, settings, name, out, steps=JOB):
         self.env = fresh_user(a.work, name + "-user", settings)
         script = os.path.join(a.work, name + ".txt")
         with open(script, "w") as f:
-            f.write("answer OK\nitem KRVN:QuillshadeHighlightPattern\n"
-                    "answer OK\nitem KRVN:QuillshadeExecute\nsave\n")
+            f.write(steps)
         self.timing = os.path.join(a.work, name + ".time")
         self.lines = []
         self.lock = threading.Lock()
@@ -253,8 +261,14 @@ def inside(a):
     status, seconds, kb = viewer.finish()
     ended = viewer.find(r"^Alert: Processing time", redaction_began or 0.0)
     redacting = ended[0] - redaction_began if ended and redaction_began else None
+    # The steps after the pages, as the strip showed them, and how long they took.
+    steps = [line[len("Progress step: "):] for _, line in viewer.lines
+             if line.startswith("Progress step: Redacting: ") and
+             not re.match(r"Progress step: Redacting: \d", line)]
+    after = viewer.find(r"^Progress step: Redacting: [a-z]", redaction_began or 0.0)
     report["qsview"] = {"status": status, "seconds": seconds, "kb": kb, "watch": watch,
-                        "redacting": redacting, "saved": os.path.exists(out),
+                        "redacting": redacting, "saved": os.path.exists(out), "steps": steps,
+                        "after": ended[0] - after[0] if ended and after else None,
                         "output": viewer.output()[-3000:] if status != 0 else ""}
 
     # Again, with Cancel clicked half way through the redaction.
@@ -278,6 +292,30 @@ def inside(a):
                    "unchanged": open(src, "rb").read() == before,
                    "temporary": os.listdir(viewer.env["TMPDIR"])})
     report["cancel"] = cancel
+
+    # Mark Up All Text with the marks panel closed and open.
+    panel_src = os.path.abspath(a.panel_source)
+    runs = {False: [], True: []}
+    for run in range(a.panel_runs):
+        for shown in (False, True):
+            steps = (("item ShowHideAnnotManager\n" if shown else "") +
+                     "answer OK\nitem KRVN:QuillshadeMarkupAllText\npagebox\nmarks\npagebox\n")
+            name = f"panel-{'open' if shown else 'closed'}-{run}"
+            viewer = Viewer(a, panel_src, settings, name, os.path.join(a.work, name + ".pdf"),
+                            steps)
+            status, _, _ = viewer.finish()
+            # The strip's first text (a qsview that names no steps: where it says Cancel is).
+            began = viewer.find(r"^Progress( step|: Cancel at \d+ \d+): Marking up all text")
+            answered = viewer.find(r"^Page box:")
+            listed = viewer.find(r"^Page box:", answered[0] + 1e-9) if answered else None
+            marks = len(re.findall(r"^Marks panel: ", viewer.output(), re.M))
+            if status != 0 or not began or not answered:
+                runs[shown].append({"error": f"exit {status}, strip {bool(began)}, answered "
+                                             f"{bool(answered)}:\n" + viewer.output()[-2000:]})
+                continue
+            runs[shown].append({"pass": answered[0] - began[0], "marks": marks,
+                                "texts": (listed[0] - began[0]) if listed else None})
+    report["panel"] = runs
     with open(a.report, "w") as f:
         json.dump(report, f)
     return 0
@@ -290,6 +328,10 @@ def main():
     parser.add_argument("--copy", action="store_true", help="redact into a copy (the default "
                         "of the product's settings)")
     parser.add_argument("--every", type=float, default=1.0, help="seconds between pictures")
+    parser.add_argument("--panel-pages", type=int, default=236,
+                        help="pages of the document the marks panel's runs mark up")
+    parser.add_argument("--panel-runs", type=int, default=5)
+    parser.add_argument("--panel-source", help=argparse.SUPPRESS)
     parser.add_argument("--qshost", default="build/bin/qshost")
     parser.add_argument("--qsview", default="build/bin/qsview")
     parser.add_argument("--inside", action="store_true", help=argparse.SUPPRESS)
@@ -304,6 +346,9 @@ def main():
     src = os.path.join(a.work, f"pages-{a.pages}.pdf")
     if not os.path.exists(src):
         make(src, a.pages)
+    panel_src = os.path.join(a.work, f"pages-{a.panel_pages}.pdf")
+    if not os.path.exists(panel_src):
+        make(panel_src, a.panel_pages)
     settings = os.path.join(a.work, "copy.cfs" if a.copy else "in-place.cfs")
     with open(settings, "w") as f:
         f.write(settings_text(a.copy))
@@ -315,7 +360,8 @@ def main():
     subprocess.run([os.path.join(HERE, "..", "scripts", "with-display.sh"), sys.executable,
                     os.path.abspath(__file__), "--inside", "--work", a.work, "--every",
                     str(a.every), "--qsview", a.qsview, "--source", src, "--settings",
-                    settings, "--report", report_path], check=False)
+                    settings, "--report", report_path, "--panel-source", panel_src,
+                    "--panel-runs", str(a.panel_runs)], check=False)
     if not os.path.exists(report_path):
         sys.exit("the run under the display gave no report")
     with open(report_path) as f:
@@ -361,6 +407,24 @@ def main():
               cancel["unchanged"] and not cancel["temporary"],
               f"exit {cancel['status']}, saved {cancel['saved']}, input unchanged "
               f"{cancel['unchanged']}, temporary files {cancel['temporary']}")
+    steps = view["steps"]
+    check("steps after the pages shown", len(steps) >= 3,
+          "; ".join(steps) + (f" ({view['after']:.2f} s)" if view["after"] is not None else ""))
+    panel = report["panel"]
+    good = {shown: [r for r in panel[key] if "error" not in r]
+            for shown, key in ((False, "false"), (True, "true"))}
+    if not good[False] or not good[True]:
+        failed = [r["error"] for r in panel["false"] + panel["true"] if "error" in r]
+        check("marks panel", False, "a run failed:\n" + (failed[0] if failed else ""))
+    else:
+        closed = min(r["pass"] for r in good[False])
+        shown = min(r["pass"] for r in good[True])
+        texts = min(r["texts"] for r in good[True] if r["texts"] is not None)
+        print(f"Mark Up All Text ({a.panel_pages} pages, {good[True][0]['marks']} marks): "
+              f"panel closed {closed:.2f} s, open {shown:.2f} s, every mark's text listed "
+              f"after {texts:.2f} s (best of {a.panel_runs})")
+        check("pass with the panel open / closed", shown <= 1.2 * closed,
+              f"{shown / closed:.2f}x, target <= 1.2x")
     print(f"pictures: {os.path.join(a.work, 'shots')}")
     return 0 if met else 1
 

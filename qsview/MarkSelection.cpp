@@ -388,6 +388,10 @@ std::vector<MarkSelection::Listed> MarkSelection::ListAll(PDDoc doc) {
   return marks;
 }
 
+bool MarkSelection::Is(const Listed& listed) const {
+  return page_ >= 0 && listed.page == page_ && impl::PDAnnotEqual(listed.annot, annot_);
+}
+
 std::string MarkSelection::Describe(AVPageView view) const {
   PDPage page = ShownPage(view, page_);
   if (page == nullptr || IndexOn(page) < 0) return {};

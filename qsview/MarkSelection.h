@@ -31,6 +31,8 @@ class MarkSelection {
   };
   static std::vector<Listed> ListAll(PDDoc doc);
   bool Has() const { return page_ >= 0; }
+  // True when the mark picked is that one.
+  bool Is(const Listed& listed) const;
   // The mark's device rectangle in the page view; false when there is no mark, or it is not
   // on the page shown.
   bool DeviceRect(AVPageView view, AVDevRect& rect) const;

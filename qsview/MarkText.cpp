@@ -132,11 +132,21 @@ std::string ShortenedText(const std::string& text, std::size_t longest) {
   return line.substr(0, at) + "\xe2\x80\xa6";
 }
 
-std::vector<std::string> MarkTexts::Of(PDDoc doc, const std::vector<MarkSelection::Listed>& marks) {
-  if (doc != doc_) known_.clear();
+void MarkTexts::Begin(PDDoc doc, const std::vector<MarkSelection::Listed>& marks) {
+  // What the listing before found stays known until this one's texts are found.
+  if (doc != doc_) {
+    known_.clear();
+  } else {
+    known_.merge(kept_);
+  }
+  kept_.clear();
   doc_ = doc;
-  std::map<std::vector<ASFixed>, std::string> kept;
-  std::vector<std::string> texts(marks.size());
+  marks_ = marks;
+  texts_.assign(marks.size(), {});
+  next_ = 0;
+}
+
+bool MarkTexts::Find(std::chrono::steady_clock::time_point until) {
   PDWordFinder finder = nullptr;
   ASInt32 heldPage = -1;
   PDWord* words = nullptr;
@@ -150,34 +160,39 @@ std::vector<std::string> MarkTexts::Of(PDDoc doc, const std::vector<MarkSelectio
     if (finder != nullptr) impl::PDWordFinderDestroy(finder);
   };
   try {
-    ASInt32 printedPage = -1;
-    std::vector<ASFixed> print;
-    for (std::size_t i = 0; i < marks.size(); ++i) {
-      const MarkSelection::Listed& mark = marks[i];
-      if (!CoversText(mark.annot)) continue;
-      if (mark.page != printedPage) {
-        print = {mark.page};
-        AddContentsPrint(doc, mark.page, print);
-        printedPage = mark.page;
-      }
-      std::vector<ASFixed> key = print;
-      const std::vector<ASFixedRect> areas = MarkAreas(mark.annot);
-      for (const ASFixedRect& area : areas)
-        key.insert(key.end(), {area.left, area.top, area.right, area.bottom});
-      auto found = known_.find(key);
-      if (found == known_.end()) {
-        if (finder == nullptr)
-          finder = impl::PDDocCreateWordFinderUCS(doc, pdWordFinderLatestAlgVersion,
-                                                  pdWordFinderXYSort, nullptr);
-        if (heldPage != mark.page) {
-          releaseWords();
-          count = impl::PDWordFinderAcquireWordList(finder, mark.page, &words);
-          heldPage = mark.page;
+    bool first = true;
+    while (next_ < marks_.size()) {
+      if (!first && std::chrono::steady_clock::now() >= until) break;
+      first = false;
+      // A page's marks at once: what its content is, and its words, are read for them all.
+      const ASInt32 page = marks_[next_].page;
+      std::vector<ASFixed> print{page};
+      AddContentsPrint(doc_, page, print);
+      for (; next_ < marks_.size() && marks_[next_].page == page; ++next_) {
+        const MarkSelection::Listed& mark = marks_[next_];
+        if (!CoversText(mark.annot)) continue;
+        const std::vector<ASFixedRect> areas = MarkAreas(mark.annot);
+        std::vector<ASFixed> key = print;
+        for (const ASFixedRect& area : areas)
+          key.insert(key.end(), {area.left, area.top, area.right, area.bottom});
+        auto found = kept_.find(key);
+        if (found == kept_.end()) {
+          if (const auto known = known_.find(key); known != known_.end()) {
+            found = kept_.insert(*known).first;
+          } else {
+            if (finder == nullptr)
+              finder = impl::PDDocCreateWordFinderUCS(doc_, pdWordFinderLatestAlgVersion,
+                                                      pdWordFinderXYSort, nullptr);
+            if (heldPage != page) {
+              releaseWords();
+              count = impl::PDWordFinderAcquireWordList(finder, page, &words);
+              heldPage = page;
+            }
+            found = kept_.emplace(key, ShortenedText(WordsUnder(words, count, areas))).first;
+          }
         }
-        found = known_.emplace(key, ShortenedText(WordsUnder(words, count, areas))).first;
+        texts_[next_] = found->second;
       }
-      texts[i] = found->second;
-      kept.insert(*found);
     }
   } catch (...) {
     finish();
@@ -185,8 +200,14 @@ std::vector<std::string> MarkTexts::Of(PDDoc doc, const std::vector<MarkSelectio
   }
   finish();
   // Only the marks listed now are remembered.
-  known_ = std::move(kept);
-  return texts;
+  if (Done()) known_.clear();
+  return Done();
+}
+
+std::vector<std::string> MarkTexts::Of(PDDoc doc, const std::vector<MarkSelection::Listed>& marks) {
+  Begin(doc, marks);
+  Find(std::chrono::steady_clock::time_point::max());
+  return texts_;
 }
 
 }  // namespace qs::view

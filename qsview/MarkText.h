@@ -3,7 +3,9 @@
 // pass made lies over the text it found), shortened to one line. A mark over no text (an
 // area drawn by hand on a picture or a blank) has none. What the page's words under a mark
 // are is kept between listings, so that a change of one mark finds the words of its page
-// alone again.
+// alone again; a listing of thousands of new marks finds them a few pages at a time, between
+// the window's other work.
+#include <chrono>
 #include <map>
 #include <string>
 #include <vector>
@@ -32,14 +34,32 @@ std::string ShortenedText(const std::string& text, std::size_t longest = kMarkTe
 
 class MarkTexts {
  public:
-  // The text of each mark, in the order of `marks` (all of `doc`): empty for a mark over
-  // no words and for an annotation that is no mark (a note's contents are its code).
+  // Starts finding the text of each mark of `marks` (all of `doc`, in the panel's order),
+  // which Find does. A text is empty for a mark over no words and for an annotation that is
+  // no mark (a note's contents are its code).
+  void Begin(PDDoc doc, const std::vector<MarkSelection::Listed>& marks);
+  // Finds the texts, page after page in the order of the marks, until all are found or
+  // `until` has passed (one page at least); true when all are found. A text known from the
+  // listing before (the same mark on a page whose content did not change) is taken without
+  // reading the page's words. The document must be as it was at Begin.
+  bool Find(std::chrono::steady_clock::time_point until);
+  bool Done() const { return next_ >= marks_.size(); }
+  // True when texts of the listing before are known (for marks that may be listed again).
+  bool KnowsSome() const { return !known_.empty(); }
+  // The text of each mark so far ("" where none was found yet).
+  const std::vector<std::string>& Texts() const { return texts_; }
+  // Begin, then Find to the end.
   std::vector<std::string> Of(PDDoc doc, const std::vector<MarkSelection::Listed>& marks);
 
  private:
   PDDoc doc_ = nullptr;
-  // By page and the areas a mark covers.
+  std::vector<MarkSelection::Listed> marks_;
+  std::vector<std::string> texts_;
+  std::size_t next_ = 0;  // the first mark whose text was not looked for yet
+  // By page, its content and the areas a mark covers: the texts of the listing before, and
+  // those of this one.
   std::map<std::vector<ASFixed>, std::string> known_;
+  std::map<std::vector<ASFixed>, std::string> kept_;
 };
 
 }  // namespace qs::view

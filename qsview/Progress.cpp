@@ -3,9 +3,10 @@
 namespace qs::view {
 namespace {
 
-// How often the screen catches up while work goes on, and how long it may take each time.
+// How often the screen catches up while work goes on (for kSettleMilliseconds at most each
+// time, kFirstSettleMilliseconds when the strip appears).
 constexpr auto kShowEvery = std::chrono::milliseconds(50);
-constexpr int kSettleMilliseconds = 15;
+constexpr int kFirstSettleMilliseconds = 100;
 // Escape, as GDK's key value.
 constexpr std::uint32_t kKeyEscapeValue = 0xff1b;
 
@@ -19,6 +20,7 @@ void ProgressStrip::Attach(const qs::platform::GtkViewTable* gtk, void* window) 
 void ProgressStrip::Reset() {
   if (depth_ == 0) return;
   depth_ = 0;
+  stepKind_.clear();
   if (gtk_ != nullptr && window_ != nullptr) gtk_->app->progressEnd(window_);
 }
 
@@ -32,12 +34,14 @@ void ProgressStrip::Begin() {
   if (gtk_ == nullptr || window_ == nullptr) return;
   gtk_->app->progressBegin(window_, text_.empty() ? "Working..." : text_.c_str());
   announce_ = true;
-  Show(true);
+  // The strip's first picture: the window lays itself out anew around it.
+  Show(true, kFirstSettleMilliseconds);
 }
 
 void ProgressStrip::End() {
   if (depth_ == 0 || --depth_ > 0) return;
   text_.clear();
+  stepKind_.clear();
   if (gtk_ != nullptr && window_ != nullptr) gtk_->app->progressEnd(window_);
 }
 
@@ -55,7 +59,17 @@ void ProgressStrip::SetText(const std::string& text) {
   // A pass may give the text before it begins: it is the strip's first.
   textChanged_ = textChanged_ || text != text_;
   text_ = text;
-  Show(false);
+  // A step of another kind shows at once: it may be the last text for a while (a pass
+  // reading every page's marks before its first page), and the strip must not say what the
+  // work did before.
+  std::string kind = text;
+  std::erase_if(kind, [](char c) { return c >= '0' && c <= '9'; });
+  const bool newStep = depth_ > 0 && kind != stepKind_;
+  if (newStep) {
+    stepKind_ = kind;
+    if (step_) step_(text);
+  }
+  Show(newStep);
 }
 
 bool ProgressStrip::StopAsked() {
@@ -66,7 +80,7 @@ bool ProgressStrip::StopAsked() {
   return stopped_;
 }
 
-void ProgressStrip::Show(bool always) {
+void ProgressStrip::Show(bool always, int settle) {
   if (depth_ == 0 || gtk_ == nullptr || window_ == nullptr) return;
   const auto now = std::chrono::steady_clock::now();
   if (!always && now - lastShown_ < kShowEvery) return;
@@ -75,12 +89,9 @@ void ProgressStrip::Show(bool always) {
       duration_ > 0 ? static_cast<double>(value_) / static_cast<double>(duration_) : -1.0;
   gtk_->app->progressUpdate(window_, fraction, textChanged_ ? text_.c_str() : nullptr);
   textChanged_ = false;
-  gtk_->settle(always ? 100 : kSettleMilliseconds);
+  gtk_->settle(settle);
   // Announced once it shows what the work is.
-  if (announce_ && !text_.empty()) {
-    announce_ = false;
-    if (shown_) shown_();
-  }
+  if (announce_ && !text_.empty()) announce_ = shown_ && !shown_();
 }
 
 // Every callback is passed on below with the inner one's data: a callback added to the window

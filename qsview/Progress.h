@@ -20,8 +20,14 @@ class ProgressStrip final : public qs::host::ProgressView {
   // The window to show the strip in; until then the progress calls go nowhere.
   void Attach(const qs::platform::GtkViewTable* gtk, void* window);
   // Told once each time the strip appears, once it was drawn with the work's text (a script
-  // prints where Cancel is).
-  void OnShown(std::function<void()> shown) { shown_ = std::move(shown); }
+  // prints where Cancel is): told again at the next picture while it answers false (the
+  // window has not placed the strip yet).
+  void OnShown(std::function<bool()> shown) { shown_ = std::move(shown); }
+  // Told each time the work shows a step of another kind: a text that differs from the last
+  // one told in more than its numbers ("Redacting: 12 out of 236 pages" is the step of
+  // "Redacting: 11 out of 236 pages"; "Redacting: writing the log" is another), so that a
+  // script sees where long work is without a line for each page.
+  void OnStep(std::function<void(const std::string&)> step) { step_ = std::move(step); }
 
   // True while work is going on.
   bool Busy() const { return depth_ > 0; }
@@ -48,14 +54,17 @@ class ProgressStrip final : public qs::host::ProgressView {
   bool StopAsked() override;
 
  private:
-  // Shows the bar as it is now and lets the screen catch up, unless it did so a moment ago
-  // (`always`: whatever the time).
-  void Show(bool always);
+  // Shows the bar as it is now and lets the screen catch up (for at most `settle`
+  // milliseconds), unless it did so a moment ago (`always`: whatever the time).
+  static constexpr int kSettleMilliseconds = 15;
+  void Show(bool always, int settle = kSettleMilliseconds);
 
   const qs::platform::GtkViewTable* gtk_ = nullptr;
   void* window_ = nullptr;
   qs::platform::GtkAppCallbacks inner_{};
-  std::function<void()> shown_;
+  std::function<bool()> shown_;
+  std::function<void(const std::string&)> step_;
+  std::string stepKind_;  // the step's text shown last, its digits left out
   int depth_ = 0;
   int begins_ = 0;
   ASInt32 duration_ = 0;

@@ -22,15 +22,17 @@
 //   folder PATH           the next choose-folder dialog answers PATH
 //   file open|save PATH   the next open (save) file dialog answers PATH
 //   print FILE|cancel     the next print dialog prints to the PDF FILE (or is cancelled)
-//   choosers on|off       on: a chooser no script answer waits for is shown to the person at
-//                         the screen (off, as at the start: it is cancelled; the print
-//                         dialog too); a plug-in closing a document with changes asks too
+//   choosers on|off       on: a chooser or a dialog no script answer waits for is shown to
+//                         the person at the screen (off, as at the start: it is cancelled,
+//                         the print dialog too, and a dialog fails the step); a plug-in
+//                         closing a document with changes asks too
 //   save [FILE]           save the document (to FILE; otherwise as --save, or over its file)
 //   wait MILLISECONDS     let the screen catch up
 //   await ...             each waits for a person at the screen, and prints "Awaiting: " and
 //                         what it waits for as it begins, for whoever sends the real input:
 //   await click           wait (at most 30 seconds) until someone clicks or drags in the page
-//                         area with the real pointer
+//                         area with the real pointer ("Awaiting: click" is printed first,
+//                         with where the corner of the page shown is on the screen)
 //   await open            wait (at most two minutes) until the document being opened (File >
 //                         Open reads it beside the window, the steps going on) is shown, or
 //                         its reading failed or was stopped

@@ -175,6 +175,7 @@ void Viewer::Finish() {
   qs::host::SetCloseQuestion({});
   if (alertsTimer_ != 0) KillTimer(nullptr, alertsTimer_);
   alertsTimer_ = 0;
+  StopPanelTexts();
   qs::host::RemoveViewObserver(this);
   qs::host::SetProgressView(nullptr);
   if (app_ != nullptr && window_ != nullptr) app_->close(window_);

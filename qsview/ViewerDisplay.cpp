@@ -2,6 +2,12 @@
 
 namespace qs::view::detail {
 
+namespace {
+Viewer* gPanelViewer = nullptr;  // the viewer whose panel's texts are being found
+// How long the texts under the panel's marks are looked for at a time.
+constexpr auto kPanelTextsSlice = std::chrono::milliseconds(20);
+}  // namespace
+
 // ---- What the window shows -----------------------------------------------------------
 
 // What the user did may have changed the document (a tool or a command adds, changes or
@@ -15,32 +21,105 @@ void Viewer::AfterAction() {
 }
 
 // Lists the document's marks in the side panel when it is shown and the document changed
-// since it was last listed (or `force`).
+// since it was last listed (or `force`); the texts under them follow (PanelTextsTick).
 void Viewer::RefreshMarksPanel(bool force) {
   if (app_ == nullptr || window_ == nullptr) return;
   if (!marksShown_ || doc_ == nullptr) {
+    StopPanelTexts();
     panelMarks_.clear();
     panelRows_.clear();
+    panelDoc_ = nullptr;
+    panelPicked_ = kPanelPickUnknown;
     app_->setMarksPanel(window_, false, nullptr, nullptr, 0);
     return;
   }
   Guard("the marks", [&] {
     PDDoc doc = impl::AVDocGetPDDoc(doc_);
     const unsigned long stamp = doc->cos->changes + 1;
-    if (!force && stamp == panelStamp_) return;
+    if (!force && doc == panelDoc_ && stamp == panelStamp_) return;
+    StopPanelTexts();
+    panelDoc_ = doc;
     panelStamp_ = stamp;
     panelMarks_ = MarkSelection::ListAll(doc);
-    const std::vector<std::string> texts = markTexts_.Of(doc, panelMarks_);
-    panelRows_.clear();
-    for (std::size_t i = 0; i < panelMarks_.size(); ++i)
-      panelRows_.push_back(panelMarks_[i].line +
-                           (texts[i].empty() ? "" : "\n\xe2\x80\x9c" + texts[i] + "\xe2\x80\x9d"));
-    std::vector<const char*> rows;
-    for (const std::string& row : panelRows_) rows.push_back(row.c_str());
-    const std::string heading =
-        std::to_string(panelMarks_.size()) + (panelMarks_.size() == 1 ? " mark" : " marks");
-    app_->setMarksPanel(window_, true, heading.c_str(), rows.data(),
-                        static_cast<std::int32_t>(rows.size()));
+    // The texts the listing before found are there at once (a change of a few marks shows
+    // no rows without their texts), and the first pages' texts with them; after a pass that
+    // made every mark new, all are found later.
+    markTexts_.Begin(doc, panelMarks_);
+    if (markTexts_.KnowsSome())
+      markTexts_.Find(std::chrono::steady_clock::now() + kPanelTextsSlice);
+    panelPicked_ = kPanelPickUnknown;
+    ShowPanelRows();
+    if (!markTexts_.Done()) {
+      gPanelViewer = this;
+      panelTimer_ = SetTimer(nullptr, 0, USER_TIMER_MINIMUM, &Viewer::PanelTextsTick);
+    }
+  });
+  ShowPanelPick();
+}
+
+// The panel's rows as listed, with the texts found so far.
+void Viewer::ShowPanelRows() {
+  const std::vector<std::string>& texts = markTexts_.Texts();
+  panelRows_.clear();
+  for (std::size_t i = 0; i < panelMarks_.size(); ++i)
+    panelRows_.push_back(panelMarks_[i].line +
+                         (i >= texts.size() || texts[i].empty()
+                              ? ""
+                              : "\n\xe2\x80\x9c" + texts[i] + "\xe2\x80\x9d"));
+  std::vector<const char*> rows;
+  for (const std::string& row : panelRows_) rows.push_back(row.c_str());
+  const std::string heading =
+      std::to_string(panelMarks_.size()) + (panelMarks_.size() == 1 ? " mark" : " marks");
+  app_->setMarksPanel(window_, true, heading.c_str(), rows.data(),
+                      static_cast<std::int32_t>(rows.size()));
+}
+
+// The row of the mark picked on the page is the panel's row picked, in sight.
+void Viewer::ShowPanelPick() {
+  if (!marksShown_ || app_ == nullptr || window_ == nullptr) return;
+  std::int32_t picked = -1;
+  if (mark_.Has()) {
+    for (std::size_t i = 0; i < panelMarks_.size() && picked < 0; ++i)
+      if (mark_.Is(panelMarks_[i])) picked = static_cast<std::int32_t>(i);
+  }
+  if (picked == panelPicked_) return;
+  panelPicked_ = picked;
+  app_->selectMark(window_, picked);
+}
+
+void Viewer::StopPanelTexts() {
+  if (panelTimer_ != 0) KillTimer(nullptr, panelTimer_);
+  panelTimer_ = 0;
+}
+
+// Every text under the panel's marks, found now.
+void Viewer::FindAllPanelTexts() {
+  if (panelTimer_ == 0) return;
+  StopPanelTexts();
+  Guard("the marks", [&] {
+    markTexts_.Find(std::chrono::steady_clock::time_point::max());
+    ShowPanelRows();
+  });
+}
+
+// A few pages' texts under the panel's marks, while nothing else goes on; the marks are
+// listed anew when the document changed since.
+void Viewer::PanelTextsTick(HWND, UINT, UINT_PTR, DWORD) {
+  Viewer* viewer = gPanelViewer;
+  if (viewer == nullptr || viewer->panelTimer_ == 0) return;
+  if (viewer->working_ > 0 || viewer->progress_.Busy()) return;
+  viewer->StopPanelTexts();
+  viewer->Guard("the marks", [&] {
+    PDDoc doc = viewer->doc_ != nullptr ? impl::AVDocGetPDDoc(viewer->doc_) : nullptr;
+    if (doc == nullptr || doc != viewer->panelDoc_ ||
+        doc->cos->changes + 1 != viewer->panelStamp_) {
+      viewer->RefreshMarksPanel(false);
+      return;
+    }
+    const bool done = viewer->markTexts_.Find(std::chrono::steady_clock::now() + kPanelTextsSlice);
+    viewer->ShowPanelRows();
+    if (!done)
+      viewer->panelTimer_ = SetTimer(nullptr, 0, USER_TIMER_MINIMUM, &Viewer::PanelTextsTick);
   });
 }
 

@@ -357,18 +357,45 @@ void Viewer::SetUpView() {
   } else {
     ZoomTo(0, Fit::kWidth);
   }
-  Guard("showing the document", [&] { impl::AVPageViewGoTo(pageView_, 0); });
+  // From the first page's top-left corner: the zoom keeps the middle across of the window
+  // it had before it was shown (a side panel then makes the window narrower than the page,
+  // and the page's left margin would be cut).
+  Guard("showing the document", [&] {
+    impl::AVPageViewGoTo(pageView_, 0);
+    AVDevCoord x = 0, y = 0;
+    qs::host::GetPageViewScroll(pageView_, x, y);
+    qs::host::ScrollPageView(pageView_, 0, y);
+  });
 }
 
 // Zooms to `zoom` (kNone) or to fit; the document keeps it for next time.
 void Viewer::ZoomTo(double zoom, Fit fit) {
   if (pageView_ == nullptr) return;
   fit_ = fit;
+  // Pages seen whole across stay seen from their left edge: the zoom keeps the middle across,
+  // which cuts off the left margin of a page now wider than the window (at 100 % beside the
+  // marks panel).
+  bool wholeAcross = false;
+  Guard("zooming", [&] {
+    AVDevCoord x = 0, y = 0, width = 0, height = 0;
+    qs::host::GetPageViewScroll(pageView_, x, y);
+    qs::host::GetPageViewExtent(pageView_, width, height);
+    AVDevRect window{};
+    impl::AVPageViewGetAperture(pageView_, &window);
+    wholeAcross = x == 0 && width <= window.right - window.left;
+  });
   if (fit != Fit::kNone) {
     ApplyFit();
   } else {
     Guard("zooming",
           [&] { impl::AVPageViewZoomTo(pageView_, static_cast<ASFixed>(zoom * 65536.0 + 0.5)); });
+  }
+  if (wholeAcross) {
+    Guard("zooming", [&] {
+      AVDevCoord x = 0, y = 0;
+      qs::host::GetPageViewScroll(pageView_, x, y);
+      if (x != 0) qs::host::ScrollPageView(pageView_, 0, y);
+    });
   }
   char percent[32];
   std::snprintf(percent, sizeof percent, "%.6g",

@@ -6,10 +6,12 @@ namespace qs::view::detail {
 int Viewer::RunScript(const std::vector<ScriptStep>& steps) {
   int status = 0;
   // A dialog a script opens is answered as the script said before (OK, Cancel or a
-  // control's id); one it did not answer is cancelled, and the step fails.
+  // control's id); one it did not answer is cancelled, and the step fails, unless the
+  // script lets the person at the screen answer it (`choosers on`).
   qs::platform::SetDialogDriver([this](HWND dialog) {
     gtk_->settle(100);
     Shot("dialog");
+    if (answers_.empty() && choosersOn_) return;
     if (answers_.empty()) {
       Report("a dialog opened that the script does not answer");
       EndDialog(dialog, IDCANCEL);
@@ -84,8 +86,13 @@ int Viewer::RunScript(const std::vector<ScriptStep>& steps) {
   progress_.OnShown([this] {
     std::int32_t cancelX = 0;
     std::int32_t cancelY = 0;
-    if (app_->progressCancelPoint(window_, &cancelX, &cancelY) != 0)
-      std::printf("Progress: Cancel at %d %d: %s\n", cancelX, cancelY, progress_.Text().c_str());
+    if (app_->progressCancelPoint(window_, &cancelX, &cancelY) == 0) return false;
+    std::printf("Progress: Cancel at %d %d: %s\n", cancelX, cancelY, progress_.Text().c_str());
+    std::fflush(stdout);
+    return true;
+  });
+  progress_.OnStep([](const std::string& text) {
+    std::printf("Progress step: %s\n", text.c_str());
     std::fflush(stdout);
   });
   Shot("open");
@@ -521,11 +528,23 @@ void Viewer::Step(const ScriptStep& step) {
     if (ToolBarText().find("menu\topen") == std::string::npos)
       Report("nobody opened the toolbar's overflow menu");
   } else if (step.verb == "await") {
+    // Said, with where the page shown begins on the screen now (a side panel opened since
+    // the start moved it), so that whoever sends the click knows where and when.
     const int before = presses_;
+    std::int32_t x = 0;
+    std::int32_t y = 0;
+    app_->pageOrigin(window_, &x, &y);
+    int cornerX = 0;
+    int cornerY = 0;
+    PageCorner(cornerX, cornerY);
+    std::printf("Awaiting: click (the page's corner at %d %d)\n", x + cornerX, y + cornerY);
+    std::fflush(stdout);
     Pump(30000, [&] { return presses_ != before; });
     if (presses_ == before) Report("nobody clicked in the page area");
   } else if (step.verb == "marks") {
-    // The side panel's rows as listed, a line each (a row's text after a tab).
+    // The side panel's rows as listed, a line each (a row's text after a tab), once the
+    // texts under the marks were all found.
+    FindAllPanelTexts();
     for (std::string row : panelRows_) {
       std::replace(row.begin(), row.end(), '\n', '\t');
       std::printf("Marks panel: %s\n", row.c_str());

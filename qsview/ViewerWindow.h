@@ -264,13 +264,28 @@ class Viewer final : public qs::host::ViewObserver {
   // The undo and redo steps of the document's annotations: a step after each user action.
   std::unique_ptr<qs::host::view::AnnotHistory> history_;
   void RecordStep();
-  // The side panel of marks: shown or not, and the marks its rows stand for.
+  // The side panel of marks: shown or not, and the marks its rows stand for, listed once a
+  // command or a step of the user's changed them (never while a pass adds them). The texts
+  // under the marks are found after the rows are shown, a few pages at a time between the
+  // window's other work (PanelTextsTick), so that a pass leaving thousands of marks is not
+  // slowed by the open panel; a script's `marks` waits for them all.
   bool marksShown_ = false;
   std::vector<MarkSelection::Listed> panelMarks_;
   std::vector<std::string> panelRows_;  // as listed: the mark, and the text under it
   MarkTexts markTexts_;
+  PDDoc panelDoc_ = nullptr;  // the document listed, at its count of changes + 1
   unsigned long panelStamp_ = 0;
+  // The row shown picked (the mark picked on the page; -1 none); kPanelPickUnknown once the
+  // rows were listed anew.
+  static constexpr std::int32_t kPanelPickUnknown = -2;
+  std::int32_t panelPicked_ = kPanelPickUnknown;
+  UINT_PTR panelTimer_ = 0;
   void RefreshMarksPanel(bool force);
+  void ShowPanelRows();
+  void ShowPanelPick();
+  void FindAllPanelTexts();
+  void StopPanelTexts();
+  static void PanelTextsTick(HWND, UINT, UINT_PTR, DWORD);
   void PickListedMark(std::int32_t index);
   // Before the user's action: what changed since the last one belongs to it.
   void AbsorbStep();

@@ -44,6 +44,11 @@ void SummarizeDocumentAnnotations(CRedactingSettings& settings, CAcrobatDoc& doc
   settings.LogWarning("the annotation summary could not be written (" + cause + ")");
 }
 
+// The steps the redaction's progress shows after its pages: the other drawings of the
+// images it redacted, the clean-up of what the pages no longer use, the search for copies of
+// the removed texts elsewhere in the document, and the log.
+constexpr int kStepsAfterPages = 4;
+
 // The pass's processing time, which the summaries show first.
 CString ProcessingTime(CRedactingSettings& settings) {
   CString time;
@@ -253,16 +258,27 @@ bool RedactDocument(CRedactingSettings& settings, CAcrobatDoc& document) {
                         static_cast<unsigned short>(settings.SortOrder));
   CRedactedMarks redacted(settings, document);  // what the marks covered, and whose they were
   const CRedactedImagesRecording imageCopies(settings);
+  // The progress runs over the pages, then over the steps after them (kStepsAfterPages), so
+  // that the strip moves to the end and a stop asked at any time is seen at the next step:
+  // each value set is where the user's Cancel stops the pass (the monitor raises the host's
+  // cancel error), up to the log written last.
+  const int count = range.ProgressCount();
+  const auto stepAfterPages = [&](int step, const char* text) {
+    if (!progress.Running()) return;
+    progress.SetValue(count + step);
+    if (text != nullptr) progress.SetText(text);
+  };
   try {
+    progress.Begin(monitor, monitorData, count + kStepsAfterPages, LoadStringResource(3160));
     annotationsBefore = PageAnnotations(document);
-    const int count = range.ProgressCount();
-    progress.Begin(monitor, monitorData, count, LoadStringResource(3160));
     CStringW script;
     if (settings.ScriptToRun(true, script)) RunDocumentScript(document, script);
     if (settings.SummarizeAnnotations) SummarizeDocumentAnnotations(settings, document);
 
     for (int i = range.First; i <= range.Last; ++i) {
-      if (i % 10 == 0 && progress.Running()) {
+      // Every page: a page can take long (thousands of marks), and the last ones are as
+      // much the pass's as the first.
+      if (progress.Running()) {
         const int value = i - range.First + 1;
         progress.SetValue(value);
         progress.SetText(LoadStringFilled(3161, {value, count}));
@@ -306,7 +322,10 @@ bool RedactDocument(CRedactingSettings& settings, CAcrobatDoc& document) {
       }
       ++settings.Log.PagesProcessed;
     }
-    if (settings.ScriptToRun(false, script)) RunDocumentScript(document, script);
+    if (settings.ScriptToRun(false, script)) {
+      stepAfterPages(0, "Redacting: running the script after the pages");
+      RunDocumentScript(document, script);
+    }
   } catch (const HostError& e) {
     RethrowIfFatal(e);
     CString message;
@@ -315,7 +334,9 @@ bool RedactDocument(CRedactingSettings& settings, CAcrobatDoc& document) {
     result = false;
   }
   // Other pages (or places) that draw an image the pages redacted.
+  stepAfterPages(1, "Redacting: the images the pages share with others");
   if (!RedactOtherDrawingsOfImages(settings, document, imageCopies.Copies())) result = false;
+  stepAfterPages(2, "Redacting: clearing what the pages no longer use");
   try {
     ForgetRemovedAnnotations(document, annotationsBefore);
     if (!redactedPages.empty()) PushDownInheritedResources(document);
@@ -336,7 +357,10 @@ bool RedactDocument(CRedactingSettings& settings, CAcrobatDoc& document) {
         HostErrorText(e));
     result = false;
   }
+  stepAfterPages(3, "Redacting: looking for the removed text elsewhere in the document");
   redacted.Report();
+  // The last moment a stop undoes the pass: the log then says what was done.
+  stepAfterPages(kStepsAfterPages, settings.SaveLogFile ? "Redacting: writing the log" : nullptr);
   progress.End();
   PDDocSetFlags(document.HostDoc, PDDocNeedsSave | PDDocRequiresFullSave);
   if (settings.SaveLogFile) WriteOperationLog(settings, document);

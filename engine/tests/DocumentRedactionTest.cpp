@@ -5,12 +5,19 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include <common/HostText.h>
 #include <docmodel/AcrobatDoc.h>
 #include <docmodel/AcrobatPage.h>
 #include <engine/DocumentRedaction.h>
 #include <engine/PageRedaction.h>
 #include <engine/RedactingMarks.h>
 #include <engine/RedactingSettings.h>
+#include <host/HostError.h>
 #include <testsupport/PlugInFixture.h>
 #include <testsupport/TestFiles.h>
 
@@ -260,6 +267,80 @@ TEST_F(DocumentRedactionTest, CompletionTextsCarryTheCounters) {
   settings.Log.RedactingAreasAdded = 5;
   FormatTemplateSummary(settings, text);
   EXPECT_NE(text.find("Total number of redacting areas added: 5\n"), CString::npos) << text;
+}
+
+// The pass as a progress monitor sees it: the value and the text of each step, and the
+// user's stop asked at a value (the window's monitor raises the host's cancel error then).
+struct WatchedProgress {
+  std::vector<std::string> texts;
+  std::vector<ASInt32> values;
+  ASInt32 duration = 0;
+  ASInt32 stopAt = -1;  // the value whose step the user stops; -1: none
+
+  static WatchedProgress& Of(void* data) { return *static_cast<WatchedProgress*>(data); }
+  ASProgressMonitorRec Monitor() {
+    return {sizeof(ASProgressMonitorRec),
+            nullptr,
+            nullptr,
+            [](ASInt32 duration, void* data) { Of(data).duration = duration; },
+            [](ASInt32 value, void* data) {
+              Of(data).values.push_back(value);
+              if (value == Of(data).stopAt) ASRaise(kASErrCancelled);
+            },
+            nullptr,
+            nullptr,
+            [](ASText text, void* data) {
+              Of(data).texts.push_back(CHostText(ASConstText(text)).GetEncoded());
+            }};
+  }
+};
+
+// Every step after the pages (the drawings of redacted images elsewhere, the clean-up, the
+// search for copies of the removed texts, the log) shows on the monitor, the bar moving to
+// its end; a stop asked at any step, the last page's or one after the pages, ends the pass
+// with the cancel error there, before the log is written.
+TEST_F(DocumentRedactionTest, EveryStepAfterThePagesShowsAndCanBeStopped) {
+  const char* const kStepsAfterPages[] = {
+      "Redacting: the images the pages share with others",
+      "Redacting: clearing what the pages no longer use",
+      "Redacting: looking for the removed text elsewhere in the document",
+      "Redacting: writing the log"};
+  // The document's one page, then each step after it: 1 + 1 .. 1 + 4.
+  for (ASInt32 stopAt = -1; stopAt <= 5; ++stopAt) {
+    SCOPED_TRACE(stopAt);
+    if (stopAt == 0) continue;
+    const std::string file = temp / ("stop" + std::to_string(stopAt) + ".pdf");
+    std::filesystem::copy_file(Data("redact-tagged.pdf"), file);
+    CRedactingSettings settings;
+    settings.SaveLogFile = true;
+    CAcrobatDoc doc(false);
+    ASSERT_TRUE(doc.Open(CString(file)));
+    WatchedProgress watched;
+    watched.stopAt = stopAt;
+    ASProgressMonitorRec monitor = watched.Monitor();
+    doc.SetProgressMonitor(&monitor, &watched);
+    bool stopped = false;
+    try {
+      EXPECT_TRUE(RedactDocument(settings, doc));
+    } catch (const HostError& e) {
+      stopped = e.Code() == kASErrCancelled;
+    }
+    const std::string log = temp / ("stop" + std::to_string(stopAt) + ".htm");
+    if (stopAt < 0) {
+      EXPECT_FALSE(stopped);
+      EXPECT_EQ(watched.duration, 5);
+      EXPECT_EQ(watched.values, (std::vector<ASInt32>{1, 2, 3, 4, 5}));
+      std::vector<std::string> after(watched.texts.end() - 4, watched.texts.end());
+      EXPECT_EQ(after,
+                std::vector<std::string>(std::begin(kStepsAfterPages), std::end(kStepsAfterPages)));
+      EXPECT_TRUE(std::filesystem::exists(log));
+    } else {
+      EXPECT_TRUE(stopped);
+      EXPECT_EQ(watched.values.back(), stopAt);
+      EXPECT_FALSE(std::filesystem::exists(log)) << "a stopped pass wrote its log";
+    }
+    doc.Close();
+  }
 }
 
 // Scripts run through the host: one that runs leaves the pass's answer as it was, one the

@@ -745,7 +745,9 @@ TEST_F(Qsview, TheRealWheelKeysAndToolbarMoveThroughThePagesAndZoom) {
   // come in at the bottom).
   EXPECT_LT(gapsAt[1], gapsAt[0]);
 
-  // Opened again, the document is at the zoom Ctrl+plus left it at: more than fitting.
+  // Opened again, the document is at the zoom Ctrl+plus left it at: more than fitting, the
+  // page wider than the window shown from its left edge (its margin where fitting shows it),
+  // past the window's right edge.
   const std::string again = Write("again.txt", "await status \"Page 1 of 3\"\nshot\n");
   const Outcome reopened =
       Shell(user + Quote(QS_QSVIEW_PATH) + " --size 900x800 " + Quote(QS_SAMPLE_PDF) + " --run " +
@@ -755,10 +757,14 @@ TEST_F(Qsview, TheRealWheelKeysAndToolbarMoveThroughThePagesAndZoom) {
   ASSERT_TRUE(zoomed.Ok());
   int left = 0, top = 0, zoomedX = 0, zoomedY = 0;
   ASSERT_TRUE(PageOrigin(reopened.output, left, top, zoomedX, zoomedY)) << reopened.output;
-  EXPECT_LT(zoomedX, shotX - 8) << "the page is no wider than the window";
+  EXPECT_EQ(zoomedX, shotX) << "the page's left edge is not shown";
+  // (Along a row of the page's top margin, below the toolbar's tooltip.)
+  EXPECT_EQ(8, RunOf(zoomed, zoomedX - 1, zoomedY + 40, -1, 0, kGrey));
+  EXPECT_GE(RunOf(zoomed, zoomedX, zoomedY + 40, 1, 0, kWhite), width + 8)
+      << "the page is no wider than the window";
 
-  // A script's zoom holds in a window that fits the page's width: at 200 % the page covers
-  // the grey margin that fitting leaves at its left.
+  // A script's zoom holds in a window that fits the page's width: at 200 % the page, shown
+  // from its left edge, covers the grey margin that fitting leaves at its right.
   const std::string twice = Write("twice.txt", "zoom 200\nshot\n");
   const Outcome doubled = Shell(
       "XDG_CONFIG_HOME=" + Quote(Path("fresh")) + " " + Quote(QS_QSVIEW_PATH) + " --size 900x800 " +
@@ -768,8 +774,9 @@ TEST_F(Qsview, TheRealWheelKeysAndToolbarMoveThroughThePagesAndZoom) {
   ASSERT_TRUE(PageOrigin(doubled.output, fitX, fitY, fitShotX, fitShotY)) << doubled.output;
   const Png fitted(Path("twice/00-open.png")), zoomedIn(Path("twice/02-shot.png"));
   ASSERT_TRUE(fitted.Ok() && zoomedIn.Ok());
-  EXPECT_EQ(kGrey, fitted.At(fitShotX - 4, fitShotY + 200));
-  EXPECT_EQ(kWhite, zoomedIn.At(fitShotX - 4, fitShotY + 200)) << doubled.output;
+  const int fitWidth = RunOf(fitted, fitShotX, fitShotY + 40, 1, 0, kWhite);
+  EXPECT_EQ(kGrey, fitted.At(fitShotX + fitWidth + 4, fitShotY + 40));
+  EXPECT_EQ(kWhite, zoomedIn.At(fitShotX + fitWidth + 4, fitShotY + 40)) << doubled.output;
 }
 
 // A script's zoom is the per cent given, as the status line shows it: not cut to whole

@@ -68,9 +68,16 @@ void AlertOutcome(bool result, const CString& reason, SummaryText summary) {
   }
   CString text;
   summary(CurrentSettings(), text);
-  // What the pass must tell although it succeeded.
-  for (const CString& warning : CurrentSettings().Log.GetWarnings())
-    text += "\nWarning: " + warning;
+  // What the pass must tell although it succeeded: the redaction's summary lists it already
+  // (its first warnings and how many more, FormatNotices); the others' are added the same
+  // way, never the whole list, which may run to hundreds of lines.
+  if (summary != &FormatRedactSummary) {
+    const CString notices = CurrentSettings().Log.FormatNotices();
+    if (!notices.empty()) {
+      if (!text.empty() && text.back() != '\n') text += "\n";
+      text += notices;
+    }
+  }
   AlertText(text);
 }
 

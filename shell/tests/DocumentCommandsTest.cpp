@@ -412,6 +412,36 @@ TEST_F(DocumentCommands, RedactToCopyOpensNumberedRedactedCopies) {
   EXPECT_EQ(reports, 2u);
 }
 
+// A redaction that leaves the removed value in many outline titles says so once: the
+// summary's first ten warnings and how many more, never the whole list after them (a
+// manual's hundreds of titles made the window taller than the screen).
+TEST_F(DocumentCommands, ManyWarningsAreListedOnceAndCounted) {
+  CurrentSettings().CreateNewDocument = false;
+  const CAcrobatDoc doc(true);
+  for (int i = 1; i <= 14; ++i)
+    PDBookmarkAddNewChild(
+        doc.GetRootBookmark(),
+        ("Social security number: 219-09-9999, call " + std::to_string(i)).c_str());
+  Mark(0, kNumberLine);
+  Driver ok({Press(IDOK)});
+  OnRedactMarkedContent(nullptr);
+  const std::vector<std::string> alerts = Alerts();
+  ASSERT_EQ(alerts.size(), 1u);
+  EXPECT_EQ(alerts[0], Summary(&FormatRedactSummary));
+  const std::string& text = alerts[0];
+  EXPECT_NE(text.find("Warning: still in: outline title 'Social security number: 219-09-9999, "
+                      "call 1'\n"),
+            std::string::npos)
+      << text;
+  EXPECT_NE(text.find("4 more warnings"), std::string::npos) << text;
+  EXPECT_EQ(text.find("call 11'"), std::string::npos) << text;
+  size_t lines = 0;
+  for (size_t at = text.find("Warning: "); at != std::string::npos;
+       at = text.find("Warning: ", at + 1))
+    ++lines;
+  EXPECT_EQ(lines, 10u) << text;
+}
+
 // A page-range dialog that is cancelled redacts nothing.
 TEST_F(DocumentCommands, CancelledRedactionLeavesTheMarks) {
   CurrentSettings().CreateNewDocument = false;

@@ -191,7 +191,8 @@ struct GtkAppTable {
   // when it is not shown.
   bool (*buttonCentre)(void* window, std::int32_t id, std::int32_t* x, std::int32_t* y);
   // Shows the side panel of marks beside the page area with its heading and one row a mark
-  // (UTF-8), or hides it (`shown` false).
+  // (UTF-8), or hides it (`shown` false). Given again for as many marks, only the rows whose
+  // text changed are made anew; for another number of marks, none is picked.
   void (*setMarksPanel)(void* window, bool shown, const char* heading, const char* const* rows,
                         std::int32_t count);
   // The toolbar as it shows now, into `out` (of `outSize` bytes, cut short when too small):
@@ -229,6 +230,10 @@ struct GtkAppTable {
   void (*watchWindowInput)(void* window,
                            std::int32_t (*input)(void* data, HWND control, std::int32_t begin),
                            void* data);
+  // Shows the row `index` of the side panel of marks as the one picked and scrolls it into
+  // sight (-1: none picked), as when the user picked its mark on the page; markPicked is not
+  // called for it. Rows given again by setMarksPanel for the same marks keep it.
+  void (*selectMark)(void* window, std::int32_t index);
 };
 
 // ---- The desktop's choosers and prompts ---------------------------------------------------

@@ -1,6 +1,9 @@
 // Long work and its outcome in the application window of a window host: a strip above the
 // status line with the step's text, a progress bar and a Cancel button, shown while the host
-// works; and a message the user dismisses (a command's summary), shown under the pages.
+// works; and a message the user dismisses (a command's summary), shown under the pages. The
+// message takes at most a few lines of the window: a longer one (a redaction's warnings) is
+// scrolled inside it, so that neither the pages nor the status line are pushed away and the
+// window never grows for it.
 // While the strip shows, the menus, the toolbar and the page take no input: the host pumps
 // the main context from its progress calls, so only Cancel may act. Work that goes on beside
 // the window (a document being read on a thread of its own) shows the strip without that.
@@ -20,12 +23,19 @@ struct AppProgress {
   GtkWidget* bar = nullptr;
   GtkWidget* cancel = nullptr;
   GtkWidget* message = nullptr;
+  GtkWidget* messageScroll = nullptr;
   GtkWidget* messageText = nullptr;
   std::vector<GtkWidget*> blocked;
   bool cancelled = false;
+  // The window's frame when the strip was shown: until a later frame, the strip is not laid
+  // out and its Cancel is not where it will be.
+  gint64 shownFrame = -1;
 };
 
 namespace {
+
+// The most lines of text the message shows at once; the rest is scrolled to.
+constexpr int kMessageLines = 8;
 
 const char kProgressCss[] =
     "window.qs-app .qs-progress { padding: 4px 6px; border-top: 1px solid alpha(currentColor, "
@@ -59,6 +69,24 @@ AppProgress* AttachProgress(GtkWidget* box, GtkWidget* messageAfter, GtkWidget* 
   gtk_label_set_wrap(GTK_LABEL(progress->messageText), TRUE);
   gtk_label_set_selectable(GTK_LABEL(progress->messageText), TRUE);
   gtk_widget_set_hexpand(progress->messageText, TRUE);
+  gtk_widget_set_valign(progress->messageText, GTK_ALIGN_START);
+  // The text's own height up to kMessageLines lines of its font, then a scroll bar.
+  progress->messageScroll = gtk_scrolled_window_new();
+  gtk_scrolled_window_set_policy(GTK_SCROLLED_WINDOW(progress->messageScroll), GTK_POLICY_NEVER,
+                                 GTK_POLICY_AUTOMATIC);
+  gtk_scrolled_window_set_propagate_natural_height(GTK_SCROLLED_WINDOW(progress->messageScroll),
+                                                   TRUE);
+  PangoLayout* line = gtk_widget_create_pango_layout(progress->messageText, "Xg");
+  int lineHeight = 0;
+  pango_layout_get_pixel_size(line, nullptr, &lineHeight);
+  g_object_unref(line);
+  gtk_scrolled_window_set_max_content_height(GTK_SCROLLED_WINDOW(progress->messageScroll),
+                                             std::max(lineHeight, 12) * kMessageLines);
+  gtk_scrolled_window_set_child(GTK_SCROLLED_WINDOW(progress->messageScroll),
+                                progress->messageText);
+  gtk_widget_set_hexpand(progress->messageScroll, TRUE);
+  gtk_accessible_update_property(GTK_ACCESSIBLE(progress->messageScroll),
+                                 GTK_ACCESSIBLE_PROPERTY_LABEL, "Result", -1);
   GtkWidget* close = gtk_button_new_from_icon_name("window-close-symbolic");
   gtk_widget_set_tooltip_text(close, "Close the message");
   gtk_accessible_update_property(GTK_ACCESSIBLE(close), GTK_ACCESSIBLE_PROPERTY_LABEL,
@@ -68,7 +96,7 @@ AppProgress* AttachProgress(GtkWidget* box, GtkWidget* messageAfter, GtkWidget* 
                      gtk_widget_set_visible(p->message, FALSE);
                    }),
                    progress);
-  gtk_box_append(GTK_BOX(progress->message), progress->messageText);
+  gtk_box_append(GTK_BOX(progress->message), progress->messageScroll);
   gtk_box_append(GTK_BOX(progress->message), close);
   gtk_widget_set_visible(progress->message, FALSE);
   gtk_box_insert_child_after(GTK_BOX(box), progress->message, messageAfter);
@@ -109,6 +137,10 @@ void BeginProgress(AppProgress* progress, const char* text, bool block) {
   gtk_label_set_text(GTK_LABEL(progress->text), text != nullptr ? text : "");
   gtk_progress_bar_set_fraction(GTK_PROGRESS_BAR(progress->bar), 0.0);
   for (GtkWidget* widget : progress->blocked) gtk_widget_set_sensitive(widget, !block);
+  if (!gtk_widget_get_visible(progress->strip)) {
+    GdkFrameClock* clock = gtk_widget_get_frame_clock(gtk_widget_get_parent(progress->strip));
+    progress->shownFrame = clock != nullptr ? gdk_frame_clock_get_frame_counter(clock) : -1;
+  }
   gtk_widget_set_visible(progress->strip, TRUE);
 }
 
@@ -132,14 +164,21 @@ bool ProgressCancelled(const AppProgress* progress) {
 }
 
 GtkWidget* ProgressCancelButton(const AppProgress* progress) {
-  return progress != nullptr && gtk_widget_get_visible(progress->strip) ? progress->cancel
-                                                                        : nullptr;
+  if (progress == nullptr || !gtk_widget_get_visible(progress->strip)) return nullptr;
+  GdkFrameClock* clock = gtk_widget_get_frame_clock(progress->strip);
+  if (clock == nullptr || gdk_frame_clock_get_frame_counter(clock) <= progress->shownFrame)
+    return nullptr;
+  return progress->cancel;
 }
 
 void ShowMessage(AppProgress* progress, const char* text) {
   if (progress == nullptr) return;
   const bool shown = text != nullptr && *text != '\0';
   gtk_label_set_text(GTK_LABEL(progress->messageText), shown ? text : "");
+  // A new message is read from its start.
+  GtkAdjustment* down =
+      gtk_scrolled_window_get_vadjustment(GTK_SCROLLED_WINDOW(progress->messageScroll));
+  gtk_adjustment_set_value(down, gtk_adjustment_get_lower(down));
   gtk_widget_set_visible(progress->message, shown);
 }
 

@@ -51,6 +51,105 @@ std::string MenuMnemonic(const char* text) {
 
 std::string ActionName(std::int32_t id) { return "m" + std::to_string(id); }
 
+// ---- The rows of the side panel of marks ---------------------------------------------------
+// A list model of texts whose items (GtkStringObject) are made when the list asks for them,
+// that is for the rows in sight: thousands of marks cost their texts, not thousands of
+// objects. Rows set again replace only the runs of rows whose text changed.
+
+struct QsMarkRows {
+  GObject parent;
+  std::vector<std::string>* rows;
+  std::vector<GObject*>* items;  // made on demand; null until then
+};
+struct QsMarkRowsClass {
+  GObjectClass parent_class;
+};
+
+GType MarkRowsItemType(GListModel*) { return GTK_TYPE_STRING_OBJECT; }
+guint MarkRowsCount(GListModel* model) {
+  return static_cast<guint>(reinterpret_cast<QsMarkRows*>(model)->rows->size());
+}
+gpointer MarkRowsItem(GListModel* model, guint position) {
+  auto* self = reinterpret_cast<QsMarkRows*>(model);
+  if (position >= self->rows->size()) return nullptr;
+  GObject*& item = (*self->items)[position];
+  if (item == nullptr) item = G_OBJECT(gtk_string_object_new((*self->rows)[position].c_str()));
+  return g_object_ref(item);
+}
+void MarkRowsListModelInit(GListModelInterface* iface) {
+  iface->get_item_type = &MarkRowsItemType;
+  iface->get_n_items = &MarkRowsCount;
+  iface->get_item = &MarkRowsItem;
+}
+
+G_DEFINE_TYPE_WITH_CODE(QsMarkRows, qs_mark_rows, G_TYPE_OBJECT,
+                        G_IMPLEMENT_INTERFACE(G_TYPE_LIST_MODEL, MarkRowsListModelInit))
+
+void ForgetMarkRowItems(QsMarkRows* self, std::size_t first, std::size_t end) {
+  for (std::size_t i = first; i < end; ++i) {
+    if ((*self->items)[i] != nullptr) g_object_unref((*self->items)[i]);
+    (*self->items)[i] = nullptr;
+  }
+}
+
+void qs_mark_rows_init(QsMarkRows* self) {
+  self->rows = new std::vector<std::string>;
+  self->items = new std::vector<GObject*>;
+}
+void MarkRowsFinalize(GObject* object) {
+  auto* self = reinterpret_cast<QsMarkRows*>(object);
+  ForgetMarkRowItems(self, 0, self->items->size());
+  delete self->rows;
+  delete self->items;
+  G_OBJECT_CLASS(qs_mark_rows_parent_class)->finalize(object);
+}
+void qs_mark_rows_class_init(QsMarkRowsClass* klass) {
+  G_OBJECT_CLASS(klass)->finalize = &MarkRowsFinalize;
+}
+
+QsMarkRows* NewMarkRows() {
+  return static_cast<QsMarkRows*>(g_object_new(qs_mark_rows_get_type(), nullptr));
+}
+
+// True when the rows are `rows` already.
+bool SameMarkRows(const QsMarkRows* self, const char* const* rows, std::int32_t count) {
+  const std::vector<std::string>& shown = *self->rows;
+  if (count < 0 || shown.size() != static_cast<std::size_t>(count)) return false;
+  for (std::size_t i = 0; i < shown.size(); ++i)
+    if (shown[i] != (rows[i] != nullptr ? rows[i] : "")) return false;
+  return true;
+}
+
+// The rows become `rows`: anew when their number changed, else the runs that changed.
+void SetMarkRows(QsMarkRows* self, const char* const* rows, std::int32_t count) {
+  const auto text = [&](std::size_t i) { return rows[i] != nullptr ? rows[i] : ""; };
+  const std::size_t n = count > 0 ? static_cast<std::size_t>(count) : 0;
+  std::vector<std::string>& shown = *self->rows;
+  if (shown.size() != n) {
+    const auto removed = static_cast<guint>(shown.size());
+    ForgetMarkRowItems(self, 0, self->items->size());
+    shown.clear();
+    shown.reserve(n);
+    for (std::size_t i = 0; i < n; ++i) shown.emplace_back(text(i));
+    self->items->assign(n, nullptr);
+    g_list_model_items_changed(G_LIST_MODEL(self), 0, removed, static_cast<guint>(n));
+    return;
+  }
+  for (std::size_t i = 0; i < n;) {
+    if (shown[i] == text(i)) {
+      ++i;
+      continue;
+    }
+    std::size_t end = i + 1;
+    while (end < n && shown[end] != text(end)) ++end;
+    for (std::size_t k = i; k < end; ++k) shown[k] = text(k);
+    ForgetMarkRowItems(self, i, end);
+    g_list_model_items_changed(G_LIST_MODEL(self), static_cast<guint>(i),
+                               static_cast<guint>(end - i), static_cast<guint>(end - i));
+    i = end;
+  }
+}
+
 // What a row list looked like, to tell a change of states from a change of shape.
 struct MenuShape {
   std::int32_t depth;
@@ -98,10 +197,15 @@ struct AppWindow {
   // The host's scroll position and extent, applied once GTK is idle (it may be laying out).
   std::int32_t scroll[4] = {0, 0, 0, 0};
   guint scrollIdle = 0;
-  // The side panel of marks: a heading with the count and a list, one row a mark.
+  // The side panel of marks: a heading with the count and a list, one row a mark. The list
+  // makes widgets for the rows in sight only (a document may hold thousands of marks); its
+  // rows are the strings of `marksRows`, the row picked is `marksSelection`'s (a change of it
+  // tells the host nothing: a click or Enter on a row does).
   GtkWidget* marksPanel = nullptr;
   GtkWidget* marksHeading = nullptr;
   GtkWidget* marksList = nullptr;
+  QsMarkRows* marksRows = nullptr;
+  GtkSingleSelection* marksSelection = nullptr;
   GSimpleActionGroup* actions = nullptr;
   std::vector<GtkWidget*> menuButtons;
   // Rows that open a menu: a menu of the bar (its button) or a submenu (its model, and the
@@ -672,6 +776,14 @@ GtkWidget* MakeScrolledPage(AppWindow& app) {
 
 // The side panel of marks, hidden until the host shows it; a row picked (clicked, or Enter)
 // is told to the host by its index.
+void PickMarkRow(AppWindow& app, guint position, bool toPage) {
+  if (position == GTK_INVALID_LIST_POSITION) return;
+  if (app.callbacks.markPicked != nullptr)
+    app.callbacks.markPicked(app.callbacks.data, static_cast<std::int32_t>(position));
+  // The keys go to the page, where Delete removes the mark picked.
+  if (toPage) gtk_widget_grab_focus(app.area);
+}
+
 GtkWidget* MakeMarksPanel(AppWindow& app) {
   app.marksPanel = gtk_box_new(GTK_ORIENTATION_VERTICAL, 4);
   gtk_widget_add_css_class(app.marksPanel, "qs-marks");
@@ -679,15 +791,58 @@ GtkWidget* MakeMarksPanel(AppWindow& app) {
   app.marksHeading = gtk_label_new("");
   gtk_label_set_xalign(GTK_LABEL(app.marksHeading), 0.0f);
   gtk_widget_add_css_class(app.marksHeading, "heading");
-  app.marksList = gtk_list_box_new();
-  gtk_list_box_set_selection_mode(GTK_LIST_BOX(app.marksList), GTK_SELECTION_SINGLE);
+  app.marksRows = NewMarkRows();
+  app.marksSelection = gtk_single_selection_new(G_LIST_MODEL(app.marksRows));
+  gtk_single_selection_set_autoselect(app.marksSelection, FALSE);
+  gtk_single_selection_set_can_unselect(app.marksSelection, TRUE);
+  gtk_single_selection_set_selected(app.marksSelection, GTK_INVALID_LIST_POSITION);
+  // A row: its text, cut at the panel's edge, whole in its tooltip. A click on it picks its
+  // mark, also when it is the row picked already (the page may show another place by now).
+  GtkListItemFactory* factory = gtk_signal_list_item_factory_new();
+  g_signal_connect(
+      factory, "setup", G_CALLBACK(+[](GtkSignalListItemFactory*, GtkListItem* item, AppWindow* a) {
+        GtkWidget* label = gtk_label_new("");
+        gtk_label_set_xalign(GTK_LABEL(label), 0.0f);
+        gtk_label_set_ellipsize(GTK_LABEL(label), PANGO_ELLIPSIZE_END);
+        GtkGesture* click = gtk_gesture_click_new();
+        g_object_set_data(G_OBJECT(click), "qs-list-item", item);
+        g_signal_connect(
+            click, "released",
+            G_CALLBACK(+[](GtkGestureClick* gesture, gint, double, double, AppWindow* window) {
+              auto* row =
+                  static_cast<GtkListItem*>(g_object_get_data(G_OBJECT(gesture), "qs-list-item"));
+              PickMarkRow(*window, gtk_list_item_get_position(row), true);
+            }),
+            a);
+        gtk_widget_add_controller(label, GTK_EVENT_CONTROLLER(click));
+        // The tooltip is made when it is asked for: setting it on each row
+        // bound costs more than the rest of a long list.
+        gtk_widget_set_has_tooltip(label, TRUE);
+        g_signal_connect(label, "query-tooltip",
+                         G_CALLBACK(+[](GtkWidget* shown, int, int, gboolean, GtkTooltip* tooltip,
+                                        gpointer) -> gboolean {
+                           const char* text = gtk_label_get_text(GTK_LABEL(shown));
+                           if (text == nullptr || *text == '\0') return FALSE;
+                           gtk_tooltip_set_text(tooltip, text);
+                           return TRUE;
+                         }),
+                         nullptr);
+        gtk_list_item_set_child(item, label);
+      }),
+      &app);
+  g_signal_connect(factory, "bind", G_CALLBACK(+[](GtkSignalListItemFactory*, GtkListItem* item) {
+                     const char* text = gtk_string_object_get_string(
+                         GTK_STRING_OBJECT(gtk_list_item_get_item(item)));
+                     GtkWidget* label = gtk_list_item_get_child(item);
+                     gtk_label_set_text(GTK_LABEL(label), text);
+                   }),
+                   nullptr);
+  app.marksList = gtk_list_view_new(GTK_SELECTION_MODEL(app.marksSelection), factory);
   gtk_accessible_update_property(GTK_ACCESSIBLE(app.marksList), GTK_ACCESSIBLE_PROPERTY_LABEL,
                                  "Marks", -1);
-  g_signal_connect(app.marksList, "row-activated",
-                   G_CALLBACK(+[](GtkListBox*, GtkListBoxRow* row, AppWindow* a) {
-                     if (a->callbacks.markPicked != nullptr)
-                       a->callbacks.markPicked(a->callbacks.data, gtk_list_box_row_get_index(row));
-                     gtk_widget_grab_focus(a->area);
+  g_signal_connect(app.marksList, "activate",
+                   G_CALLBACK(+[](GtkListView*, guint position, AppWindow* a) {
+                     PickMarkRow(*a, position, true);
                    }),
                    &app);
   GtkWidget* scrolled = gtk_scrolled_window_new();
@@ -699,6 +854,13 @@ GtkWidget* MakeMarksPanel(AppWindow& app) {
   gtk_box_append(GTK_BOX(app.marksPanel), scrolled);
   gtk_widget_set_visible(app.marksPanel, FALSE);
   return app.marksPanel;
+}
+
+// Shows the row as the one picked, in sight; none for GTK_INVALID_LIST_POSITION.
+void SelectMarkRow(AppWindow& app, guint position) {
+  gtk_single_selection_set_selected(app.marksSelection, position);
+  if (position != GTK_INVALID_LIST_POSITION)
+    gtk_widget_activate_action(app.marksList, "list.scroll-to-item", "u", position);
 }
 
 // ---- The page box -------------------------------------------------------------------------
@@ -1263,15 +1425,23 @@ void SetMarksPanel(void* window, bool shown, const char* heading, const char* co
   gtk_widget_set_visible(app->marksPanel, shown);
   if (!shown) return;
   gtk_label_set_text(GTK_LABEL(app->marksHeading), heading != nullptr ? heading : "");
-  while (GtkWidget* child = gtk_widget_get_first_child(app->marksList))
-    gtk_list_box_remove(GTK_LIST_BOX(app->marksList), child);
-  for (std::int32_t i = 0; i < count; ++i) {
-    GtkWidget* label = gtk_label_new(rows[i] != nullptr ? rows[i] : "");
-    gtk_label_set_xalign(GTK_LABEL(label), 0.0f);
-    gtk_label_set_ellipsize(GTK_LABEL(label), PANGO_ELLIPSIZE_END);
-    gtk_widget_set_tooltip_text(label, rows[i]);
-    gtk_list_box_append(GTK_LIST_BOX(app->marksList), label);
-  }
+  if (SameMarkRows(app->marksRows, rows, count)) return;
+  // Nothing is picked while the rows change (the selection would look for its row among
+  // them); the row picked is picked again when its mark is still listed.
+  const guint picked = gtk_single_selection_get_selected(app->marksSelection);
+  const guint before = g_list_model_get_n_items(G_LIST_MODEL(app->marksRows));
+  gtk_single_selection_set_selected(app->marksSelection, GTK_INVALID_LIST_POSITION);
+  SetMarkRows(app->marksRows, rows, count);
+  if (picked != GTK_INVALID_LIST_POSITION && before == static_cast<guint>(count))
+    gtk_single_selection_set_selected(app->marksSelection, picked);
+}
+
+void SelectMark(void* window, std::int32_t index) {
+  auto* app = static_cast<AppWindow*>(window);
+  if (app == nullptr) return;
+  const guint count = g_list_model_get_n_items(G_LIST_MODEL(app->marksRows));
+  SelectMarkRow(*app, index >= 0 && static_cast<guint>(index) < count ? static_cast<guint>(index)
+                                                                      : GTK_INVALID_LIST_POSITION);
 }
 
 // GTK's text resolution (Xft/DPI of the desktop's settings), 96 when it has none.
@@ -1400,6 +1570,7 @@ const qs::platform::GtkAppTable kAppTable = {
     &FocusPageBox,
     &DescribePageBox,
     &WatchInput,
+    &SelectMark,
 };
 
 }  // namespace qs::gtkview

@@ -97,7 +97,7 @@ void BeginProgress(AppProgress* progress, const char* text, bool block = true);
 void UpdateProgress(AppProgress* progress, double fraction, const char* text);
 void EndProgress(AppProgress* progress);
 bool ProgressCancelled(const AppProgress* progress);
-// The Cancel button while the strip shows; null otherwise.
+// The Cancel button while the strip shows, once a frame laid it out; null otherwise.
 GtkWidget* ProgressCancelButton(const AppProgress* progress);
 // Shows the message (null or empty: hides it).
 void ShowMessage(AppProgress* progress, const char* text);
